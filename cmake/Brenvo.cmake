@@ -1,0 +1,74 @@
+# Build helpers shared by every folder.
+
+# brenvo_library(<name> SOURCES ... [DEPS ...])
+# One static library per src/ folder; includes are rooted at src/ so code
+# writes #include "platform/db/connection.h".
+function(brenvo_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# brenvo_program(<name> SOURCES ... [DEPS ...])
+function(brenvo_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+endfunction()
+
+# brenvo_test(<name> SOURCES ... [DEPS ...] [DATABASE] [GUI] [LABELS ...])
+# One GoogleTest binary per test area, run by CTest as one test.
+#   DATABASE: the binary uses the database fixture; it needs the template
+#             databases and runs a second time against the Firebird server
+#             (label "server") when BRENVO_TEST_SERVER is set by scripts/test.
+#   GUI:      Qt widgets on the offscreen platform.
+function(brenvo_test name)
+  cmake_parse_arguments(A "DATABASE;GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE brenvo_test_support ${A_DEPS})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set(env "BRENVO_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates"
+          "BRENVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "QT_QPA_PLATFORM=offscreen")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT}
+                       LABELS "${A_LABELS}")
+  if(A_DATABASE)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED template_db)
+    # Same binary against the server; scripts/test passes its address.
+    add_test(NAME ${name}_server COMMAND ${name})
+    set_tests_properties(${name}_server PROPERTIES
+      ENVIRONMENT "${env};BRENVO_TEST_USE_SERVER=1"
+      LABELS "server;${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+      FIXTURES_REQUIRED template_db)
+  endif()
+endfunction()
+
+# The Firebird root of our own: the system's plugins, messages and character
+# sets, with a firebird.conf that selects SuperClassic so several programs on
+# one machine can open one embedded database file.
+function(brenvo_make_firebird_root dir)
+  set(candidates /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/3.0 /usr/lib/firebird/3.0)
+  foreach(c ${candidates})
+    if(EXISTS ${c}/plugins)
+      set(sysroot ${c})
+      break()
+    endif()
+  endforeach()
+  if(NOT sysroot)
+    message(FATAL_ERROR "No se encuentra la instalación de Firebird 3 (plugins)")
+  endif()
+  file(MAKE_DIRECTORY ${dir})
+  foreach(item plugins intl UDF lib firebird.msg)
+    if(EXISTS ${sysroot}/${item})
+      file(CREATE_LINK ${sysroot}/${item} ${dir}/${item} SYMBOLIC)
+    endif()
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/resources/firebird/firebird.conf ${dir}/firebird.conf COPYONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/firebird/plugins.conf ${dir}/plugins.conf COPYONLY)
+  set(BRENVO_FIREBIRD_ROOT ${dir} PARENT_SCOPE)
+  set(BRENVO_FIREBIRD_ROOT ${dir} CACHE INTERNAL "")
+endfunction()

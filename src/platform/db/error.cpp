@@ -1,0 +1,46 @@
+#include "platform/db/error.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+
+namespace db {
+
+Error::Error(const QString& message, int sqlCode, long gdsCode, std::vector<long> gdsCodes,
+             QString exceptionName)
+    : std::runtime_error(message.toStdString()),
+      message_(message),
+      sqlCode_(sqlCode),
+      gdsCode_(gdsCode),
+      gdsCodes_(std::move(gdsCodes)),
+      exceptionName_(std::move(exceptionName)) {
+    if (gdsCodes_.empty() && gdsCode_) gdsCodes_.push_back(gdsCode_);
+}
+
+bool Error::hasCode(long gds) const {
+    return std::find(gdsCodes_.begin(), gdsCodes_.end(), gds) != gdsCodes_.end();
+}
+
+bool Error::isUniqueViolation() const {
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
+
+bool Error::isForeignKeyViolation() const { return hasCode(isc_foreign_key); }
+
+bool Error::isLockConflict() const {
+    return hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict);
+}
+
+bool Error::isMissingObject() const {
+    return hasCode(isc_dsql_relation_err) || hasCode(isc_dsql_field_err) ||
+           hasCode(isc_dsql_procedure_err) || sqlCode_ == -204 || sqlCode_ == -206;
+}
+
+bool Error::isUserException() const { return hasCode(isc_except); }
+
+bool Error::isConnectionLost() const {
+    return hasCode(isc_network_error) || hasCode(isc_net_read_err) || hasCode(isc_net_write_err) ||
+           hasCode(isc_att_shutdown) || hasCode(isc_shutdown) || hasCode(isc_bad_db_handle);
+}
+
+}  // namespace db

@@ -1,0 +1,50 @@
+#pragma once
+// Database errors carry Firebird's own text and codes so callers can tell
+// a duplicate key from a lock conflict or a user exception.
+
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+
+class Error : public std::runtime_error {
+public:
+    Error(const QString& message, int sqlCode = 0, long gdsCode = 0, std::vector<long> gdsCodes = {},
+          QString exceptionName = {});
+
+    QString message() const { return message_; }
+    int sqlCode() const { return sqlCode_; }
+    long gdsCode() const { return gdsCode_; }                 // the first code of the status vector
+    const std::vector<long>& gdsCodes() const { return gdsCodes_; }
+    bool hasCode(long gds) const;
+
+    bool isUniqueViolation() const;   // primary or unique key
+    bool isForeignKeyViolation() const;
+    bool isLockConflict() const;      // lock conflict, deadlock, update conflict
+    bool isMissingObject() const;     // table, column or procedure unknown
+    bool isUserException() const;     // an exception raised by PSQL
+    QString exceptionName() const { return exceptionName_; }  // for user exceptions
+    bool isConnectionLost() const;
+
+    // The statement that failed, for test output and logs (never shown to users).
+    QString statement() const { return statement_; }
+    void setStatement(const QString& s) { statement_ = s; }
+
+private:
+    QString message_;
+    int sqlCode_;
+    long gdsCode_;
+    std::vector<long> gdsCodes_;
+    QString exceptionName_;
+    QString statement_;
+};
+
+// Thrown by a dataset handler to cancel the operation without a message.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operación cancelada"; }
+};
+
+}  // namespace db

@@ -1,0 +1,72 @@
+#include "platform/db/firebird.h"
+
+#include <ibase.h>
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace db::fb {
+
+using namespace Firebird;
+
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IUtil* util() {
+    static IUtil* u = master()->getUtilInterface();
+    return u;
+}
+
+IProvider* provider() {
+    static IProvider* p = master()->getDispatcher();
+    return p;
+}
+
+Status::Status() : raw_(master()->getStatus()), wrapper_(raw_) {}
+
+Status::~Status() { raw_->dispose(); }
+
+Error toError(IStatus* status, const QString& context) {
+    char buf[4096];
+    util()->formatStatus(buf, sizeof buf, status);
+    QString text = QString::fromUtf8(buf).trimmed();
+    const ISC_STATUS* v = status->getErrors();
+    int sqlcode = isc_sqlcode(v);
+    std::vector<long> codes;
+    QString exceptionName;
+    for (int i = 0; v[i] != isc_arg_end;) {
+        ISC_STATUS kind = v[i];
+        if (kind == isc_arg_gds) {
+            codes.push_back(long(v[i + 1]));
+            i += 2;
+        } else if (kind == isc_arg_cstring) {
+            i += 3;
+        } else {
+            i += 2;
+        }
+    }
+    long first = codes.empty() ? 0 : codes.front();
+    if (std::find(codes.begin(), codes.end(), long(isc_except)) != codes.end()) {
+        // Firebird 3 formats a user exception as "exception N\n-NAME\n-text".
+        const QStringList lines = text.split('\n');
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].trimmed().startsWith("exception ")) {
+                exceptionName = lines[i + 1].trimmed();
+                if (exceptionName.startsWith('-')) exceptionName.remove(0, 1);
+                break;
+            }
+        }
+    }
+    Error err(text, sqlcode, first, std::move(codes), exceptionName);
+    err.setStatement(context);
+    return err;
+}
+
+Error toError(const FbException& e, const QString& context) {
+    return toError(e.getStatus(), context);
+}
+
+}  // namespace db::fb

@@ -1,0 +1,134 @@
+#pragma once
+// One SQL statement with named parameters, run on a connection.
+
+#include "platform/db/connection.h"
+#include "platform/db/value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+class ITransaction;
+}  // namespace Firebird
+
+namespace db {
+
+class Transaction;
+
+// A column of a result as Firebird describes it.
+struct Column {
+    QString name;       // the alias (label) of the column
+    QString field;      // the column of the table, when it comes from one
+    QString relation;   // the table, when the column comes from one
+    Type type = Type::Null;
+    int sqlType = 0;    // Firebird's SQL_* code without the null bit
+    int subType = 0;
+    int scale = 0;      // digits after the point for exact numbers
+    int length = 0;     // bytes in the message
+    int charLength = 0; // characters, for text
+    int charSet = 0;
+    bool nullable = true;
+};
+
+using Row = std::vector<Value>;
+
+class Query : public detail::Resource {
+public:
+    explicit Query(Connection& connection, const QString& sql = {});
+    Query(Connection& connection, Transaction& transaction, const QString& sql = {});
+    ~Query() override;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void setSql(const QString& sql);
+    QString sql() const { return sql_; }
+    Connection& connection() const { return *conn_; }
+
+    // Null: the connection's default (auto-commit) transaction.
+    void setTransaction(Transaction* t);
+    Transaction* transaction() const { return tra_; }
+
+    // Selects under the auto-commit transaction read in a shared read-only
+    // transaction; a selectable procedure that writes needs this set.
+    void setWritable(bool w) { writable_ = w; }
+
+    // Parameter names: ":NAME" rewritten to positions. Off for PSQL bodies
+    // by default; force it with setParamRewriting.
+    void setParamRewriting(bool on);
+    QStringList paramNames() const;  // distinct, in order of first use
+    bool hasParam(const QString& name) const;
+    void setParam(const QString& name, const Value& v);  // unknown name: Error
+    void setParams(const Params& params);
+    Value param(const QString& name) const;
+    void clearParams();
+
+    void prepare();
+    bool isPrepared() const { return stmt_ != nullptr; }
+    bool isSelect();  // returns rows through a cursor
+
+    // Runs the statement. A cursor's rows come through next(); a statement
+    // that returns one row (EXECUTE PROCEDURE, RETURNING) has it at once,
+    // and next() yields it once.
+    void execute();
+    bool next();
+    void close();
+    bool isActive() const { return cursor_ != nullptr || pendingRow_; }
+
+    int columnCount();
+    const Column& column(int i);
+    const std::vector<Column>& columns();
+    int columnIndex(const QString& name);  // -1 when absent; name compared without case
+    const Row& row() const { return row_; }
+    const Value& value(int i);
+    const Value& value(const QString& name);
+    qint64 rowsAffected() const { return affected_; }
+
+    std::vector<Row> fetchAll();
+
+    static qint64 exec(Connection& c, const QString& sql, const Params& params = {},
+                       Transaction* t = nullptr);
+    static Value scalar(Connection& c, const QString& sql, const Params& params = {},
+                        Transaction* t = nullptr);
+
+    void connectionClosing() override;
+    void connectionDestroyed() override;
+
+private:
+    void unprepare();
+    void describe();
+    void buildInput(Firebird::ITransaction* tra, std::vector<unsigned char>& buf,
+                    Firebird::IMessageMetadata*& meta);
+    void decodeRow(Firebird::ITransaction* tra);
+    Transaction& effectiveTransaction(bool cursor);
+    void finishCursor(bool ok);
+
+    Connection* conn_;
+    Transaction* tra_ = nullptr;
+    QString sql_;
+    bool rewrite_ = true;
+    bool rewriteSet_ = false;
+    bool writable_ = false;
+    QStringList names_;                // per position
+    std::vector<Value> values_;        // per position
+    Firebird::IStatement* stmt_ = nullptr;
+    unsigned stmtType_ = 0;
+    Firebird::IMessageMetadata* inMeta_ = nullptr;
+    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    std::vector<Column> columns_;
+    std::vector<unsigned char> outBuf_;
+    Firebird::IResultSet* cursor_ = nullptr;
+    Transaction* cursorTra_ = nullptr;
+    Firebird::ITransaction* cursorHandle_ = nullptr;
+    bool cursorImplicit_ = false;
+    bool pendingRow_ = false;
+    Row row_;
+    qint64 affected_ = 0;
+};
+
+}  // namespace db

@@ -1,0 +1,134 @@
+#include "platform/db/transaction.h"
+
+#include "platform/db/firebird.h"
+
+#include <ibase.h>
+
+namespace db {
+
+using namespace Firebird;
+
+Transaction::Transaction(Connection& connection, TransactionOptions options)
+    : conn_(&connection), options_(options) {
+    conn_->addResource(this);
+}
+
+Transaction::~Transaction() {
+    if (tra_) {
+        try {
+            rollback();
+        } catch (...) {
+            if (tra_) tra_->release();
+            tra_ = nullptr;
+        }
+    }
+    if (conn_) conn_->removeResource(this);
+}
+
+void Transaction::start() {
+    if (tra_) throw Error("La transacción ya está activa");
+    implicitMode_ = false;
+    users_ = 0;
+    if (!conn_) throw Error("La conexión ya no existe");
+    IAttachment* att = conn_->attachment();
+    fb::Status st;
+    tra_ = fb::call("start transaction", [&] {
+        IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        switch (options_.isolation) {
+        case Isolation::ReadCommitted:
+            tpb->insertTag(&st, isc_tpb_read_committed);
+            tpb->insertTag(&st, isc_tpb_rec_version);
+            break;
+        case Isolation::Snapshot: tpb->insertTag(&st, isc_tpb_concurrency); break;
+        case Isolation::Consistency: tpb->insertTag(&st, isc_tpb_consistency); break;
+        }
+        tpb->insertTag(&st, options_.readOnly ? isc_tpb_read : isc_tpb_write);
+        if (options_.wait) {
+            tpb->insertTag(&st, isc_tpb_wait);
+            if (options_.lockTimeout > 0) tpb->insertInt(&st, isc_tpb_lock_timeout, options_.lockTimeout);
+        } else {
+            tpb->insertTag(&st, isc_tpb_nowait);
+        }
+        ITransaction* t = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        tpb->dispose();
+        return t;
+    });
+}
+
+void Transaction::commit() {
+    if (!tra_) throw Error("La transacción no está activa");
+    fb::Status st;
+    fb::call("commit", [&] { tra_->commit(&st); });
+    tra_ = nullptr;  // a successful commit releases the handle
+}
+
+void Transaction::rollback() {
+    if (!tra_) throw Error("La transacción no está activa");
+    fb::Status st;
+    try {
+        tra_->rollback(&st);
+    } catch (const FbException& e) {
+        // A broken connection leaves nothing to roll back; the handle still has to go.
+        tra_->release();
+        tra_ = nullptr;
+        throw fb::toError(e, "rollback");
+    }
+    tra_ = nullptr;
+}
+
+void Transaction::commitRetaining() {
+    if (!tra_) throw Error("La transacción no está activa");
+    fb::Status st;
+    fb::call("commit retaining", [&] { tra_->commitRetaining(&st); });
+}
+
+void Transaction::rollbackRetaining() {
+    if (!tra_) throw Error("La transacción no está activa");
+    fb::Status st;
+    fb::call("rollback retaining", [&] { tra_->rollbackRetaining(&st); });
+}
+
+ITransaction* Transaction::handleForStatement(bool& implicit) {
+    implicit = false;
+    if (tra_) {
+        if (implicitMode_) {
+            ++users_;
+            implicit = true;
+        }
+        return tra_;
+    }
+    if (!options_.autoStart) throw Error("La transacción no está activa");
+    start();
+    implicitMode_ = true;
+    users_ = 1;
+    implicit = true;
+    return tra_;
+}
+
+void Transaction::statementDone(bool implicit, bool ok) {
+    if (!implicit || !tra_ || !implicitMode_) return;
+    if (users_ > 0) --users_;
+    // Without auto-commit an implicitly started transaction waits for the
+    // caller; with it, the last statement (or cursor) to finish ends it.
+    if (!options_.autoCommit || users_ > 0) return;
+    if (ok) commit();
+    else rollback();
+}
+
+void Transaction::connectionClosing() {
+    if (!tra_) return;
+    fb::Status st;
+    try {
+        tra_->rollback(&st);
+    } catch (const FbException&) {
+        tra_->release();
+    }
+    tra_ = nullptr;
+}
+
+void Transaction::connectionDestroyed() {
+    tra_ = nullptr;
+    conn_ = nullptr;
+}
+
+}  // namespace db

@@ -1,0 +1,291 @@
+#include "platform/db/value.h"
+
+#include <cmath>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+qint64 pow10(int n) {
+    qint64 r = 1;
+    for (int i = 0; i < n; ++i) r *= 10;
+    return r;
+}
+
+// Divides rounding half away from zero.
+qint64 divRound(qint64 a, qint64 b) {
+    qint64 q = a / b;
+    qint64 r = a % b;
+    if (2 * (r < 0 ? -r : r) >= b) q += (a < 0) ? -1 : 1;
+    return q;
+}
+
+}  // namespace
+
+Decimal Decimal::fromDouble(double v, int scale) {
+    if (!std::isfinite(v)) return Decimal{0, scale};
+    // Go through the shortest decimal text of the double so that 1.125
+    // really is 1.125 before rounding, not 1.12499999...
+    return fromString(QString::number(v, 'g', 15), nullptr).rescaled(scale);
+}
+
+Decimal Decimal::fromString(const QString& text, bool* ok) {
+    QString t = text.trimmed();
+    t.replace(',', '.');
+    bool neg = false;
+    if (t.startsWith('-')) { neg = true; t.remove(0, 1); }
+    else if (t.startsWith('+')) t.remove(0, 1);
+    int exp = 0;
+    int e = t.indexOf('e', 0, Qt::CaseInsensitive);
+    if (e >= 0) {
+        bool eok = false;
+        exp = t.mid(e + 1).toInt(&eok);
+        if (!eok) { if (ok) *ok = false; return {}; }
+        t = t.left(e);
+    }
+    int dot = t.indexOf('.');
+    QString intPart = dot < 0 ? t : t.left(dot);
+    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+    if ((intPart.isEmpty() && frac.isEmpty())) { if (ok) *ok = false; return {}; }
+    for (QChar c : intPart + frac)
+        if (!c.isDigit()) { if (ok) *ok = false; return {}; }
+    // Keep at most 18 significant digits; more digits would overflow qint64.
+    QString digits = intPart + frac;
+    int scale = frac.size() - exp;
+    while (digits.size() > 1 && digits.startsWith('0')) digits.remove(0, 1);
+    while (digits.size() > 18 && scale > 0) {
+        // drop trailing digits with rounding
+        int last = digits.back().digitValue();
+        digits.chop(1);
+        --scale;
+        if (last >= 5) {
+            qint64 u = digits.toLongLong() + 1;
+            digits = QString::number(u);
+        }
+    }
+    qint64 units = digits.toLongLong();
+    if (scale < 0) { units *= pow10(-scale); scale = 0; }
+    if (ok) *ok = true;
+    return Decimal{neg ? -units : units, scale};
+}
+
+Decimal Decimal::rescaled(int newScale) const {
+    if (newScale == scale) return *this;
+    if (newScale > scale) return Decimal{units * pow10(newScale - scale), newScale};
+    return Decimal{divRound(units, pow10(scale - newScale)), newScale};
+}
+
+double Decimal::toDouble() const {
+    return double(units) / double(pow10(scale));
+}
+
+QString Decimal::toString() const {
+    qint64 p = pow10(scale);
+    qint64 a = units < 0 ? -units : units;
+    QString s = QString::number(a / p);
+    if (scale > 0) s += '.' + QString::number(a % p).rightJustified(scale, '0');
+    return units < 0 ? '-' + s : s;
+}
+
+bool Decimal::operator==(const Decimal& o) const {
+    int s = std::max(scale, o.scale);
+    return rescaled(s).units == o.rescaled(s).units;
+}
+
+Value Value::fromVariant(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool: return Value(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return Value(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return Value(v.toDouble());
+    case QMetaType::QDate: return Value(v.toDate());
+    case QMetaType::QTime: return Value(v.toTime());
+    case QMetaType::QDateTime: return Value(v.toDateTime());
+    case QMetaType::QByteArray: return Value(v.toByteArray());
+    default: return Value(v.toString());
+    }
+}
+
+qint64 Value::asInt() const {
+    switch (type()) {
+    case Type::Null: return 0;
+    case Type::Integer: return std::get<qint64>(v_);
+    case Type::Decimal: return std::get<Decimal>(v_).rescaled(0).units;
+    case Type::Float: return qint64(std::llround(std::get<double>(v_)));
+    case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
+    case Type::Text: {
+        bool ok = false;
+        Decimal d = Decimal::fromString(std::get<QString>(v_), &ok);
+        return ok ? d.rescaled(0).units : 0;
+    }
+    default: return 0;
+    }
+}
+
+double Value::asDouble() const {
+    switch (type()) {
+    case Type::Integer: return double(std::get<qint64>(v_));
+    case Type::Decimal: return std::get<Decimal>(v_).toDouble();
+    case Type::Float: return std::get<double>(v_);
+    case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
+    case Type::Text: {
+        QString t = std::get<QString>(v_).trimmed();
+        t.replace(',', '.');
+        return t.toDouble();
+    }
+    default: return 0;
+    }
+}
+
+Decimal Value::asDecimal(int scale) const {
+    switch (type()) {
+    case Type::Integer: return Decimal{std::get<qint64>(v_), 0}.rescaled(scale);
+    case Type::Decimal: return std::get<Decimal>(v_).rescaled(scale);
+    case Type::Float: return Decimal::fromDouble(std::get<double>(v_), scale);
+    case Type::Boolean: return Decimal{std::get<bool>(v_) ? 1 : 0, 0}.rescaled(scale);
+    case Type::Text: {
+        bool ok = false;
+        Decimal d = Decimal::fromString(std::get<QString>(v_), &ok);
+        return ok ? d.rescaled(scale) : Decimal{0, scale};
+    }
+    default: return Decimal{0, scale};
+    }
+}
+
+Decimal Value::exact() const {
+    if (type() == Type::Decimal) return std::get<Decimal>(v_);
+    if (type() == Type::Integer) return Decimal{std::get<qint64>(v_), 0};
+    return asDecimal(4);
+}
+
+QString Value::asString() const {
+    switch (type()) {
+    case Type::Null: return {};
+    case Type::Integer: return QString::number(std::get<qint64>(v_));
+    case Type::Decimal: return std::get<Decimal>(v_).toString();
+    case Type::Float: return QString::number(std::get<double>(v_), 'g', 15);
+    case Type::Text: return std::get<QString>(v_);
+    case Type::Date: return std::get<QDate>(v_).toString(Qt::ISODate);
+    case Type::Time: return std::get<QTime>(v_).toString("HH:mm:ss.zzz");
+    case Type::Timestamp: return std::get<QDateTime>(v_).toString("yyyy-MM-dd HH:mm:ss.zzz");
+    case Type::Boolean: return std::get<bool>(v_) ? "TRUE" : "FALSE";
+    case Type::Blob: return QString::fromUtf8(std::get<QByteArray>(v_));
+    }
+    return {};
+}
+
+QDate Value::asDate() const {
+    switch (type()) {
+    case Type::Date: return std::get<QDate>(v_);
+    case Type::Timestamp: return std::get<QDateTime>(v_).date();
+    case Type::Text: {
+        QString t = std::get<QString>(v_).trimmed();
+        QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+        if (!d.isValid()) d = QDate::fromString(t, "dd/MM/yyyy");
+        return d;
+    }
+    default: return {};
+    }
+}
+
+QTime Value::asTime() const {
+    switch (type()) {
+    case Type::Time: return std::get<QTime>(v_);
+    case Type::Timestamp: return std::get<QDateTime>(v_).time();
+    case Type::Text: return QTime::fromString(std::get<QString>(v_).trimmed(), Qt::ISODateWithMs);
+    default: return {};
+    }
+}
+
+QDateTime Value::asDateTime() const {
+    switch (type()) {
+    case Type::Timestamp: return std::get<QDateTime>(v_);
+    case Type::Date: return QDateTime(std::get<QDate>(v_), QTime(0, 0));
+    case Type::Text: {
+        QString t = std::get<QString>(v_).trimmed();
+        QDateTime d = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss.zzz");
+        if (!d.isValid()) d = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
+        if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!d.isValid()) {
+            QDate day = asDate();
+            if (day.isValid()) d = QDateTime(day, QTime(0, 0));
+        }
+        return d;
+    }
+    default: return {};
+    }
+}
+
+bool Value::asBool() const {
+    switch (type()) {
+    case Type::Boolean: return std::get<bool>(v_);
+    case Type::Integer: return std::get<qint64>(v_) != 0;
+    case Type::Decimal: return std::get<Decimal>(v_).units != 0;
+    case Type::Float: return std::get<double>(v_) != 0;
+    case Type::Text: {
+        QString t = std::get<QString>(v_).trimmed().toUpper();
+        return t == "TRUE" || t == "T" || t == "S" || t == "SI" || t == "Y" || t == "1";
+    }
+    default: return false;
+    }
+}
+
+QByteArray Value::asBytes() const {
+    if (type() == Type::Blob) return std::get<QByteArray>(v_);
+    if (isNull()) return {};
+    return asString().toUtf8();
+}
+
+QVariant Value::toVariant() const {
+    switch (type()) {
+    case Type::Null: return {};
+    case Type::Integer: return QVariant(std::get<qint64>(v_));
+    case Type::Decimal: return QVariant(std::get<Decimal>(v_).toDouble());
+    case Type::Float: return QVariant(std::get<double>(v_));
+    case Type::Text: return QVariant(std::get<QString>(v_));
+    case Type::Date: return QVariant(std::get<QDate>(v_));
+    case Type::Time: return QVariant(std::get<QTime>(v_));
+    case Type::Timestamp: return QVariant(std::get<QDateTime>(v_));
+    case Type::Boolean: return QVariant(std::get<bool>(v_));
+    case Type::Blob: return QVariant(std::get<QByteArray>(v_));
+    }
+    return {};
+}
+
+bool Value::operator==(const Value& o) const {
+    if (type() == o.type()) return v_ == o.v_;
+    if (isNull() || o.isNull()) return false;
+    auto numeric = [](Type t) { return t == Type::Integer || t == Type::Decimal; };
+    auto exact = [](const Value& v) {
+        return v.type() == Type::Integer ? Decimal{std::get<qint64>(v.v_), 0} : std::get<Decimal>(v.v_);
+    };
+    if (numeric(type()) && numeric(o.type())) return exact(*this) == exact(o);
+    if ((numeric(type()) || type() == Type::Float) && (numeric(o.type()) || o.type() == Type::Float))
+        return asDouble() == o.asDouble();
+    return false;
+}
+
+const char* typeName(Type t) {
+    switch (t) {
+    case Type::Null: return "null";
+    case Type::Integer: return "integer";
+    case Type::Decimal: return "decimal";
+    case Type::Float: return "float";
+    case Type::Text: return "text";
+    case Type::Date: return "date";
+    case Type::Time: return "time";
+    case Type::Timestamp: return "timestamp";
+    case Type::Boolean: return "boolean";
+    case Type::Blob: return "blob";
+    }
+    return "?";
+}
+
+}  // namespace db
