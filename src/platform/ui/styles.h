@@ -1,0 +1,30 @@
+#pragma once
+// Visual styles of the programs: Qt style sheets carried in the library,
+// switched at run time by name. "Windows" is the plain look with no sheet.
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace ui {
+
+class StyleError : public std::runtime_error {
+public:
+    explicit StyleError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+namespace styles {
+
+// Every style the program carries, "Windows" first, then by name.
+QStringList names();
+// The active style's name ("Windows" until another is applied).
+QString active();
+// Applies a style to every window at once; the name is compared without
+// regard to case. An unknown name throws StyleError and changes nothing.
+void apply(const QString& name);
+// The style sheet of a style, empty for "Windows".
+QString sheet(const QString& name);
+
+}  // namespace styles
+}  // namespace ui
