@@ -1,0 +1,184 @@
+#include "platform/report/render.h"
+
+#include "platform/report/barcode.h"
+#include "platform/report/exports.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace report {
+
+namespace {
+
+constexpr double kTextPad = 0.4;
+
+QPageLayout layoutFor(const PreparedReport& r)
+{
+    const PageSetup& ps = r.tpl->page;
+    QPageSize size = ps.size == QPageSize::Custom ? QPageSize(ps.customSize, QPageSize::Millimeter)
+                                                  : QPageSize(ps.size);
+    return QPageLayout(size, ps.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, double dpiY)
+{
+    const double kx = dpiX / 25.4, ky = dpiY / 25.4;
+    auto px = [&](const QRectF& mm) {
+        return QRectF(mm.left() * kx, mm.top() * ky, mm.width() * kx, mm.height() * ky);
+    };
+    for (const RenderItem& ri : r.pages.at(page).items) {
+        const Item& it = *ri.item;
+        const QRectF box = px(ri.rect);
+        QPen pen(it.color, std::max(1.0, it.lineWidth * kx));
+        pen.setCapStyle(Qt::FlatCap);
+        switch (it.kind) {
+        case ItemKind::Text:
+        case ItemKind::Rect: {
+            if (it.fill.isValid()) p.fillRect(box, it.fill);
+            if (it.border) {
+                p.setPen(pen);
+                if (it.border & BorderLeft) p.drawLine(box.topLeft(), box.bottomLeft());
+                if (it.border & BorderTop) p.drawLine(box.topLeft(), box.topRight());
+                if (it.border & BorderRight) p.drawLine(box.topRight(), box.bottomRight());
+                if (it.border & BorderBottom) p.drawLine(box.bottomLeft(), box.bottomRight());
+            }
+            if (it.kind == ItemKind::Rect) break;
+            const QString text = r.text(ri);
+            if (text.isEmpty()) break;
+            p.setFont(makeFont(it.font));
+            p.setPen(it.color);
+            const QRectF inner = box.adjusted(kTextPad * kx, 0, -kTextPad * kx, 0);
+            int flags = int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+            // Text that does not fit its width is cut at the item's sides.
+            p.save();
+            p.setClipRect(inner.adjusted(0, -2 * ky, 0, 2 * ky));
+            p.drawText(inner, flags, text);
+            p.restore();
+            break;
+        }
+        case ItemKind::Line:
+            p.setPen(pen);
+            p.drawLine(QPointF(ri.rect.left() * kx, ri.rect.top() * ky),
+                       QPointF(ri.rect.right() * kx, ri.rect.bottom() * ky));
+            break;
+        case ItemKind::Image: {
+            QSizeF s = ri.image.size();
+            s.scale(box.size(), it.keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+            const QRectF target(box.left() + (box.width() - s.width()) / 2, box.top() + (box.height() - s.height()) / 2,
+                                s.width(), s.height());
+            p.drawImage(target, ri.image);
+            break;
+        }
+        case ItemKind::Barcode:
+            if (ri.barcode) {
+                paintBarcode(p, *ri.barcode, box);
+            } else {
+                QFont f("DejaVu Sans");
+                f.setPointSizeF(6);
+                p.setFont(f);
+                p.setPen(Qt::red);
+                p.drawText(box, Qt::TextWordWrap, ri.text);
+            }
+            break;
+        }
+    }
+}
+
+void writePdf(const PreparedReport& r, const QString& fileName, const QString& title)
+{
+    QPdfWriter pdf(fileName);
+    pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    pdf.setResolution(1200);
+    pdf.setTitle(title.isEmpty() ? r.title : title);
+    pdf.setCreator(QStringLiteral("Taliora Brenvo Vesprel"));
+    pdf.setPageLayout(layoutFor(r));
+    QPainter p;
+    if (!p.begin(&pdf))
+        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
+    for (int i = 0; i < r.pageCount(); ++i) {
+        if (i > 0) pdf.newPage();
+        paintPage(p, r, i, pdf.resolution(), pdf.resolution());
+    }
+    if (!p.end())
+        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
+}
+
+void printTo(const PreparedReport& r, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(r));
+    printer.setDocName(r.title);
+    QPainter p;
+    if (!p.begin(&printer))
+        throw Error(QStringLiteral("No se puede imprimir en \"%1\".").arg(printer.printerName()));
+    const int first = printer.printRange() == QPrinter::PageRange ? std::max(1, printer.fromPage()) : 1;
+    const int last = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0
+                         ? std::min(printer.toPage(), r.pageCount())
+                         : r.pageCount();
+    for (int i = first; i <= last; ++i) {
+        if (i > first) printer.newPage();
+        paintPage(p, r, i - 1, printer.logicalDpiX(), printer.logicalDpiY());
+    }
+    p.end();
+}
+
+bool printReport(const PreparedReport& r, QWidget* parent, bool showDialog)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layoutFor(r));
+    if (showDialog) {
+        QPrintDialog dlg(&printer, parent);
+        dlg.setMinMax(1, r.pageCount());
+        if (dlg.exec() != QDialog::Accepted) return false;
+    }
+    printTo(r, printer);
+    return true;
+}
+
+void showPreview(const PreparedReport& r, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layoutFor(r));
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(QStringLiteral("Vista preliminar - %1").arg(r.title));
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&r](QPrinter* pr) { printTo(r, *pr); });
+    if (QToolBar* bar = dlg.findChild<QToolBar*>()) {
+        auto* menu = new QMenu(&dlg);
+        for (ExportFormat f : {ExportFormat::Pdf, ExportFormat::Docx, ExportFormat::Html, ExportFormat::Xlsx,
+                               ExportFormat::Csv}) {
+            menu->addAction(exportFormatName(f), &dlg, [&dlg, &r, f] {
+                const QString ext = exportExtension(f);
+                const QString file = QFileDialog::getSaveFileName(
+                    &dlg, QStringLiteral("Exportar"), r.title + ext,
+                    QStringLiteral("%1 (*%2)").arg(exportFormatName(f), ext));
+                if (file.isEmpty()) return;
+                try {
+                    exportReport(r, f, file);
+                } catch (const Error& e) {
+                    QMessageBox::critical(&dlg, QStringLiteral("Error"), e.message());
+                }
+            });
+        }
+        auto* button = new QToolButton(bar);
+        button->setText(QStringLiteral("Exportar"));
+        button->setToolTip(QStringLiteral("Exportar a un fichero"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(menu);
+        bar->addSeparator();
+        bar->addWidget(button);
+    }
+    dlg.exec();
+}
+
+}  // namespace report

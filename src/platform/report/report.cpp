@@ -1,0 +1,606 @@
+#include "platform/report/report.h"
+
+#include "platform/report/barcode.h"
+#include "platform/report/expression.h"
+#include "platform/report/query_source.h"
+#include "platform/report/render.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+
+namespace report {
+
+namespace {
+
+// Stands for the page count until the pages are known.
+const QChar kPagesMark(0xE000);
+
+QString upper(const QString& s) { return s.toUpper(); }
+
+// Rows of one dataset, read whole so groups can look ahead and sum.
+struct Data {
+    QString name;
+    bool known = false;  // field names known (a supplied source may be missing)
+    QStringList fields;
+    QHash<QString, int> index;
+    std::vector<std::vector<db::Value>> rows;
+
+    void read(DataSource& src)
+    {
+        src.open();
+        fields = src.fieldNames();
+        known = true;
+        for (int i = 0; i < fields.size(); ++i)
+            index.insert(upper(fields[i]), i);
+        while (src.next()) {
+            std::vector<db::Value> row;
+            row.reserve(fields.size());
+            for (int i = 0; i < fields.size(); ++i)
+                row.push_back(src.value(i));
+            rows.push_back(std::move(row));
+        }
+        src.close();
+    }
+};
+
+// A text measuring device at the PDF's resolution, so stretched bands
+// come out the same height on paper as in the layout.
+const QPaintDevice& measureDevice()
+{
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_Mono);
+        i.setDotsPerMeterX(47244);  // 1200 dpi
+        i.setDotsPerMeterY(47244);
+        return i;
+    }();
+    return img;
+}
+
+}  // namespace
+
+QFont makeFont(const report::Font& f)
+{
+    QFont q(f.family);
+    q.setPointSizeF(f.size);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    return q;
+}
+
+namespace {
+
+constexpr double kTextPad = 0.4;  // mm inside a text item, left and right
+
+class Layout : public EvalContext {
+public:
+    Layout(std::shared_ptr<const Template> tpl, QHash<QString, Data>& data, PreparedReport& out)
+        : tpl_(*tpl), data_(data), out_(out), now_(QDateTime::currentDateTime())
+    {
+        out_.tpl = tpl;
+        out_.paperSize = tpl_.page.paperSize();
+        folder_ = QFileInfo(tpl_.fileName).absolutePath();
+        auto it = data_.find(upper(tpl_.detailDataset));
+        if (it == data_.end())
+            fail(QStringLiteral("la banda de detalle usa los datos \"%1\", que el formato no define").arg(tpl_.detailDataset));
+        detail_ = &*it;
+        compile();
+    }
+
+    void run()
+    {
+        const int n = tpl_.detail ? int(detail_->rows.size()) : 0;
+        const int levels = int(tpl_.groups.size());
+        cur_ = detail_->rows.empty() ? -1 : 0;
+        aggFrom_ = 0;
+        aggTo_ = int(detail_->rows.size());
+        startPage();
+        std::vector<std::vector<QString>> keys(levels);
+        for (int g = 0; g < levels; ++g) {
+            keys[g].reserve(n);
+            for (int i = 0; i < n; ++i) {
+                cur_ = i;
+                keys[g].push_back(groupExpr_[g].evaluate(*this, {}));
+            }
+        }
+        std::vector<int> groupStart(levels, 0);
+        auto sameUpTo = [&](int level, int a, int b) {
+            for (int g = 0; g <= level; ++g)
+                if (keys[g][a] != keys[g][b]) return false;
+            return true;
+        };
+        auto closeGroups = [&](int from, int endRow) {
+            cur_ = endRow - 1;
+            for (int g = levels - 1; g >= from; --g)
+                if (tpl_.groups[g].footer) place(*tpl_.groups[g].footer, groupStart[g], endRow);
+        };
+        for (int i = 0; i < n; ++i) {
+            int changed = levels;
+            if (i == 0) changed = 0;
+            else
+                for (int g = 0; g < levels; ++g)
+                    if (keys[g][i] != keys[g][i - 1]) { changed = g; break; }
+            if (i > 0 && changed < levels) closeGroups(changed, i);
+            cur_ = i;
+            for (int g = changed; g < levels; ++g) {
+                groupStart[g] = i;
+                int end = i + 1;
+                while (end < n && sameUpTo(g, end, i)) ++end;
+                if (tpl_.groups[g].newPage && i > 0 && !pageEmpty_) newPage();
+                if (tpl_.groups[g].header) place(*tpl_.groups[g].header, i, end);
+            }
+            if (pageFirstRow_ < 0) pageFirstRow_ = i;
+            place(*tpl_.detail, 0, n);
+            pageLastRow_ = i;
+        }
+        if (n > 0) closeGroups(0, n);
+        cur_ = detail_->rows.empty() ? -1 : (n > 0 ? n - 1 : 0);
+        if (tpl_.summary) place(*tpl_.summary, 0, int(detail_->rows.size()));
+        endPage();
+    }
+
+    // EvalContext
+    db::Value field(const QString& dataset, const QString& name) const override
+    {
+        const Data* d = detail_;
+        int row = cur_;
+        if (!dataset.isEmpty() && upper(dataset) != upper(detail_->name)) {
+            auto it = data_.constFind(upper(dataset));
+            if (it == data_.constEnd())
+                throw Error(QStringLiteral("los datos \"%1\" no existen").arg(dataset));
+            d = &*it;
+            row = 0;
+        }
+        if (!d->known) return {};
+        auto f = d->index.constFind(upper(name));
+        if (f == d->index.constEnd())
+            throw Error(QStringLiteral("el campo \"%1.%2\" no existe").arg(d->name, name));
+        if (row < 0 || row >= int(d->rows.size())) return {};
+        return d->rows[row][*f];
+    }
+
+    db::Value variable(const QString& name) const override
+    {
+        if (name == "PAGE") return qint64(out_.pages.size());
+        if (name == "PAGES") return QString(kPagesMark);
+        if (name == "LINE") return qint64(cur_ + 1);
+        if (name == "DATE") return now_.date();
+        if (name == "TIME") return now_.time();
+        return now_;
+    }
+
+    db::Value aggregate(Aggregate kind, const Expr* arg) const override
+    {
+        const int saved = cur_;
+        int count = 0;
+        db::Value acc;
+        double sum = 0;
+        bool exact = true;
+        db::Decimal dsum{0, 0};
+        for (int i = aggFrom_; i < aggTo_; ++i) {
+            cur_ = i;
+            if (!arg) { ++count; continue; }
+            const db::Value v = arg->eval(*this);
+            if (v.isNull()) continue;
+            ++count;
+            if (kind == Aggregate::Sum || kind == Aggregate::Avg) {
+                if (v.type() == db::Type::Integer || v.type() == db::Type::Decimal) {
+                    const db::Decimal x = v.exact();
+                    const int scale = std::max(x.scale, dsum.scale);
+                    dsum = db::Decimal{dsum.rescaled(scale).units + x.rescaled(scale).units, scale};
+                } else {
+                    exact = false;
+                }
+                sum += v.asDouble();
+            } else if (kind == Aggregate::Min || kind == Aggregate::Max) {
+                if (acc.isNull()) acc = v;
+                else {
+                    const bool less = (v.type() == db::Type::Text) ? v.asString() < acc.asString()
+                                      : (v.type() == db::Type::Date || v.type() == db::Type::Timestamp)
+                                          ? v.asDateTime() < acc.asDateTime()
+                                          : v.asDouble() < acc.asDouble();
+                    if (less == (kind == Aggregate::Min)) acc = v;
+                }
+            }
+        }
+        cur_ = saved;
+        switch (kind) {
+        case Aggregate::Count: return qint64(count);
+        case Aggregate::Sum:
+            if (count == 0) return qint64(0);
+            if (!exact) return sum;
+            return dsum.scale == 0 ? db::Value(dsum.units) : db::Value(dsum);
+        case Aggregate::Avg: return count ? db::Value(sum / count) : db::Value();
+        default: return acc;
+        }
+    }
+
+private:
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw Error(QStringLiteral("El formato de impresión \"%1\" no se puede preparar: %2.")
+                        .arg(tpl_.fileName.isEmpty() ? tpl_.name : tpl_.fileName, why));
+    }
+
+    void compileBand(const Band& b)
+    {
+        for (const Item& it : b.items) {
+            if (it.kind != ItemKind::Text && it.kind != ItemKind::Barcode &&
+                !(it.kind == ItemKind::Image && it.source.startsWith('[')))
+                continue;
+            try {
+                texts_.insert(&it, TextTemplate::parse(it.kind == ItemKind::Image ? it.source : it.text));
+            } catch (const Error& e) {
+                fail(QStringLiteral("banda %1: %2").arg(bandTag(b.kind), e.message()));
+            }
+            if (it.kind == ItemKind::Barcode && !isKnownBarcodeType(it.barcodeType))
+                fail(QStringLiteral("tipo de código de barras desconocido \"%1\"").arg(it.barcodeType));
+        }
+    }
+
+    void compile()
+    {
+        for (const auto* b : {&tpl_.title, &tpl_.pageHeader, &tpl_.detail, &tpl_.summary, &tpl_.pageFooter})
+            if (*b) compileBand(**b);
+        for (const Group& g : tpl_.groups) {
+            try {
+                groupExpr_.push_back(TextTemplate::parse(g.expression.contains('[') ? g.expression
+                                                                                    : '[' + g.expression + ']'));
+            } catch (const Error& e) {
+                fail(QStringLiteral("grupo: %1").arg(e.message()));
+            }
+            if (g.header) compileBand(*g.header);
+            if (g.footer) compileBand(*g.footer);
+        }
+    }
+
+    double contentBottom() const
+    {
+        return out_.paperSize.height() - tpl_.page.bottom - (tpl_.pageFooter ? tpl_.pageFooter->height : 0);
+    }
+
+    void startPage()
+    {
+        out_.pages.emplace_back();
+        y_ = tpl_.page.top;
+        pageFirstRow_ = -1;
+        pageLastRow_ = -1;
+        if (out_.pages.size() == 1 && tpl_.title) put(*tpl_.title, measure(*tpl_.title), true);
+        if (tpl_.pageHeader) put(*tpl_.pageHeader, measure(*tpl_.pageHeader), out_.pages.size() == 1);
+        pageEmpty_ = true;
+    }
+
+    void endPage()
+    {
+        if (!tpl_.pageFooter) return;
+        const int saved = cur_, from = aggFrom_, to = aggTo_;
+        if (pageLastRow_ >= 0) {
+            cur_ = pageLastRow_;
+            aggFrom_ = pageFirstRow_;
+            aggTo_ = pageLastRow_ + 1;
+        } else {
+            aggFrom_ = aggTo_ = 0;
+        }
+        y_ = out_.paperSize.height() - tpl_.page.bottom - tpl_.pageFooter->height;
+        measure(*tpl_.pageFooter);
+        put(*tpl_.pageFooter, tpl_.pageFooter->height, false);
+        cur_ = saved;
+        aggFrom_ = from;
+        aggTo_ = to;
+    }
+
+    void newPage()
+    {
+        endPage();
+        startPage();
+    }
+
+    void place(const Band& b, int aggFrom, int aggTo)
+    {
+        aggFrom_ = aggFrom;
+        aggTo_ = aggTo;
+        const double h = measure(b);
+        double h2 = h;
+        if (y_ + h > contentBottom() + 1e-6 && !pageEmpty_) {
+            newPage();
+            h2 = measure(b);  // again: the page number and pending texts changed
+        }
+        put(b, h2, true);
+        pageEmpty_ = false;
+        aggFrom_ = 0;
+        aggTo_ = int(detail_->rows.size());
+    }
+
+    QString evalText(const Item& it, db::Value* raw)
+    {
+        const TextTemplate& t = texts_[&it];
+        try {
+            if (const Expr* e = t.single()) {
+                *raw = e->eval(*this);
+                return displayText(*raw, it.format);
+            }
+            return t.evaluate(*this, it.format);
+        } catch (const Error& e) {
+            fail(e.message());
+        }
+    }
+
+    double textHeight(const Item& it, const QString& text) const
+    {
+        const QFontMetricsF fm(makeFont(it.font), &measureDevice());
+        const double pxPerMm = 1200 / 25.4;
+        const QRectF r = fm.boundingRect(QRectF(0, 0, (it.rect.width() - 2 * kTextPad) * pxPerMm, 1e7),
+                                         int(it.align) | Qt::TextWordWrap, text);
+        return r.height() / pxPerMm + 0.4;
+    }
+
+    // The band's height, grown to its wrapped texts when it stretches; the
+    // texts are evaluated once here and kept for put().
+    double measure(const Band& b)
+    {
+        pending_.clear();
+        double h = b.height;
+        for (const Item& it : b.items) {
+            if (it.kind != ItemKind::Text) continue;
+            db::Value raw;
+            const QString text = evalText(it, &raw);
+            double ih = it.rect.height();
+            if (b.stretch && it.wrap && !text.isEmpty())
+                ih = std::max(ih, textHeight(it, text));
+            pending_.insert(&it, {text, raw, ih});
+            h = std::max(h, b.stretch ? it.rect.top() + ih : h);
+        }
+        return h;
+    }
+
+    void put(const Band& b, double height, bool exportRow)
+    {
+        RenderPage& page = out_.pages.back();
+        ExportRow row{b.kind, {}};
+        const double x0 = tpl_.page.left;
+        for (const Item& it : b.items) {
+            RenderItem r;
+            r.item = &it;
+            r.rect = it.rect.translated(x0, y_);
+            switch (it.kind) {
+            case ItemKind::Text: {
+                const Pending& p = pending_[&it];
+                r.text = p.text;
+                r.rect.setHeight(p.height);
+                r.hasPageCount = r.text.contains(kPagesMark);
+                row.cells.push_back({it.rect.left(), it.rect.top(), r.text, p.raw});
+                break;
+            }
+            case ItemKind::Image:
+                r.image = image(it);
+                if (r.image.isNull()) continue;
+                break;
+            case ItemKind::Barcode: {
+                db::Value raw;
+                const QString data = evalText(it, &raw);
+                if (data.isEmpty()) continue;
+                QString err;
+                r.barcode = makeBarcode(it.barcodeType, data, it.showText, &err);
+                if (!r.barcode) r.text = err;  // shown in place of the code
+                break;
+            }
+            case ItemKind::Line:
+            case ItemKind::Rect: break;
+            }
+            page.items.push_back(std::move(r));
+        }
+        y_ += height;
+        if (exportRow) {
+            // One row per line of items in the band, each left to right.
+            std::stable_sort(row.cells.begin(), row.cells.end(), [](const ExportCell& a, const ExportCell& b) {
+                return a.top != b.top ? a.top < b.top : a.x < b.x;
+            });
+            for (size_t i = 0; i < row.cells.size();) {
+                ExportRow line{b.kind, {}};
+                const double top = row.cells[i].top;
+                for (; i < row.cells.size() && row.cells[i].top == top; ++i) line.cells.push_back(row.cells[i]);
+                out_.rows.push_back(std::move(line));
+            }
+        }
+    }
+
+    QImage image(const Item& it)
+    {
+        if (it.source.startsWith('[')) {
+            db::Value raw;
+            evalText(it, &raw);
+            const QByteArray bytes = raw.asBytes();
+            return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+        }
+        auto found = images_.constFind(it.source);
+        if (found != images_.constEnd()) return *found;
+        const QString path = QDir::isAbsolutePath(it.source) ? it.source : folder_ + '/' + it.source;
+        QImage img(path);  // a missing picture leaves its place empty
+        images_.insert(it.source, img);
+        return img;
+    }
+
+    struct Pending {
+        QString text;
+        db::Value raw;
+        double height = 0;
+    };
+
+    const Template& tpl_;
+    QHash<QString, Data>& data_;
+    PreparedReport& out_;
+    const Data* detail_ = nullptr;
+    QDateTime now_;
+    QString folder_;
+    QHash<const Item*, TextTemplate> texts_;
+    std::vector<TextTemplate> groupExpr_;
+    QHash<const Item*, Pending> pending_;
+    QHash<QString, QImage> images_;
+    mutable int cur_ = -1;
+    int aggFrom_ = 0, aggTo_ = 0;
+    double y_ = 0;
+    bool pageEmpty_ = true;
+    int pageFirstRow_ = -1, pageLastRow_ = -1;
+};
+
+}  // namespace
+
+QString PreparedReport::text(const RenderItem& item) const
+{
+    if (!item.hasPageCount) return item.text;
+    QString t = item.text;
+    return t.replace(kPagesMark, QString::number(pageCount()));
+}
+
+QStringList sqlParamNames(const QString& sql)
+{
+    QStringList names;
+    const int n = sql.size();
+    auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            for (++i; i < n; ++i) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) ++i;
+                    else break;
+                }
+            }
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == ':' && i + 1 < n && identChar(sql[i + 1]) && (i == 0 || !identChar(sql[i - 1]))) {
+            int j = i + 1;
+            while (j < n && identChar(sql[j])) ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            bool seen = false;
+            for (const QString& s : names)
+                if (s.compare(name, Qt::CaseInsensitive) == 0) seen = true;
+            if (!seen) names << name;
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+QStringList ReportQuery::sqlLines() const { return def_->sql.split('\n'); }
+
+void ReportQuery::setSqlLines(const QStringList& lines) { def_->sql = lines.join('\n'); }
+
+void ReportQuery::addSqlLine(const QString& line)
+{
+    def_->sql += def_->sql.isEmpty() ? line : '\n' + line;
+}
+
+void ReportQuery::setParam(int index, const db::Value& value)
+{
+    const QStringList names = paramNames();
+    if (index < 0 || index >= names.size())
+        throw Error(QStringLiteral("La consulta \"%1\" no tiene el parámetro %2 (tiene %3).")
+                        .arg(def_->name).arg(index + 1).arg(names.size()));
+    setParam(names[index], value);
+}
+
+void ReportQuery::setParam(const QString& name, const db::Value& value)
+{
+    for (QueryParam& p : def_->params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+            p.value = value;
+            return;
+        }
+    def_->params.push_back({name, value});
+}
+
+db::Value ReportQuery::param(const QString& name) const
+{
+    for (const QueryParam& p : def_->params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p.value;
+    return {};
+}
+
+Report::Report() : tpl_(std::make_shared<Template>(Template::blank())) {}
+Report::~Report() = default;
+
+void Report::load(const QString& fileName)
+{
+    tpl_ = std::make_shared<Template>(Template::load(fileName));
+}
+
+void Report::setTemplate(Template t) { tpl_ = std::make_shared<Template>(std::move(t)); }
+
+void Report::clear() { tpl_ = std::make_shared<Template>(Template::blank()); }
+
+ReportQuery Report::query(const QString& name)
+{
+    QueryDef* q = tpl_->query(name);
+    if (!q)
+        throw Error(QStringLiteral("El formato de impresión \"%1\" no tiene la consulta \"%2\".")
+                        .arg(tpl_->fileName, name));
+    return ReportQuery(q);
+}
+
+void Report::setConnection(db::Connection* connection)
+{
+    ownBackend_ = connection ? std::make_unique<ConnectionBackend>(*connection) : nullptr;
+    backend_ = ownBackend_.get();
+}
+
+void Report::setBackend(SqlBackend* backend)
+{
+    ownBackend_.reset();
+    backend_ = backend;
+}
+
+void Report::setDataSource(const QString& name, DataSource* source) { sources_[upper(name)] = source; }
+
+void Report::removeDataSource(const QString& name) { sources_.remove(upper(name)); }
+
+PreparedReport Report::prepare()
+{
+    // The pages point into this copy, so later edits of the template
+    // leave prepared pages alone.
+    auto snapshot = std::make_shared<const Template>(*tpl_);
+    QHash<QString, Data> data;
+    for (const QueryDef& q : snapshot->queries) {
+        if (!backend_)
+            throw Error(QStringLiteral("El formato de impresión \"%1\" necesita la base de datos y no hay conexión.")
+                            .arg(snapshot->fileName));
+        db::Params params;
+        for (const QString& name : sqlParamNames(q.sql)) {
+            db::Value v;
+            for (const QueryParam& p : q.params)
+                if (p.name.compare(name, Qt::CaseInsensitive) == 0) v = p.value;
+            params.emplace_back(name, v);
+        }
+        Data d;
+        d.name = q.name;
+        auto src = backend_->run(q.sql, params);
+        d.read(*src);
+        data.insert(upper(q.name), std::move(d));
+    }
+    for (const QString& name : snapshot->datasets) {
+        Data d;
+        d.name = name;
+        if (DataSource* src = sources_.value(upper(name))) d.read(*src);
+        data.insert(upper(name), std::move(d));
+    }
+    // Without a detail band or data for it, the bands print once.
+    if (!data.contains(upper(snapshot->detailDataset)) && (snapshot->queries.empty() || !snapshot->detail)) {
+        Data d;
+        d.name = snapshot->detailDataset;
+        d.known = true;
+        d.rows.emplace_back();
+        data.insert(upper(d.name), std::move(d));
+    }
+    PreparedReport out;
+    out.title = title_.isEmpty() ? snapshot->name : title_;
+    Layout(snapshot, data, out).run();
+    return out;
+}
+
+}  // namespace report

@@ -1,0 +1,24 @@
+#pragma once
+// Independent readers of what the report engine writes.
+
+#include <QString>
+#include <QStringList>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace test {
+
+// The text of a PDF as pdftotext lays it out (-layout), pages split by \f.
+QString pdfText(const QString& file);
+// Runs Debian's python with a script; its standard output (failing the test
+// on a non-zero exit is the caller's job: the exit code goes to *rc).
+QString runPython(const QString& script, const QStringList& args, int* rc);
+// Cells of the first sheet of an XLSX as openpyxl reads them, one row per
+// line, cells "|"-separated, numbers as Python prints them.
+QString xlsxCells(const QString& file);
+
+}  // namespace test

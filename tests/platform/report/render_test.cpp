@@ -1,0 +1,243 @@
+#include "platform/report/barcode.h"
+#include "platform/report/exports.h"
+#include "platform/report/expression.h"
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "read_back.h"
+#include "support/database_fixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// Sales of three customers: Ana 30, Benito 25, Carmen 5; sale i costs i * 1.25.
+const char* kListing = R"(<report name="Ventas">
+  <query name="qMain"><sql>SELECT V.ID, V.CLIENTE, V.FECHA, V.IMPORTE, V.NOTA
+FROM
+VENTAS V
+ORDER BY V.CLIENTE, V.ID</sql></query>
+  <dataset name="DatosEmpresa"/>
+  <title height="12">
+    <text left="0" top="0" width="190" height="7" size="14" bold="true">Listado de ventas</text>
+    <text left="0" top="7" width="190" height="5">[DatosEmpresa.EMPRESA]</text>
+  </title>
+  <pageHeader height="6">
+    <text left="0" top="0" width="20" height="5" bold="true">Venta</text>
+    <text left="25" top="0" width="30" height="5" bold="true">Fecha</text>
+    <text left="60" top="0" width="30" height="5" bold="true" align="right">Importe</text>
+  </pageHeader>
+  <group expression="[qMain.CLIENTE]">
+    <header height="6"><text left="0" top="0" width="100" height="5" bold="true">Cliente: [qMain.CLIENTE]</text></header>
+    <footer height="6"><text left="0" top="0" width="40" height="5">Total [qMain.CLIENTE]</text>
+      <text left="60" top="0" width="30" height="5" align="right">[SUM(qMain.IMPORTE)]</text></footer>
+  </group>
+  <detail dataset="qMain" height="5">
+    <text left="0" top="0" width="20" height="5">[qMain.ID]</text>
+    <text left="25" top="0" width="30" height="5">[qMain.FECHA]</text>
+    <text left="60" top="0" width="30" height="5" align="right">[qMain.IMPORTE]</text>
+  </detail>
+  <summary height="6"><text left="0" top="0" width="150" height="5">Total general: [SUM(qMain.IMPORTE)] en [COUNT()] ventas</text></summary>
+  <pageFooter height="5"><text left="0" top="0" width="190" height="5" align="right">Página [PAGE] de [PAGES]</text></pageFooter>
+</report>)";
+
+class ReportRenderTest : public test::DatabaseTest {
+protected:
+    ReportRenderTest() : DatabaseTest("empty") {}
+
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        conn().execute("CREATE TABLE VENTAS (ID INTEGER NOT NULL PRIMARY KEY, CLIENTE VARCHAR(50), "
+                       "FECHA DATE, IMPORTE NUMERIC(18,4), NOTA BLOB SUB_TYPE TEXT)");
+        db::Transaction t(conn());
+        t.start();
+        const std::pair<const char*, int> customers[] = {{"Ana", 30}, {"Benito", 25}, {"Carmen", 5}};
+        int id = 0;
+        for (const auto& [name, count] : customers)
+            for (int k = 0; k < count; ++k) {
+                ++id;
+                db::Query::exec(conn(), "INSERT INTO VENTAS VALUES (:ID, :C, :F, :I, NULL)",
+                                {{"ID", id}, {"C", name}, {"F", QDate(2026, 1, 1).addDays(id)},
+                                 {"I", db::Decimal{id * 12500, 4}}},
+                                &t);
+            }
+        t.commit();
+        company_ = std::make_unique<report::RowsSource>(
+            QStringList{"EMPRESA"}, std::vector<std::vector<db::Value>>{{QString("Talleres Brenvo S.L.")}});
+    }
+
+    // Sum of i * 1.25 for i in [from, to], as the report shows it.
+    static QString total(int from, int to)
+    {
+        qint64 units = 0;
+        for (int i = from; i <= to; ++i) units += i * 12500;
+        return report::displayText(db::Decimal{units, 4});
+    }
+
+    report::PreparedReport prepare(const char* xml, const std::function<void(report::Report&)>& adjust = {})
+    {
+        report::Report r;
+        r.setTemplate(report::Template::parse(xml, tempPath("ventas.fr3")));
+        r.setConnection(&conn());
+        r.setDataSource("DatosEmpresa", company_.get());
+        if (adjust) adjust(r);
+        return r.prepare();
+    }
+
+    std::unique_ptr<report::RowsSource> company_;
+};
+
+TEST_F(ReportRenderTest, AListingToPdfShowsGroupsTotalsAndPageNumbers)
+{
+    const report::PreparedReport rep = prepare(kListing);
+    ASSERT_EQ(rep.pageCount(), 2);
+    const QString pdf = tempPath("ventas.pdf");
+    report::writePdf(rep, pdf, "Ventas");
+    const QString text = test::pdfText(pdf);
+    const QStringList pages = text.split('\f');
+    EXPECT_TRUE(pages[0].contains("Listado de ventas"));
+    EXPECT_TRUE(pages[0].contains("Talleres Brenvo S.L."));
+    EXPECT_TRUE(pages[0].contains("Página 1 de 2"));
+    EXPECT_TRUE(pages[1].contains("Página 2 de 2"));
+    EXPECT_FALSE(pages[1].contains("Listado de ventas"));  // the title prints once
+    EXPECT_TRUE(pages[1].contains("Importe"));             // the page header on every page
+    EXPECT_TRUE(text.contains(QRegularExpression("Total Ana\\s+" + QRegularExpression::escape(total(1, 30)))));
+    EXPECT_TRUE(text.contains(QRegularExpression("Total Benito\\s+" + QRegularExpression::escape(total(31, 55)))));
+    EXPECT_TRUE(text.contains(QRegularExpression("Total Carmen\\s+" + QRegularExpression::escape(total(56, 60)))));
+    EXPECT_TRUE(text.contains("Total general: " + total(1, 60) + " en 60 ventas"));
+    EXPECT_TRUE(text.contains(QRegularExpression("\\b60\\s+02/03/2026\\s+75,00")));
+}
+
+TEST_F(ReportRenderTest, TheRestrictedMainQueryPrintsOnlyItsRows)
+{
+    const report::PreparedReport rep = prepare(kListing, [](report::Report& r) {
+        report::ReportQuery q = r.query("qMain");
+        QStringList lines = q.sqlLines();
+        lines.insert(3, "WHERE (V.CLIENTE <> :Excluido) AND (V.ID BETWEEN :Desde AND :Hasta)");
+        q.setSqlLines(lines);
+        const db::Value values[] = {QString("Benito"), 20, 58};
+        for (int i = 0; i < 3; ++i) q.setParam(i, values[i]);
+    });
+    const QString pdf = tempPath("restringido.pdf");
+    report::writePdf(rep, pdf);
+    const QString text = test::pdfText(pdf);
+    EXPECT_EQ(rep.pageCount(), 1);
+    EXPECT_FALSE(text.contains("Benito"));
+    EXPECT_TRUE(text.contains("Total Ana"));
+    EXPECT_TRUE(text.contains("Total general: " + report::displayText(db::Decimal{(11 * 25 + 3 * 57) * 12500, 4}) +
+                              " en 14 ventas"));
+    EXPECT_TRUE(text.contains("Página 1 de 1"));
+}
+
+TEST_F(ReportRenderTest, ExportsReadBackWithTheirOwnReaders)
+{
+    const report::PreparedReport rep = prepare(kListing);
+
+    const QString csv = tempPath("ventas.csv");
+    report::exportReport(rep, report::ExportFormat::Csv, csv);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+    EXPECT_EQ(lines[0], "Listado de ventas");
+    EXPECT_EQ(lines[2], "Venta;Fecha;Importe");
+    EXPECT_EQ(lines[3], "Cliente: Ana");
+    EXPECT_EQ(lines[4], "1;02/01/2026;1,25");
+    EXPECT_TRUE(lines.contains("Total Ana;;" + total(1, 30)));
+    EXPECT_EQ(lines.count("Venta;Fecha;Importe"), 1);  // the page header once, no page footers
+    EXPECT_FALSE(bytes.contains("Página"));
+
+    const QString xlsx = tempPath("ventas.xlsx");
+    report::exportReport(rep, report::ExportFormat::Xlsx, xlsx);
+    const QStringList cells = test::xlsxCells(xlsx).split('\n');
+    ASSERT_GT(cells.size(), 5) << cells.join('\n').toStdString();
+    EXPECT_EQ(cells[0], "Listado de ventas");
+    EXPECT_EQ(cells[2], "Venta|Fecha|Importe");
+    EXPECT_EQ(cells[4], "1|2026-01-02 00:00:00|1.25");  // numbers and dates as such
+    EXPECT_TRUE(cells.contains("Total Ana||" + QString::number(30 * 31 / 2 * 1.25)));
+
+    const QString docx = tempPath("ventas.docx");
+    report::exportReport(rep, report::ExportFormat::Docx, docx);
+    int rc = 0;
+    const QString words = test::runPython(
+        "import sys, zipfile, xml.etree.ElementTree as ET\n"
+        "z = zipfile.ZipFile(sys.argv[1]); assert '[Content_Types].xml' in z.namelist()\n"
+        "W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'\n"
+        "for p in ET.fromstring(z.read('word/document.xml')).iter(W + 'p'):\n"
+        "    print(''.join((e.text or '') if e.tag == W + 't' else '|' for r in p.iter(W + 'r') for e in r if e.tag in (W + 't', W + 'tab')))\n",
+        {docx}, &rc);
+    ASSERT_EQ(rc, 0) << words.toStdString();
+    EXPECT_TRUE(words.contains("Cliente: Ana"));
+    EXPECT_TRUE(words.contains("1|02/01/2026|1,25"));
+
+    const QString html = tempPath("ventas.html");
+    report::exportReport(rep, report::ExportFormat::Html, html);
+    QFile h(html);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(h.readAll());
+    EXPECT_EQ(page.count("class=\"page\""), 2);
+    EXPECT_TRUE(page.contains("Página 2 de 2"));
+    EXPECT_TRUE(page.contains(">Total Ana<"));
+}
+
+TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages)
+{
+    conn().execute("UPDATE VENTAS SET NOTA = :N WHERE ID = 2", {{"N", QString("palabra ").repeated(60).trimmed()}});
+    const char* xml = R"(<report name="Notas">
+      <query name="qMain"><sql>SELECT ID, CLIENTE, NOTA FROM VENTAS WHERE ID &lt;= 3 OR ID = 31 ORDER BY ID</sql></query>
+      <group expression="qMain.CLIENTE" newPage="true"><header height="5"><text left="0" top="0" width="50" height="5">[qMain.CLIENTE]</text></header></group>
+      <detail height="5" stretch="true">
+        <text left="0" top="0" width="10" height="5">[qMain.ID]</text>
+        <text left="10" top="0" width="60" height="5" wrap="true">[qMain.NOTA]</text>
+      </detail>
+    </report>)";
+    const report::PreparedReport rep = prepare(xml);
+    ASSERT_EQ(rep.pageCount(), 2);  // Ana, then Benito on a page of its own
+    std::vector<double> tops;
+    for (const report::RenderItem& ri : rep.pages[0].items)
+        if (ri.item->rect.left() == 0 && ri.text.size() <= 2 && ri.text != "") tops.push_back(ri.rect.top());
+    ASSERT_EQ(tops.size(), 3u);  // ids 1, 2, 3 (the header's text is longer)
+    EXPECT_DOUBLE_EQ(tops[1] - tops[0], 5);
+    EXPECT_GT(tops[2] - tops[1], 15);  // the long note pushed id 3 down
+    const QString pdf = tempPath("notas.pdf");
+    report::writePdf(rep, pdf);
+    const QString text = test::pdfText(pdf);
+    EXPECT_EQ(text.count("palabra"), 60);
+    EXPECT_TRUE(text.split('\f')[1].contains("Benito"));
+}
+
+TEST_F(ReportRenderTest, TemplateFaultsAtPreparationNameTheFileAndMissingProgramDataReadsEmpty)
+{
+    const char* unknownField = R"(<report><query name="qMain"><sql>SELECT ID FROM VENTAS</sql></query>
+      <detail height="5"><text>[qMain.NO_EXISTE]</text></detail></report>)";
+    try {
+        prepare(unknownField);
+        ADD_FAILURE() << "preparado con un campo que no existe";
+    } catch (const report::Error& e) {
+        EXPECT_TRUE(e.message().contains(tempPath("ventas.fr3"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("el campo \"qMain.NO_EXISTE\" no existe")) << e.message().toStdString();
+    }
+    const char* badSql = R"(<report><query name="qMain"><sql>SELECT NADA FROM NINGUNA</sql></query></report>)";
+    EXPECT_THROW(prepare(badSql), db::Error);
+
+    const char* supplied = R"(<report><dataset name="Cliente"/><title height="5">
+      <text left="0" top="0" width="50" height="5">Cliente: [Cliente.NOMBRE]</text>
+      <barcode left="60" top="0" width="40" height="10" type="ean13">123</barcode>
+      <barcode left="110" top="0" width="20" height="20" type="qr">OT 1523</barcode></title></report>)";
+    const report::PreparedReport rep = prepare(supplied);
+    ASSERT_EQ(rep.pageCount(), 1);
+    const auto& items = rep.pages[0].items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "Cliente: ");
+    EXPECT_TRUE(items[1].barcode != nullptr);  // zint pads a short EAN-13
+    ASSERT_TRUE(items[2].barcode != nullptr);
+    EXPECT_TRUE(items[2].barcode->square);
+    EXPECT_FALSE(items[2].barcode->bars.empty());
+}
+
+}  // namespace
