@@ -387,8 +387,12 @@ private:
                 if (!r.barcode) r.text = err;  // shown in place of the code
                 break;
             }
-            case ItemKind::Line:
-            case ItemKind::Rect: break;
+            case ItemKind::Rect:
+                // A frame that reaches the bottom of a stretching band grows with it.
+                if (b.stretch && std::abs(it.rect.bottom() - b.height) < 0.01)
+                    r.rect.setBottom(y_ + height);
+                break;
+            case ItemKind::Line: break;
             }
             page.items.push_back(std::move(r));
         }

@@ -1,0 +1,32 @@
+#pragma once
+// A program folder with the shipped templates and a database holding the
+// tables they read (as the version-1 schema has them), plus output services
+// that record what they are asked instead of opening windows.
+
+#include "core/output/imprime_documento.h"
+#include "support/database_fixture.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace test {
+
+class OutputTest : public DatabaseTest {
+protected:
+    OutputTest() : DatabaseTest("empty") {}
+    void SetUp() override;
+    void TearDown() override;
+
+    QString home() const { return home_.path() + '/'; }
+    // Writes a template under the program's "Formatos Impresión/".
+    void writeTemplate(const QString& relativePath, const QByteArray& xml);
+
+    QStringList log;  // what the recording services were asked, in order
+    bool composeOk = true;
+
+private:
+    void createTables();
+    QTemporaryDir home_;
+};
+
+}  // namespace test
