@@ -1,0 +1,212 @@
+#include "platform/net/smtp.h"
+#include "platform/net/mail_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class SmtpTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = new QTemporaryDir;
+        test::makeCertificate(dir_->path());
+        for (const char* d : {"plain", "starttls", "implicit"}) QDir(dir_->path()).mkdir(d);
+        const QString script = test::sourceDir() + "/tests/platform/net/smtp_server.py";
+        const QStringList tls{"--cert", dir_->filePath("cert.pem"), "--key", dir_->filePath("key.pem")};
+        const QStringList login{"--user", "taller", "--password", "S3cr3to!"};
+        plain_ = new test::ScriptServer(script, {"--dir", dir_->filePath("plain")});
+        starttls_ = new test::ScriptServer(script, QStringList{"--dir", dir_->filePath("starttls")} + tls + login);
+        implicit_ = new test::ScriptServer(script, QStringList{"--dir", dir_->filePath("implicit"), "--implicit"} + tls + login);
+        QFile pdf(dir_->filePath("Factura A_15.pdf"));
+        pdf.open(QIODevice::WriteOnly);
+        pdf.write(test::samplePdf());
+    }
+    static void TearDownTestSuite()
+    {
+        delete plain_;
+        delete starttls_;
+        delete implicit_;
+        delete dir_;
+    }
+    void SetUp() override
+    {
+        for (const char* d : {"plain", "starttls", "implicit"})
+            for (const QString& f : QDir(dir_->filePath(d)).entryList(QDir::Files))
+                QFile::remove(dir_->filePath(d) + "/" + f);
+    }
+
+    static net::SmtpSettings tlsSettings()
+    {
+        net::SmtpSettings s;
+        s.host = "localhost";
+        s.port = starttls_->port();
+        s.security = net::SmtpSecurity::StartTls;
+        s.auth = net::SmtpAuth::Sasl;
+        s.user = "taller";
+        s.password = "S3cr3to!";
+        s.caFile = dir_->filePath("cert.pem");
+        s.timeoutMs = 20000;
+        return s;
+    }
+    static net::MailMessage message()
+    {
+        net::MailMessage m;
+        m.from = {"Taller Pérez", "taller@example.com"};
+        m.replyTo = {QString(), "taller@example.com"};
+        m.to = net::parseAddressList("cliente@example.com; \"Ruiz, Ana\" <ana@example.com>");
+        m.cc = {{QString(), "copia@example.com"}};
+        m.subject = "Factura de Reparación A_15";
+        m.body = "Estimado cliente:\nAdjuntamos su factura.\n";
+        m.highPriority = true;
+        m.dispositionNotificationTo = net::MailAddress{"Taller Pérez", "taller@example.com"};
+        m.attachments = {dir_->filePath("Factura A_15.pdf")};
+        return m;
+    }
+    static QString errorOf(const net::SmtpSettings& s, const net::MailMessage& m)
+    {
+        try {
+            net::sendMail(s, m);
+        } catch (const net::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    static QTemporaryDir* dir_;
+    static test::ScriptServer *plain_, *starttls_, *implicit_;
+};
+
+QTemporaryDir* SmtpTest::dir_ = nullptr;
+test::ScriptServer* SmtpTest::plain_ = nullptr;
+test::ScriptServer* SmtpTest::starttls_ = nullptr;
+test::ScriptServer* SmtpTest::implicit_ = nullptr;
+
+TEST_F(SmtpTest, StartTlsMailWithPdfArrivesIntact)
+{
+    QStringList log;
+    ASSERT_NO_THROW(net::sendMail(tlsSettings(), message(), [&](const QString& l) { log << l; }));
+
+    const auto mails = test::receivedMails(dir_->filePath("starttls"));
+    ASSERT_EQ(mails.size(), 1);
+    const auto& m = mails[0];
+    EXPECT_EQ(m.header("From"), "Taller Pérez <taller@example.com>");
+    EXPECT_EQ(m.header("Reply-To"), "taller@example.com");
+    EXPECT_EQ(m.header("To"), "cliente@example.com, \"Ruiz, Ana\" <ana@example.com>");
+    EXPECT_EQ(m.header("Cc"), "copia@example.com");
+    EXPECT_EQ(m.header("Subject"), "Factura de Reparación A_15");
+    EXPECT_EQ(m.header("X-Priority"), "2 (High)");
+    EXPECT_EQ(m.header("Disposition-Notification-To"), "Taller Pérez <taller@example.com>");
+    EXPECT_FALSE(m.header("Date").isEmpty());
+    EXPECT_EQ(m.body, "Estimado cliente:\nAdjuntamos su factura.\n");
+    ASSERT_EQ(m.attachments.size(), 1);
+    const auto a = m.attachments[0].toObject();
+    EXPECT_EQ(a["filename"].toString(), "Factura A_15.pdf");
+    EXPECT_EQ(a["type"].toString(), "application/pdf");
+    EXPECT_EQ(QByteArray::fromBase64(a["data"].toString().toLatin1()), test::samplePdf());
+    EXPECT_EQ(m.envelope["from"].toString(), "taller@example.com");
+    EXPECT_EQ(m.envelope["rcpt"].toArray().size(), 3);
+
+    // The dialogue is shown, the secret never.
+    const QString all = log.join('\n');
+    EXPECT_TRUE(all.contains("STARTTLS"));
+    EXPECT_TRUE(all.contains("idSSL:  "));
+    EXPECT_TRUE(all.contains("AUTH"));
+    EXPECT_FALSE(all.contains("S3cr3to!"));
+    EXPECT_FALSE(all.contains(QByteArray("\0taller\0S3cr3to!", 16).toBase64()));
+    EXPECT_FALSE(all.contains(QByteArray("S3cr3to!").toBase64()));
+}
+
+TEST_F(SmtpTest, LoginMechanismAndImplicitTls)
+{
+    auto s = tlsSettings();
+    s.auth = net::SmtpAuth::Login;
+    QStringList log;
+    ASSERT_NO_THROW(net::sendMail(s, message(), [&](const QString& l) { log << l; }));
+    EXPECT_TRUE(log.join('\n').contains("AUTH LOGIN"));
+    EXPECT_FALSE(log.join('\n').contains(QByteArray("S3cr3to!").toBase64()));
+
+    s = tlsSettings();
+    s.port = implicit_->port();
+    s.security = net::SmtpSecurity::ImplicitTls;
+    ASSERT_NO_THROW(net::sendMail(s, message()));
+    EXPECT_EQ(test::receivedMails(dir_->filePath("implicit")).size(), 1);
+}
+
+TEST_F(SmtpTest, PlainRoadWithoutAuthentication)
+{
+    net::SmtpSettings s;
+    s.host = "127.0.0.1";
+    s.port = plain_->port();
+    auto m = message();
+    m.attachments.clear();
+    m.cc.clear();
+    m.sender = net::MailAddress{QString(), "recepcion@example.com"};
+    ASSERT_NO_THROW(net::sendMail(s, m));
+    const auto mails = test::receivedMails(dir_->filePath("plain"));
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].header("Sender"), "recepcion@example.com");
+    EXPECT_EQ(mails[0].body, "Estimado cliente:\nAdjuntamos su factura.\n");
+}
+
+TEST_F(SmtpTest, FailuresAreSpanishAndNothingIsSent)
+{
+    auto wrong = tlsSettings();
+    wrong.password = "otra";
+    EXPECT_EQ(errorOf(wrong, message()), "El servidor de correo localhost ha rechazado el usuario o la contraseña.");
+
+    auto refused = tlsSettings();
+    refused.host = "127.0.0.1";
+    refused.port = test::closedPort();
+    EXPECT_TRUE(errorOf(refused, message()).startsWith("No se puede conectar con el servidor de correo 127.0.0.1"));
+
+    auto untrusted = tlsSettings();
+    untrusted.caFile.clear();
+    const QString cert = errorOf(untrusted, message());
+    EXPECT_TRUE(cert.startsWith("El certificado del servidor de correo localhost no es válido")
+                || cert.startsWith("No se puede establecer la conexión segura"))
+        << cert.toStdString();
+
+    net::SmtpSettings noTls;
+    noTls.host = "127.0.0.1";
+    noTls.port = plain_->port();
+    noTls.security = net::SmtpSecurity::StartTls;
+    EXPECT_EQ(errorOf(noTls, message()), "El servidor de correo 127.0.0.1 no admite conexiones seguras (STARTTLS).");
+
+    auto missing = message();
+    missing.attachments << dir_->filePath("no-existe.pdf");
+    EXPECT_EQ(errorOf(tlsSettings(), missing),
+              QString("No se encuentra el fichero adjunto «%1».").arg(dir_->filePath("no-existe.pdf")));
+
+    auto noRecipient = message();
+    noRecipient.to.clear();
+    noRecipient.cc.clear();
+    EXPECT_EQ(errorOf(tlsSettings(), noRecipient), "No se ha indicado ningún destinatario.");
+
+    auto injected = message();
+    injected.subject = "Hola\r\nBcc: otro@example.com";
+    EXPECT_FALSE(errorOf(tlsSettings(), injected).isEmpty());
+
+    for (const char* d : {"plain", "starttls", "implicit"})
+        EXPECT_TRUE(test::receivedMails(dir_->filePath(d)).isEmpty()) << d;
+}
+
+TEST(MailAddresses, ParsingAndHeaderEncoding)
+{
+    const auto list = net::parseAddressList("a@x.es, \"Gómez; Luis\" <luis@x.es>;; Ana <ana@x.es>");
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].address, "a@x.es");
+    EXPECT_EQ(list[1].name, "Gómez; Luis");
+    EXPECT_EQ(list[1].address, "luis@x.es");
+    EXPECT_EQ(list[2].name, "Ana");
+    EXPECT_EQ(net::MailAddress::parse("Taller Pérez").address, "");
+    EXPECT_EQ(net::encodeHeaderText("Hola"), "Hola");
+    EXPECT_EQ(net::encodeHeaderText("Año"), "=?UTF-8?B?" + QByteArray("Año").toBase64() + "?=");
+    // Long texts are folded into several encoded words.
+    EXPECT_TRUE(net::encodeHeaderText(QString(80, QChar(0xF1))).contains("?=\r\n =?UTF-8?B?"));
+}
+
+}  // namespace
