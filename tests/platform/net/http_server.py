@@ -7,6 +7,8 @@ Prints "PORT <n>" once listening. Paths:
   /status/<n>   an empty reply with that status
   /slow         answers after 5 seconds
   /file/<name>  the file <name> of --dir, with --type as Content-Type
+  /maps/...     the file reply.xml of --dir; the request line goes to
+                request.txt there
 """
 import argparse, json, os, ssl, sys, threading, time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -55,6 +57,11 @@ class Handler(BaseHTTPRequestHandler):
         elif p.startswith("/file/"):
             name = os.path.basename(p.split("?")[0])
             with open(os.path.join(args.dir, name), "rb") as f:
+                self.reply(200, f.read(), args.type)
+        elif p.startswith("/maps/"):
+            with open(os.path.join(args.dir, "request.txt"), "w") as f:
+                f.write(p)
+            with open(os.path.join(args.dir, "reply.xml"), "rb") as f:
                 self.reply(200, f.read(), args.type)
         else:
             self.reply(404)

@@ -1,0 +1,161 @@
+#include "core/utils/folders.h"
+
+#include "core/utils/error.h"
+
+#include "platform/db/value.h"
+#include "platform/os/paths.h"
+#include "platform/os/settings_store.h"
+#include "platform/os/shell.h"
+#include "platform/os/shortcuts.h"
+#include "platform/os/sounds.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace utils {
+
+QString GetDirectorioAplicacion(const QString& nombre, bool crear)
+{
+    const QString dir = AnadeBarraFinal(os::programFolder() + nombre);
+    if (crear && !QFileInfo(dir).isDir() && !QDir().mkpath(dir))
+        throw Error(QString("No se puede crear la carpeta «%1».").arg(dir));
+    return dir;
+}
+
+QString AnadeBarraFinal(const QString& ruta)
+{
+    if (ruta.endsWith('/') || ruta.endsWith('\\')) return ruta;
+    return ruta + '/';
+}
+
+QString QuitaExtension(const QString& nombre) { return nombre.section('.', 0, 0); }
+
+QString GetDirectorioTemporal() { return AnadeBarraFinal(QDir::tempPath()); }
+
+QString NombreFicheroIni(const QString& programa)
+{
+    QString name = QFileInfo(programa).fileName();
+    if (const auto dot = name.lastIndexOf('.'); dot > 0) name.truncate(dot);
+    name += ".INI";
+    name.replace("KRV", "2011");
+    return name;
+}
+
+QString GetServerIni() { return os::programFolder() + NombreFicheroIni(os::programFileName()); }
+
+QString GetPuestoIni()
+{
+    return AnadeBarraFinal(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+           + NombreFicheroIni(os::programFileName());
+}
+
+QString GetDirectorioFormatos() { return os::programFolder() + "Formatos Impresión/"; }
+QString GetFormatosDocumentos() { return GetDirectorioFormatos() + "Documentos/"; }
+QString GetFormatosInformes() { return GetDirectorioFormatos() + "Informes/"; }
+QString GetFormatosEtiquetas() { return GetDirectorioFormatos() + "Etiquetas/"; }
+
+QStringList ListaFormatos(const QString& carpeta)
+{
+    QStringList out;
+    for (const QFileInfo& fi : QDir(carpeta).entryInfoList({"*.fr3"}, QDir::Files, QDir::Name))
+        out << QuitaExtension(fi.fileName());
+    return out;
+}
+
+QString GetCarpetaFormatosTexto()
+{
+    return QFileInfo(os::programFolder() + "Formatos Texto").isDir() ? "Formatos Texto" : "Formatos_Texto";
+}
+
+QString GetFicheroGrid(const QString& grid)
+{
+    return GetDirectorioAplicacion("GRIDS", true) + QuitaExtension(grid) + ".COL";
+}
+
+QString GetFicheroGridOriginal(const QString& grid)
+{
+    return GetDirectorioAplicacion("GRIDS Originales", true) + QuitaExtension(grid) + ".COL";
+}
+
+void EscribeRegistroWindows(const QString& nombre, const QString& valor)
+{
+    try {
+        os::writeSetting(nombre, valor);
+    } catch (const std::runtime_error& e) {
+        throw Error(QString::fromStdString(e.what()));
+    }
+}
+
+QString LeeRegistroWindows(const QString& nombre) { return os::readSetting(nombre); }
+
+QString GetDirectorioEscritorio() { return os::desktopFolder(); }
+
+QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, const QString& carpetaTrabajo,
+                          const QString& destino, const QString& nombre)
+{
+    try {
+        return os::createDesktopShortcut(programa, argumentos, carpetaTrabajo, destino, nombre);
+    } catch (const std::runtime_error& e) {
+        throw Error(QString::fromStdString(e.what()));
+    }
+}
+
+QString GetParametroLinea(const QString& nombre, const QStringList& argumentos)
+{
+    for (const QString& arg : argumentos.mid(1)) {
+        const auto eq = arg.indexOf('=');
+        if (eq > 0 && arg.left(eq).compare(nombre, Qt::CaseInsensitive) == 0) return arg.mid(eq + 1);
+    }
+    return {};
+}
+
+QString GetParametroLinea(const QString& nombre)
+{
+    return GetParametroLinea(nombre, QCoreApplication::arguments());
+}
+
+bool EjecutaPrograma(const QString& fichero, const QString& parametros, const QString& carpeta)
+{
+    return os::openWithDefault(fichero, parametros, carpeta);
+}
+
+QIcon GetIconoAsociado(const QString& fichero) { return os::associatedIcon(fichero); }
+
+bool CargaImagenBlob(const db::Value& blob, QImage& imagen)
+{
+    imagen = QImage();
+    if (blob.isNull()) return false;
+    return imagen.loadFromData(blob.asBytes());
+}
+
+void GuardaImagenBlob(db::Value& blob, const QString& fichero)
+{
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QString("No se puede leer el fichero «%1».").arg(fichero));
+    const QByteArray bytes = f.readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        throw Error(QString("El fichero «%1» no es una imagen.").arg(fichero));
+    blob = db::Value(bytes);
+}
+
+void ReproduceSonido(const QString& nombre)
+{
+    try {
+        os::playSound(nombre);
+    } catch (const std::invalid_argument& e) {
+        throw Error(QString::fromStdString(e.what()));
+    }
+}
+
+}  // namespace utils

@@ -1,0 +1,70 @@
+#pragma once
+// Folders and files under the program folder, the settings store in place of
+// the registry, desktop shortcuts, the command line, starting other
+// programs, icons, pictures in blob columns and the program's sounds.
+// Folder paths use "/" and end in "/".
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Value;
+}
+
+namespace utils {
+
+// Program folder + name + "/"; with `crear` a missing folder is made with its
+// parents (utils::Error when that fails).
+QString GetDirectorioAplicacion(const QString& nombre, bool crear = false);
+QString AnadeBarraFinal(const QString& ruta);
+QString QuitaExtension(const QString& nombre);
+QString GetDirectorioTemporal();
+
+// Settings file names: the program's name with ".INI", "KRV" read as "2011".
+QString NombreFicheroIni(const QString& programa);
+QString GetServerIni();  // shared one, in the program folder
+QString GetPuestoIni();  // the user's own, in the user's configuration folder
+
+QString GetDirectorioFormatos();  // program folder + "Formatos Impresión/"
+QString GetFormatosDocumentos();
+QString GetFormatosInformes();
+QString GetFormatosEtiquetas();
+// Names without extension of the "*.fr3" files directly in the folder.
+QStringList ListaFormatos(const QString& carpeta);
+// "Formatos Texto" when that folder exists, else "Formatos_Texto".
+QString GetCarpetaFormatosTexto();
+
+// Column layout files of a grid ("GRIDS/<name>.COL"), made folders included.
+QString GetFicheroGrid(const QString& grid);
+QString GetFicheroGridOriginal(const QString& grid);
+
+// The program's values in the settings store.
+void EscribeRegistroWindows(const QString& nombre, const QString& valor);
+QString LeeRegistroWindows(const QString& nombre);
+
+QString GetDirectorioEscritorio();  // empty when there is none
+// Writes destino/nombre.desktop; returns its path.
+QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, const QString& carpetaTrabajo,
+                          const QString& destino, const QString& nombre);
+
+// The value of the argument name=value (name in any letter case); empty when absent.
+QString GetParametroLinea(const QString& nombre);
+QString GetParametroLinea(const QString& nombre, const QStringList& argumentos);
+
+// Opens the file with the user's program (an executable is started).
+bool EjecutaPrograma(const QString& fichero, const QString& parametros = {}, const QString& carpeta = {});
+QIcon GetIconoAsociado(const QString& fichero);
+
+// The picture stored in a blob value; false (and a null picture) when it
+// holds none.
+bool CargaImagenBlob(const db::Value& blob, QImage& imagen);
+// The picture file's bytes into the blob value; utils::Error when the file
+// is not a picture that can be read.
+void GuardaImagenBlob(db::Value& blob, const QString& fichero);
+
+// Plays "CLICK" or "OK"; utils::Error for another name.
+void ReproduceSonido(const QString& nombre);
+
+}  // namespace utils

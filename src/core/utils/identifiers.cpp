@@ -1,0 +1,172 @@
+#include "core/utils/identifiers.h"
+
+#include "core/utils/error.h"
+#include "core/utils/regional.h"
+
+namespace utils {
+
+QString CalculaLetraNIF(const QString& nif)
+{
+    if (nif.isEmpty() || !(nif[0] >= '0' && nif[0] <= '9')) return {};
+    QString digits = nif;
+    digits.remove('.');
+    bool ok = false;
+    const qint64 n = digits.left(8).toLongLong(&ok, 10);
+    if (!ok || n < 0) return {};
+    static const QString letters = "TRWAGMYFPDXBNJZSQVHLCKET";
+    return QString("-") + letters[int(n % 23)];
+}
+
+namespace {
+
+bool isLetter(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(QChar c) { return c >= '0' && c <= '9'; }
+
+bool isAtom(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 33 || u > 255 || u == 127) return false;
+    static const QString specials = "\"(),./:;<>@[\\]";
+    return !specials.contains(c);
+}
+
+}  // namespace
+
+bool ValidaEmail(const QString& texto)
+{
+    enum State { Start, Atom, Quoted, QuotedChar, AfterQuote, LocalDot, ExpectLabel, Label, Hyphen };
+    State s = Start;
+    int labels = 0;
+    for (QChar c : texto) {
+        const ushort u = c.unicode();
+        switch (s) {
+        case Start:
+            if (isAtom(c)) s = Atom;
+            else if (c == '"') s = Quoted;
+            else return false;
+            break;
+        case Atom:
+            if (c == '@') { s = ExpectLabel; labels = 1; }
+            else if (c == '.') s = LocalDot;
+            else if (isAtom(c)) s = Atom;
+            else return false;
+            break;
+        case Quoted:
+            if (c == '"') s = AfterQuote;
+            else if (c == '\\') s = QuotedChar;
+            else if (u <= 255 && u != 13) s = Quoted;
+            else return false;
+            break;
+        case QuotedChar:
+            s = Quoted;
+            break;
+        case AfterQuote:
+            if (c == '@') { s = ExpectLabel; labels = 1; }
+            else if (c == '.') s = LocalDot;
+            else return false;
+            break;
+        case LocalDot:
+            if (isAtom(c)) s = Atom;
+            else if (c == '"') s = Quoted;
+            else return false;
+            break;
+        case ExpectLabel:
+            if (isLetter(c)) s = Label;
+            else return false;
+            break;
+        case Label:
+            if (isLetter(c) || isDigit(c)) s = Label;
+            else if (c == '-') s = Hyphen;
+            else if (c == '.') { s = ExpectLabel; ++labels; }
+            else return false;
+            break;
+        case Hyphen:
+            if (c == '-') s = Hyphen;
+            else if (isLetter(c) || isDigit(c)) s = Label;
+            else return false;
+            break;
+        }
+    }
+    return s == Label && labels > 1;
+}
+
+bool ValidaTelefono(const QString& texto)
+{
+    QString t = texto;
+    for (QChar c : {QChar(' '), QChar('('), QChar(')'), QChar('-')}) t.remove(c);
+    if (t.size() != 9) return false;
+    bool ok = false;
+    t.toLongLong(&ok, 10);
+    return ok;
+}
+
+namespace {
+bool shortDates() { return formatoRegional().formatoFechaCorta.size() == 8; }
+}  // namespace
+
+QString GetMascaraFecha() { return shortDates() ? "!99/99/00;1;_" : "!99/99/0000;1;_"; }
+
+QDate LeeFechaCorta(const QString& fecha)
+{
+    const QString format = formatoRegional().formatoFechaCorta;
+    QDate d = QDate::fromString(fecha.trimmed(), format);
+    // Two-digit years fall in the 50 years either side of 2000.
+    if (d.isValid() && !format.contains("yyyy") && d.year() < 1950) d = d.addYears(100);
+    if (!d.isValid())
+        throw Error(QString("«%1» no es una fecha válida.").arg(fecha));
+    return d;
+}
+
+QString FormateaFechaSQL(const QString& fecha)
+{
+    return LeeFechaCorta(fecha).toString(shortDates() ? "MM/dd/yy" : "MM/dd/yyyy");
+}
+
+int GetMes(const QDate& fecha) { return fecha.month(); }
+
+QString FormateaNumeroSerie(const QString& patron, qint64 numero)
+{
+    const auto semi = patron.indexOf(';');
+    bool ok = false;
+    const int width = semi < 0 ? 0 : patron.mid(semi + 1).trimmed().toInt(&ok);
+    if (!ok || width < 0 || width > 30)
+        throw Error(QString("El formato de contador «%1» no es válido: debe ser prefijo;cifras.").arg(patron));
+    const QString digits = QString::number(numero < 0 ? -numero : numero).rightJustified(width, '0');
+    return patron.left(semi) + (numero < 0 ? "-" : "") + digits;
+}
+
+QColor ColorNivelAlerta(int nivel)
+{
+    switch (nivel) {
+    case 1: return QColor(Qt::yellow);
+    case 2: return QColor(Qt::red);
+    default: return QColor(Qt::white);
+    }
+}
+
+QString QuitaCaracter(QChar caracter, const QString& texto)
+{
+    QString t = texto;
+    t.remove(caracter);
+    return t;
+}
+
+QString QuitaCaracteres(const QString& texto, const QString& conjunto)
+{
+    QString out;
+    for (QChar c : texto)
+        if (!conjunto.contains(c, Qt::CaseInsensitive)) out += c;
+    return out;
+}
+
+bool Contiene(const QString& texto, const QString& buscado, Qt::CaseSensitivity cs)
+{
+    return !buscado.isEmpty() && texto.contains(buscado, cs);
+}
+
+int Pos(const QString& buscado, const QString& texto)
+{
+    return buscado.isEmpty() ? 0 : int(texto.indexOf(buscado)) + 1;
+}
+
+}  // namespace utils

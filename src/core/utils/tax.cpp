@@ -1,0 +1,42 @@
+#include "core/utils/tax.h"
+
+#include "core/utils/error.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+
+namespace utils {
+
+namespace {
+
+double percent(db::Connection& conn, const char* sql, const QString& tipo)
+{
+    db::Query q(conn, sql);
+    q.setParam("TIPO", tipo);
+    q.execute();
+    return q.next() ? q.value(0).asDouble() : 0.0;
+}
+
+constexpr const char* kIva = "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :TIPO";
+constexpr const char* kRe = "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :TIPO";
+constexpr const char* kIrpf = "SELECT IRPF FROM TIPO_IRPF WHERE TIPO = :TIPO";
+
+}  // namespace
+
+db::Connection& conexionMaestros()
+{
+    db::Connection* c = db::Connection::find("MAESTROS");
+    if (!c || !c->isOpen())
+        throw Error("No hay conexión con la base de datos.");
+    return *c;
+}
+
+double GetPorcentajeIVA(db::Connection& conn, const QString& tipo) { return percent(conn, kIva, tipo); }
+double GetPorcentajeRE(db::Connection& conn, const QString& tipo) { return percent(conn, kRe, tipo); }
+double GetPorcentajeIRPF(db::Connection& conn, const QString& tipo) { return percent(conn, kIrpf, tipo); }
+
+double GetPorcentajeIVA(const QString& tipo) { return GetPorcentajeIVA(conexionMaestros(), tipo); }
+double GetPorcentajeRE(const QString& tipo) { return GetPorcentajeRE(conexionMaestros(), tipo); }
+double GetPorcentajeIRPF(const QString& tipo) { return GetPorcentajeIRPF(conexionMaestros(), tipo); }
+
+}  // namespace utils

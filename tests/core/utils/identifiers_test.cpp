@@ -1,0 +1,96 @@
+#include "core/utils/error.h"
+#include "core/utils/identifiers.h"
+#include "core/utils/regional.h"
+#include "platform/os/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CalculaLetraNIF, CheckLetterOrNothing)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"12.345.678", "-Z"}, {"12345678", "-Z"}, {"00000000", "-T"}, {"X7654321", ""},
+        {"", ""},             {"1234567A", ""},   {"23", "-T"},       {"12345678Z", "-Z"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(utils::CalculaLetraNIF(in), out) << in.toStdString();
+}
+
+TEST(ValidaEmail, AddressSyntax)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"juan.perez@taller.es", true},
+        {"juan@taller", false},             // one label only
+        {"juan@1taller.es", false},         // label starting with a digit
+        {"juan@taller-.es", false},         // label ending with a hyphen
+        {"juan@ta--ller.es", true},
+        {"\"juan perez\"@taller.es", true}, // quoted local part with a blank
+        {"\"a\\\"b\"@taller.es", true},     // escaped quote
+        {"juan..perez@taller.es", false},
+        {"juan@taller.es.", false},
+        {"@taller.es", false},
+        {"juan perez@taller.es", false},
+        {"", false},
+        {"juan@taller.e5", true},
+    };
+    for (const auto& [in, ok] : cases) EXPECT_EQ(utils::ValidaEmail(QString::fromUtf8(in)), ok) << in;
+}
+
+TEST(ValidaTelefono, NineDigits)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"(91) 876-54-32", true}, {"918765432", true}, {"91876543", false},
+        {"9187654321", false},    {"91876543a", false}, {"", false},
+    };
+    for (const auto& [in, ok] : cases) EXPECT_EQ(utils::ValidaTelefono(in), ok) << in;
+}
+
+TEST(Fechas, MaskAndSqlTextFollowTheShortDateFormat)
+{
+    const auto saved = utils::formatoRegional();
+    auto f = saved;
+    f.formatoFechaCorta = "dd/MM/yyyy";
+    utils::setFormatoRegional(f);
+    EXPECT_EQ(utils::GetMascaraFecha(), "!99/99/0000;1;_");
+    EXPECT_EQ(utils::FormateaFechaSQL("25/12/2024"), "12/25/2024");
+    EXPECT_THROW(utils::FormateaFechaSQL("31/02/2024"), utils::Error);
+    EXPECT_THROW(utils::FormateaFechaSQL("mañana"), utils::Error);
+
+    f.formatoFechaCorta = "dd/MM/yy";
+    utils::setFormatoRegional(f);
+    EXPECT_EQ(utils::GetMascaraFecha(), "!99/99/00;1;_");
+    EXPECT_EQ(utils::FormateaFechaSQL("05/03/24"), "03/05/24");
+    EXPECT_EQ(utils::LeeFechaCorta("05/03/24"), QDate(2024, 3, 5));
+    EXPECT_EQ(utils::LeeFechaCorta("05/03/87"), QDate(1987, 3, 5));
+    utils::setFormatoRegional(saved);
+
+    EXPECT_EQ(utils::GetMes(QDate(2024, 11, 3)), 11);
+}
+
+TEST(FormateaNumeroSerie, PrefixAndWidth)
+{
+    EXPECT_EQ(utils::FormateaNumeroSerie("C;6", 42), "C000042");
+    EXPECT_EQ(utils::FormateaNumeroSerie(";3", 12345), "12345");
+    EXPECT_EQ(utils::FormateaNumeroSerie("FV-;4", 7), "FV-0007");
+    EXPECT_EQ(utils::FormateaNumeroSerie("A;0", 5), "A5");
+    EXPECT_THROW(utils::FormateaNumeroSerie("C6", 1), utils::Error);
+    EXPECT_THROW(utils::FormateaNumeroSerie("C;seis", 1), utils::Error);
+}
+
+TEST(TextHelpers, CharactersAndSearch)
+{
+    EXPECT_EQ(utils::QuitaCaracter('.', "12.345.678"), "12345678");
+    EXPECT_EQ(utils::QuitaCaracteres("Hola, Mundo-Bajo", "ob,-"), "Hla Mundaj");
+    EXPECT_FALSE(utils::Contiene("REPARACIONES", ""));
+    EXPECT_FALSE(utils::Contiene("", ""));
+    EXPECT_TRUE(utils::Contiene("FROMAGE", "FROM"));
+    EXPECT_EQ(utils::Pos("", "abc"), 0);
+    EXPECT_EQ(utils::Pos("b", "abc"), 2);
+    EXPECT_EQ(utils::Pos("x", "abc"), 0);
+    EXPECT_EQ(utils::ColorNivelAlerta(1), QColor(Qt::yellow));
+    EXPECT_EQ(utils::ColorNivelAlerta(2), QColor(Qt::red));
+    EXPECT_EQ(utils::ColorNivelAlerta(0), QColor(Qt::white));
+    EXPECT_EQ(utils::ColorNivelAlerta(7), QColor(Qt::white));
+}
+
+}  // namespace
