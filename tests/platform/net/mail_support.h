@@ -9,6 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
 
 namespace test {
 
@@ -46,5 +50,48 @@ inline QByteArray samplePdf()
     pdf += "\n%%EOF\n";
     return pdf;
 }
+
+// Loopback SMTP servers sharing one temporary folder and one self-signed
+// certificate; each keeps what it receives in a subfolder named after it.
+class MailServers {
+public:
+    MailServers() { makeCertificate(dir_.path()); }
+
+    // `tls`: STARTTLS (TLS from the start with `implicit`); a user makes the
+    // server require that login. Returns the port.
+    int start(const QString& name, bool tls = false, bool implicit = false, const QString& user = {},
+              const QString& password = {})
+    {
+        QDir(dir_.path()).mkdir(name);
+        QStringList args{"--dir", path(name)};
+        if (tls) args << "--cert" << certificate() << "--key" << dir_.filePath("key.pem");
+        if (implicit) args << "--implicit";
+        if (!user.isEmpty()) args << "--user" << user << "--password" << password;
+        auto& server = servers_[name];
+        server = std::make_unique<ScriptServer>(sourceDir() + "/tests/platform/net/smtp_server.py", args);
+        return server->port();
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString certificate() const { return dir_.filePath("cert.pem"); }
+    QList<ReceivedMail> received(const QString& name) const { return receivedMails(path(name)); }
+    // Forgets what every server received.
+    void clear()
+    {
+        for (const auto& [name, server] : servers_)
+            for (const QString& f : QDir(path(name)).entryList(QDir::Files)) QFile::remove(path(name) + "/" + f);
+    }
+    // A file beside the servers' folders.
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(dir_.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::map<QString, std::unique_ptr<ScriptServer>> servers_;
+};
 
 }  // namespace test

@@ -12,43 +12,25 @@ class SmtpTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir_ = new QTemporaryDir;
-        test::makeCertificate(dir_->path());
-        for (const char* d : {"plain", "starttls", "implicit"}) QDir(dir_->path()).mkdir(d);
-        const QString script = test::sourceDir() + "/tests/platform/net/smtp_server.py";
-        const QStringList tls{"--cert", dir_->filePath("cert.pem"), "--key", dir_->filePath("key.pem")};
-        const QStringList login{"--user", "taller", "--password", "S3cr3to!"};
-        plain_ = new test::ScriptServer(script, {"--dir", dir_->filePath("plain")});
-        starttls_ = new test::ScriptServer(script, QStringList{"--dir", dir_->filePath("starttls")} + tls + login);
-        implicit_ = new test::ScriptServer(script, QStringList{"--dir", dir_->filePath("implicit"), "--implicit"} + tls + login);
-        QFile pdf(dir_->filePath("Factura A_15.pdf"));
-        pdf.open(QIODevice::WriteOnly);
-        pdf.write(test::samplePdf());
+        servers_ = new test::MailServers;
+        plain_ = servers_->start("plain");
+        starttls_ = servers_->start("starttls", true, false, "taller", "S3cr3to!");
+        implicit_ = servers_->start("implicit", true, true, "taller", "S3cr3to!");
+        pdf_ = servers_->writeFile("Factura A_15.pdf", test::samplePdf());
     }
-    static void TearDownTestSuite()
-    {
-        delete plain_;
-        delete starttls_;
-        delete implicit_;
-        delete dir_;
-    }
-    void SetUp() override
-    {
-        for (const char* d : {"plain", "starttls", "implicit"})
-            for (const QString& f : QDir(dir_->filePath(d)).entryList(QDir::Files))
-                QFile::remove(dir_->filePath(d) + "/" + f);
-    }
+    static void TearDownTestSuite() { delete servers_; }
+    void SetUp() override { servers_->clear(); }
 
     static net::SmtpSettings tlsSettings()
     {
         net::SmtpSettings s;
         s.host = "localhost";
-        s.port = starttls_->port();
+        s.port = starttls_;
         s.security = net::SmtpSecurity::StartTls;
         s.auth = net::SmtpAuth::Sasl;
         s.user = "taller";
         s.password = "S3cr3to!";
-        s.caFile = dir_->filePath("cert.pem");
+        s.caFile = servers_->certificate();
         s.timeoutMs = 20000;
         return s;
     }
@@ -63,7 +45,7 @@ protected:
         m.body = "Estimado cliente:\nAdjuntamos su factura.\n";
         m.highPriority = true;
         m.dispositionNotificationTo = net::MailAddress{"Taller Pérez", "taller@example.com"};
-        m.attachments = {dir_->filePath("Factura A_15.pdf")};
+        m.attachments = {pdf_};
         return m;
     }
     static QString errorOf(const net::SmtpSettings& s, const net::MailMessage& m)
@@ -76,21 +58,23 @@ protected:
         return {};
     }
 
-    static QTemporaryDir* dir_;
-    static test::ScriptServer *plain_, *starttls_, *implicit_;
+    static test::MailServers* servers_;
+    static int plain_, starttls_, implicit_;
+    static QString pdf_;
 };
 
-QTemporaryDir* SmtpTest::dir_ = nullptr;
-test::ScriptServer* SmtpTest::plain_ = nullptr;
-test::ScriptServer* SmtpTest::starttls_ = nullptr;
-test::ScriptServer* SmtpTest::implicit_ = nullptr;
+test::MailServers* SmtpTest::servers_ = nullptr;
+int SmtpTest::plain_ = 0;
+int SmtpTest::starttls_ = 0;
+int SmtpTest::implicit_ = 0;
+QString SmtpTest::pdf_;
 
 TEST_F(SmtpTest, StartTlsMailWithPdfArrivesIntact)
 {
     QStringList log;
     ASSERT_NO_THROW(net::sendMail(tlsSettings(), message(), [&](const QString& l) { log << l; }));
 
-    const auto mails = test::receivedMails(dir_->filePath("starttls"));
+    const auto mails = servers_->received("starttls");
     ASSERT_EQ(mails.size(), 1);
     const auto& m = mails[0];
     EXPECT_EQ(m.header("From"), "Taller Pérez <taller@example.com>");
@@ -130,23 +114,23 @@ TEST_F(SmtpTest, LoginMechanismAndImplicitTls)
     EXPECT_FALSE(log.join('\n').contains(QByteArray("S3cr3to!").toBase64()));
 
     s = tlsSettings();
-    s.port = implicit_->port();
+    s.port = implicit_;
     s.security = net::SmtpSecurity::ImplicitTls;
     ASSERT_NO_THROW(net::sendMail(s, message()));
-    EXPECT_EQ(test::receivedMails(dir_->filePath("implicit")).size(), 1);
+    EXPECT_EQ(servers_->received("implicit").size(), 1);
 }
 
 TEST_F(SmtpTest, PlainRoadWithoutAuthentication)
 {
     net::SmtpSettings s;
     s.host = "127.0.0.1";
-    s.port = plain_->port();
+    s.port = plain_;
     auto m = message();
     m.attachments.clear();
     m.cc.clear();
     m.sender = net::MailAddress{QString(), "recepcion@example.com"};
     ASSERT_NO_THROW(net::sendMail(s, m));
-    const auto mails = test::receivedMails(dir_->filePath("plain"));
+    const auto mails = servers_->received("plain");
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].header("Sender"), "recepcion@example.com");
     EXPECT_EQ(mails[0].body, "Estimado cliente:\nAdjuntamos su factura.\n");
@@ -172,14 +156,14 @@ TEST_F(SmtpTest, FailuresAreSpanishAndNothingIsSent)
 
     net::SmtpSettings noTls;
     noTls.host = "127.0.0.1";
-    noTls.port = plain_->port();
+    noTls.port = plain_;
     noTls.security = net::SmtpSecurity::StartTls;
     EXPECT_EQ(errorOf(noTls, message()), "El servidor de correo 127.0.0.1 no admite conexiones seguras (STARTTLS).");
 
     auto missing = message();
-    missing.attachments << dir_->filePath("no-existe.pdf");
+    missing.attachments << servers_->path("no-existe.pdf");
     EXPECT_EQ(errorOf(tlsSettings(), missing),
-              QString("No se encuentra el fichero adjunto «%1».").arg(dir_->filePath("no-existe.pdf")));
+              QString("No se encuentra el fichero adjunto «%1».").arg(servers_->path("no-existe.pdf")));
 
     auto noRecipient = message();
     noRecipient.to.clear();
@@ -191,7 +175,7 @@ TEST_F(SmtpTest, FailuresAreSpanishAndNothingIsSent)
     EXPECT_FALSE(errorOf(tlsSettings(), injected).isEmpty());
 
     for (const char* d : {"plain", "starttls", "implicit"})
-        EXPECT_TRUE(test::receivedMails(dir_->filePath(d)).isEmpty()) << d;
+        EXPECT_TRUE(servers_->received(d).isEmpty()) << d;
 }
 
 TEST(MailAddresses, ParsingAndHeaderEncoding)
