@@ -1,5 +1,6 @@
 #include "core/utils/folders.h"
 
+#include "core/output/carpetas_salida.h"
 #include "core/utils/error.h"
 
 #include "platform/db/value.h"
@@ -56,18 +57,12 @@ QString GetPuestoIni()
            + NombreFicheroIni(os::programFileName());
 }
 
-QString GetDirectorioFormatos() { return os::programFolder() + "Formatos Impresión/"; }
-QString GetFormatosDocumentos() { return GetDirectorioFormatos() + "Documentos/"; }
-QString GetFormatosInformes() { return GetDirectorioFormatos() + "Informes/"; }
-QString GetFormatosEtiquetas() { return GetDirectorioFormatos() + "Etiquetas/"; }
-
-QStringList ListaFormatos(const QString& carpeta)
-{
-    QStringList out;
-    for (const QFileInfo& fi : QDir(carpeta).entryInfoList({"*.fr3"}, QDir::Files, QDir::Name))
-        out << QuitaExtension(fi.fileName());
-    return out;
-}
+// The template tree is the document output's.
+QString GetDirectorioFormatos() { return salida::formatosRaiz(); }
+QString GetFormatosDocumentos() { return salida::formatosDocumentos(); }
+QString GetFormatosInformes() { return salida::formatosInformes(); }
+QString GetFormatosEtiquetas() { return salida::formatosEtiquetas(); }
+QStringList ListaFormatos(const QString& carpeta) { return salida::listaFormatos(carpeta); }
 
 QString GetCarpetaFormatosTexto()
 {

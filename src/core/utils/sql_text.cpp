@@ -1,5 +1,6 @@
 #include "core/utils/sql_text.h"
 
+#include "core/output/carpetas_salida.h"
 #include "core/utils/error.h"
 #include "core/utils/identifiers.h"
 
@@ -71,17 +72,7 @@ QStringList GetAliasTablas(const QStringList& sql)
     return out;
 }
 
-QString GetAliasPrincipal(const QStringList& sql)
-{
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        if (!Contiene(sql[i].toUpper(), "FROM")) continue;
-        if (i + 1 >= sql.size()) return {};
-        const QString t = sql[i + 1].trimmed();
-        const auto blank = t.indexOf(' ');
-        return (blank < 0 ? t : t.mid(blank + 1).trimmed()) + '.';
-    }
-    return {};
-}
+QString GetAliasPrincipal(const QStringList& sql) { return salida::aliasPrincipal(sql); }
 
 QStringList SeparaWhere(QStringList& sql)
 {
