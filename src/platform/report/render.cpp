@@ -2,11 +2,11 @@
 
 #include "platform/report/barcode.h"
 #include "platform/report/exports.h"
+#include "platform/ui/messages.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -163,11 +163,7 @@ void showPreview(const PreparedReport& r, QWidget* parent)
                     &dlg, QStringLiteral("Exportar"), r.title + ext,
                     QStringLiteral("%1 (*%2)").arg(exportFormatName(f), ext));
                 if (file.isEmpty()) return;
-                try {
-                    exportReport(r, f, file);
-                } catch (const Error& e) {
-                    QMessageBox::critical(&dlg, QStringLiteral("Error"), e.message());
-                }
+                ui::guard([&] { exportReport(r, f, file); });
             });
         }
         auto* button = new QToolButton(bar);

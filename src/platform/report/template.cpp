@@ -374,6 +374,23 @@ void writeBand(QXmlStreamWriter& w, const char* tag, const Band& b, const QStrin
     w.writeEndElement();
 }
 
+void writeBands(QXmlStreamWriter& w, const Template& t)
+{
+    if (t.title) writeBand(w, "title", *t.title);
+    if (t.pageHeader) writeBand(w, "pageHeader", *t.pageHeader);
+    for (const Group& g : t.groups) {
+        w.writeStartElement("group");
+        w.writeAttribute("expression", g.expression);
+        if (g.newPage) w.writeAttribute("newPage", "true");
+        if (g.header) writeBand(w, "header", *g.header);
+        if (g.footer) writeBand(w, "footer", *g.footer);
+        w.writeEndElement();
+    }
+    if (t.detail) writeBand(w, "detail", *t.detail, t.detailDataset);
+    if (t.summary) writeBand(w, "summary", *t.summary);
+    if (t.pageFooter) writeBand(w, "pageFooter", *t.pageFooter);
+}
+
 }  // namespace
 
 QSizeF PageSetup::paperSize() const
@@ -462,22 +479,34 @@ QByteArray Template::toXml() const
         w.writeAttribute("name", d);
         w.writeEndElement();
     }
-    if (title) writeBand(w, "title", *title);
-    if (pageHeader) writeBand(w, "pageHeader", *pageHeader);
-    for (const Group& g : groups) {
-        w.writeStartElement("group");
-        w.writeAttribute("expression", g.expression);
-        if (g.newPage) w.writeAttribute("newPage", "true");
-        if (g.header) writeBand(w, "header", *g.header);
-        if (g.footer) writeBand(w, "footer", *g.footer);
-        w.writeEndElement();
-    }
-    if (detail) writeBand(w, "detail", *detail, detailDataset);
-    if (summary) writeBand(w, "summary", *summary);
-    if (pageFooter) writeBand(w, "pageFooter", *pageFooter);
+    writeBands(w, *this);
     w.writeEndElement();
     w.writeEndDocument();
     return out;
+}
+
+QByteArray Template::bandsXml() const
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    writeBands(w, *this);
+    return out.trimmed() + '\n';
+}
+
+void Template::setBandsXml(const QByteArray& xml)
+{
+    const Template t = parse("<report>" + xml + "</report>", fileName);
+    if (!t.queries.empty() || !t.datasets.isEmpty())
+        throw Error(QStringLiteral("Las consultas y los datos no van entre las bandas."));
+    title = t.title;
+    pageHeader = t.pageHeader;
+    groups = t.groups;
+    detail = t.detail;
+    detailDataset = t.detailDataset;
+    summary = t.summary;
+    pageFooter = t.pageFooter;
 }
 
 void Template::save(const QString& fileName) const

@@ -115,6 +115,9 @@ struct Template {
     static Template load(const QString& fileName);          // throws Error
     static Template parse(const QByteArray& xml, const QString& fileName = {});
     QByteArray toXml() const;
+    // The bands alone (title to page footer and groups), as the designer edits them.
+    QByteArray bandsXml() const;
+    void setBandsXml(const QByteArray& xml);  // throws Error; the template keeps its bands then
     void save(const QString& fileName) const;                // throws Error
 };
 
