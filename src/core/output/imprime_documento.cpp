@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <optional>
+
 namespace salida {
 
 SalidaDocumentos& SalidaDocumentos::instancia()
@@ -156,6 +158,39 @@ void SalidaDocumentos::ImprimeDocumentoInforme(const QString& raiz, const QStrin
         else report::printReport(listo, nullptr, true);
     }
     if (salidas.contiene(tsiEMAIL)) enviaPorCorreo(codigo, destinatario, rutaPdf());
+}
+
+QString SalidaDocumentos::ImprimeListado(report::Report& r, const QString& formato, TSalidasImpresion salidas,
+                                        int formatoExportacion)
+{
+    const QString nombre = formato + QDateTime::currentDateTime().toString("yyMMdd_hhmmss") + ".pdf";
+    const QString pdf = carpetaAplicacion("Documentos PDF", false) + nombre;
+    r.setTitle(nombre);
+    preparaInforme(r);
+    std::optional<report::PreparedReport> listo;
+    auto prepara = [&]() -> const report::PreparedReport& {
+        if (!listo) listo = r.prepare();
+        return *listo;
+    };
+    if (salidas.contiene(tsiPantalla)) {
+        if (servicios.vistaPrevia) servicios.vistaPrevia(prepara());
+        else report::showPreview(prepara(), nullptr);
+    }
+    if (salidas.contiene(tsiImpresora)) {
+        if (servicios.imprime) servicios.imprime(prepara());
+        else report::printReport(prepara(), nullptr, true);
+    }
+    if (salidas.contiene(tsiPDF)) {
+        QDir().mkpath(QFileInfo(pdf).absolutePath());
+        report::writePdf(prepara(), pdf, nombre);
+        if (abrirPdfTrasExportar) {
+            if (servicios.abreFichero) servicios.abreFichero(pdf);
+            else QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
+        }
+    }
+    if (salidas.contiene(tsiExportacion)) exportaInforme(prepara(), formatoExportacion, nombre);
+    if (salidas.contiene(tsiEMAIL)) enviaPorCorreo(QStringLiteral("ClaveINI"), QStringLiteral("EMail"), pdf);
+    return nombre;
 }
 
 }  // namespace salida

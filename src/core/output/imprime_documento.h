@@ -77,6 +77,13 @@ public:
                                  const QString& condicion, int formatoExportacion, const QList<db::Value>& valores,
                                  TSalidasImpresion salidas, const QString& destinatario);
 
+    // A listing's run, its "qMain" already restricted by the caller: preview,
+    // printer, PDF, export and e-mail in this order, every file named after
+    // the template and the time ("<formato>yymmdd_hhmmss.pdf"). Returns
+    // that name.
+    QString ImprimeListado(report::Report& r, const QString& formato, TSalidasImpresion salidas,
+                           int formatoExportacion);
+
     // The report with the connection and the program's data attached.
     void preparaInforme(report::Report& r);
 

@@ -148,3 +148,29 @@ TEST(OutputNamesTest, AliasesAndDocumentNamesFollowTheListingLayout)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndTime)
+{
+    salida::SalidaDocumentos& st = salida::SalidaDocumentos::instancia();
+    st.abrirPdfTrasExportar = false;
+    report::Report r;
+    r.load(salida::formatosInformes() + "Reparaciones/Listado por Cliente.fr3");
+    report::ReportQuery q = r.query("qMain");
+    QStringList lines = q.sqlLines();
+    lines.insert(lines.size() - 1, "WHERE (R.NOMBRE = :Cliente)");
+    q.setSqlLines(lines);
+    q.setParam(0, QString("Pedro Gil"));
+    const QString nombre = st.ImprimeListado(r, "Listado por Cliente", {tsiEMAIL, tsiExportacion, tsiPDF, tsiImpresora},
+                                             tfeHTML);
+    EXPECT_TRUE(QRegularExpression("^Listado por Cliente\\d{6}_\\d{6}\\.pdf$").match(nombre).hasMatch()) << nombre.toStdString();
+    EXPECT_EQ(log, (QStringList{"impresora 1 páginas", "compone ClaveINI para EMail",
+                                "envía a EMail con " + nombre + " (existe)"}));
+    const QString text = test::pdfText(home() + "Documentos PDF/" + nombre);
+    EXPECT_TRUE(text.contains("Total: 1 reparaciones"));
+    EXPECT_FALSE(text.contains(QString::fromUtf8("Lucía")));
+    EXPECT_TRUE(QFileInfo::exists(home() + "Exportaciones/" + QFileInfo(nombre).completeBaseName() + ".html"));
+}
+
+}  // namespace
