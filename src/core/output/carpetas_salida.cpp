@@ -1,17 +1,13 @@
 #include "core/output/carpetas_salida.h"
 
-#include <QCoreApplication>
+#include "platform/os/paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace salida {
 
-QString carpetaPrograma()
-{
-    QString dir = qEnvironmentVariable("BRENVO_HOME");
-    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath();
-    return QDir(dir).absolutePath() + '/';
-}
+QString carpetaPrograma() { return os::programFolder(); }
 
 QString carpetaAplicacion(const QString& nombre, bool crear)
 {

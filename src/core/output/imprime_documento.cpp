@@ -1,6 +1,7 @@
 #include "core/output/imprime_documento.h"
 
 #include "core/output/carpetas_salida.h"
+#include "core/mail/dispatch.h"
 #include "platform/report/exports.h"
 #include "platform/report/render.h"
 #include "platform/ui/messages.h"
@@ -74,7 +75,7 @@ QString exportaInforme(const report::PreparedReport& r, int formatoExportacion, 
 void enviaPorCorreo(const QString& codigoDocumento, const QString& destinatario, const QString& adjunto)
 {
     const Servicios& s = SalidaDocumentos::instancia().servicios;
-    if (!s.componeCorreo || !s.enviaCorreo) {
+    if (!s.componeCorreo) {
         ui::Messages::error(QStringLiteral("El envío por correo electrónico no está disponible en este programa."));
         return;
     }
@@ -82,7 +83,8 @@ void enviaPorCorreo(const QString& codigoDocumento, const QString& destinatario,
     correo.para = destinatario;
     if (!s.componeCorreo(codigoDocumento, destinatario, correo)) return;
     correo.adjunto = adjunto;
-    s.enviaCorreo(correo);
+    if (s.enviaCorreo) s.enviaCorreo(correo);
+    else utils::EnviaCorreo(correo.de, correo.para, correo.asunto, correo.adjunto, correo.texto, correo.responderA);
 }
 
 namespace {

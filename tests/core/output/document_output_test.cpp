@@ -52,7 +52,7 @@ TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf)
     EXPECT_EQ(log, (QStringList{"pantalla 1 páginas", "compone OT_RES para "}));
 
     log.clear();
-    salida::SalidaDocumentos::instancia().servicios.enviaCorreo = nullptr;
+    salida::SalidaDocumentos::instancia().servicios.componeCorreo = nullptr;
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Error, QString::fromUtf8("El envío por correo electrónico no está disponible en este programa."),
                 ui::Result::Ok);
