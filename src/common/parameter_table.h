@@ -1,0 +1,97 @@
+#pragma once
+// Settings records that mirror one row of a table: one table of column
+// descriptors drives loading, saving and the tests, so they cannot drift
+// apart. Values travel only as statement parameters.
+
+#include "platform/db/query.h"
+#include "platform/db/value.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+#include <vector>
+
+template <class R>
+struct ColumnaParametro {
+    using Miembro = std::variant<QString R::*, int R::*, bool R::*, double R::*, QDate R::*>;
+
+    const char* campo;    // the record's field
+    const char* columna;  // the column Guarda writes it to
+    Miembro miembro;
+    const char* defecto = nullptr;       // what a freshly inserted row loads, as text (null: empty)
+    const char* columnaCarga = nullptr;  // the column Carga reads, when another one
+    bool negadaAlCargar = false;         // Carga takes the negation of that column
+    bool secreta = false;                // stored enciphered (see OcultaSecreto)
+
+    QString columnaLeida() const { return QString::fromLatin1(columnaCarga ? columnaCarga : columna); }
+};
+
+// Secrets kept in the database: "{CRIPTA}" + the Cripta text. A value
+// without the mark is a plain text from an earlier version and is read as
+// it stands; a marked value that cannot be deciphered reads as empty.
+QString OcultaSecreto(const QString& texto);
+QString DesvelaSecreto(const QString& guardado);
+
+namespace parametros_detalle {
+
+[[noreturn]] void faltaColumna(const QString& tabla, const QString& columna);
+
+// Reads the current row of `q` into `r`.
+template <class R>
+void cargaFila(R& r, db::Query& q, const QString& tabla, const std::vector<ColumnaParametro<R>>& cols) {
+    for (const auto& c : cols) {
+        int i = q.columnIndex(c.columnaLeida());
+        if (i < 0) faltaColumna(tabla, c.columnaLeida());
+        const db::Value& v = q.value(i);
+        std::visit(
+            [&](auto m) {
+                using T = std::remove_reference_t<decltype(r.*m)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    r.*m = c.secreta ? DesvelaSecreto(v.asString()) : v.asString();
+                else if constexpr (std::is_same_v<T, bool>)
+                    r.*m = c.negadaAlCargar ? !v.asBool() : v.asBool();
+                else if constexpr (std::is_same_v<T, int>)
+                    r.*m = int(v.asInt());
+                else if constexpr (std::is_same_v<T, double>)
+                    r.*m = v.asDouble();
+                else
+                    r.*m = v.asDate();
+            },
+            c.miembro);
+    }
+}
+
+template <class R>
+db::Value valorGuardado(const R& r, const ColumnaParametro<R>& c) {
+    return std::visit(
+        [&](auto m) -> db::Value {
+            const auto& x = r.*m;
+            using T = std::remove_cvref_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return c.secreta ? db::Value(OcultaSecreto(x)) : db::Value(x);
+            else
+                return db::Value(x);
+        },
+        c.miembro);
+}
+
+// "UPDATE tabla SET C1 = :C1, ... WHERE condicion" over the descriptors
+// whose column is in `solo` (all when empty), with their parameters.
+template <class R>
+std::pair<QString, db::Params> update(const R& r, const QString& tabla,
+                                      const std::vector<ColumnaParametro<R>>& cols,
+                                      const QString& condicion, const QStringList& solo) {
+    QStringList sets;
+    db::Params params;
+    for (const auto& c : cols) {
+        QString col = QString::fromLatin1(c.columna);
+        if (!solo.isEmpty() && !solo.contains(col, Qt::CaseInsensitive)) continue;
+        sets << col + " = :" + col;
+        params.emplace_back(col, valorGuardado(r, c));
+    }
+    return {"UPDATE " + tabla + " SET " + sets.join(", ") + " WHERE " + condicion, params};
+}
+
+}  // namespace parametros_detalle

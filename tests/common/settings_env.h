@@ -1,0 +1,37 @@
+#pragma once
+// Points the program folder (BRENVO_HOME) and the user's configuration
+// folder (XDG_CONFIG_HOME) at temporary folders for one test.
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace test {
+
+class SettingsEnv {
+public:
+    SettingsEnv() : home_(qgetenv("BRENVO_HOME")), config_(qgetenv("XDG_CONFIG_HOME")) {
+        QDir(dir_.path()).mkpath("programa");
+        QDir(dir_.path()).mkpath("config");
+        qputenv("BRENVO_HOME", dir_.filePath("programa").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toLocal8Bit());
+    }
+    ~SettingsEnv() {
+        restore("BRENVO_HOME", home_);
+        restore("XDG_CONFIG_HOME", config_);
+    }
+    QString programDir() const { return dir_.filePath("programa"); }
+    QString configDir() const { return dir_.filePath("config"); }
+
+private:
+    static void restore(const char* name, const QByteArray& v) {
+        if (v.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, v);
+    }
+    QTemporaryDir dir_;
+    QByteArray home_, config_;
+};
+
+}  // namespace test
