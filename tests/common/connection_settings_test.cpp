@@ -3,7 +3,7 @@
 #include "common/parametros.h"
 #include "common/program_files.h"
 #include "platform/files/ini_file.h"
-#include "settings_env.h"
+#include "common/support/settings_env.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "common/program_files.h"
 #include "common/suite_settings.h"
 #include "platform/files/ini_file.h"
-#include "settings_env.h"
+#include "common/support/settings_env.h"
 
 #include <gtest/gtest.h>
 

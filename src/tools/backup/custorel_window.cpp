@@ -1,0 +1,231 @@
+#include "tools/backup/custorel_window.h"
+
+#include "platform/db/error.h"
+#include "platform/files/file_error.h"
+#include "platform/ui/messages.h"
+#include "tools/backup/backup_job.h"
+#include "tools/backup/schedule.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Panel { Fecha, Reloj, RotuloInicio, Inicio, RotuloFinal, Final, Mensaje };
+
+const QString kEnUso = QStringLiteral(
+    "No se puede restaurar la copia: hay otras conexiones abiertas a la base de datos. "
+    "Cierre los programas que la usan en todos los puestos e inténtelo de nuevo.");
+
+QString hora() { return QTime::currentTime().toString("H:mm:ss"); }
+
+QWidget* withButton(QLineEdit* edit, QToolButton* button) {
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(edit);
+    l->addWidget(button);
+    return w;
+}
+
+}  // namespace
+
+TFCustorel::TFCustorel(bool automatico, QWidget* parent) : QMainWindow(parent), automatico_(automatico) {
+    setObjectName("FCustorel");
+    setWindowTitle("Backup Base de Datos de Taliora");
+    setMinimumWidth(640);
+
+    eServidor = new QLineEdit;
+    eServidor->setReadOnly(true);
+    eServidor->setPlaceholderText("Motor local (sin servidor)");
+    eDatabase = new QLineEdit;
+    auto* buscaDatabase = new QToolButton;
+    buscaDatabase->setText("...");
+    dtpProgramacion = new QTimeEdit;
+    dtpProgramacion->setDisplayFormat("HH:mm:ss");
+    eDirectorio = new QLineEdit;
+    auto* buscaDirectorio = new QToolButton;
+    buscaDirectorio->setText("...");
+    Label2 = new QLabel("<Fichero>");
+    Label2->setTextFormat(Qt::PlainText);
+    btnProgramacion = new QPushButton("   Activar programación");
+    btnProgramacion->setCheckable(true);
+    btnBackup = new QPushButton("Efectuar backup");
+    btnGuardar = new QPushButton("Guardar Configuración");
+    btnRestaurar = new QPushButton("Restaurar Copia");
+    AdvGlowButton2 = new QPushButton("Salir");
+
+    auto* form = new QFormLayout;
+    form->addRow("IP del Servidor", eServidor);
+    form->addRow("Fichero Base de Datos", withButton(eDatabase, buscaDatabase));
+    form->addRow("Hora de inicio", dtpProgramacion);
+    form->addRow("Directorio Copias", withButton(eDirectorio, buscaDirectorio));
+    form->addRow("", Label2);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnProgramacion, btnBackup, btnGuardar, btnRestaurar, AdvGlowButton2})
+        buttons->addWidget(b);
+    auto* central = new QWidget;
+    auto* v = new QVBoxLayout(central);
+    v->addLayout(form);
+    v->addLayout(buttons);
+    setCentralWidget(central);
+
+    for (int i = 0; i < 7; ++i) {
+        auto* l = new QLabel;
+        l->setTextFormat(Qt::RichText);
+        panels_ << l;
+        statusBar()->addWidget(l, i == Mensaje ? 1 : 0);
+    }
+    setPanel(Fecha, QDate::currentDate().toString("dd/MM/yyyy"));
+    setPanel(Reloj, hora());
+    setPanel(RotuloInicio, "Inicio");
+    setPanel(RotuloFinal, "Final");
+    reloj_.setInterval(1000);
+    connect(&reloj_, &QTimer::timeout, this, [this] { setPanel(Reloj, hora()); });
+    reloj_.start();
+
+    eligeCopia = [this](const QString& carpeta) {
+        return QFileDialog::getOpenFileName(this, "Seleccione el Fichero de Backup a Restaurar", carpeta,
+                                            "Backups Firebird (*.FBK *.fbk)");
+    };
+    connect(buscaDatabase, &QToolButton::clicked, this, [this] {
+        QString f = QFileDialog::getOpenFileName(this, "Seleccione la Base de Datos", ".",
+                                                 "Database Firebird (*.FDB *.fdb)");
+        if (!f.isEmpty()) eDatabase->setText(f);
+    });
+    connect(buscaDirectorio, &QToolButton::clicked, this, [this] {
+        QString d = QFileDialog::getExistingDirectory(this, "Directorio Copias", eDirectorio->text());
+        if (!d.isEmpty()) eDirectorio->setText(d);
+    });
+    connect(btnBackup, &QPushButton::clicked, this, [this] { ui::guard([this] { Backup(); }); });
+    connect(btnGuardar, &QPushButton::clicked, this, [this] { GuardaConfiguracion(); });
+    connect(btnRestaurar, &QPushButton::clicked, this, [this] { ui::guard([this] { Restaurar(); }); });
+    connect(btnProgramacion, &QPushButton::clicked, this, [this] { CambiaProgramacion(); });
+    connect(AdvGlowButton2, &QPushButton::clicked, this, &QWidget::close);
+    // A new time typed by the user releases the button; the registered task
+    // keeps its old time until the button is pressed again.
+    connect(dtpProgramacion, &QTimeEdit::timeChanged, this, [this] {
+        if (dtpProgramacion->hasFocus()) btnProgramacion->setChecked(false);
+    });
+
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(5000);
+    connect(&Timer1, &QTimer::timeout, this, &QWidget::close);
+    Timer2.setSingleShot(true);
+    Timer2.setInterval(1000);
+    connect(&Timer2, &QTimer::timeout, this, [this] { ui::guard([this] { Arranque(); }); });
+    Timer2.start();
+}
+
+QString TFCustorel::panel(int i) const { return panels_.value(i) ? panels_[i]->text() : QString(); }
+
+void TFCustorel::setPanel(int i, const QString& text, bool bold) {
+    panels_[i]->setText(bold ? "<B>" + text.toHtmlEscaped() + "</B>" : text.toHtmlEscaped());
+}
+
+void TFCustorel::progreso(const QString& line) {
+    setPanel(Mensaje, line, true);
+    panels_[Mensaje]->repaint();
+}
+
+void TFCustorel::LeeConfiguracion() {
+    config_ = ConfiguracionBackup::Lee();
+    eServidor->setText(config_.servidor);
+    dtpProgramacion->setTime(config_.hora);
+    btnProgramacion->setChecked(config_.automatico);
+    eDirectorio->setText(config_.directorio);
+    eDatabase->setText(config_.fichero);
+}
+
+void TFCustorel::GuardaConfiguracion() {
+    if (automatico_) return;
+    config_.fichero = eDatabase->text();
+    config_.directorio = eDirectorio->text();
+    config_.automatico = btnProgramacion->isChecked();
+    config_.hora = dtpProgramacion->time();
+    try {
+        config_.Guarda();
+    } catch (const files::FileError& e) {
+        ui::Messages::error(e.message());
+    }
+}
+
+void TFCustorel::Arranque() {
+    Timer2.stop();
+    LeeConfiguracion();
+    Label2->setText(NombreBackup(QDateTime::currentDateTime()));
+    if (automatico_) Backup();
+}
+
+void TFCustorel::Backup() {
+    LeeConfiguracion();
+    GuardaConfiguracion();
+    RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
+    setPanel(Inicio, hora(), true);
+    try {
+        EfectuaBackup(config_, GetPassword(), rutas, [this](const QString& l) { progreso(l); });
+    } catch (const db::Error& e) {
+        setPanel(Final, hora(), true);
+        setPanel(Mensaje, "Error durante la realización de la copia", true);
+        ui::Messages::error(e.message());
+        emit backupTerminado(false);
+        return;
+    } catch (const BackupError& e) {
+        ui::Messages::error(e.message());
+        emit backupTerminado(false);
+        return;
+    }
+    setPanel(Final, hora(), true);
+    setPanel(Mensaje, "Copia de Seguridad Finalizada con Exito", true);
+    if (automatico_) Timer1.start();
+    emit backupTerminado(true);
+}
+
+void TFCustorel::Restaurar() {
+    QString copia = eligeCopia(config_.directorio);
+    if (copia.isEmpty()) return;
+    if (!ui::Messages::askYes("¿Desea restaurar la copia de seguridad?")) return;
+    std::optional<QString> password = ui::Messages::password("Introduzca contraseña", "Password:");
+    if (!password || password->isEmpty()) return;
+    ResultadoRestauracion r =
+        RestauraCopia(config_, copia, *password, [this](const QString& l) { progreso(l); });
+    switch (r) {
+    case ResultadoRestauracion::EnUso:
+        ui::Messages::error(kEnUso);
+        break;
+    case ResultadoRestauracion::ErrorRenombrando:
+        ui::Messages::notice("Error cambiando el nombre del fichero actual.");
+        break;
+    case ResultadoRestauracion::Restaurada:
+        ui::Messages::notice("Restauraciuón Finalizada");
+        break;
+    }
+}
+
+void TFCustorel::CambiaProgramacion() {
+    try {
+        // Our crontab line is replaced or removed; no other line is touched.
+        if (btnProgramacion->isChecked())
+            ProgramaTarea(dtpProgramacion->time());
+        else
+            BorraTarea();
+    } catch (const BackupError& e) {
+        btnProgramacion->setChecked(false);
+        ui::Messages::warning(e.message());
+    }
+    GuardaConfiguracion();
+}
+
+void TFCustorel::closeEvent(QCloseEvent* e) {
+    GuardaConfiguracion();
+    e->accept();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// TFCustorel, the only window of the backup program: the settings, one
+// backup now, the restore of a backup and the daily schedule. Started with
+// command-line arguments it makes one backup by itself and closes five
+// seconds after a success.
+
+#include "tools/backup/backup_settings.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
+class TFCustorel : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFCustorel(bool automatico, QWidget* parent = nullptr);
+
+    void LeeConfiguracion();
+    void GuardaConfiguracion();
+    void Backup();     // "Efectuar backup"
+    void Restaurar();  // "Restaurar Copia"
+    void CambiaProgramacion();  // a press of "Activar programación"
+    void Arranque();   // the deferred start-up, once
+
+    // The choice of the backup to restore (empty: cancelled); a file
+    // dialog unless replaced.
+    std::function<QString(const QString& carpeta)> eligeCopia;
+
+    const ConfiguracionBackup& configuracion() const { return config_; }
+    QString panel(int i) const;  // status bar panel text
+    bool automatico() const { return automatico_; }
+
+    QLineEdit* eServidor;
+    QLineEdit* eDatabase;
+    QTimeEdit* dtpProgramacion;
+    QLineEdit* eDirectorio;
+    QLabel* Label2;
+    QPushButton* btnProgramacion;
+    QPushButton* btnBackup;
+    QPushButton* btnGuardar;
+    QPushButton* btnRestaurar;
+    QPushButton* AdvGlowButton2;
+    QTimer Timer1;  // closes the window after an automatic backup
+    QTimer Timer2;  // the deferred start-up
+
+signals:
+    void backupTerminado(bool ok);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void setPanel(int i, const QString& text, bool bold = false);
+    void progreso(const QString& line);
+
+    bool automatico_;
+    ConfiguracionBackup config_;
+    QList<QLabel*> panels_;
+    QTimer reloj_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// A database with rows to back up, and the settings files of the backup
+// program that point at it, in a program folder of the test's own.
+
+#include "common/cripta.h"
+#include "common/program_files.h"
+#include "common/support/settings_env.h"
+#include "platform/db/query.h"
+#include "platform/files/ini_file.h"
+#include "support/database_fixture.h"
+#include "tools/backup/backup_settings.h"
+
+#include <QDir>
+
+namespace test {
+
+class BackupFixture : public DatabaseTest {
+protected:
+    BackupFixture() : DatabaseTest("empty") {}
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE CLIENTES_PRUEBA (ID INTEGER NOT NULL PRIMARY KEY, "
+                                          "NOMBRE VARCHAR(50), SALDO NUMERIC(15,4))"));
+        DB_ASSERT_NO_THROW(conn().execute(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
+            "INSERT INTO CLIENTES_PRUEBA VALUES (:I, 'Cliente ' || :I, :I * 1.25); I = I + 1; END END"));
+        QDir(tempPath("copias")).mkpath(".");
+        config_.servidor = params().server.isEmpty() ? QString()
+                                                     : params().server + "/" + QString::number(params().port);
+        config_.fichero = databaseFile();
+        config_.directorio = tempPath("copias");
+    }
+    QString password() const { return params().password; }
+
+    // BrenvoFB.INI as the login dialog writes it, and FBBackup.INI.
+    void writeSettings() {
+        files::IniFile conexion(FicheroConexion());
+        conexion.setValue("DATABASE", "SERVIDOR", config_.servidor);
+        conexion.setValue("DATABASE", "FICHERO", config_.fichero);
+        conexion.setValue("DATABASE", "PROTOCOLO", "0");
+        conexion.setValue("DATABASE", "ADMINP", Cripta(password(), true));
+        conexion.save();
+        config_.Guarda();
+    }
+
+    std::vector<db::Row> rows(db::Connection& c) {
+        db::Query q(c, "SELECT ID, NOMBRE, SALDO FROM CLIENTES_PRUEBA ORDER BY ID");
+        q.execute();
+        return q.fetchAll();
+    }
+    QStringList backups() const { return QDir(config_.directorio).entryList({"Plevin-*.fbk"}, QDir::Files); }
+
+    SettingsEnv env_;
+    ConfiguracionBackup config_;
+};
+
+}  // namespace test

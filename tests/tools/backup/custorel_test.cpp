@@ -1,0 +1,273 @@
+#include "backup_fixture.h"
+#include "platform/ui/support/scripted_messages.h"
+#include "tools/backup/backup_job.h"
+#include "tools/backup/custorel_window.h"
+#include "tools/backup/schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A `crontab` of our own first on PATH that keeps the table in
+// $HOME/crontab.txt, with HOME a temporary folder.
+class FakeCrontab {
+public:
+    FakeCrontab() : home_(qgetenv("HOME")), path_(qgetenv("PATH")) {
+        QString script = dir_.filePath("crontab");
+        writeFile(script,
+                  "#!/bin/sh\nf=\"$HOME/crontab.txt\"\ncase \"$1\" in\n"
+                  "-l) [ -f \"$f\" ] || { echo \"no crontab for prueba\" >&2; exit 1; }; cat \"$f\" ;;\n"
+                  "-) cat > \"$f\" ;;\n*) exit 2 ;;\nesac\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", dir_.path().toLocal8Bit());
+        qputenv("PATH", (dir_.path() + ":").toLocal8Bit() + path_);
+    }
+    ~FakeCrontab() {
+        qputenv("HOME", home_);
+        qputenv("PATH", path_);
+    }
+    QString table() const { return QString::fromLocal8Bit(readFile(dir_.filePath("crontab.txt"))); }
+    void setTable(const QByteArray& t) { writeFile(dir_.filePath("crontab.txt"), t); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray home_, path_;
+};
+
+class CustorelTest : public test::BackupFixture {};
+
+TEST_F(CustorelTest, SettingsDefaults) {
+    ConfiguracionBackup c = ConfiguracionBackup::Lee();  // no file at all
+    EXPECT_EQ(c.servidor, "127.0.0.1");
+    EXPECT_EQ(c.fichero, GetDirectorioPrograma());  // the program folder, with its "/"
+    EXPECT_EQ(c.directorio, "");
+    EXPECT_TRUE(c.automatico);
+    EXPECT_EQ(c.hora, QTime(23, 0, 0));
+
+    writeSettings();
+    files::IniFile ini(FicheroConfiguracionBackup());
+    ini.removeKey("BACKUP", "FICHERO");
+    struct Case {
+        const char* automatico;
+        bool expected;
+        const char* hora;
+        QTime expectedHora;
+    } cases[] = {{"1", true, "07:30:00", QTime(7, 30)},   {"0", false, "7:05:09", QTime(7, 5, 9)},
+                 {"5", true, "25:99", QTime(23, 0)},      {"-1", true, "", QTime(23, 0)},
+                 {"sí", true, "mediodía", QTime(23, 0)}};
+    for (const Case& k : cases) {
+        ini.setValue("BACKUP", "AUTOMATICO", k.automatico);
+        ini.setValue("BACKUP", "HORA", k.hora);
+        ini.save();
+        c = ConfiguracionBackup::Lee();
+        EXPECT_EQ(c.automatico, k.expected) << k.automatico;
+        EXPECT_EQ(c.hora, k.expectedHora) << k.hora;
+        EXPECT_EQ(c.fichero, databaseFile());  // from BrenvoFB.INI
+    }
+}
+
+TEST_F(CustorelTest, AutomaticRunBacksUpAndClosesWithoutSavingTheSettings) {
+    writeSettings();
+    QByteArray settings = readFile(FicheroConfiguracionBackup());
+    test::ScriptedMessages msgs;
+    TFCustorel w(true);
+    w.show();
+    w.Arranque();
+    EXPECT_EQ(w.panel(6), "<B>Copia de Seguridad Finalizada con Exito</B>");
+    EXPECT_TRUE(w.Timer1.isActive());
+    EXPECT_EQ(w.Timer1.interval(), 5000);
+    EXPECT_EQ(backups().size(), 1);
+    w.close();
+    EXPECT_EQ(readFile(FicheroConfiguracionBackup()), settings);
+}
+
+TEST_F(CustorelTest, AutomaticRunStaysOpenOnFailure) {
+    config_.fichero = tempPath("no-existe.fdb");
+    writeSettings();
+    test::ScriptedMessages msgs;
+    msgs.reply(ui::Result::Ok);
+    TFCustorel w(true);
+    w.show();
+    w.Arranque();
+    EXPECT_EQ(w.panel(6), "<B>Error durante la realización de la copia</B>");
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.messages()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(CustorelTest, InteractiveSaveWritesTheWindowsValues) {
+    writeSettings();
+    TFCustorel w(false);
+    w.LeeConfiguracion();
+    EXPECT_EQ(w.eDatabase->text(), databaseFile());
+    w.eDirectorio->setText(tempPath("otra"));
+    w.dtpProgramacion->setTime(QTime(6, 15, 0));
+    w.btnProgramacion->setChecked(false);
+    w.GuardaConfiguracion();
+    files::IniFile ini(FicheroConfiguracionBackup());
+    EXPECT_EQ(ini.value("BACKUP", "DIRECTORIO"), tempPath("otra"));
+    EXPECT_EQ(ini.value("BACKUP", "HORA"), "06:15:00");
+    EXPECT_EQ(ini.value("BACKUP", "AUTOMATICO"), "0");
+    EXPECT_EQ(ini.value("BACKUP", "FICHERO"), databaseFile());
+}
+
+TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
+    writeSettings();
+    TFCustorel w(false);
+    w.LeeConfiguracion();
+    RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
+    DB_ASSERT_NO_THROW(EfectuaBackup(config_, password(), rutas));
+    conn().close();
+    const QString pregunta = "¿Desea restaurar la copia de seguridad?";
+    using K = ui::MessageKind;
+
+    {  // cancelled at the file dialog
+        test::ScriptedMessages msgs;
+        w.eligeCopia = [](const QString&) { return QString(); };
+        w.Restaurar();
+        EXPECT_EQ(msgs.count(), 0);
+    }
+    w.eligeCopia = [&](const QString& carpeta) {
+        EXPECT_EQ(carpeta, config_.directorio);
+        return rutas.final;
+    };
+    {  // "No" to the question
+        test::ScriptedMessages msgs;
+        msgs.expect(K::Confirmation, pregunta, ui::Result::No);
+        w.Restaurar();
+    }
+    {  // an empty password, then Cancel
+        test::ScriptedMessages msgs;
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes).expect(K::Password, "Password:", ui::Result::Ok, "");
+        w.Restaurar();
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes).expect(K::Password, "Password:", ui::Result::Cancel);
+        w.Restaurar();
+    }
+    EXPECT_FALSE(QFile::exists(databaseFile() + ".OLD"));
+    {  // another workstation still connected
+        auto other = newConnection();
+        test::ScriptedMessages msgs;
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Password, "Password:", ui::Result::Ok, password().isEmpty() ? "x" : password())
+            .reply(ui::Result::Ok);
+        w.Restaurar();
+        ASSERT_EQ(msgs.count(), 3);
+        EXPECT_EQ(msgs.messages()[2].kind, K::Error);
+        EXPECT_TRUE(msgs.messages()[2].text.contains("otras conexiones abiertas"));
+        EXPECT_FALSE(QFile::exists(databaseFile() + ".OLD"));
+    }
+    {  // restored
+        test::ScriptedMessages msgs;
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Password, "Password:", ui::Result::Ok, password().isEmpty() ? "x" : password())
+            .expect(K::Notice, "Restauraciuón Finalizada", ui::Result::Ok);
+        w.Restaurar();
+        EXPECT_TRUE(QFile::exists(databaseFile() + ".OLD"));
+    }
+    {  // the ".OLD" name is taken now
+        test::ScriptedMessages msgs;
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Password, "Password:", ui::Result::Ok, "x")
+            .expect(K::Notice, "Error cambiando el nombre del fichero actual.", ui::Result::Ok);
+        w.Restaurar();
+    }
+}
+
+TEST(Schedule, LineQuotingAndReplacement) {
+    EXPECT_EQ(LineaTarea(QTime(23, 5, 59), "/opt/taller/Custorel", ""),
+              "5 23 * * * '/opt/taller/Custorel' AUTO # Custorel");
+    EXPECT_EQ(ComandoTarea("/opt/O'Brien 100%/Custorel", "/srv/datos taller"),
+              "BRENVO_HOME='/srv/datos taller' '/opt/O'\\''Brien 100\\%/Custorel' AUTO");
+    EXPECT_THROW(ComandoTarea("/opt/a\nrm -rf /", ""), BackupError);
+
+    const QString mine = "0 2 * * * '/viejo/Custorel' AUTO # Custorel";
+    const QString others = "MAILTO=yo@example.com\n30 1 * * * /usr/bin/otro # no es nuestra\n";
+    EXPECT_EQ(CambiaLineaTarea(others + mine + "\n", "1 3 * * * x # Custorel"),
+              others + "1 3 * * * x # Custorel\n");
+    EXPECT_EQ(CambiaLineaTarea(others + mine + "\n", ""), others);
+    EXPECT_EQ(CambiaLineaTarea("", ""), "");
+}
+
+TEST_F(CustorelTest, ScheduleButtonWritesAndRemovesOnlyOurCrontabLine) {
+    FakeCrontab cron;
+    const QByteArray others = "30 1 * * * /usr/bin/otro\n";
+    cron.setTable(others);
+    writeSettings();
+    TFCustorel w(false);
+    w.LeeConfiguracion();
+    w.dtpProgramacion->setTime(QTime(21, 45, 0));
+
+    w.btnProgramacion->setChecked(true);
+    w.CambiaProgramacion();
+    QString expected = QString::fromLatin1(others) +
+                       LineaTarea(QTime(21, 45), QCoreApplication::applicationFilePath(),
+                                  qEnvironmentVariable("BRENVO_HOME")) + "\n";
+    EXPECT_EQ(cron.table(), expected);
+    EXPECT_EQ(files::IniFile(FicheroConfiguracionBackup()).value("BACKUP", "AUTOMATICO"), "1");
+
+    // A time typed into the picker releases the button; the task stays.
+    w.dtpProgramacion->setFocus();
+    w.dtpProgramacion->setTime(QTime(4, 0, 0));
+    if (w.dtpProgramacion->hasFocus()) {
+        EXPECT_FALSE(w.btnProgramacion->isChecked());
+    }
+    EXPECT_EQ(cron.table(), expected);
+
+    w.btnProgramacion->setChecked(false);
+    w.CambiaProgramacion();
+    EXPECT_EQ(cron.table(), QString::fromLatin1(others));
+    EXPECT_EQ(files::IniFile(FicheroConfiguracionBackup()).value("BACKUP", "AUTOMATICO"), "0");
+}
+
+TEST_F(CustorelTest, ProgramRunWithAutoWritesABackupThatRestores) {
+    writeSettings();
+    QByteArray settings = readFile(FicheroConfiguracionBackup());
+    auto before = rows(conn());
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(v);
+    QProcess p;
+    p.setProcessEnvironment(e);
+    p.start(QCoreApplication::applicationDirPath() + "/Custorel", {"AUTO"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(readFile(FicheroConfiguracionBackup()), settings);
+
+    ConfiguracionBackup nueva = config_;
+    nueva.fichero = tempPath("restaurada.fdb");
+    DB_ASSERT_NO_THROW(RestauraCopia(nueva, config_.directorio + "/" + backups()[0], password()));
+    db::Connection restored(test::paramsFor(nueva.fichero));
+    DB_ASSERT_NO_THROW(restored.open());
+    EXPECT_EQ(rows(restored), before);
+
+    // Without a screen a failed run ends with an error instead of waiting.
+    config_.fichero = tempPath("no-existe.fdb");
+    writeSettings();
+    p.start(QCoreApplication::applicationDirPath() + "/Custorel", {"AUTO"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("Custorel:"));
+}
+
+}  // namespace
