@@ -30,32 +30,9 @@ QString GetDirectorioAplicacion(const QString& nombre, bool crear)
     return dir;
 }
 
-QString AnadeBarraFinal(const QString& ruta)
-{
-    if (ruta.endsWith('/') || ruta.endsWith('\\')) return ruta;
-    return ruta + '/';
-}
-
 QString QuitaExtension(const QString& nombre) { return nombre.section('.', 0, 0); }
 
 QString GetDirectorioTemporal() { return AnadeBarraFinal(QDir::tempPath()); }
-
-QString NombreFicheroIni(const QString& programa)
-{
-    QString name = QFileInfo(programa).fileName();
-    if (const auto dot = name.lastIndexOf('.'); dot > 0) name.truncate(dot);
-    name += ".INI";
-    name.replace("KRV", "2011");
-    return name;
-}
-
-QString GetServerIni() { return os::programFolder() + NombreFicheroIni(os::programFileName()); }
-
-QString GetPuestoIni()
-{
-    return AnadeBarraFinal(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-           + NombreFicheroIni(os::programFileName());
-}
 
 // The template tree is the document output's.
 QString GetDirectorioFormatos() { return salida::formatosRaiz(); }
@@ -100,20 +77,6 @@ QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, co
     } catch (const std::runtime_error& e) {
         throw Error(QString::fromStdString(e.what()));
     }
-}
-
-QString GetParametroLinea(const QString& nombre, const QStringList& argumentos)
-{
-    for (const QString& arg : argumentos.mid(1)) {
-        const auto eq = arg.indexOf('=');
-        if (eq > 0 && arg.left(eq).compare(nombre, Qt::CaseInsensitive) == 0) return arg.mid(eq + 1);
-    }
-    return {};
-}
-
-QString GetParametroLinea(const QString& nombre)
-{
-    return GetParametroLinea(nombre, QCoreApplication::arguments());
 }
 
 bool EjecutaPrograma(const QString& fichero, const QString& parametros, const QString& carpeta)

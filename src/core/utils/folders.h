@@ -4,6 +4,9 @@
 // programs, icons, pictures in blob columns and the program's sounds.
 // Folder paths use "/" and end in "/".
 
+#include "common/command_line.h"
+#include "common/program_files.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QString>
@@ -18,14 +21,15 @@ namespace utils {
 // Program folder + name + "/"; with `crear` a missing folder is made with its
 // parents (utils::Error when that fails).
 QString GetDirectorioAplicacion(const QString& nombre, bool crear = false);
-QString AnadeBarraFinal(const QString& ruta);
 QString QuitaExtension(const QString& nombre);
 QString GetDirectorioTemporal();
 
-// Settings file names: the program's name with ".INI", "KRV" read as "2011".
-QString NombreFicheroIni(const QString& programa);
-QString GetServerIni();  // shared one, in the program folder
-QString GetPuestoIni();  // the user's own, in the user's configuration folder
+// The settings-file names and the command line are the shared library's.
+using ::AnadeBarraFinal;
+using ::GetParametroLinea;
+using ::GetPuestoIni;
+using ::GetServerIni;
+using ::NombreIni;
 
 QString GetDirectorioFormatos();  // program folder + "Formatos Impresión/"
 QString GetFormatosDocumentos();
@@ -48,10 +52,6 @@ QString GetDirectorioEscritorio();  // empty when there is none
 // Writes destino/nombre.desktop; returns its path.
 QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, const QString& carpetaTrabajo,
                           const QString& destino, const QString& nombre);
-
-// The value of the argument name=value (name in any letter case); empty when absent.
-QString GetParametroLinea(const QString& nombre);
-QString GetParametroLinea(const QString& nombre, const QStringList& argumentos);
 
 // Opens the file with the user's program (an executable is started).
 bool EjecutaPrograma(const QString& fichero, const QString& parametros = {}, const QString& carpeta = {});

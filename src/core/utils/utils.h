@@ -13,3 +13,4 @@
 #include "core/utils/regional.h"
 #include "core/utils/sql_text.h"
 #include "core/utils/tax.h"
+#include "core/utils/wiring.h"

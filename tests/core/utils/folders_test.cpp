@@ -81,30 +81,9 @@ TEST_F(FoldersTest, ProgramSubfolders)
 
 TEST_F(FoldersTest, PathAndNameTexts)
 {
-    const std::pair<QString, QString> slashes[] = {
-        {"/datos", "/datos/"}, {"/datos/", "/datos/"}, {"C:\\datos\\", "C:\\datos\\"}, {"", "/"}};
-    for (const auto& [in, out] : slashes) EXPECT_EQ(utils::AnadeBarraFinal(in), out);
     EXPECT_EQ(utils::QuitaExtension("dbgReparaciones"), "dbgReparaciones");
     EXPECT_EQ(utils::QuitaExtension("lista.grid.COL"), "lista");
-    EXPECT_EQ(utils::NombreFicheroIni("KRVtaller.exe"), "2011taller.INI");
-    EXPECT_EQ(utils::NombreFicheroIni("/opt/brenvo/BrenvoFB"), "BrenvoFB.INI");
-    EXPECT_TRUE(utils::GetServerIni().startsWith(home()));
-    EXPECT_TRUE(utils::GetServerIni().endsWith("test_core_utils.INI"));
-    EXPECT_TRUE(utils::GetPuestoIni().endsWith("/test_core_utils.INI"));
-    EXPECT_FALSE(utils::GetPuestoIni().startsWith(utils::GetDirectorioTemporal()));
     EXPECT_TRUE(utils::GetDirectorioTemporal().endsWith('/'));
-}
-
-TEST_F(FoldersTest, CommandLineValues)
-{
-    const QStringList args{"/opt/BrenvoFB", "Splash=N", "crearicono=n", "Terminal=Caja 2", "suelto",
-                           "Splash=S"};
-    EXPECT_EQ(utils::GetParametroLinea("splash", args), "N");
-    EXPECT_EQ(utils::GetParametroLinea("CrearIcono", args), "n");
-    EXPECT_EQ(utils::GetParametroLinea("Terminal", args), "Caja 2");
-    EXPECT_EQ(utils::GetParametroLinea("Principal", args), "");
-    EXPECT_EQ(utils::GetParametroLinea("suelto", args), "");
-    EXPECT_EQ(utils::GetParametroLinea("Splash", {"Splash=N"}), "");  // the first one is the program
 }
 
 TEST_F(FoldersTest, SettingsStoreKeepsValues)

@@ -119,3 +119,36 @@ TEST(CalculaVencimientos, SharesAndDueDates)
 }
 
 }  // namespace
+
+#include "common/parametros.h"
+#include "core/mail/dispatch.h"
+#include "core/utils/wiring.h"
+
+namespace {
+
+TEST(ConectaParametros, HelpersReadTheParameterRecords)
+{
+    const TipoParametrosDefecto savedP = Parametros;
+    const TipoParametrosUsuario savedU = ParametrosUsuario;
+    Parametros.CalcularNIF = true;
+    Parametros.CalculoBeneficioInverso = true;
+    Parametros.EmailServer = "smtp.gmail.com";
+    Parametros.SMTPpassword = "clave";
+    ParametrosUsuario.Caja = "C3";
+    utils::conectaParametros();
+    EXPECT_TRUE(utils::GetCalcularNIF());
+    EXPECT_EQ(utils::GetCajaUsuario().toStdString(), "C3");
+    EXPECT_DOUBLE_EQ(utils::CalculaFactorBeneficio(50), 2.0);
+    EXPECT_EQ(utils::EligeViaCorreo(utils::ajustesCorreo()), utils::ViaCorreo::TLS);
+    EXPECT_EQ(utils::ajustesCorreo().smtpPassword.toStdString(), "clave");
+    // Later changes of the records are seen: the sources read them on each call.
+    Parametros.MAPIMail = true;
+    EXPECT_EQ(utils::EligeViaCorreo(utils::ajustesCorreo()), utils::ViaCorreo::Cliente);
+
+    utils::instalaParametros({});
+    utils::instalaAjustesCorreo({});
+    Parametros = savedP;
+    ParametrosUsuario = savedU;
+}
+
+}  // namespace

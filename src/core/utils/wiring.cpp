@@ -1,0 +1,39 @@
+#include "core/utils/wiring.h"
+
+#include "core/mail/compose_window.h"
+#include "core/mail/dispatch.h"
+#include "core/utils/parameters.h"
+
+#include "common/parametros.h"
+
+namespace utils {
+
+void conectaParametros()
+{
+    instalaParametros([] {
+        return ValoresParametros{Parametros.CalculoBeneficioInverso, Parametros.CalcularNIF, ParametrosUsuario.Caja};
+    });
+    instalaAjustesCorreo([] {
+        AjustesCorreo a;
+        a.mapiMail = Parametros.MAPIMail;
+        a.emailServer = Parametros.EmailServer;
+        a.emailPort = Parametros.EmailPort;
+        a.smtpUser = Parametros.SMTPuser;
+        a.smtpPassword = Parametros.SMTPpassword;  // deciphered by Carga
+        a.smtpAuthType = Parametros.SmtpAuthType;
+        a.cc = Parametros.CC;
+        a.confirmarRecepcion = Parametros.ConfirmarRecepcion;
+        return a;
+    });
+    EntornoMensaje e;
+    e.carpetaDocumentos = [] { return Parametros.GetDirectorioDocumentos(); };
+    e.de = [] { return ParametrosUsuario.DE; };
+    e.responderA = [] { return ParametrosUsuario.Responder_a; };
+    e.guardaRemitente = [](const QString& de, const QString& responderA) {
+        ParametrosUsuario.DE = de;
+        ParametrosUsuario.Responder_a = responderA;
+    };
+    instalaEntornoMensaje(e);
+}
+
+}  // namespace utils
