@@ -11,15 +11,17 @@ namespace {
 
 double percent(db::Connection& conn, const char* sql, const QString& tipo)
 {
+    // A code longer than any key is in no table (and would overflow the parameter).
+    if (tipo.size() > 64) return 0.0;
     db::Query q(conn, sql);
     q.setParam("TIPO", tipo);
     q.execute();
     return q.next() ? q.value(0).asDouble() : 0.0;
 }
 
-constexpr const char* kIva = "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :TIPO";
-constexpr const char* kRe = "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :TIPO";
-constexpr const char* kIrpf = "SELECT IRPF FROM TIPO_IRPF WHERE TIPO = :TIPO";
+constexpr const char* kIva = "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:TIPO AS VARCHAR(64))";
+constexpr const char* kRe = "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:TIPO AS VARCHAR(64))";
+constexpr const char* kIrpf = "SELECT IRPF FROM TIPO_IRPF WHERE TIPO = CAST(:TIPO AS VARCHAR(64))";
 
 }  // namespace
 
