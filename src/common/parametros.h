@@ -241,7 +241,8 @@ struct TipoParametrosUsuario {
     // stays missing.
     void Guarda(db::Connection& c);
 
-    // Key Usuario of section DATABASE of the per-user settings file.
+    // Key Usuario of section DATABASE of the per-user settings file; the till
+    // passes GetPuestoIni("BrenvoFB") to share the last user with the main program.
     QString CargaDatosDatabase(const QString& fichero = GetPuestoIni());
     void GuardaDatosDatabase(const QString& fichero = GetPuestoIni()) const;
 

@@ -119,6 +119,7 @@ TEST_F(CustorelTest, AutomaticRunStaysOpenOnFailure) {
 TEST_F(CustorelTest, InteractiveSaveWritesTheWindowsValues) {
     writeSettings();
     TFCustorel w(false);
+    w.Timer2.stop();  // the test drives the start-up itself
     w.LeeConfiguracion();
     EXPECT_EQ(w.eDatabase->text(), databaseFile());
     w.eDirectorio->setText(tempPath("otra"));
@@ -135,6 +136,7 @@ TEST_F(CustorelTest, InteractiveSaveWritesTheWindowsValues) {
 TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
     writeSettings();
     TFCustorel w(false);
+    w.Timer2.stop();  // the test drives the start-up itself
     w.LeeConfiguracion();
     RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
     DB_ASSERT_NO_THROW(EfectuaBackup(config_, password(), rutas));
@@ -215,6 +217,7 @@ TEST_F(CustorelTest, ScheduleButtonWritesAndRemovesOnlyOurCrontabLine) {
     cron.setTable(others);
     writeSettings();
     TFCustorel w(false);
+    w.Timer2.stop();  // the test drives the start-up itself
     w.LeeConfiguracion();
     w.dtpProgramacion->setTime(QTime(21, 45, 0));
 
