@@ -1367,6 +1367,9 @@ CREATE TABLE PARAMETROS (
     CALCULOBENEFICIOINVERSO        LOGICO_DMN,
     CALCULOBENEFICIO               LOGICO_DMN,
     EDITARSTOCK                    LOGICO_DMN,
+    -- written by the parameter records (and the converter), read by nothing;
+    -- a flag like CAMBIARPAGOFACTURA, whose value it copies
+    CAMBIARPAGO                    LOGICO_DMN,
     CAMBIARPAGOFACTURA             LOGICO_DMN,
     DIRECTORIOIMPORTACION          VARCHAR(255),
     SITUACIONUNICA                 LOGICO_DMN,
@@ -1379,6 +1382,9 @@ CREATE TABLE PARAMETROS (
     MOSTRARNOTASARTICULOS          LOGICO_DMN,
     MOSTRARNOTASCLIENTES           LOGICO_DMN,
     TIPOREPARACIONAUTOMATICO       LOGICO_DMN,
+    -- written by the parameter records (and the converter), read by nothing;
+    -- a flag, the negation of RESGUARDOEDITABLE
+    NUMEROREADONLY                 LOGICO_DMN,
     RESGUARDOEDITABLE              LOGICO_DMN,
     DESACTIVARFILTROSENALTA        LOGICO_DMN,
     PLAZOPRESUPUESTOSVENTA         INTEGER,
