@@ -1,6 +1,6 @@
 #pragma once
 // A program folder with the shipped templates and a database holding the
-// tables they read (as the version-1 schema has them), plus output services
+// rows they read (the version-1 schema), plus output services
 // that record what they are asked instead of opening windows.
 
 #include "core/output/imprime_documento.h"
@@ -13,7 +13,7 @@ namespace test {
 
 class OutputTest : public DatabaseTest {
 protected:
-    OutputTest() : DatabaseTest("empty") {}
+    OutputTest() : DatabaseTest("v1") {}
     void SetUp() override;
     void TearDown() override;
 
@@ -25,7 +25,7 @@ protected:
     bool composeOk = true;
 
 private:
-    void createTables();
+    void insertRows();
     QTemporaryDir home_;
 };
 
