@@ -1,0 +1,48 @@
+-- Step 2. Document counter.
+--@ policy stop
+ALTER PROCEDURE GET_NUMERO_DOCUMENTO (
+    NOMBRE_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN)
+RETURNS (
+    NUMERO INTEGER,
+    RESULTADO BOOLEAN,
+    CREADO BOOLEAN)
+AS
+DECLARE VARIABLE INTENTOS INTEGER;
+DECLARE VARIABLE HECHO BOOLEAN;
+BEGIN
+  RESULTADO = TRUE;
+  CREADO = FALSE;
+  NUMERO = NULL;
+  -- Reading and advancing the counter are one statement, so two callers never
+  -- get the same number; the advance commits at once, whatever the caller
+  -- does. A caller that meets another one's advance tries again.
+  INTENTOS = 0;
+  HECHO = FALSE;
+  WHILE (NOT HECHO) DO
+  BEGIN
+    HECHO = TRUE;
+    IN AUTONOMOUS TRANSACTION DO
+      UPDATE CONTADORES SET SIGUIENTE = SIGUIENTE + 1
+       WHERE DOCUMENTO = :NOMBRE_DOCUMENTO
+       RETURNING OLD.SIGUIENTE INTO :NUMERO;
+    WHEN GDSCODE DEADLOCK, GDSCODE UPDATE_CONFLICT, GDSCODE LOCK_CONFLICT DO
+    BEGIN
+      INTENTOS = INTENTOS + 1;
+      IF (INTENTOS > 100) THEN EXCEPTION;
+      HECHO = FALSE;
+    END
+  END
+  -- A counter that this transaction created and has not committed yet is
+  -- not seen above; it advances with the caller's work.
+  IF (NUMERO IS NULL) THEN
+    UPDATE CONTADORES SET SIGUIENTE = SIGUIENTE + 1
+     WHERE DOCUMENTO = :NOMBRE_DOCUMENTO
+     RETURNING OLD.SIGUIENTE INTO :NUMERO;
+  IF (NUMERO IS NULL) THEN
+  BEGIN
+    INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES (:NOMBRE_DOCUMENTO, 2);
+    NUMERO = 1;
+    CREADO = TRUE;
+  END
+END^
+UPDATE VERSION SET VERSION = 2^

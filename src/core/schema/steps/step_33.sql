@@ -1,0 +1,5 @@
+-- Step 33. Alert rule 47.
+--@ policy stop
+INSERT INTO ALERTAS (ID, NORMAL, GARANTIA, RECLAMACION, PROCESOS, TEXTO_ALERTA, NIVEL, MOSTRAR)
+VALUES (47, TRUE, TRUE, FALSE, '[07]', 'Reparación con importe sin Factura/Albaránj', 3, TRUE)^
+UPDATE VERSION SET VERSION = 33^

@@ -1,0 +1,14 @@
+-- Step 39.
+--@ policy stop
+CREATE TABLE SWP (
+    HOST        NOMBRE_DMN,
+    PORT        SMALLINT,
+    "USER"      USUARIO_DMN,
+    CONTRASENYA CONTRASENYA_DMN,
+    PASSIVE     BOOLEAN,
+    DESTINO     NOMBRE_DMN,
+    EMAIL       EMAIL_DMN,
+    WEB         EMAIL_DMN,
+    NSD         NOMBRE_CORTO_DMN,
+    NGR         NOMBRE_CORTO_DMN)^
+UPDATE VERSION SET VERSION = 39^

@@ -1,0 +1,3 @@
+-- Step 43.
+--@ policy version
+UPDATE VERSION SET VERSION = 43^

@@ -1,0 +1,3 @@
+-- Step 44.
+--@ policy version
+UPDATE VERSION SET VERSION = 44^

@@ -1,0 +1,3 @@
+-- Step 61.
+--@ policy version
+UPDATE VERSION SET VERSION = 61^

@@ -1,0 +1,64 @@
+// brenvo-upgrade FICHERO: brings a database to the current schema version
+// with the main program's own upgrade, without windows. FICHERO is a file
+// for the embedded engine, or SERVIDOR[/PUERTO]:FICHERO for a server (the
+// administrator's password in ISC_PASSWORD). Notices go to standard error.
+
+#include "core/schema/upgrade.h"
+#include "platform/db/connection.h"
+#include "platform/db/environment.h"
+#include "platform/db/error.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 1 || args[0].startsWith('-')) {
+        err << "uso: brenvo-upgrade FICHERO\n";
+        return 2;
+    }
+    db::ConnectionParams p;
+    p.user = "SYSDBA";
+    const QString target = args[0];
+    const int colon = target.indexOf(':');
+    if (QFileInfo::exists(target) || colon <= 1) {
+        if (!QFileInfo::exists(target)) {
+            err << "brenvo-upgrade: no existe la base de datos " << target << "\n";
+            return 1;
+        }
+        p.database = QFileInfo(target).absoluteFilePath();
+    } else {
+        const QString server = target.left(colon);
+        p.server = server.section('/', 0, 0);
+        p.port = server.section('/', 1, 1).toInt();
+        p.database = target.mid(colon + 1);
+        p.password = qEnvironmentVariable("ISC_PASSWORD");
+    }
+    schema::setNoticeHook([&err](const QString& text) { err << text << "\n" << Qt::flush; });
+    try {
+        db::Connection conn(p);
+        conn.open();
+        const schema::UpgradeReport r = schema::UpdateDatabase(conn);
+        conn.close();
+        QTextStream(stdout) << "Versión encontrada " << r.versionFound << ", " << r.stepsRun.size()
+                            << " pasos, versión " << r.versionStored << "\n";
+        if (r.versionStored < schema::kVersionActual) {
+            err << "brenvo-upgrade: la base de datos quedó en la versión " << r.versionStored << "\n";
+            return 1;
+        }
+    } catch (const db::Error& e) {
+        err << "brenvo-upgrade: " << e.message() << "\n";
+        if (!e.statement().isEmpty()) err << "  en: " << e.statement().section(QChar('\n'), 0, 0) << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "brenvo-upgrade: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
