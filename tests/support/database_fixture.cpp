@@ -33,7 +33,7 @@ db::ConnectionParams paramsFor(const QString& file) {
 
 void copyTemplate(const QString& name, const QString& target) {
     QString dir = env("BRENVO_TEST_TEMPLATES");
-    QString source = QDir(dir).filePath(name + ".fdb");
+    QString source = QFileInfo(name).isAbsolute() ? name : QDir(dir).filePath(name + ".fdb");
     if (!QFileInfo::exists(source))
         throw std::runtime_error(("No existe la base de datos de plantilla " + source).toStdString());
     QFile::remove(target);

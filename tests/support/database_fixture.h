@@ -21,7 +21,8 @@ bool useServer();
 // Connection parameters for a database file, embedded or through the server.
 db::ConnectionParams paramsFor(const QString& file);
 
-// Copies template `name` ("empty", "v1", "current") to `target`.
+// Copies template `name` ("empty", "v1", "current", or the path of a
+// database file a test area made for itself) to `target`.
 void copyTemplate(const QString& name, const QString& target);
 
 class DatabaseTest : public ::testing::Test {

@@ -1,0 +1,340 @@
+#include "platform/db/sql_dataset.h"
+
+namespace db {
+
+namespace {
+
+constexpr int kFirstRows = 64;
+
+bool sameValue(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    return a.type() == b.type() ? a == b : false;
+}
+
+}  // namespace
+
+SqlDataset::SqlDataset(Connection* connection, QObject* parent) : Dataset(parent), conn_(connection) {}
+
+SqlDataset::~SqlDataset() {
+    cursor_ = nullptr;
+    statements_.clear();
+}
+
+void SqlDataset::setConnection(Connection* c) {
+    if (isActive()) throw Error(QString("%1 está abierto: no se puede cambiar la conexión").arg(name()));
+    conn_ = c;
+}
+
+void SqlDataset::setConnectionName(const QString& name) {
+    if (isActive()) throw Error(QString("%1 está abierto: no se puede cambiar la conexión").arg(this->name()));
+    connName_ = name;
+}
+
+void SqlDataset::setTransaction(Transaction* t) {
+    if (isActive()) throw Error(QString("%1 está abierto: no se puede cambiar la transacción").arg(name()));
+    tra_ = t;
+}
+
+Connection& SqlDataset::resolveConnection() {
+    Connection* c = conn_;
+    if (!connName_.isEmpty()) {
+        c = Connection::find(connName_);
+        if (!c) throw Error(QString("No existe la conexión %1").arg(connName_));
+    }
+    if (!c) throw Error(QString("%1 no tiene conexión").arg(name()));
+    if (!c->isOpen()) throw Error(QString("La conexión de %1 no está abierta").arg(name()));
+    // Prepared statements belong to one connection.
+    if (resolved_ != c) {
+        cursor_ = nullptr;
+        statements_.clear();
+        resolved_ = c;
+    }
+    return *c;
+}
+
+Query& SqlDataset::statement(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        if (!resolved_) throw Error(QString("%1 no tiene conexión").arg(name()));
+        it = statements_.emplace(sql, std::make_unique<Query>(*resolved_, sql)).first;
+    }
+    return *it->second;
+}
+
+void SqlDataset::bindParams(Query& q, const Params& params) {
+    q.clearParams();
+    for (const auto& [n, v] : params)
+        if (q.hasParam(n)) q.setParam(n, v);
+}
+
+void SqlDataset::runWrite(Query& q) {
+    Transaction* t = updTra_ ? updTra_ : &resolved_->defaultTransaction();
+    q.setTransaction(t);
+    if (t->isActive() || t->options().autoCommit) {
+        q.execute();
+        return;
+    }
+    TransactionGuard guard(*t);
+    q.execute();
+    guard.commit();
+}
+
+// ---- reading ---------------------------------------------------------------
+
+void SqlDataset::startReading(Query& q) {
+    stopReading();
+    fetched_ = 0;
+    q.setTransaction(tra_);
+    q.execute();
+    cursor_ = &q;
+    Connection& c = *resolved_;
+    bool all = fetchAll_ || tra_ != nullptr || c.defaultTransaction().isActive();
+    fetchRows(all ? (1 << 30) : kFirstRows);
+}
+
+void SqlDataset::stopReading() {
+    if (!cursor_) return;
+    Query* q = cursor_;
+    cursor_ = nullptr;
+    q->close();
+}
+
+void SqlDataset::doClose() {
+    stopReading();
+    localInserted_.clear();
+    writeInfo_.reset();
+    keyFields_.clear();
+    storedFields_.clear();
+    colFields_.clear();
+    convert_.clear();
+}
+
+Value SqlDataset::fromDatabase(int fieldIndex, const Value& v) const {
+    if (v.isNull() || size_t(fieldIndex) >= convert_.size() || !convert_[size_t(fieldIndex)]) return v;
+    return field(fieldIndex).convert(v);
+}
+
+Dataset::Record SqlDataset::recordFromRow(const Row& row, const std::vector<int>& fields) {
+    Record r = newRecord();
+    for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
+        r.values[size_t(fields[i])] = fromDatabase(fields[i], row[i]);
+    return r;
+}
+
+bool SqlDataset::isLocallyInserted(const Record& r) const {
+    if (localInserted_.isEmpty() || keyFields_.empty()) return false;
+    std::vector<Value> key;
+    for (int f : keyFields_) key.push_back(r.values[size_t(f)]);
+    return localInserted_.contains(lookupKey(key));
+}
+
+bool SqlDataset::fetchRows(int count) {
+    if (!cursor_) return false;
+    int got = 0;
+    try {
+        while (got < count) {
+            if (maxRows_ > 0 && fetched_ >= maxRows_) {
+                stopReading();
+                break;
+            }
+            if (!cursor_->next()) {
+                stopReading();
+                break;
+            }
+            ++fetched_;
+            Record r = recordFromRow(cursor_->row(), colFields_);
+            if (isLocallyInserted(r)) continue;  // already here: this dataset inserted it
+            rows().push_back(std::move(r));
+            ++got;
+        }
+    } catch (...) {
+        cursor_ = nullptr;
+        throw;
+    }
+    return got > 0;
+}
+
+// ---- writing ---------------------------------------------------------------
+
+void SqlDataset::bindColumn(Field& f, const QString& column, const ColumnInfo* info, bool declaredType) {
+    f.column_ = column;
+    if (!info) return;
+    FieldType natural = info->type();
+    if (declaredType) {
+        // A timestamp column stays a timestamp even where a date was declared:
+        // some are parts of keys.
+        if (f.type_ == FieldType::Date && natural == FieldType::Timestamp) f.type_ = FieldType::Timestamp;
+    } else {
+        f.precision_ = info->precision;
+        f.required_ = info->notNull && !info->hasDefault && !info->identity && !info->computed;
+    }
+    if (info->computed) {
+        f.columnReadOnly_ = true;
+        f.readOnly_ = true;
+    }
+    if (info->identity) f.autoInc_ = true;
+}
+
+void SqlDataset::setWriteTable(std::shared_ptr<const TableInfo> info) {
+    writeInfo_ = std::move(info);
+    keyFields_.clear();
+    storedFields_.clear();
+    if (!writeInfo_) return;
+    for (Field* f : fields()) {
+        if (!f->isStored() || !writeInfo_->column(f->columnName())) continue;
+        storedFields_.push_back(f->index());
+        if (f->isKey()) keyFields_.push_back(f->index());
+    }
+    if (keyFields_.empty()) {
+        for (const QString& col : writeInfo_->primaryKey) {
+            auto it = std::find_if(storedFields_.begin(), storedFields_.end(), [&](int i) {
+                return field(i).columnName().compare(col, Qt::CaseInsensitive) == 0;
+            });
+            if (it == storedFields_.end()) {
+                keyFields_.clear();
+                break;
+            }
+            keyFields_.push_back(*it);
+            field(*it).key_ = true;
+        }
+    }
+}
+
+void SqlDataset::markConversion(const Field& f, FieldType natural) {
+    if (convert_.size() < size_t(fieldCount())) convert_.resize(size_t(fieldCount()), false);
+    convert_[size_t(f.index())] = f.type() != natural;
+}
+
+QStringList SqlDataset::identityFields() const {
+    QStringList out;
+    for (int i : keyFields_) out << field(i).name();
+    return out;
+}
+
+QString SqlDataset::returningList(std::vector<int>& fields) const {
+    QStringList cols;
+    for (int i : storedFields_) {
+        fields.push_back(i);
+        cols << quoteIdentifier(field(i).columnName());
+    }
+    return cols.join(", ");
+}
+
+QString SqlDataset::keyCondition(const Record& r, Params& params) const {
+    QStringList conds;
+    int n = 0;
+    for (int i : keyFields_) {
+        const Value& v = r.values[size_t(i)];
+        QString col = quoteIdentifier(field(i).columnName());
+        if (v.isNull()) {
+            conds << col + " IS NULL";
+        } else {
+            QString p = QString("BRV_K%1").arg(++n);
+            conds << col + " = :" + p;
+            params.emplace_back(p, v);
+        }
+    }
+    return conds.join(" AND ");
+}
+
+void SqlDataset::readReturned(Query& q, const std::vector<int>& fields, Record& r) {
+    if (!q.next()) return;
+    const Row& row = q.row();
+    for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
+        r.values[size_t(fields[i])] = fromDatabase(fields[i], row[i]);
+    q.close();
+}
+
+void SqlDataset::doInsert(Record& r) {
+    if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
+    QStringList cols, vals;
+    Params params;
+    for (int i : storedFields_) {
+        const Field& f = field(i);
+        if (f.columnReadOnly_) continue;
+        const Value& v = r.values[size_t(i)];
+        if (!v.isNull()) {
+            QString p = QString("BRV_V%1").arg(params.size() + 1);
+            cols << quoteIdentifier(f.columnName());
+            vals << ":" + p;
+            params.emplace_back(p, v);
+        } else if (!f.generator().isEmpty()) {
+            cols << quoteIdentifier(f.columnName());
+            vals << "NEXT VALUE FOR " + quoteIdentifier(databaseName(f.generator()));
+        }
+    }
+    std::vector<int> back;
+    QString returning = returningList(back);
+    QString sql = "INSERT INTO " + quoteIdentifier(writeInfo_->name) +
+                  (cols.isEmpty() ? QString(" DEFAULT VALUES") : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
+                  (returning.isEmpty() ? QString() : " RETURNING " + returning);
+    Query& q = statement(sql);
+    bindParams(q, params);
+    runWrite(q);
+    readReturned(q, back, r);
+    if (!fetchedAll()) {
+        std::vector<Value> key;
+        for (int f : keyFields_) key.push_back(r.values[size_t(f)]);
+        localInserted_.insert(lookupKey(key));
+    }
+}
+
+void SqlDataset::doUpdate(const Record& old, Record& r) {
+    if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
+    QStringList sets;
+    Params params;
+    for (int i : storedFields_) {
+        const Field& f = field(i);
+        if (f.columnReadOnly_ || sameValue(old.values[size_t(i)], r.values[size_t(i)])) continue;
+        QString p = QString("BRV_V%1").arg(params.size() + 1);
+        sets << quoteIdentifier(f.columnName()) + " = :" + p;
+        params.emplace_back(p, r.values[size_t(i)]);
+    }
+    // Nothing changed: nothing is written, so nobody else's change is touched.
+    if (sets.isEmpty()) return;
+    std::vector<int> back;
+    QString returning = returningList(back);
+    QString sql = "UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " +
+                  keyCondition(old, params) + " RETURNING " + returning;  // never empty: a column changed
+    Query& q = statement(sql);
+    bindParams(q, params);
+    runWrite(q);
+    if (q.rowsAffected() == 0) {
+        q.close();
+        throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
+    }
+    readReturned(q, back, r);
+}
+
+void SqlDataset::doDelete(const Record& r) {
+    if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
+    Params params;
+    QString sql = "DELETE FROM " + quoteIdentifier(writeInfo_->name) + " WHERE " + keyCondition(r, params);
+    Query& q = statement(sql);
+    bindParams(q, params);
+    runWrite(q);
+    if (q.rowsAffected() == 0) throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
+}
+
+bool SqlDataset::doRefreshRecord(Record& r) {
+    if (!canWrite()) return true;
+    std::vector<int> back;
+    QString list = returningList(back);
+    Params params;
+    QString sql = "SELECT " + list + " FROM " + quoteIdentifier(writeInfo_->name) + " WHERE " + keyCondition(r, params);
+    Query& q = statement(sql);
+    bindParams(q, params);
+    q.setTransaction(transaction());
+    q.execute();
+    if (!q.next()) {
+        q.close();
+        return false;
+    }
+    Row row = q.row();
+    q.close();
+    for (size_t i = 0; i < back.size() && i < row.size(); ++i)
+        r.values[size_t(back[i])] = fromDatabase(back[i], row[i]);
+    return true;
+}
+
+}  // namespace db

@@ -1,0 +1,108 @@
+#pragma once
+// What table and query datasets share: the connection (or its definition
+// name), the reading and the update transactions, reading rows through a
+// cursor as they are needed, and storing changes with parameterized INSERT,
+// UPDATE and DELETE statements on one table by its key. An UPDATE writes
+// only the columns changed in the edit; what the database fills in
+// (generators, identity columns, triggers) comes back with RETURNING.
+
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/table_metadata.h"
+#include "platform/db/transaction.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <map>
+#include <memory>
+
+namespace db {
+
+class SqlDataset : public Dataset {
+    Q_OBJECT
+public:
+    explicit SqlDataset(Connection* connection = nullptr, QObject* parent = nullptr);
+    ~SqlDataset() override;
+
+    // Change these only while closed.
+    void setConnection(Connection* c);
+    Connection* connection() const { return conn_; }
+    // A connection definition name ("MAESTROS") looked up when opening; it
+    // wins over setConnection while set.
+    void setConnectionName(const QString& name);
+    QString connectionName() const { return connName_; }
+
+    // Reading: null reads in the connection's shared read transaction while
+    // the auto-commit transaction is idle, in it while it is started.
+    void setTransaction(Transaction* t);
+    Transaction* transaction() const { return tra_; }
+    // Writing: null is the connection's auto-commit transaction. Each post
+    // commits by itself unless this transaction has been started explicitly.
+    void setUpdateTransaction(Transaction* t) { updTra_ = t; }
+    Transaction* updateTransaction() const { return updTra_; }
+
+    // Read every row when opening (always so when reading in a transaction
+    // of its own, whose commit would end the cursor).
+    void setFetchAll(bool on) { fetchAll_ = on; }
+    bool fetchAll() const { return fetchAll_; }
+    // Rows read at most (0: all).
+    void setMaxRows(int n) { maxRows_ = n; }
+    int maxRows() const { return maxRows_; }
+
+    // The table changes go to, once open (empty: read-only).
+    QString writeTable() const { return writeInfo_ ? writeInfo_->name : QString(); }
+
+protected:
+    Connection& resolveConnection();
+    Query& statement(const QString& sql);
+    static void bindParams(Query& q, const Params& params);
+    // Runs a writing statement on the update transaction as a post must.
+    void runWrite(Query& q);
+
+    // Reading rows: `q` has its parameters; the dataset maps columns to fields by colFields_.
+    void startReading(Query& q);
+    void stopReading();
+    bool fetchRows(int count) override;
+    bool fetchedAll() const override { return cursor_ == nullptr; }
+    void doClose() override;
+    Record recordFromRow(const Row& row, const std::vector<int>& fields);
+    Value fromDatabase(int fieldIndex, const Value& v) const;
+    bool isLocallyInserted(const Record& r) const;
+
+    // Writing.
+    void setWriteTable(std::shared_ptr<const TableInfo> info);
+    void bindColumn(Field& f, const QString& column, const ColumnInfo* info, bool declaredType);
+    bool canWrite() const override { return writeInfo_ && !keyFields_.empty(); }
+    void doInsert(Record& r) override;
+    void doUpdate(const Record& old, Record& r) override;
+    void doDelete(const Record& r) override;
+    bool doRefreshRecord(Record& r) override;
+    QStringList identityFields() const override;
+
+    std::vector<int> colFields_;  // per column of the cursor's statement
+    std::shared_ptr<const TableInfo> writeInfo_;
+    std::vector<int> keyFields_;
+    std::vector<int> storedFields_;
+    QSet<QString> localInserted_;
+    std::vector<bool> convert_;   // per field: values from the database need converting
+    void markConversion(const Field& f, FieldType natural);
+
+private:
+    QString returningList(std::vector<int>& fields) const;
+    QString keyCondition(const Record& r, Params& params) const;
+    void readReturned(Query& q, const std::vector<int>& fields, Record& r);
+
+    QPointer<Connection> conn_;
+    QString connName_;
+    QPointer<Connection> resolved_;
+    Transaction* tra_ = nullptr;
+    Transaction* updTra_ = nullptr;
+    bool fetchAll_ = false;
+    int maxRows_ = 0;
+    int fetched_ = 0;
+    Query* cursor_ = nullptr;
+    std::map<QString, std::unique_ptr<Query>> statements_;
+};
+
+}  // namespace db

@@ -1,0 +1,392 @@
+#include "platform/db/table_dataset.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+constexpr int kWindowBatch = 64;
+
+bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
+bool emptyText(const Value& v) { return v.isNull() || (v.type() == Type::Text && v.asString().isEmpty()); }
+
+}  // namespace
+
+TableDataset::TableDataset(Connection* connection, const QString& table, QObject* parent)
+    : SqlDataset(connection, parent), table_(table) {
+    fallbackName_ = table;
+}
+
+void TableDataset::setTableName(const QString& table) {
+    if (isActive()) throw Error(QString("%1 está abierto: no se puede cambiar la tabla").arg(name()));
+    table_ = table;
+    fallbackName_ = table;
+    info_.reset();
+    indexFieldNames_.clear();
+}
+
+void TableDataset::setFilter(const QString& condition, const Params& params) {
+    filter_ = condition.trimmed();
+    filterParams_ = params;
+}
+
+QStringList TableDataset::indexFields() const {
+    if (info_ && !indexFieldNames_.isEmpty()) return indexFieldNames_;
+    if (indexSpec_.trimmed().isEmpty()) return info_ ? info_->primaryKey : QStringList();
+    return Dataset::indexFields();
+}
+
+QStringList TableDataset::orderFieldNames() const {
+    QStringList out;
+    for (const OrderColumn& o : order_) out << field(o.field).name();
+    return out;
+}
+
+void TableDataset::setIndexName(const QString& index) {
+    if (indexSpec_ == index) return;
+    QString previous = indexSpec_;
+    indexSpec_ = index;
+    if (!isActive()) return;
+    checkBrowseMode();
+    Bookmark b = bookmark();
+    try {
+        resolveOrder();
+    } catch (...) {
+        indexSpec_ = previous;
+        resolveOrder();
+        throw;
+    }
+    stopReading();
+    rows().clear();
+    startMain();
+    int r = findRowByKey(identityFields(), b.key);
+    if (r < 0 && seekIdentity(b.key)) r = findRowByKey(identityFields(), b.key);
+    positionAt(r >= 0 ? r : (rows().empty() ? -1 : 0));
+    notify(Note::Reloaded);
+}
+
+// ---- opening ------------------------------------------------------------------
+
+void TableDataset::doOpen() {
+    if (table_.trimmed().isEmpty()) throw Error(QString("%1 no tiene tabla").arg(name()));
+    Connection& c = resolveConnection();
+    info_ = tableInfo(c, table_);
+    bindFields();
+    resolveOrder();
+    linkColumns_.clear();
+    for (const QString& d : detailFields()) {
+        Field& f = fieldByName(d);
+        if (f.columnName().isEmpty())
+            throw Error(QString("El campo de enlace %1 de %2 no es una columna").arg(d, name()));
+        linkColumns_ << f.columnName();
+    }
+    startMain();
+}
+
+void TableDataset::bindFields() {
+    colFields_.clear();
+    convert_.clear();
+    QStringList cols;
+    for (const ColumnInfo& col : info_->columns) {
+        Field* f = fieldForColumn(col.name);
+        bool declared = f != nullptr;
+        if (!f) f = &addColumnField(col.name, col.type(), col.type() == FieldType::String ? col.charLength : 0, col.scale);
+        bindColumn(*f, col.name, &col, declared);
+        markConversion(*f, col.type());
+        colFields_.push_back(f->index());
+        cols << quoteIdentifier(col.name);
+    }
+    for (Field* f : fields())
+        if (f->isDeclared() && f->kind() == FieldKind::Data && f->columnName().isEmpty())
+            throw Error(QString("No existe la columna %1 en la tabla %2").arg(f->name(), info_->name));
+    selectList_ = cols.join(", ");
+    setWriteTable(info_);
+}
+
+void TableDataset::resolveOrder() {
+    order_.clear();
+    indexFieldNames_.clear();
+    QStringList cols;
+    std::vector<bool> desc;
+    QString spec = indexSpec_.trimmed();
+    if (spec.isEmpty()) {
+        cols = info_->primaryKey;
+        desc.assign(size_t(cols.size()), false);
+    } else if (const IndexInfo* ii = info_->index(spec)) {
+        if (ii->expression)
+            throw Error(QString("El índice %1 es de expresión y no sirve para ordenar %2").arg(spec, name()));
+        cols = ii->fields;
+        desc.assign(size_t(cols.size()), ii->descending);
+    } else {
+        for (QString part : spec.split(';', Qt::SkipEmptyParts)) {
+            part = part.trimmed();
+            bool d = false;
+            if (part.endsWith(":D", Qt::CaseInsensitive)) { d = true; part.chop(2); }
+            else if (part.endsWith(":A", Qt::CaseInsensitive)) part.chop(2);
+            const ColumnInfo* c = info_->column(part.trimmed());
+            if (!c) throw Error(QString("No existe el índice %1 en la tabla %2").arg(spec, info_->name));
+            cols << c->name;
+            desc.push_back(d);
+        }
+    }
+    for (int i = 0; i < cols.size(); ++i) {
+        Field* f = fieldForColumn(cols[i]);
+        if (!f) throw Error(QString("No existe la columna %1 en la tabla %2").arg(cols[i], info_->name));
+        order_.push_back({cols[i], f->index(), desc[size_t(i)]});
+        indexFieldNames_ << f->name();
+    }
+    // The key makes the order total, so a search can read on from any record.
+    for (const QString& pk : info_->primaryKey) {
+        if (cols.contains(pk, Qt::CaseInsensitive)) continue;
+        order_.push_back({pk, fieldForColumn(pk)->index(), false});
+    }
+    totalOrder_ = !info_->primaryKey.isEmpty();
+    QStringList list;
+    for (const OrderColumn& o : order_) list << quoteIdentifier(o.column);
+    orderList_ = list.join(", ");
+}
+
+// ---- statements ------------------------------------------------------------------
+
+bool TableDataset::linkIsEmpty() const {
+    if (detailFields().isEmpty()) return false;
+    const std::vector<Value>& v = masterValues();
+    if (v.size() < size_t(detailFields().size())) return true;
+    return std::any_of(v.begin(), v.end(), [](const Value& x) { return x.isNull(); });
+}
+
+QString TableDataset::baseCondition(Params& params) const {
+    QStringList conds;
+    if (!filter_.isEmpty()) {
+        conds << "(" + filter_ + ")";
+        params.insert(params.end(), filterParams_.begin(), filterParams_.end());
+    }
+    const std::vector<Value>& link = masterValues();
+    for (int i = 0; i < linkColumns_.size() && size_t(i) < link.size(); ++i) {
+        QString p = QString("BRV_M%1").arg(i + 1);
+        conds << quoteIdentifier(linkColumns_[i]) + " = :" + p;
+        params.emplace_back(p, link[size_t(i)]);
+    }
+    return conds.join(" AND ");
+}
+
+QString TableDataset::orderBy(bool reverse) const {
+    QStringList parts;
+    for (const OrderColumn& o : order_) {
+        bool d = o.descending != reverse;
+        // Explicit, so the position conditions below agree with the order.
+        parts << quoteIdentifier(o.column) + (d ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+    }
+    return parts.join(", ");
+}
+
+QString TableDataset::selectSql(const QString& condition, bool reverse, int first, const QString& list) const {
+    Params unused;
+    QString base = baseCondition(unused);
+    QStringList where;
+    if (!base.isEmpty()) where << base;
+    if (!condition.isEmpty()) where << condition;
+    QString sql = "SELECT " + (first > 0 ? QString("FIRST %1 ").arg(first) : QString()) + list + " FROM " +
+                  quoteIdentifier(info_->name);
+    if (!where.isEmpty()) sql += " WHERE " + where.join(" AND ");
+    if (!order_.empty()) sql += " ORDER BY " + orderBy(reverse);
+    return sql;
+}
+
+QString TableDataset::positionCondition(const std::vector<Value>& key, size_t n, bool after, bool inclusive,
+                                        Params& params) const {
+    n = std::min({n, key.size(), order_.size()});
+    auto param = [&](size_t j) {
+        QString p = QString("BRV_P%1").arg(j + 1);
+        if (std::none_of(params.begin(), params.end(), [&](const auto& x) { return x.first == p; }))
+            params.emplace_back(p, key[j]);
+        return ":" + p;
+    };
+    auto eq = [&](size_t j) {
+        QString c = quoteIdentifier(order_[j].column);
+        return key[j].isNull() ? c + " IS NULL" : c + " = " + param(j);
+    };
+    // Nulls come first going up and last going down.
+    auto beyond = [&](size_t j) {
+        QString c = quoteIdentifier(order_[j].column);
+        bool up = order_[j].descending ? !after : after;
+        if (up) return key[j].isNull() ? c + " IS NOT NULL" : c + " > " + param(j);
+        return key[j].isNull() ? QString("1 = 0") : "(" + c + " < " + param(j) + " OR " + c + " IS NULL)";
+    };
+    QStringList terms;
+    for (size_t i = 0; i < n; ++i) {
+        QStringList t;
+        for (size_t j = 0; j < i; ++j) t << eq(j);
+        t << beyond(i);
+        terms << t.join(" AND ");
+    }
+    if (inclusive) {
+        QStringList t;
+        for (size_t j = 0; j < n; ++j) t << eq(j);
+        if (!t.isEmpty()) terms << t.join(" AND ");
+    }
+    return terms.isEmpty() ? QString() : "(" + terms.join(" OR ") + ")";
+}
+
+QString TableDataset::equalCondition(const QStringList& fields, const std::vector<Value>& values,
+                                     const SearchOptions& o, Params& params) const {
+    QStringList conds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& f = fieldByName(fields[i]);
+        if (f.columnName().isEmpty()) return {};
+        QString c = quoteIdentifier(f.columnName());
+        const Value& v = values[size_t(i)];
+        QString p = QString("BRV_S%1").arg(i + 1);
+        bool text = isText(f.type());
+        if (o.emptyMatchesNull && emptyText(v)) {
+            conds << (text ? "(" + c + " IS NULL OR " + c + " = '')" : c + " IS NULL");
+        } else if (v.isNull()) {
+            conds << c + " IS NULL";
+        } else if (text && (o.partialKey || o.caseInsensitive)) {
+            QString s = o.caseInsensitive ? v.asString().toUpper() : v.asString();
+            QString col = o.caseInsensitive ? "UPPER(" + c + ")" : c;
+            conds << col + (o.partialKey ? " STARTING WITH :" : " = :") + p;
+            params.emplace_back(p, Value(s));
+        } else {
+            conds << c + " = :" + p;
+            params.emplace_back(p, v);
+        }
+    }
+    return conds.join(" AND ");
+}
+
+std::vector<Value> TableDataset::firstOrderKey(const QString& condition, const Params& params) {
+    Params all;
+    baseCondition(all);
+    all.insert(all.end(), params.begin(), params.end());
+    Query& q = statement(selectSql(condition, false, 1, orderList_));
+    bindParams(q, all);
+    q.setTransaction(transaction());
+    q.execute();
+    std::vector<Value> key;
+    if (q.next()) {
+        const Row& row = q.row();
+        for (size_t j = 0; j < order_.size() && j < row.size(); ++j) key.push_back(fromDatabase(order_[j].field, row[j]));
+    }
+    q.close();
+    return key;
+}
+
+void TableDataset::startMain() {
+    windowed_ = false;
+    localInserted_.clear();
+    stopReading();
+    if (linkIsEmpty()) return;  // a master without a row (or inserting one) has no details yet
+    Params p;
+    baseCondition(p);
+    Query& q = statement(selectSql({}, false, 0, selectList_));
+    bindParams(q, p);
+    startReading(q);
+}
+
+void TableDataset::openWindow(const std::vector<Value>& orderKey) {
+    stopReading();
+    rows().clear();
+    localInserted_.clear();
+    Params p;
+    baseCondition(p);
+    QString cond = positionCondition(orderKey, order_.size(), true, true, p);
+    Query& q = statement(selectSql(cond, false, 0, selectList_));
+    bindParams(q, p);
+    startReading(q);
+    windowed_ = true;
+}
+
+void TableDataset::doRequery() {
+    stopReading();
+    rows().clear();
+    startMain();
+}
+
+void TableDataset::reloadFromStart() {
+    stopReading();
+    rows().clear();
+    startMain();
+}
+
+// ---- searching -------------------------------------------------------------------
+
+int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o,
+                          bool nearest) {
+    if (!totalOrder_) return Dataset::seekRow(fields, values, o, nearest);
+    if (linkIsEmpty()) return -1;
+    if (!nearest && !windowed_) {
+        // What is already read is the start of the order, so a match there is the first one.
+        std::vector<int> idx = fieldIndexes(fields);
+        for (size_t i = 0; i < rows().size(); ++i)
+            if (matches(rows()[i], idx, values, o)) return int(i);
+        if (fetchedAll()) return -1;
+    }
+    Params p;
+    QString cond = nearest ? positionCondition(values, values.size(), true, true, p) : equalCondition(fields, values, o, p);
+    if (cond.isEmpty()) return Dataset::seekRow(fields, values, o, nearest);
+    std::vector<Value> key = firstOrderKey(cond, p);
+    if (key.empty()) return -1;
+    int r = findRowByKey(orderFieldNames(), key);
+    if (r >= 0) return r;
+    openWindow(key);
+    notify(Note::Reloaded);
+    return rows().empty() ? -1 : 0;
+}
+
+bool TableDataset::seekIdentity(const std::vector<Value>& key) {
+    if (!totalOrder_ || linkIsEmpty() || key.empty()) return false;
+    Params p;
+    QString cond = equalCondition(identityFields(), key, {}, p);
+    if (cond.isEmpty()) return false;
+    std::vector<Value> orderKey = firstOrderKey(cond, p);
+    if (orderKey.empty()) return false;
+    openWindow(orderKey);
+    return true;
+}
+
+int TableDataset::fetchRowsBefore(int count) {
+    if (!windowed_) return 0;
+    if (rows().empty()) {
+        windowed_ = false;
+        return 0;
+    }
+    count = std::max(count, kWindowBatch);
+    std::vector<Value> key = keyOf(rows().front(), orderFieldNames());
+    Params p;
+    baseCondition(p);
+    QString cond = positionCondition(key, order_.size(), false, false, p);
+    Query& q = statement(selectSql(cond, true, count, selectList_));
+    bindParams(q, p);
+    q.setTransaction(transaction());
+    q.execute();
+    std::vector<Record> got;
+    int read = 0;
+    while (q.next()) {
+        ++read;
+        Record r = recordFromRow(q.row(), colFields_);
+        if (!isLocallyInserted(r)) got.push_back(std::move(r));
+    }
+    q.close();
+    if (read < count) windowed_ = false;
+    std::reverse(got.begin(), got.end());
+    rows().insert(rows().begin(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
+    return int(got.size());
+}
+
+int TableDataset::countAllRows() {
+    if (linkIsEmpty()) return 0;
+    Params p;
+    QString base = baseCondition(p);
+    QString sql = "SELECT COUNT(*) FROM " + quoteIdentifier(info_->name) + (base.isEmpty() ? QString() : " WHERE " + base);
+    Query& q = statement(sql);
+    bindParams(q, p);
+    q.setTransaction(transaction());
+    q.execute();
+    int n = q.next() ? int(q.value(0).asInt()) : 0;
+    q.close();
+    return n;
+}
+
+}  // namespace db

@@ -1,0 +1,81 @@
+#pragma once
+// A dataset over one table: all its columns (declared fields first), in the
+// order of a named index or of a field list, optionally restricted by a
+// parameterized condition and by a master's current record. Rows are read
+// as they are needed; a search on a table not read to the end runs as a
+// keyed SELECT and reads on from the record found, so finds on large
+// tables never read the whole table. Repointed at another table, index or
+// connection definition while closed, the same object serves as the
+// scratch table of the rules.
+
+#include "platform/db/sql_dataset.h"
+
+namespace db {
+
+class TableDataset : public SqlDataset {
+    Q_OBJECT
+public:
+    explicit TableDataset(Connection* connection = nullptr, const QString& table = {}, QObject* parent = nullptr);
+
+    void setTableName(const QString& table);  // while closed
+    QString tableName() const { return table_; }
+
+    // An index of the table ("PK_CLIENTES", "IDX_FAC_CLI_VEN_SN") or a list
+    // of its fields ("FORM;CONTROL", "FECHA:D" for descending). Empty: the
+    // primary key. Switched while open, the rows are read again in the new
+    // order and the current record stays current.
+    void setIndexName(const QString& index);
+    QString indexName() const { return indexSpec_; }
+    QStringList indexFields() const override;
+
+    // A condition on the table's columns with :NAME parameters ("FORM = :FORM").
+    // Applies from the next open or refresh.
+    void setFilter(const QString& condition, const Params& params = {});
+    QString filter() const { return filter_; }
+
+protected:
+    void doOpen() override;
+    void doRequery() override;
+    int seekRow(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o,
+                bool nearest) override;
+    int fetchRowsBefore(int count) override;
+    bool startsAtFirstRow() const override { return !windowed_; }
+    void reloadFromStart() override;
+    int countAllRows() override;
+    bool seekIdentity(const std::vector<Value>& key) override;
+
+private:
+    struct OrderColumn {
+        QString column;
+        int field = -1;
+        bool descending = false;
+    };
+    void bindFields();
+    void resolveOrder();
+    void startMain();
+    bool linkIsEmpty() const;
+    QString baseCondition(Params& params) const;
+    QString orderBy(bool reverse) const;
+    QString selectSql(const QString& condition, bool reverse, int first, const QString& list) const;
+    // Order position conditions over the first `n` order columns.
+    QString positionCondition(const std::vector<Value>& key, size_t n, bool after, bool inclusive, Params& params) const;
+    QString equalCondition(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o,
+                           Params& params) const;
+    std::vector<Value> firstOrderKey(const QString& condition, const Params& params);
+    void openWindow(const std::vector<Value>& orderKey);
+    QStringList orderFieldNames() const;
+
+    QString table_;
+    QString filter_;
+    Params filterParams_;
+    std::shared_ptr<const TableInfo> info_;
+    QString selectList_;
+    QString orderList_;  // the order columns, for keyed SELECTs
+    std::vector<OrderColumn> order_;
+    QStringList indexFieldNames_;
+    bool totalOrder_ = false;
+    QStringList linkColumns_;
+    bool windowed_ = false;
+};
+
+}  // namespace db

@@ -1,0 +1,63 @@
+#pragma once
+// What the datasets need to know of a table, read from the system tables
+// once per connection: columns with their nullability, defaults, identity
+// and computed flags, the primary key and the indexes.
+
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+struct ColumnInfo {
+    QString name;
+    int fieldType = 0;   // RDB$FIELD_TYPE
+    int subType = 0;
+    int scale = 0;       // digits after the point
+    int precision = 0;
+    int charLength = 0;
+    bool notNull = false;
+    bool hasDefault = false;
+    bool computed = false;
+    bool identity = false;
+
+    FieldType type() const;
+};
+
+struct IndexInfo {
+    QString name;
+    QStringList fields;
+    bool unique = false;
+    bool descending = false;
+    bool primary = false;
+    bool expression = false;
+};
+
+struct TableInfo {
+    QString name;  // as stored (usually upper case)
+    std::vector<ColumnInfo> columns;
+    std::vector<IndexInfo> indexes;
+    QStringList primaryKey;
+
+    const ColumnInfo* column(const QString& name) const;  // without regard to case
+    const IndexInfo* index(const QString& name) const;
+    bool isView = false;
+};
+
+// Cached per connection; a missing table is an Error.
+std::shared_ptr<const TableInfo> tableInfo(Connection& c, const QString& table);
+// After the schema changed (the upgrade), read again on next use.
+void forgetMetadata(Connection& c);
+
+// "NAME" with embedded quotes doubled.
+QString quoteIdentifier(const QString& name);
+// An identifier as written by code: plain names are folded to upper case
+// as Firebird does, anything else is kept as it is.
+QString databaseName(const QString& name);
+
+}  // namespace db

@@ -1,0 +1,314 @@
+// Event order, silent aborts and the re-entrant handler patterns the rules use.
+
+#include "dataset_fixture.h"
+
+#include "platform/db/data_source.h"
+#include "platform/db/table_dataset.h"
+
+#include <functional>
+
+namespace {
+
+using db::DatasetEvent;
+using db::DatasetState;
+
+class DatasetEventsTest : public test::DatasetTest {
+protected:
+    void SetUp() override {
+        test::DatasetTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        conn().execute("INSERT INTO CABECERAS (NUMERO, NOMBRE, BRUTO) VALUES (1, 'UNO', 10)");
+        conn().execute("INSERT INTO CABECERAS (NUMERO, NOMBRE, BRUTO) VALUES (2, 'DOS', 20)");
+    }
+};
+
+TEST_F(DatasetEventsTest, EventsRunInTheOrderOfEachOperation) {
+    struct Case {
+        const char* name;
+        std::function<void(db::TableDataset&)> prepare;
+        std::function<void(db::TableDataset&)> op;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"open", nullptr, [](auto& ds) { ds.open(); }, {"BeforeOpen", "AfterOpen", "AfterScroll"}},
+        {"next", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.next(); }, {"BeforeScroll", "AfterScroll"}},
+        {"next at the end", [](auto& ds) { ds.open(); ds.last(); }, [](auto& ds) { ds.next(); }, {"BeforeScroll"}},
+        {"insert", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.insert(); },
+         {"BeforeInsert", "BeforeScroll", "NewRecord", "AfterInsert", "AfterScroll"}},
+        {"post a new record", [](auto& ds) { ds.open(); ds.append(); ds["NUMERO"].setAsInt(3); },
+         [](auto& ds) { ds.post(); }, {"BeforePost", "AfterPost"}},
+        {"edit", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.edit(); }, {"BeforeEdit", "AfterEdit"}},
+        {"post an edit", [](auto& ds) { ds.open(); ds.edit(); ds["NOMBRE"].setAsString("X"); },
+         [](auto& ds) { ds.post(); }, {"BeforePost", "AfterPost"}},
+        {"cancel", [](auto& ds) { ds.open(); ds.edit(); }, [](auto& ds) { ds.cancel(); }, {"BeforeCancel", "AfterCancel"}},
+        {"delete", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.deleteRecord(); },
+         {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        {"refresh", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
+        {"close", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.close(); }, {"BeforeClose", "AfterClose"}},
+        {"moving posts a changed record", [](auto& ds) { ds.open(); ds.edit(); ds["NOMBRE"].setAsString("Y"); },
+         [](auto& ds) { ds.next(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+        {"moving cancels an unchanged edit", [](auto& ds) { ds.open(); ds.edit(); }, [](auto& ds) { ds.next(); },
+         {"BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
+        {"edit on an empty dataset inserts", [](auto& ds) { ds.setFilter("NUMERO < 0"); ds.open(); },
+         [](auto& ds) { ds.edit(); }, {"BeforeInsert", "BeforeScroll", "NewRecord", "AfterInsert", "AfterScroll"}},
+    };
+    for (const Case& c : cases) {
+        db::TableDataset ds(&conn(), "CABECERAS");
+        test::EventLog log(ds);
+        DB_ASSERT_NO_THROW(if (c.prepare) c.prepare(ds));
+        log.take();
+        DB_ASSERT_NO_THROW(c.op(ds));
+        EXPECT_EQ(log.take(), c.expected) << c.name;
+    }
+}
+
+TEST_F(DatasetEventsTest, BeforePostRunsBeforeTheRequiredFieldCheck) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.open();
+    ASSERT_TRUE(ds["NUMERO"].isRequired());
+    ds.append();
+    ds.setHandler(DatasetEvent::BeforePost, [](db::Dataset& d) { d["NUMERO"].setAsInt(7); });
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = 7").asInt(), 1);
+
+    ds.setHandler(DatasetEvent::BeforePost, nullptr);
+    ds.append();
+    try {
+        ds.post();
+        FAIL() << "posted without NUMERO";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "El campo NUMERO debe tener un valor");
+    }
+    EXPECT_EQ(ds.state(), DatasetState::Insert);
+}
+
+// A silent abort in a before-handler leaves the dataset as it was, the
+// user's changes included.
+TEST_F(DatasetEventsTest, AbortInABeforeHandlerCancelsTheOperation) {
+    struct Case {
+        DatasetEvent event;
+        std::function<void(db::TableDataset&)> prepare;
+        std::function<void(db::TableDataset&)> op;
+        std::function<void(db::TableDataset&)> check;
+    };
+    auto browsingFirst = [](db::TableDataset& ds) {
+        EXPECT_EQ(ds.state(), DatasetState::Browse);
+        EXPECT_EQ(ds["NUMERO"].asInt(), 1);
+        EXPECT_EQ(ds.recordCount(), 2);
+    };
+    auto editingX = [this](db::TableDataset& ds) {
+        EXPECT_EQ(ds.state(), DatasetState::Edit);
+        EXPECT_EQ(ds["NOMBRE"].asString(), "X");
+        EXPECT_TRUE(ds.isModified());
+        EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1").asString(), "UNO");
+    };
+    auto open = [](db::TableDataset& ds) { ds.open(); };
+    auto editX = [](db::TableDataset& ds) { ds.open(); ds.edit(); ds["NOMBRE"].setAsString("X"); };
+    const Case cases[] = {
+        {DatasetEvent::BeforeOpen, nullptr, [](auto& ds) { ds.open(); }, [](auto& ds) { EXPECT_FALSE(ds.isActive()); }},
+        {DatasetEvent::BeforeClose, open, [](auto& ds) { ds.close(); }, browsingFirst},
+        {DatasetEvent::BeforeInsert, open, [](auto& ds) { ds.insert(); }, browsingFirst},
+        {DatasetEvent::NewRecord, open, [](auto& ds) { ds.append(); }, browsingFirst},
+        {DatasetEvent::BeforeEdit, open, [](auto& ds) { ds.edit(); }, browsingFirst},
+        {DatasetEvent::BeforePost, editX, [](auto& ds) { ds.post(); }, editingX},
+        {DatasetEvent::BeforeCancel, editX, [](auto& ds) { ds.cancel(); }, editingX},
+        {DatasetEvent::BeforeDelete, open, [](auto& ds) { ds.deleteRecord(); }, browsingFirst},
+        {DatasetEvent::BeforeScroll, open, [](auto& ds) { ds.next(); }, browsingFirst},
+        {DatasetEvent::BeforeRefresh, open, [](auto& ds) { ds.refresh(); }, browsingFirst},
+        // Moving away from a changed record posts it first; an abort keeps both.
+        {DatasetEvent::BeforePost, editX, [](auto& ds) { ds.next(); }, editingX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(db::eventName(c.event));
+        db::TableDataset ds(&conn(), "CABECERAS");
+        if (c.prepare) c.prepare(ds);
+        ds.setHandler(c.event, [](db::Dataset&) { throw db::Abort(); });
+        EXPECT_THROW(c.op(ds), db::Abort);
+        ds.setHandler(c.event, nullptr);
+        c.check(ds);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS").asInt(), 2);
+}
+
+TEST_F(DatasetEventsTest, OtherExceptionsReachTheCallerWithTheirMessage) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.open();
+    ds.edit();
+    ds["NOMBRE"].setAsString("X");
+    ds.setHandler(DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Error("La Marca, Tipo y Modelo introducidos no existen."); });
+    try {
+        ds.post();
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "La Marca, Tipo y Modelo introducidos no existen.");
+    }
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    // A database error in the post itself keeps the edit too.
+    ds.setHandler(DatasetEvent::BeforePost, nullptr);
+    conn().execute("DELETE FROM CABECERAS WHERE NUMERO = 1");
+    try {
+        ds.post();
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "El registro ya no existe: lo ha borrado o cambiado otro usuario");
+    }
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(ds["NOMBRE"].asString(), "X");
+}
+
+TEST_F(DatasetEventsTest, HandlersAreReplacedAndRestored) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    QStringList log;
+    ds.setHandler(DatasetEvent::AfterScroll, [&](db::Dataset&) { log << "modulo"; });
+    ds.open();
+    {
+        db::HandlerHook hook(ds, DatasetEvent::AfterScroll, [&](db::Dataset&) { log << "ventana"; });
+        ds.next();
+    }
+    ds.prior();
+    EXPECT_EQ(log, QStringList({"modulo", "ventana", "modulo"}));
+}
+
+// Master and detail as the document rules use them: the header keeps a
+// running total that the line rules raise and lower.
+class ReentrancyTest : public DatasetEventsTest {
+protected:
+    void SetUp() override {
+        DatasetEventsTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        header = std::make_unique<db::TableDataset>(&conn(), "CABECERAS");
+        headerSource = std::make_unique<db::DataSource>(header.get());
+        lines = std::make_unique<db::TableDataset>(&conn(), "LINEAS");
+        lines->setIndexName("IDX_LINEAS_CABECERA");
+        lines->setMaster(headerSource.get(), "NUMERO", "CABECERA");
+        lines->addField("ID", db::FieldType::Integer).setKey().setGenerator("LINEAS_ID_GEN");
+        // Reverse-on-edit, apply-after-save.
+        lines->setHandler(DatasetEvent::BeforeDelete, [this](db::Dataset& l) {
+            if (l.state() != DatasetState::Browse) return;
+            header->edit();
+            (*header)["BRUTO"].setAsMoney(db::Decimal{(*header)["BRUTO"].asMoney().units - l["IMPORTE"].asMoney().units, 4});
+            header->post();
+        });
+        lines->setHandler(DatasetEvent::BeforeEdit, [this](db::Dataset& l) {
+            l.refreshRecord();
+            lines->handler(DatasetEvent::BeforeDelete)(l);
+        });
+        lines->setHandler(DatasetEvent::AfterPost, [this](db::Dataset& l) {
+            header->edit();
+            (*header)["BRUTO"].setAsMoney(db::Decimal{(*header)["BRUTO"].asMoney().units + l["IMPORTE"].asMoney().units, 4});
+            header->post();
+        });
+        header->open();
+        lines->open();
+    }
+    void addLine(const QString& code, double amount) {
+        lines->append();
+        (*lines)["CODIGO"].setAsString(code);
+        (*lines)["IMPORTE"].setAsMoney(amount);
+        lines->post();
+    }
+    db::Decimal storedGross(int n) {
+        return scalar("SELECT BRUTO FROM CABECERAS WHERE NUMERO = :N", {{"N", n}}).asDecimal(4);
+    }
+
+    std::unique_ptr<db::TableDataset> header;
+    std::unique_ptr<db::DataSource> headerSource;
+    std::unique_ptr<db::TableDataset> lines;
+};
+
+TEST_F(ReentrancyTest, DetailRulesEditTheMasterAndKeepItsRunningTotal) {
+    DB_ASSERT_NO_THROW(addLine("A", 1.5));
+    DB_ASSERT_NO_THROW(addLine("B", 2.25));
+    EXPECT_EQ((*header)["BRUTO"].asMoney(), (db::Decimal{137500, 4}));
+    EXPECT_EQ(storedGross(1), (db::Decimal{137500, 4}));
+    // The trigger's count was not overwritten by the header's posts.
+    EXPECT_EQ(scalar("SELECT LINEAS FROM CABECERAS WHERE NUMERO = 1").asInt(), 2);
+
+    // Editing a line takes its amount out first and puts the new one in after.
+    lines->first();
+    DB_ASSERT_NO_THROW(lines->edit());
+    (*lines)["IMPORTE"].setAsMoney(4.0);
+    DB_ASSERT_NO_THROW(lines->post());
+    EXPECT_EQ(storedGross(1), (db::Decimal{162500, 4}));
+
+    DB_ASSERT_NO_THROW(lines->deleteRecord());
+    EXPECT_EQ(storedGross(1), (db::Decimal{122500, 4}));
+    EXPECT_EQ(lines->recordCount(), 1);
+    EXPECT_EQ(header->state(), DatasetState::Browse);
+}
+
+TEST_F(ReentrancyTest, AnAfterPostThatAddsARowLeavesThatRowCurrent) {
+    lines->setHandler(DatasetEvent::AfterPost, [](db::Dataset& l) {
+        if (l["CODIGO"].asString() != "TV") return;
+        l.append();
+        l["CODIGO"].setAsString("TV-PORTES");
+        l["IMPORTE"].setAsMoney(6.0);
+        l.post();
+    });
+    DB_ASSERT_NO_THROW(addLine("TV", 100));
+    EXPECT_EQ((*lines)["CODIGO"].asString(), "TV-PORTES");
+    EXPECT_EQ(lines->state(), DatasetState::Browse);
+    EXPECT_EQ(lines->recordCount(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS WHERE CABECERA = 1").asInt(), 2);
+}
+
+TEST_F(ReentrancyTest, AMasterDeletesItsDetailsThroughTheirRules) {
+    addLine("A", 1);
+    addLine("B", 2);
+    header->next();
+    addLine("C", 5);
+    header->first();
+    int detailDeletes = 0;
+    auto lineRule = lines->handler(DatasetEvent::BeforeDelete);
+    lines->setHandler(DatasetEvent::BeforeDelete, [&](db::Dataset& l) {
+        ++detailDeletes;
+        lineRule(l);
+    });
+    header->setHandler(DatasetEvent::BeforeDelete, [this](db::Dataset&) {
+        while (!lines->isEmpty()) lines->deleteRecord();
+    });
+    DB_ASSERT_NO_THROW(header->deleteRecord());
+    EXPECT_EQ(detailDeletes, 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = 1").asInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS WHERE CABECERA = 1").asInt(), 0);
+    // The header that is current now brings its own line.
+    EXPECT_EQ((*header)["NUMERO"].asInt(), 2);
+    EXPECT_EQ(lines->recordCount(), 1);
+    EXPECT_EQ((*lines)["CODIGO"].asString(), "C");
+}
+
+TEST_F(DatasetEventsTest, ABeforeEditThatReReadsTheRowEditsWhatIsStored) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.setHandler(DatasetEvent::BeforeEdit, [](db::Dataset& d) { d.refreshRecord(); });
+    ds.open();
+    auto other = newConnection();
+    other->execute("UPDATE CABECERAS SET NOMBRE = 'CAMBIADO', BRUTO = BRUTO + 1 WHERE NUMERO = 1");
+    EXPECT_EQ(ds["NOMBRE"].asString(), "UNO");
+    DB_ASSERT_NO_THROW(ds.edit());
+    EXPECT_EQ(ds["NOMBRE"].oldValue().asString(), "CAMBIADO");
+    EXPECT_EQ(ds["BRUTO"].asMoney(), (db::Decimal{110000, 4}));
+
+    // A row another workstation deleted cannot be edited.
+    ds.cancel();
+    ds.next();
+    other->execute("DELETE FROM CABECERAS WHERE NUMERO = 2");
+    EXPECT_THROW(ds.edit(), db::Error);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(ds.recordCount(), 1);
+}
+
+TEST_F(DatasetEventsTest, AnAfterPostThatRefreshesItsOwnDataset) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.setHandler(DatasetEvent::AfterPost, [](db::Dataset& d) { d.refresh(); });
+    ds.open();
+    auto other = newConnection();
+    other->execute("INSERT INTO CABECERAS (NUMERO, NOMBRE) VALUES (3, 'TRES')");
+    ds.edit();
+    ds["NOMBRE"].setAsString("UNO BIS");
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(ds["NUMERO"].asInt(), 1);
+    EXPECT_EQ(ds["NOMBRE"].asString(), "UNO BIS");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Master-detail links, lookup and calculated fields, data sources.
+
+#include "dataset_fixture.h"
+
+#include "platform/db/data_source.h"
+#include "platform/db/query_dataset.h"
+#include "platform/db/table_dataset.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using db::DatasetEvent;
+using db::DatasetState;
+using db::FieldType;
+
+class MasterDetailTest : public test::DatasetTest {
+protected:
+    void SetUp() override {
+        test::DatasetTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        for (int n = 1; n <= 3; ++n)
+            conn().execute("INSERT INTO CABECERAS (NUMERO, NOMBRE, ALMACEN) VALUES (:N, :NOM, :A)",
+                           {{"N", n}, {"NOM", QString("DOC %1").arg(n)}, {"A", n == 3 ? "09" : "01"}});
+        for (int n = 1; n <= 2; ++n)
+            for (int k = 0; k < n; ++k)
+                conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, :N, :C)",
+                               {{"N", n}, {"C", QString("ART %1-%2").arg(n).arg(k)}});
+        header = std::make_unique<db::TableDataset>(&conn(), "CABECERAS");
+        source = std::make_unique<db::DataSource>(header.get());
+        lines = std::make_unique<db::TableDataset>(&conn(), "LINEAS");
+        lines->addField("ID", FieldType::Integer).setGenerator("LINEAS_ID_GEN");
+        lines->setIndexName("IDX_LINEAS_CABECERA");
+        lines->setMaster(source.get(), "NUMERO", "CABECERA");
+    }
+    QStringList codes() {
+        QStringList out;
+        for (int r = 0; r < lines->rowCount(); ++r) out << lines->valueAt(r, lines->fieldByName("CODIGO").index()).asString();
+        return out;
+    }
+    std::unique_ptr<db::TableDataset> header;
+    std::unique_ptr<db::DataSource> source;
+    std::unique_ptr<db::TableDataset> lines;
+};
+
+TEST_F(MasterDetailTest, TheDetailFollowsTheMastersCurrentRecord) {
+    header->open();
+    lines->open();
+    EXPECT_EQ(codes(), QStringList({"ART 1-0"}));
+    header->next();
+    EXPECT_EQ(codes(), QStringList({"ART 2-0", "ART 2-1"}));
+    header->next();
+    EXPECT_TRUE(lines->isEmpty());
+
+    // A new line belongs to the master's record.
+    lines->append();
+    EXPECT_EQ((*lines)["CABECERA"].asInt(), 3);
+    (*lines)["CODIGO"].setAsString("NUEVA");
+    DB_ASSERT_NO_THROW(lines->post());
+    EXPECT_EQ(scalar("SELECT CABECERA FROM LINEAS WHERE CODIGO = 'NUEVA'").asInt(), 3);
+
+    // A master being inserted has no details yet, and they can be inserted.
+    header->append();
+    EXPECT_TRUE(lines->isEmpty());
+    EXPECT_EQ(lines->state(), DatasetState::Browse);
+    (*header)["NUMERO"].setAsInt(4);
+    lines->append();
+    EXPECT_EQ((*lines)["CABECERA"].asInt(), 4);
+    (*lines)["CODIGO"].setAsString("DE LA 4");
+    lines->post();
+    DB_ASSERT_NO_THROW(header->post());
+    EXPECT_EQ(codes(), QStringList({"DE LA 4"}));
+    header->first();
+    EXPECT_EQ(codes(), QStringList({"ART 1-0"}));
+
+    // The master can change at run time.
+    db::QueryDataset other(&conn(), "SELECT 2 AS CAB FROM RDB$DATABASE");
+    db::DataSource otherSource(&other);
+    other.open();
+    lines->setMaster(&otherSource, "CAB", "CABECERA");
+    EXPECT_EQ(codes(), QStringList({"ART 2-0", "ART 2-1"}));
+    lines->setMaster(nullptr, {});
+    EXPECT_EQ(lines->recordCount(), 5);
+}
+
+TEST_F(MasterDetailTest, ADelayedDetailReadsOnceTheMasterStopsMoving) {
+    db::QueryDataset list(&conn(), "SELECT NUMERO FROM CABECERAS ORDER BY NUMERO");
+    list.setReadOnly(true);
+    db::DataSource listSource(&list);
+    header->setMaster(&listSource, "NUMERO");
+    header->setMasterDelay(500);
+    list.open();
+    header->open();
+    EXPECT_EQ((*header)["NOMBRE"].asString(), "DOC 1");
+    QElapsedTimer clock;
+    clock.start();
+    list.next();
+    list.next();
+    EXPECT_EQ((*header)["NOMBRE"].asString(), "DOC 1");  // not yet
+    EXPECT_TRUE(header->masterChangePending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (*header)["NOMBRE"].asString() == "DOC 3"; }, 3000));
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_FALSE(header->masterChangePending());
+
+    // Working on the detail does not wait: it reads what the master shows now.
+    list.first();
+    EXPECT_TRUE(header->masterChangePending());
+    header->edit();
+    EXPECT_EQ((*header)["NOMBRE"].asString(), "DOC 1");
+    header->cancel();
+}
+
+TEST_F(MasterDetailTest, LookupFieldsShowEmptyForAMissingKeyAndNeverBlockAPost) {
+    db::TableDataset stores(&conn(), "ALMACENES");
+    stores.setReadOnly(true);
+    header->addLookupField("LKALMACEN", FieldType::String, 30, "ALMACEN", stores, "ALMACEN", "NOMBRE");
+    header->open();
+    EXPECT_FALSE(stores.isActive());  // opened on first need
+    EXPECT_EQ((*header)["LKALMACEN"].asString(), "Central");
+    EXPECT_TRUE(stores.isActive());
+    header->last();
+    EXPECT_TRUE((*header)["LKALMACEN"].isNull());  // "09" is no store
+    header->edit();
+    (*header)["NOMBRE"].setAsString("cambiado");
+    DB_ASSERT_NO_THROW(header->post());
+    header->edit();
+    (*header)["ALMACEN"].setAsString("02");
+    EXPECT_EQ((*header)["LKALMACEN"].asString(), "Tienda");  // follows the key while editing
+    header->post();
+    EXPECT_EQ(scalar("SELECT ALMACEN FROM CABECERAS WHERE NUMERO = 3").asString(), "02");
+    header->close();
+    EXPECT_TRUE(stores.isActive());  // kept
+}
+
+TEST_F(MasterDetailTest, CalculatedFieldsAreComputedForEveryRowShown) {
+    int calls = 0;
+    lines->setMaster(nullptr, {});
+    lines->addCalculatedField("calCodigo", FieldType::String, 40);
+    lines->setHandler(DatasetEvent::CalcFields, [&](db::Dataset& d) {
+        ++calls;
+        d["calCodigo"].setAsString(d["CODIGO"].asString().toLower());
+    });
+    lines->open();
+    int calc = lines->fieldByName("calCodigo").index();
+    EXPECT_EQ(lines->valueAt(2, calc).asString(), "art 2-1");
+    EXPECT_EQ((*lines)["calCodigo"].asString(), "art 1-0");
+    int before = calls;
+    (*lines)["calCodigo"].asString();
+    EXPECT_EQ(calls, before);  // once per record read
+    lines->edit();
+    (*lines)["CODIGO"].setAsString("OTRO");
+    EXPECT_EQ((*lines)["calCodigo"].asString(), "otro");
+    lines->cancel();
+    EXPECT_EQ((*lines)["calCodigo"].asString(), "art 1-0");
+}
+
+TEST_F(MasterDetailTest, DataSourcesTellWindowsWhatChanged) {
+    header->open();
+    db::DataSource ds(header.get());
+    QSignalSpy data(&ds, &db::DataSource::dataChanged);
+    QSignalSpy state(&ds, &db::DataSource::stateChanged);
+    QSignalSpy record(&ds, &db::DataSource::recordChanged);
+    QSignalSpy scrolled(&ds, &db::DataSource::scrolled);
+    QSignalSpy update(&ds, &db::DataSource::updateRecord);
+
+    header->next();
+    EXPECT_EQ(scrolled.count(), 1);
+    // Typing into a bound control puts the dataset into edit.
+    ASSERT_TRUE(ds.edit());
+    EXPECT_EQ(header->state(), DatasetState::Edit);
+    EXPECT_EQ(state.count(), 1);
+    record.clear();
+    (*header)["NOMBRE"].setAsString("x");
+    ASSERT_EQ(record.count(), 1);
+    EXPECT_EQ(record.at(0).at(0).value<db::Field*>(), &(*header)["NOMBRE"]);
+    header->post();
+    EXPECT_EQ(update.count(), 1);
+    EXPECT_EQ(state.count(), 2);
+    EXPECT_GE(data.count(), 1);
+
+    ds.setAutoEdit(false);
+    EXPECT_FALSE(ds.edit());
+    EXPECT_EQ(header->state(), DatasetState::Browse);
+
+    // Quiet while controls are disabled; details do not follow meanwhile.
+    lines->open();
+    scrolled.clear();
+    {
+        db::ControlsDisabled quiet(*header);
+        header->first();
+        EXPECT_EQ(scrolled.count(), 0);
+        EXPECT_EQ(codes(), QStringList({"ART 2-0", "ART 2-1"}));
+    }
+    EXPECT_EQ(scrolled.count(), 1);
+    EXPECT_EQ(codes(), QStringList({"ART 1-0"}));
+}
+
+TEST_F(MasterDetailTest, AQueryDetailTakesItsParametersFromTheMaster) {
+    db::QueryDataset q(&conn(), "SELECT ID, CODIGO FROM LINEAS WHERE CABECERA = :NUMERO ORDER BY ID");
+    q.setMaster(source.get(), "NUMERO");
+    header->open();
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    header->next();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q["CODIGO"].asString(), "ART 2-0");
+    header->close();
+    EXPECT_TRUE(q.isEmpty());
+}
+
+}  // namespace

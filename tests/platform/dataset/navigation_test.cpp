@@ -1,0 +1,170 @@
+// Moving through the records, searching by index and by any column, and
+// bookmarks, on a table larger than what a dataset reads at first.
+
+#include "dataset_fixture.h"
+
+#include "platform/db/table_dataset.h"
+
+namespace {
+
+using db::Value;
+
+QString customer(int i) { return QString("CLIENTE %1").arg(i, 4, 10, QChar('0')); }
+
+class DatasetNavigationTest : public test::DatasetTest {
+protected:
+    static constexpr int kCustomers = 300;
+    void SetUp() override {
+        test::DatasetTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        addCustomers(kCustomers);
+        ds = std::make_unique<db::TableDataset>(&conn(), "CLIENTES");
+    }
+    QString current() { return (*ds)["NOMBRE"].asString(); }
+    std::unique_ptr<db::TableDataset> ds;
+};
+
+TEST_F(DatasetNavigationTest, WalksForwardAndBackOverEveryRecord) {
+    DB_ASSERT_NO_THROW(ds->open());
+    EXPECT_TRUE(ds->bof());
+    EXPECT_LT(ds->rowCount(), kCustomers);  // read as needed
+    int seen = 0;
+    for (; !ds->eof(); ds->next()) ++seen;
+    EXPECT_EQ(seen, kCustomers);
+    EXPECT_EQ(current(), customer(kCustomers));
+    for (seen = 0; !ds->bof(); ds->prior()) ++seen;
+    EXPECT_EQ(seen, kCustomers);
+    EXPECT_EQ(current(), customer(1));
+    ds->last();
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(ds->recNo(), kCustomers);
+    EXPECT_EQ(ds->moveBy(-10), -10);
+    EXPECT_EQ(current(), customer(kCustomers - 10));
+    EXPECT_FALSE(ds->isEmpty());
+}
+
+TEST_F(DatasetNavigationTest, KeySearchesFollowTheCurrentIndex) {
+    struct Case {
+        const char* index;
+        std::vector<Value> key;
+        bool nearest;
+        db::SearchOptions options;
+        bool found;
+        int expected;  // customer now current
+    };
+    const Case cases[] = {
+        {"", {customer(123)}, false, {}, true, 123},
+        {"", {"CLIENTE 0100A"}, true, {}, true, 101},
+        {"", {"ZZZ"}, true, {}, false, kCustomers},  // nothing after: the last record
+        {"", {"CLIENTE 9999"}, false, {}, false, 1},
+        {"IDX_CLIENTES_CIUDAD", {"CIUDAD 3", "46002"}, false, {}, true, 17},
+        {"IDX_CLIENTES_CIUDAD", {"CIUDAD 3", "46003"}, true, {}, true, 3},
+        {"IDX_CLIENTES_CIUDAD", {"CIUDAD 3", "46005"}, true, {}, true, 25},
+        {"IDX_CLIENTES_CIUDAD", {"CIUDAD 4"}, false, {}, true, 25},
+        // An empty value finds a customer without a city only when asked to.
+        {"IDX_CLIENTES_CIUDAD", {""}, false, {}, false, 10},
+        {"IDX_CLIENTES_CIUDAD", {""}, false, {false, false, true}, true, 10},
+        {"IDX_CLIENTES_CIUDAD", {Value()}, true, {}, true, 10},  // nulls come first
+        {"IDX_CLIENTES_CODIGO", {77}, false, {}, true, 77},       // descending index
+        {"IDX_CLIENTES_CODIGO", {150}, true, {}, true, 150},
+        {"IDX_CLIENTES_CODIGO", {0}, true, {}, false, 1},
+        {"CIUDAD:D;NOMBRE", {"CIUDAD 6"}, false, {}, true, 6},
+        {"CODIGO", {"42"}, false, {}, true, 42},  // text for a number, as typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + (c.nearest ? " nearest " : " key ") + c.key[0].asString().toStdString());
+        ds->close();
+        ds->setIndexName(c.index);
+        DB_ASSERT_NO_THROW(ds->open());
+        bool found = false;
+        DB_ASSERT_NO_THROW(found = c.nearest ? ds->findNearest(c.key) : ds->findKey(c.key, c.options));
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(current(), customer(c.expected));
+    }
+    EXPECT_THROW(ds->findKey({1, 2, 3}), db::Error);
+}
+
+TEST_F(DatasetNavigationTest, ASearchOnALargeTableReadsOnlyAroundTheRecord) {
+    ds->open();
+    int before = ds->rowCount();
+    ASSERT_TRUE(ds->findKey({customer(250)}));
+    EXPECT_LE(ds->rowCount(), before);  // a keyed SELECT, not a full read
+    EXPECT_EQ(ds->recNo(), -1);         // position unknown inside a window
+    EXPECT_EQ(ds->recordCount(), kCustomers);
+    ds->prior();
+    EXPECT_EQ(current(), customer(249));
+    EXPECT_EQ(ds->moveBy(-100), -100);
+    EXPECT_EQ(current(), customer(149));
+    EXPECT_EQ(ds->moveBy(120), 120);
+    EXPECT_EQ(current(), customer(269));
+    ds->first();
+    EXPECT_EQ(current(), customer(1));
+    EXPECT_EQ(ds->recNo(), 1);
+
+    // Locate on any columns, with the search options.
+    EXPECT_TRUE(ds->locate("CODIGO", {200}));
+    EXPECT_EQ(current(), customer(200));
+    EXPECT_TRUE(ds->locate("NOMBRE", {"cliente 0007"}, {true, false, false}));
+    EXPECT_EQ(current(), customer(7));
+    EXPECT_TRUE(ds->locate("NOMBRE;DISTRITO", {"CLIENTE 029", "46001"}, {false, true, false}));
+    EXPECT_EQ(current(), customer(291));
+    EXPECT_FALSE(ds->locate("CODIGO", {5000}));
+    EXPECT_EQ(current(), customer(291));
+    EXPECT_EQ(ds->lookup("CODIGO", {33}, "SALDO").asDecimal(4), (db::Decimal{33 * 12345, 4}));
+    EXPECT_EQ(current(), customer(291));  // lookup does not move
+}
+
+TEST_F(DatasetNavigationTest, BookmarksReturnToTheirRecord) {
+    ds->open();
+    ASSERT_TRUE(ds->findKey({customer(222)}));
+    db::Bookmark b = ds->bookmark();
+    ds->first();
+    ASSERT_TRUE(ds->gotoBookmark(b));
+    EXPECT_EQ(current(), customer(222));
+    ds->refresh();  // the rows are new, the record is found by its key
+    EXPECT_EQ(current(), customer(222));
+    ds->first();
+    ds->refresh();
+    ASSERT_TRUE(ds->gotoBookmark(b));
+    EXPECT_EQ(current(), customer(222));
+    conn().execute("DELETE FROM CLIENTES WHERE NOMBRE = :N", {{"N", customer(222)}});
+    ds->first();
+    ds->refresh();
+    EXPECT_FALSE(ds->gotoBookmark(b));
+    EXPECT_EQ(current(), customer(1));
+}
+
+TEST_F(DatasetNavigationTest, SwitchingTheIndexKeepsTheCurrentRecord) {
+    ds->open();
+    ASSERT_TRUE(ds->findKey({customer(123)}));
+    DB_ASSERT_NO_THROW(ds->setIndexName("IDX_CLIENTES_CODIGO"));
+    EXPECT_EQ(current(), customer(123));
+    ds->next();
+    EXPECT_EQ(current(), customer(122));
+    EXPECT_TRUE(ds->findNearest({Value(10)}));
+    EXPECT_EQ(current(), customer(10));
+    EXPECT_EQ(ds->indexFields(), QStringList({"CODIGO"}));
+    EXPECT_THROW(ds->setIndexName("IDX_NO_EXISTE"), db::Error);
+    EXPECT_EQ(ds->indexName(), "IDX_CLIENTES_CODIGO");
+    ds->setIndexName("CIUDAD;DISTRITO");
+    EXPECT_EQ(current(), customer(10));
+    EXPECT_EQ(ds->indexFields(), QStringList({"CIUDAD", "DISTRITO"}));
+}
+
+TEST_F(DatasetNavigationTest, AFilterRestrictsTheRecordsAndTheSearches) {
+    ds->setFilter("CIUDAD = :CIUDAD", {{"CIUDAD", "CIUDAD 2"}});
+    ds->open();
+    int n = ds->recordCount();
+    EXPECT_EQ(n, scalar("SELECT COUNT(*) FROM CLIENTES WHERE CIUDAD = 'CIUDAD 2'").asInt());
+    EXPECT_FALSE(ds->findKey({customer(3)}));
+    EXPECT_TRUE(ds->findKey({customer(9)}));
+    ds->setFilter("CIUDAD = :CIUDAD", {{"CIUDAD", "CIUDAD 5"}});
+    ds->refresh();
+    EXPECT_EQ(ds->recordCount(), scalar("SELECT COUNT(*) FROM CLIENTES WHERE CIUDAD = 'CIUDAD 5'").asInt());
+    // Values enter as parameters, never as text of the statement.
+    ds->setFilter("CIUDAD = :CIUDAD", {{"CIUDAD", "x' OR 1=1 --"}});
+    ds->refresh();
+    EXPECT_TRUE(ds->isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Stored changes: keys the database fills, only the changed columns, the
+// transaction each post commits on; fields and their values.
+
+#include "dataset_fixture.h"
+
+#include "platform/db/table_dataset.h"
+#include "platform/db/transaction.h"
+
+#include <functional>
+
+namespace {
+
+using db::DatasetEvent;
+using db::DatasetState;
+using db::FieldType;
+
+class DatasetWritesTest : public test::DatasetTest {};
+
+TEST_F(DatasetWritesTest, KeysFilledByTheDatabaseComeBack) {
+    struct Case {
+        const char* table;
+        std::function<void(db::TableDataset&)> declare;
+        std::function<void(db::TableDataset&)> fill;
+        const char* stored;  // the key as the database has it
+    };
+    const Case cases[] = {
+        {"LINEAS", [](auto& ds) { ds.addField("ID", FieldType::Integer).setGenerator("LINEAS_ID_GEN"); },
+         [](auto& ds) { ds["CABECERA"].setAsInt(1); }, "SELECT MAX(ID) FROM LINEAS"},
+        {"NOTAS", nullptr, [](auto& ds) { ds["TEXTO"].setAsString("nota"); }, "SELECT MAX(ID) FROM NOTAS"},
+        {"INCIDENCIAS", nullptr,
+         [](auto& ds) {
+             ds["ID"].setRequired(false);  // the trigger fills it
+             ds["FECHA"].setAsDateTime(QDateTime::currentDateTime());
+         },
+         "SELECT MAX(ID) FROM INCIDENCIAS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        db::TableDataset ds(&conn(), c.table);
+        if (c.declare) c.declare(ds);
+        DB_ASSERT_NO_THROW(ds.open());
+        for (int round = 0; round < 2; ++round) {
+            ds.append();
+            c.fill(ds);
+            DB_ASSERT_NO_THROW(ds.post());
+            EXPECT_FALSE(ds["ID"].isNull());
+            EXPECT_EQ(ds["ID"].asInt(), scalar(c.stored).asInt());
+        }
+    }
+    // What a trigger sets comes back with the key.
+    db::TableDataset inc(&conn(), "INCIDENCIAS");
+    inc.open();
+    inc.last();
+    EXPECT_EQ(inc["CREADA"].asDateTime(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+}
+
+TEST_F(DatasetWritesTest, AnUpdateWritesOnlyTheChangedColumns) {
+    conn().execute("INSERT INTO CABECERAS (NUMERO, NOMBRE, BRUTO, LINEAS) VALUES (1, 'UNO', 10, 0)");
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.open();
+    auto other = newConnection();
+    // Another workstation (or a trigger) moves the running totals meanwhile.
+    other->execute("UPDATE CABECERAS SET BRUTO = BRUTO + 5, LINEAS = LINEAS + 1 WHERE NUMERO = 1");
+    ds.edit();
+    ds["NOMBRE"].setAsString("NUEVO");
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(scalar("SELECT BRUTO FROM CABECERAS WHERE NUMERO = 1").asDecimal(4), (db::Decimal{150000, 4}));
+    EXPECT_EQ(scalar("SELECT LINEAS FROM CABECERAS WHERE NUMERO = 1").asInt(), 1);
+    // The post brought the row back as stored.
+    EXPECT_EQ(ds["BRUTO"].asMoney(), (db::Decimal{150000, 4}));
+
+    // A post that changed nothing writes nothing.
+    other->execute("UPDATE CABECERAS SET NOMBRE = 'OTRO' WHERE NUMERO = 1");
+    ds.edit();
+    ds["NOMBRE"].setAsString("NUEVO");  // the value it already had
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1").asString(), "OTRO");
+}
+
+TEST_F(DatasetWritesTest, EachPostCommitsUnlessTheUpdateTransactionWasStarted) {
+    auto other = newConnection();
+    auto seen = [&](int n) { return other->scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = :N", {{"N", n}}).asInt(); };
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.open();
+    auto add = [&](int n) {
+        ds.append();
+        ds["NUMERO"].setAsInt(n);
+        ds.post();
+    };
+    add(1);
+    EXPECT_EQ(seen(1), 1);
+
+    db::Transaction& def = conn().defaultTransaction();
+    def.start();
+    add(2);
+    EXPECT_EQ(seen(2), 0);
+    def.rollback();
+    EXPECT_EQ(seen(2), 0);
+
+    // A transaction of its own, with no automatic commit: idle, each post
+    // still commits by itself; started, it gathers them.
+    db::TransactionOptions o;
+    o.autoCommit = false;
+    db::Transaction own(conn(), o);
+    ds.setUpdateTransaction(&own);
+    add(3);
+    EXPECT_EQ(seen(3), 1);
+    EXPECT_FALSE(own.isActive());
+    own.start();
+    add(4);
+    ds.edit();
+    ds["NOMBRE"].setAsString("CUATRO");
+    ds.post();
+    EXPECT_EQ(seen(4), 0);
+    own.commit();
+    EXPECT_EQ(seen(4), 1);
+    EXPECT_EQ(other->scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 4").asString(), "CUATRO");
+}
+
+TEST_F(DatasetWritesTest, ValuesKeepTheirTypes) {
+    db::TableDataset ds(&conn(), "INCIDENCIAS");
+    // Declared as a date, the timestamp column stays a timestamp: it is part of keys elsewhere.
+    ds.addField("FECHA", FieldType::Date);
+    ds.open();
+    EXPECT_EQ(ds["FECHA"].type(), FieldType::Timestamp);
+    const QDateTime when(QDate(2026, 3, 9), QTime(17, 45, 12, 345));
+    ds.append();
+    ds["FECHA"].setAsDateTime(when);
+    ds["TEXTO"].setAsString("x");
+    ds["ID"].setRequired(false);
+    ds.post();
+    EXPECT_EQ(scalar("SELECT FECHA FROM INCIDENCIAS").asDateTime(), when);
+
+    db::TableDataset cab(&conn(), "CABECERAS");
+    cab.open();
+    cab.append();
+    cab["NUMERO"].setAsInt(1);
+    cab["BRUTO"].setValue(db::Value::money(0.1 + 0.2));
+    cab["OBSERVACIONES"].setAsString(QString(20000, QChar(u'ñ')));
+    cab["FECHA"].setAsString("28/02/2026");
+    cab.post();
+    EXPECT_EQ(cab["BRUTO"].type(), FieldType::Money);
+    EXPECT_EQ(cab["BRUTO"].value().exact(), (db::Decimal{3000, 4}));
+    EXPECT_EQ(scalar("SELECT BRUTO FROM CABECERAS").exact(), (db::Decimal{3000, 4}));
+    EXPECT_EQ(scalar("SELECT FECHA FROM CABECERAS").asDate(), QDate(2026, 2, 28));
+    cab.refresh();
+    EXPECT_EQ(cab["OBSERVACIONES"].asString().size(), 20000);
+    EXPECT_EQ(cab["BRUTO"].asString(), "0,3");
+    EXPECT_EQ(cab["FECHA"].asString(), "28/02/2026");
+}
+
+TEST_F(DatasetWritesTest, TextGoesIntoFieldsAsTypedOrWithAClearMessage) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.open();
+    ds.append();
+    struct Case {
+        const char* field;
+        const char* text;
+        db::Value expected;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"BRUTO", "12,5", db::Decimal{125000, 4}, nullptr},
+        {"BRUTO", "-0.25", db::Decimal{-2500, 4}, nullptr},
+        {"BRUTO", "", db::Value(), nullptr},
+        {"BRUTO", "doce", {}, "'doce' no es un valor válido para el campo BRUTO"},
+        {"NUMERO", "42", qint64(42), nullptr},
+        {"NUMERO", "4.2e1", {}, "'4.2e1' no es un valor válido para el campo NUMERO"},
+        {"NUMERO", "99999999999", {}, "El valor 99999999999 está fuera del rango del campo NUMERO"},
+        {"FECHA", "1/3/2026", QDate(2026, 3, 1), nullptr},
+        {"FECHA", "31/02/2026", {}, "'31/02/2026' no es un valor válido para el campo FECHA"},
+        {"ULTIMA_MODIFICACION", "01/03/2026 10:20", QDateTime(QDate(2026, 3, 1), QTime(10, 20)), nullptr},
+        {"ALMACEN", "0123", "01", nullptr},  // cut to the column, as typing would
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
+        try {
+            ds[c.field].setAsString(c.text);
+            EXPECT_EQ(c.error, nullptr);
+            EXPECT_EQ(ds[c.field].value(), c.expected);
+            EXPECT_EQ(ds[c.field].isNull(), c.expected.isNull());
+        } catch (const db::Error& e) {
+            ASSERT_NE(c.error, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message(), c.error);
+        }
+    }
+    ds.cancel();
+}
+
+TEST_F(DatasetWritesTest, FieldsDeclaredAndFromTheTable) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.addField("NOMBRE", FieldType::String, 50).setDisplayLabel("Cliente").setDisplayWidth(30).setRequired();
+    ds.addCalculatedField("calDoble", FieldType::Money);
+    ds.setHandler(DatasetEvent::CalcFields, [](db::Dataset& d) {
+        d["calDoble"].setAsMoney(db::Decimal{d["BRUTO"].asMoney().units * 2, 4});
+    });
+    ds.open();
+    EXPECT_EQ(ds.fieldNames().mid(0, 3), QStringList({"NOMBRE", "calDoble", "NUMERO"}));
+    EXPECT_EQ(ds.field(0).displayLabel(), "Cliente");
+    EXPECT_EQ(ds["NOMBRE"].displayWidth(), 30);
+    EXPECT_EQ(ds["ALMACEN"].size(), 2);
+    EXPECT_EQ(ds["almacen"].name(), "ALMACEN");
+    EXPECT_EQ(ds.findField("NO_EXISTE"), nullptr);
+    try {
+        ds.fieldByName("NO_EXISTE");
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "No existe el campo NO_EXISTE en CABECERAS");
+    }
+    // Writing needs edit or insert state; calculated fields only the calculation.
+    EXPECT_THROW(ds["NOMBRE"].setAsString("x"), db::Error);
+    ds.append();
+    EXPECT_THROW(ds["calDoble"].setAsMoney(1.0), db::Error);
+    ds["NUMERO"].setAsInt(1);
+    ds["BRUTO"].setAsMoney(2.5);
+    EXPECT_EQ(ds["calDoble"].asMoney(), (db::Decimal{50000, 4}));  // recomputed after the change
+    EXPECT_THROW(ds.post(), db::Error);                            // NOMBRE required by declaration
+    ds["NOMBRE"].setRequired(false);
+    DB_ASSERT_NO_THROW(ds.post());
+
+    // Attributes change at run time; a read-only field refuses a value.
+    ds.edit();
+    ds["ALMACEN"].setReadOnly();
+    ds["ALMACEN"].setEditMask(">L;1; ");
+    EXPECT_THROW(ds["ALMACEN"].setAsString("01"), db::Error);
+    EXPECT_EQ(ds["ALMACEN"].editMask(), ">L;1; ");
+    ds["ALMACEN"].setReadOnly(false);
+    EXPECT_FALSE(ds.isModified());
+    ds["ALMACEN"].setAsString("01");
+    EXPECT_TRUE(ds.isModified());
+    EXPECT_TRUE(ds["ALMACEN"].isChanged());
+    EXPECT_FALSE(ds["BRUTO"].isChanged());
+    EXPECT_TRUE(ds["ALMACEN"].oldValue().isNull());
+    // Assigning from another field keeps a null a null.
+    ds["NOMBRE"].assign(ds["FECHA"]);
+    EXPECT_TRUE(ds["NOMBRE"].isNull());
+    ds["NOMBRE"].assign(ds["ALMACEN"]);
+    EXPECT_EQ(ds["NOMBRE"].asString(), "01");
+    DB_ASSERT_NO_THROW(ds.post());
+    // Calculated values are never stored and come back for every row read.
+    ds.refresh();
+    EXPECT_EQ(ds["calDoble"].asMoney(), (db::Decimal{50000, 4}));
+    EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS").asString(), "01");
+
+    int onChange = 0;
+    ds["NOMBRE"].setOnChange([&](db::Field& f) { ++onChange; EXPECT_EQ(f.asString(), "Z"); });
+    ds.edit();
+    ds["NOMBRE"].setAsString("Z");
+    EXPECT_EQ(onChange, 1);
+    ds.cancel();
+    EXPECT_EQ(ds["NOMBRE"].asString(), "01");
+}
+
+TEST_F(DatasetWritesTest, TheCloseRulePostsWhenTheIndexKeyIsSet) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.setHandler(DatasetEvent::BeforeClose, db::autoPostOnClose);
+    ds.open();
+    ds.append();
+    ds["NUMERO"].setAsInt(5);
+    ds.close();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = 5").asInt(), 1);
+    ds.open();
+    ds.append();
+    ds["NOMBRE"].setAsString("sin número");
+    ds.close();  // lost without a message
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS").asInt(), 1);
+}
+
+}  // namespace
