@@ -81,7 +81,7 @@ void SqlDataset::runWrite(Query& q) {
 
 // ---- reading ---------------------------------------------------------------
 
-void SqlDataset::startReading(Query& q) {
+void SqlDataset::startReading(Query& q, int firstRows) {
     stopReading();
     fetched_ = 0;
     q.setTransaction(tra_);
@@ -89,7 +89,7 @@ void SqlDataset::startReading(Query& q) {
     cursor_ = &q;
     Connection& c = *resolved_;
     bool all = fetchAll_ || tra_ != nullptr || c.defaultTransaction().isActive();
-    fetchRows(all ? (1 << 30) : kFirstRows);
+    fetchRows(all ? (1 << 30) : (firstRows > 0 ? firstRows : kFirstRows));
 }
 
 void SqlDataset::stopReading() {

@@ -60,8 +60,9 @@ protected:
     // Runs a writing statement on the update transaction as a post must.
     void runWrite(Query& q);
 
-    // Reading rows: `q` has its parameters; the dataset maps columns to fields by colFields_.
-    void startReading(Query& q);
+    // Reading rows: `q` has its parameters; the dataset maps columns to fields
+    // by colFields_. `firstRows` are read at once (0: a screenful).
+    void startReading(Query& q, int firstRows = 0);
     void stopReading();
     bool fetchRows(int count) override;
     bool fetchedAll() const override { return cursor_ == nullptr; }

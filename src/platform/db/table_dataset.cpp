@@ -7,6 +7,7 @@ namespace db {
 namespace {
 
 constexpr int kWindowBatch = 64;
+constexpr int kWindowFirst = 16;
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 bool emptyText(const Value& v) { return v.isNull() || (v.type() == Type::Text && v.asString().isEmpty()); }
@@ -136,15 +137,20 @@ void TableDataset::resolveOrder() {
         order_.push_back({cols[i], f->index(), desc[size_t(i)]});
         indexFieldNames_ << f->name();
     }
-    // The key makes the order total, so a search can read on from any record.
-    for (const QString& pk : info_->primaryKey) {
-        if (cols.contains(pk, Qt::CaseInsensitive)) continue;
-        order_.push_back({pk, fieldForColumn(pk)->index(), false});
-    }
-    totalOrder_ = !info_->primaryKey.isEmpty();
+    // Ordered by the index alone, so the database reads along the index
+    // instead of sorting; records of one index value are kept together.
     QStringList list;
-    for (const OrderColumn& o : order_) list << quoteIdentifier(o.column);
-    orderList_ = list.join(", ");
+    matchFields_.clear();
+    auto add = [&](int f) {
+        auto it = std::find(matchFields_.begin(), matchFields_.end(), f);
+        if (it == matchFields_.end()) {
+            matchFields_.push_back(f);
+            list << quoteIdentifier(field(f).columnName());
+        }
+    };
+    for (const OrderColumn& o : order_) add(o.field);
+    for (int k : keyFields_) add(k);
+    matchList_ = list.join(", ");
 }
 
 // ---- statements ------------------------------------------------------------------
@@ -174,9 +180,9 @@ QString TableDataset::baseCondition(Params& params) const {
 QString TableDataset::orderBy(bool reverse) const {
     QStringList parts;
     for (const OrderColumn& o : order_) {
-        bool d = o.descending != reverse;
-        // Explicit, so the position conditions below agree with the order.
-        parts << quoteIdentifier(o.column) + (d ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+        // Firebird's default places nulls first going up and last going down,
+        // as the position conditions below assume.
+        parts << quoteIdentifier(o.column) + (o.descending != reverse ? " DESC" : "");
     }
     return parts.join(", ");
 }
@@ -226,7 +232,14 @@ QString TableDataset::positionCondition(const std::vector<Value>& key, size_t n,
         for (size_t j = 0; j < n; ++j) t << eq(j);
         if (!t.isEmpty()) terms << t.join(" AND ");
     }
-    return terms.isEmpty() ? QString() : "(" + terms.join(" OR ") + ")";
+    if (terms.isEmpty()) return {};
+    QString cond = "(" + terms.join(" OR ") + ")";
+    // A plain bound on the first column lets the index start near the record.
+    if (!key[0].isNull()) {
+        bool up = order_[0].descending ? !after : after;
+        cond = quoteIdentifier(order_[0].column) + (up ? " >= " : " <= ") + param(0) + " AND " + cond;
+    }
+    return cond;
 }
 
 QString TableDataset::equalCondition(const QStringList& fields, const std::vector<Value>& values,
@@ -256,21 +269,51 @@ QString TableDataset::equalCondition(const QStringList& fields, const std::vecto
     return conds.join(" AND ");
 }
 
-std::vector<Value> TableDataset::firstOrderKey(const QString& condition, const Params& params) {
+TableDataset::Match TableDataset::firstMatch(const QString& condition, const Params& params) {
     Params all;
     baseCondition(all);
     all.insert(all.end(), params.begin(), params.end());
-    Query& q = statement(selectSql(condition, false, 1, orderList_));
+    Query& q = statement(selectSql(condition, false, 1, matchList_));
     bindParams(q, all);
     q.setTransaction(transaction());
     q.execute();
-    std::vector<Value> key;
+    Match m;
     if (q.next()) {
         const Row& row = q.row();
-        for (size_t j = 0; j < order_.size() && j < row.size(); ++j) key.push_back(fromDatabase(order_[j].field, row[j]));
+        auto valueOf = [&](int f) {
+            size_t j = size_t(std::find(matchFields_.begin(), matchFields_.end(), f) - matchFields_.begin());
+            return j < row.size() ? fromDatabase(f, row[j]) : Value();
+        };
+        for (const OrderColumn& o : order_) m.index.push_back(valueOf(o.field));
+        for (int k : keyFields_) m.key.push_back(valueOf(k));
     }
     q.close();
-    return key;
+    return m;
+}
+
+// The first record of the index value: in what is read (which always starts
+// where a value starts), else in a window opened there.
+int TableDataset::rowOfGroup(const std::vector<Value>& indexValues) {
+    int r = findRowByKey(orderFieldNames(), indexValues);
+    if (r >= 0) return r;
+    openWindow(indexValues);
+    notify(Note::Reloaded);
+    return rows().empty() ? -1 : 0;
+}
+
+// One record, by its key, among those of its index value.
+int TableDataset::rowOfRecord(const Match& m) {
+    QStringList ids = identityFields();
+    int r = findRowByKey(ids, m.key);
+    if (r >= 0) return r;
+    if (rowOfGroup(m.index) < 0) return -1;
+    std::vector<int> idx = fieldIndexes(ids);
+    std::vector<int> order = fieldIndexes(orderFieldNames());
+    for (size_t i = 0;; ++i) {
+        if (i >= rows().size() && !fetchRows(64)) return -1;
+        if (matches(rows()[i], idx, m.key, {})) return int(i);
+        if (!matches(rows()[i], order, m.index, {})) return -1;
+    }
 }
 
 void TableDataset::startMain() {
@@ -285,16 +328,16 @@ void TableDataset::startMain() {
     startReading(q);
 }
 
-void TableDataset::openWindow(const std::vector<Value>& orderKey) {
+void TableDataset::openWindow(const std::vector<Value>& indexValues) {
     stopReading();
     rows().clear();
     localInserted_.clear();
     Params p;
     baseCondition(p);
-    QString cond = positionCondition(orderKey, order_.size(), true, true, p);
+    QString cond = positionCondition(indexValues, order_.size(), true, true, p);
     Query& q = statement(selectSql(cond, false, 0, selectList_));
     bindParams(q, p);
-    startReading(q);
+    startReading(q, kWindowFirst);  // a search usually wants one record; more come as needed
     windowed_ = true;
 }
 
@@ -314,7 +357,7 @@ void TableDataset::reloadFromStart() {
 
 int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o,
                           bool nearest) {
-    if (!totalOrder_) return Dataset::seekRow(fields, values, o, nearest);
+    if (order_.empty()) return Dataset::seekRow(fields, values, o, nearest);
     if (linkIsEmpty()) return -1;
     if (!nearest && !windowed_) {
         // What is already read is the start of the order, so a match there is the first one.
@@ -323,27 +366,25 @@ int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& v
             if (matches(rows()[i], idx, values, o)) return int(i);
         if (fetchedAll()) return -1;
     }
+    // A search on the index stops at the first record of the value found;
+    // any other at the very record the database found, known by its key.
+    bool onIndex = fields == orderFieldNames().mid(0, fields.size());
+    if (!onIndex && keyFields_.empty()) return Dataset::seekRow(fields, values, o, nearest);
     Params p;
     QString cond = nearest ? positionCondition(values, values.size(), true, true, p) : equalCondition(fields, values, o, p);
     if (cond.isEmpty()) return Dataset::seekRow(fields, values, o, nearest);
-    std::vector<Value> key = firstOrderKey(cond, p);
-    if (key.empty()) return -1;
-    int r = findRowByKey(orderFieldNames(), key);
-    if (r >= 0) return r;
-    openWindow(key);
-    notify(Note::Reloaded);
-    return rows().empty() ? -1 : 0;
+    Match m = firstMatch(cond, p);
+    if (!m.found()) return -1;
+    return onIndex ? rowOfGroup(m.index) : rowOfRecord(m);
 }
 
 bool TableDataset::seekIdentity(const std::vector<Value>& key) {
-    if (!totalOrder_ || linkIsEmpty() || key.empty()) return false;
+    if (order_.empty() || keyFields_.empty() || linkIsEmpty() || key.empty()) return false;
     Params p;
     QString cond = equalCondition(identityFields(), key, {}, p);
     if (cond.isEmpty()) return false;
-    std::vector<Value> orderKey = firstOrderKey(cond, p);
-    if (orderKey.empty()) return false;
-    openWindow(orderKey);
-    return true;
+    Match m = firstMatch(cond, p);
+    return m.found() && rowOfRecord(m) >= 0;
 }
 
 int TableDataset::fetchRowsBefore(int count) {
@@ -365,11 +406,41 @@ int TableDataset::fetchRowsBefore(int count) {
     int read = 0;
     while (q.next()) {
         ++read;
-        Record r = recordFromRow(q.row(), colFields_);
-        if (!isLocallyInserted(r)) got.push_back(std::move(r));
+        got.push_back(recordFromRow(q.row(), colFields_));
     }
     q.close();
-    if (read < count) windowed_ = false;
+    if (read < count) {
+        windowed_ = false;  // the first record is here
+    } else {
+        // The last value read may go on further back: it comes with the next read,
+        // or, when the whole batch is that value, now, all of it.
+        QStringList ord = orderFieldNames();
+        std::vector<Value> last = keyOf(got.back(), ord);
+        std::vector<int> idx = fieldIndexes(ord);
+        while (!got.empty() && matches(got.back(), idx, last, {})) got.pop_back();
+        if (got.empty()) {
+            Params gp;
+            baseCondition(gp);
+            QStringList conds;
+            for (size_t j = 0; j < order_.size(); ++j) {
+                QString c = quoteIdentifier(order_[j].column);
+                QString name = QString("BRV_G%1").arg(j + 1);
+                if (last[j].isNull()) conds << c + " IS NULL";
+                else {
+                    conds << c + " = :" + name;
+                    gp.emplace_back(name, last[j]);
+                }
+            }
+            Query& g = statement(selectSql(conds.join(" AND "), false, 0, selectList_));
+            bindParams(g, gp);
+            g.setTransaction(transaction());
+            g.execute();
+            while (g.next()) got.push_back(recordFromRow(g.row(), colFields_));
+            g.close();
+            std::reverse(got.begin(), got.end());
+        }
+    }
+    got.erase(std::remove_if(got.begin(), got.end(), [this](const Record& r) { return isLocallyInserted(r); }), got.end());
     std::reverse(got.begin(), got.end());
     rows().insert(rows().begin(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
     return int(got.size());

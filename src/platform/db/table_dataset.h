@@ -3,7 +3,8 @@
 // order of a named index or of a field list, optionally restricted by a
 // parameterized condition and by a master's current record. Rows are read
 // as they are needed; a search on a table not read to the end runs as a
-// keyed SELECT and reads on from the record found, so finds on large
+// keyed SELECT and reads on from the record found (a window that grows both
+// ways, records of one index value always together), so finds on large
 // tables never read the whole table. Repointed at another table, index or
 // connection definition while closed, the same object serves as the
 // scratch table of the rules.
@@ -61,8 +62,16 @@ private:
     QString positionCondition(const std::vector<Value>& key, size_t n, bool after, bool inclusive, Params& params) const;
     QString equalCondition(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o,
                            Params& params) const;
-    std::vector<Value> firstOrderKey(const QString& condition, const Params& params);
-    void openWindow(const std::vector<Value>& orderKey);
+    // The index values and the key of the first record matching `condition`.
+    struct Match {
+        std::vector<Value> index;
+        std::vector<Value> key;
+        bool found() const { return !index.empty(); }
+    };
+    Match firstMatch(const QString& condition, const Params& params);
+    void openWindow(const std::vector<Value>& indexValues);
+    int rowOfGroup(const std::vector<Value>& indexValues);
+    int rowOfRecord(const Match& m);
     QStringList orderFieldNames() const;
 
     QString table_;
@@ -70,10 +79,10 @@ private:
     Params filterParams_;
     std::shared_ptr<const TableInfo> info_;
     QString selectList_;
-    QString orderList_;  // the order columns, for keyed SELECTs
+    QString matchList_;  // index and key columns, for keyed SELECTs
+    std::vector<int> matchFields_;
     std::vector<OrderColumn> order_;
     QStringList indexFieldNames_;
-    bool totalOrder_ = false;
     QStringList linkColumns_;
     bool windowed_ = false;
 };

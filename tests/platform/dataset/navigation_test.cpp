@@ -3,7 +3,11 @@
 
 #include "dataset_fixture.h"
 
+#include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
+#include "platform/db/transaction.h"
+
+#include <set>
 
 namespace {
 
@@ -112,6 +116,34 @@ TEST_F(DatasetNavigationTest, ASearchOnALargeTableReadsOnlyAroundTheRecord) {
     EXPECT_EQ(current(), customer(291));
     EXPECT_EQ(ds->lookup("CODIGO", {33}, "SALDO").asDecimal(4), (db::Decimal{33 * 12345, 4}));
     EXPECT_EQ(current(), customer(291));  // lookup does not move
+}
+
+// An index with many records per value: walking back from a search meets
+// every record once, also where one value has more records than a read brings.
+TEST_F(DatasetNavigationTest, WalkingBackFromASearchMeetsEveryRecordOnce) {
+    db::Transaction t(conn());
+    t.start();
+    db::Query ins(conn(), t, "INSERT INTO LINEAS (ID, CABECERA) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, :C)");
+    for (auto [header, count] : {std::pair{2, 150}, {1, 150}, {3, 10}, {4, 5}})
+        for (int i = 0; i < count; ++i) {
+            ins.setParam("C", header);
+            ins.execute();
+        }
+    t.commit();
+    db::TableDataset lines(&conn(), "LINEAS");
+    lines.setIndexName("IDX_LINEAS_CABECERA");
+    lines.open();
+    ASSERT_TRUE(lines.findKey({3}));
+    std::set<qint64> ids;
+    int headerOrder = 99;
+    for (; !lines.bof(); lines.prior()) {
+        EXPECT_TRUE(ids.insert(lines["ID"].asInt()).second);
+        EXPECT_LE(lines["CABECERA"].asInt(), headerOrder);
+        headerOrder = int(lines["CABECERA"].asInt());
+    }
+    EXPECT_EQ(ids.size(), 301u);  // the first of value 3 and all of 1 and 2
+    EXPECT_EQ(lines["CABECERA"].asInt(), 1);
+    EXPECT_EQ(lines.recordCount(), 315);
 }
 
 TEST_F(DatasetNavigationTest, BookmarksReturnToTheirRecord) {
