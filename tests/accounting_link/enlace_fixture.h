@@ -11,6 +11,7 @@
 #include "support/database_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace test {
 
@@ -41,14 +42,28 @@ protected:
         ParametrosEnlace = TipoParametrosEnlace();
         diario = env.programDir() + "/XDiario.dbf";
         subcuentas = env.programDir() + "/XSubcta.dbf";
-        // The accounting program's files carry columns the link never writes.
-        makeDbfWithPython(diario, pythonSpec(CamposXDiario()) + "; NUMEROINV C(10)", "cp850",
-                          "[{'asien': 99, 'subcta': 'VIEJA'}]");
-        makeDbfWithPython(subcuentas,
-                          "COD C(12); TITULO C(40); NIF C(15); DOMICILIO C(35); POBLACION C(25); "
-                          "PROVINCIA C(20); CODPOSTAL C(5)",
-                          "cp850", "[{'cod': '4309999', 'titulo': 'Vieja'}]");
+        ASSERT_TRUE(QFile::copy(modelos().filePath("XDiario.dbf"), diario));
+        ASSERT_TRUE(QFile::copy(modelos().filePath("XSubcta.dbf"), subcuentas));
+        for (const QString& f : {diario, subcuentas})
+            QFile::setPermissions(f, QFile::permissions(f) | QFile::WriteOwner);
         DB_ASSERT_NO_THROW(datos());
+    }
+
+    // The accounting program's files, made once per run: they carry
+    // columns the link never writes, and a row of an earlier export.
+    static const QTemporaryDir& modelos() {
+        static QTemporaryDir dir;
+        static bool hechos = false;
+        if (!hechos) {
+            hechos = true;
+            makeDbfWithPython(dir.filePath("XDiario.dbf"), pythonSpec(CamposXDiario()) + "; NUMEROINV C(10)",
+                              "cp850", "[{'asien': 99, 'subcta': 'VIEJA'}]");
+            makeDbfWithPython(dir.filePath("XSubcta.dbf"),
+                              "COD C(12); TITULO C(40); NIF C(15); DOMICILIO C(35); POBLACION C(25); "
+                              "PROVINCIA C(20); CODPOSTAL C(5)",
+                              "cp850", "[{'cod': '4309999', 'titulo': 'Vieja'}]");
+        }
+        return dir;
     }
 
     void exec(const QString& sql, const db::Params& p = {}) { db::Query::exec(conn(), sql, p); }

@@ -8,9 +8,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -161,8 +159,7 @@ DbfTable::DbfTable(const QString& path, Mode mode) : d_(std::make_unique<Impl>()
     if (mode == Mode::Write) {
         d_->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
         if (d_->fd < 0)
-            throw FileError(QString("No se puede escribir en el fichero %1 (%2)")
-                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            throw FileError(QString("No se puede escribir en el fichero %1").arg(path));
         if (flock(d_->fd, LOCK_EX | LOCK_NB) != 0) {
             d_->cierra();
             throw FileError(QString("El fichero %1 está abierto en otro programa; ciérrelo y vuelva a "
@@ -249,8 +246,7 @@ void DbfTable::clear() {
     const off_t largo = d_->cabecera.longitudCabecera;
     if (pwrite(d_->fd, fecha, 3, 1) != 3 || pwrite(d_->fd, cero, 4, 4) != 4 ||
         ftruncate(d_->fd, largo) != 0 || pwrite(d_->fd, &fin, 1, largo) != 1)
-        throw FileError(QString("No se puede vaciar el fichero %1 (%2)")
-                            .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        throw FileError(QString("No se puede vaciar el fichero %1").arg(path_));
     d_->cabecera.registros = 0;
     d_->h = abreDbf(path_, "rb+");
     if (!d_->h) throw FileError(QString("No se puede abrir el fichero %1").arg(path_));
