@@ -1,0 +1,146 @@
+#pragma once
+// The data module of the main program: the one connection "MAESTROS", its
+// transactions, the stored-procedure callers, the database event alerter,
+// the message timer with its alert window, every dataset and data source
+// the windows bind to, and the shared operations of the business rules.
+// One instance, DM, created by the start-up and owned by the main window.
+//
+// The datasets are built from the definitions (definitions.h); each one is
+// a public member under its own name, and so is its data source. The rule
+// files of each document area install their handlers on the datasets'
+// events (see DESIGN.md); the module itself only hooks the shared close rule.
+
+#include "datamodule/hooks.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/data_source.h"
+#include "platform/db/event_alerter.h"
+#include "platform/db/memory_dataset.h"
+#include "platform/db/query_dataset.h"
+#include "platform/db/stored_procedure.h"
+#include "platform/db/table_dataset.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/grid_layout.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+class AlertWindow;
+}
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    // `owner` is the main window (or nothing in tests and tools).
+    explicit TDM(QObject* owner = nullptr);
+    ~TDM() override;
+
+    // ---- connection, transactions, procedures --------------------------------
+    db::Connection DatabaseMAESTROS;  // definition name "MAESTROS"; not connected at creation
+    db::Transaction& FDTransaction1;  // the connection's default: starts by itself, commits each post
+    db::Transaction TRRead;           // list queries and the lookup tables' writes
+    db::Transaction TRManual;         // combo loaders and label rows: started and ended by hand
+    db::Transaction TRProcedures;     // the counter procedures, read committed
+    db::StoredProcedure spGetContador;           // GET_NUMERO_DOCUMENTO
+    db::StoredProcedure spGetContadorSerie;      // GET_NUMERO_SERIE_DOCUMENTO
+    db::StoredProcedure spCreaClienteReparacion; // CREACLIENTEDESDEREPARACION
+    db::StoredProcedure spCALC_PENDIENTE_ART;    // CALC_PENDIENTE_ART
+
+    // ---- events, messages ----------------------------------------------------
+    db::EventAlerter EventsAlerts;  // "REPARACION_ACTUALIZADA", "PARAR_PROGRAMAS"
+    QTimer TMensajes;               // 120 s; off until the alert window has shown and closed
+    ui::AlertWindow* AdvAlertWindow1 = nullptr;
+
+    // What the program installs (alert window, terminate, log...).
+    TDMHooks Hooks;
+
+    // ---- datasets and data sources -------------------------------------------
+#define DM_DATASET(clase, nombre, origen) \
+    clase* nombre = nullptr;              \
+    db::DataSource* origen = nullptr;
+#include "datamodule/datasets.inc"
+#undef DM_DATASET
+
+    // Every dataset in definition order, and by name.
+    const std::vector<db::Dataset*>& Datasets() const { return datasets_; }
+    db::Dataset* Dataset(const QString& nombre) const;
+    db::DataSource* Origen(const QString& nombreDataset) const;
+
+    // ---- set by the configuration --------------------------------------------
+    bool IndicarActualizacion = false;
+    bool IndicarStockCero = false;
+    QString NombreContadorResguardo;
+    bool CambioPoliza = false;  // NUMERO_POLIZA of the repair changed on screen
+
+    // ---- frame -----------------------------------------------------------------
+    // After login: notices from the parameters, the receipt counter, automatic
+    // edit of the data sources, FDTransaction1 as the tables' reading transaction.
+    void ConfiguraDM();
+    // Rebuilds `grid`'s columns from the fields of `dataset`.
+    static void ConfiguraGrid(ui::GridLayout& grid, const db::Dataset& dataset);
+    // Attachments to the database other than this one and the server's own.
+    int NumeroConexiones();
+    void LeeTraduccionForm(QWidget* form);
+    void GeneraTraduccionForm(QWidget* form);
+    // The timer's tick: lists the repair orders flagged by outside applications.
+    void TMensajesTimer();
+    // Its message (HTML), empty when nothing is flagged.
+    QString TextoMensajes();
+    void EventsAlertsAlert(const QString& evento, int cuenta);
+    // The shared close rule of the edited tables.
+    void TReparacionesBeforeClose(db::Dataset& dataset);
+    // Closes every dataset, details first, each by its close rule; errors are
+    // shown and do not stop the others.
+    void CierraDatasets();
+
+    // ---- counters (counters.cpp) ---------------------------------------------
+    bool GetNumero(const QString& Nombre, int& N);
+    bool GetNumeroSerie(const QString& Nombre, const QString& Serie, int& N);
+
+    // ---- article accumulators and prices (articles.cpp) ----------------------
+    void ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo);
+    void ActualizaCompras(const QString& Codigo, double Unidades, double Ptas, int Signo);
+    void ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo);
+    void ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo);
+    void ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo);
+    void ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
+                             const QString& serie);
+    void ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo);
+    void ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
+                               double Precio_Distribuidor);
+
+    // ---- stock (stock.cpp) ---------------------------------------------------
+    void ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo);
+    QString Sustituto(const QString& Codigo);
+    void RecalculaStockTotal();
+    void ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio);
+
+    // ---- stock file import (stock_import.cpp) ---------------------------------
+    // Reads the stock file into MemTable1 (ALMACEN, CODIGO_BARRAS, STOCK),
+    // replacing what it held; a bad record is an error naming its line and
+    // leaves MemTable1 empty. Returns the records read.
+    int CargaFicheroStock(const QString& fichero);
+    void ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo);
+
+private:
+    void creaDatasets();
+    // Each document area's rule file hooks its handlers here (one call per area).
+    void InstalaReglas();
+    void cierraDataset(db::Dataset& ds);
+
+    std::vector<db::Dataset*> datasets_;
+    std::vector<db::DataSource*> origenes_;
+};
+
+// The one data module of the main program (null while there is none).
+extern TDM* DM;
+
+// Set while a rule generates many document lines at once: no zero-stock beep.
+extern bool GenerandoLineas;

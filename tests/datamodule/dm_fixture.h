@@ -1,0 +1,28 @@
+#pragma once
+// A data module on its own copy of the upgraded database, connected the
+// way the start-up connects it.
+
+#include "datamodule/dm.h"
+#include "support/database_fixture.h"
+
+#include <memory>
+
+namespace test {
+
+class DMTest : public DatabaseTest {
+protected:
+    DMTest() : DatabaseTest("current") {}
+    void SetUp() override;
+    void TearDown() override;
+
+    TDM& dm() { return *dm_; }
+    // A second data module on the same database, as another workstation.
+    std::unique_ptr<TDM> otroPuesto();
+    db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
+    void exec(const QString& sql, const db::Params& p = {}) { conn().execute(sql, p); }
+
+private:
+    std::unique_ptr<TDM> dm_;
+};
+
+}  // namespace test
