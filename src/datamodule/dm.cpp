@@ -5,9 +5,12 @@
 #include "common/parametros.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QHash>
 
 TDM* DM = nullptr;
@@ -249,6 +252,19 @@ void TDM::ConfiguraGrid(ui::GridLayout& grid, const db::Dataset& dataset) {
         c.readOnly = f->isReadOnly();
         grid.columns.append(c);
     }
+}
+
+void TDM::ConfiguraGrid(ui::DataGrid& grid) {
+    ui::DatasetModel* modelo = grid.datasetModel();
+    if (!modelo || !modelo->dataset()) return;
+    ui::GridLayout columnas;
+    ConfiguraGrid(columnas, *modelo->dataset());
+    QStringList campos;
+    for (const ui::GridColumnLayout& c : columnas.columns) campos << c.field;
+    modelo->setColumns(campos);
+    // Picture columns are narrower than a header's usual minimum.
+    if (grid.horizontalHeader()->minimumSectionSize() > 18) grid.horizontalHeader()->setMinimumSectionSize(18);
+    grid.applyLayout(columnas);
 }
 
 int TDM::NumeroConexiones() {

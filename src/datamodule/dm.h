@@ -33,6 +33,7 @@ class QWidget;
 
 namespace ui {
 class AlertWindow;
+class DataGrid;
 }
 
 class TDM : public QObject {
@@ -83,7 +84,9 @@ public:
     // After login: notices from the parameters, the receipt counter, automatic
     // edit of the data sources, FDTransaction1 as the tables' reading transaction.
     void ConfiguraDM();
-    // Rebuilds `grid`'s columns from the fields of `dataset`.
+    // Rebuilds the grid's columns from the fields of its dataset.
+    static void ConfiguraGrid(ui::DataGrid& grid);
+    // The same as a column layout.
     static void ConfiguraGrid(ui::GridLayout& grid, const db::Dataset& dataset);
     // Attachments to the database other than this one and the server's own.
     int NumeroConexiones();

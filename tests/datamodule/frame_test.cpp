@@ -7,6 +7,8 @@
 #include "common/parametros.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
 
 #include <QEventLoop>
@@ -102,6 +104,17 @@ TEST_F(FrameTest, ConfiguraGridGivesPictureColumnsTheirWidth) {
     EXPECT_EQ(grid.columns[1].width, 18);
     EXPECT_EQ(grid.columns[2].width, 18);
     EXPECT_EQ(grid.columns[3].width, 50 * 8);
+
+    ui::DataGrid rejilla;
+    ui::DatasetModel modelo(dm().dsQ);
+    modelo.setColumns({"NOMBRE"});
+    rejilla.setDatasetModel(&modelo);
+    TDM::ConfiguraGrid(rejilla);
+    ASSERT_EQ(modelo.columns().size(), 4);
+    EXPECT_EQ(modelo.columns()[0].field, "NUMERO");
+    EXPECT_EQ(rejilla.columnWidth(1), 18);
+    EXPECT_EQ(rejilla.columnWidth(2), 18);
+    EXPECT_EQ(rejilla.columnWidth(3), 400);
 }
 
 TEST_F(FrameTest, NumeroConexionesCountsOtherAttachmentsOnly) {
