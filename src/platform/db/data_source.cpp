@@ -47,7 +47,8 @@ void DataSource::deliver(Dataset::Note n, Field* f) {
     switch (n) {
     case Dataset::Note::Active: emit activeChanged(); break;
     case Dataset::Note::Data:
-    case Dataset::Note::Reloaded: emit dataChanged(); break;
+    case Dataset::Note::Reloaded:
+    case Dataset::Note::Refreshed: emit dataChanged(); break;
     case Dataset::Note::Fetched: emit rowsFetched(); break;
     case Dataset::Note::Scroll: emit scrolled(); break;
     case Dataset::Note::Record: emit recordChanged(f); break;

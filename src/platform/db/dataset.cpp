@@ -314,7 +314,7 @@ void Dataset::fire(DatasetEvent e) {
 }
 
 void Dataset::notify(Note n, Field* f) {
-    if (n == Note::Active || n == Note::Data || n == Note::Reloaded || n == Note::Fetched) ++dataVersion_;
+    if (n != Note::Scroll && n != Note::Record && n != Note::State && n != Note::Update) ++dataVersion_;
     if (controlsDisabled_ > 0) {
         if (n != Note::Update) changedWhileDisabled_ = true;
         return;
@@ -433,9 +433,9 @@ void Dataset::refresh() {
         r = findRowByKey(identityFields(), b.key);
         if (r < 0 && seekIdentity(b.key)) r = findRowByKey(identityFields(), b.key);
     }
-    if (r < 0) r = std::min(old, int(rows_.size()) - 1);
+    if (r < 0 && !rows_.empty()) r = std::clamp(old, 0, int(rows_.size()) - 1);
     positionAt(r);
-    notify(Note::Reloaded);
+    notify(Note::Refreshed);
     fire(DatasetEvent::AfterRefresh);
 }
 
@@ -502,7 +502,7 @@ int Dataset::moveBy(int distance) {
     checkBrowseMode();
     fire(DatasetEvent::BeforeScroll);
     int moved = 0;
-    bool fetched = false;
+    bool fetched = false, prepended = false;
     while (distance > 0) {
         if (cur_ + 1 >= int(rows_.size())) {
             if (!fetchRows(kBatch)) { eof_ = true; break; }
@@ -518,14 +518,15 @@ int Dataset::moveBy(int distance) {
             int got = fetchRowsBefore(kBatch);
             if (got <= 0) { bof_ = true; break; }
             cur_ += got;
-            fetched = true;
+            prepended = true;
         }
         --cur_;
         --moved;
         ++distance;
         bof_ = eof_ = false;
     }
-    if (fetched) notify(Note::Fetched);
+    if (prepended) notify(Note::Reloaded);  // the rows before moved down
+    else if (fetched) notify(Note::Fetched);
     if (moved != 0) {
         notify(Note::Scroll);
         fire(DatasetEvent::AfterScroll);
@@ -1019,7 +1020,8 @@ void Dataset::masterNotify(Note n, Field* f) {
     if (!isActive()) return;
     switch (n) {
     case Note::Active:
-    case Note::Reloaded: requeryForMaster(true); break;
+    case Note::Refreshed: requeryForMaster(true); break;
+    case Note::Reloaded:
     case Note::Data:
     case Note::Scroll:
     case Note::State: requeryForMaster(false); break;

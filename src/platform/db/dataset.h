@@ -173,7 +173,8 @@ protected:
         bool calcValid = false;
     };
 
-    enum class Note { Active, Data, Reloaded, Fetched, Scroll, Record, State, Update };
+    // Reloaded: the rows were replaced; Refreshed: read again on purpose (details follow).
+    enum class Note { Active, Data, Reloaded, Refreshed, Fetched, Scroll, Record, State, Update };
 
     // What a derived dataset supplies.
     virtual void doOpen() = 0;         // builds fields (bindColumns) and starts reading rows

@@ -18,6 +18,7 @@ SqlDataset::SqlDataset(Connection* connection, QObject* parent) : Dataset(parent
 SqlDataset::~SqlDataset() {
     cursor_ = nullptr;
     statements_.clear();
+    cursorTra_.reset();
 }
 
 void SqlDataset::setConnection(Connection* c) {
@@ -47,6 +48,7 @@ Connection& SqlDataset::resolveConnection() {
     if (resolved_ != c) {
         cursor_ = nullptr;
         statements_.clear();
+        cursorTra_.reset();
         resolved_ = c;
     }
     return *c;
@@ -84,11 +86,21 @@ void SqlDataset::runWrite(Query& q) {
 void SqlDataset::startReading(Query& q, int firstRows) {
     stopReading();
     fetched_ = 0;
-    q.setTransaction(tra_);
-    q.execute();
-    cursor_ = &q;
     Connection& c = *resolved_;
     bool all = fetchAll_ || tra_ != nullptr || c.defaultTransaction().isActive();
+    Transaction* t = tra_;
+    if (!all) {
+        if (!cursorTra_) {
+            TransactionOptions o;
+            o.readOnly = true;
+            o.autoCommit = true;  // ends when the cursor does
+            cursorTra_ = std::make_unique<Transaction>(c, o);
+        }
+        t = cursorTra_.get();
+    }
+    q.setTransaction(t);
+    q.execute();
+    cursor_ = &q;
     fetchRows(all ? (1 << 30) : (firstRows > 0 ? firstRows : kFirstRows));
 }
 

@@ -29,7 +29,8 @@ public:
     QString indexName() const { return indexSpec_; }
     QStringList indexFields() const override;
 
-    // A condition on the table's columns with :NAME parameters ("FORM = :FORM").
+    // A condition on the table's columns written by code, values only as
+    // :NAME parameters ("FORM = :FORM"), never text a user typed.
     // Applies from the next open or refresh.
     void setFilter(const QString& condition, const Params& params = {});
     QString filter() const { return filter_; }

@@ -146,6 +146,21 @@ TEST_F(DatasetNavigationTest, WalkingBackFromASearchMeetsEveryRecordOnce) {
     EXPECT_EQ(lines.recordCount(), 315);
 }
 
+// A dataset that has not read to the end keeps its cursor in a transaction
+// of its own: the connection's other reads (the monitoring tables among
+// them) still see the present.
+TEST_F(DatasetNavigationTest, AHalfReadDatasetDoesNotHoldTheConnectionsReads) {
+    ds->open();
+    ASSERT_TRUE(ds->canFetchMore());
+    int before = conn().otherAttachmentCount();
+    auto other = newConnection();
+    EXPECT_EQ(conn().otherAttachmentCount(), before + 1);
+    other->execute("INSERT INTO CLIENTES (NOMBRE) VALUES ('ZZ NUEVO')");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CLIENTES").asInt(), kCustomers + 1);
+    ds->last();
+    EXPECT_EQ(current(), "ZZ NUEVO");
+}
+
 TEST_F(DatasetNavigationTest, BookmarksReturnToTheirRecord) {
     ds->open();
     ASSERT_TRUE(ds->findKey({customer(222)}));
