@@ -183,6 +183,18 @@ int main(int argc, char** argv) {
             }
         });
         report("find by index key", dsFinds, plainFinds, o.finds);
+        // What a find that goes on reading from the record costs with a plain cursor.
+        double plainFindsRead = best([&] {
+            db::Query q(c, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS "
+                           "FROM ARTICULOS WHERE CODIGO >= :CODIGO ORDER BY CODIGO");
+            for (int k : keys) {
+                q.setParam("CODIGO", code(k));
+                q.execute();
+                for (int i = 0; i < 16 && q.next(); ++i) sink += q.value(0).asInt();
+                q.close();
+            }
+        });
+        report("  statements reading 16 rows on from it", dsFinds, plainFindsRead, o.finds);
         std::printf("\n(checksum %lld)\n", static_cast<long long>(sink));
         c.close();
         db::Connection::dropDatabase(p);

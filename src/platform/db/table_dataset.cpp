@@ -328,17 +328,99 @@ void TableDataset::startMain() {
     startReading(q);
 }
 
-void TableDataset::openWindow(const std::vector<Value>& indexValues) {
-    stopReading();
-    rows().clear();
-    localInserted_.clear();
+std::vector<Dataset::Record> TableDataset::readOrdered(const QString& condition, const Params& params, bool reverse,
+                                                      int count) {
+    Params all;
+    baseCondition(all);
+    all.insert(all.end(), params.begin(), params.end());
+    Query& q = statement(selectSql(condition, reverse, count, selectList_));
+    bindParams(q, all);
+    q.setTransaction(transaction());
+    q.execute();
+    std::vector<Record> got;
+    while (q.next()) got.push_back(recordFromRow(q.row(), colFields_));
+    q.close();
+    return got;
+}
+
+// `count` records on from `from` (its first `n` index fields), forward or
+// back, returned in index order. A batch never splits the records of one
+// index value: a value cut at the end waits for the next batch, and a batch
+// that is all one value brings all of it. `more` tells whether records
+// may follow.
+std::vector<Dataset::Record> TableDataset::readBatch(const std::vector<Value>& from, size_t n, bool inclusive,
+                                                     bool backward, int count, bool& more) {
     Params p;
-    baseCondition(p);
-    QString cond = positionCondition(indexValues, order_.size(), true, true, p);
-    Query& q = statement(selectSql(cond, false, 0, selectList_));
-    bindParams(q, p);
-    startReading(q, kWindowFirst);  // a search usually wants one record; more come as needed
+    QString cond = positionCondition(from, n, !backward, inclusive, p);
+    std::vector<Record> got = readOrdered(cond, p, backward, count);
+    more = int(got.size()) == count;
+    if (more) {
+        QStringList ord = orderFieldNames();
+        std::vector<int> idx = fieldIndexes(ord);
+        std::vector<Value> last = keyOf(got.back(), ord);
+        while (!got.empty() && matches(got.back(), idx, last, {})) got.pop_back();
+        if (got.empty()) {
+            Params gp;
+            QStringList conds;
+            for (size_t j = 0; j < order_.size(); ++j) {
+                QString c = quoteIdentifier(order_[j].column);
+                QString name = QString("BRV_G%1").arg(j + 1);
+                if (last[j].isNull()) {
+                    conds << c + " IS NULL";
+                } else {
+                    conds << c + " = :" + name;
+                    gp.emplace_back(name, last[j]);
+                }
+            }
+            got = readOrdered(conds.join(" AND "), gp, false, 0);
+            if (backward) std::reverse(got.begin(), got.end());
+        }
+    }
+    if (backward) std::reverse(got.begin(), got.end());
+    got.erase(std::remove_if(got.begin(), got.end(), [this](const Record& r) { return isLocallyInserted(r); }), got.end());
+    return got;
+}
+
+// The rows become a window on the table, read on and back by keyed SELECTs of
+// a batch each: no cursor stays open, and a server reads only what is asked.
+void TableDataset::installWindow(std::vector<Record> got, bool more) {
+    stopReading();
+    localInserted_.clear();
+    rows() = std::move(got);
     windowed_ = true;
+    atStart_ = false;
+    windowEnd_ = !more;
+}
+
+void TableDataset::openWindow(const std::vector<Value>& indexValues) {
+    bool more = false;
+    std::vector<Record> got = readBatch(indexValues, order_.size(), true, false, kWindowFirst, more);
+    installWindow(std::move(got), more);
+}
+
+bool TableDataset::fetchRows(int count) {
+    if (!windowed_) return SqlDataset::fetchRows(count);
+    if (windowEnd_ || rows().empty()) return false;
+    bool more = false;
+    std::vector<Record> got = readBatch(keyOf(rows().back(), orderFieldNames()), order_.size(), false, false,
+                                        std::max(count, kWindowBatch), more);
+    windowEnd_ = !more;
+    rows().insert(rows().end(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
+    return !got.empty();
+}
+
+int TableDataset::fetchRowsBefore(int count) {
+    if (!windowed_ || atStart_) return 0;
+    if (rows().empty()) {
+        atStart_ = true;
+        return 0;
+    }
+    bool more = false;
+    std::vector<Record> got = readBatch(keyOf(rows().front(), orderFieldNames()), order_.size(), false, true,
+                                        std::max(count, kWindowBatch), more);
+    atStart_ = !more;
+    rows().insert(rows().begin(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
+    return int(got.size());
 }
 
 void TableDataset::doRequery() {
@@ -359,9 +441,9 @@ int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& v
                           bool nearest) {
     if (order_.empty()) return Dataset::seekRow(fields, values, o, nearest);
     if (linkIsEmpty()) return -1;
+    std::vector<int> idx = fieldIndexes(fields);
     if (!nearest && !windowed_) {
         // What is already read is the start of the order, so a match there is the first one.
-        std::vector<int> idx = fieldIndexes(fields);
         for (size_t i = 0; i < rows().size(); ++i)
             if (matches(rows()[i], idx, values, o)) return int(i);
         if (fetchedAll()) return -1;
@@ -369,6 +451,18 @@ int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& v
     // A search on the index stops at the first record of the value found;
     // any other at the very record the database found, known by its key.
     bool onIndex = fields == orderFieldNames().mid(0, fields.size());
+    bool plain = !o.caseInsensitive && !o.partialKey && !o.emptyMatchesNull;
+    if (onIndex && plain) {
+        // One statement: the window from the value on, used only when it starts with a match.
+        bool more = false;
+        std::vector<Record> got = readBatch(values, values.size(), true, false, kWindowFirst, more);
+        if (got.empty() || (!nearest && !matches(got.front(), idx, values, o))) return -1;
+        int r = findRowByKey(orderFieldNames(), keyOf(got.front(), orderFieldNames()));
+        if (r >= 0) return r;
+        installWindow(std::move(got), more);
+        notify(Note::Reloaded);
+        return 0;
+    }
     if (!onIndex && keyFields_.empty()) return Dataset::seekRow(fields, values, o, nearest);
     Params p;
     QString cond = nearest ? positionCondition(values, values.size(), true, true, p) : equalCondition(fields, values, o, p);
@@ -385,65 +479,6 @@ bool TableDataset::seekIdentity(const std::vector<Value>& key) {
     if (cond.isEmpty()) return false;
     Match m = firstMatch(cond, p);
     return m.found() && rowOfRecord(m) >= 0;
-}
-
-int TableDataset::fetchRowsBefore(int count) {
-    if (!windowed_) return 0;
-    if (rows().empty()) {
-        windowed_ = false;
-        return 0;
-    }
-    count = std::max(count, kWindowBatch);
-    std::vector<Value> key = keyOf(rows().front(), orderFieldNames());
-    Params p;
-    baseCondition(p);
-    QString cond = positionCondition(key, order_.size(), false, false, p);
-    Query& q = statement(selectSql(cond, true, count, selectList_));
-    bindParams(q, p);
-    q.setTransaction(transaction());
-    q.execute();
-    std::vector<Record> got;
-    int read = 0;
-    while (q.next()) {
-        ++read;
-        got.push_back(recordFromRow(q.row(), colFields_));
-    }
-    q.close();
-    if (read < count) {
-        windowed_ = false;  // the first record is here
-    } else {
-        // The last value read may go on further back: it comes with the next read,
-        // or, when the whole batch is that value, now, all of it.
-        QStringList ord = orderFieldNames();
-        std::vector<Value> last = keyOf(got.back(), ord);
-        std::vector<int> idx = fieldIndexes(ord);
-        while (!got.empty() && matches(got.back(), idx, last, {})) got.pop_back();
-        if (got.empty()) {
-            Params gp;
-            baseCondition(gp);
-            QStringList conds;
-            for (size_t j = 0; j < order_.size(); ++j) {
-                QString c = quoteIdentifier(order_[j].column);
-                QString name = QString("BRV_G%1").arg(j + 1);
-                if (last[j].isNull()) conds << c + " IS NULL";
-                else {
-                    conds << c + " = :" + name;
-                    gp.emplace_back(name, last[j]);
-                }
-            }
-            Query& g = statement(selectSql(conds.join(" AND "), false, 0, selectList_));
-            bindParams(g, gp);
-            g.setTransaction(transaction());
-            g.execute();
-            while (g.next()) got.push_back(recordFromRow(g.row(), colFields_));
-            g.close();
-            std::reverse(got.begin(), got.end());
-        }
-    }
-    got.erase(std::remove_if(got.begin(), got.end(), [this](const Record& r) { return isLocallyInserted(r); }), got.end());
-    std::reverse(got.begin(), got.end());
-    rows().insert(rows().begin(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
-    return int(got.size());
 }
 
 int TableDataset::countAllRows() {

@@ -40,8 +40,10 @@ protected:
     void doRequery() override;
     int seekRow(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o,
                 bool nearest) override;
+    bool fetchRows(int count) override;
+    bool fetchedAll() const override { return windowed_ ? windowEnd_ : SqlDataset::fetchedAll(); }
     int fetchRowsBefore(int count) override;
-    bool startsAtFirstRow() const override { return !windowed_; }
+    bool startsAtFirstRow() const override { return !windowed_ || atStart_; }
     void reloadFromStart() override;
     int countAllRows() override;
     bool seekIdentity(const std::vector<Value>& key) override;
@@ -71,6 +73,10 @@ private:
     };
     Match firstMatch(const QString& condition, const Params& params);
     void openWindow(const std::vector<Value>& indexValues);
+    std::vector<Record> readOrdered(const QString& condition, const Params& params, bool reverse, int count);
+    std::vector<Record> readBatch(const std::vector<Value>& from, size_t n, bool inclusive, bool backward, int count,
+                                  bool& more);
+    void installWindow(std::vector<Record> got, bool more);
     int rowOfGroup(const std::vector<Value>& indexValues);
     int rowOfRecord(const Match& m);
     QStringList orderFieldNames() const;
@@ -85,7 +91,9 @@ private:
     std::vector<OrderColumn> order_;
     QStringList indexFieldNames_;
     QStringList linkColumns_;
-    bool windowed_ = false;
+    bool windowed_ = false;   // the rows are a window read by keyed SELECTs
+    bool atStart_ = false;    // ...that reaches back to the first record
+    bool windowEnd_ = false;  // ...and on to the last
 };
 
 }  // namespace db
