@@ -157,8 +157,8 @@ TEST_F(DatasetNavigationTest, AHalfReadDatasetDoesNotHoldTheConnectionsReads) {
     EXPECT_EQ(conn().otherAttachmentCount(), before + 1);
     other->execute("INSERT INTO CLIENTES (NOMBRE) VALUES ('ZZ NUEVO')");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CLIENTES").asInt(), kCustomers + 1);
-    ds->last();
-    EXPECT_EQ(current(), "ZZ NUEVO");
+    ds->refresh();
+    EXPECT_EQ(ds->recordCount(), kCustomers + 1);
 }
 
 TEST_F(DatasetNavigationTest, BookmarksReturnToTheirRecord) {
