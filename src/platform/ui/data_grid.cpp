@@ -43,9 +43,13 @@ public:
         auto* model = qobject_cast<const DatasetModel*>(index.model());
         if (model) {
             const GridColumn& c = model->columns().at(index.column());
-            if (!c.pickList.isEmpty()) {
+            QStringList items = c.pickList;
+            db::Field* f = model->fieldAt(index.column());
+            if (items.isEmpty() && f && f->kind() == db::FieldKind::Lookup)
+                items = model->lookupChoices(index.column());
+            if (!items.isEmpty() || (f && f->kind() == db::FieldKind::Lookup)) {
                 auto* combo = new QComboBox(parent);
-                combo->addItems(c.pickList);
+                combo->addItems(items);
                 return combo;
             }
         }

@@ -342,7 +342,43 @@ bool DatasetModel::writable(int column) const {
     db::Dataset* ds = dataset();
     db::Field* f = fieldAt(column);
     if (!ds || !f || columns_[column].readOnly || f->isReadOnly() || ds->isReadOnly()) return false;
+    if (f->kind() == db::FieldKind::Lookup) {
+        // Chosen from the lookup's list; what is written are the key fields.
+        const db::LookupDef& l = f->lookup();
+        if (!l.dataset || l.keyFields.isEmpty()) return false;
+        for (const QString& k : l.keyFields) {
+            db::Field* key = ds->findField(k);
+            if (!key || key->isReadOnly() || key->kind() != db::FieldKind::Data) return false;
+        }
+        return true;
+    }
     return f->kind() == db::FieldKind::Data;
+}
+
+QStringList DatasetModel::lookupChoices(int column) const {
+    db::Field* f = fieldAt(column);
+    QStringList list;
+    if (!f || f->kind() != db::FieldKind::Lookup || !f->lookup().dataset) return list;
+    db::Dataset& l = *f->lookup().dataset;
+    if (!l.isActive()) return list;
+    while (l.canFetchMore()) l.fetchMore(500);
+    db::Field& result = l.fieldByName(f->lookup().resultField);
+    for (int r = 0; r < l.rowCount(); ++r) list << formatValue(l.valueAt(r, result.index()), &result);
+    return list;
+}
+
+// The key fields of the lookup row whose result shows `text`.
+void DatasetModel::setLookup(db::Field& f, const QString& text) {
+    const db::LookupDef& def = f.lookup();
+    db::Dataset& l = *def.dataset;
+    const QStringList choices = lookupChoices(columnOf(f.name()));
+    const int row = choices.indexOf(text);
+    db::Dataset& ds = f.dataset();
+    for (int i = 0; i < def.keyFields.size(); ++i) {
+        db::Field& key = ds.fieldByName(def.keyFields[i]);
+        if (row < 0) key.clear();
+        else key.setValue(l.valueAt(row, l.fieldByName(def.lookupKeyFields.value(i)).index()));
+    }
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
@@ -369,6 +405,8 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (!ds->isEditing() && !source_->edit()) throw db::Abort();
         if (role == Qt::CheckStateRole) {
             f->setAsBool(Qt::CheckState(value.toInt()) == Qt::Checked);
+        } else if (f->kind() == db::FieldKind::Lookup) {
+            setLookup(*f, value.toString());
         } else if (f->type() == db::FieldType::Boolean) {
             f->setAsBool(value.toBool());
         } else {

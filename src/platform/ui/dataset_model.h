@@ -77,6 +77,9 @@ public:
     // Rows read at a time as the grid scrolls.
     void setFetchSize(int rows) { fetchSize_ = qMax(1, rows); }
 
+    // The texts a lookup column offers (its lookup dataset's results).
+    QStringList lookupChoices(int column) const;
+
     // The cell's text as the grid shows it.
     QString displayText(int row, int column) const;
 
@@ -107,6 +110,7 @@ private:
     void reload();
     void recordChanged();
     bool writable(int column) const;
+    void setLookup(db::Field& f, const QString& text);
     int datasetRows() const;
     db::Value valueAt(int row, int column) const;
     QPixmap blobPixmap(int row, int column) const;

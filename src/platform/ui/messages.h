@@ -1,7 +1,8 @@
 #pragma once
 // Every message box of the suite goes through ui::Messages, so rules and
 // windows can be driven without a screen: tests install a responder that
-// answers from a script.
+// answers from a script (test::ScriptedMessages, library ui_test_support,
+// "platform/ui/support/scripted_messages.h").
 
 #include <QList>
 #include <QString>

@@ -94,7 +94,6 @@ TEST(DatasetModel, ColumnsFromTheFieldsWithLookupsCalculationsAndCheckBoxes) {
     EXPECT_EQ(served.data().toString(), "") << "a check box, not a text";
     EXPECT_TRUE(m.flags(served) & Qt::ItemIsUserCheckable);
     EXPECT_FALSE(m.flags(m.index(0, col(m, "calIMPORTE"))) & Qt::ItemIsEditable);
-    EXPECT_FALSE(m.flags(m.index(0, col(m, "calPAGO"))) & Qt::ItemIsEditable);
 
     // A chosen column list, in its order.
     m.setColumns({"CODIGO_RECAMBIO", "UNIDADES"});
@@ -285,6 +284,22 @@ TEST(DataGrid, PickListsAndEscape) {
     QTest::keyClick(w.grid, Qt::Key_Escape);
     EXPECT_EQ(w.f.lines.state(), db::DatasetState::Browse);
     EXPECT_EQ(w.f.lines["PAGO"].asString(), "RECIBO");
+}
+
+TEST(DataGrid, LookupColumnsChooseFromTheirListAndWriteTheKey) {
+    GridWindow w;
+    const QModelIndex pago = w.model->index(2, w.model->columnOf("calPAGO"));
+    EXPECT_TRUE(w.model->flags(pago) & Qt::ItemIsEditable);
+    EXPECT_EQ(w.model->lookupChoices(pago.column()), (QStringList{"Contado", "Recibo domiciliado"}));
+    w.grid->setCurrentIndex(pago);
+    w.grid->edit(pago);
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    w.grid->setCurrentIndex(w.model->index(2, 0));
+    EXPECT_EQ(w.f.lines["PAGO"].asString(), "RECIBO");
+    EXPECT_EQ(pago.data().toString(), "Recibo domiciliado");
+    w.f.lines.cancel();
 }
 
 TEST(DataGrid, TitleClickSortsAndTellsTheWindow) {
