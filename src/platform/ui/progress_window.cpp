@@ -43,7 +43,8 @@ void ProgressWindow::start(int maximum) {
     bar_->setRange(0, maximum);
     bar_->setValue(0);
     show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!waiting_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    waiting_ = true;
     refresh();
 }
 
@@ -64,7 +65,8 @@ void ProgressWindow::setValue(int value) {
 }
 
 void ProgressWindow::finish() {
-    if (isVisible()) QApplication::restoreOverrideCursor();
+    if (waiting_) QApplication::restoreOverrideCursor();
+    waiting_ = false;
     hide();
 }
 

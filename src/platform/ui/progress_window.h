@@ -42,6 +42,7 @@ private:
     QElapsedTimer sinceRefresh_;
     int value_ = 0;
     bool cancelled_ = false;
+    bool waiting_ = false;  // the wait cursor is ours
 };
 
 }  // namespace ui
