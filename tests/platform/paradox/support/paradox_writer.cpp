@@ -179,6 +179,7 @@ void writeParadoxTable(const QString& path, const std::vector<ParadoxColumn>& co
             case pxfBCD:
             case pxfBytes:
                 keep[size_t(i)] = x.typeId() == QMetaType::QByteArray ? x.toByteArray() : encode(x.toString(), codePage);
+                if (t == pxfAlpha) keep[size_t(i)].truncate(columns[size_t(i)].size);  // pxlib writes past the field
                 v->value.str.val = keep[size_t(i)].data();
                 v->value.str.len = int(keep[size_t(i)].size());
                 break;

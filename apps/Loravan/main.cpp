@@ -1,0 +1,18 @@
+// Loravan, the converter: run once to carry the old Paradox-based version's
+// tables and settings into the Firebird database.
+
+#include "platform/db/environment.h"
+#include "tools/converter/loravan_window.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char** argv) {
+    db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Loravan");
+    QApplication::setApplicationDisplayName("Loravan");
+    TMain Main;
+    Main.show();
+    return app.exec();
+}
