@@ -294,8 +294,8 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
     }
 }
 
-void Conversor::pasaRegistro(CopiaTabla& c, const ParadoxTable& t, int n) {
-    const std::vector<QVariant> fila = const_cast<ParadoxTable&>(t).record(n);
+void Conversor::pasaRegistro(CopiaTabla& c, ParadoxTable& t, int n) {
+    const std::vector<QVariant> fila = t.record(n);
     if (c.columnaNumero >= 0 && repetidas_.contains(claveReparacion(fila[size_t(c.columnaNumero)]))) return;
 
     const auto& campos = t.fields();

@@ -81,11 +81,10 @@ signals:
     void registros(int posicion, int maximo);         // records of the current table
     void listaCambiada();
     void registroPasado();                            // the window lets clicks through here
-    void error(const QString& texto);                 // shown to the user at once
 
 private:
     struct CopiaTabla;
-    void pasaRegistro(CopiaTabla& c, const files::ParadoxTable& t, int n);
+    void pasaRegistro(CopiaTabla& c, files::ParadoxTable& t, int n);
     int filaDe(const QString& tabla) const;
     void ponEstado(int fila, int estado);
     void subeGenerador(const QString& generador, const QString& tabla);

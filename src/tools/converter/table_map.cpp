@@ -147,8 +147,8 @@ const Fila kMapa[] = {
 
 const char* const kIRIS[] = {"Condicion", "Defecto", "REPARACION", "SECCION", "SINTOMA", "SINTOMA1", "SINTOMA2"};
 
-// The tables after "TiposSituacion"/"TipoIRPF" in the map come in another
-// order at the end of the list.
+// The map's last five rows close the list in another order, with the IRIS
+// tables among them.
 constexpr int kFinalDelMapa = 5;
 const char* const kFinalDeLista[] = {"Traducciones", "Usuarios", "CONDICION", "DEFECTO", "REPARACION", "SECCION",
                                      "SINTOMA", "SINTOMA1", "SINTOMA2", "TrabajosStandard",
