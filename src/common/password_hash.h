@@ -1,20 +1,39 @@
 #pragma once
-// User passwords (USUARIOS.CONTRASENYA) are kept as Argon2id hash strings
-// of libsodium's crypto_pwhash_str, never in the clear. Rows that still
-// hold a plain password from an older version are told apart by the
-// hash's prefix.
+// User passwords of USUARIOS.CONTRASENYA: stored as libsodium's
+// crypto_pwhash_str (Argon2id) text and checked in code. Rows the converter
+// carried over may still hold the plain password: such a row is checked as
+// it stands once and rehashed on that login.
 
 #include <QString>
 
-// The hash string of `password` (at most 128 characters). An empty password
-// gives an empty text: there is nothing to protect and logins refuse it.
-QString CalculaHashPassword(const QString& password);
+#include <stdexcept>
 
-// True when `stored` is a hash string that `password` matches.
-bool CompruebaHashPassword(const QString& stored, const QString& password);
+namespace db {
+class Connection;
+}
 
-// True when `stored` is a hash string rather than a plain password.
-bool EsHashPassword(const QString& stored);
+class PasswordHashError : public std::runtime_error {
+public:
+    explicit PasswordHashError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
 
-// True when `stored` was made with weaker limits than the current ones.
-bool NecesitaRehash(const QString& stored);
+// A new salted hash of the password (PasswordHashError when the memory for
+// it cannot be had).
+QString HashContrasenya(const QString& contrasenya);
+
+// Whether a stored value is a hash of ours rather than a plain password.
+bool EsHashContrasenya(const QString& almacenada);
+
+// Whether a typed password matches the stored value (hash or plain). An
+// empty typed password never matches, nor does an empty stored value.
+bool ContrasenyaCoincide(const QString& almacenada, const QString& tecleada);
+
+// A fresh random password of `longitud` letters and digits (no look-alikes).
+QString GeneraContrasenya(int longitud = 16);
+
+// The login check shared by the main program and the till: the USUARIOS row
+// of `usuario` exists and `contrasenya` matches its CONTRASENYA. A matching
+// plain password, or a hash of older cost settings, is rewritten as a new
+// hash (`rehashea` false leaves the row alone). Database errors reach the caller.
+bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const QString& contrasenya,
+                                bool rehashea = true);

@@ -311,8 +311,8 @@ void Conversor::pasaRegistro(CopiaTabla& c, ParadoxTable& t, int n) {
             ValorDestino v = ConvierteValor(campos[size_t(j)].type, fila[size_t(j)], c.columnas[size_t(k)].type,
                                             k == c.columnaId);
             if (k == c.columnaContrasenya && v.accion == ValorDestino::Accion::Asigna && !v.valor.isNull() &&
-                !EsHashPassword(v.valor.asString()))
-                v.valor = db::Value(CalculaHashPassword(v.valor.asString()));
+                !v.valor.asString().isEmpty() && !EsHashContrasenya(v.valor.asString()))
+                v.valor = db::Value(HashContrasenya(v.valor.asString()));
             valores[size_t(k)] = v;
         }
         if (c.columnaSerieFactura >= 0) {

@@ -261,10 +261,9 @@ TEST_F(Conversion, PasswordsSeriesAndRenamedKeys) {
     DB_ASSERT_NO_THROW(conv_->Importa(false, false));
 
     const QString hash = db::Query::scalar(conn(), "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = 'ana'").asString();
-    EXPECT_TRUE(EsHashPassword(hash)) << hash.toStdString();
-    EXPECT_TRUE(CompruebaHashPassword(hash, "s3creta"));
-    EXPECT_FALSE(CompruebaHashPassword(hash, "otra"));
-    EXPECT_FALSE(NecesitaRehash(hash));
+    EXPECT_TRUE(EsHashContrasenya(hash)) << hash.toStdString();
+    EXPECT_TRUE(ContrasenyaCoincide(hash, "s3creta"));
+    EXPECT_FALSE(ContrasenyaCoincide(hash, "otra"));
     EXPECT_EQ(filas("SELECT CONTRASENYA, MODIFICARFACTURAS FROM USUARIOS WHERE USUARIO = 'luis'"),
               lineas({"|FALSE"}));
     EXPECT_EQ(filas("SELECT NUMERO, CODIGO_RECAMBIO, SERIE_FACTURA, FACTURA, NSERIE FROM LINEAS_ALBARANES_ALM_SER"),

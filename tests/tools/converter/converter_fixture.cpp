@@ -9,6 +9,7 @@ namespace test {
 
 void ConverterTest::SetUp() {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     carpeta_ = tempPath("paradox");
     QDir().mkpath(carpeta_);
     conv_ = std::make_unique<Conversor>(conn());
