@@ -59,7 +59,8 @@ const char* eventName(DatasetEvent e) {
                                   "BeforeInsert", "AfterInsert",  "BeforeEdit",   "AfterEdit",
                                   "BeforePost",   "AfterPost",    "BeforeCancel", "AfterCancel",
                                   "BeforeDelete", "AfterDelete",  "BeforeScroll", "AfterScroll",
-                                  "BeforeRefresh", "AfterRefresh", "NewRecord",   "CalcFields"};
+                                  "BeforeRefresh", "AfterRefresh", "NewRecord",   "CalcFields",
+                                  "PostError",    "DeleteError"};
     return names[int(e)];
 }
 
@@ -311,6 +312,14 @@ void Dataset::fire(DatasetEvent e) {
     if (!h) return;
     DatasetHandler copy = h;  // the handler may replace itself
     copy(*this);
+}
+
+// The error event's own failure must not hide the error being reported.
+void Dataset::fireError(DatasetEvent e) {
+    try {
+        fire(e);
+    } catch (...) {
+    }
 }
 
 void Dataset::notify(Note n, Field* f) {
@@ -671,10 +680,15 @@ void Dataset::post() {
     notify(Note::Update);
     fire(DatasetEvent::BeforePost);
     if (!isEditing()) { finishBusy(); return; }
-    checkRequired();
     Record stored = edit_;
-    if (state_ == DatasetState::Insert) doInsert(stored);
-    else doUpdate(rows_[size_t(cur_)], stored);
+    try {
+        checkRequired();
+        if (state_ == DatasetState::Insert) doInsert(stored);
+        else doUpdate(rows_[size_t(cur_)], stored);
+    } catch (...) {
+        fireError(DatasetEvent::PostError);
+        throw;
+    }
     stored.calcValid = false;
     rows_[size_t(cur_)] = std::move(stored);
     leaveEditState();
@@ -726,7 +740,12 @@ void Dataset::deleteRecord() {
     checkCanModify();
     BusyGuard busy(busy_);
     fire(DatasetEvent::BeforeDelete);
-    fire(DatasetEvent::BeforeScroll);
+    try {
+        fire(DatasetEvent::BeforeScroll);
+    } catch (...) {
+        fireError(DatasetEvent::DeleteError);
+        throw;
+    }
     // Whatever a handler left pending on this record goes with it.
     if (state_ == DatasetState::Insert) dropInsertedRow();
     bool wasEditing = isEditing();
@@ -736,7 +755,12 @@ void Dataset::deleteRecord() {
         finishBusy();
         return;
     }
-    doDelete(rows_[size_t(cur_)]);
+    try {
+        doDelete(rows_[size_t(cur_)]);
+    } catch (...) {
+        fireError(DatasetEvent::DeleteError);
+        throw;
+    }
     rows_.erase(rows_.begin() + cur_);
     // The next record becomes current, read if need be.
     if (cur_ >= int(rows_.size())) fetchRows(kBatch);

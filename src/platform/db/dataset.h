@@ -34,8 +34,11 @@ enum class DatasetEvent {
     BeforePost, AfterPost, BeforeCancel, AfterCancel,
     BeforeDelete, AfterDelete, BeforeScroll, AfterScroll,
     BeforeRefresh, AfterRefresh, NewRecord, CalcFields,
+    // A post or delete failed between its before- and after-event (the write
+    // or the required-field check); the error then reaches the caller.
+    PostError, DeleteError,
 };
-constexpr int DatasetEventCount = int(DatasetEvent::CalcFields) + 1;
+constexpr int DatasetEventCount = int(DatasetEvent::DeleteError) + 1;
 const char* eventName(DatasetEvent e);
 
 using DatasetHandler = std::function<void(class Dataset&)>;
@@ -245,6 +248,7 @@ private:
     const Value& readOldValue(int fieldIndex) const;
     void writeValue(Field& f, const Value& v);
     void fire(DatasetEvent e);
+    void fireError(DatasetEvent e);
     void checkCanModify() const;
     void checkRequired() const;
     void computeCalc(Record& r);
