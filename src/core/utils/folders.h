@@ -64,7 +64,7 @@ bool CargaImagenBlob(const db::Value& blob, QImage& imagen);
 // is not a picture that can be read.
 void GuardaImagenBlob(db::Value& blob, const QString& fichero);
 
-// Plays "CLICK" or "OK"; utils::Error for another name.
+// Plays "CLICK", "OK" or "EXCLAMACION"; utils::Error for another name.
 void ReproduceSonido(const QString& nombre);
 
 }  // namespace utils

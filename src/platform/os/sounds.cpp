@@ -48,6 +48,7 @@ QByteArray builtinSound(const QString& name)
     const QString n = name.toUpper();
     if (n == "CLICK") return tone(1800, 25, 0.5);
     if (n == "OK") return tone(880, 180, 0.4);
+    if (n == "EXCLAMACION") return tone(660, 300, 0.5);  // the warning beep
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The program's own short sounds ("CLICK", "OK"), played without waiting.
+// The program's own short sounds ("CLICK", "OK", "EXCLAMACION"), played
+// without waiting.
 
 #include <QByteArray>
 #include <QString>
