@@ -1,51 +1,65 @@
 // Running totals of an article and its prices with VAT. Each accumulator is
 // one relative update on the article, so documents posted at the same time
 // on several workstations never lose each other's amounts; an empty total
-// counts as 0.
+// counts as 0. A statement that waited on a row another workstation was
+// changing runs again once that one is done.
 
 #include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
 
 #include "core/utils/money.h"
 #include "core/utils/tax.h"
 
 void TDM::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo) {
-    DatabaseMAESTROS.execute(
-        "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :UNIDADES, "
-        "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :IMPORTE WHERE CODIGO_ARTICULO = :CODIGO",
-        {{"UNIDADES", Signo * Unidades}, {"IMPORTE", db::Value::money(Signo * Ptas)}, {"CODIGO", Codigo}});
+    dm::Reintenta([&] {
+        DatabaseMAESTROS.execute(
+            "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :UNIDADES, "
+            "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :IMPORTE WHERE CODIGO_ARTICULO = :CODIGO",
+            {{"UNIDADES", Signo * Unidades}, {"IMPORTE", db::Value::money(Signo * Ptas)}, {"CODIGO", Codigo}});
+    });
 }
 
 void TDM::ActualizaCompras(const QString& Codigo, double Unidades, double /*Ptas*/, int Signo) {
-    DatabaseMAESTROS.execute(
-        "UPDATE ARTICULOS SET ACUMULADO_ENTRADAS = COALESCE(ACUMULADO_ENTRADAS, 0) + :UNIDADES "
-        "WHERE CODIGO_ARTICULO = :CODIGO",
-        {{"UNIDADES", Signo * Unidades}, {"CODIGO", Codigo}});
+    dm::Reintenta([&] {
+        DatabaseMAESTROS.execute(
+            "UPDATE ARTICULOS SET ACUMULADO_ENTRADAS = COALESCE(ACUMULADO_ENTRADAS, 0) + :UNIDADES "
+            "WHERE CODIGO_ARTICULO = :CODIGO",
+            {{"UNIDADES", Signo * Unidades}, {"CODIGO", Codigo}});
+    });
 }
 
 void TDM::ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo) {
-    DatabaseMAESTROS.execute(
-        "UPDATE ARTICULOS SET ACUMULADO_ENTRADAS = COALESCE(ACUMULADO_ENTRADAS, 0) + :UNIDADES "
-        "WHERE CODIGO_ARTICULO = :CODIGO AND CONTROL_STOCK",
-        {{"UNIDADES", Signo * Unidades}, {"CODIGO", Codigo}});
+    dm::Reintenta([&] {
+        DatabaseMAESTROS.execute(
+            "UPDATE ARTICULOS SET ACUMULADO_ENTRADAS = COALESCE(ACUMULADO_ENTRADAS, 0) + :UNIDADES "
+            "WHERE CODIGO_ARTICULO = :CODIGO AND CONTROL_STOCK",
+            {{"UNIDADES", Signo * Unidades}, {"CODIGO", Codigo}});
+    });
 }
 
 void TDM::ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo) {
     const double pendientes = Pedidas - Recibidas < 0 ? 0 : Pedidas - Recibidas;
-    DatabaseMAESTROS.execute(
-        "UPDATE ARTICULOS SET UNIDADES_EN_PEDIDO = COALESCE(UNIDADES_EN_PEDIDO, 0) - :UNIDADES "
-        "WHERE CODIGO_ARTICULO = :CODIGO",
-        {{"UNIDADES", Signo * pendientes}, {"CODIGO", Codigo}});
+    dm::Reintenta([&] {
+        DatabaseMAESTROS.execute(
+            "UPDATE ARTICULOS SET UNIDADES_EN_PEDIDO = COALESCE(UNIDADES_EN_PEDIDO, 0) - :UNIDADES "
+            "WHERE CODIGO_ARTICULO = :CODIGO",
+            {{"UNIDADES", Signo * pendientes}, {"CODIGO", Codigo}});
+    });
 }
 
 void TDM::ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo) {
-    DatabaseMAESTROS.execute(
-        "UPDATE ARTICULOS SET UNIDADES_RESERVADAS = COALESCE(UNIDADES_RESERVADAS, 0) + :UNIDADES "
-        "WHERE CODIGO_ARTICULO = :CODIGO",
-        {{"UNIDADES", Signo * (Unidades - Entregadas)}, {"CODIGO", Codigo}});
-    DatabaseMAESTROS.execute(
-        "UPDATE ARTICULOS SET FECHA_ULTIMO_PEDIDO = :HOY WHERE CODIGO_ARTICULO = :CODIGO "
-        "AND FECHA_ULTIMO_PEDIDO IS NULL",
-        {{"HOY", QDate::currentDate()}, {"CODIGO", Codigo}});
+    dm::Reintenta([&] {
+        DatabaseMAESTROS.execute(
+            "UPDATE ARTICULOS SET UNIDADES_RESERVADAS = COALESCE(UNIDADES_RESERVADAS, 0) + :UNIDADES "
+            "WHERE CODIGO_ARTICULO = :CODIGO",
+            {{"UNIDADES", Signo * (Unidades - Entregadas)}, {"CODIGO", Codigo}});
+    });
+    dm::Reintenta([&] {
+        DatabaseMAESTROS.execute(
+            "UPDATE ARTICULOS SET FECHA_ULTIMO_PEDIDO = :HOY WHERE CODIGO_ARTICULO = :CODIGO "
+            "AND FECHA_ULTIMO_PEDIDO IS NULL",
+            {{"HOY", QDate::currentDate()}, {"CODIGO", Codigo}});
+    });
 }
 
 void TDM::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,

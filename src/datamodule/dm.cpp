@@ -3,6 +3,7 @@
 #include "datamodule/definitions.h"
 
 #include "common/parametros.h"
+#include "core/utils/folders.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"
 #include "platform/ui/data_grid.h"
@@ -72,13 +73,26 @@ TDM::TDM(QObject* owner)
 
     Hooks.TerminaAplicacion = [] { QCoreApplication::quit(); };
     Hooks.Loguea = [](const QString&) {};
+    Hooks.Sonido = [](const QString& nombre) { utils::ReproduceSonido(nombre); };
+    Hooks.RegistraIncidencia = [this](const QString& Doc, int Num, const QString& Inci, bool) {
+        db::Query::exec(DatabaseMAESTROS,
+                        "INSERT INTO INCIDENCIAS (FECHA, USUARIO, DOCUMENTO, NUMERO, INCIDENCIA) "
+                        "VALUES (CURRENT_TIMESTAMP, CURRENT_USER, :DOCUMENTO, :NUMERO, :INCIDENCIA)",
+                        {{"DOCUMENTO", Doc.isEmpty() ? db::Value() : db::Value(Doc)},
+                         {"NUMERO", Num},
+                         {"INCIDENCIA", Inci.left(50)}});
+    };
 
     creaDatasets();
     InstalaReglas();
     DM = this;
 }
 
-void TDM::InstalaReglas() {}
+void TDM::InstalaReglas() {
+    InstalaReglasLineas();
+    InstalaReglasAlmacen();
+    InstalaReglasArticulos();
+}
 
 TDM::~TDM() {
     if (DM == this) DM = nullptr;

@@ -31,6 +31,10 @@
 
 class QWidget;
 
+namespace dm {
+struct FamiliaLineas;
+}
+
 namespace ui {
 class AlertWindow;
 class DataGrid;
@@ -132,7 +136,32 @@ public:
     int CargaFicheroStock(const QString& fichero);
     void ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo);
 
+    // ---- document lines, stock moves, articles (rules/) --------------------------
+    // The line families (rules/line_families.h): one registration per line
+    // dataset drives its shared handlers; the registration stays for the
+    // module's life and its slots may be filled in later.
+    dm::FamiliaLineas& RegistraFamiliaLineas(dm::FamiliaLineas familia);
+    dm::FamiliaLineas* FamiliaLineas(const db::Dataset& lineas) const;
+    // BRUTO and IMPORTE of the current line from UNIDADES, PRECIO, DESCUENTO.
+    void CalculosLinea(db::Dataset& TLin);
+    // The zero-stock warning: a sound, unless a batch is generating lines.
+    void AvisaStockCero();
+    // Articles (rules/articles_rules.cpp).
+    void CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste);
+    void RecalculaPresupuestoVentas();
+    QString GetFamilia(const QString& AProducto);
+    double GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia);
+    double GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo);
+    void TArticulosBeforeEdit();
+    double PrecioArticuloEditado = 0;  // PRECIO when TArticulos entered edit
+
 private:
+    void InstalaReglasLineas();    // rules/line_members.cpp, rules/dataset_families.cpp
+    void InstalaReglasAlmacen();   // rules/stock_moves.cpp
+    void InstalaReglasArticulos(); // rules/articles_rules.cpp
+    void InstalaFamiliasDatasets(); // rules/dataset_families.cpp
+    std::vector<std::shared_ptr<dm::FamiliaLineas>> familiasLineas_;
+
     void creaDatasets();
     // Each document area's rule file hooks its handlers here (one call per area).
     void InstalaReglas();

@@ -12,4 +12,10 @@ struct TDMHooks {
     std::function<void()> TerminaAplicacion;
     // A line for the main window's start-up log. Default: nothing.
     std::function<void(const QString&)> Loguea;
+    // Plays one of the program's sounds. Default: the helper library's.
+    std::function<void(const QString&)> Sonido;
+    // Records a deletion or change in the incident register for document
+    // Doc number Num with reason Inci (fixed when Fijo). The program shows
+    // the register window; the default writes the row without asking.
+    std::function<void(const QString& Doc, int Num, const QString& Inci, bool Fijo)> RegistraIncidencia;
 };

@@ -1,10 +1,11 @@
 // Stock of an article per warehouse (ALMACENES) and its total on the article.
 
 #include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
 
 #include "platform/db/query.h"
 
-#include <QApplication>
+#include <QSet>
 
 bool GenerandoLineas = false;
 
@@ -15,58 +16,111 @@ QString TDM::Sustituto(const QString& Codigo) {
         .trimmed();
 }
 
+void TDM::AvisaStockCero() {
+    if (!IndicarStockCero || GenerandoLineas || !Hooks.Sonido) return;
+    try {
+        Hooks.Sonido("EXCLAMACION");
+    } catch (...) {
+        // A warning sound is never worth an error.
+    }
+}
+
 void TDM::ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo) {
     if (Alma.isEmpty()) return;
-    if (!Sustituto(Codigo).isEmpty()) return;
-    const bool control = db::Query::scalar(DatabaseMAESTROS,
-                                           "SELECT CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
-                                           {{"CODIGO", Codigo}})
-                             .asBool();
-    if (!control) return;
     const double cambio = Signo * Unidades;
-    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
-    db::TransactionGuard guarda(t);
-    db::Query q(DatabaseMAESTROS, t,
-                "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :CAMBIO "
-                "WHERE ALMACEN = :ALMACEN AND CODIGO_ARTICULO = :CODIGO RETURNING STOCK");
-    q.setParams({{"CAMBIO", cambio}, {"ALMACEN", Alma}, {"CODIGO", Codigo}});
-    q.execute();
-    double nuevo = cambio;
-    // RETURNING gives a row of nulls when nothing matched: the count tells.
-    const bool existia = q.rowsAffected() > 0;
-    if (existia && q.next()) nuevo = q.value(0).asDouble();
-    q.close();
-    if (!existia) {
-        db::Query::exec(DatabaseMAESTROS,
-                        "INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:ALMACEN, :CODIGO, :STOCK)",
-                        {{"ALMACEN", Alma}, {"CODIGO", Codigo}, {"STOCK", cambio}}, &t);
-    }
-    guarda.commit();
-    if (IndicarStockCero && !GenerandoLineas && nuevo <= 0) QApplication::beep();
+    bool movido = false;
+    double nuevo = 0;
+    dm::Reintenta([&] {
+        db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+        db::TransactionGuard guarda(t);
+        // Every move of an article locks its row first, so two workstations
+        // never both create its row of a warehouse; the stock change itself
+        // is relative to what is stored.
+        db::Query a(DatabaseMAESTROS, t,
+                    "SELECT SUSTITUTO, CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO WITH LOCK");
+        a.setParam("CODIGO", Codigo);
+        a.execute();
+        const bool existe = a.next();
+        const bool mueve = existe && a.value(0).asString().trimmed().isEmpty() && a.value(1).asBool();
+        a.close();
+        if (!mueve) return;
+        const db::Value id = db::Query::scalar(DatabaseMAESTROS,
+                                               "SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :ALMACEN "
+                                               "AND CODIGO_ARTICULO = :CODIGO ORDER BY ID",
+                                               {{"ALMACEN", Alma}, {"CODIGO", Codigo}}, &t);
+        db::Query q(DatabaseMAESTROS, t,
+                    id.isNull() ? "INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
+                                  "VALUES (:ALMACEN, :CODIGO, :CAMBIO) RETURNING STOCK"
+                                : "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :CAMBIO WHERE ID = :ID "
+                                  "RETURNING STOCK");
+        if (id.isNull()) q.setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}, {"CAMBIO", cambio}});
+        else q.setParams({{"CAMBIO", cambio}, {"ID", id}});
+        q.execute();
+        nuevo = q.next() ? q.value(0).asDouble() : cambio;
+        q.close();
+        guarda.commit();
+        movido = true;
+    });
+    if (movido && nuevo <= 0) AvisaStockCero();
 }
 
 void TDM::RecalculaStockTotal() {
     db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     db::TransactionGuard guarda(t);
     db::Query::exec(DatabaseMAESTROS, "UPDATE ARTICULOS SET STOCK = 0", {}, &t);
+    // An article without warehouse rows has no stock: 0, not empty.
     db::Query::exec(DatabaseMAESTROS,
-                    "UPDATE ARTICULOS A SET STOCK = "
-                    "(SELECT SUM(S.STOCK) FROM ALMACENES S WHERE S.CODIGO_ARTICULO = A.CODIGO_ARTICULO)",
+                    "UPDATE ARTICULOS A SET STOCK = COALESCE("
+                    "(SELECT SUM(S.STOCK) FROM ALMACENES S WHERE S.CODIGO_ARTICULO = A.CODIGO_ARTICULO), 0)",
                     {}, &t);
     guarda.commit();
 }
 
 void TDM::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio) {
+    // Two decimals, whatever the workstation's settings.
     const db::Value precio(db::Decimal::fromDouble(APrecio, 2));
+    dm::CambioDocumento cambio(*this);
     DatabaseMAESTROS.execute(
         "UPDATE LINEAS_PEDIDOS L SET L.PRECIO = :PRECIO WHERE L.CODIGO_RECAMBIO = :CODIGO AND EXISTS "
         "(SELECT 1 FROM CABECERAS_PEDIDOS C WHERE C.PEDIDO = L.PEDIDO AND NOT COALESCE(C.EMITIDO, FALSE))",
         {{"PRECIO", precio}, {"CODIGO", ACodigo}});
-    if (TLinPedClientes->isActive()) TLinPedClientes->refresh();
-    DatabaseMAESTROS.execute(
-        "UPDATE LINEAS_PRESUPUESTOS L SET L.PRECIO = :PRECIO WHERE L.CODIGO_RECAMBIO = :CODIGO AND EXISTS "
-        "(SELECT 1 FROM CABECERAS_PRESUPUESTOS C WHERE C.NUMERO = L.NUMERO AND NOT COALESCE(C.FACTURADO, FALSE) "
-        "AND NOT COALESCE(C.ACEPTADO, FALSE) AND NOT COALESCE(C.EMITIDO, FALSE))",
-        {{"PRECIO", precio}, {"CODIGO", ACodigo}});
-    if (TLineasPresupuestos->isActive()) TLineasPresupuestos->refresh();
+    if (TLinPedClientes->isActive() && !TLinPedClientes->isEditing()) TLinPedClientes->refresh();
+
+    db::Query q(DatabaseMAESTROS,
+                "SELECT L.ID, L.NUMERO FROM LINEAS_PRESUPUESTOS L JOIN CABECERAS_PRESUPUESTOS C ON C.NUMERO = L.NUMERO "
+                "WHERE L.CODIGO_RECAMBIO = :CODIGO AND NOT COALESCE(C.FACTURADO, FALSE) "
+                "AND NOT COALESCE(C.ACEPTADO, FALSE) AND NOT COALESCE(C.EMITIDO, FALSE) ORDER BY L.NUMERO, L.ID");
+    q.setParam("CODIGO", ACodigo);
+    q.execute();
+    const std::vector<db::Row> lineas = q.fetchAll();
+    q.close();
+    if (lineas.empty()) {
+        cambio.confirma();
+        return;
+    }
+    QList<qint64> presupuestos;
+    for (const db::Row& l : lineas) {
+        DatabaseMAESTROS.execute("UPDATE LINEAS_PRESUPUESTOS SET PRECIO = :PRECIO WHERE ID = :ID",
+                                 {{"PRECIO", precio}, {"ID", l[0]}});
+        if (!presupuestos.contains(l[1].asInt())) presupuestos << l[1].asInt();
+    }
+
+    // Each quote's totals follow its new prices, once per quote.
+    const bool abierto = TPresupuestos->isActive();
+    const db::Bookmark donde = abierto ? TPresupuestos->bookmark() : db::Bookmark();
+    const bool lineasAbiertas = TLineasPresupuestos->isActive();
+    if (!abierto) TPresupuestos->open();
+    if (!lineasAbiertas) TLineasPresupuestos->open();
+    cambio.toca(*TPresupuestos);
+    cambio.toca(*TLineasPresupuestos);
+    for (qint64 numero : presupuestos) {
+        if (!TPresupuestos->locate("NUMERO", {db::Value(numero)})) continue;
+        TLineasPresupuestos->applyMasterChange();
+        TLineasPresupuestos->refresh();
+        RecalculaPresupuestoVentas();
+    }
+    if (abierto) TPresupuestos->gotoBookmark(donde);
+    else TPresupuestos->close();
+    if (!lineasAbiertas) TLineasPresupuestos->close();
+    cambio.confirma();
 }

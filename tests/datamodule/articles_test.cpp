@@ -145,5 +145,7 @@ TEST_F(ArticlesTest, StockMovesOnlyArticlesUnderControlAndCreatesTheRow) {
     exec("UPDATE ARTICULOS SET STOCK = 99");
     dm().RecalculaStockTotal();
     EXPECT_DOUBLE_EQ(col("STOCK"), 5);
-    EXPECT_TRUE(scalar("SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'LIBRE'").isNull());
+    // No warehouse rows: no stock, 0 rather than empty.
+    EXPECT_DOUBLE_EQ(scalar("SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'LIBRE'").asDouble(), 0);
+    EXPECT_FALSE(scalar("SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'LIBRE'").isNull());
 }

@@ -1,0 +1,536 @@
+// The document-line families: one set of handlers driven by each line
+// dataset's registration (line_families.h).
+
+#include "datamodule/rules/line_families.h"
+
+#include "datamodule/dm.h"
+
+#include "common/parametros.h"
+#include "core/utils/money.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace dm {
+
+namespace {
+
+// The change running on each data module's connection and what it touched.
+struct Registro {
+    std::vector<QPointer<db::Dataset>> tocados;
+};
+QHash<const TDM*, Registro*> registros;
+
+db::Transaction& transaccion(TDM& dm) { return dm.DatabaseMAESTROS.defaultTransaction(); }
+
+// Puts a dataset back as the database has it after a rollback; a pending
+// edit goes without its rules.
+void relee(db::Dataset& ds) {
+    try {
+        if (!ds.isActive()) return;
+        if (ds.isEditing()) {
+            SinReglas sin(ds, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
+            ds.cancel();
+        }
+        ds.refresh();
+    } catch (...) {
+        // What cannot be read again now shows stale until it is.
+    }
+}
+
+// The line's link to its header: header field -> line value.
+bool enlaceDeLinea(const Linea& l, QStringList& maestros, std::vector<db::Value>& valores) {
+    maestros = l.lineas.masterFields();
+    if (maestros.isEmpty()) return false;
+    QStringList detalle = l.lineas.detailFields();
+    if (detalle.isEmpty()) detalle = maestros;
+    valores.clear();
+    for (const QString& d : detalle) valores.push_back(l.valor(d));
+    return true;
+}
+
+QString tablaDe(const db::Dataset* ds) {
+    auto* t = qobject_cast<const db::TableDataset*>(ds);
+    return t ? t->tableName() : QString();
+}
+
+void ponNumero(db::Field& f, double v) {
+    if (f.type() == db::FieldType::Money) f.setAsMoney(v);
+    else f.setValue(f.convert(db::Value(v)));
+}
+
+}  // namespace
+
+// What the current record holds, stored fields only.
+QHash<QString, db::Value> valoresDe(const db::Dataset& ds) {
+    QHash<QString, db::Value> out;
+    for (db::Field* f : ds.fields())
+        if (f->isStored()) out.insert(f->name(), f->value());
+    return out;
+}
+
+// ---- CambioDocumento ----------------------------------------------------------
+
+CambioDocumento::CambioDocumento(TDM& dm) : dm_(dm) {
+    db::Transaction& t = transaccion(dm);
+    if (!t.isActive()) {
+        t.start();
+        principal_ = true;
+        registros.insert(&dm, new Registro);
+    }
+}
+
+CambioDocumento::~CambioDocumento() {
+    if (!terminado_) anula();
+}
+
+bool CambioDocumento::enCurso(TDM& dm) { return registros.contains(&dm); }
+
+void CambioDocumento::toca(db::Dataset& ds) {
+    Registro* r = registros.value(&dm_);
+    if (!r) return;
+    for (const auto& p : r->tocados)
+        if (p == &ds) return;
+    r->tocados.emplace_back(&ds);
+}
+
+void CambioDocumento::confirma() {
+    if (terminado_) return;
+    terminado_ = true;
+    if (!principal_) return;
+    transaccion(dm_).commit();
+    delete registros.take(&dm_);
+}
+
+void CambioDocumento::anula() {
+    if (terminado_) return;
+    terminado_ = true;
+    if (!principal_) return;
+    try {
+        transaccion(dm_).rollback();
+    } catch (...) {
+        // The connection is gone: nothing of the change was stored.
+    }
+    std::unique_ptr<Registro> r(registros.take(&dm_));
+    if (r)
+        for (const auto& p : r->tocados)
+            if (p) relee(*p);
+}
+
+// ---- Linea ---------------------------------------------------------------------
+
+Linea::Linea(TDM& dm_, db::Dataset& lineas_, db::Dataset* cabecera, int signo_,
+             const QHash<QString, db::Value>* guardada, CambioDocumento* cambio)
+    : dm(dm_), lineas(lineas_), signo(signo_), cabecera_(cabecera), guardada_(guardada), cambio_(cambio) {}
+
+db::Value Linea::valor(const QString& campo) const {
+    if (guardada_) return guardada_->value(campo.toUpper());
+    return lineas.fieldByName(campo).value();
+}
+
+bool Linea::vacio(const QString& campo) const {
+    const db::Value v = valor(campo);
+    if (v.isNull()) return true;
+    if (v.type() == db::Type::Text) return v.asString().trimmed().isEmpty();
+    return v.asDouble() == 0;
+}
+
+db::Dataset* Linea::cabecera() const {
+    if (!cabecera_ || !cabecera_->isActive() || (cabecera_->isEmpty() && !cabecera_->isEditing())) return nullptr;
+    QStringList maestros;
+    std::vector<db::Value> valores;
+    if (!enlaceDeLinea(*this, maestros, valores)) return cabecera_;
+    for (int i = 0; i < maestros.size(); ++i) {
+        db::Field& f = cabecera_->fieldByName(maestros[i]);
+        if (valores[size_t(i)].isNull() || f.isNull()) return nullptr;
+        if (f.convert(valores[size_t(i)]).asString() != f.value().asString()) return nullptr;
+    }
+    return cabecera_;
+}
+
+db::Value Linea::deCabecera(const QString& campo) const {
+    if (db::Dataset* c = cabecera()) return c->fieldByName(campo).value();
+    QStringList maestros;
+    std::vector<db::Value> valores;
+    const QString tabla = tablaDe(cabecera_);
+    if (tabla.isEmpty() || !enlaceDeLinea(*this, maestros, valores)) return {};
+    QStringList donde;
+    db::Params p;
+    for (int i = 0; i < maestros.size(); ++i) {
+        donde << QString("%1 = :K%2").arg(maestros[i]).arg(i);
+        p.push_back({QString("K%1").arg(i), valores[size_t(i)]});
+    }
+    return db::Query::scalar(dm.DatabaseMAESTROS,
+                             QString("SELECT %1 FROM %2 WHERE %3").arg(campo, tabla, donde.join(" AND ")), p);
+}
+
+void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
+    const double cambio = signo * importe;
+    if (db::Dataset* c = cabecera()) {
+        if (cambio_) cambio_->toca(*c);
+        if (!c->isEditing()) c->edit();
+        db::Field& f = c->fieldByName(campo);
+        const double nuevo = f.asDouble() + cambio;
+        ponNumero(f, redondea ? utils::Redondea(nuevo) : nuevo);
+        cabeceraCambiada_ = true;
+        return;
+    }
+    // The header is not at hand: its row moves by the same amount.
+    QStringList maestros;
+    std::vector<db::Value> valores;
+    const QString tabla = tablaDe(cabecera_);
+    if (cambio == 0 || tabla.isEmpty() || !enlaceDeLinea(*this, maestros, valores)) return;
+    QStringList donde;
+    db::Params p{{"CAMBIO", db::Value(cambio)}};
+    for (int i = 0; i < maestros.size(); ++i) {
+        donde << QString("%1 = :K%2").arg(maestros[i]).arg(i);
+        p.push_back({QString("K%1").arg(i), valores[size_t(i)]});
+    }
+    dm.DatabaseMAESTROS.execute(QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + :CAMBIO WHERE %3")
+                                    .arg(tabla, campo, donde.join(" AND ")),
+                                p);
+    if (cabecera_ && cabecera_->isActive() && cambio_) cambio_->toca(*cabecera_);
+}
+
+void Linea::stock(const QString& campoAlmacen, double unidades, int sentido) {
+    dm.ActualizaStock(deCabecera(campoAlmacen).asString().trimmed(), articulo(), unidades, sentido * signo);
+}
+
+// ---- helpers -------------------------------------------------------------------
+
+void Reintenta(const std::function<void()>& trabajo) {
+    for (int intento = 1;; ++intento) {
+        try {
+            trabajo();
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict() || intento >= 10) throw;
+        }
+    }
+}
+
+void Encadena(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h) {
+    db::DatasetHandler antes = ds.handler(e);
+    if (!antes) {
+        ds.setHandler(e, std::move(h));
+        return;
+    }
+    ds.setHandler(e, [antes, h](db::Dataset& d) {
+        antes(d);
+        h(d);
+    });
+}
+
+QHash<QString, db::Value> LeeFila(TDM& dm, const QString& tabla, const db::Value& id) {
+    QHash<QString, db::Value> fila;
+    if (id.isNull()) return fila;
+    db::Query q(dm.DatabaseMAESTROS, QString("SELECT * FROM %1 WHERE ID = :ID WITH LOCK").arg(tabla));
+    q.setParam("ID", id);
+    q.execute();
+    if (q.next()) {
+        const auto& cols = q.columns();
+        for (int i = 0; i < int(cols.size()); ++i) fila.insert(cols[size_t(i)].name.toUpper(), q.value(i));
+    }
+    q.close();
+    return fila;
+}
+
+void CambiaLineaGuardada(TDM& dm, db::TableDataset& lineas, const db::Value& id, const QString& sets,
+                         const db::Params& params) {
+    FamiliaLineas* f = dm.FamiliaLineas(lineas);
+    CambioDocumento cambio(dm);
+    auto mueve = [&](int signo) {
+        const QHash<QString, db::Value> fila = LeeFila(dm, lineas.tableName(), id);
+        if (fila.isEmpty() || !f || !f->efectos) return;
+        Linea l(dm, lineas, f->cabecera, signo, &fila, &cambio);
+        f->efectos(l);
+        if (signo > 0 && f->alGuardar) f->alGuardar(l);
+    };
+    mueve(-1);
+    db::Params p = params;
+    p.push_back({"BRV_ID", id});
+    dm.DatabaseMAESTROS.execute(QString("UPDATE %1 SET %2 WHERE ID = :BRV_ID").arg(lineas.tableName(), sets), p);
+    mueve(1);
+    if (lineas.isActive() && !lineas.isEditing()) {
+        cambio.toca(lineas);
+        lineas.refresh();
+    }
+    cambio.confirma();
+}
+
+SinReglas::SinReglas(db::Dataset& ds, std::initializer_list<db::DatasetEvent> eventos) {
+    for (db::DatasetEvent e : eventos) hooks_.push_back(std::make_unique<db::HandlerHook>(ds, e, nullptr));
+}
+
+void BorraConLineas(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, const QString& pregunta,
+                    std::function<void(db::Dataset&)> despues) {
+    auto cambios = std::make_shared<std::vector<std::unique_ptr<CambioDocumento>>>();
+    Encadena(cabecera, db::DatasetEvent::BeforeDelete, [&dm, &lineas, pregunta, despues, cambios](db::Dataset& c) {
+        if (!pregunta.isEmpty() && !ui::Messages::askYes(pregunta)) throw db::Abort();
+        auto cambio = std::make_unique<CambioDocumento>(dm);
+        cambio->toca(c);
+        cambio->toca(lineas);
+        lineas.applyMasterChange();
+        if (lineas.isActive()) {
+            lineas.first();
+            while (!lineas.isEmpty()) lineas.deleteRecord();
+        }
+        if (despues) despues(c);
+        cambios->push_back(std::move(cambio));
+    });
+    Encadena(cabecera, db::DatasetEvent::DeleteError, [cambios](db::Dataset&) {
+        if (cambios->empty()) return;
+        cambios->back()->anula();
+        cambios->pop_back();
+    });
+    Encadena(cabecera, db::DatasetEvent::AfterDelete, [cambios](db::Dataset&) {
+        if (cambios->empty()) return;
+        std::unique_ptr<CambioDocumento> c = std::move(cambios->back());
+        cambios->pop_back();
+        c->confirma();
+    });
+}
+
+}  // namespace dm
+
+// ---- the shared handlers --------------------------------------------------------
+
+namespace {
+
+using dm::CambioDocumento;
+using dm::FamiliaLineas;
+using dm::Linea;
+using Familia = std::shared_ptr<FamiliaLineas>;
+
+bool enSuCabecera(TDM& dm, const FamiliaLineas& f) {
+    Linea l(dm, *f.lineas, f.cabecera, 1, nullptr, nullptr);
+    return l.cabecera() != nullptr;
+}
+
+// The header's warehouse can no longer change once the document has lines.
+void bloqueaAlmacen(TDM& dm, const FamiliaLineas& f) {
+    if (!f.cabecera || !f.cabecera->isActive() || !f.lineas->isActive()) return;
+    f.lineas->applyMasterChange();
+    const bool hayLineas = !f.lineas->isEmpty();
+    for (const QString& campo : f.almacenesCabecera)
+        if (db::Field* c = f.cabecera->findField(campo)) c->setReadOnly(hayLineas);
+    if (f.alMoverCabecera) f.alMoverCabecera(dm, *f.cabecera);
+}
+
+// The header's totals, stored with the line: its own save rules (questions
+// about what the user typed) are not a total's business.
+void guardaCabecera(TDM& dm, const FamiliaLineas& f, bool cambiada) {
+    db::Dataset* c = f.cabecera;
+    if (!cambiada || !c || !c->isActive() || !c->isEditing()) return;
+    if (f.totales) f.totales(dm, *c);
+    dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
+    c->post();
+}
+
+// Takes the stored line out; true when the header's totals moved.
+bool quitaGuardada(TDM& dm, FamiliaLineas& f, CambioDocumento& cambio) {
+    if (!f.efectos) return false;
+    db::Field* id = f.lineas->findField("ID");
+    QHash<QString, db::Value> guardada;
+    if (id) {
+        guardada = dm::LeeFila(dm, f.lineas->tableName(), id->value());
+        if (guardada.isEmpty()) return false;  // gone: nothing of it is left to take out
+    } else {
+        const bool editando = f.lineas->isEditing();
+        for (db::Field* c : f.lineas->fields())
+            if (c->isStored()) guardada.insert(c->name().toUpper(), editando ? c->oldValue() : c->value());
+    }
+    Linea l(dm, *f.lineas, f.cabecera, -1, &guardada, &cambio);
+    f.efectos(l);
+    return l.cabeceraCambiada();
+}
+
+bool ponGuardada(TDM& dm, FamiliaLineas& f, CambioDocumento& cambio) {
+    Linea l(dm, *f.lineas, f.cabecera, 1, nullptr, &cambio);
+    if (f.efectos) f.efectos(l);
+    if (f.alGuardar) f.alGuardar(l);
+    return l.cabeceraCambiada();
+}
+
+// A save that failed after the line was written: the user gets the line
+// back as it was being saved, to put right or cancel.
+void restaura(FamiliaLineas& f, const FamiliaLineas::Operacion& op) {
+    db::Dataset& ds = *f.lineas;
+    f.restaurando = true;
+    try {
+        if (op.insertando) {
+            ds.refresh();
+            ds.append();
+        } else {
+            const db::Value id = op.pendiente.value("ID");
+            ds.refresh();
+            if (!id.isNull()) ds.locate("ID", {id});
+            ds.edit();
+        }
+        for (db::Field* c : ds.fields()) {
+            if (!c->isStored() || c->isReadOnly() || c->isAutoIncrement()) continue;
+            auto it = op.pendiente.find(c->name());
+            if (it != op.pendiente.end()) c->setValue(*it);
+        }
+    } catch (...) {
+        // The error being reported says enough; the line shows as stored.
+    }
+    f.restaurando = false;
+}
+
+void instala(TDM& dm, const Familia& f) {
+    using E = db::DatasetEvent;
+    db::TableDataset& ds = *f->lineas;
+    TDM* d = &dm;
+
+    dm::Encadena(ds, E::BeforeInsert, [d, f](db::Dataset& x) {
+        if (!f->restaurando && f->compruebaCambio) f->compruebaCambio(*d, x);
+    });
+    dm::Encadena(ds, E::AfterInsert, [f](db::Dataset& x) {
+        if (f->restaurando || !f->descuentoCabecera || !Parametros.DescuentoALinea || !f->cabecera) return;
+        if (f->cabecera->isActive()) x.fieldByName("DESCUENTO").setValue(f->cabecera->fieldByName("DESCUENTO").value());
+    });
+    dm::Encadena(ds, E::BeforeEdit, [d, f](db::Dataset& x) {
+        if (f->restaurando) return;
+        // The user edits what is stored, not what the screen last showed.
+        x.refreshRecord();
+        if (f->compruebaCambio) f->compruebaCambio(*d, x);
+    });
+    dm::Encadena(ds, E::BeforePost, [d, f](db::Dataset& x) {
+        // A header still being entered is saved before its lines, by its own rules.
+        if (f->cabecera && f->cabecera->isEditing() && enSuCabecera(*d, *f)) f->cabecera->post();
+        FamiliaLineas::Operacion op;
+        op.insertando = x.state() == db::DatasetState::Insert;
+        op.cambio = std::make_unique<CambioDocumento>(*d);
+        if (f->cabecera) op.cambio->toca(*f->cabecera);
+        if (!op.cambio->esPrincipal()) op.cambio->toca(x);
+        bool cabecera = false;
+        try {
+            if (!op.insertando) cabecera = quitaGuardada(*d, *f, *op.cambio);
+            if (f->calculaLinea) d->CalculosLinea(x);
+            if (f->antesDeGuardar) f->antesDeGuardar(*d, x);
+        } catch (...) {
+            op.cambio->anula();
+            throw;
+        }
+        op.pendiente = dm::valoresDe(x);
+        op.cabecera = cabecera;
+        f->operaciones.push_back(std::move(op));
+    });
+    dm::Encadena(ds, E::PostError, [f](db::Dataset&) {
+        if (f->operaciones.empty()) return;
+        f->operaciones.back().cambio->anula();
+        f->operaciones.pop_back();
+    });
+    dm::Encadena(ds, E::AfterPost, [d, f](db::Dataset&) {
+        FamiliaLineas::Operacion op;
+        if (!f->operaciones.empty()) {
+            op = std::move(f->operaciones.back());
+            f->operaciones.pop_back();
+        } else {
+            op.cambio = std::make_unique<CambioDocumento>(*d);
+        }
+        try {
+            const bool cabecera = ponGuardada(*d, *f, *op.cambio);
+            guardaCabecera(*d, *f, cabecera || op.cabecera);
+            op.cambio->confirma();
+        } catch (...) {
+            const bool principal = op.cambio->esPrincipal();
+            op.cambio->anula();
+            if (principal) restaura(*f, op);
+            throw;
+        }
+        if (f->trasConfirmar) {
+            Linea l(*d, *f->lineas, f->cabecera, 1, nullptr, nullptr);
+            f->trasConfirmar(l);
+        }
+        bloqueaAlmacen(*d, *f);
+    });
+    dm::Encadena(ds, E::BeforeCancel, [f](db::Dataset& x) {
+        if (f->restaurando) return;
+        if (f->cancelarGuarda) {
+            db::autoPostOnClose(x);
+            if (!x.isEditing()) return;
+        }
+        if (!f->preguntaCancelar.isEmpty() && x.isEditing() && !ui::Messages::askYes(f->preguntaCancelar))
+            throw db::Abort();
+    });
+    dm::Encadena(ds, E::BeforeDelete, [d, f](db::Dataset& x) {
+        FamiliaLineas::Operacion op;
+        op.cambio = std::make_unique<CambioDocumento>(*d);
+        if (f->cabecera) op.cambio->toca(*f->cabecera);
+        if (!op.cambio->esPrincipal()) op.cambio->toca(x);
+        try {
+            if (f->compruebaCambio) f->compruebaCambio(*d, x);
+            op.cabecera = quitaGuardada(*d, *f, *op.cambio);
+        } catch (...) {
+            op.cambio->anula();
+            throw;
+        }
+        f->operaciones.push_back(std::move(op));
+    });
+    dm::Encadena(ds, E::DeleteError, [f](db::Dataset&) {
+        if (f->operaciones.empty()) return;
+        f->operaciones.back().cambio->anula();
+        f->operaciones.pop_back();
+    });
+    dm::Encadena(ds, E::AfterDelete, [d, f](db::Dataset& x) {
+        if (!f->operaciones.empty()) {
+            FamiliaLineas::Operacion op = std::move(f->operaciones.back());
+            f->operaciones.pop_back();
+            try {
+                guardaCabecera(*d, *f, op.cabecera);
+                op.cambio->confirma();
+            } catch (...) {
+                const bool principal = op.cambio->esPrincipal();
+                op.cambio->anula();
+                // The line is back in the database: back on the screen too.
+                if (principal) {
+                    try {
+                        x.refresh();
+                    } catch (...) {
+                    }
+                }
+                throw;
+            }
+        }
+        bloqueaAlmacen(*d, *f);
+    });
+    dm::Encadena(ds, E::AfterOpen, [d, f](db::Dataset&) { bloqueaAlmacen(*d, *f); });
+    if (f->guardaAlCerrar) dm::Encadena(ds, E::BeforeClose, [](db::Dataset& x) { db::autoPostOnClose(x); });
+    if (f->cabecera && (!f->almacenesCabecera.isEmpty() || f->alMoverCabecera))
+        dm::Encadena(*f->cabecera, E::AfterScroll, [d, f](db::Dataset&) { bloqueaAlmacen(*d, *f); });
+}
+
+}  // namespace
+
+// ---- TDM -------------------------------------------------------------------------
+
+dm::FamiliaLineas& TDM::RegistraFamiliaLineas(dm::FamiliaLineas familia) {
+    if (!familia.lineas) throw db::Error("Una familia de líneas necesita su dataset de líneas");
+    auto f = std::make_shared<dm::FamiliaLineas>(std::move(familia));
+    familiasLineas_.push_back(f);
+    instala(*this, f);
+    return *f;
+}
+
+dm::FamiliaLineas* TDM::FamiliaLineas(const db::Dataset& lineas) const {
+    for (const auto& f : familiasLineas_)
+        if (f->lineas == &lineas) return f.get();
+    return nullptr;
+}
+
+void TDM::CalculosLinea(db::Dataset& TLin) {
+    const double unidades = TLin.fieldByName("UNIDADES").asDouble();
+    const double precio = TLin.fieldByName("PRECIO").asDouble();
+    if (TLin.fieldByName("CODIGO_RECAMBIO").asString().trimmed().isEmpty() || unidades == 0 || precio == 0) return;
+    if (!TLin.isEditing()) TLin.edit();
+    const double bruto = utils::Redondea(unidades * precio);
+    TLin.fieldByName("BRUTO").setAsMoney(bruto);
+    // Rounded before the division: the amount keeps two more decimals.
+    const double descuento = TLin.fieldByName("DESCUENTO").asDouble();
+    TLin.fieldByName("IMPORTE").setAsMoney(utils::Redondea((100 - descuento) * bruto) / 100);
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The rules every document line shares, declared once per line dataset and
+// run by one set of handlers (TDM::RegistraFamiliaLineas).
+//
+// A stored line's effects (stock, article accumulators, reservations, the
+// header's running totals) are present exactly once. Saving a line takes
+// the stored line's effects out, writes the line and puts the new effects
+// in, in one transaction together with the header's totals; deleting takes
+// them out and deletes the line in one. Nothing is taken out while a line is
+// merely being edited, so cancelling an edit or a new line changes nothing,
+// and a failure part way rolls the whole change back: the line goes back to
+// the state it was in before the save, with what the user typed.
+
+#include "platform/db/dataset.h"
+#include "platform/db/table_dataset.h"
+#include "platform/db/value.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+class TDM;
+
+namespace dm {
+
+// One transaction of the connection around a change of a document: its
+// lines, their effects and the header's totals. A change started inside
+// another joins it; only the outermost one commits. A rollback reads again
+// every dataset the change touched, leaving pending edits of them cancelled.
+class CambioDocumento {
+public:
+    explicit CambioDocumento(TDM& dm);
+    ~CambioDocumento();  // rolls back unless confirmed
+    CambioDocumento(const CambioDocumento&) = delete;
+    CambioDocumento& operator=(const CambioDocumento&) = delete;
+
+    // Read again when the change is rolled back.
+    void toca(db::Dataset& ds);
+    void confirma();
+    void anula();
+    // This change started the transaction (it commits or rolls back).
+    bool esPrincipal() const { return principal_; }
+    // A change is running on this data module's connection.
+    static bool enCurso(TDM& dm);
+
+private:
+    TDM& dm_;
+    bool principal_ = false;
+    bool terminado_ = false;
+};
+
+// The line whose effects move: put in (signo +1) after a save, taken out
+// (signo -1) before it is saved again or deleted. Taken out, its values are
+// those stored in the database.
+class Linea {
+public:
+    Linea(TDM& dm, db::Dataset& lineas, db::Dataset* cabecera, int signo,
+          const QHash<QString, db::Value>* guardada, CambioDocumento* cambio);
+
+    TDM& dm;
+    db::Dataset& lineas;
+    int signo;
+
+    db::Value valor(const QString& campo) const;
+    QString texto(const QString& campo) const { return valor(campo).asString().trimmed(); }
+    double numero(const QString& campo) const { return valor(campo).asDouble(); }
+    // Null, zero or blank.
+    bool vacio(const QString& campo) const;
+    QString articulo() const { return texto("CODIGO_RECAMBIO"); }
+    // A recycling-fee line ("cnn_" + the article's code).
+    bool esCanon() const { return articulo().startsWith("cnn_"); }
+
+    // The header on the line's document, or null when it is not at hand
+    // (closed, or on another document).
+    db::Dataset* cabecera() const;
+    // A header column of the line's document, read from the header dataset
+    // or from its table.
+    db::Value deCabecera(const QString& campo) const;
+    // The header's running total moves by signo x importe, rounded to the
+    // currency unless told not to.
+    void sumaCabecera(const QString& campo, double importe, bool redondea = true);
+    bool cabeceraCambiada() const { return cabeceraCambiada_; }
+
+    // Stock of the article in the warehouse named by the header's column:
+    // sentido -1 takes the units out of it when the line is put in.
+    void stock(const QString& campoAlmacen, double unidades, int sentido);
+
+private:
+    db::Dataset* cabecera_;
+    const QHash<QString, db::Value>* guardada_;
+    CambioDocumento* cambio_;
+    bool cabeceraCambiada_ = false;
+};
+
+// What one line dataset declares.
+struct FamiliaLineas {
+    db::TableDataset* lineas = nullptr;
+    db::TableDataset* cabecera = nullptr;  // its master, the document header
+
+    // What a stored line does: in with +1, out with -1.
+    std::function<void(Linea&)> efectos;
+    // Steps of a save only, after its effects (prices, fee lines, questions).
+    std::function<void(Linea&)> alGuardar;
+    // After a save is committed, outside its transaction (questions that
+    // must not hold rows locked while the user reads them, refreshes).
+    std::function<void(Linea&)> trasConfirmar;
+    // The header's derived totals once its running totals moved (the
+    // document area installs them); the header is in edit state.
+    std::function<void(TDM&, db::Dataset& cabecera)> totales;
+    // Refuses any change of the document's lines (insert, edit, delete) by
+    // throwing; runs after the line is read again.
+    std::function<void(TDM&, db::Dataset& lineas)> compruebaCambio;
+    // Pre-save steps after the line calculation (checks, serial numbers);
+    // they run inside the save's transaction, after the stored line's
+    // effects were taken out, and may abort the save.
+    std::function<void(TDM&, db::Dataset& lineas)> antesDeGuardar;
+
+    bool calculaLinea = false;        // the line's amounts before the save (CalculosLinea)
+    bool descuentoCabecera = false;   // a new line takes the header's DESCUENTO (DescuentoALinea)
+    QString preguntaCancelar;         // asked before a cancel; anything but Yes keeps the edit
+    bool cancelarGuarda = false;      // a cancel of a line whose key is set saves it instead
+    bool guardaAlCerrar = false;      // the close-time auto-post, without the shared rule's rest
+    QStringList almacenesCabecera;    // header columns read-only while the document has lines
+    // More of the header's scroll rule, after the warehouse lock.
+    std::function<void(TDM&, db::Dataset& cabecera)> alMoverCabecera;
+
+    // Between a before-event and its after-event.
+    struct Operacion {
+        std::unique_ptr<CambioDocumento> cambio;
+        bool insertando = false;
+        bool cabecera = false;                // the header's totals moved
+        QHash<QString, db::Value> pendiente;  // what was being saved, for a failure
+    };
+    std::vector<Operacion> operaciones;
+    bool restaurando = false;  // putting a failed save back: no rules
+};
+
+// Runs `trabajo` again while it fails on a row another workstation holds:
+// with the server's wait, each try waits for that workstation's commit,
+// which fails a read-committed update that waited on it. Relative updates
+// of stock and accumulators go through it; it gives up after a few tries.
+void Reintenta(const std::function<void()>& trabajo);
+
+// Runs `h` after the handler the event already has.
+void Encadena(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h);
+
+// What the current record holds, stored fields only.
+QHash<QString, db::Value> valoresDe(const db::Dataset& ds);
+
+// The stored values of row ID of the table, locked for the transaction;
+// empty when there is no such row.
+QHash<QString, db::Value> LeeFila(TDM& dm, const QString& tabla, const db::Value& id);
+
+// A stored line of a family changed by a statement instead of its dataset
+// (served or received units written by another document's line): its
+// effects are taken out, `sets` ("RECIBIDAS = RECIBIDAS + :U") runs on its
+// row with `params`, and the new row's effects go in, all in the running
+// change; the family's dataset is read again when it shows the row.
+void CambiaLineaGuardada(TDM& dm, db::TableDataset& lineas, const db::Value& id, const QString& sets,
+                         const db::Params& params);
+
+// While it lives, the events named run no handler.
+class SinReglas {
+public:
+    SinReglas(db::Dataset& ds, std::initializer_list<db::DatasetEvent> eventos);
+
+private:
+    std::vector<std::unique_ptr<db::HandlerHook>> hooks_;
+};
+
+// A header's BeforeDelete that deletes its lines first (each through its
+// line rules), all in one change with the header's own deletion; `pregunta`
+// (when not empty) must be answered Yes, `despues` runs once the lines are
+// gone (the incident register...).
+void BorraConLineas(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, const QString& pregunta,
+                    std::function<void(db::Dataset& cabecera)> despues);
+
+}  // namespace dm

@@ -1,0 +1,204 @@
+// Stock moves: the zero-stock warning, two workstations moving one article
+// at once, and warehouse transfer notes.
+
+#include "lines_fixture.h"
+
+#include "common/parametros.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+#include <QDate>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+using test::LinesTest;
+
+namespace {
+
+class StockMovesTest : public LinesTest {};
+
+}  // namespace
+
+TEST_F(StockMovesTest, StockAtZeroOrBelowWarnsUnlessABatchIsRunning) {
+    dm().IndicarStockCero = true;
+    dm().ActualizaStock("01", "A", 3, -1);
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 7);
+    EXPECT_EQ(pitidos, 0);
+    dm().ActualizaStock("01", "A", 7, -1);
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 0);
+    EXPECT_EQ(pitidos, 1);
+    dm().ActualizaStock("03", "A", 2, -1);  // a new row below zero
+    EXPECT_DOUBLE_EQ(stock("03", "A"), -2);
+    EXPECT_EQ(pitidos, 2);
+
+    GenerandoLineas = true;
+    dm().ActualizaStock("01", "A", 1, -1);
+    GenerandoLineas = false;
+    EXPECT_EQ(pitidos, 2);
+    dm().IndicarStockCero = false;
+    dm().ActualizaStock("01", "A", 1, -1);
+    EXPECT_EQ(pitidos, 2);
+    EXPECT_DOUBLE_EQ(stock("01", "A"), -2);
+    // The total follows the warehouse rows.
+    EXPECT_DOUBLE_EQ(articulo("STOCK", "A"), 6);
+}
+
+TEST_F(StockMovesTest, AStockRowTwiceInTheTableMovesOnce) {
+    exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'B', 0)");
+    dm().ActualizaStock("01", "B", 4, 1);
+    EXPECT_DOUBLE_EQ(stock("01", "B"), 14);
+}
+
+// Another workstation sells 2 units of A and holds its transaction open;
+// this one sells 3 meanwhile, waits for it, and both sales count.
+TEST_F(StockMovesTest, TwoWorkstationsSellingTheSameArticleBothCount) {
+    exec("INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, ALMACEN, BRUTO) VALUES ('A', 1, '01', 0)");
+    const qint64 esta = dm().DatabaseMAESTROS.attachmentId();
+    std::promise<void> retiene;
+    std::atomic<bool> fallo{false};
+    std::thread otroPuesto([&] {
+        try {
+            db::Connection c;
+            c.open(params());
+            db::Transaction t(c);
+            t.start();
+            db::Query::scalar(c, "SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A' WITH LOCK", {}, &t);
+            db::Query::exec(c, "UPDATE ALMACENES SET STOCK = STOCK - 2 WHERE ALMACEN = '01' AND CODIGO_ARTICULO = 'A'",
+                            {}, &t);
+            db::Query::exec(c, "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + 2 "
+                               "WHERE CODIGO_ARTICULO = 'A'", {}, &t);
+            retiene.set_value();
+            // Commits once this workstation's statement waits on the row.
+            for (int i = 0; i < 1000; ++i) {
+                const qint64 esperando = db::Query::scalar(c,
+                                                           "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :A "
+                                                           "AND MON$STATE = 1",
+                                                           {{"A", esta}})
+                                             .asInt();
+                if (esperando > 0) break;
+                QThread::msleep(10);
+            }
+            t.commit();
+        } catch (...) {
+            fallo = true;
+            try {
+                retiene.set_value();
+            } catch (...) {
+            }
+        }
+    });
+    retiene.get_future().wait();
+    dm().TFacturas->open();
+    db::Dataset& l = *dm().TLineasFactura;
+    l.open();
+    l.append();
+    l["CODIGO_RECAMBIO"].setAsString("A");
+    l["UNIDADES"].setAsDouble(3);
+    l["PRECIO"].setAsMoney(10);
+    DB_ASSERT_NO_THROW(l.post());
+    otroPuesto.join();
+    ASSERT_FALSE(fallo);
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 5);
+    EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", "A"), 5);
+    EXPECT_DOUBLE_EQ(articulo("STOCK", "A"), 15);
+}
+
+TEST_F(StockMovesTest, TwoDataModulesMovingOneArticleInTurnKeepEveryMove) {
+    auto otro = otroPuesto();
+    for (int i = 0; i < 5; ++i) {
+        dm().ActualizaStock("01", "A", 1, -1);
+        otro->ActualizaStock("01", "A", 2, 1);
+        otro->ActualizaVentas("A", 1, 10, 1);
+        dm().ActualizaVentas("A", 1, 10, 1);
+    }
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 15);
+    EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", "A"), 10);
+}
+
+TEST_F(StockMovesTest, ANewTransferNoteIsNumberedForTheUsersWarehouse) {
+    ParametrosUsuario.Almacen = "02";
+    auto& notas = *dm().TAlbaranes;
+    notas.open();
+    notas.append();
+    const int primero = int(notas["NUMERO"].asInt());
+    EXPECT_GT(primero, 0);
+    EXPECT_EQ(notas["FECHA"].asDate(), QDate::currentDate());
+    EXPECT_EQ(notas["ALMACEN_DESTINO"].asString(), "02");
+    notas.post();
+    notas.append();
+    EXPECT_EQ(notas["NUMERO"].asInt(), primero + 1);
+    notas.post();
+}
+
+TEST_F(StockMovesTest, ATransferLineMovesBetweenWarehousesAndSetsTheArticlesPrices) {
+    exec("INSERT INTO CABECERAS_ALBARANES_ALMACEN (NUMERO, ALMACEN_ORIGEN, ALMACEN_DESTINO) VALUES (1, '01', '02')");
+    dm().TAlbaranes->open();
+    auto& l = *dm().TLineasAlbaran;
+    l.open();
+    l.append();
+    l["CODIGO_RECAMBIO"].setAsString("A");
+    l["UNIDADES"].setAsDouble(4);
+    l["COSTE"].setAsMoney(6);
+    l["PRECIO"].setAsMoney(12);
+    DB_ASSERT_NO_THROW(l.post());
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 6);
+    EXPECT_DOUBLE_EQ(stock("02", "A"), 14);
+    EXPECT_DOUBLE_EQ(articulo("COSTE", "A"), 6);
+    EXPECT_DOUBLE_EQ(articulo("PRECIO", "A"), 12);
+    EXPECT_DOUBLE_EQ(articulo("PRECIO_CON_IVA", "A"), 14.52);
+    EXPECT_DOUBLE_EQ(articulo("ACUMULADO_ENTRADAS", "A"), 0);
+    l.edit();
+    l["UNIDADES"].setAsDouble(6);
+    DB_ASSERT_NO_THROW(l.post());
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 4);
+    EXPECT_DOUBLE_EQ(stock("02", "A"), 16);
+    DB_ASSERT_NO_THROW(l.deleteRecord());
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 10);
+    EXPECT_DOUBLE_EQ(stock("02", "A"), 10);
+    EXPECT_DOUBLE_EQ(articulo("COSTE", "A"), 6);  // prices are not taken back
+}
+
+TEST_F(StockMovesTest, GoodsFromOutsideAreEntriesOfTheArticle) {
+    exec("INSERT INTO CABECERAS_ALBARANES_ALMACEN (NUMERO, ALMACEN_DESTINO) VALUES (1, '03')");
+    dm().TAlbaranes->open();
+    auto& l = *dm().TLineasAlbaran;
+    l.open();
+    l.append();
+    l["CODIGO_RECAMBIO"].setAsString("B");
+    l["UNIDADES"].setAsDouble(5);
+    DB_ASSERT_NO_THROW(l.post());
+    EXPECT_DOUBLE_EQ(stock("03", "B"), 5);
+    EXPECT_DOUBLE_EQ(articulo("ACUMULADO_ENTRADAS", "B"), 5);
+    DB_ASSERT_NO_THROW(l.deleteRecord());
+    EXPECT_DOUBLE_EQ(stock("03", "B"), 0);
+    EXPECT_DOUBLE_EQ(articulo("ACUMULADO_ENTRADAS", "B"), 0);
+}
+
+TEST_F(StockMovesTest, DeletingATransferNoteAsksAndGivesBackEveryLine) {
+    exec("INSERT INTO CABECERAS_ALBARANES_ALMACEN (NUMERO, ALMACEN_ORIGEN, ALMACEN_DESTINO) VALUES (1, '01', '02')");
+    dm().TAlbaranes->open();
+    auto& l = *dm().TLineasAlbaran;
+    l.open();
+    for (const char* a : {"A", "B"}) {
+        l.append();
+        l["CODIGO_RECAMBIO"].setAsString(a);
+        l["UNIDADES"].setAsDouble(3);
+        l.post();
+    }
+    EXPECT_DOUBLE_EQ(stock("02", "B"), 13);
+    msgs->expect(ui::MessageKind::Confirmation, "¿Desea eliminar este albarán?", ui::Result::No);
+    EXPECT_THROW(dm().TAlbaranes->deleteRecord(), db::Abort);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_ALBARANES_ALM").asInt(), 2);
+    msgs->expect(ui::MessageKind::Confirmation, "¿Desea eliminar este albarán?", ui::Result::Yes);
+    DB_ASSERT_NO_THROW(dm().TAlbaranes->deleteRecord());
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ALMACEN").asInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_ALBARANES_ALM").asInt(), 0);
+    for (const char* a : {"A", "B"}) {
+        EXPECT_DOUBLE_EQ(stock("01", a), 10);
+        EXPECT_DOUBLE_EQ(stock("02", a), 10);
+    }
+}
