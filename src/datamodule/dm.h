@@ -154,6 +154,10 @@ public:
     double GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo);
     void TArticulosBeforeEdit();
     double PrecioArticuloEditado = 0;  // PRECIO when TArticulos entered edit
+    // Published by the sales invoice window while open: its ticket button is
+    // down, and the ticket number typed; a new invoice line takes the number.
+    bool ModoTicketFacturas = false;
+    int NumeroTicketFacturas = 0;
 
 private:
     void InstalaReglasLineas();    // rules/line_members.cpp, rules/dataset_families.cpp

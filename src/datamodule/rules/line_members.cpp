@@ -44,6 +44,9 @@ void TDM::InstalaReglasLineas() {
             l.dm.ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
+        dm::Encadena(*TLineasFactura, db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {
+            if (ModoTicketFacturas) x.fieldByName("TICKET").setAsInt(NumeroTicketFacturas);
+        });
     }
     // Customer orders: the pending units stay reserved.
     {

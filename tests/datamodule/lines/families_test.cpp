@@ -32,7 +32,7 @@ struct Miembro {
     std::function<void(db::Dataset&, const QString& articulo, double unidades)> pon;
     QStringList medidas;  // SQL of one value each
     std::function<Medidas(double a, double b)> espera;
-    QString preguntaCancelar;
+    QString preguntaCancelar = {};
 };
 
 double precio(const QString& art) { return art == "A" ? 10 : 20; }
@@ -473,6 +473,20 @@ TEST_F(FamiliesTest, NewLinesTakeTheHeaderDiscountOnlyWhenAsked) {
             else EXPECT_TRUE(l->fieldByName("DESCUENTO").isNull());
             l->cancel();
         }
+    }
+}
+
+TEST_F(FamiliesTest, InTicketModeANewInvoiceLineTakesTheTicketNumber) {
+    abreFactura(*this, dm());
+    db::Dataset& l = *dm().TLineasFactura;
+    for (bool modo : {true, false}) {
+        SCOPED_TRACE(modo ? "modo ticket" : "sin modo ticket");
+        dm().ModoTicketFacturas = modo;
+        dm().NumeroTicketFacturas = 27;
+        l.append();
+        if (modo) EXPECT_EQ(l["TICKET"].asInt(), 27);
+        else EXPECT_TRUE(l["TICKET"].isNull());
+        l.cancel();
     }
 }
 
