@@ -57,6 +57,22 @@ QString tablaDe(const db::Dataset* ds) {
     return t ? t->tableName() : QString();
 }
 
+// The WHERE of the line's header row in its table, with its parameters;
+// false when the header has no table or the line no link.
+bool filaCabecera(const Linea& l, const db::Dataset* cabecera, QString& tabla, QString& donde, db::Params& p) {
+    QStringList maestros;
+    std::vector<db::Value> valores;
+    tabla = tablaDe(cabecera);
+    if (tabla.isEmpty() || !enlaceDeLinea(l, maestros, valores)) return false;
+    QStringList partes;
+    for (int i = 0; i < maestros.size(); ++i) {
+        partes << QString("%1 = :K%2").arg(maestros[i]).arg(i);
+        p.push_back({QString("K%1").arg(i), valores[size_t(i)]});
+    }
+    donde = partes.join(" AND ");
+    return true;
+}
+
 void ponNumero(db::Field& f, double v) {
     if (f.type() == db::FieldType::Money) f.setAsMoney(v);
     else f.setValue(f.convert(db::Value(v)));
@@ -153,25 +169,33 @@ db::Dataset* Linea::cabecera() const {
 
 db::Value Linea::deCabecera(const QString& campo) const {
     if (db::Dataset* c = cabecera()) return c->fieldByName(campo).value();
-    QStringList maestros;
-    std::vector<db::Value> valores;
-    const QString tabla = tablaDe(cabecera_);
-    if (tabla.isEmpty() || !enlaceDeLinea(*this, maestros, valores)) return {};
-    QStringList donde;
+    QString tabla, donde;
     db::Params p;
-    for (int i = 0; i < maestros.size(); ++i) {
-        donde << QString("%1 = :K%2").arg(maestros[i]).arg(i);
-        p.push_back({QString("K%1").arg(i), valores[size_t(i)]});
-    }
-    return db::Query::scalar(dm.DatabaseMAESTROS,
-                             QString("SELECT %1 FROM %2 WHERE %3").arg(campo, tabla, donde.join(" AND ")), p);
+    if (!filaCabecera(*this, cabecera_, tabla, donde, p)) return {};
+    return db::Query::scalar(dm.DatabaseMAESTROS, QString("SELECT %1 FROM %2 WHERE %3").arg(campo, tabla, donde), p);
 }
 
 void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
     const double cambio = signo * importe;
+    QString tabla, donde;
+    db::Params p;
+    const bool fila = filaCabecera(*this, cabecera_, tabla, donde, p);
     if (db::Dataset* c = cabecera()) {
         if (cambio_) cambio_->toca(*c);
-        if (!c->isEditing()) c->edit();
+        if (!c->isEditing()) {
+            // Another workstation may have moved the totals since this one
+            // read them: the header row is held until the change ends and
+            // its totals start from what is stored.
+            if (fila && transaccion(dm).isActive()) {
+                Reintenta([&] {
+                    db::Query::scalar(dm.DatabaseMAESTROS,
+                                      QString("SELECT 1 FROM %1 WHERE %2 WITH LOCK").arg(tabla, donde), p,
+                                      &transaccion(dm));
+                });
+            }
+            c->refreshRecord();
+            c->edit();
+        }
         db::Field& f = c->fieldByName(campo);
         const double nuevo = f.asDouble() + cambio;
         ponNumero(f, redondea ? utils::Redondea(nuevo) : nuevo);
@@ -179,19 +203,12 @@ void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
         return;
     }
     // The header is not at hand: its row moves by the same amount.
-    QStringList maestros;
-    std::vector<db::Value> valores;
-    const QString tabla = tablaDe(cabecera_);
-    if (cambio == 0 || tabla.isEmpty() || !enlaceDeLinea(*this, maestros, valores)) return;
-    QStringList donde;
-    db::Params p{{"CAMBIO", db::Value(cambio)}};
-    for (int i = 0; i < maestros.size(); ++i) {
-        donde << QString("%1 = :K%2").arg(maestros[i]).arg(i);
-        p.push_back({QString("K%1").arg(i), valores[size_t(i)]});
-    }
-    dm.DatabaseMAESTROS.execute(QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + :CAMBIO WHERE %3")
-                                    .arg(tabla, campo, donde.join(" AND ")),
-                                p);
+    if (cambio == 0 || !fila) return;
+    p.push_back({"CAMBIO", db::Value(cambio)});
+    Reintenta([&] {
+        dm.DatabaseMAESTROS.execute(
+            QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + :CAMBIO WHERE %3").arg(tabla, campo, donde), p);
+    });
     if (cabecera_ && cabecera_->isActive() && cambio_) cambio_->toca(*cabecera_);
 }
 

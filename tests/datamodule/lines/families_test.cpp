@@ -9,6 +9,7 @@
 #include "datamodule/rules/line_families.h"
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using test::LinesTest;
@@ -524,4 +525,28 @@ TEST_F(FamiliesTest, AHeaderWarehouseIsLockedWhileTheDocumentHasLines) {
         c.lineas->deleteRecord();
         bloqueado(false);
     }
+}
+
+// Two workstations show the same invoice; each adds a line. The header's
+// running total counts both, whatever the other one's screen showed.
+TEST_F(FamiliesTest, TwoWorkstationsAddingLinesToOneDocumentKeepBothInItsTotal) {
+    abreFactura(*this, dm());
+    auto otro = otroPuesto();
+    otro->TFacturas->open();
+    otro->TLineasFactura->open();
+    for (auto [d, art, u] : {std::tuple{&dm(), "A", 4.0}, std::tuple{otro.get(), "B", 1.0}}) {
+        db::Dataset& l = *d->TLineasFactura;
+        l.append();
+        articuloUnidades(l, art, u);
+        DB_ASSERT_NO_THROW(l.post());
+    }
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS"), 60);
+    EXPECT_DOUBLE_EQ(otro->TFacturas->fieldByName("BRUTO").asDouble(), 60);
+    // The first one's next change starts from the stored total too.
+    db::Dataset& l = *dm().TLineasFactura;
+    l.first();
+    l.deleteRecord();
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS"), 20);
+    EXPECT_DOUBLE_EQ(stock("01", "A"), 10);
+    EXPECT_DOUBLE_EQ(stock("01", "B"), 9);
 }
