@@ -1,0 +1,83 @@
+#include "workshop/mapa_teclas.h"
+
+#include "platform/ui/key_filter.h"
+
+#include <QKeyEvent>
+
+namespace workshop {
+
+const std::vector<Tecla>& MapaTeclas() {
+    using A = AccionTecla;
+    using M = Modificador;
+    static const std::vector<Tecla> mapa = {
+        {Qt::Key_F1, M::SinCtrl, A::Ayuda, true},
+        {Qt::Key_F3, M::SinCtrl, A::BorraCampoActivo, true},
+        {Qt::Key_F4, M::SinCtrl, A::BuscaPorCodigoBarras, false},
+        {Qt::Key_F5, M::SinCtrl, A::Refresca, false},
+        {Qt::Key_F7, M::SinCtrl, A::BuscaPorCampo, true},
+        {Qt::Key_F8, M::SinCtrl, A::MostrarSeguimiento, true},
+        {Qt::Key_F9, M::SinCtrl, A::EditaOGraba, true},
+        {Qt::Key_F12, M::SinCtrl, A::RegistrarIncidencia, true},
+
+        {Qt::Key_A, M::CtrlAlt, A::MostrarAlbaranGarantia, true},
+
+        {Qt::Key_Backspace, M::Ctrl, A::Cancela, true},
+        {Qt::Key_Return, M::Ctrl, A::Ninguna, true},
+        {Qt::Key_Enter, M::Ctrl, A::Ninguna, true},
+        {Qt::Key_PageUp, M::Ctrl, A::Anterior, true},
+        {Qt::Key_PageDown, M::Ctrl, A::Siguiente, true},
+        {Qt::Key_End, M::Ctrl, A::Ultimo, true},
+        {Qt::Key_Home, M::Ctrl, A::Primero, true},
+        {Qt::Key_Insert, M::Ctrl, A::Inserta, true},
+        {Qt::Key_Delete, M::Ctrl, A::Elimina, true},
+        {Qt::Key_A, M::Ctrl, A::MostrarAlbaran, true},
+        {Qt::Key_B, M::Ctrl, A::BuscaPorNumero, true},
+        {Qt::Key_D, M::Ctrl, A::AparatosCompatibles, false},
+        {Qt::Key_E, M::Ctrl, A::MostrarEfectos, true},
+        {Qt::Key_F, M::Ctrl, A::MostrarFactura, true},
+        {Qt::Key_G, M::Ctrl, A::ImprimeReparacion, true},
+        {Qt::Key_I, M::Ctrl, A::NotasCliente, true},
+        {Qt::Key_L, M::Ctrl, A::MostrarCliente, false},
+        {Qt::Key_N, M::Ctrl, A::BuscaPorNombre, true},
+        {Qt::Key_O, M::Ctrl, A::EntradaArticulo, false},
+        {Qt::Key_P, M::Ctrl, A::MostrarPedidos, true},
+        {Qt::Key_R, M::Ctrl, A::MostrarArticulo, true},
+        {Qt::Key_T, M::Ctrl, A::Ninguna, true},
+        {Qt::Key_F5, M::Ctrl, A::FiltraPorValorCampo, true},
+        {Qt::Key_F6, M::Ctrl, A::Ninguna, true},
+        {Qt::Key_F7, M::Ctrl, A::BuscaPorCampo, true},
+        {Qt::Key_F8, M::Ctrl, A::MostrarCaja, true},
+    };
+    return mapa;
+}
+
+const Tecla* BuscaTecla(int tecla, Qt::KeyboardModifiers mods) {
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool alt = mods & Qt::AltModifier;
+    const Modificador m = !ctrl ? Modificador::SinCtrl : alt ? Modificador::CtrlAlt : Modificador::Ctrl;
+    for (const Tecla& t : MapaTeclas())
+        if (t.tecla == tecla && t.modificador == m) return &t;
+    return nullptr;
+}
+
+QString EtiquetaTecla(AccionTecla accion) {
+    for (const Tecla& t : MapaTeclas()) {
+        if (t.accion != accion) continue;
+        int k = t.tecla;
+        if (t.modificador == Modificador::Ctrl) k |= Qt::CTRL;
+        if (t.modificador == Modificador::CtrlAlt) k |= Qt::CTRL | Qt::ALT;
+        return QKeySequence(k).toString(QKeySequence::NativeText);
+    }
+    return {};
+}
+
+void InstalaMapaTeclas(ui::KeyFilter& filtro, std::function<void(AccionTecla)> ejecuta) {
+    filtro.setHandler([ejecuta = std::move(ejecuta)](QKeyEvent* e) {
+        const Tecla* t = BuscaTecla(e->key(), e->modifiers());
+        if (!t) return false;
+        if (t->accion != AccionTecla::Ninguna && ejecuta) ejecuta(t->accion);
+        return t->consume;
+    });
+}
+
+}  // namespace workshop

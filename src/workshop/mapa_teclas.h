@@ -1,0 +1,81 @@
+#pragma once
+// The main window's keys as one table: key, modifiers, action and whether
+// the focused control still sees the key. The window's key filter runs it;
+// the options pop-up only shows the shortcuts as labels, so no key fires
+// twice.
+
+#include <QKeySequence>
+#include <Qt>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+class KeyFilter;
+}
+
+namespace workshop {
+
+enum class AccionTecla {
+    Ninguna,              // swallowed without action
+    Ayuda,                // F1
+    BorraCampoActivo,     // F3, while editing
+    BuscaPorCodigoBarras,
+    Refresca,             // the navigator's dataset
+    BuscaPorCampo,
+    MostrarSeguimiento,
+    EditaOGraba,          // F9
+    RegistrarIncidencia,
+    MostrarAlbaranGarantia,
+    Cancela,
+    Anterior,
+    Siguiente,
+    Ultimo,
+    Primero,
+    Inserta,
+    Elimina,
+    MostrarAlbaran,
+    BuscaPorNumero,
+    AparatosCompatibles,
+    MostrarEfectos,
+    MostrarFactura,
+    ImprimeReparacion,
+    NotasCliente,
+    MostrarCliente,
+    BuscaPorNombre,
+    EntradaArticulo,
+    MostrarPedidos,
+    MostrarArticulo,
+    FiltraPorValorCampo,
+    MostrarCaja,
+};
+
+// Which modifiers a row asks for: without Ctrl (Shift and Alt do not
+// matter), Ctrl without Alt (Shift does not matter), Ctrl with Alt.
+enum class Modificador { SinCtrl, Ctrl, CtrlAlt };
+
+struct Tecla {
+    int tecla;  // Qt::Key
+    Modificador modificador;
+    AccionTecla accion;
+    bool consume;
+};
+
+const std::vector<Tecla>& MapaTeclas();
+
+// The row of a key press, or nullptr when the map has none.
+const Tecla* BuscaTecla(int tecla, Qt::KeyboardModifiers modificadores);
+
+// The shortcut label of an action, as the pop-up shows it ("Ctrl+B").
+QString EtiquetaTecla(AccionTecla accion);
+
+// Runs the map on `filtro`: each pressed key of the map calls the
+// action's handler (a missing handler does nothing) and is consumed as
+// the map says; other keys pass.
+void InstalaMapaTeclas(ui::KeyFilter& filtro,
+                       std::function<void(AccionTecla)> ejecuta);
+
+}  // namespace workshop
