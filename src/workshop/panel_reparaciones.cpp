@@ -58,12 +58,6 @@ PanelReparaciones::PanelReparaciones(TDM& dm, ControlesLista controles, QWidget*
     modelo_ = new ui::DatasetModel(dm_.dsQRep, grid_);
     grid_->setDatasetModel(modelo_);
     grid_->setStyleSheet("QTableView { background: #FFFFE1; } QHeaderView::section { font-weight: bold; color: navy; }");
-    modelo_->setPicture("ESTADO", [this](const db::Value& v) {
-        return v.isNull() || v.asInt() <= 0 ? QPixmap() : imagenEstado_.value(int(v.asInt()));
-    });
-    modelo_->setPicture("PROCESO", [this](const db::Value& v) {
-        return v.isNull() || v.asInt() < 0 ? QPixmap() : imagenProceso_.value(int(v.asInt()));
-    });
     modelo_->setRowColors([this](int row) {
         ui::RowColors r;
         db::Dataset& q = *dm_.QRep;
@@ -189,6 +183,13 @@ bool PanelReparaciones::abre(const ConsultaLista& c, int cap, int numero) {
         return false;
     }
     TDM::ConfiguraGrid(*grid_);
+    // The columns are new: their pictures go on again.
+    modelo_->setPicture("ESTADO", [this](const db::Value& v) {
+        return v.isNull() || v.asInt() <= 0 ? QPixmap() : imagenEstado_.value(int(v.asInt()));
+    });
+    modelo_->setPicture("PROCESO", [this](const db::Value& v) {
+        return v.isNull() || v.asInt() < 0 ? QPixmap() : imagenProceso_.value(int(v.asInt()));
+    });
     // The promised date only colours the rows.
     const QList<ui::GridColumn>& cols = modelo_->columns();
     for (int i = 0; i < cols.size(); ++i)

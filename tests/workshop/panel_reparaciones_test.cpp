@@ -12,8 +12,11 @@
 #include "platform/ui/support/scripted_messages.h"
 #include "platform/ui/toggle_panel.h"
 #include "support/database_fixture.h"
+#include "imagenes.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -105,7 +108,19 @@ protected:
 };
 
 TEST_F(PanelTest, ReconstruyeDesdeLosControles) {
+    // Pictures by tag: state 6 (order 1) and process 1 have one; state 5 none.
+    TablasTaller t;
+    t.imagenEstado = {{6, png(Qt::red)}, {5, {}}};
+    t.imagenProceso = {{1, png(Qt::blue)}};
+    panel_->AsignaImagenes(t);
     ASSERT_TRUE(panel_->RefresoReparaciones());
+    QAbstractItemModel* m = panel_->DBGrid1()->model();
+    auto dibujo = [&](int fila, int col) { return m->data(m->index(fila, col), Qt::DecorationRole).value<QPixmap>(); };
+    EXPECT_EQ(dibujo(0, 0).toImage().pixelColor(4, 4), QColor(Qt::red));
+    EXPECT_TRUE(dibujo(1, 0).isNull());
+    EXPECT_EQ(dibujo(0, 1).toImage().pixelColor(4, 4), QColor(Qt::blue));
+    EXPECT_TRUE(dibujo(4, 1).isNull());  // process 4 has no picture
+
     EXPECT_EQ(numeros(), (QList<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(panel_->BotonesPulsados(), "(1,4)");
     EXPECT_EQ(panel_->BotonesEstadosPulsados(), "(0)");

@@ -11,6 +11,7 @@
 #include "platform/ui/support/scripted_messages.h"
 #include "platform/ui/toggle_panel.h"
 #include "support/database_fixture.h"
+#include "imagenes.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -168,16 +169,6 @@ TEST(FabricaVentanas, UnErrorAlAbrirLlegaAlUsuario) {
     EXPECT_FALSE(FabricaVentanas::Abre("TFFalla", nullptr));
     EXPECT_FALSE(FabricaVentanas::Abre("TFNoExiste", nullptr));
     FabricaVentanas::Quita("TFFalla");
-}
-
-QByteArray png(QColor color) {
-    QImage i(8, 8, QImage::Format_RGB32);
-    i.fill(color);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    i.save(&buf, "PNG");
-    return b;
 }
 
 QColor colorIcono(const QToolButton* b) {
