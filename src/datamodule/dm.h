@@ -159,6 +159,22 @@ public:
     bool ModoTicketFacturas = false;
     int NumeroTicketFacturas = 0;
 
+    // ---- repair lines, amounts, freight, labels (rules/repair_lines.cpp ...) ----
+    // The quote side of the current order (only with a quote date), and its
+    // customer and warranty sides; the order goes into edit state.
+    void CalculosPresupuesto();
+    void CalculosReparacion();
+    // Who pays the item of the order's column Campo: 1 or 0.
+    int GetFactorCliente(const QString& Campo);
+    int GetFactorGarantia(const QString& Campo);
+    // T_PORTES_SALIDA of the current order (in edit) from the courier's rate
+    // table, for a warranty repair sent by the courier of a Philips agent.
+    void PortesHalcourier(const QString& ADistrito, double APeso, double APeso2);
+    // The user's label rows for the lines of a purchase delivery note
+    // ("LINEAS_ALBARANES_ENTRADA", "ALBARAN") or a warehouse note
+    // ("LINEAS_ALBARANES_ALM", "NUMERO"); another table is a db::Error.
+    void GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero);
+
 private:
     void InstalaReglasLineas();    // rules/line_members.cpp, rules/dataset_families.cpp
     void InstalaReglasAlmacen();   // rules/stock_moves.cpp
@@ -170,6 +186,8 @@ private:
     // Each document area's rule file hooks its handlers here (one call per area).
     void InstalaReglas();
     void cierraDataset(db::Dataset& ds);
+
+    void portesPorPeso();  // PortesHalcourier with the order's district and weights
 
     std::vector<db::Dataset*> datasets_;
     std::vector<db::DataSource*> origenes_;

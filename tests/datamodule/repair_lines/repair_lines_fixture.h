@@ -1,0 +1,36 @@
+#pragma once
+// A data module on its own copy of the upgraded database with the repair
+// order datasets open as the main window opens them, and scripted dialogs.
+
+#include "datamodule/dm.h"
+#include "support/database_fixture.h"
+
+#include "platform/ui/support/scripted_messages.h"
+
+#include <memory>
+
+namespace test {
+
+class RepairLinesTest : public DatabaseTest {
+protected:
+    RepairLinesTest() : DatabaseTest("current") {}
+    void SetUp() override;
+    void TearDown() override;
+
+    TDM& dm() { return *dm_; }
+    db::Dataset& R() { return *dm_->TReparaciones; }
+    db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asInt(); }
+    void exec(const QString& sql, const db::Params& p = {}) { conn().execute(sql, p); }
+
+    // A stored order (columns given as parameters), shown as the current one.
+    int orden(const db::Params& columnas = {});
+    void muestra(int numero);
+
+    std::unique_ptr<ScriptedMessages> msgs;
+
+private:
+    std::unique_ptr<TDM> dm_;
+};
+
+}  // namespace test
