@@ -174,6 +174,10 @@ public:
     // ("LINEAS_ALBARANES_ENTRADA", "ALBARAN") or a warehouse note
     // ("LINEAS_ALBARANES_ALM", "NUMERO"); another table is a db::Error.
     void GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero);
+    // Run by the order's save: for the brand serviced for Philips, the
+    // substitute model, claim category and kind, inbound freight and labour
+    // prices from the Philips tables.
+    void CargaCondicionesPhilips();
 
 private:
     void InstalaReglasLineas();    // rules/line_members.cpp, rules/dataset_families.cpp
