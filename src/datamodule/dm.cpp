@@ -92,6 +92,7 @@ void TDM::InstalaReglas() {
     InstalaReglasLineas();
     InstalaReglasAlmacen();
     InstalaReglasArticulos();
+    InstalaReglasLineasReparacion();
 }
 
 TDM::~TDM() {

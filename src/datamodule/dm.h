@@ -178,11 +178,35 @@ public:
     // substitute model, claim category and kind, inbound freight and labour
     // prices from the Philips tables.
     void CargaCondicionesPhilips();
+    // Copies the quote of the current order into its repair part, asking
+    // first whether to delete the repair lines it has.
+    void CargaDatosPresupuesto();
+
+    // ---- alert rules (rules/alert_rules.*, rules/alert_check.cpp) ------------
+    // What the order's save knows besides the order: the masters it has just
+    // added and whether the device is a Philips TV.
+    struct TDatosAlertas {
+        bool MarcaNueva = false;
+        bool TipoAparatoNuevo = false;
+        bool ModeloNuevo = false;
+        bool PhilipsTV = false;
+    };
+    // Runs the enabled alert rules on the current order in its process,
+    // shows the findings in the alert window and answers true when a
+    // critical one forbids the process change.
+    bool CompruebaAlertas(const TDatosAlertas& Datos);
+    // Whether the current order may move to process NuevoProceso: the rules
+    // of that process find nothing critical (the findings are shown).
+    bool PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos);
+    bool PermiteCambioProceso(int NuevoProceso) { return PermiteCambioProceso(NuevoProceso, TDatosAlertas()); }
+    QString UltimasAlertas;  // the alert window's last message (HTML)
 
 private:
     void InstalaReglasLineas();    // rules/line_members.cpp, rules/dataset_families.cpp
     void InstalaReglasAlmacen();   // rules/stock_moves.cpp
     void InstalaReglasArticulos(); // rules/articles_rules.cpp
+    void InstalaReglasLineasReparacion();  // rules/repair_lines.cpp
+    bool alertasReparacion(int proceso, const TDatosAlertas& datos);
     void InstalaFamiliasDatasets(); // rules/dataset_families.cpp
     std::vector<std::shared_ptr<dm::FamiliaLineas>> familiasLineas_;
 

@@ -4,6 +4,7 @@
 #include "datamodule/rules/line_families.h"
 
 #include "datamodule/dm.h"
+#include "datamodule/rules/line_calcs.h"
 
 #include "common/parametros.h"
 #include "core/utils/money.h"
@@ -541,13 +542,11 @@ dm::FamiliaLineas* TDM::FamiliaLineas(const db::Dataset& lineas) const {
 }
 
 void TDM::CalculosLinea(db::Dataset& TLin) {
-    const double unidades = TLin.fieldByName("UNIDADES").asDouble();
-    const double precio = TLin.fieldByName("PRECIO").asDouble();
-    if (TLin.fieldByName("CODIGO_RECAMBIO").asString().trimmed().isEmpty() || unidades == 0 || precio == 0) return;
+    const auto l = dm::calc::importeLinea(TLin.fieldByName("CODIGO_RECAMBIO").asString(),
+                                          TLin.fieldByName("UNIDADES").asDouble(), TLin.fieldByName("PRECIO").asDouble(),
+                                          TLin.fieldByName("DESCUENTO").asDouble());
+    if (!l) return;
     if (!TLin.isEditing()) TLin.edit();
-    const double bruto = utils::Redondea(unidades * precio);
-    TLin.fieldByName("BRUTO").setAsMoney(bruto);
-    // Rounded before the division: the amount keeps two more decimals.
-    const double descuento = TLin.fieldByName("DESCUENTO").asDouble();
-    TLin.fieldByName("IMPORTE").setAsMoney(utils::Redondea((100 - descuento) * bruto) / 100);
+    TLin.fieldByName("BRUTO").setAsMoney(l->bruto);
+    TLin.fieldByName("IMPORTE").setAsMoney(l->importe);
 }

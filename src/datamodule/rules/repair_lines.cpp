@@ -3,10 +3,14 @@
 
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_calcs.h"
+#include "datamodule/rules/line_families.h"
 
 #include "common/parametros.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+#include <QDate>
 
 namespace {
 
@@ -51,4 +55,77 @@ void TDM::CalculosReparacion() {
     portesPorPeso();
     dm::calc::RegistroDataset orden(R);
     dm::calc::reparacion(orden, entorno(DatabaseMAESTROS));
+}
+
+// The repair lines and quote lines of an order as line families: a stored
+// line's amount is in the order's materials total once, a stock line's
+// units are out of the order's warehouse and counted as sold, a reserved
+// line's units are reserved; the order's sides follow every change.
+void TDM::InstalaReglasLineasReparacion() {
+    using dm::Linea;
+    {
+        dm::FamiliaLineas f;
+        f.lineas = TLineasReparacion;
+        f.cabecera = TReparaciones;
+        f.calculaLinea = true;
+        f.efectos = [](Linea& l) {
+            const double unidades = l.numero("UNIDADES");
+            if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
+            const QString descontar = l.texto("DESCONTAR");
+            if (descontar == "S") {
+                l.dm.ActualizaStockSerie(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades, -l.signo,
+                                         l.texto("NSERIE"));
+                l.dm.ActualizaVentas(l.articulo(), unidades, l.numero("IMPORTE"), l.signo);
+            }
+            // With negative stock allowed nothing is ever reserved.
+            if (!Parametros.StockNegativo && descontar == "R") l.dm.ActualizaReservadas(l.articulo(), unidades, 0, l.signo);
+        };
+        f.totales = [](TDM& d, db::Dataset&) { d.CalculosReparacion(); };
+        RegistraFamiliaLineas(std::move(f));
+    }
+    {
+        dm::FamiliaLineas f;
+        f.lineas = TLineasPresupuesto;
+        f.cabecera = TReparaciones;
+        f.calculaLinea = true;
+        f.efectos = [](Linea& l) {
+            if (l.texto("MOSTRAR") != "N") l.sumaCabecera("TP_MATERIALES", l.numero("IMPORTE"));
+        };
+        f.totales = [](TDM& d, db::Dataset&) { d.CalculosPresupuesto(); };
+        RegistraFamiliaLineas(std::move(f));
+    }
+}
+
+void TDM::CargaDatosPresupuesto() {
+    db::Dataset& R = *TReparaciones;
+    db::Dataset& L = *TLineasReparacion;
+    db::Dataset& P = *TLineasPresupuesto;
+    if (!L.isActive()) L.open();
+    if (!P.isActive()) P.open();
+    if (ui::Messages::askYes(QString::fromUtf8("¿Borrar recambios actuales?"))) {
+        // One by one, each through its rules: stock and reservations come back.
+        while (!L.isEmpty()) {
+            L.first();
+            L.deleteRecord();
+        }
+    }
+    if (!R.isEditing()) R.edit();
+    // The travel is worked out from the order's own conditions on both
+    // sides; its fixed price stays the condition's.
+    const std::pair<const char*, const char*> copias[] = {
+        {"T_MANO_OBRA", "P_MANO_OBRA"},         {"T_PORTES_ENTRADA", "P_PORTES_ENTRADA"},
+        {"T_PORTES_SALIDA", "P_PORTES_SALIDA"}, {"F_OTROS_GASTOS", "P_OTROS_GASTOS"},
+        {"F_HORAS", "P_HORAS"},                 {"F_MINUTOS", "P_MINUTOS"},
+        {"REPARACION", "PRESUPUESTO"},
+    };
+    for (const auto& [destino, origen] : copias) R[destino].assign(R[origen]);
+    R["F_REPARACION"].setAsDate(QDate::currentDate());
+
+    for (P.first(); !P.eof(); P.next()) {
+        L.append();
+        for (db::Field* c : P.fields())
+            if (c->isStored() && c->name().compare("ID", Qt::CaseInsensitive) != 0) L.fieldByName(c->name()).assign(*c);
+        L.post();
+    }
+    if (R.isEditing()) R.post();
 }

@@ -1,0 +1,131 @@
+// The alert rules on the current repair order: the rows of ALERTAS, the
+// order and its lines from the datasets, the rules' questions as
+// parameterised statements, the findings in the alert window.
+
+#include "datamodule/dm.h"
+#include "datamodule/rules/alert_rules.h"
+
+#include "common/parametros.h"
+#include "platform/db/query.h"
+#include "platform/ui/alert_window.h"
+
+#include <functional>
+
+namespace {
+
+std::vector<dm::alertas::FilaAlerta> filasAlertas(db::Connection& c) {
+    db::Query q(c,
+                "SELECT ID, MOSTRAR, NORMAL, GARANTIA, RECLAMACION, PROCESOS, TEXTO_ALERTA, NIVEL FROM ALERTAS "
+                "WHERE MOSTRAR = TRUE");
+    q.execute();
+    std::vector<dm::alertas::FilaAlerta> filas;
+    while (q.next()) {
+        dm::alertas::FilaAlerta f;
+        f.id = int(q.value(0).asInt());
+        f.mostrar = q.value(1).asBool();
+        f.normal = q.value(2).asBool();
+        f.garantia = q.value(3).asBool();
+        f.reclamacion = q.value(4).asBool();
+        f.procesos = q.value(5).asString();
+        f.texto = q.value(6).asString();
+        f.nivel = int(q.value(7).asInt());
+        filas.push_back(f);
+    }
+    return filas;
+}
+
+dm::alertas::LineaIris lineaIris(const std::function<QString(const char*)>& v) {
+    return {v("IRIS_CONDICION"), v("IRIS_SINTOMA"), v("IRIS_SECCION"), v("IRIS_DEFECTO"),
+            v("IRIS_REPARACION"), v("POSICION"),     v("CODIGO_RECAMBIO")};
+}
+
+bool hay(db::Connection& c, const QString& sql, const db::Params& p) { return !db::Query::scalar(c, sql, p).isNull(); }
+
+}  // namespace
+
+namespace {
+
+// The IRIS codes of the order's repair lines, from the open lines (left on
+// the line they stood on) or from the table.
+std::vector<dm::alertas::LineaIris> lineasIris(TDM& dm) {
+    std::vector<dm::alertas::LineaIris> lineas;
+    db::Dataset& L = *dm.TLineasReparacion;
+    if (L.isActive()) {
+        const db::Bookmark donde = L.bookmark();
+        for (L.first(); !L.eof(); L.next())
+            lineas.push_back(lineaIris([&L](const char* c) { return L[c].asString(); }));
+        if (donde.isValid()) L.gotoBookmark(donde);
+        return lineas;
+    }
+    db::Query q(dm.DatabaseMAESTROS,
+                "SELECT IRIS_CONDICION, IRIS_SINTOMA, IRIS_SECCION, IRIS_DEFECTO, IRIS_REPARACION, POSICION, "
+                "CODIGO_RECAMBIO FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO ORDER BY ID");
+    q.setParam("NUMERO", (*dm.TReparaciones)["NUMERO"].value());
+    q.execute();
+    while (q.next()) lineas.push_back(lineaIris([&q](const char* c) { return q.value(QString(c)).asString(); }));
+    return lineas;
+}
+
+}  // namespace
+
+bool TDM::alertasReparacion(int proceso, const TDatosAlertas& datos) {
+    db::Dataset& R = *TReparaciones;
+    db::Connection& c = DatabaseMAESTROS;
+    dm::calc::RegistroDataset orden(R);
+    dm::alertas::Caso caso(orden, lineasIris(*this));
+    caso.marcaPhilips = Parametros.MarcaPhillips;
+    caso.empresaPhilips = Parametros.EmpresaPhillips;
+    caso.esPhilipsTV = datos.PhilipsTV;
+    caso.nuevaMarca = datos.MarcaNueva;
+    caso.nuevoTipoAparato = datos.TipoAparatoNuevo;
+    caso.nuevoModelo = datos.ModeloNuevo;
+    auto& q = caso.consultas;
+    q.otrasConRMA = [&c](const QString& rma, const QString& marca, int numero) {
+        return int(db::Query::scalar(c,
+                                     "SELECT COUNT(*) FROM REPARACIONES WHERE RMA <> '' AND RMA = :RMA AND MARCA = :MARCA "
+                                     "AND NUMERO <> :NUMERO",
+                                     {{"RMA", rma}, {"MARCA", marca}, {"NUMERO", numero}})
+                       .asInt());
+    };
+    q.areaNegocio = [&c, &R] {
+        return db::Query::scalar(c,
+                                 "SELECT FIRST 1 M.CODIGO_AREA_NEGOCIO FROM PHAREAS_NEGOCIO_MODELOS M "
+                                 "JOIN PHAREAS_NEGOCIO A ON A.CODIGO = M.CODIGO_AREA_NEGOCIO WHERE M.CLAIM_MODEL = :MODELO",
+                                 {{"MODELO", R["MODELO"].value()}})
+            .asString();
+    };
+    q.sustitutoPhilips = [&c](const QString& modelo) -> std::optional<QString> {
+        db::Query s(c, "SELECT MODELO2 FROM PHSUSTITUTOS WHERE MODELO = :MODELO");
+        s.setParam("MODELO", modelo);
+        s.execute();
+        if (!s.next()) return std::nullopt;
+        return s.value(0).asString();
+    };
+    q.modeloReclamacion = [&c](const QString& modelo) {
+        return hay(c, "SELECT 1 FROM PHCLAIM_MODELS WHERE CLAIM_MODEL = :MODELO", {{"MODELO", modelo}});
+    };
+    q.operarioConUsuario = [&c](const QString& operario) {
+        return hay(c, "SELECT 1 FROM OPERARIOS WHERE OPERARIO = :OPERARIO AND TRIM(COALESCE(APP_USER, '')) <> ''",
+                   {{"OPERARIO", operario}});
+    };
+    q.existeCondicion = [&c](const QString& condicion) {
+        return hay(c, "SELECT 1 FROM CONDICIONES WHERE CONDICION = :CONDICION", {{"CONDICION", condicion}});
+    };
+
+    const auto r = dm::alertas::comprueba(filasAlertas(c), caso, int(R["NUMERO"].asInt()), proceso);
+    if (r.lineas > 0 && AdvAlertWindow1) {
+        AdvAlertWindow1->clear();
+        AdvAlertWindow1->setText(r.html);
+        AdvAlertWindow1->popup();
+    }
+    UltimasAlertas = r.html;
+    return r.bloquea;
+}
+
+bool TDM::CompruebaAlertas(const TDatosAlertas& Datos) {
+    return alertasReparacion(int((*TReparaciones)["PROCESO"].asInt()), Datos);
+}
+
+bool TDM::PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos) {
+    return !alertasReparacion(NuevoProceso, Datos);
+}
