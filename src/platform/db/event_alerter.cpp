@@ -154,7 +154,10 @@ void EventAlerter::deliver() {
     counts_ = now;
     // Queue again before telling anyone: a handler may close the connection.
     if (conn_ && conn_->isOpen()) queue(buildBuffer(names_, counts_));
-    if (first) return;  // the first call carries the counts so far, not an event
+    if (first) {  // the first call carries the counts so far, not an event
+        emit armed();
+        return;
+    }
     for (const QString& n : names_) {
         quint32 before = old.count(n) ? old[n] : 0;
         quint32 after = now.count(n) ? now[n] : 0;

@@ -37,6 +37,8 @@ public:
 signals:
     // One signal per event name whose count grew; count is by how much.
     void alert(const QString& name, int count);
+    // The registration is in place: events posted from now on are delivered.
+    void armed();
 
 private:
     void queue(const std::vector<unsigned char>& buffer);

@@ -376,7 +376,9 @@ TEST_F(SchemaObjectsTest, StopOrderAndConnectionEvents) {
     db::EventAlerter alerter(conn());
     alerter.setNames({"PARAR_PROGRAMAS", "NUEVA CONEXION", "CIERRE CONEXION"});
     QSignalSpy spy(&alerter, &db::EventAlerter::alert);
+    QSignalSpy armed(&alerter, &db::EventAlerter::armed);
     alerter.start();
+    ASSERT_TRUE(armed.wait(10000));  // a connection made before would be in the baseline
     auto names = [&] {
         QStringList n;
         for (const auto& args : spy) n << args.at(0).toString();

@@ -21,8 +21,10 @@ TEST_F(EventsTest, DeliversEventsOfAnotherAttachmentOnTheOwnerThread) {
     db::EventAlerter alerter(conn());
     alerter.setNames({"PARAR_PROGRAMAS", "REPARACION_ACTUALIZADA"});
     QSignalSpy spy(&alerter, &db::EventAlerter::alert);
+    QSignalSpy armed(&alerter, &db::EventAlerter::armed);
     alerter.start();
-    QTest::qWait(300);
+    ASSERT_TRUE(armed.wait(10000));
+    QTest::qWait(100);
     EXPECT_EQ(spy.count(), 0) << "the baseline call is not an event";
 
     auto other = newConnection();
@@ -42,14 +44,15 @@ TEST_F(EventsTest, DeliversEventsOfAnotherAttachmentOnTheOwnerThread) {
 TEST_F(EventsTest, StopsCleanlyOnDisconnect) {
     db::EventAlerter alerter(conn());
     alerter.setNames({"PARAR_PROGRAMAS"});
+    QSignalSpy armed(&alerter, &db::EventAlerter::armed);
     alerter.start();
-    QTest::qWait(100);
+    ASSERT_TRUE(armed.wait(10000));
     conn().close();
     EXPECT_FALSE(alerter.isActive());
     conn().open();
     alerter.start();
     QSignalSpy spy(&alerter, &db::EventAlerter::alert);
-    QTest::qWait(200);
+    ASSERT_TRUE(armed.wait(10000));
     auto other = newConnection();
     post(*other, "PARAR_PROGRAMAS");
     EXPECT_TRUE(spy.wait(5000));
@@ -59,8 +62,9 @@ TEST_F(EventsTest, DeliversEventsOfAnotherProcess) {
     db::EventAlerter alerter(conn());
     alerter.setNames({"PARAR_PROGRAMAS"});
     QSignalSpy spy(&alerter, &db::EventAlerter::alert);
+    QSignalSpy armed(&alerter, &db::EventAlerter::armed);
     alerter.start();
-    QTest::qWait(200);
+    ASSERT_TRUE(armed.wait(10000));
 
     QStringList args{"-q", "-u", "SYSDBA"};
     db::ConnectionParams p = params();
