@@ -92,7 +92,7 @@ void TDM::InstalaReglas() {
     InstalaReglasLineas();
     InstalaReglasAlmacen();
     InstalaReglasArticulos();
-    InstalaReglasLineasReparacion();
+    InstalaReglasLineasReparacion();  // after the areas that register the repair line families
 }
 
 TDM::~TDM() {

@@ -63,37 +63,37 @@ void TDM::CalculosReparacion() {
 // line's units are reserved; the order's sides follow every change.
 void TDM::InstalaReglasLineasReparacion() {
     using dm::Linea;
-    {
-        dm::FamiliaLineas f;
-        f.lineas = TLineasReparacion;
-        f.cabecera = TReparaciones;
-        f.calculaLinea = true;
-        f.efectos = [](Linea& l) {
-            const double unidades = l.numero("UNIDADES");
-            if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
-            const QString descontar = l.texto("DESCONTAR");
-            if (descontar == "S") {
-                l.dm.ActualizaStockSerie(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades, -l.signo,
-                                         l.texto("NSERIE"));
-                l.dm.ActualizaVentas(l.articulo(), unidades, l.numero("IMPORTE"), l.signo);
-            }
-            // With negative stock allowed nothing is ever reserved.
-            if (!Parametros.StockNegativo && descontar == "R") l.dm.ActualizaReservadas(l.articulo(), unidades, 0, l.signo);
-        };
-        f.totales = [](TDM& d, db::Dataset&) { d.CalculosReparacion(); };
-        RegistraFamiliaLineas(std::move(f));
-    }
-    {
-        dm::FamiliaLineas f;
-        f.lineas = TLineasPresupuesto;
-        f.cabecera = TReparaciones;
-        f.calculaLinea = true;
-        f.efectos = [](Linea& l) {
-            if (l.texto("MOSTRAR") != "N") l.sumaCabecera("TP_MATERIALES", l.numero("IMPORTE"));
-        };
-        f.totales = [](TDM& d, db::Dataset&) { d.CalculosPresupuesto(); };
-        RegistraFamiliaLineas(std::move(f));
-    }
+    // The repair order's rules may have registered the two families (with
+    // their pre-save steps): their effects and the order's totals fill them.
+    auto familia = [this](db::TableDataset* lineas) -> dm::FamiliaLineas& {
+        if (dm::FamiliaLineas* f = FamiliaLineas(*lineas)) return *f;
+        dm::FamiliaLineas nueva;
+        nueva.lineas = lineas;
+        nueva.cabecera = TReparaciones;
+        return RegistraFamiliaLineas(std::move(nueva));
+    };
+    dm::FamiliaLineas& reparacion = familia(TLineasReparacion);
+    reparacion.calculaLinea = true;
+    reparacion.efectos = [](Linea& l) {
+        const double unidades = l.numero("UNIDADES");
+        if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
+        const QString descontar = l.texto("DESCONTAR");
+        if (descontar == "S") {
+            l.dm.ActualizaStockSerie(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades, -l.signo,
+                                     l.texto("NSERIE"));
+            l.dm.ActualizaVentas(l.articulo(), unidades, l.numero("IMPORTE"), l.signo);
+        }
+        // With negative stock allowed nothing is ever reserved.
+        if (!Parametros.StockNegativo && descontar == "R") l.dm.ActualizaReservadas(l.articulo(), unidades, 0, l.signo);
+    };
+    reparacion.totales = [](TDM& d, db::Dataset&) { d.CalculosReparacion(); };
+
+    dm::FamiliaLineas& presupuesto = familia(TLineasPresupuesto);
+    presupuesto.calculaLinea = true;
+    presupuesto.efectos = [](Linea& l) {
+        if (l.texto("MOSTRAR") != "N") l.sumaCabecera("TP_MATERIALES", l.numero("IMPORTE"));
+    };
+    presupuesto.totales = [](TDM& d, db::Dataset&) { d.CalculosPresupuesto(); };
 }
 
 void TDM::CargaDatosPresupuesto() {
