@@ -1,34 +1,49 @@
 // BrenvoFB, the main program of the workshop.
 
-#include "platform/db/connection.h"
+#include "core/startup/version.h"
+#include "core/utils/wiring.h"
 #include "platform/db/environment.h"
-#include "platform/db/error.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/styles.h"
+#include "purchasing/loc_articulos.h"
+#include "sales/busca_dir_envio.h"
+#include "sales/listado_albaranes_pedido.h"
+#include "workshop/tsat.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QFileInfo>
+
+#include <memory>
 
 int main(int argc, char** argv) {
-    QString programDir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-    db::prepareEnvironment(programDir);
+    db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
-    QString home = qEnvironmentVariable("BRENVO_HOME", QCoreApplication::applicationDirPath());
-
-    db::ConnectionParams p;
-    p.database = QDir(home).filePath("BRENVO.FDB");
-    db::Connection conn(p);
+    QApplication::setApplicationVersion(kVersionPrograma);
+    QApplication::setApplicationDisplayName(kNombreProducto);
     try {
-        conn.open();
-    } catch (const db::Error& e) {
-        QMessageBox::critical(nullptr, "BrenvoFB", e.message());
-        return 1;
+        ui::styles::apply("Lavender Classico");
+    } catch (const std::exception&) {
     }
-    QMainWindow w;
-    w.setWindowTitle("BrenvoFB");
-    w.setCentralWidget(new QLabel(QString("Conectado a %1").arg(p.database)));
-    w.resize(800, 600);
-    w.show();
+    utils::conectaParametros();
+
+    // Creating the main window is the start-up; a stop or an error ends the
+    // program there, its message already shown.
+    TSAT sat;
+    switch (sat.FormCreate()) {
+    case ResultadoArranque::Completo: break;
+    case ResultadoArranque::Parado: return 0;
+    default: return 1;
+    }
+
+    // The windows that live for the whole run.
+    TFBuscaDirEnvio buscaDirEnvio(&sat);
+    FBuscaDirEnvio = &buscaDirEnvio;
+    std::unique_ptr<TVLocArt> locArt;
+    ui::guard([&] { locArt = std::make_unique<TVLocArt>(&sat); });
+    VLocArt = locArt.get();
+    TFListadoAlbaranesPedido listadoAlbaranes(&sat);
+    FListadoAlbaranesPedido = &listadoAlbaranes;
+
+    sat.show();
     return app.exec();
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The first user of a new database, made by the installation: a database
+// user with its role, and its USUARIOS row with every right and a password
+// drawn at random, stored only as its hash. Nothing of it is built in.
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+struct PrimerUsuario {
+    QString usuario = QStringLiteral("ADMINISTRADOR");
+    QString rol = QStringLiteral("DIRECTOR");
+    // Through a server the user goes into its security database; the
+    // embedded engine does not authenticate, there the role grant is what counts.
+    bool usuarioServidor = false;
+};
+
+// Whether a USUARIOS row of that name exists.
+bool ExisteUsuario(db::Connection& c, const QString& usuario);
+
+// Creates the user on a connection open as the administrator and returns
+// its password. All or nothing: a failure leaves no row and no grant.
+// Names must be plain identifiers (std::invalid_argument otherwise).
+QString CreaPrimerUsuario(db::Connection& c, const PrimerUsuario& u);
+
+// Writes the user and password to `fichero`, readable and writable only by
+// its owner (std::runtime_error when it cannot).
+void GuardaCredenciales(const QString& fichero, const QString& usuario, const QString& contrasenya);

@@ -1,0 +1,250 @@
+#include "workshop/tsat.h"
+
+#include "core/output/sel_informe_formato.h"
+#include "core/startup/filtro_teclado.h"
+#include "core/startup/sesion.h"
+#include "core/startup/splash.h"
+#include "core/startup/startup_log.h"
+#include "core/startup/style_picker.h"
+#include "core/startup/version.h"
+#include "core/utils/folders.h"
+#include "core/utils/messages.h"
+#include "platform/ui/messages.h"
+#include "workshop/modulo_datos.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TSAT* SAT = nullptr;
+
+namespace {
+
+struct BotonFiltro {
+    const char* nombre;
+    int tag;
+    const char* hint;
+};
+const BotonFiltro kBotonesFiltro[] = {
+    {"SBFiltros", 1, "Mostrar Resguardos"},
+    {"SpeedButton10", 2, "Mostrar pendientes de presupuestar"},
+    {"SpeedButton11", 3, "Mostrar pendientes de aceptación"},
+    {"SpeedButton12", 4, "Mostrar pendientes de reparación"},
+    {"SpeedButton17", 9, "Mostrar pendientes de reparación a domicilio"},
+    {"SpeedButton13", 5, "Mostrar pendientes de recambio"},
+    {"SpeedButton14", 6, "Mostrar pendientes de facturar"},
+    {"SpeedButton15", 7, "Mostrar pendientes de recoger"},
+    {"sbEntregadas", 8, "Mostrar entregados"},
+};
+
+QWidget* caja(const QString& nombre) {
+    auto* w = new QWidget;
+    w->setObjectName(nombre);
+    new QVBoxLayout(w);
+    return w;
+}
+
+QLineEdit* edicion(const QString& nombre, const QString& texto) {
+    auto* e = new QLineEdit(texto);
+    e->setObjectName(nombre);
+    e->setFixedWidth(56);
+    return e;
+}
+
+}  // namespace
+
+TSAT::TSAT(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("SAT");
+    construyeFrame();
+    creaAccesoDirecto = [](const QString& argumentos) {
+        utils::CreaAccesoDirecto(QCoreApplication::applicationFilePath(), argumentos, GetDirectorioPrograma(),
+                                 utils::GetDirectorioEscritorio(), kNombreProducto);
+    };
+}
+
+TSAT::~TSAT() {
+    if (SAT == this) SAT = nullptr;
+}
+
+void TSAT::construyeFrame() {
+    resize(1264, 804);
+    auto* central = new QWidget;
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+
+    PanelSuperior = new QWidget;
+    PanelSuperior->setObjectName("PanelSuperior");
+    PanelSuperior->setFixedHeight(33);
+    auto* barra = new QHBoxLayout(PanelSuperior);
+    barra->setContentsMargins(2, 2, 2, 2);
+    cbOperarios = new QComboBox;
+    cbOperarios->setObjectName("cbOperarios");
+    cbOperarios->setFixedWidth(118);
+    barra->addWidget(cbOperarios);
+    PanelFiltro = new QWidget;
+    PanelFiltro->setObjectName("PanelFiltro");
+    auto* filtros = new QHBoxLayout(PanelFiltro);
+    filtros->setContentsMargins(0, 0, 0, 0);
+    filtros->setSpacing(1);
+    for (const BotonFiltro& b : kBotonesFiltro) {
+        auto* t = new QToolButton(PanelFiltro);
+        t->setObjectName(b.nombre);
+        t->setProperty("tag", b.tag);
+        t->setToolTip(b.hint);
+        t->setText(QString::number(b.tag));
+        t->setCheckable(true);
+        t->setChecked(true);
+        t->setFixedSize(25, 25);
+        filtros->addWidget(t);
+        if (b.tag == 8) sbEntregadas = t;
+    }
+    barra->addWidget(PanelFiltro);
+    barra->addWidget(new QLabel("Nº"));
+    eNumeroReparaciones = edicion("eNumeroReparaciones", "45000");
+    barra->addWidget(eNumeroReparaciones);
+    barra->addWidget(new QLabel("Días"));
+    eDiasReparaciones = edicion("eDiasReparaciones", "365");
+    barra->addWidget(eDiasReparaciones);
+    barra->addStretch();
+    SBSalir = new QToolButton;
+    SBSalir->setObjectName("SBSalir");
+    SBSalir->setText("Salir");
+    SBSalir->setToolTip("Salir");
+    barra->addWidget(SBSalir);
+    v->addWidget(PanelSuperior);
+
+    auto* cuerpo = new QHBoxLayout;
+    auto* lista = new QWidget;
+    lista->setObjectName("Panel5");
+    cuerpo->addWidget(lista, 1);
+    AdvNavBar1 = new QToolBox;
+    AdvNavBar1->setObjectName("AdvNavBar1");
+    AdvNavBar1->setFixedWidth(124);
+    scrbOperarios = caja("scrbOperarios");
+    scrbEstados = caja("scrbEstados");
+    scrbProcesos = caja("scrbProcesos");
+    AdvNavBar1->addItem(scrbOperarios, "Operarios");
+    AdvNavBar1->addItem(scrbEstados, "Estados");
+    AdvNavBar1->addItem(scrbProcesos, "Procesos");
+    AdvNavBar1->setCurrentWidget(scrbProcesos);
+    cuerpo->addWidget(AdvNavBar1);
+    v->addLayout(cuerpo, 1);
+    setCentralWidget(central);
+
+    QMenu* almacen = menuBar()->addMenu("A&lmacén");
+    EstablecerMaestroCliente1 = almacen->addAction("Establecer Ordenador Principal");
+    EstablecerMaestroCliente1->setObjectName("EstablecerMaestroCliente1");
+    QMenu* configuracion = menuBar()->addMenu("&Configuración");
+    SeleccionarEstilo1 = configuracion->addAction("Seleccionar Estilo");
+    SeleccionarEstilo1->setObjectName("SeleccionarEstilo1");
+    QMenu* ayuda = menuBar()->addMenu("&Ayuda");
+    Informacion1 = ayuda->addAction("Información");
+    Informacion1->setObjectName("Informacion1");
+
+    connect(SBSalir, &QToolButton::clicked, this, [this] { SBSalirClick(); });
+    connect(SeleccionarEstilo1, &QAction::triggered, this, [this] { SeleccionarEstiloClick(); });
+    connect(Informacion1, &QAction::triggered, this, [this] { InformacionClick(); });
+    connect(EstablecerMaestroCliente1, &QAction::triggered, this, [this] { EstablecerMaestroCliente1Click(); });
+}
+
+ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
+    SAT = this;
+    // The key filter works from the first line of the start-up on.
+    filtro_ = new TFiltroTeclado(this);
+    TArranque a(this, std::move(entorno));
+    a.creaModuloDatos = [this]() -> ModuloDatosArranque* {
+        dm_ = new TModuloDatosSAT(this);
+        return dm_;
+    };
+    enganchaPasos(a);
+    const ResultadoArranque r = a.Ejecuta();
+    idLogin_ = a.idLogin();
+    arrancado_ = r == ResultadoArranque::Completo;
+    return r;
+}
+
+void TSAT::enganchaPasos(TArranque& a) {
+    a.alPaso(Paso::ConfiguracionPanel, [this] { CargaConfiguracionPanel(); });
+    a.alPaso(Paso::VinculosEventos, [this] { VinculaEventosReparaciones(); });
+    a.alPaso(Paso::TablaSeries, [this] { AbreSeries(); });
+    a.alPaso(Paso::CargaBotonesProcesos, [this] { CargaBotonesProcesos(); });
+    a.alPaso(Paso::CargaBotonesEstados, [this] { CargaBotonesEstados(); });
+    a.alPaso(Paso::CargaBotonesOperarios, [this] { CargaBotonesOperarios(); });
+    a.alPaso(Paso::CargaModelosPhilips, [this] { CargaModelosPhilips(); });
+    a.alPaso(Paso::CargaModelosCasio, [this] { CargaModelosCasio(); });
+    a.alPaso(Paso::PersonalizaBotonesProcesos, [this] { PersonalizaBotonesProcesos(); });
+    a.alPaso(Paso::CargaComboMarcas, [this] { CargaComboMarcas(); });
+    a.alPaso(Paso::CargaComboOperarios, [this] { CargaComboOperarios(); });
+    a.alPaso(Paso::BotonesFiltroPulsados, [this] { OrdenaLista(); });
+    a.alPaso(Paso::QueryReparaciones, [this] { RefresoReparaciones(); });
+    a.alPaso(Paso::TablaReparaciones, [this] { AbreTablasReparaciones(); });
+    a.alPaso(Paso::CargaComboOrigenes, [this] { CargaComboOrigenes(); });
+    a.alPaso(Paso::CargaFiltroFamilias, [this] { CargaFiltroFamilias(); });
+    a.alPaso(Paso::DesactivarFiltrosEnAltas, [this] { AplicaDesactivarFiltrosEnAlta(); });
+    a.alPaso(Paso::GridRepuestosPresupuesto, [this] { CargaGridRepuestosPresupuesto(); });
+    a.alPaso(Paso::GridRepuestosReparacion, [this] { CargaGridRepuestosReparacion(); });
+    a.alPaso(Paso::CreaSelInformeFormato, [this] { selInformeFormato_ = new TFSelInformeFormato(this); });
+    a.alPaso(Paso::CreaDragDrop, [this] { CreaDragDrop(); });
+    a.alPaso(Paso::CreaWebcam, [this] { CreaWebcam(); });
+    a.alPaso(Paso::ActualizandoControles, [this] { EnganchaScrollReparaciones(); });
+}
+
+void TSAT::ActualizaBarraTitulo() { setWindowTitle(TituloVentanaPrincipal()); }
+
+void TSAT::Loguea(const QString& linea) { ::Loguea(linea); }
+
+void TSAT::FormActivate() {
+    if (!SplashFrm) return;
+    SplashFrm->close();
+    delete SplashFrm;
+    SplashFrm = nullptr;
+}
+
+bool TSAT::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return QMainWindow::event(e);
+}
+
+void TSAT::closeEvent(QCloseEvent* e) {
+    if (arrancado_) FormClose();
+    arrancado_ = false;
+    e->accept();
+}
+
+void TSAT::FormClose() {
+    // Each step's error is shown; the program ends all the same.
+    ui::guard([this] { CierraTablasReparaciones(); });
+    db::Connection& c = dm_->DatabaseMAESTROS();
+    ui::guard([&] { GuardaEstadoUsuario(c, PanelFiltro, cbOperarios->currentText()); });
+    ui::guard([this] { LiberaListas(); });
+    ui::guard([&] { RegistraSalida(c, idLogin_); });
+    delete selInformeFormato_;
+    selInformeFormato_ = nullptr;
+}
+
+void TSAT::SBSalirClick() { close(); }
+
+void TSAT::SeleccionarEstiloClick() {
+    TFSelEstilo f(this);
+    f.exec();
+}
+
+void TSAT::InformacionClick() {
+    TSplashFrm f(this);
+    f.MuestraModal(kVersionPrograma);
+}
+
+void TSAT::EstablecerMaestroCliente1Click() {
+    const ui::Result r = utils::MuestraMensajeBotones("¿Qué Tipo de Terminal Desea?", ui::MessageKind::Confirmation,
+                                                      {ui::Result::Ok, ui::Result::Cancel}, {"Principal", "Secundario"});
+    const QString argumentos = r == ui::Result::Ok ? "Principal=S" : "Principal=N";
+    ui::guard([&] { creaAccesoDirecto(argumentos); });
+}

@@ -1,0 +1,78 @@
+// User passwords: salted hashes checked in code, plain rows of the converter
+// accepted once and rehashed.
+
+#include "common/password_hash.h"
+#include "platform/db/query.h"
+#include "core/startup/support/qt_print.h"
+#include "support/database_fixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class Contrasenyas : public test::DatabaseTest {
+protected:
+    void guarda(const QString& usuario, const db::Value& contrasenya) {
+        db::Query::exec(conn(), "INSERT INTO USUARIOS (USUARIO, CONTRASENYA) VALUES (:U, :C)",
+                        {{"U", usuario}, {"C", contrasenya}});
+    }
+    QString almacenada(const QString& usuario) {
+        return db::Query::scalar(conn(), "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = :U", {{"U", usuario}})
+            .asString();
+    }
+};
+
+TEST(Hash, SaltedAndChecked) {
+    const QString a = HashContrasenya("cañón 2024");
+    const QString b = HashContrasenya("cañón 2024");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(EsHashContrasenya(a));
+    EXPECT_LE(a.size(), 128);  // CONTRASENYA_DMN
+    EXPECT_TRUE(ContrasenyaCoincide(a, "cañón 2024"));
+    EXPECT_TRUE(ContrasenyaCoincide(b, "cañón 2024"));
+    EXPECT_FALSE(ContrasenyaCoincide(a, "cañon 2024"));
+    EXPECT_FALSE(ContrasenyaCoincide(a, ""));
+    EXPECT_FALSE(ContrasenyaCoincide("", ""));
+    EXPECT_TRUE(ContrasenyaCoincide("plana", "plana"));
+    EXPECT_FALSE(ContrasenyaCoincide("plana", "Plana"));
+}
+
+TEST(Hash, GeneratedPasswordsDiffer) {
+    const QString a = GeneraContrasenya(16);
+    EXPECT_EQ(a.size(), 16);
+    EXPECT_NE(a, GeneraContrasenya(16));
+    EXPECT_FALSE(a.contains(QRegularExpression("[^A-Za-z0-9]")));
+}
+
+TEST_F(Contrasenyas, HashedRowIsLeftAlone) {
+    const QString hash = HashContrasenya("secreta");
+    guarda("ANA", hash);
+    EXPECT_TRUE(VerificaContrasenyaUsuario(conn(), "ANA", "secreta"));
+    EXPECT_EQ(almacenada("ANA"), hash);
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "ANA", "otra"));
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "ana", "secreta"));
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "NADIE", "secreta"));
+}
+
+TEST_F(Contrasenyas, PlainRowIsRehashedOnItsFirstLogin) {
+    guarda("LUIS", "clave1");
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "LUIS", "clave2"));
+    EXPECT_EQ(almacenada("LUIS"), "clave1");  // a wrong password changes nothing
+    EXPECT_TRUE(VerificaContrasenyaUsuario(conn(), "LUIS", "clave1"));
+    const QString ahora = almacenada("LUIS");
+    EXPECT_TRUE(EsHashContrasenya(ahora));
+    EXPECT_TRUE(VerificaContrasenyaUsuario(conn(), "LUIS", "clave1"));
+    EXPECT_EQ(almacenada("LUIS"), ahora);
+    // The hash text itself is no password.
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "LUIS", ahora));
+}
+
+TEST_F(Contrasenyas, EmptyOrNullNeverMatch) {
+    guarda("VACIO", "");
+    guarda("NULO", db::Value());
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "VACIO", ""));
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "NULO", ""));
+    EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "NULO", "x"));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// Start-up runs against a copy of a template database: a program folder and
+// a user configuration folder of their own, the connection settings file
+// pointing at the copy (embedded or through the test server), a scripted
+// login, scripted messages, a stand-in for the data module and a main
+// window with the controls the start-up and the rights reach.
+
+#include "common/support/settings_env.h"
+#include "core/startup/support/qt_print.h"
+#include "core/startup/arranque.h"
+#include "platform/db/connection.h"
+#include "platform/ui/support/scripted_messages.h"
+#include "support/database_fixture.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace test {
+
+class VentanaPrueba : public QMainWindow {
+public:
+    VentanaPrueba();
+    QWidget* PanelFiltro;
+    QList<QToolButton*> filtros;  // four toggles, the last one sbEntregadas
+    QWidget* scrbOperarios;
+    QWidget* scrbProcesos;
+    QComboBox* cbOperario;
+    QLineEdit* eNumeroReparaciones;
+    QPlainTextEdit* DBMemoNOTAS;
+    QAction* Clientes1;
+    QAction* Parametros1;
+    QAction* SeleccionarEstilo1;
+    // The process buttons, built later like the real ones.
+    void creaBotonesProceso();
+    QWidget* control(const QString& nombre) const { return findChild<QWidget*>(nombre); }
+};
+
+class ModuloPrueba : public ModuloDatosArranque {
+public:
+    ModuloPrueba() { conexion.setDefinitionName("MAESTROS"); }
+    db::Connection& DatabaseMAESTROS() override { return conexion; }
+    void ConfiguraDM() override { ++configurado; }
+    int NumeroConexiones() override { return conexiones; }
+    void LeeTraduccionForm(QWidget* v) override { traducida = v; }
+    void FijaPuedeBorrar(bool puede) override { puedeBorrar = puede ? 1 : 0; }
+
+    db::Connection conexion;
+    int conexiones = 0;
+    int configurado = 0;
+    int puedeBorrar = -1;
+    QWidget* traducida = nullptr;
+};
+
+// Resets the parameter records, the login values and the rights.
+void ReiniciaGlobales();
+
+class ArranqueTest : public DatabaseTest {
+public:
+    explicit ArranqueTest(QString plantilla = "current") : DatabaseTest(std::move(plantilla)) {}
+    void SetUp() override;
+    void TearDown() override;
+    using DatabaseTest::conn;
+    using DatabaseTest::params;
+    using DatabaseTest::tempPath;
+
+    // A USUARIOS row with a hashed password and every right, granted `rol`
+    // (none when empty); through the server also a database user. Returns
+    // its (unique) name.
+    QString creaUsuario(const QString& contrasenya, const QString& rol = "TECNICO");
+    // The login dialog's part, scripted: it stores the user and returns
+    // whether it was accepted.
+    EntornoArranque entorno(const QStringList& argumentos, const QString& usuario, const QString& contrasenya,
+                            bool acepta = true);
+    ResultadoArranque arranca(const EntornoArranque& e, std::function<void(TArranque&)> ganchos = {});
+
+    // The log file's step texts (without the time); empty when no file.
+    QStringList lineasLog() const;
+    QStringList lineasLogCompletas() const;
+    // Runs SQL as the administrator.
+    void sql(const QString& texto, const db::Params& p = {});
+
+    std::unique_ptr<SettingsEnv> env_;
+    std::unique_ptr<ScriptedMessages> msgs_;
+    std::unique_ptr<VentanaPrueba> ventana_;
+    std::unique_ptr<ModuloPrueba> dm_;
+    QStringList usuariosServidor_;
+    int accesosDirectos_ = 0;
+    QString usuario_;  // a user with role TECNICO and password "secreta"
+};
+
+}  // namespace test
