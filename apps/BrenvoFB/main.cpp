@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <memory>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(kVersionPrograma);
     QApplication::setApplicationDisplayName(kNombreProducto);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     try {
         ui::styles::apply("Lavender Classico");
     } catch (const std::exception&) {

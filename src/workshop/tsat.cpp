@@ -203,8 +203,9 @@ void TSAT::Loguea(const QString& linea) { ::Loguea(linea); }
 
 void TSAT::FormActivate() {
     if (!SplashFrm) return;
+    // Freed once the activation is over: Qt is still walking its windows.
     SplashFrm->close();
-    delete SplashFrm;
+    SplashFrm->deleteLater();
     SplashFrm = nullptr;
 }
 

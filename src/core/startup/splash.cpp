@@ -60,6 +60,11 @@ TSplashFrm::TSplashFrm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
         move(s->availableGeometry().center() - rect().center());
 }
 
+// Freed with its owner, the main window: the global must not outlive it.
+TSplashFrm::~TSplashFrm() {
+    if (SplashFrm == this) SplashFrm = nullptr;
+}
+
 void TSplashFrm::ponVersion(const QString& version) {
     Label1->setText("Versión " + version);
     Label2->setText("Versión " + version);

@@ -10,6 +10,7 @@ class TSplashFrm : public QDialog {
     Q_OBJECT
 public:
     explicit TSplashFrm(QWidget* parent = nullptr);
+    ~TSplashFrm() override;
 
     // Sets "Versión " + version and shows the window without blocking.
     void Muestra(const QString& version);

@@ -1,0 +1,180 @@
+// The main program on a new database: the installation's first user, the
+// start-up through the main window TSAT, its rights and its close.
+
+#include "common/password_hash.h"
+#include "core/startup/splash.h"
+#include "core/startup/support/arranque_fixture.h"
+#include "platform/db/query.h"
+#include "workshop/modulo_datos.h"
+#include "workshop/tsat.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+struct Salida {
+    int codigo = -1;
+    QString texto;
+    QString errores;
+};
+
+class Programa : public test::ArranqueTest {
+public:
+    Programa() : ArranqueTest("v1") {}
+
+    void TearDown() override {
+        if (test::useServer()) {
+            try {
+                sql("DROP USER ADMINISTRADOR");
+            } catch (const db::Error&) {
+            }
+        }
+        ArranqueTest::TearDown();
+    }
+
+    QString clave() const { return env_->programDir() + "/usuario-inicial.txt"; }
+
+    Salida primerUsuario(const QStringList& mas = {}) {
+        QStringList args = {databaseFile(), clave()};
+        const db::ConnectionParams p = params();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (test::useServer()) {
+            args << "--servidor" << QString("%1/%2").arg(p.server).arg(p.port);
+            e.insert("ISC_PASSWORD", p.password);
+        }
+        QProcess proc;
+        proc.setProcessEnvironment(e);
+        proc.start(QCoreApplication::applicationDirPath() + "/brenvo-primer-usuario", args + mas);
+        EXPECT_TRUE(proc.waitForFinished(60000));
+        return {proc.exitCode(), QString::fromLocal8Bit(proc.readAllStandardOutput()),
+                QString::fromLocal8Bit(proc.readAllStandardError())};
+    }
+
+    // The password the tool printed.
+    static QString contrasenya(const Salida& s) {
+        static const QRegularExpression linea("Contraseña:\\s+(\\S+)");
+        return linea.match(s.texto).captured(1);
+    }
+
+    ResultadoArranque arrancaSAT(TSAT& sat, const QString& usuario, const QString& contrasenya) {
+        return sat.FormCreate(entorno({}, usuario, contrasenya));
+    }
+};
+
+TEST_F(Programa, FirstUserIsMadeOnceWithARandomPassword) {
+    const Salida s = primerUsuario();
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    const QString c = contrasenya(s);
+    ASSERT_EQ(c.size(), 16) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains("Usuario inicial: ADMINISTRADOR"));
+
+    QFile f(clave());
+    ASSERT_TRUE(f.exists());
+    // Readable by its owner only.
+    EXPECT_TRUE(f.permissions() & QFile::ReadOwner);
+    EXPECT_FALSE(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::WriteOther | QFile::ExeOther));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "usuario: ADMINISTRADOR\ncontraseña: " + c + "\n");
+
+    // Stored as a hash only, with every right and the role.
+    const QString almacenada =
+        db::Query::scalar(conn(), "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR'").asString();
+    EXPECT_TRUE(EsHashContrasenya(almacenada));
+    EXPECT_TRUE(ContrasenyaCoincide(almacenada, c));
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR' AND "
+                                        "MODIFICARFACTURAS AND TABSHEETHISTORIAL AND BBARCHIVAR AND SBOPERARIOS")
+                  .asInt(),
+              1);
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
+                                        "WHERE RDB$PRIVILEGE = 'M' AND TRIM(RDB$USER) = 'ADMINISTRADOR'")
+                  .asString(),
+              "DIRECTOR");
+
+    // A second run changes nothing.
+    const Salida otra = primerUsuario();
+    EXPECT_EQ(otra.codigo, 1);
+    EXPECT_TRUE(otra.errores.contains("ya existe"));
+    const Salida callada = primerUsuario({"--si-no-existe"});
+    EXPECT_EQ(callada.codigo, 0);
+    EXPECT_TRUE(callada.texto.isEmpty());
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR'")
+                  .asString(),
+              almacenada);
+}
+
+TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
+    const Salida s = primerUsuario();
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES ('ADMINISTRADOR', 'SeleccionarEstilo1')");
+    sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES ('ADMINISTRADOR', 'Borrar')");
+
+    TSAT sat;
+    ASSERT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", contrasenya(s))), int(ResultadoArranque::Completo));
+    EXPECT_EQ(sat.windowTitle(), "Taliora Brenvo Vesprel 7.12.1.227 [AL:][SV:][SR:][SG:][USR:ADMINISTRADOR][ROL:DIRECTOR]");
+    EXPECT_EQ(lineasLog().size(), 62);
+    EXPECT_FALSE(sat.SeleccionarEstilo1->isEnabled());
+    EXPECT_TRUE(sat.Informacion1->isEnabled());
+    EXPECT_EQ(sat.DM()->TagReparaciones(), 0);
+    EXPECT_EQ(sat.DM()->DatabaseMAESTROS().currentRole(), "DIRECTOR");
+    EXPECT_EQ(db::Connection::find("maestros"), &sat.DM()->DatabaseMAESTROS());
+    EXPECT_EQ(SAT, &sat);
+
+    // The splash goes when the main window is first activated.
+    ASSERT_TRUE(SplashFrm);
+    sat.show();
+    sat.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SplashFrm; }, 5000));
+
+    // A new user starts with every filter button up.
+    const auto filtros = sat.PanelFiltro->findChildren<QAbstractButton*>();
+    ASSERT_EQ(filtros.size(), 9);
+    for (QAbstractButton* b : filtros) {
+        EXPECT_FALSE(b->isChecked());
+        b->setChecked(b->objectName() != "SpeedButton10");
+    }
+    sat.cbOperarios->addItem("PEPE");
+    sat.close();
+    db::Query q(conn(), "SELECT BOTONESFILTRO, OPERARIO FROM PARAMETROS_USUARIO WHERE USUARIO = 'ADMINISTRADOR'");
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).asString(), "101111111");
+    EXPECT_EQ(q.value(1).asString(), "PEPE");
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM LOGINS WHERE USUARIO = 'ADMINISTRADOR' AND "
+                                        "ID = :ID AND SALIDA >= ENTRADA",
+                                {{"ID", sat.idLogin()}})
+                  .asInt(),
+              1);
+    EXPECT_TRUE(msgs_->texts().isEmpty());
+}
+
+TEST_F(Programa, WrongPasswordEndsBeforeTheMainWindow) {
+    ASSERT_EQ(primerUsuario().codigo, 0);
+    TSAT sat;
+    EXPECT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", "plumtrove")), int(ResultadoArranque::UsuarioIncorrecto));
+    EXPECT_EQ(msgs_->texts(), QStringList{"Usuario o contraseña incorrecto"});
+    EXPECT_EQ(lineasLog().last(), "Usuario o contraseña incorrecto");
+    // Closing a window that never started writes nothing.
+    sat.close();
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM LOGINS").asInt(), 0);
+}
+
+TEST_F(Programa, TerminalShortcutChoice) {
+    TSAT sat;
+    QStringList argumentos;
+    sat.creaAccesoDirecto = [&](const QString& a) { argumentos << a; };
+    msgs_->expect(ui::MessageKind::Confirmation, "¿Qué Tipo de Terminal Desea?", ui::Result::Ok);
+    sat.EstablecerMaestroCliente1->trigger();
+    msgs_->expect(ui::MessageKind::Confirmation, "¿Qué Tipo de Terminal Desea?", ui::Result::Cancel);
+    sat.EstablecerMaestroCliente1->trigger();
+    EXPECT_EQ(argumentos, (QStringList{"Principal=S", "Principal=N"}));
+}
+
+}  // namespace
