@@ -2,7 +2,7 @@
 // its password once; the password is also kept in a file readable only by
 // the installing user.
 //
-//   brenvo-primer-usuario BASE FICHERO_CLAVE [--usuario ADMINISTRADOR] [--rol DIRECTOR]
+//   brenvo-primer-usuario BASE FICHERO_CLAVE [--usuario ADMINISTRADOR] [--rol RDB$ADMIN]
 //                         [--servidor HOST[/PUERTO]] [--si-no-existe]
 // Through a server the administrator's password is taken from ISC_PASSWORD.
 

@@ -1,7 +1,21 @@
 #include "workshop/modulo_datos.h"
 
-TModuloDatosSAT::TModuloDatosSAT(QObject* parent) : QObject(parent) {
-    DatabaseMAESTROS_.setDefinitionName("MAESTROS");
+#include "core/startup/startup_log.h"
+#include "datamodule/dm.h"
+
+TModuloDatosSAT::TModuloDatosSAT(QObject* ventana) : dm_(new TDM(ventana)) {
+    dm_->Hooks.Loguea = [](const QString& linea) { Loguea(linea); };
 }
 
-int TModuloDatosSAT::NumeroConexiones() { return DatabaseMAESTROS_.otherAttachmentCount(); }
+db::Connection& TModuloDatosSAT::DatabaseMAESTROS() { return dm_->DatabaseMAESTROS; }
+void TModuloDatosSAT::ConfiguraDM() { dm_->ConfiguraDM(); }
+int TModuloDatosSAT::NumeroConexiones() { return dm_->NumeroConexiones(); }
+void TModuloDatosSAT::LeeTraduccionForm(QWidget* ventana) { dm_->LeeTraduccionForm(ventana); }
+
+void TModuloDatosSAT::FijaPuedeBorrar(bool puede) {
+    if (dm_->TReparaciones) dm_->TReparaciones->setProperty("Tag", puede ? 1 : 0);
+}
+
+int TModuloDatosSAT::TagReparaciones() const {
+    return dm_->TReparaciones ? dm_->TReparaciones->property("Tag").toInt() : 0;
+}

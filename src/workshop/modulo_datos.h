@@ -1,27 +1,26 @@
 #pragma once
-// The data module as the start-up sees it. Until the full TDM is wired in,
-// this holds the connection "MAESTROS" itself; the dataset work the start-up
-// hands to TDM (ConfiguraDM, translations, the repair dataset's deletion
-// tag) is kept here as state for the windows that read it.
+// The data module TDM as the start-up sees it. The main window owns both.
 
 #include "core/startup/arranque.h"
-#include "platform/db/connection.h"
 
-class TModuloDatosSAT : public QObject, public ModuloDatosArranque {
-    Q_OBJECT
+class TDM;
+
+class TModuloDatosSAT : public ModuloDatosArranque {
 public:
-    explicit TModuloDatosSAT(QObject* parent = nullptr);
+    // Creates DM, owned by `ventana`.
+    explicit TModuloDatosSAT(QObject* ventana);
 
-    db::Connection& DatabaseMAESTROS() override { return DatabaseMAESTROS_; }
-    void ConfiguraDM() override {}
+    db::Connection& DatabaseMAESTROS() override;
+    void ConfiguraDM() override;
     int NumeroConexiones() override;
-    void LeeTraduccionForm(QWidget*) override {}
-    void FijaPuedeBorrar(bool puede) override { puedeBorrar_ = puede; }
+    void LeeTraduccionForm(QWidget* ventana) override;
+    // The deletion right rides on TReparaciones as its "Tag" (1 may
+    // delete, 0 not), where the main window's delete key reads it.
+    void FijaPuedeBorrar(bool puede) override;
 
-    // The tag of TReparaciones: 1 may delete, 0 not.
-    int TagReparaciones() const { return puedeBorrar_ ? 1 : 0; }
+    TDM* dm() const { return dm_; }
+    int TagReparaciones() const;
 
 private:
-    db::Connection DatabaseMAESTROS_;
-    bool puedeBorrar_ = true;
+    TDM* dm_;
 };

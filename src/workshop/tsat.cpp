@@ -9,6 +9,7 @@
 #include "core/startup/version.h"
 #include "core/utils/folders.h"
 #include "core/utils/messages.h"
+#include "datamodule/dm.h"
 #include "platform/ui/messages.h"
 #include "workshop/modulo_datos.h"
 
@@ -43,6 +44,24 @@ const BotonFiltro kBotonesFiltro[] = {
     {"SpeedButton14", 6, "Mostrar pendientes de facturar"},
     {"SpeedButton15", 7, "Mostrar pendientes de recoger"},
     {"sbEntregadas", 8, "Mostrar entregados"},
+};
+
+const std::pair<Paso, const char*> kTablasArranque[] = {
+    {Paso::TablaSeries, "TSeries"},
+    {Paso::TablaReparaciones, "TReparaciones"},
+    {Paso::TablaLineasPresupuesto, "TLineasPresupuesto"},
+    {Paso::TablaLineasReparacion, "TLineasReparacion"},
+    {Paso::TablaReparacionesDocumentos, "TReparacionesDocumentos"},
+    {Paso::TablaReparacionesIncidencias, "TReparacionesIncidencias"},
+    {Paso::TablaReparacionesMovimientos, "TReparacionesMovimientos"},
+    {Paso::TablaReparacionesEstados, "TReparacionesEstados"},
+    {Paso::TablaPlanner, "TPlanner"},
+    {Paso::TablaRecursosPlanner, "LKPlanner_Recursos"},
+    {Paso::TablaLKSituaciones, "LKSituaciones"},
+    {Paso::TablaLKTiposAparatos, "lkTiposAparatos"},
+    {Paso::TablaLKCliDirRep, "LKCliDirRep"},
+    {Paso::QueryAreasNegocio, "qAreasNegocio"},
+    {Paso::QueryCTG, "qCTG"},
 };
 
 QWidget* caja(const QString& nombre) {
@@ -161,8 +180,8 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     filtro_ = new TFiltroTeclado(this);
     TArranque a(this, std::move(entorno));
     a.creaModuloDatos = [this]() -> ModuloDatosArranque* {
-        dm_ = new TModuloDatosSAT(this);
-        return dm_;
+        dm_ = std::make_unique<TModuloDatosSAT>(this);
+        return dm_.get();
     };
     enganchaPasos(a);
     const ResultadoArranque r = a.Ejecuta();
@@ -174,7 +193,6 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
 void TSAT::enganchaPasos(TArranque& a) {
     a.alPaso(Paso::ConfiguracionPanel, [this] { CargaConfiguracionPanel(); });
     a.alPaso(Paso::VinculosEventos, [this] { VinculaEventosReparaciones(); });
-    a.alPaso(Paso::TablaSeries, [this] { AbreSeries(); });
     a.alPaso(Paso::CargaBotonesProcesos, [this] { CargaBotonesProcesos(); });
     a.alPaso(Paso::CargaBotonesEstados, [this] { CargaBotonesEstados(); });
     a.alPaso(Paso::CargaBotonesOperarios, [this] { CargaBotonesOperarios(); });
@@ -185,7 +203,6 @@ void TSAT::enganchaPasos(TArranque& a) {
     a.alPaso(Paso::CargaComboOperarios, [this] { CargaComboOperarios(); });
     a.alPaso(Paso::BotonesFiltroPulsados, [this] { OrdenaLista(); });
     a.alPaso(Paso::QueryReparaciones, [this] { RefresoReparaciones(); });
-    a.alPaso(Paso::TablaReparaciones, [this] { AbreTablasReparaciones(); });
     a.alPaso(Paso::CargaComboOrigenes, [this] { CargaComboOrigenes(); });
     a.alPaso(Paso::CargaFiltroFamilias, [this] { CargaFiltroFamilias(); });
     a.alPaso(Paso::DesactivarFiltrosEnAltas, [this] { AplicaDesactivarFiltrosEnAlta(); });
@@ -195,6 +212,11 @@ void TSAT::enganchaPasos(TArranque& a) {
     a.alPaso(Paso::CreaDragDrop, [this] { CreaDragDrop(); });
     a.alPaso(Paso::CreaWebcam, [this] { CreaWebcam(); });
     a.alPaso(Paso::ActualizandoControles, [this] { EnganchaScrollReparaciones(); });
+    // The datasets the main window works on, one step each.
+    for (const auto& [paso, nombre] : kTablasArranque)
+        a.alPaso(paso, [nombre] {
+            if (db::Dataset* d = DM ? DM->Dataset(nombre) : nullptr) d->open();
+        });
 }
 
 void TSAT::ActualizaBarraTitulo() { setWindowTitle(TituloVentanaPrincipal()); }

@@ -10,6 +10,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -30,7 +32,8 @@ public:
     void ActualizaBarraTitulo();
     static void Loguea(const QString& linea);
 
-    TModuloDatosSAT* DM() const { return dm_; }
+    // The data module's start-up face; DM itself is the global of the data module.
+    TModuloDatosSAT* moduloDatos() const { return dm_.get(); }
     qint64 idLogin() const { return idLogin_; }
 
     // "Salir", "Seleccionar Estilo", "Información", "Establecer Ordenador Principal".
@@ -73,7 +76,6 @@ private:
     // Work of later parts at the start-up steps and the close; tsat_pasos.cpp.
     void CargaConfiguracionPanel();
     void VinculaEventosReparaciones();
-    void AbreSeries();
     void CargaBotonesProcesos();
     void CargaBotonesEstados();
     void CargaBotonesOperarios();
@@ -84,7 +86,6 @@ private:
     void CargaComboOperarios();
     void OrdenaLista();
     void RefresoReparaciones();
-    void AbreTablasReparaciones();
     void CargaComboOrigenes();
     void CargaFiltroFamilias();
     void AplicaDesactivarFiltrosEnAlta();
@@ -96,7 +97,7 @@ private:
     void CierraTablasReparaciones();
     void LiberaListas();
 
-    TModuloDatosSAT* dm_ = nullptr;
+    std::unique_ptr<TModuloDatosSAT> dm_;
     TFiltroTeclado* filtro_ = nullptr;
     TFSelInformeFormato* selInformeFormato_ = nullptr;
     qint64 idLogin_ = 0;

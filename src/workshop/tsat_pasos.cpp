@@ -4,12 +4,13 @@
 
 #include "workshop/tsat.h"
 
+#include "datamodule/dm.h"
+
 // Panel column widths from PARAMETROS_PANEL (list layout).
 void TSAT::CargaConfiguracionPanel() {}
 // Before-refresh and after-cancel of TReparaciones (list layout).
 void TSAT::VinculaEventosReparaciones() {}
-// DM.TSeries and the process and state tag lists (workflow buttons).
-void TSAT::AbreSeries() {}
+// The process and state buttons and tag lists (workflow buttons).
 void TSAT::CargaBotonesProcesos() {}
 void TSAT::CargaBotonesEstados() {}
 void TSAT::CargaBotonesOperarios() {}
@@ -25,8 +26,6 @@ void TSAT::CargaComboOperarios() {}
 void TSAT::OrdenaLista() {}
 // The list query DM.QRep (list layout).
 void TSAT::RefresoReparaciones() {}
-// TReparaciones and its detail datasets, inside the start-up's transaction.
-void TSAT::AbreTablasReparaciones() {}
 void TSAT::CargaComboOrigenes() {}
 void TSAT::CargaFiltroFamilias() {}
 void TSAT::AplicaDesactivarFiltrosEnAlta() {}
@@ -40,7 +39,9 @@ void TSAT::CreaWebcam() {}
 // After-scroll of TReparaciones.
 void TSAT::EnganchaScrollReparaciones() {}
 
-// Close: the repair datasets in the close order (pending edits posted).
-void TSAT::CierraTablasReparaciones() {}
+// Close: the datasets, details first, pending edits posted by their close rule.
+void TSAT::CierraTablasReparaciones() {
+    if (DM) DM->CierraDatasets();
+}
 // Close: the panel widths, tag lists and model lists of the start-up.
 void TSAT::LiberaListas() {}

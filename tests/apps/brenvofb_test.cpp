@@ -96,7 +96,7 @@ TEST_F(Programa, FirstUserIsMadeOnceWithARandomPassword) {
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
                                         "WHERE RDB$PRIVILEGE = 'M' AND TRIM(RDB$USER) = 'ADMINISTRADOR'")
                   .asString(),
-              "DIRECTOR");
+              "RDB$ADMIN");
 
     // A second run changes nothing.
     const Salida otra = primerUsuario();
@@ -117,14 +117,15 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
     sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES ('ADMINISTRADOR', 'Borrar')");
 
     TSAT sat;
-    ASSERT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", contrasenya(s))), int(ResultadoArranque::Completo));
-    EXPECT_EQ(sat.windowTitle(), "Taliora Brenvo Vesprel 7.12.1.227 [AL:][SV:][SR:][SG:][USR:ADMINISTRADOR][ROL:DIRECTOR]");
+    ASSERT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", contrasenya(s))), int(ResultadoArranque::Completo))
+        << msgs_->texts().join("|").toStdString() << " " << lineasLog().join("|").toStdString();
+    EXPECT_EQ(sat.windowTitle(), "Taliora Brenvo Vesprel 7.12.1.227 [AL:][SV:][SR:][SG:][USR:ADMINISTRADOR][ROL:RDB$ADMIN]");
     EXPECT_EQ(lineasLog().size(), 62);
     EXPECT_FALSE(sat.SeleccionarEstilo1->isEnabled());
     EXPECT_TRUE(sat.Informacion1->isEnabled());
-    EXPECT_EQ(sat.DM()->TagReparaciones(), 0);
-    EXPECT_EQ(sat.DM()->DatabaseMAESTROS().currentRole(), "DIRECTOR");
-    EXPECT_EQ(db::Connection::find("maestros"), &sat.DM()->DatabaseMAESTROS());
+    EXPECT_EQ(sat.moduloDatos()->TagReparaciones(), 0);
+    EXPECT_EQ(sat.moduloDatos()->DatabaseMAESTROS().currentRole(), "RDB$ADMIN");
+    EXPECT_EQ(db::Connection::find("maestros"), &sat.moduloDatos()->DatabaseMAESTROS());
     EXPECT_EQ(SAT, &sat);
 
     // The splash goes when the main window is first activated.

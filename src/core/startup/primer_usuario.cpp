@@ -18,7 +18,7 @@
 namespace {
 
 void compruebaNombre(const QString& nombre) {
-    static const QRegularExpression identificador("^[A-Za-z][A-Za-z0-9_]{0,30}$");
+    static const QRegularExpression identificador("^[A-Za-z][A-Za-z0-9_$]{0,30}$");
     if (!identificador.match(nombre).hasMatch())
         throw std::invalid_argument(QString("Nombre no válido: «%1»").arg(nombre).toStdString());
 }

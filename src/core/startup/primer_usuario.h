@@ -11,7 +11,9 @@ class Connection;
 
 struct PrimerUsuario {
     QString usuario = QStringLiteral("ADMINISTRADOR");
-    QString rol = QStringLiteral("DIRECTOR");
+    // The database administrator's role: the tables the schema upgrade adds
+    // are granted to no other role, and the start-up opens some of them.
+    QString rol = QStringLiteral("RDB$ADMIN");
     // Through a server the user goes into its security database; the
     // embedded engine does not authenticate, there the role grant is what counts.
     bool usuarioServidor = false;
