@@ -42,7 +42,9 @@ signals:
     void scrolled();                      // another record is current
     void recordChanged(db::Field* field); // a field of the current record (null: all of it)
     void stateChanged();
-    void updateRecord();                  // before a post: editors write what is typed
+    // Before a post or a move: editors write what is typed; one whose text
+    // is refused calls dataset()->refuseUpdate() to stop it.
+    void updateRecord();
 
 private:
     friend class Dataset;

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -367,9 +368,15 @@ void Dataset::checkRequired() const {
     }
 }
 
+void Dataset::updateRecord() {
+    updateRefused_ = false;
+    notify(Note::Update);
+    if (std::exchange(updateRefused_, false)) throw Abort();
+}
+
 void Dataset::checkBrowseMode() {
     if (!isEditing()) return;
-    notify(Note::Update);
+    updateRecord();
     if (modified_) post();
     else cancel();
 }
@@ -677,7 +684,7 @@ void Dataset::post() {
     checkActive();
     if (!isEditing()) return;
     BusyGuard busy(busy_);
-    notify(Note::Update);
+    updateRecord();
     fire(DatasetEvent::BeforePost);
     if (!isEditing()) { finishBusy(); return; }
     Record stored = edit_;

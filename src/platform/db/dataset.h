@@ -68,7 +68,8 @@ public:
 
     // ---- fields ----------------------------------------------------------
     // Declared fields come first, in the order declared; columns the dataset
-    // does not declare follow while it is open. A declared field over a
+    // does not declare follow while it is open (and go when it closes, so
+    // keep no Field of theirs across a close). A declared field over a
     // column takes its type, size and attributes from the declaration.
     Field& addField(const QString& name, FieldType type, int size = 0, int scale = 0);
     Field& addCalculatedField(const QString& name, FieldType type, int size = 0);
@@ -119,6 +120,11 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // For bound editors while the data sources ask for what is typed (their
+    // updateRecord, before a post or a move): an editor whose text its field
+    // refused calls it, and the post or move stops with Abort, the record
+    // left in edit as it is.
+    void refuseUpdate() { updateRefused_ = true; }
 
     // ---- search ----------------------------------------------------------
     // The current order's fields ("index"), first to last.
@@ -251,6 +257,7 @@ private:
     void fireError(DatasetEvent e);
     void checkCanModify() const;
     void checkRequired() const;
+    void updateRecord();  // Abort when an editor refused its text
     void computeCalc(Record& r);
     void ensureCalc(Record& r) { if (!r.calcValid) computeCalc(r); }
     Record& currentRecord();
@@ -305,6 +312,7 @@ private:
     bool deferredRequery_ = false;
     bool deferredForce_ = false;
     bool appending_ = false;
+    bool updateRefused_ = false;
 
     // lookup() on this dataset as a lookup source: key -> row, per key fields.
     struct LookupIndex {

@@ -41,7 +41,7 @@ bool changesText(const QKeyEvent* e) {
 
 // ---- FieldLink -------------------------------------------------------------
 
-FieldLink::FieldLink(QWidget* editor, std::function<void()> load, std::function<void()> store)
+FieldLink::FieldLink(QWidget* editor, std::function<void()> load, std::function<bool()> store)
     : QObject(editor), editor_(editor), load_(std::move(load)), store_(std::move(store)) {}
 
 void FieldLink::bind(db::DataSource* source, const QString& fieldName) {
@@ -56,8 +56,11 @@ void FieldLink::bind(db::DataSource* source, const QString& fieldName) {
         connect(source_, &db::DataSource::recordChanged, this, [this](db::Field* f) {
             if (!f || f == field()) refresh();
         });
+        // A refused text stops the post; the editor keeps it and the focus.
         connect(source_, &db::DataSource::updateRecord, this, [this] {
-            if (store_) store_();
+            if (!store_ || store_()) return;
+            if (db::Field* f = field()) f->dataset().refuseUpdate();
+            editor_->setFocus();
         });
     }
     refresh();
@@ -111,7 +114,7 @@ void FieldLink::refresh() {
 // ---- DbEdit ----------------------------------------------------------------
 
 DbEdit::DbEdit(QWidget* parent)
-    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { store(); }) {
+    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!link_.beginEdit()) load();
     });
@@ -139,6 +142,7 @@ void DbEdit::load() {
     setReadOnly(!f || !link_.isWritable());
     setText(f ? formatValue(f->value(), f) : QString());
     setModified(false);
+    refused_ = QString();  // the field's own text: a refusal before is over
 }
 
 bool DbEdit::store() {
@@ -157,7 +161,7 @@ bool DbEdit::store() {
 // ---- DbMemo ----------------------------------------------------------------
 
 DbMemo::DbMemo(QWidget* parent)
-    : QPlainTextEdit(parent), link_(this, [this] { load(); }, [this] { store(); }) {
+    : QPlainTextEdit(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
     setTabChangesFocus(true);
 }
 
@@ -233,7 +237,7 @@ void DbCheckBox::store() {
 // ---- DbComboBox ------------------------------------------------------------
 
 DbComboBox::DbComboBox(QWidget* parent)
-    : QComboBox(parent), link_(this, [this] { load(); }, [this] { store(); }) {
+    : QComboBox(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
     connect(this, &QComboBox::activated, this, [this] {
         if (!link_.beginEdit()) return load();
         store();
@@ -388,7 +392,7 @@ void DbRadioGroup::store(int index) {
 // ---- DbDateEdit ------------------------------------------------------------
 
 DbDateEdit::DbDateEdit(QWidget* parent)
-    : QWidget(parent), link_(this, [this] { load(); }, [this] { store(); }),
+    : QWidget(parent), link_(this, [this] { load(); }, [this] { return store(); }),
       edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -424,6 +428,7 @@ void DbDateEdit::load() {
     const QDate d = f ? f->asDate() : QDate();
     edit_->setText(d.isValid() ? d.toString(displayFormats().dateFormat) : QString());
     edit_->setModified(false);
+    refused_ = QString();
 }
 
 QDate DbDateEdit::date() const {

@@ -2,7 +2,7 @@
 // Editors bound to a field of a data source: they show the field of the
 // current record, follow every move and change, and write what the user
 // types into the field (on leaving the editor, on a choice, and before
-// the dataset posts). Typing puts the dataset into edit when the data
+// the dataset posts; a text the field refuses stops that post). Typing puts the dataset into edit when the data
 // source allows automatic edit; otherwise, or when a rule refuses the
 // edit, the editor goes back to the field's value.
 
@@ -33,7 +33,7 @@ namespace ui {
 class FieldLink : public QObject {
     Q_OBJECT
 public:
-    FieldLink(QWidget* editor, std::function<void()> load, std::function<void()> store);
+    FieldLink(QWidget* editor, std::function<void()> load, std::function<bool()> store);
 
     void bind(db::DataSource* source, const QString& fieldName);
     db::DataSource* source() const { return source_; }
@@ -55,7 +55,7 @@ private:
 
     QWidget* editor_;
     std::function<void()> load_;
-    std::function<void()> store_;
+    std::function<bool()> store_;
     QPointer<db::DataSource> source_;
     QString fieldName_;
     bool loading_ = false;

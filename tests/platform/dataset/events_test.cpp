@@ -130,6 +130,41 @@ TEST_F(DatasetEventsTest, AbortInABeforeHandlerCancelsTheOperation) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS").asInt(), 2);
 }
 
+// A bound editor that refuses its text while the data source asks for what
+// is typed stops the post, or the move that would post, before any rule
+// runs; the next ask starts afresh.
+TEST_F(DatasetEventsTest, AnEditorRefusingItsTextStopsThePost) {
+    const std::pair<const char*, std::function<void(db::TableDataset&)>> ops[] = {
+        {"post", [](auto& ds) { ds.post(); }},
+        {"next", [](auto& ds) { ds.next(); }},
+        {"refresh", [](auto& ds) { ds.refresh(); }},
+    };
+    for (const auto& [name, op] : ops) {
+        SCOPED_TRACE(name);
+        conn().execute("UPDATE CABECERAS SET NOMBRE = 'UNO' WHERE NUMERO = 1");
+        db::TableDataset ds(&conn(), "CABECERAS");
+        db::DataSource source(&ds);
+        bool refuse = true;
+        // One editor writes its text, another refuses its own.
+        QObject::connect(&source, &db::DataSource::updateRecord, [&] { ds["NOMBRE"].setAsString("X"); });
+        QObject::connect(&source, &db::DataSource::updateRecord, [&] { if (refuse) ds.refuseUpdate(); });
+        ds.open();
+        ds.edit();
+        test::EventLog log(ds);
+        EXPECT_THROW(op(ds), db::Abort);
+        EXPECT_EQ(log.take(), QStringList());
+        EXPECT_EQ(ds.state(), DatasetState::Edit);
+        EXPECT_EQ(ds["NUMERO"].asInt(), 1);
+        EXPECT_EQ(ds["NOMBRE"].asString(), "X");
+        EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1").asString(), "UNO");
+
+        refuse = false;
+        DB_ASSERT_NO_THROW(op(ds));
+        EXPECT_EQ(ds.state(), DatasetState::Browse);
+        EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1").asString(), "X");
+    }
+}
+
 TEST_F(DatasetEventsTest, OtherExceptionsReachTheCallerWithTheirMessage) {
     db::TableDataset ds(&conn(), "CABECERAS");
     ds.open();
