@@ -1,0 +1,46 @@
+#pragma once
+// A data module on its own copy of the upgraded database, an order dataset
+// over REPARACIONES on its connection, and a log of the calls the rules
+// make outside themselves.
+
+#include "datamodule/dm.h"
+#include "platform/db/table_dataset.h"
+#include "support/database_fixture.h"
+
+#include <QStringList>
+
+#include <ostream>
+
+#include <memory>
+
+namespace test {
+
+class EditingTest : public DatabaseTest {
+protected:
+    EditingTest() : DatabaseTest("current") {}
+    void SetUp() override;
+    void TearDown() override;
+
+    TDM& dm() { return *dm_; }
+    db::Connection& dmConn() { return dm_->DatabaseMAESTROS; }
+    db::Value scalar(const QString& sql, const db::Params& p = {}) { return dmConn().scalar(sql, p); }
+    void exec(const QString& sql, const db::Params& p = {}) { dmConn().execute(sql, p); }
+
+    // A dataset over `tabla` on the module's connection, opened.
+    db::TableDataset& tabla(const QString& nombre);
+    // REPARACIONES, open, with a new order `numero` being inserted.
+    db::Dataset& ordenNueva(int numero = 900001);
+    // REPARACIONES, open, on stored order `numero` in edit state.
+    db::Dataset& ordenEditada(int numero = 900002);
+
+    QStringList llamadas;  // "Operation(arguments)" in call order
+
+private:
+    std::unique_ptr<TDM> dm_;
+    std::vector<std::unique_ptr<db::TableDataset>> tablas_;
+};
+
+}  // namespace test
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

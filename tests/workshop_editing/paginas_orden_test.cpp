@@ -1,0 +1,156 @@
+// The order's pages over the data module on the offscreen platform: typing
+// into the bound controls runs the field rules, the grids point the
+// navigator, the combos read their tables when they drop down.
+
+#include "editing_fixture.h"
+#include "common/parametros.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/support/scripted_messages.h"
+#include "workshop/editing/paginas_orden.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using workshop::GridOrden;
+using workshop::TPaginasOrden;
+
+class PaginasTest : public test::EditingTest {
+protected:
+    void SetUp() override {
+        EditingTest::SetUp();
+        Parametros = TipoParametrosDefecto{};
+        Parametros.CalcularNIF = true;
+        exec("INSERT INTO REPARACIONES (NUMERO) VALUES (900100)");
+        exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'TV', 'OLED55')");
+        dm().QRep->open();
+        dm().TReparaciones->open();
+        dm().TReparaciones->applyMasterChange();
+        workshop::OperacionesOrden ops;
+        ops.GetNumero = [this](const QString& n, int& v) { return dm().GetNumero(n, v); };
+        ops.CalculosPresupuesto = [this] { llamadas << "CalculosPresupuesto"; };
+        ops.CalculosReparacion = [this] { llamadas << "CalculosReparacion"; };
+        paginas = std::make_unique<TPaginasOrden>(dm(), ops, workshop::OperacionesLineas{});
+        paginas->resize(1000, 700);
+        paginas->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(paginas.get()));
+    }
+    void TearDown() override {
+        paginas.reset();
+        Parametros = TipoParametrosDefecto{};
+        EditingTest::TearDown();
+    }
+
+    // Types into the line edit of a control, then moves the focus on.
+    void teclea(const QString& campo, const QString& texto) {
+        QWidget* c = paginas->control(campo);
+        ASSERT_NE(c, nullptr) << campo.toStdString();
+        QLineEdit* e = qobject_cast<QLineEdit*>(c);
+        if (auto* combo = qobject_cast<QComboBox*>(c))
+            e = combo->lineEdit();
+        ASSERT_NE(e, nullptr) << campo.toStdString();
+        paginas->setCurrentWidget(paginas->widget(0));
+        c->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        paginas->control("RMA")->setFocus();
+    }
+
+    std::unique_ptr<TPaginasOrden> paginas;
+};
+
+TEST_F(PaginasTest, TypingRunsTheFieldRulesAndTheOrderIsSaved) {
+    db::Dataset& orden = *dm().TReparaciones;
+    ASSERT_EQ(orden["NUMERO"].asInt(), 900100);
+    orden.edit();
+    teclea("NOMBRE", "GARCIA LOPEZ");
+    teclea("NIF", "12345678");
+    EXPECT_EQ(orden["NIF"].asString(), "12345678-Z");
+    teclea("TELEFONO1", "12");
+    EXPECT_EQ(paginas->control("TELEFONO1")->palette().color(QPalette::Text), QColor(Qt::red));
+    teclea("MODELO", "OLED55");
+    EXPECT_EQ(orden["MARCA"].asString(), "LG");
+    EXPECT_EQ(orden["TIPO_APARATO"].asString(), "TV");
+    teclea("DESCUENTO", "5");
+    EXPECT_EQ(llamadas, QStringList({"CalculosPresupuesto", "CalculosReparacion"}));
+    orden.post();
+    EXPECT_EQ(scalar("SELECT NIF FROM REPARACIONES WHERE NUMERO = 900100").asString(), "12345678-Z");
+    EXPECT_EQ(scalar("SELECT MARCA FROM REPARACIONES WHERE NUMERO = 900100").asString(), "LG");
+}
+
+TEST_F(PaginasTest, UnknownModelIsKeptWithItsMessage) {
+    db::Dataset& orden = *dm().TReparaciones;
+    orden.edit();
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Information, workshop::kModeloNoDefinido, ui::Result::Ok);
+    teclea("MODELO", "NADA");
+    EXPECT_EQ(orden["MODELO"].asString(), "NADA");
+    EXPECT_TRUE(orden["MARCA"].isNull());
+}
+
+TEST_F(PaginasTest, GridsPointTheNavigatorAndCombosReadTheirTables) {
+    QList<db::DataSource*> vistos;
+    QObject::connect(paginas.get(), &TPaginasOrden::navegadorCambiado,
+                     [&](db::DataSource* s) { vistos << s; });
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    paginas->grid(GridOrden::LineasReparacion)->setFocus();
+    EXPECT_EQ(paginas->navegador(), dm().dsTLineasReparacion);
+    EXPECT_EQ(paginas->gridNavegador(), GridOrden::LineasReparacion);
+    paginas->control("PESO")->setFocus();
+    EXPECT_EQ(paginas->navegador(), dm().dsTReparaciones);
+    EXPECT_EQ(vistos, (QList<db::DataSource*>{dm().dsTLineasReparacion, dm().dsTReparaciones}));
+    EXPECT_EQ(paginas->campoActivo(), "PESO");
+
+    auto* marca = qobject_cast<QComboBox*>(paginas->control("MARCA"));
+    exec("INSERT INTO MARCAS (MARCA) VALUES ('SONY')");
+    marca->showPopup();
+    marca->hidePopup();
+    EXPECT_EQ(marca->findText("SONY"), 0);
+    exec("INSERT INTO MARCAS (MARCA) VALUES ('AKAI')");
+    marca->showPopup();  // no cache: read again
+    marca->hidePopup();
+    EXPECT_EQ(marca->count(), 2);
+}
+
+TEST_F(PaginasTest, NotesLabelShowsAndHidesTheNotes) {
+    paginas->setCurrentIndex(TPaginasOrden::Condiciones);
+    QWidget* notas = paginas->control("NOTAS");
+    auto* etiqueta = paginas->findChild<QLabel*>("LNotas");
+    ASSERT_NE(etiqueta, nullptr);
+    EXPECT_FALSE(notas->isVisible());
+    QTest::mouseDClick(etiqueta, Qt::LeftButton);
+    EXPECT_TRUE(notas->isVisible());
+    QStringList paginasVistas;
+    for (int i = 0; i < paginas->count(); ++i)
+        paginasVistas << paginas->tabText(i);
+    EXPECT_EQ(paginasVistas, QStringList({"Resguardo", "Condiciones", "Presupuesto", "Reparación", "Facturas",
+                                          "Docs.", "Incid.", "Movimientos", "Cambios Estados",
+                                          "Historial Aparato", "Filtro Avanzado"}));
+}
+
+TEST(PersonalizaBotonesProcesos, ImagesInThePanelsOrder) {
+    QWidget panel;
+    QToolButton a(&panel), b(&panel), c(&panel);
+    auto icono = [](QColor color) {
+        QPixmap p(8, 8);
+        p.fill(color);
+        return QIcon(p);
+    };
+    const QList<QIcon> imagenes = {icono(Qt::red), icono(Qt::green)};
+    workshop::PersonalizaBotonesProcesos(&panel, imagenes);
+    EXPECT_EQ(a.icon().cacheKey(), imagenes[0].cacheKey());
+    EXPECT_EQ(b.icon().cacheKey(), imagenes[1].cacheKey());
+    EXPECT_TRUE(c.icon().isNull());
+}
+
+}  // namespace
