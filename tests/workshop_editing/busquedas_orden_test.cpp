@@ -3,6 +3,8 @@
 
 #include "workshop/editing/busquedas_orden.h"
 
+#include "platform/ui/support/scripted_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -71,6 +73,19 @@ TEST(BusquedasOrden, EachSearchStartsFromTheEstablishedFilters) {
         EXPECT_EQ(b.botonFiltroPulsado(), !p.filtro.isEmpty()) << p.que;
         EXPECT_EQ(b.imagenBloqueo(), p.imagen) << p.que;
     }
+}
+
+TEST(BusquedasOrden, PromptsOfferTheLastText) {
+    test::ScriptedMessages msgs;
+    BusquedasOrden b;
+    msgs.expect(ui::MessageKind::Input, "Código de Barras:", ui::Result::Ok, "321");
+    EXPECT_EQ(b.PideCodigoBarras().numero, 321);
+    msgs.cancel();
+    EXPECT_EQ(b.PideNumero().accion, A::Nada);
+    EXPECT_EQ(msgs.messages().at(1).caption, "Buscar Reparación por Número");
+    msgs.type("322");
+    EXPECT_EQ(b.PideNumero().numero, 322);
+    EXPECT_EQ(b.ultimoTexto(), "322");
 }
 
 TEST(BusquedasOrden, HintAndLastTextAndNewOrder) {

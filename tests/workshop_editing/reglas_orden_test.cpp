@@ -367,6 +367,30 @@ TEST_F(ReglasOrdenTest, PolicyLookupOnlyForANewOrderWithoutName) {
     EXPECT_EQ(llamadas, QStringList({"BuscaClientePoliza(P-1)"}));
 }
 
+TEST_F(ReglasOrdenTest, CustomerButtonLoadsTheCustomerAndAsksForItsNotes) {
+    exec("INSERT INTO CLIENTES (NOMBRE, NOTAS) VALUES ('CON NOTAS', 'Paga tarde')");
+    exec("INSERT INTO CLIENTES (NOMBRE, NOTAS) VALUES ('SIN NOTAS', '')");
+    struct Caso {
+        QString nombre;
+        bool mostrarNotas, abreFacturas;
+    };
+    const Caso casos[] = {
+        {"CON NOTAS", true, true}, {"SIN NOTAS", true, false}, {"CON NOTAS", false, false}, {"NADIE", true, false}};
+    for (const Caso& c : casos) {
+        llamadas.clear();
+        db::Dataset& orden = ordenNueva();
+        orden["NOMBRE"].setAsString(c.nombre);
+        OperacionesOrden o = ops();
+        o.CargaCliente = [this](const QString& n, db::Dataset&) { llamadas << "CargaCliente(" + n + ")"; };
+        AjustesReglas a;
+        a.mostrarNotasClientes = c.mostrarNotas;
+        EXPECT_EQ(ReglasOrden(orden, dmConn(), o, a).BuscaCliente(), c.abreFacturas) << c.nombre.toStdString();
+        EXPECT_EQ(llamadas, QStringList({"CargaCliente(" + c.nombre + ")"}));
+        EXPECT_EQ(orden["CODIGO_ENVIO"].asString(), "00");
+        orden.cancel();
+    }
+}
+
 TEST_F(ReglasOrdenTest, CompanyNameAndDepositaryTakeTheCustomerName) {
     db::Dataset& orden = ordenNueva();
     orden["NOMBRE"].setAsString("PEREZ");

@@ -1,5 +1,7 @@
 #include "workshop/editing/busquedas_orden.h"
 
+#include "platform/ui/messages.h"
+
 #include <QRegularExpression>
 
 namespace workshop {
@@ -64,6 +66,16 @@ PasoLista BusquedasOrden::PorNumero(const std::optional<QString>& texto) {
         return {};
     imagenBloqueo_ = true;
     return {PasoLista::Accion::SoloNumero, *n, false};
+}
+
+PasoLista BusquedasOrden::PideCodigoBarras() {
+    return PorCodigoBarras(ui::Messages::input(QStringLiteral("Buscar Reparación por Código de Barras"),
+                                               QStringLiteral("Código de Barras:"), ultimoTexto_));
+}
+
+PasoLista BusquedasOrden::PideNumero() {
+    return PorNumero(ui::Messages::input(QStringLiteral("Buscar Reparación por Número"),
+                                         QStringLiteral("Número de Reparación:"), ultimoTexto_));
 }
 
 PasoLista BusquedasOrden::RestauraFiltros() {

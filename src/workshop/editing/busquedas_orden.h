@@ -52,6 +52,9 @@ public:
     PasoLista PorCodigoBarras(const std::optional<QString>& texto);
     // The number prompt.
     PasoLista PorNumero(const std::optional<QString>& texto);
+    // The prompts themselves, prefilled with the last search text.
+    PasoLista PideCodigoBarras();
+    PasoLista PideNumero();
     // The lock image clicked.
     PasoLista RestauraFiltros();
     // The repair filter window returned `condicion` (with OK); an ORDER BY

@@ -392,7 +392,6 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
     auto* capa = new QGridLayout(contenido);
     area->setWidget(contenido);
     QHash<QString, QFormLayout*> grupos;
-    int columna = 0;
     for (const CampoDef& d : kCampos) {
         if (d.pagina != pagina)
             continue;
@@ -401,9 +400,9 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         if (!form) {
             auto* caja = new QGroupBox(grupo, contenido);
             form = new QFormLayout(caja);
+            const int n = int(grupos.size());
             grupos.insert(grupo, form);
-            capa->addWidget(caja, grupos.size() > 2 && columna == 0 ? capa->rowCount() : 0, columna);
-            columna = (columna + 1) % 3;
+            capa->addWidget(caja, n / 3, n % 3, Qt::AlignTop);
         }
         const QString campo = QString::fromLatin1(d.campo);
         const QString titulo = QString::fromUtf8(d.titulo);
@@ -507,6 +506,11 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
                 (*dm_.TReparaciones)["LUGAR_COMPRA"].setAsString(tienda);
                 control("LUGAR_COMPRA")->setFocus();
             }
+        });
+        boton("Facturación", "sbBuscarCliente", "Buscar Cliente", [this] {
+            guarda("NOMBRE");
+            if (reglas_->BuscaCliente() && abreVentana)
+                abreVentana("TDlgFacCliente");
         });
         boton(" Tipo Reparación ", "sbOrigenes", "Orígenes", [this] {
             if (abreVentana)
@@ -782,6 +786,7 @@ void TPaginasOrden::botonFecha(const QString& campo) {
 
 void TPaginasOrden::OrdenActualCambiada() {
     ui::guard([&] {
+        reglas_->OrdenActualCambiada();
         db::Dataset& orden = *dm_.TReparaciones;
         if (EsSATPhilips && count() > 9) {
             QStringList nombres;

@@ -25,6 +25,7 @@ AjustesReglas AjustesReglas::actuales() {
     a.modeloEstricto = Parametros.ModeloEstricto;
     a.situacionUnica = Parametros.SituacionUnica;
     a.pasoProceso = Parametros.PasoProceso;
+    a.mostrarNotasClientes = Parametros.MostrarNotasClientes;
     a.distritoTaller = ParametrosUsuario.DistritoTaller;
     return a;
 }
@@ -51,6 +52,19 @@ QColor ReglasOrden::ColorTelefono(const QString& texto) {
 
 QColor ReglasOrden::ColorEmail(const QString& texto) {
     return utils::ValidaEmail(texto) ? QColor(Qt::black) : QColor(Qt::red);
+}
+
+bool ReglasOrden::BuscaCliente() {
+    const QString nombre = texto("NOMBRE");
+    if (ops_.CargaCliente)
+        ops_.CargaCliente(nombre, orden_);
+    if (editando())
+        orden_["CODIGO_ENVIO"].setAsString(QStringLiteral("00"));
+    if (!ajustes_.mostrarNotasClientes)
+        return false;
+    const db::Value notas =
+        db::Query::scalar(conn_, "SELECT NOTAS FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}});
+    return !notas.isNull() && !notas.asString().isEmpty();
 }
 
 void ReglasOrden::EntradaRazonSocial() {
@@ -327,6 +341,11 @@ void ReglasOrden::Distancia(const db::Value& distritoEnvio) {
 void ReglasOrden::SalidaPeso(const QString& distritoEnvio) {
     if (editando() && ops_.PortesHalcourier)
         ops_.PortesHalcourier(distritoEnvio, orden_["PESO"].asDouble(), orden_["PESO2"].asDouble());
+}
+
+void ReglasOrden::OrdenActualCambiada() {
+    if (orden_.isActive() && ops_.RefrescaTablas)
+        ops_.RefrescaTablas();
 }
 
 bool ReglasOrden::PermiteAutoEdicion(bool f9Opcional, int estado) { return f9Opcional && estado != 91; }

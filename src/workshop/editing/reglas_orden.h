@@ -32,6 +32,8 @@ struct ModeloCatalogo {
 // What the rules call outside themselves. An operation left empty is a
 // step the program cannot take: the rule skips it.
 struct OperacionesOrden {
+    std::function<void(const QString& nombre, db::Dataset& tabla)> CargaCliente;
+    std::function<void()> RefrescaTablas;
     std::function<void(const QString& codigo, db::Dataset& tabla)> BuscaCiudadProvincia;
     std::function<void(const QString& pueblo, db::Dataset& tabla)> BuscaCodigoProvincia;
     std::function<bool(const QString& nombre, int& n)> GetNumero;
@@ -64,6 +66,7 @@ struct AjustesReglas {
     bool modeloEstricto = false;          // Parametros.ModeloEstricto
     bool situacionUnica = false;          // Parametros.SituacionUnica
     bool pasoProceso = false;             // Parametros.PasoProceso
+    bool mostrarNotasClientes = false;    // Parametros.MostrarNotasClientes
     QString distritoTaller;               // ParametrosUsuario.DistritoTaller
     // From the loaded parameter records.
     static AjustesReglas actuales();
@@ -93,6 +96,10 @@ public:
     // Black for a valid phone or e-mail, red otherwise.
     static QColor ColorTelefono(const QString& texto);
     static QColor ColorEmail(const QString& texto);
+    // "Buscar Cliente": the customer named in NOMBRE into the order, the
+    // default shipping code; true when the customer's notes ask for the
+    // customer's invoices window.
+    bool BuscaCliente();
     // Entering RAZON_SOCIAL: empty company name and depositary take NOMBRE.
     void EntradaRazonSocial();
     // Leaving NIF (or PIN) of `tabla`: the check letter appended.
@@ -143,6 +150,8 @@ public:
     void SalidaPeso(const QString& distritoEnvio);
 
     // ---- state of the order --------------------------------------------------
+    // Another order became current: the module refreshes its tables.
+    void OrdenActualCambiada();
     // Typing edits the order by itself only with F9Opcional and not in state 91.
     static bool PermiteAutoEdicion(bool f9Opcional, int estado);
 
