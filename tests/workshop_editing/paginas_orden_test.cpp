@@ -8,6 +8,8 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
+#include "workshop/editing/comandos_orden.h"
+#include "workshop/editing/edicion_orden.h"
 #include "workshop/editing/paginas_orden.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QToolButton>
@@ -136,6 +139,55 @@ TEST_F(PaginasTest, NotesLabelShowsAndHidesTheNotes) {
     EXPECT_EQ(paginasVistas, QStringList({"Resguardo", "Condiciones", "Presupuesto", "Reparación", "Facturas",
                                           "Docs.", "Incid.", "Movimientos", "Cambios Estados",
                                           "Historial Aparato", "Filtro Avanzado"}));
+}
+
+TEST_F(PaginasTest, NewOrderFromTheReceiptCounterOfThePopup) {
+    exec("UPDATE OR INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('RESGUARDO TALLER', 5) MATCHING (DOCUMENTO)");
+    workshop::EdicionOrden edicion(dm(), *paginas);
+    bool listaPreparada = false;
+    edicion.preparaListaParaAlta = [&] { listaPreparada = true; };
+    QMenu menu;
+    edicion.CargaContadores(menu);
+    QStringList textos;
+    for (QAction* a : menu.actions())
+        textos << a->text();
+    ASSERT_TRUE(textos.contains("RESGUARDO TALLER"));
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    menu.actions().at(int(textos.indexOf("RESGUARDO TALLER")))->trigger();
+    EXPECT_EQ(dm().NombreContadorResguardo, "RESGUARDO TALLER");
+    EXPECT_EQ(dm().TReparaciones->state(), db::DatasetState::Insert);
+    EXPECT_EQ(paginas->currentIndex(), int(TPaginasOrden::Resguardo));
+    EXPECT_TRUE(listaPreparada);
+    dm().TReparaciones->cancel();
+}
+
+TEST_F(PaginasTest, DeleteWorksOnTheFocusedGridAndClearingOnTheFocusedField) {
+    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION) VALUES (41, 900100, 'PANTALLA')");
+    dm().TLineasReparacion->open();
+    dm().TLineasReparacion->applyMasterChange();
+    ASSERT_EQ(dm().TLineasReparacion->recordCount(), 1);
+    workshop::EdicionOrden edicion(dm(), *paginas);
+    test::ScriptedMessages msgs;
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    paginas->grid(GridOrden::LineasReparacion)->setFocus();
+    msgs.expect(ui::MessageKind::Confirmation, workshop::kPreguntaEliminar, ui::Result::Yes);
+    EXPECT_TRUE(edicion.EliminaActual());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE ID = 41").asInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 900100").asInt(), 1);
+
+    edicion.puedeBorrar = false;
+    paginas->control("PESO")->setFocus();
+    msgs.expect(ui::MessageKind::Confirmation, workshop::kPreguntaEliminar, ui::Result::Yes);
+    msgs.expect(ui::MessageKind::Information, workshop::kNoAutorizado, ui::Result::Ok);
+    EXPECT_FALSE(edicion.EliminaActual());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 900100").asInt(), 1);
+
+    dm().TReparaciones->edit();
+    (*dm().TReparaciones)["PESO"].setAsString("2.5");
+    dm().TReparaciones->post();
+    edicion.BorraCampoActivo();
+    EXPECT_TRUE((*dm().TReparaciones)["PESO"].isNull());
+    EXPECT_EQ(dm().TReparaciones->state(), db::DatasetState::Edit);
 }
 
 TEST(PersonalizaBotonesProcesos, ImagesInThePanelsOrder) {
