@@ -160,6 +160,37 @@ QList<Aviso> AvisosCambio(db::Connection& conn, const db::Params& orden, OrigenA
     return out;
 }
 
+QList<PlantillaSMS> PlantillasSMS(db::Connection& conn)
+{
+    db::Query q(conn, "SELECT TITULO, DESTINO FROM SMS ORDER BY TITULO");
+    q.execute();
+    QList<PlantillaSMS> out;
+    while (q.next()) out << PlantillaSMS{q.value(0).asString(), q.value(1).isNull() ? QString() : q.value(1).asString()};
+    return out;
+}
+
+Aviso PreparaSMSManual(db::Connection& conn, const db::Params& orden, const QString& titulo, TelefonoEnfocado foco)
+{
+    const db::Value destino =
+        db::Query::scalar(conn, "SELECT DESTINO FROM SMS WHERE TITULO = :K", {{"K", titulo}});
+    Aviso a;
+    a.medio = Medio::SMS;
+    a.plantilla = titulo;
+    a.texto = TextoAviso(Medio::SMS, TextoPlantilla(conn, Medio::SMS, titulo), orden);
+    const QString d = destino.isNull() ? QString("0") : destino.asString().trimmed();
+    if (d != "0" && !d.isEmpty()) {
+        a.destino = Destinatario::Operario;
+        a.direccion = MovilOperario(conn, campo(orden, "OPERARIO").asString());
+    } else {
+        a.destino = Destinatario::Cliente;
+        const char* columna = foco == TelefonoEnfocado::Telefono1 ? "TELEFONO1"
+                              : foco == TelefonoEnfocado::Fax     ? "FAX"
+                                                                  : "TELEFONO2";
+        a.direccion = campo(orden, columna).asString().trimmed();
+    }
+    return a;
+}
+
 void GuardaIncidencia(db::Connection& conn, qint64 numero, const QString& tipo, const QString& nombre,
                       const QString& usuario, const QString& incidencia)
 {

@@ -121,6 +121,21 @@ private:
     ServiciosAviso servicios_;
 };
 
+// The manual SMS of the main window's SMS menu: one item per template.
+struct PlantillaSMS {
+    QString titulo;
+    QString destino;  // "0" customer, otherwise technician
+};
+QList<PlantillaSMS> PlantillasSMS(db::Connection& conn);
+
+// Which of the order's numbers the user clicked into before choosing.
+enum class TelefonoEnfocado { Otro, Telefono1, Fax };
+
+// The template's text merged with the order, and the number: the
+// technician's mobile for a technician's template; for a customer's, the
+// order's TELEFONO1 or FAX when that edit has the focus, else TELEFONO2.
+Aviso PreparaSMSManual(db::Connection& conn, const db::Params& orden, const QString& titulo, TelefonoEnfocado foco);
+
 inline const char* kTipoIncidenciaSMS = "98";
 inline const char* kAsuntoAviso = "Información reparación";
 

@@ -175,6 +175,54 @@ TEST_F(VentanasTest, TheElectronicDocumentDesignerPreviewsTheMergeAndSavesOnlyWh
     EXPECT_THROW(w.prepara("X", "x.fe", "NO_EXISTE", "REPARACIONES"), db::Error);
 }
 
+TEST_F(VentanasTest, TheManualSmsGoesToTheNumberTheUserChoseAndIsLoggedOnlyWhenSent)
+{
+    db::Query::exec(conn(), "INSERT INTO OPERARIOS (OPERARIO, TELEFONO2) VALUES ('JORGE', '633000000')");
+    db::Query::exec(conn(), "INSERT INTO REPARACIONES (NUMERO, NOMBRE, TELEFONO1, TELEFONO2, FAX, OPERARIO) VALUES "
+                            "(3, 'ANA', '910000001', '600000002', '910000003', 'JORGE')");
+    db::Query::exec(conn(), "INSERT INTO SMS (TITULO, TEXTO, DESTINO) VALUES ('TECNICO', 'Orden #NUMERO#', '1')");
+    const QList<PlantillaSMS> menu = PlantillasSMS(conn());
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(menu[0].titulo, "LISTO");
+    EXPECT_EQ(menu[1].destino, "1");
+
+    const db::Params orden = CamposReparacion(conn(), 3);
+    struct Case {
+        QString titulo;
+        TelefonoEnfocado foco;
+        QString telefono;
+        Destinatario destino;
+    };
+    for (const Case& k : QList<Case>{{"LISTO", TelefonoEnfocado::Fax, "910000003", Destinatario::Cliente},
+                                     {"LISTO", TelefonoEnfocado::Telefono1, "910000001", Destinatario::Cliente},
+                                     {"LISTO", TelefonoEnfocado::Otro, "600000002", Destinatario::Cliente},
+                                     {"TECNICO", TelefonoEnfocado::Fax, "633000000", Destinatario::Operario}}) {
+        const Aviso a = PreparaSMSManual(conn(), orden, k.titulo, k.foco);
+        EXPECT_EQ(a.direccion, k.telefono) << k.titulo.toStdString();
+        EXPECT_EQ(a.destino, k.destino);
+    }
+    EXPECT_EQ(PreparaSMSManual(conn(), orden, "TECNICO", TelefonoEnfocado::Otro).texto, "Orden 3");
+
+    const auto anterior = TFEvioSMS::enviador();
+    TFEvioSMS::enviador() = [](const QString&, const QString&) { return ResultadoSMS{200, "OK", "SMSResult.htm"}; };
+    AvisosReparacion avisos(conn());
+    avisos.usuario = "ANA";
+    TFEvioSMS w;
+    const Aviso sms = PreparaSMSManual(conn(), orden, "TECNICO", TelefonoEnfocado::Otro);
+    QTimer::singleShot(0, [&] { w.bbCancelar()->click(); });
+    EXPECT_EQ(EnviaSMSManual(avisos, 3, sms, w), 2);
+    auto enviados = [&] {
+        return db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = 3 AND TIPO = '98'").asInt();
+    };
+    EXPECT_EQ(enviados(), 0);
+    QTimer::singleShot(0, [&] { w.bbEnviar()->click(); });
+    EXPECT_EQ(EnviaSMSManual(avisos, 3, sms, w), 1);
+    EXPECT_EQ(enviados(), 1);
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT INCIDENCIA FROM REPARACIONES_INC WHERE NUMERO = 3 AND TIPO = '98'").asString(),
+              "Envío SMS TECNICO");
+    TFEvioSMS::enviador() = anterior;
+}
+
 class EnvioSmsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override

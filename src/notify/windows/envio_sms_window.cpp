@@ -315,4 +315,11 @@ void TFConfigSMS::BorraFila()
     if (grid_->currentRow() >= 0) grid_->removeRow(grid_->currentRow());
 }
 
+int EnviaSMSManual(AvisosReparacion& avisos, qint64 numero, const Aviso& sms, TFEvioSMS& ventana)
+{
+    const int r = ventana.EnviaSMS(sms.texto, sms.direccion);
+    if (r == 1) avisos.RegistraSMS(numero, sms.destino, sms.plantilla);
+    return r;
+}
+
 }  // namespace notify

@@ -2,6 +2,7 @@
 // The SMS send window "Envío SMS" and the gateway settings window
 // "Configuración Envíos SMS".
 
+#include "notify/avisos.h"
 #include "notify/config_sms.h"
 #include "notify/envio_sms.h"
 
@@ -99,5 +100,10 @@ private:
     QCheckBox* cbSSL_;
     QLineEdit* eCA_;
 };
+
+// The manual SMS of an order: the send window with the prepared text and
+// number (the user may change both); sent with OK, it is logged as the
+// order's incident. Returns the window's result.
+int EnviaSMSManual(AvisosReparacion& avisos, qint64 numero, const Aviso& sms, TFEvioSMS& ventana);
 
 }  // namespace notify
