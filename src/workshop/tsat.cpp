@@ -1,4 +1,5 @@
 #include "workshop/tsat.h"
+#include "workshop/botones_procesos.h"
 
 #include "core/output/sel_informe_formato.h"
 #include "core/startup/filtro_teclado.h"
@@ -28,23 +29,6 @@
 TSAT* SAT = nullptr;
 
 namespace {
-
-struct BotonFiltro {
-    const char* nombre;
-    int tag;
-    const char* hint;
-};
-const BotonFiltro kBotonesFiltro[] = {
-    {"SBFiltros", 1, "Mostrar Resguardos"},
-    {"SpeedButton10", 2, "Mostrar pendientes de presupuestar"},
-    {"SpeedButton11", 3, "Mostrar pendientes de aceptación"},
-    {"SpeedButton12", 4, "Mostrar pendientes de reparación"},
-    {"SpeedButton17", 9, "Mostrar pendientes de reparación a domicilio"},
-    {"SpeedButton13", 5, "Mostrar pendientes de recambio"},
-    {"SpeedButton14", 6, "Mostrar pendientes de facturar"},
-    {"SpeedButton15", 7, "Mostrar pendientes de recoger"},
-    {"sbEntregadas", 8, "Mostrar entregados"},
-};
 
 const std::pair<Paso, const char*> kTablasArranque[] = {
     {Paso::TablaSeries, "TSeries"},
@@ -113,7 +97,7 @@ void TSAT::construyeFrame() {
     auto* filtros = new QHBoxLayout(PanelFiltro);
     filtros->setContentsMargins(0, 0, 0, 0);
     filtros->setSpacing(1);
-    for (const BotonFiltro& b : kBotonesFiltro) {
+    for (const workshop::FiltroProceso& b : workshop::FiltrosProceso()) {
         auto* t = new QToolButton(PanelFiltro);
         t->setObjectName(b.nombre);
         t->setProperty("tag", b.tag);
