@@ -92,6 +92,8 @@ void TDM::InstalaReglas() {
     InstalaReglasLineas();
     InstalaReglasAlmacen();
     InstalaReglasArticulos();
+    InstalaReglasReparaciones();
+    InstalaReglasClientes();
     InstalaReglasLineasReparacion();  // after the areas that register the repair line families
 }
 

@@ -22,10 +22,12 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/grid_layout.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -201,6 +203,138 @@ public:
     bool PermiteCambioProceso(int NuevoProceso) { return PermiteCambioProceso(NuevoProceso, TDatosAlertas()); }
     QString UltimasAlertas;  // the alert window's last message (HTML)
 
+    // ---- repair orders (rules/repair_orders.cpp) ------------------------------
+    struct TNombresProcesos {
+        QString Nombre1;
+        QString Nombre2;
+    };
+    // The order as it was when its edit began; a new order has Proceso -1.
+    struct TInstantaneaReparacion {
+        bool Rechazado = false;
+        QString TipoFacturacion;
+        int Factura = 0;
+        int Proceso = -1;
+        int Estado = 0;
+        QString Sustituto;  // MODELO_SUSTUTUCION: the substitute device lent out
+    };
+    TInstantaneaReparacion InstantaneaReparacion;
+    bool ReparacionModificada = false;  // the order had unsaved changes when its save began
+    // Set by a save that added a brand, a device type or a model (for the alert rules).
+    bool MarcaAnyadida = false;
+    bool TipoAparatoAnyadido = false;
+    bool ModeloAnyadido = false;
+
+    void TReparacionesAfterOpen(db::Dataset& DataSet);
+    void TReparacionesAfterInsert(db::Dataset& DataSet);
+    // Run with no dataset by the repair lines' rules.
+    void TReparacionesAfterScroll(db::Dataset* DataSet = nullptr);
+    void TReparacionesBeforePost(db::Dataset& DataSet);
+    void TReparacionesAfterPost(db::Dataset& DataSet);
+    void TReparacionesBeforeCancel(db::Dataset& DataSet);
+    void TReparacionesBeforeDelete(db::Dataset& DataSet);
+    // Loads customer `Nombre` into a document being edited or inserted.
+    void CargaCliente(const QString& Nombre, db::Dataset& Tabla);
+    void EstableceTipoReparacion();
+    void TClientesAfterOpen(db::Dataset& DataSet);
+    TNombresProcesos GetNombresProcesos(int Tag1, int Tag2);
+    TNombresProcesos GetNombresEstados(int Tag1, int Tag2);
+
+    // Rules of other areas that the repair order runs; each area installs its
+    // own. Until then a call does nothing (CompruebaAlertas answers false).
+    struct TReglasExternas {
+        std::function<bool()> CompruebaAlertas;  // true: a critical alert refuses the process change
+        std::function<void()> CargaCondicionesPhilips;
+        std::function<void()> CalculosPresupuesto;
+        std::function<void()> CalculosReparacion;
+        std::function<void(db::Dataset& TLin)> CalculosLinea;
+        std::function<void()> GeneraFactura;
+        std::function<void()> GeneraFacturaGarantia;
+        // Loads the line's article again (BuscaRecambios with no price type).
+        std::function<void(const QString& Almacen, db::Dataset& TLin)> BuscaRecambios;
+    };
+    TReglasExternas ReglasExternas;
+
+    // ---- repair incident and change logs (rules/repair_log.cpp) --------------
+    void GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
+                          const QString& Incidencia);
+    void GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
+                                   int ANuevoEstado);
+    void TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet);
+    void TReparacionesEstadosAfterInsert(db::Dataset& DataSet);
+
+    // ---- repair order side rules (rules/repair_side.cpp) ---------------------
+    bool LineaEraReservada = false;  // the repair line being saved was a reservation
+    void TReparacionesBeforeEdit(db::Dataset& DataSet);
+    void TReparacionesAfterClose(db::Dataset& DataSet);
+    void CopiaDato();
+    void CargaCondicionesEmpresaGarantia(const QString& Nombre);
+    void GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
+                          const QString& Tipo);
+    void RefrescaTablas();
+    bool ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor);
+    void BorraSeries();
+    // Stock of article Codigo in warehouse Alma; 999999 when stock is not controlled.
+    double HayStockRecambio(const QString& Alma, const QString& Codigo);
+    void TLineasReparacionBeforePost(db::Dataset& DataSet);
+    void TLineasPresupuestoBeforePost(db::Dataset& DataSet);
+    void TReparacionesMovimientosAfterInsert(db::Dataset& DataSet);
+    void TReparacionesMovimientosAfterOpen(db::Dataset& DataSet);
+
+    // ---- repair calculated fields and recalculations (rules/repair_calc.cpp) --
+    void TReparacionesCalcFields(db::Dataset& DataSet);
+    void RecalculaPresupuestoReparacion();
+    void RecalculaFacturasReparacion();
+    void dsTReparacionesDataChange(db::Field* Field);
+    void GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza);
+    int GetPlazoTipoAparato(const QString& ATipoAparato);  // 0 when the type has no term
+    void QRepAfterOpen(db::Dataset& DataSet);
+    void EstableceObjetoIRIS();
+
+    // ---- customers, devices and conditions (rules/customers.cpp) -------------
+    void TClientesAfterPost(db::Dataset& DataSet);
+    void BuscaAparatoYCliente(const QString& Serie);
+    void BuscaAparatoCliente(const QString& Nombre);
+    void BuscaClientePoliza(const QString& Poliza);
+    // `avance` (position, maximum) stands for the window's progress bar.
+    void RegeneraAparatosCliente(const std::function<void(int, int)>& avance = {});
+    void CargaCondicion(const QString& Condicion);
+
+    // ---- towns, provinces and combo lists (rules/towns.cpp) -------------------
+    void BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla);
+    void BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla);
+    // Only the pairs of the program's own lists are served; others: db::Error.
+    void CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista);
+    void TAccesosAfterOpen(db::Dataset& DataSet);
+
+    // ---- customer, supplier and user masters (rules/masters.cpp) -------------
+    struct TFormatosCliente {
+        QString Resguardo;
+        QString Reparacion;
+        QString FacturaReparacion;
+        QString Albaran;
+        QString FacturaVentas;
+    };
+    // What a PDF export starts with: the folder, the file, whether to ask.
+    struct TExportacionPDF {
+        QString DefaultPath;
+        QString FileName;
+        bool ShowDialog = true;
+    };
+    void TClientesAfterInsert(db::Dataset& DataSet);
+    void TClientesBeforePost(db::Dataset& DataSet);
+    void TClientesBeforeDelete(db::Dataset& DataSet);
+    void TProveedoresAfterInsert(db::Dataset& DataSet);
+    void TProveedoresBeforeDelete(db::Dataset& DataSet);
+    void TUsuariosBeforeDelete(db::Dataset& DataSet);
+    void TComercialesBeforeDelete(db::Dataset& DataSet);
+    void TCondicionesBeforeDelete(db::Dataset& DataSet);
+    void TAlmacenesAfterOpen(db::Dataset& DataSet);
+    QColor ColorAlertaCliente(const QString& Nombre);
+    void frxPDFExport1BeforeExport(TExportacionPDF& Exportacion);
+    TFormatosCliente getFormatosCliente(const QString& ANombre);
+    bool TestNifDuplicadoCliente(const QString& Nif);
+    bool TestNifDuplicadoProveedor(const QString& Nif);
+
 private:
     void InstalaReglasLineas();    // rules/line_members.cpp, rules/dataset_families.cpp
     void InstalaReglasAlmacen();   // rules/stock_moves.cpp
@@ -217,6 +351,23 @@ private:
 
     void portesPorPeso();  // PortesHalcourier with the order's district and weights
 
+    // Repair orders: the transaction of one save or deletion, and the rules' own.
+    enum class FaseGuardado { Ninguna, Reglas, Escritura };
+    void InstalaReglasReparaciones();
+    void InstalaReglasClientes();
+    void iniciaGuardado();
+    void terminaGuardado(bool confirmar);
+    void anulaGuardadoPendiente();
+    void deshaceGuardado();
+    // A deletion with its detail rows and log in one transaction: `detalles`
+    // runs in BeforeDelete, the AfterDelete handler commits (ConfirmaGuardado).
+    void BorradoCompuesto(const std::function<void()>& detalles);
+    void ConfirmaGuardado();
+    void CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino);
+    void insertaFichaCliente();
+    bool guardadoPropio_ = false;
+    FaseGuardado faseGuardado_ = FaseGuardado::Ninguna;
+
     std::vector<db::Dataset*> datasets_;
     std::vector<db::DataSource*> origenes_;
 };
@@ -226,3 +377,8 @@ extern TDM* DM;
 
 // Set while a rule generates many document lines at once: no zero-stock beep.
 extern bool GenerandoLineas;
+
+// The IRIS object of the current device, and whether it is a Philips TV
+// (business area "6918"); set by TDM::EstableceObjetoIRIS.
+extern QString vObjetoIRIS;
+extern bool EsPhilipsTV;

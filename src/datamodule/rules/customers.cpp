@@ -1,0 +1,166 @@
+// Customer data kept consistent and carried into the repair order: the
+// card's postal district and main address after a save, devices found by
+// serial number or policy number, the rebuild of the customers' devices,
+// and the commercial condition copied into the order.
+
+#include "datamodule/dm.h"
+#include "datamodule/rules/support.h"
+
+#include "platform/db/query.h"
+
+namespace {
+
+// The condition's own values, in the order they are copied.
+const char* const kCamposCondicion[] = {
+    "C_DESCRIPCION",       "C_TIPO_PORTES_ENTRADA",   "C_TIPO_PORTES_SALIDA",  "C_TIPO_DESPLAZAMIENTOS",
+    "C_TIPO_TRABAJOS",     "C_TIPO_RECAMBIOS",        "C_TIPO_PRECIO",         "C_MESES_GARANTIA",
+    "C_MESES_IN_SITU",     "C_MESES_CADENCIA",        "C_PRECIO_MANO_OBRA",    "C_PRECIO_DESPLAZAMIENTOS",
+    "C_PRECIO_PRESUPUESTO", "C_PRECIO_GESTION",       "C_FORMATO_IMPRESION",   "C_KMGRATIS",
+    "C_PRECIOKM"};
+// What a device type of the condition overrides.
+const char* const kCamposCondicionTipo[] = {"C_MESES_GARANTIA",     "C_MESES_IN_SITU",          "C_MESES_CADENCIA",
+                                            "C_PRECIO_MANO_OBRA",   "C_PRECIO_DESPLAZAMIENTOS", "C_PRECIO_PRESUPUESTO",
+                                            "C_KMGRATIS",           "C_PRECIOKM"};
+// The card's columns its main address mirrors.
+const char* const kCamposDireccion[] = {"CALLE",     "DISTRITO",  "CIUDAD", "PROVINCIA", "CONTACTO",
+                                        "TELEFONO1", "TELEFONO2", "FAX",    "EMAIL"};
+
+template <size_t N>
+QString lista(const char* const (&campos)[N]) {
+    QStringList l;
+    for (const char* c : campos) l << c;
+    return l.join(", ");
+}
+
+// Copies the first row of `q` into the same-named fields of `destino`; false when there is none.
+template <size_t N>
+bool copiaFila(db::Query& q, db::Dataset& destino, const char* const (&campos)[N]) {
+    q.execute();
+    if (!q.next()) return false;
+    for (size_t i = 0; i < N; ++i) destino[campos[i]].setValue(q.value(int(i)));
+    return true;
+}
+
+}  // namespace
+
+void TDM::InstalaReglasClientes() {
+    using E = db::DatasetEvent;
+    TClientes->setHandler(E::AfterOpen, [this](db::Dataset& d) { TClientesAfterOpen(d); });
+    TClientes->setHandler(E::AfterInsert, [this](db::Dataset& d) { TClientesAfterInsert(d); });
+    TClientes->setHandler(E::BeforePost, [this](db::Dataset& d) { TClientesBeforePost(d); });
+    TClientes->setHandler(E::AfterPost, [this](db::Dataset& d) { TClientesAfterPost(d); });
+    TClientes->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TClientesBeforeDelete(d); });
+    TProveedores->setHandler(E::AfterInsert, [this](db::Dataset& d) { TProveedoresAfterInsert(d); });
+    TProveedores->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TProveedoresBeforeDelete(d); });
+    TUsuarios->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TUsuariosBeforeDelete(d); });
+    TAccesos->setHandler(E::AfterOpen, [this](db::Dataset& d) { TAccesosAfterOpen(d); });
+    TComerciales->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TComercialesBeforeDelete(d); });
+    TCondiciones->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TCondicionesBeforeDelete(d); });
+    TAlmacenes->setHandler(E::AfterOpen, [this](db::Dataset& d) { TAlmacenesAfterOpen(d); });
+    // Their deletions take their details along in one transaction.
+    for (db::Dataset* d : {static_cast<db::Dataset*>(TClientes), static_cast<db::Dataset*>(TProveedores),
+                           static_cast<db::Dataset*>(TUsuarios), static_cast<db::Dataset*>(TComerciales),
+                           static_cast<db::Dataset*>(TCondiciones)})
+        d->setHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
+}
+
+void TDM::TClientesAfterPost(db::Dataset& C) {
+    C.refresh();
+    // The district row is kept for the first three characters of the code.
+    const QString distrito = C["DISTRITO"].asString().left(3);
+    if (!distrito.trimmed().isEmpty() &&
+        !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO",
+                     {{"DISTRITO", distrito}}))
+        DatabaseMAESTROS.execute(
+            "INSERT INTO DISTRITOS_POSTALES (DISTRITO, CIUDAD, PROVINCIA) VALUES (:DISTRITO, :CIUDAD, :PROVINCIA)",
+            {{"DISTRITO", distrito}, {"CIUDAD", C["CIUDAD"].value()}, {"PROVINCIA", C["PROVINCIA"].value()}});
+
+    dm::Abierto abierto(*TCliDir);
+    db::Dataset& D = *TCliDir;
+    D.applyMasterChange();
+    if (!D.locate("NOMBRE;CODIGO", {C["NOMBRE"].value(), db::Value("00")})) return;
+    bool copiado = false;
+    for (const char* campo : kCamposDireccion) {
+        if (D[campo].value() == C[campo].value()) continue;
+        if (!D.isEditing()) D.edit();
+        D[campo].assign(C[campo]);
+        copiado = true;
+    }
+    if (copiado) D.post();
+}
+
+void TDM::BuscaAparatoYCliente(const QString& Serie) {
+    db::Dataset& R = *TReparaciones;
+    if (R.state() != db::DatasetState::Insert) return;
+    db::Query q(DatabaseMAESTROS,
+                "SELECT MARCA, MODELO, TIPO_APARATO, CLIENTE FROM CLIENTES_APARATOS WHERE SERIE = :SERIE");
+    q.setParam("SERIE", Serie);
+    q.execute();
+    if (!q.next()) return;
+    const db::Row aparato = q.row();
+    q.close();
+    R["MARCA"].setValue(aparato[0]);
+    R["MODELO"].setValue(aparato[1]);
+    R["TIPO_APARATO"].setValue(aparato[2]);
+    if (dm::vacio(R["NOMBRE"])) CargaCliente(aparato[3].asString(), R);
+}
+
+void TDM::BuscaAparatoCliente(const QString& Nombre) {
+    QString serie;
+    if (Hooks.SeleccionaAparatoCliente(Nombre, serie) == 1) {
+        if (TReparaciones->isEditing()) (*TReparaciones)["SERIE"].setAsString(serie);
+    } else {
+        serie.clear();
+    }
+    BuscaAparatoYCliente(serie);
+}
+
+void TDM::BuscaClientePoliza(const QString& Poliza) {
+    // An empty policy number belongs to nobody.
+    if (Poliza.trimmed().isEmpty()) return;
+    const db::Value nombre = db::Query::scalar(
+        DatabaseMAESTROS, "SELECT FIRST 1 NOMBRE FROM CLIENTES WHERE NUMERO_POLIZA = :POLIZA ORDER BY NOMBRE",
+        {{"POLIZA", Poliza}});
+    if (nombre.isNull()) return;
+    CargaCliente(nombre.asString(), *TReparaciones);
+    BuscaAparatoCliente(nombre.asString());
+}
+
+void TDM::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) {
+    db::TransactionGuard guarda(FDTransaction1);
+    db::Query q(DatabaseMAESTROS,
+                "SELECT SERIE, MARCA, MODELO, TIPO_APARATO, NOMBRE FROM REPARACIONES WHERE SERIE IS NOT NULL "
+                "ORDER BY NUMERO");
+    q.execute();
+    const std::vector<db::Row> filas = q.fetchAll();
+    q.close();
+    const int total = int(filas.size());
+    if (avance) avance(0, total);
+    db::Query escribe(DatabaseMAESTROS,
+                      "UPDATE OR INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
+                      "VALUES (:SERIE, :MARCA, :MODELO, :TIPO_APARATO, :CLIENTE) MATCHING (SERIE)");
+    int hechas = 0;
+    for (const db::Row& f : filas) {
+        escribe.setParams(
+            {{"SERIE", f[0]}, {"MARCA", f[1]}, {"MODELO", f[2]}, {"TIPO_APARATO", f[3]}, {"CLIENTE", f[4]}});
+        escribe.execute();
+        if (avance) avance(++hechas, total);
+    }
+    // A failing row leaves the table as it was: nothing is committed.
+    guarda.commit();
+    if (TAparatosClientes->isActive() && !TAparatosClientes->isEditing()) TAparatosClientes->refresh();
+}
+
+void TDM::CargaCondicion(const QString& Condicion) {
+    db::Dataset& R = *TReparaciones;
+    if (!R.isEditing() || R["C_MODIFICADA"].asString() == "S") return;
+    db::Query general(DatabaseMAESTROS,
+                      QString("SELECT %1 FROM CONDICIONES WHERE CONDICION = :CONDICION").arg(lista(kCamposCondicion)));
+    general.setParam("CONDICION", Condicion);
+    copiaFila(general, R, kCamposCondicion);
+    db::Query porTipo(DatabaseMAESTROS,
+                      QString("SELECT %1 FROM CONDICIONES_TIPOS WHERE CONDICION = :CONDICION AND TIPO = :TIPO")
+                          .arg(lista(kCamposCondicionTipo)));
+    porTipo.setParams({{"CONDICION", Condicion}, {"TIPO", R["TIPO_APARATO"].value()}});
+    copiaFila(porTipo, R, kCamposCondicionTipo);
+}

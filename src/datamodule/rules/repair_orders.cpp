@@ -1,0 +1,527 @@
+// The repair order (TReparaciones): number and defaults of a new order, the
+// checks and master-data upkeep of every save, its logs, the after-save
+// work, cancel and delete; loading a customer into a document and the
+// repair type from the purchase date.
+//
+// A save runs in one transaction of the connection's default transaction:
+// the side writes of the pre-save rule (customer card, postal district,
+// customer device, brand, type, model, logs) and the order's own row are
+// committed together, or none of them. The after-save work (card from the
+// procedure, substitute stock, documents, storage position, policy number)
+// runs in a second one. Counters keep their own transaction. A deletion of
+// an order and its detail rows is one transaction as well.
+
+#include "datamodule/dm.h"
+#include "datamodule/rules/support.h"
+
+#include "common/parametros.h"
+#include "core/utils/identifiers.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const QString kPreguntaFicha = QStringLiteral("¿Desea crear una ficha para este cliente?");
+
+int entero(const db::Field& f) { return f.isNull() ? 0 : int(f.asInt()); }
+
+}  // namespace
+
+void TDM::InstalaReglasReparaciones() {
+    // What the program has not installed works without windows.
+    if (!Hooks.Localiza) Hooks.Localiza = [](const QString&, const QString&, const QString&, QString&) { return 2; };
+    if (!Hooks.SeleccionaAparatoCliente) Hooks.SeleccionaAparatoCliente = [](const QString&, QString&) { return 2; };
+    if (!Hooks.SeleccionaPoblacion) Hooks.SeleccionaPoblacion = [](const QStringList&, QString&) { return 2; };
+    if (!Hooks.ClaveReparacion) Hooks.ClaveReparacion = [](int) {};
+    if (!Hooks.FocoFechaPrevista) Hooks.FocoFechaPrevista = [] {};
+    auto nada = [] {};
+    if (!ReglasExternas.CompruebaAlertas) ReglasExternas.CompruebaAlertas = [] { return false; };
+    if (!ReglasExternas.CargaCondicionesPhilips) ReglasExternas.CargaCondicionesPhilips = nada;
+    if (!ReglasExternas.CalculosPresupuesto) ReglasExternas.CalculosPresupuesto = nada;
+    if (!ReglasExternas.CalculosReparacion) ReglasExternas.CalculosReparacion = nada;
+    if (!ReglasExternas.CalculosLinea) ReglasExternas.CalculosLinea = [](db::Dataset&) {};
+    if (!ReglasExternas.GeneraFactura) ReglasExternas.GeneraFactura = nada;
+    if (!ReglasExternas.GeneraFacturaGarantia) ReglasExternas.GeneraFacturaGarantia = nada;
+    if (!ReglasExternas.BuscaRecambios) ReglasExternas.BuscaRecambios = [](const QString&, db::Dataset&) {};
+
+    using E = db::DatasetEvent;
+    db::Dataset& R = *TReparaciones;
+    R.setHandler(E::AfterOpen, [this](db::Dataset& d) { TReparacionesAfterOpen(d); });
+    R.setHandler(E::AfterInsert, [this](db::Dataset& d) { TReparacionesAfterInsert(d); });
+    R.setHandler(E::BeforeEdit, [this](db::Dataset& d) { TReparacionesBeforeEdit(d); });
+    R.setHandler(E::BeforePost, [this](db::Dataset& d) { TReparacionesBeforePost(d); });
+    R.setHandler(E::AfterPost, [this](db::Dataset& d) { TReparacionesAfterPost(d); });
+    R.setHandler(E::BeforeCancel, [this](db::Dataset& d) { TReparacionesBeforeCancel(d); });
+    R.setHandler(E::BeforeDelete, [this](db::Dataset& d) { TReparacionesBeforeDelete(d); });
+    R.setHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
+    R.setHandler(E::AfterScroll, [this](db::Dataset& d) { TReparacionesAfterScroll(&d); });
+    R.setHandler(E::AfterClose, [this](db::Dataset& d) { TReparacionesAfterClose(d); });
+    R.setHandler(E::CalcFields, [this](db::Dataset& d) { TReparacionesCalcFields(d); });
+    connect(dsTReparaciones, &db::DataSource::recordChanged, this,
+            [this](db::Field* f) { dsTReparacionesDataChange(f); });
+
+    TReparacionesIncidencias->setHandler(E::AfterInsert,
+                                         [this](db::Dataset& d) { TReparacionesIncidenciasAfterInsert(d); });
+    TReparacionesEstados->setHandler(E::AfterInsert, [this](db::Dataset& d) { TReparacionesEstadosAfterInsert(d); });
+    TReparacionesMovimientos->setHandler(E::AfterInsert,
+                                         [this](db::Dataset& d) { TReparacionesMovimientosAfterInsert(d); });
+    TReparacionesMovimientos->setHandler(E::AfterOpen,
+                                         [this](db::Dataset& d) { TReparacionesMovimientosAfterOpen(d); });
+    for (db::Dataset* q : {static_cast<db::Dataset*>(QRep), static_cast<db::Dataset*>(qLineasReparacion),
+                           static_cast<db::Dataset*>(qReparacionesIncidencias),
+                           static_cast<db::Dataset*>(qReparacionesDocumentos)})
+        q->setHandler(E::AfterOpen, [this](db::Dataset& d) { QRepAfterOpen(d); });
+    TLineasReparacion->setHandler(E::BeforePost, [this](db::Dataset& d) { TLineasReparacionBeforePost(d); });
+    TLineasPresupuesto->setHandler(E::BeforePost, [this](db::Dataset& d) { TLineasPresupuestoBeforePost(d); });
+}
+
+// ---- the transaction of a save ----------------------------------------------
+
+void TDM::iniciaGuardado() {
+    anulaGuardadoPendiente();
+    // An outer transaction (a batch) keeps the say over commit and rollback.
+    guardadoPropio_ = !FDTransaction1.isActive();
+    if (guardadoPropio_) FDTransaction1.start();
+    faseGuardado_ = FaseGuardado::Reglas;
+}
+
+void TDM::terminaGuardado(bool confirmar) {
+    faseGuardado_ = FaseGuardado::Ninguna;
+    if (!guardadoPropio_) return;
+    guardadoPropio_ = false;
+    if (!FDTransaction1.isActive()) return;
+    if (confirmar) FDTransaction1.commit();
+    else FDTransaction1.rollback();
+}
+
+// The rules ran but the dataset's own write of the row failed: what the rules
+// wrote goes with it. Runs when control is back in the event loop, and before
+// the order's next save, cancel or close, whichever comes first.
+void TDM::anulaGuardadoPendiente() {
+    if (faseGuardado_ == FaseGuardado::Escritura) deshaceGuardado();
+}
+
+// Rolls the save back and reads again what its rows were cached in.
+void TDM::deshaceGuardado() {
+    try {
+        terminaGuardado(false);
+    } catch (...) {
+        // A connection gone leaves nothing to roll back.
+    }
+    db::Dataset* const guardados[] = {TReparacionesIncidencias, TReparacionesEstados, TLineasReparacion,
+                                      TLineasPresupuesto, TReparacionesDocumentos, TReparacionesMovimientos,
+                                    TClientes, TCliDir, TAparatosClientes, TClientesDocumentos, TCliDtos,
+                                      TTiposIncidencias, TAccesos, TCondicionesTipos};
+    for (db::Dataset* d : guardados) {
+        if (!d->isActive() || d->isEditing()) continue;
+        try {
+            d->refresh();
+        } catch (...) {
+        }
+    }
+}
+
+// ---- events ------------------------------------------------------------------
+
+void TDM::TReparacionesAfterOpen(db::Dataset& DataSet) {
+    auto log = [this](const QString& texto) {
+        Hooks.Loguea(QTime::currentTime().toString("hh:mm:ss:zzz ") + texto);
+    };
+    log("Antes Mascaras");
+    LKCliDirRep->open();
+    dm::mascara(DataSet,
+                {"F_ENTRADA", "F_PREVISTA", "F_PRESUPUESTO", "F_REPARACION", "F_FACTURA", "F_FACTURA_GARANTIA",
+                 "F_ENTREGA", "FECHA_COMPRA", "F_AVISO_PRESUPUESTO", "F_AVISO_RECOGIDA", "F_AVISO", "F_COMIENZO",
+                 "F_RESPUESTA_PPTO"},
+                utils::GetMascaraFecha());
+    dm::mascara(DataSet, {"TIPO_FACTURACION", "TIPO_FACTURACION_GARANTIA"}, ">L;1; ");
+    log("Despues Mascaras");
+}
+
+void TDM::TReparacionesAfterInsert(db::Dataset& R) {
+    // A new order has no previous process or state.
+    InstantaneaReparacion = TInstantaneaReparacion{};
+    int numero = -1;
+    if (GetNumero(NombreContadorResguardo, numero)) {
+        const QDate hoy = QDate::currentDate();
+        R["NUMERO"].setAsInt(numero);
+        R["F_AVISO"].setAsDate(hoy);
+        R["H_AVISO"].setAsTime(QTime::currentTime());
+        if (Parametros.FechaEntradaAuto == 1) R["F_ENTRADA"].setAsDate(hoy);
+        R["TIPO_REPARACION"].setAsString("1");
+        R["SERIE_FACTURA"].setAsString(ParametrosUsuario.SerieReparacion);
+        R["SERIE_FACTURA_GARANTIA"].setAsString(ParametrosUsuario.SerieGarantia);
+        R["CONDICION"].setAsString(Parametros.Condicion);
+        R["FORMA_PAGO"].setAsString(Parametros.FormaDePago);
+        R["AGENCIA"].setAsString(Parametros.Agencia);
+        for (const QString& sufijo : {QString(), QStringLiteral("_GARANTIA")}) {
+            R["DESCUENTO" + sufijo].setAsDouble(Parametros.Descuento);
+            R["DPP" + sufijo].setAsDouble(Parametros.DPP);
+            R["TIPO_IVA" + sufijo].setAsString(Parametros.TipoIVA);
+            R["TIPO_RE" + sufijo].setAsString(Parametros.TipoRE);
+            R["TIPO_FACTURACION" + sufijo].setAsString(Parametros.TipoFacturacion);
+        }
+        R["GRUPO_DE_VENTAS"].setAsString(Parametros.Cuenta);
+        R["CODIGO_CONTABLE"].setAsString(Parametros.CuentaCliente);
+        R["ALMACEN"].setReadOnly(false).setAsString(ParametrosUsuario.Almacen);
+        CargaCondicion(R["CONDICION"].asString());
+        R["NOMREF1"].setAsString(Parametros.ClientesReferencia1);
+        R["NOMREF2"].setAsString(Parametros.ClientesReferencia2);
+        R["NOMREF3"].setAsString(Parametros.ClientesReferencia3);
+        R["TIPO_MODIFICADO"].setAsBool(false);
+        R["PROCESO"].setAsInt(Parametros.ProcesoPorDefecto);
+    } else {
+        ui::Messages::error("No puedo obtener Número de Resguardo");
+    }
+    R["RECOGIDA"].setAsBool(false);
+    R["ENTREGA"].setAsBool(false);
+    Hooks.FocoFechaPrevista();
+    if (Parametros.Confidencialidad == 0) R["CONFIDENCIALIDAD"].setAsBool(false);
+    else if (Parametros.Confidencialidad == 1) R["CONFIDENCIALIDAD"].setAsBool(true);
+    else R["CONFIDENCIALIDAD"].clear();
+}
+
+void TDM::TReparacionesAfterScroll(db::Dataset*) {
+    if (TReparaciones->isActive()) Hooks.ClaveReparacion(entero((*TReparaciones)["NUMERO"]));
+    if (TReparaciones->isActive() && TLineasReparacion->isActive())
+        (*TReparaciones)["ALMACEN"].setReadOnly(!TLineasReparacion->isEmpty());
+}
+
+void TDM::TReparacionesBeforePost(db::Dataset& R) {
+    anulaGuardadoPendiente();
+    ReparacionModificada = R.isModified();
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const bool nueva = R.state() == db::DatasetState::Insert;
+    R["FUA"].setAsDateTime(ahora);
+    const int alerta = entero(R["ALERTA_APP"]);
+    if (alerta == 1 || alerta == 3) R["ALERTA_APP"].setAsInt(2);
+    if (R["OBSERVACIONES"].isChanged()) R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
+    EstableceTipoReparacion();
+    if (R["F_PREVISTA"].isNull() && !R["F_ENTRADA"].isNull())
+        R["F_PREVISTA"].setAsDate(R["F_ENTRADA"].asDate().addDays(Parametros.PlazoReparacion));
+
+    const QString marca = R["MARCA"].asString(), tipo = R["TIPO_APARATO"].asString(),
+                  modelo = R["MODELO"].asString();
+    auto existeModelo = [&] {
+        return dm::hayFila(DatabaseMAESTROS,
+                           "SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO",
+                           {{"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
+    };
+    if (Parametros.ModeloEstricto &&
+        (dm::vacio(R["MARCA"]) || dm::vacio(R["TIPO_APARATO"]) || dm::vacio(R["MODELO"]) || !existeModelo())) {
+        ui::Messages::notice("La Marca, Tipo y Modelo introducidos no existen.");
+        throw db::Abort();
+    }
+
+    iniciaGuardado();
+    try {
+        // Customer card. An order without a customer name has none to create.
+        const QString nombre = R["NOMBRE"].asString();
+        if (!nombre.trimmed().isEmpty() &&
+            !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}}) &&
+            ui::Messages::askOk(kPreguntaFicha))
+            insertaFichaCliente();
+
+        int n = -1;
+        if (R["SERIE"].isNull() && GetNumero("SERIE", n)) R["SERIE"].setAsString(QString::number(n));
+        if (Parametros.GenerarNumerosGarantia && R["NUMERO_GARANTIA"].isNull() && GetNumero("GARANTIA", n))
+            R["NUMERO_GARANTIA"].setAsString(QString::number(n));
+        R[nueva ? "CREADAPOR" : "MODIFICADAPOR"].setAsString(ParametrosUsuario.Usuario);
+
+        // Postal district; a district without a code has no row to keep.
+        if (!dm::vacio(R["DISTRITO"]) &&
+            !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO",
+                         {{"DISTRITO", R["DISTRITO"].value()}}))
+            DatabaseMAESTROS.execute(
+                "INSERT INTO DISTRITOS_POSTALES (DISTRITO, CIUDAD, PROVINCIA) VALUES (:DISTRITO, :CIUDAD, :PROVINCIA)",
+                {{"DISTRITO", R["DISTRITO"].value()},
+                 {"CIUDAD", R["CIUDAD"].value()},
+                 {"PROVINCIA", R["PROVINCIA"].value()}});
+
+        // The customer's device, keyed by its serial number.
+        if (!dm::vacio(R["SERIE"])) {
+            const db::Params aparato{{"SERIE", R["SERIE"].value()},
+                                     {"MARCA", R["MARCA"].value()},
+                                     {"MODELO", R["MODELO"].value()},
+                                     {"TIPO_APARATO", R["TIPO_APARATO"].value()},
+                                     {"CLIENTE", R["NOMBRE"].value()}};
+            const qint64 cambiadas = DatabaseMAESTROS.execute(
+                "UPDATE CLIENTES_APARATOS SET MARCA = :MARCA, MODELO = :MODELO, TIPO_APARATO = :TIPO_APARATO, "
+                "CLIENTE = :CLIENTE WHERE SERIE = :SERIE",
+                aparato);
+            if (cambiadas == 0)
+                DatabaseMAESTROS.execute("INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
+                                         "VALUES (:SERIE, :MARCA, :MODELO, :TIPO_APARATO, :CLIENTE)",
+                                         aparato);
+        }
+
+        MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
+        if (!Parametros.ModeloEstricto) {
+            if (!marca.trimmed().isEmpty() &&
+                !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM MARCAS WHERE MARCA = :MARCA", {{"MARCA", marca}})) {
+                DatabaseMAESTROS.execute("INSERT INTO MARCAS (MARCA) VALUES (:MARCA)", {{"MARCA", marca}});
+                MarcaAnyadida = true;
+            }
+            if (!tipo.trimmed().isEmpty() &&
+                !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO",
+                             {{"TIPO", tipo}})) {
+                DatabaseMAESTROS.execute("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO) VALUES (:TIPO)",
+                                         {{"TIPO", tipo}});
+                TipoAparatoAnyadido = true;
+            }
+            if (!marca.trimmed().isEmpty() && !tipo.trimmed().isEmpty() && !modelo.trimmed().isEmpty() &&
+                !existeModelo()) {
+                DatabaseMAESTROS.execute("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:MARCA, :TIPO, :MODELO)",
+                                         {{"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
+                ModeloAnyadido = true;
+            }
+        }
+
+        // The order's incident log.
+        const TInstantaneaReparacion& antes = InstantaneaReparacion;
+        const int numero = entero(R["NUMERO"]);
+        const int proceso = entero(R["PROCESO"]), estado = entero(R["ESTADO"]);
+        const QString& usuario = ParametrosUsuario.Usuario;
+        if (antes.Proceso == -1) {
+            R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
+            GuardaIncidencia(numero, "AA", "ALTA AVISO", usuario,
+                             QString("Entrada del Aviso. Proceso: %1").arg(GetNombresProcesos(proceso, -1).Nombre1));
+        } else if (antes.Proceso != proceso || antes.Estado != estado) {
+            R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
+            if (antes.Proceso != proceso) {
+                const TNombresProcesos p = GetNombresProcesos(antes.Proceso, proceso);
+                GuardaIncidencia(numero, "P0", "CAMBIO PROCESO", usuario,
+                                 QString("Cambio Proceso de %1 a %2").arg(p.Nombre1, p.Nombre2));
+            }
+            if (antes.Estado != estado) {
+                const TNombresProcesos e = GetNombresEstados(antes.Estado, estado);
+                GuardaIncidencia(numero, "P9", "CAMBIO ESTADO", usuario,
+                                 QString("Cambio Estado de %1 a %2").arg(e.Nombre1, e.Nombre2));
+            }
+        }
+
+        ReglasExternas.CargaCondicionesPhilips();
+        if (Parametros.RecalcularSiempre) {
+            if (!R["F_PRESUPUESTO"].isNull()) RecalculaPresupuestoReparacion();
+            if (!R["F_REPARACION"].isNull()) RecalculaFacturasReparacion();
+        }
+        if (ReglasExternas.CompruebaAlertas()) {
+            ui::Messages::error("Hay errores críticos. Cambio de Proceso Cancelado");
+            // A new order has no process to go back to: it keeps the default one.
+            R["PROCESO"].setAsInt(antes.Proceso == -1 ? Parametros.ProcesoPorDefecto : antes.Proceso);
+        }
+        GuardaCambioProcesoEstado(numero, antes.Proceso, entero(R["PROCESO"]), antes.Estado, entero(R["ESTADO"]));
+
+        if (ReparacionModificada && IndicarActualizacion) ui::Messages::information("Reparación actualizada");
+        if (ReparacionModificada) R["ULTIMA_MODIFICACION"].setAsDateTime(ahora);
+
+        const QString tipoFacturacion = R["TIPO_FACTURACION"].asString();
+        const int factura = entero(R["FACTURA"]);
+        if (!antes.TipoFacturacion.isEmpty() && antes.Factura != 0 &&
+            (tipoFacturacion != antes.TipoFacturacion || factura != antes.Factura))
+            Hooks.RegistraIncidencia("RP", numero,
+                                     QString("Reparacion: Cambio %1 %2 por %3 %4")
+                                         .arg(antes.TipoFacturacion)
+                                         .arg(antes.Factura)
+                                         .arg(tipoFacturacion)
+                                         .arg(factura),
+                                     true);
+
+        // The dataset refuses a missing required value only after this rule:
+        // refused here, the side writes go back with it.
+        for (const db::Field* f : R.fields())
+            if (f->kind() == db::FieldKind::Data && f->isRequired() && !f->isAutoIncrement() && f->isNull())
+                throw db::Error(QString("El campo %1 debe tener un valor").arg(f->displayLabel()));
+    } catch (...) {
+        deshaceGuardado();
+        throw;
+    }
+    faseGuardado_ = FaseGuardado::Escritura;
+    QTimer::singleShot(0, this, [this] { anulaGuardadoPendiente(); });
+}
+
+void TDM::insertaFichaCliente() {
+    dm::Abierto clientes(*TClientes);
+    dm::Abierto direcciones(*TCliDir);
+    TClientes->append();
+    (*TReparaciones)["CODIGO_CONTABLE"].assign((*TClientes)["CODIGO_CONTABLE"]);
+    CopiaDatosCliente(*TReparaciones, *TClientes);
+    try {
+        TClientes->post();
+    } catch (...) {
+        db::HandlerHook sinPregunta(*TClientes, db::DatasetEvent::BeforeCancel, {});
+        if (TClientes->isEditing()) TClientes->cancel();
+        throw;
+    }
+}
+
+void TDM::EstableceTipoReparacion() {
+    db::Dataset& R = *TReparaciones;
+    if (!R.isEditing()) return;
+    if (R["TIPO_MODIFICADO"].asBool() || !Parametros.TipoReparacionAutomatico) return;
+    const bool compra = !R["FECHA_COMPRA"].isNull();
+    int meses = 0;
+    if (compra) {
+        // A notice without a date counts from day zero, like an empty date: no warranty.
+        const QDate aviso = R["F_AVISO"].isNull() ? QDate(1899, 12, 30) : R["F_AVISO"].asDate();
+        meses = int(std::floor(std::abs(double(R["FECHA_COMPRA"].asDate().daysTo(aviso))) / 30.4375));
+    }
+    const int garantia = entero(R["C_MESES_GARANTIA"]), inSitu = entero(R["C_MESES_IN_SITU"]);
+    const bool enGarantia = compra && meses <= garantia;
+    const bool enSitu = compra && inSitu >= 1 && meses <= inSitu;
+    R["TIPO_REPARACION"].setAsString(enGarantia ? "2" : "1");
+    if (enSitu && ui::Messages::askYes("Garantía \"IN SITU\". ¿ Desplazamientos a cargo GARANTIA ?")) {
+        R["C_TIPO_DESPLAZAMIENTOS"].setAsString("2");
+        R["C_MODIFICADA"].setAsString("S");
+    }
+}
+
+void TDM::TReparacionesAfterPost(db::Dataset& R) {
+    ConfirmaGuardado();
+    if (!ReparacionModificada) return;
+
+    const bool propia = !FDTransaction1.isActive();
+    db::TransactionGuard guarda(FDTransaction1);
+    const QString nombre = R["NOMBRE"].asString();
+    if (!nombre.trimmed().isEmpty() &&
+        !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}}) &&
+        ui::Messages::askOk(kPreguntaFicha)) {
+        if (!spCreaClienteReparacion.isPrepared()) spCreaClienteReparacion.prepare();
+        spCreaClienteReparacion.setParam("NREP", R["NUMERO"].value());
+        spCreaClienteReparacion.execute();
+    }
+    // One unit of the lent substitute stays out however often the order is saved.
+    const QString sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
+    const QString& prestado = InstantaneaReparacion.Sustituto;
+    if (!Parametros.AlmacenSustitutos.isEmpty() && sustituto != prestado) {
+        if (!prestado.isEmpty()) ActualizaStock(Parametros.AlmacenSustitutos, prestado, 1, 1);
+        if (!sustituto.isEmpty()) ActualizaStock(Parametros.AlmacenSustitutos, sustituto, 1, -1);
+    }
+    InstantaneaReparacion.Sustituto = sustituto;
+    ReglasExternas.GeneraFactura();
+    ReglasExternas.GeneraFacturaGarantia();
+    const int proceso = entero(R["PROCESO"]);
+    if (!dm::vacio(R["SITUACION_ALMACEN"])) {
+        const db::Value situacion = R["SITUACION_ALMACEN"].value();
+        if (proceso < 8 && !dm::vacio(R["SERIE"]))
+            DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = :SERIE WHERE SITUACION = :SITUACION",
+                                     {{"SERIE", R["SERIE"].value()}, {"SITUACION", situacion}});
+        else if (proceso == 8)
+            DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = NULL WHERE SITUACION = :SITUACION",
+                                     {{"SITUACION", situacion}});
+    }
+    if (CambioPoliza) {
+        GuardaPolizaCliente(nombre, R["NUMERO_POLIZA"].asString());
+        CambioPoliza = false;
+    }
+    guarda.commit();
+    if (propia && LKSituaciones->isActive()) LKSituaciones->refresh();
+}
+
+void TDM::TReparacionesBeforeCancel(db::Dataset&) {
+    if (!ui::Messages::askYes("Anular los cambios efectuados?")) throw db::Abort();
+    anulaGuardadoPendiente();
+    CambioPoliza = false;  // the changed policy number goes with the changes
+}
+
+void TDM::TReparacionesBeforeDelete(db::Dataset& R) {
+    const int numero = entero(R["NUMERO"]);
+    BorradoCompuesto([&] {
+        for (db::Dataset* detalle :
+             {static_cast<db::Dataset*>(TLineasReparacion), static_cast<db::Dataset*>(TLineasPresupuesto),
+              static_cast<db::Dataset*>(TReparacionesDocumentos), static_cast<db::Dataset*>(TReparacionesIncidencias),
+              static_cast<db::Dataset*>(TReparacionesMovimientos), static_cast<db::Dataset*>(TReparacionesEstados)}) {
+            dm::Abierto abierto(*detalle);
+            detalle->applyMasterChange();
+            detalle->first();
+            while (!detalle->isEmpty()) detalle->deleteRecord();
+        }
+        Hooks.RegistraIncidencia("RP", numero, "BORRANDO REPARACION", true);
+    });
+}
+
+void TDM::BorradoCompuesto(const std::function<void()>& detalles) {
+    anulaGuardadoPendiente();
+    iniciaGuardado();
+    try {
+        detalles();
+    } catch (...) {
+        deshaceGuardado();  // what was deleted comes back
+        throw;
+    }
+    faseGuardado_ = FaseGuardado::Escritura;
+    QTimer::singleShot(0, this, [this] { anulaGuardadoPendiente(); });
+}
+
+void TDM::ConfirmaGuardado() {
+    if (faseGuardado_ == FaseGuardado::Escritura) terminaGuardado(true);
+    faseGuardado_ = FaseGuardado::Ninguna;
+}
+
+// ---- customers into documents ---------------------------------------------------
+
+void TDM::CargaCliente(const QString& Nombre, db::Dataset& Tabla) {
+    if (!Tabla.isEditing()) return;
+    // A table of its own: the scratch table may be in use by the caller.
+    db::TableDataset lut(&DatabaseMAESTROS, "CLIENTES");
+    lut.setIndexName("PK_CLIENTES");
+    lut.setReadOnly(true);
+    lut.open();
+    bool encontrado = lut.findKey({Nombre});
+    if (!encontrado) {
+        QString clave;
+        if (Hooks.Localiza("CLIENTES", QString(), Nombre, clave) == 1) encontrado = lut.findKey({clave});
+    }
+    if (encontrado) CopiaDatosCliente(lut, Tabla);
+    lut.close();
+}
+
+void TDM::CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino) {
+    for (db::Field* f : Destino.fields()) {
+        if (f->kind() != db::FieldKind::Data || f->isReadOnly()) continue;
+        if (f->name().toUpper() == "NOTAS") continue;
+        const db::Field* o = Origen.findField(f->name());
+        if (!o || o->kind() != db::FieldKind::Data) continue;
+        f->setValue(o->value());
+    }
+    if (&Destino == TReparaciones) {
+        CargaCondicion(Destino["CONDICION"].asString());
+        if (dm::vacio(Destino["DEPOSITARIO"])) Destino["DEPOSITARIO"].assign(Destino["NOMBRE"]);
+    }
+}
+
+namespace {
+
+// The descriptions of two tags of PROCESOS or ESTADOS, the first and the second asked for.
+TDM::TNombresProcesos nombresDe(db::Connection& c, const QString& sql, int Tag1, int Tag2) {
+    TDM::TNombresProcesos n;
+    db::Query q(c, sql);
+    q.execute();
+    while (q.next()) {
+        const db::Value tag = q.value(0);
+        if (tag.isNull()) continue;
+        if (tag.asInt() == Tag1) n.Nombre1 = q.value(1).asString();
+        else if (tag.asInt() == Tag2) n.Nombre2 = q.value(1).asString();
+    }
+    return n;
+}
+
+}  // namespace
+
+TDM::TNombresProcesos TDM::GetNombresProcesos(int Tag1, int Tag2) {
+    return nombresDe(DatabaseMAESTROS, "SELECT TAG, DESCRIPCION FROM PROCESOS", Tag1, Tag2);
+}
+
+TDM::TNombresProcesos TDM::GetNombresEstados(int Tag1, int Tag2) {
+    return nombresDe(DatabaseMAESTROS, "SELECT TAG, DESCRIPCION FROM ESTADOS", Tag1, Tag2);
+}
+
+void TDM::TClientesAfterOpen(db::Dataset& DataSet) {
+    dm::mascara(DataSet, {"F_ALTA", "F_BAJA"}, utils::GetMascaraFecha());
+    if (db::Field* f = DataSet.findField("RIESGO")) f->setRequired(false);
+}

@@ -1,0 +1,199 @@
+// Rules around the repair order: the snapshot taken when its edit begins,
+// the stock check and split of a repair line on save, copying an order,
+// the warranty company's conditions, the quick warranty order, the release
+// of the lines' serial numbers and the repair movements' defaults.
+
+#include "datamodule/dm.h"
+#include "datamodule/rules/support.h"
+
+#include "common/parametros.h"
+#include "core/utils/identifiers.h"
+#include "core/utils/tax.h"
+#include "platform/db/query.h"
+#include "platform/db/table_dataset.h"
+#include "platform/ui/messages.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kSinDescripcion = QStringLiteral("La descripción no puede estar en blanco");
+
+}  // namespace
+
+void TDM::TReparacionesBeforeEdit(db::Dataset& R) {
+    TInstantaneaReparacion& s = InstantaneaReparacion;
+    s.Rechazado = R["RECHAZADO"].asString() == "S";
+    s.TipoFacturacion = R["TIPO_FACTURACION"].asString();
+    s.Factura = int(R["FACTURA"].asInt());
+    s.Proceso = int(R["PROCESO"].asInt());
+    s.Estado = int(R["ESTADO"].asInt());
+    s.Sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
+    RefrescaTablas();
+}
+
+void TDM::TReparacionesAfterClose(db::Dataset&) {
+    anulaGuardadoPendiente();
+    LKCliDirRep->close();
+}
+
+void TDM::RefrescaTablas() {
+    for (db::Dataset* d : {static_cast<db::Dataset*>(TLineasReparacion), static_cast<db::Dataset*>(TLineasPresupuesto),
+                           static_cast<db::Dataset*>(LKSituaciones)})
+        if (d->isActive()) d->refresh();
+}
+
+bool TDM::ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor) {
+    db::TableDataset lut(&DatabaseMAESTROS, Tabla);
+    if (!Indice.isEmpty()) lut.setIndexName(Indice);
+    lut.setReadOnly(true);
+    lut.open();
+    const bool encontrado = lut.findKey({Valor});
+    lut.close();
+    return encontrado;
+}
+
+double TDM::HayStockRecambio(const QString& Alma, const QString& Codigo) {
+    if (Parametros.StockNegativo) return 999999;
+    const bool control = db::Query::scalar(DatabaseMAESTROS,
+                                           "SELECT CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
+                                           {{"CODIGO", Codigo}})
+                             .asBool();
+    if (!control) return 999999;
+    // No row in the warehouse: nothing in stock there.
+    return db::Query::scalar(DatabaseMAESTROS,
+                             "SELECT STOCK FROM ALMACENES WHERE ALMACEN = :ALMACEN AND CODIGO_ARTICULO = :CODIGO",
+                             {{"ALMACEN", Alma}, {"CODIGO", Codigo}})
+        .asDouble();
+}
+
+void TDM::TLineasReparacionBeforePost(db::Dataset& L) {
+    if (dm::vacio(L["DESCRIPCION"])) {
+        ui::Messages::notice(kSinDescripcion);
+        throw db::Abort();
+    }
+    if (Parametros.StockNegativo) return;
+    LineaEraReservada = L["DESCONTAR"].asString() == "R";
+    if (!dm::vacio(L["NSERIE"])) L["UNIDADES"].setAsDouble(1);
+    const QString almacen = (*TReparaciones)["ALMACEN"].asString();
+    if (L["NSERIE"].asString() == "<sin stock>") ReglasExternas.BuscaRecambios(almacen, L);
+    if (L["DESCONTAR"].asString() == "N") return;
+
+    const double unidades = L["UNIDADES"].asDouble();
+    const double stock = HayStockRecambio(almacen, L["CODIGO_RECAMBIO"].asString());
+    const double falta = unidades - stock;
+    L["DESCONTAR"].setAsString("S");
+    if (falta <= 0) return;
+    if (stock <= 0) {
+        L["DESCONTAR"].setAsString("R");
+        return;
+    }
+
+    // Some stock: this line takes what there is, a reservation line the rest.
+    L["UNIDADES"].setAsDouble(falta);
+    ReglasExternas.CalculosLinea(L);
+    QStringList columnas{"ID"};
+    QStringList valores{"GEN_ID(LINEAS_REPARACION_ID_GEN, 1)"};
+    db::Params params;
+    for (const db::Field* f : L.fields()) {
+        if (!f->isStored() || f->columnName().compare("ID", Qt::CaseInsensitive) == 0) continue;
+        const QString p = QString("P%1").arg(params.size());
+        columnas << f->columnName();
+        valores << ":" + p;
+        params.push_back({p, f->name().compare("DESCONTAR", Qt::CaseInsensitive) == 0 ? db::Value("R") : f->value()});
+    }
+    L["UNIDADES"].setAsDouble(stock);
+    ReglasExternas.CalculosLinea(L);
+    DatabaseMAESTROS.execute(
+        QString("INSERT INTO LINEAS_REPARACION (%1) VALUES (%2)").arg(columnas.join(", "), valores.join(", ")), params);
+    ActualizaReservadas(L["CODIGO_RECAMBIO"].asString(), falta, 0, 1);
+}
+
+void TDM::TLineasPresupuestoBeforePost(db::Dataset& L) {
+    if (dm::vacio(L["DESCRIPCION"])) {
+        ui::Messages::notice(kSinDescripcion);
+        throw db::Abort();
+    }
+    ReglasExternas.CalculosLinea(L);
+}
+
+void TDM::CopiaDato() {
+    db::Dataset& R = *TReparaciones;
+    if (R.isEditing()) R.post();
+    db::TableDataset origen(&DatabaseMAESTROS, "REPARACIONES");
+    origen.setReadOnly(true);
+    origen.setFilter("NUMERO = :NUMERO", {{"NUMERO", R.isEmpty() ? db::Value() : R["NUMERO"].value()}});
+    origen.open();
+    R.insert();
+    if (!origen.isEmpty()) {
+        for (const char* campo :
+             {"F_PREVISTA", "SU_REFERENCIA", "NOMBRE", "RAZON_SOCIAL", "CALLE", "DISTRITO", "CIUDAD", "PROVINCIA",
+              "AGENCIA", "NIF", "CONTACTO", "TELEFONO1", "TELEFONO2", "FAX", "CODIGO_CONTABLE", "TIPO_FACTURACION",
+              "TIPO_IVA", "IVA", "TIPO_RE", "RE", "FORMA_PAGO", "DESCUENTO", "DPP", "BANCO", "CUENTA", "CODIGO_IBAN",
+              "CONDICION", "MARCA", "TIPO_APARATO", "MODELO", "DEPOSITARIO", "EMAIL"})
+            R[campo].assign(origen[campo]);
+    }
+    origen.close();
+    CargaCondicion(R["CONDICION"].asString());
+}
+
+void TDM::CargaCondicionesEmpresaGarantia(const QString& Nombre) {
+    db::Dataset& R = *TReparaciones;
+    if (!R.isEditing()) return;
+    db::Query q(DatabaseMAESTROS,
+                "SELECT TIPO_FACTURACION, DESCUENTO, DPP, TIPO_IVA, TIPO_RE FROM CLIENTES WHERE NOMBRE = :NOMBRE");
+    q.setParam("NOMBRE", Nombre);
+    q.execute();
+    if (!q.next()) return;
+    R["TIPO_FACTURACION_GARANTIA"].setValue(q.value(0));
+    R["DESCUENTO_GARANTIA"].setValue(q.value(1));
+    R["DPP_GARANTIA"].setValue(q.value(2));
+    R["TIPO_IVA_GARANTIA"].setValue(q.value(3));
+    R["TIPO_RE_GARANTIA"].setValue(q.value(4));
+}
+
+void TDM::GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
+                           const QString& Tipo) {
+    db::Dataset& R = *TReparaciones;
+    if (R.isEditing()) R.post();
+    R.insert();
+    R["SU_REFERENCIA"].setAsString(Suref);
+    CargaCliente(Empresa, R);
+    R["IVA"].setAsDouble(utils::GetPorcentajeIVA(DatabaseMAESTROS, R["TIPO_IVA"].asString()));
+    R["RE"].setAsDouble(utils::GetPorcentajeRE(DatabaseMAESTROS, R["TIPO_RE"].asString()));
+    R["MARCA"].setAsString(marca);
+    R["TIPO_APARATO"].setAsString(Tipo);
+    R["MODELO"].setAsString(Modelo);
+    CargaCondicion(R["CONDICION"].asString());
+    R["F_PREVISTA"].setAsDate(QDate::currentDate().addDays(GetPlazoTipoAparato(Tipo)));
+    // A warranty order by intent: the save does not work the type out again.
+    R["TIPO_REPARACION"].setAsString("2");
+    R["TIPO_MODIFICADO"].setAsBool(true);
+    int n = -1;
+    if (GetNumero("SERIE", n)) R["SERIE"].setAsString(QString::number(n));
+    if (GetNumero("GARANTIA", n)) R["NUMERO_GARANTIA"].setAsString(QString::number(n));
+    R["PROCESO"].setAsInt(4);
+    R.post();
+}
+
+void TDM::BorraSeries() {
+    if (!TReparaciones->isActive() || TReparaciones->isEmpty()) return;
+    db::Query q(DatabaseMAESTROS,
+                "SELECT CODIGO_RECAMBIO, NSERIE FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO AND NSERIE IS NOT NULL "
+                "AND NSERIE <> ''");
+    q.setParam("NUMERO", (*TReparaciones)["NUMERO"].value());
+    q.execute();
+    const std::vector<db::Row> lineas = q.fetchAll();
+    for (const db::Row& l : lineas)
+        DatabaseMAESTROS.execute("DELETE FROM ARTICULOS_SERIES WHERE CODIGO_ARTICULO = :CODIGO AND SERIE = :SERIE",
+                                 {{"CODIGO", l[0]}, {"SERIE", l[1]}});
+    if (!lineas.empty() && TArtSeries->isActive() && !TArtSeries->isEditing()) TArtSeries->refresh();
+}
+
+void TDM::TReparacionesMovimientosAfterInsert(db::Dataset& DataSet) {
+    DataSet["FECHA"].setAsDate(QDate::currentDate());
+}
+
+void TDM::TReparacionesMovimientosAfterOpen(db::Dataset& DataSet) {
+    dm::mascara(DataSet, {"FECHA"}, utils::GetMascaraFecha());
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Small helpers the rule files share.
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace dm {
+
+// A field with no value or an empty (blank) text.
+inline bool vacio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
+
+// Whether the statement returns a row.
+inline bool hayFila(db::Connection& c, const QString& sql, const db::Params& p) {
+    return !db::Query::scalar(c, sql, p).isNull();
+}
+
+// Keeps a dataset open for a while and closes it again when it was closed.
+class Abierto {
+public:
+    explicit Abierto(db::Dataset& ds) : ds_(ds), cerrado_(!ds.isActive()) {
+        if (cerrado_) ds_.open();
+    }
+    ~Abierto() {
+        if (!cerrado_) return;
+        try {
+            if (ds_.isEditing()) {
+                // Left half-done by a failure: dropped without the cancel question.
+                db::HandlerHook sinPregunta(ds_, db::DatasetEvent::BeforeCancel, {});
+                ds_.cancel();
+            }
+            ds_.close();
+        } catch (...) {
+        }
+    }
+    Abierto(const Abierto&) = delete;
+    Abierto& operator=(const Abierto&) = delete;
+
+private:
+    db::Dataset& ds_;
+    bool cerrado_;
+};
+
+// Sets the edit mask on the fields of `ds` that exist.
+void mascara(db::Dataset& ds, const QStringList& campos, const QString& mascara);
+
+}  // namespace dm

@@ -1,0 +1,637 @@
+// The repair order's own rules: new order, every save, after-save work,
+// cancel, delete, loading a customer and the repair type.
+
+#include "repairs_fixture.h"
+
+#include "common/parametros.h"
+
+#include <QCoreApplication>
+
+using test::RepairsTest;
+using ui::MessageKind;
+using ui::Result;
+
+namespace {
+
+class RepairOrderTest : public RepairsTest {};
+
+const QString kFicha = QStringLiteral("¿Desea crear una ficha para este cliente?");
+
+}  // namespace
+
+TEST_F(RepairOrderTest, NewOrderTakesItsNumberAndTheDefaults) {
+    Parametros.FormaDePago = "CONTADO";
+    Parametros.Agencia = "SEUR";
+    Parametros.Descuento = 5;
+    Parametros.DPP = 2;
+    Parametros.TipoRE = "R";
+    Parametros.Cuenta = "700";
+    Parametros.CuentaCliente = "4300";
+    Parametros.ClientesReferencia1 = "Pedido";
+    int focos = 0;
+    dm().Hooks.FocoFechaPrevista = [&] { ++focos; };
+
+    const int n = nuevaOrden();
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(focos, 1);
+    EXPECT_EQ(R()["F_AVISO"].asDate(), QDate::currentDate());
+    EXPECT_FALSE(R()["H_AVISO"].isNull());
+    EXPECT_TRUE(R()["F_ENTRADA"].isNull());  // FechaEntradaAuto is off
+    EXPECT_EQ(R()["TIPO_REPARACION"].asString(), "1");
+    EXPECT_EQ(R()["SERIE_FACTURA"].asString(), "RP");
+    EXPECT_EQ(R()["SERIE_FACTURA_GARANTIA"].asString(), "RG");
+    EXPECT_EQ(R()["FORMA_PAGO"].asString(), "CONTADO");
+    EXPECT_EQ(R()["AGENCIA"].asString(), "SEUR");
+    for (const QString& s : {QString(), QStringLiteral("_GARANTIA")}) {
+        EXPECT_DOUBLE_EQ(R()["DESCUENTO" + s].asDouble(), 5);
+        EXPECT_DOUBLE_EQ(R()["DPP" + s].asDouble(), 2);
+        EXPECT_EQ(R()["TIPO_IVA" + s].asString(), "1");
+        EXPECT_EQ(R()["TIPO_RE" + s].asString(), "R");
+        EXPECT_EQ(R()["TIPO_FACTURACION" + s].asString(), "F");
+    }
+    EXPECT_EQ(R()["GRUPO_DE_VENTAS"].asString(), "700");
+    EXPECT_EQ(R()["CODIGO_CONTABLE"].asString(), "4300");
+    EXPECT_EQ(R()["ALMACEN"].asString(), "01");
+    EXPECT_FALSE(R()["ALMACEN"].isReadOnly());
+    // The commercial condition is loaded into the order.
+    EXPECT_EQ(R()["CONDICION"].asString(), "NORMAL");
+    EXPECT_EQ(R()["C_DESCRIPCION"].asString(), "Condición normal");
+    EXPECT_EQ(R()["C_MESES_GARANTIA"].asInt(), 24);
+    EXPECT_EQ(R()["NOMREF1"].asString(), "Pedido");
+    EXPECT_FALSE(R()["TIPO_MODIFICADO"].asBool());
+    EXPECT_EQ(R()["PROCESO"].asInt(), 1);
+    EXPECT_FALSE(R()["RECOGIDA"].asBool());
+    EXPECT_FALSE(R()["ENTREGA"].asBool());
+    EXPECT_EQ(dm().InstantaneaReparacion.Proceso, -1);
+}
+
+TEST_F(RepairOrderTest, TwoWorkstationsGetDifferentNumbers) {
+    TDM otro;
+    otro.DatabaseMAESTROS.open(params());
+    otro.ConfiguraDM();
+    otro.TReparaciones->open();
+    const int a = nuevaOrden();
+    otro.TReparaciones->insert();
+    const int b = int((*otro.TReparaciones)["NUMERO"].asInt());
+    const int c = nuevaOrden() ;
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_NE(a, c);
+}
+
+TEST_F(RepairOrderTest, ConfidentialityFollowsTheSetting) {
+    const struct {
+        int parametro;
+        std::optional<bool> esperado;
+    } casos[] = {{0, false}, {1, true}, {2, std::nullopt}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.parametro);
+        Parametros.Confidencialidad = c.parametro;
+        nuevaOrden();
+        if (c.esperado) EXPECT_EQ(R()["CONFIDENCIALIDAD"].asBool(), *c.esperado);
+        else EXPECT_TRUE(R()["CONFIDENCIALIDAD"].isNull());
+        msgs->yes();
+        R().cancel();
+    }
+}
+
+TEST_F(RepairOrderTest, SaveFillsEntryAndExpectedDates) {
+    const QDate hoy = QDate::currentDate();
+    const struct {
+        int automatica;
+        QDate entrada, prevista;  // typed; invalid: none
+        QDate esperadaEntrada, esperadaPrevista;
+    } casos[] = {
+        {1, {}, {}, hoy, hoy.addDays(7)},
+        {0, {}, {}, {}, {}},
+        {0, QDate(2024, 3, 4), {}, QDate(2024, 3, 4), QDate(2024, 3, 11)},
+        {1, {}, QDate(2030, 1, 1), hoy, QDate(2030, 1, 1)},
+    };
+    Parametros.PlazoReparacion = 7;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.automatica);
+        Parametros.FechaEntradaAuto = c.automatica;
+        const int n = nuevaOrden();
+        if (c.entrada.isValid()) R()["F_ENTRADA"].setAsDate(c.entrada);
+        if (c.prevista.isValid()) R()["F_PREVISTA"].setAsDate(c.prevista);
+        DB_ASSERT_NO_THROW(R().post());
+        EXPECT_EQ(scalar("SELECT F_ENTRADA FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asDate(),
+                  c.esperadaEntrada);
+        EXPECT_EQ(scalar("SELECT F_PREVISTA FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asDate(),
+                  c.esperadaPrevista);
+    }
+}
+
+TEST_F(RepairOrderTest, OutsideAlertIsMarkedSeenOnAnySave) {
+    const struct {
+        std::optional<int> antes, despues;
+    } casos[] = {{1, 2}, {3, 2}, {2, 2}, {0, 0}, {std::nullopt, std::nullopt}};
+    const int n = ordenGuardada();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.antes ? *c.antes : -1);
+        exec("UPDATE REPARACIONES SET ALERTA_APP = :A WHERE NUMERO = :N",
+             {{"A", c.antes ? db::Value(*c.antes) : db::Value()}, {"N", n}});
+        muestra(n);
+        R().edit();
+        DB_ASSERT_NO_THROW(R().post());
+        const db::Value v = scalar("SELECT ALERTA_APP FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}});
+        if (c.despues) EXPECT_EQ(v.asInt(), *c.despues);
+        else EXPECT_TRUE(v.isNull());
+    }
+}
+
+TEST_F(RepairOrderTest, SerialAndWarrantyNumbersComeFromTheCounters) {
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('SERIE', 500)");
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('GARANTIA', 70)");
+    const int a = nuevaOrden();
+    R()["MARCA"].setAsString("SONY");
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(R()["SERIE"].asString(), "500");
+    EXPECT_TRUE(R()["NUMERO_GARANTIA"].isNull());  // warranty numbers are off
+    // The device is on the customer's list under its serial number.
+    EXPECT_EQ(scalar("SELECT CLIENTE FROM CLIENTES_APARATOS WHERE SERIE = '500'").asString(), kCliente);
+
+    Parametros.GenerarNumerosGarantia = true;
+    nuevaOrden();
+    R()["SERIE"].setAsString("ABC123");
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(R()["SERIE"].asString(), "ABC123");
+    EXPECT_EQ(R()["NUMERO_GARANTIA"].asString(), "70");
+
+    // Saved again with another brand: the device row follows.
+    muestra(a);
+    R().edit();
+    R()["MARCA"].setAsString("LG");
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(scalar("SELECT MARCA FROM CLIENTES_APARATOS WHERE SERIE = '500'").asString(), "LG");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES_APARATOS"), 2);
+}
+
+TEST_F(RepairOrderTest, StrictModelsRefuseUnknownDevicesOtherwiseTheyAreAdded) {
+    exec("INSERT INTO MARCAS (MARCA) VALUES ('SONY')");
+    exec("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO) VALUES ('TV')");
+    exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('SONY', 'TV', 'KDL40')");
+    const struct {
+        bool estricto;
+        const char *marca, *tipo, *modelo;
+        bool guardada;
+        bool marcaNueva, tipoNuevo, modeloNuevo;
+    } casos[] = {
+        {true, "SONY", "TV", "KDL40", true, false, false, false},
+        {true, "SONY", "TV", "KDL99", false, false, false, false},
+        {true, "", "TV", "KDL40", false, false, false, false},
+        {false, "SONY", "TV", "KDL99", true, false, false, true},
+        {false, "PHILIPS", "MONITOR", "X1", true, true, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QString("%1 %2 %3 %4").arg(c.estricto).arg(c.marca, c.tipo, c.modelo).toStdString());
+        Parametros.ModeloEstricto = c.estricto;
+        const int n = nuevaOrden();
+        R()["MARCA"].setAsString(c.marca);
+        R()["TIPO_APARATO"].setAsString(c.tipo);
+        R()["MODELO"].setAsString(c.modelo);
+        if (c.guardada) {
+            DB_ASSERT_NO_THROW(R().post());
+            EXPECT_EQ(dm().MarcaAnyadida, c.marcaNueva);
+            EXPECT_EQ(dm().TipoAparatoAnyadido, c.tipoNuevo);
+            EXPECT_EQ(dm().ModeloAnyadido, c.modeloNuevo);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM MODELOS WHERE MARCA = :M AND TIPO = :T AND MODELO = :O",
+                            {{"M", c.marca}, {"T", c.tipo}, {"O", c.modelo}}),
+                      1);
+        } else {
+            msgs->expect(MessageKind::Notice, "La Marca, Tipo y Modelo introducidos no existen.", Result::Ok);
+            EXPECT_THROW(R().post(), db::Abort);
+            EXPECT_EQ(R().state(), db::DatasetState::Insert);
+            EXPECT_FALSE(R()["FUA"].isNull());
+            EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}), 0);
+            msgs->yes();
+            R().cancel();
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MARCAS WHERE MARCA = 'PHILIPS'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = 'MONITOR'"), 1);
+}
+
+TEST_F(RepairOrderTest, CustomerCardIsCreatedBeforeTheSaveOnRequest) {
+    Parametros.GenerarCuentas = true;
+    Parametros.PrefijoCliente = "430;5";
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('CUENTA CLIENTE', 12)");
+    nuevaOrden();
+    R()["NOMBRE"].setAsString("NUEVO CLIENTE");
+    R()["CALLE"].setAsString("Calle Nueva 3");
+    R()["DISTRITO"].setAsString("08014");
+    R()["CIUDAD"].setAsString("BARCELONA");
+    R()["PROVINCIA"].setAsString("BARCELONA");
+    R()["TELEFONO1"].setAsString("930000000");
+    R()["NOTAS"].setAsString("notas de la orden");
+    msgs->expect(MessageKind::Confirmation, kFicha, Result::Ok);
+    DB_ASSERT_NO_THROW(R().post());
+
+    db::Query q(conn(), "SELECT CODIGO_CONTABLE, CALLE, CLAVE_WP, NOTAS FROM CLIENTES WHERE NOMBRE = 'NUEVO CLIENTE'");
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).asString(), "43000012");
+    EXPECT_EQ(q.value(1).asString(), "Calle Nueva 3");
+    EXPECT_EQ(q.value(2).asString(), "930000000");  // the customer's own save rule
+    EXPECT_TRUE(q.value(3).isNull());                // notes are not copied
+    q.close();
+    EXPECT_EQ(R()["CODIGO_CONTABLE"].asString(), "43000012");
+    // The order keeps its postal district; the card keeps the first three characters.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO IN ('08014', '080')"), 2);
+    EXPECT_FALSE(dm().TClientes->isActive());
+    EXPECT_EQ(msgs->count(), 1);  // not asked again after the save
+}
+
+TEST_F(RepairOrderTest, CustomerCardDeclinedIsOfferedAgainAfterTheSave) {
+    const struct {
+        Result antes, despues;
+        bool ficha;
+    } casos[] = {{Result::Cancel, Result::Cancel, false}, {Result::Cancel, Result::Ok, true}};
+    int i = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(i);
+        const QString nombre = QString("CLIENTE SIN FICHA %1").arg(++i);
+        const int n = nuevaOrden();
+        R()["NOMBRE"].setAsString(nombre);
+        R()["NIF"].setAsString("12345678Z");
+        msgs->expect(MessageKind::Confirmation, kFicha, c.antes);
+        msgs->expect(MessageKind::Confirmation, kFicha, c.despues);
+        DB_ASSERT_NO_THROW(R().post());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N AND NIF = '12345678Z'", {{"N", nombre}}),
+                  c.ficha ? 1 : 0);
+    }
+}
+
+TEST_F(RepairOrderTest, AnOrderWithoutCustomerNameAsksForNoCard) {
+    nuevaOrden();
+    R()["NOMBRE"].clear();
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(msgs->count(), 0);
+}
+
+TEST_F(RepairOrderTest, UpdateNoticeAndDocumentsOnlyForSavesThatChangeSomething) {
+    dm().IndicarActualizacion = true;
+    QStringList documentos;
+    dm().ReglasExternas.GeneraFactura = [&] { documentos << "cliente"; };
+    dm().ReglasExternas.GeneraFacturaGarantia = [&] { documentos << "garantia"; };
+    const int n = nuevaOrden();
+    msgs->expect(MessageKind::Information, "Reparación actualizada", Result::Ok);
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(documentos, QStringList({"cliente", "garantia"}));
+    EXPECT_FALSE(R()["ULTIMA_MODIFICACION"].isNull());
+
+    // A save that changes nothing: the save date only.
+    const QDateTime fua = scalar("SELECT FUA FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asDateTime();
+    const qint64 incidencias = count("SELECT COUNT(*) FROM REPARACIONES_INC");
+    const qint64 cambios = count("SELECT COUNT(*) FROM REPARACIONES_EST");
+    exec("DELETE FROM CLIENTES WHERE NOMBRE = :N", {{"N", kCliente}});
+    documentos.clear();
+    muestra(n);
+    R().edit();
+    // The checks before the save still run; nothing after it.
+    msgs->expect(MessageKind::Confirmation, kFicha, Result::Cancel);
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_GE(scalar("SELECT FUA FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asDateTime(), fua);
+    EXPECT_TRUE(documentos.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC"), incidencias);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_EST"), cambios);
+    EXPECT_FALSE(dm().ReparacionModificada);
+    EXPECT_EQ(msgs->count(), 2);
+}
+
+TEST_F(RepairOrderTest, StoragePositionIsTakenAndFreedAtDelivery) {
+    exec("INSERT INTO SITUACIONES (SITUACION) VALUES ('E1')");
+    auto aparato = [&] { return scalar("SELECT APARATO FROM SITUACIONES WHERE SITUACION = 'E1'"); };
+    const int n = nuevaOrden();
+    R()["SERIE"].setAsString("SN-77");
+    R()["SITUACION_ALMACEN"].setAsString("E1");
+    R()["PROCESO"].setAsInt(4);
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(aparato().asString(), "SN-77");
+    for (const auto& [proceso, ocupada] : {std::pair{8, false}, std::pair{7, true}}) {
+        SCOPED_TRACE(proceso);
+        muestra(n);
+        R().edit();
+        R()["PROCESO"].setAsInt(proceso);
+        DB_ASSERT_NO_THROW(R().post());
+        if (ocupada) EXPECT_EQ(aparato().asString(), "SN-77");
+        else EXPECT_TRUE(aparato().isNull());
+    }
+}
+
+TEST_F(RepairOrderTest, SubstituteDeviceIsOutOnceOverSeveralSaves) {
+    Parametros.AlmacenSustitutos = "SU";
+    articulo("PRESTAMO", "SU", 5);
+    articulo("PRESTAMO2", "SU", 5);
+    const int n = nuevaOrden();
+    R()["MODELO_SUSTUTUCION"].setAsString("PRESTAMO");
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_DOUBLE_EQ(stock("SU", "PRESTAMO"), 4);
+    for (int i = 0; i < 2; ++i) {
+        muestra(n);
+        R().edit();
+        R()["OBSERVACIONES"].setAsString(QString("vuelta %1").arg(i));
+        DB_ASSERT_NO_THROW(R().post());
+        muestra(n);
+        R().edit();
+        DB_ASSERT_NO_THROW(R().post());  // unchanged
+    }
+    EXPECT_DOUBLE_EQ(stock("SU", "PRESTAMO"), 4);
+    // Another device lent instead: the first one comes back.
+    muestra(n);
+    R().edit();
+    R()["MODELO_SUSTUTUCION"].setAsString("PRESTAMO2");
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_DOUBLE_EQ(stock("SU", "PRESTAMO"), 5);
+    EXPECT_DOUBLE_EQ(stock("SU", "PRESTAMO2"), 4);
+}
+
+TEST_F(RepairOrderTest, CriticalAlertsPutTheProcessBack) {
+    bool critica = true;
+    dm().ReglasExternas.CompruebaAlertas = [&] { return critica; };
+    Parametros.ProcesoPorDefecto = 2;
+    const int n = nuevaOrden();
+    R()["PROCESO"].setAsInt(5);
+    msgs->expect(MessageKind::Error, "Hay errores críticos. Cambio de Proceso Cancelado", Result::Ok);
+    DB_ASSERT_NO_THROW(R().post());
+    // A new order has no earlier process: it keeps the default one.
+    EXPECT_EQ(scalar("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asInt(), 2);
+
+    critica = false;
+    muestra(n);
+    R().edit();
+    R()["PROCESO"].setAsInt(4);
+    DB_ASSERT_NO_THROW(R().post());
+    critica = true;
+    muestra(n);
+    R().edit();
+    R()["PROCESO"].setAsInt(6);
+    R()["OBSERVACIONES"].setAsString("se guarda igual");
+    msgs->expect(MessageKind::Error, "Hay errores críticos. Cambio de Proceso Cancelado", Result::Ok);
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(scalar("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asInt(), 4);
+    EXPECT_EQ(scalar("SELECT OBSERVACIONES FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asString(),
+              "se guarda igual");
+}
+
+TEST_F(RepairOrderTest, BillingChangeIsRecordedOnlyWhenADocumentWasSet) {
+    const int n = ordenGuardada();
+    auto registro = [&] {
+        return count("SELECT COUNT(*) FROM INCIDENCIAS WHERE DOCUMENTO = 'RP' AND NUMERO = :N", {{"N", n}});
+    };
+    const struct {
+        const char* tipo;
+        int factura;
+        qint64 registros;  // afterwards
+        const char* texto;
+    } pasos[] = {{"F", 120, 0, nullptr},  // the first document number records nothing
+                 {"A", 37, 1, "Reparacion: Cambio F 120 por A 37"},
+                 {"A", 37, 1, nullptr}};
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.factura);
+        muestra(n);
+        R().edit();
+        R()["TIPO_FACTURACION"].setAsString(p.tipo);
+        R()["FACTURA"].setAsInt(p.factura);
+        DB_ASSERT_NO_THROW(R().post());
+        EXPECT_EQ(registro(), p.registros);
+        if (p.texto) {
+            EXPECT_EQ(scalar("SELECT FIRST 1 INCIDENCIA FROM INCIDENCIAS WHERE DOCUMENTO = 'RP' ORDER BY ID DESC")
+                          .asString(),
+                      p.texto);
+        }
+    }
+}
+
+TEST_F(RepairOrderTest, CancelAsksFirst) {
+    const int n = ordenGuardada();
+    muestra(n);
+    R().edit();
+    R()["OBSERVACIONES"].setAsString("cambio");
+    msgs->expect(MessageKind::Confirmation, "Anular los cambios efectuados?", Result::No);
+    EXPECT_THROW(R().cancel(), db::Abort);
+    EXPECT_EQ(R().state(), db::DatasetState::Edit);
+    EXPECT_EQ(R()["OBSERVACIONES"].asString(), "cambio");
+    msgs->expect(MessageKind::Confirmation, "Anular los cambios efectuados?", Result::Yes);
+    R().cancel();
+    EXPECT_EQ(R().state(), db::DatasetState::Browse);
+}
+
+// ---- one transaction --------------------------------------------------------------
+
+TEST_F(RepairOrderTest, AFailingSaveLeavesNoneOfItsSideWrites) {
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('SERIE', 900)");
+    dm().ReglasExternas.CompruebaAlertas = []() -> bool { throw db::Error("fallo de prueba"); };
+    const int n = nuevaOrden();
+    R()["NOMBRE"].setAsString("CLIENTE FALLIDO");
+    R()["DISTRITO"].setAsString("41001");
+    R()["MARCA"].setAsString("MARCA NUEVA");
+    R()["TIPO_APARATO"].setAsString("TIPO NUEVO");
+    R()["MODELO"].setAsString("MODELO NUEVO");
+    msgs->expect(MessageKind::Confirmation, kFicha, Result::Ok);
+    EXPECT_THROW(R().post(), db::Error);
+    EXPECT_EQ(R().state(), db::DatasetState::Insert);
+    EXPECT_FALSE(dm().FDTransaction1.isActive());
+    for (const char* sql : {"SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N",
+                            "SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = :N",
+                            "SELECT COUNT(*) FROM REPARACIONES_EST WHERE NUMERO = :N"})
+        EXPECT_EQ(count(sql, {{"N", n}}), 0) << sql;
+    for (const char* sql : {"SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = 'CLIENTE FALLIDO'",
+                            "SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO = '41001'",
+                            "SELECT COUNT(*) FROM CLIENTES_APARATOS WHERE SERIE = '900'",
+                            "SELECT COUNT(*) FROM MARCAS WHERE MARCA = 'MARCA NUEVA'",
+                            "SELECT COUNT(*) FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = 'TIPO NUEVO'",
+                            "SELECT COUNT(*) FROM MODELOS WHERE MODELO = 'MODELO NUEVO'"})
+        EXPECT_EQ(count(sql), 0) << sql;
+    // The serial number taken stays taken.
+    EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = 'SERIE'").asInt(), 901);
+
+    // Corrected, the same order saves with all of it.
+    dm().ReglasExternas.CompruebaAlertas = [] { return false; };
+    R()["SERIE"].clear();
+    msgs->expect(MessageKind::Confirmation, kFicha, Result::Ok);
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = 'CLIENTE FALLIDO'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}), 1);
+}
+
+TEST_F(RepairOrderTest, AnOrderWithoutNumberIsRefusedAndWritesNothing) {
+    nuevaOrden();
+    R()["NUMERO"].clear();
+    R()["DISTRITO"].setAsString("41002");
+    EXPECT_THROW(R().post(), db::Error);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO = '41002'"), 0);
+    EXPECT_FALSE(dm().FDTransaction1.isActive());
+}
+
+TEST_F(RepairOrderTest, SideWritesGoWhenTheOrdersOwnRowCannotBeStored) {
+    const int existente = ordenGuardada();
+    nuevaOrden();
+    R()["NUMERO"].setAsInt(existente);  // taken: the row's own insert fails
+    R()["NOMBRE"].setAsString("CLIENTE DUPLICADO");
+    msgs->expect(MessageKind::Confirmation, kFicha, Result::Ok);
+    EXPECT_THROW(R().post(), db::Error);
+    // Back in the event loop, what the rules wrote is rolled back.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dm().FDTransaction1.isActive());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = 'CLIENTE DUPLICADO'"), 0);
+    EXPECT_EQ(R().state(), db::DatasetState::Insert);
+    msgs->yes();
+    R().cancel();
+}
+
+TEST_F(RepairOrderTest, DeleteTakesTheDetailsThroughTheirRulesAndLogsOnce) {
+    const int n = ordenGuardada();
+    for (int i = 0; i < 2; ++i)
+        exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
+             "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
+             {{"N", n}});
+    exec("INSERT INTO REPARACIONES_MOV (ID, NUMERO, FECHA) VALUES (GEN_ID(REPARACIONES_MOV_ID_GEN, 1), :N, "
+         "CURRENT_DATE)",
+         {{"N", n}});
+    int lineas = 0;
+    db::HandlerHook regla(*dm().TLineasReparacion, db::DatasetEvent::BeforeDelete, [&](db::Dataset&) { ++lineas; });
+    muestra(n);
+    DB_ASSERT_NO_THROW(R().deleteRecord());
+    EXPECT_EQ(lineas, 2);
+    for (const char* t : {"REPARACIONES", "LINEAS_REPARACION", "REPARACIONES_INC", "REPARACIONES_MOV",
+                          "REPARACIONES_EST"})
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE NUMERO = :N").arg(t), {{"N", n}}), 0) << t;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM INCIDENCIAS WHERE DOCUMENTO = 'RP' AND NUMERO = :N AND "
+                    "INCIDENCIA = 'BORRANDO REPARACION'",
+                    {{"N", n}}),
+              1);
+    EXPECT_FALSE(dm().TLineasReparacion->isActive());  // closed again
+}
+
+TEST_F(RepairOrderTest, DeleteThatFailsPartWayDeletesNothing) {
+    const int n = ordenGuardada();
+    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
+         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
+         {{"N", n}});
+    exec("INSERT INTO REPARACIONES_MOV (ID, NUMERO, FECHA) VALUES (GEN_ID(REPARACIONES_MOV_ID_GEN, 1), :N, "
+         "CURRENT_DATE)",
+         {{"N", n}});
+    db::HandlerHook falla(*dm().TReparacionesMovimientos, db::DatasetEvent::BeforeDelete,
+                          [](db::Dataset&) { throw db::Error("no se puede borrar el movimiento"); });
+    muestra(n);
+    EXPECT_THROW(R().deleteRecord(), db::Error);
+    EXPECT_FALSE(dm().FDTransaction1.isActive());
+    for (const char* t : {"REPARACIONES", "LINEAS_REPARACION", "REPARACIONES_MOV"})
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE NUMERO = :N").arg(t), {{"N", n}}), 1) << t;
+}
+
+// ---- customers into documents, repair type ------------------------------------------
+
+TEST_F(RepairOrderTest, CargaClienteCopiesTheCardOrAsksTheLookup) {
+    QStringList buscados;
+    QString eleccion;
+    dm().Hooks.Localiza = [&](const QString& tabla, const QString&, const QString& valor, QString& clave) {
+        buscados << tabla + ":" + valor;
+        clave = eleccion;
+        return eleccion.isEmpty() ? 2 : 1;
+    };
+    nuevaOrden();
+    R()["NOMBRE"].clear();
+    R()["CONDICION"].clear();
+    dm().CargaCliente(kCliente, R());
+    EXPECT_TRUE(buscados.isEmpty());
+    EXPECT_EQ(R()["NOMBRE"].asString(), kCliente);
+    EXPECT_EQ(R()["CALLE"].asString(), "Calle Mayor 1");
+    EXPECT_EQ(R()["DEPOSITARIO"].asString(), kCliente);          // who left it: the customer
+    EXPECT_EQ(R()["C_DESCRIPCION"].asString(), "Condición normal");  // its condition loaded
+    EXPECT_TRUE(R()["NOTAS"].isNull());
+
+    // Not on file: the user picks one in the lookup, or nothing changes.
+    R()["CALLE"].clear();
+    dm().CargaCliente("CLIENTE DESCONOCIDO", R());
+    EXPECT_EQ(buscados, QStringList({"CLIENTES:CLIENTE DESCONOCIDO"}));
+    EXPECT_TRUE(R()["CALLE"].isNull());
+    eleccion = kCliente;
+    dm().CargaCliente("CLIENTE DESC", R());
+    EXPECT_EQ(R()["CALLE"].asString(), "Calle Mayor 1");
+    R().post();
+
+    // Not being edited: nothing happens.
+    buscados.clear();
+    dm().CargaCliente("OTRO", R());
+    EXPECT_TRUE(buscados.isEmpty());
+}
+
+TEST_F(RepairOrderTest, RepairTypeFromThePurchaseDate) {
+    const QDate aviso(2024, 6, 1);
+    const struct {
+        int dias;  // purchase this many days before the notice; -1: no purchase date
+        int garantia, inSitu;
+        bool automatico, modificado;
+        std::optional<Result> respuesta;  // the on-site question, when asked
+        const char* tipo;
+        const char* desplazamientos;
+    } casos[] = {
+        {609, 24, 0, true, false, {}, "2", "1"},   // 20 months
+        {761, 24, 0, true, false, {}, "1", "1"},   // 25 months
+        {731, 24, 0, true, false, {}, "2", "1"},   // 24 months and a day: still 24
+        {760, 24, 0, true, false, {}, "2", "1"},   // a day short of 25
+        {-1, 24, 0, true, false, {}, "1", "1"},    // no purchase date
+        {609, 24, 0, true, true, {}, "3", "1"},    // set by hand
+        {609, 24, 0, false, false, {}, "3", "1"},  // automatic type off
+        {60, 24, 6, true, false, Result::Yes, "2", "2"},
+        {60, 24, 6, true, false, Result::No, "2", "1"},
+        {400, 24, 6, true, false, {}, "2", "1"},   // past the on-site months
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dias);
+        Parametros.TipoReparacionAutomatico = c.automatico;
+        nuevaOrden();
+        R()["F_AVISO"].setAsDate(aviso);
+        if (c.dias >= 0) R()["FECHA_COMPRA"].setAsDate(aviso.addDays(-c.dias));
+        R()["C_MESES_GARANTIA"].setAsInt(c.garantia);
+        R()["C_MESES_IN_SITU"].setAsInt(c.inSitu);
+        R()["C_TIPO_DESPLAZAMIENTOS"].setAsString("1");
+        R()["TIPO_REPARACION"].setAsString("3");
+        R()["TIPO_MODIFICADO"].setAsBool(c.modificado);
+        if (c.respuesta)
+            msgs->expect(MessageKind::Confirmation, "Garantía \"IN SITU\". ¿ Desplazamientos a cargo GARANTIA ?",
+                         *c.respuesta);
+        dm().EstableceTipoReparacion();
+        EXPECT_EQ(R()["TIPO_REPARACION"].asString(), c.tipo);
+        EXPECT_EQ(R()["C_TIPO_DESPLAZAMIENTOS"].asString(), c.desplazamientos);
+        EXPECT_EQ(R()["C_MODIFICADA"].asString(), c.respuesta == Result::Yes ? "S" : "");
+        EXPECT_EQ(msgs->pending(), 0);
+        msgs->yes();
+        R().cancel();
+    }
+}
+
+TEST_F(RepairOrderTest, OnSiteQuestionAtEverySave) {
+    Parametros.TipoReparacionAutomatico = true;
+    const int n = nuevaOrden();
+    R()["FECHA_COMPRA"].setAsDate(QDate::currentDate().addDays(-30));
+    R()["C_MESES_IN_SITU"].setAsInt(6);
+    const QString pregunta = "Garantía \"IN SITU\". ¿ Desplazamientos a cargo GARANTIA ?";
+    msgs->expect(MessageKind::Confirmation, pregunta, Result::Yes);
+    DB_ASSERT_NO_THROW(R().post());
+    muestra(n);
+    R().edit();
+    msgs->expect(MessageKind::Confirmation, pregunta, Result::No);
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(scalar("SELECT C_TIPO_DESPLAZAMIENTOS FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asString(),
+              "2");
+}
+
+TEST_F(RepairOrderTest, ScrollLocksTheWarehouseWhileTheOrderHasLines) {
+    int clave = 0;
+    dm().Hooks.ClaveReparacion = [&](int n) { clave = n; };
+    const int n = ordenGuardada();
+    dm().TLineasReparacion->open();
+    dm().TReparacionesAfterScroll();
+    EXPECT_EQ(clave, n);
+    EXPECT_FALSE(R()["ALMACEN"].isReadOnly());
+    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
+         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
+         {{"N", n}});
+    dm().TLineasReparacion->refresh();
+    dm().TReparacionesAfterScroll();
+    EXPECT_TRUE(R()["ALMACEN"].isReadOnly());
+}

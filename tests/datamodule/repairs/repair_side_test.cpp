@@ -1,0 +1,248 @@
+// Rules around the order: edit snapshot, repair lines split by stock, quote
+// lines, copying an order, the warranty company's conditions, the quick
+// warranty order, serial numbers of the lines, movements.
+
+#include "repairs_fixture.h"
+
+#include "common/parametros.h"
+
+using test::RepairsTest;
+using ui::MessageKind;
+using ui::Result;
+
+namespace {
+
+class RepairSideTest : public RepairsTest {
+protected:
+    // The stored lines of order n as "units descontar", most units first.
+    QStringList lineas(int n) {
+        db::Query q(conn(), "SELECT UNIDADES, DESCONTAR FROM LINEAS_REPARACION WHERE NUMERO = :N "
+                            "ORDER BY UNIDADES DESC");
+        q.setParam("N", n);
+        q.execute();
+        QStringList out;
+        while (q.next()) out << QString("%1 %2").arg(q.value(0).asDouble()).arg(q.value(1).asString());
+        return out;
+    }
+    double reservadas(const QString& codigo) {
+        return scalar("SELECT COALESCE(UNIDADES_RESERVADAS, 0) FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
+                      {{"C", codigo}})
+            .asDouble();
+    }
+};
+
+}  // namespace
+
+TEST_F(RepairSideTest, EditTakesTheSnapshot) {
+    const int n = ordenGuardada();
+    exec("UPDATE REPARACIONES SET RECHAZADO = 'S', TIPO_FACTURACION = 'A', FACTURA = 37, PROCESO = 5, ESTADO = 2 "
+         "WHERE NUMERO = :N",
+         {{"N", n}});
+    muestra(n);
+    R().edit();
+    const TDM::TInstantaneaReparacion& s = dm().InstantaneaReparacion;
+    EXPECT_TRUE(s.Rechazado);
+    EXPECT_EQ(s.TipoFacturacion, "A");
+    EXPECT_EQ(s.Factura, 37);
+    EXPECT_EQ(s.Proceso, 5);
+    EXPECT_EQ(s.Estado, 2);
+    msgs->yes();
+    R().cancel();
+}
+
+TEST_F(RepairSideTest, RepairLineIsSplitByTheStockOfTheWarehouse) {
+    const struct {
+        double stock, unidades;
+        const char* serie;
+        const char* descontar;  // typed; null: none
+        bool negativo;
+        QStringList guardadas;
+        double reservadas;
+    } casos[] = {
+        {3, 5, "", nullptr, false, {"3 S", "2 R"}, 2},
+        {0, 2, "", nullptr, false, {"2 R"}, 0},
+        {10, 2, "", nullptr, false, {"2 S"}, 0},
+        {3, 5, "SN1", nullptr, false, {"1 S"}, 0},  // a serialised part is one unit
+        {3, 5, "", "N", false, {"5 N"}, 0},
+        {3, 5, "", "S", true, {"5 S"}, 0},  // negative stock allowed: as typed
+    };
+    int i = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(i);
+        Parametros.StockNegativo = c.negativo;
+        const QString pieza = QString("PIEZA%1").arg(++i);
+        articulo(pieza, "01", c.stock);
+        const int n = ordenGuardada();
+        db::Dataset& L = *dm().TLineasReparacion;
+        L.open();
+        L.append();
+        L["CODIGO_RECAMBIO"].setAsString(pieza);
+        L["DESCRIPCION"].setAsString("Pieza de prueba");
+        L["UNIDADES"].setAsDouble(c.unidades);
+        L["NSERIE"].setAsString(c.serie);
+        if (c.descontar) L["DESCONTAR"].setAsString(c.descontar);
+        DB_ASSERT_NO_THROW(L.post());
+        EXPECT_EQ(lineas(n), c.guardadas);
+        EXPECT_DOUBLE_EQ(reservadas(pieza), c.reservadas);
+        L.close();
+    }
+}
+
+TEST_F(RepairSideTest, SplitLinesGetTheirOwnAmounts) {
+    articulo("PIEZA", "01", 3);
+    dm().ReglasExternas.CalculosLinea = [](db::Dataset& L) {
+        L["IMPORTE"].setAsMoney(L["UNIDADES"].asDouble() * L["PRECIO"].asDouble());
+    };
+    const int n = ordenGuardada();
+    db::Dataset& L = *dm().TLineasReparacion;
+    L.open();
+    L.append();
+    L["CODIGO_RECAMBIO"].setAsString("PIEZA");
+    L["DESCRIPCION"].setAsString("Pieza");
+    L["UNIDADES"].setAsDouble(5);
+    L["PRECIO"].setAsMoney(10.0);
+    DB_ASSERT_NO_THROW(L.post());
+    db::Query q(conn(), "SELECT UNIDADES, IMPORTE, DESCRIPCION, PRECIO FROM LINEAS_REPARACION WHERE NUMERO = :N "
+                        "ORDER BY UNIDADES DESC");
+    q.setParam("N", n);
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).asDouble(), 3);
+    EXPECT_DOUBLE_EQ(q.value(1).asDouble(), 30);
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).asDouble(), 2);
+    EXPECT_DOUBLE_EQ(q.value(1).asDouble(), 20);
+    EXPECT_EQ(q.value(2).asString(), "Pieza");
+    EXPECT_DOUBLE_EQ(q.value(3).asDouble(), 10);
+}
+
+TEST_F(RepairSideTest, LinesNeedADescription) {
+    ordenGuardada();
+    for (db::Dataset* L : {static_cast<db::Dataset*>(dm().TLineasReparacion),
+                           static_cast<db::Dataset*>(dm().TLineasPresupuesto)}) {
+        SCOPED_TRACE(L->name().toStdString());
+        L->open();
+        L->append();
+        L->fieldByName("UNIDADES").setAsDouble(1);
+        msgs->expect(MessageKind::Notice, "La descripción no puede estar en blanco", Result::Ok);
+        EXPECT_THROW(L->post(), db::Abort);
+        EXPECT_EQ(L->state(), db::DatasetState::Insert);
+        L->cancel();
+    }
+    int calculos = 0;
+    dm().ReglasExternas.CalculosLinea = [&](db::Dataset&) { ++calculos; };
+    db::Dataset& P = *dm().TLineasPresupuesto;
+    P.append();
+    P["DESCRIPCION"].setAsString("Mano de obra");
+    DB_ASSERT_NO_THROW(P.post());
+    EXPECT_EQ(calculos, 1);
+}
+
+TEST_F(RepairSideTest, SpareStockOfAnArticle) {
+    articulo("CONTROLADO", "01", 4);
+    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK) VALUES ('LIBRE', FALSE)");
+    const struct {
+        const char* codigo;
+        const char* almacen;
+        bool negativo;
+        double stock;
+    } casos[] = {
+        {"CONTROLADO", "01", false, 4}, {"CONTROLADO", "02", false, 0}, {"LIBRE", "01", false, 999999},
+        {"NO EXISTE", "01", false, 999999}, {"CONTROLADO", "01", true, 999999},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.codigo, c.almacen).toStdString());
+        Parametros.StockNegativo = c.negativo;
+        EXPECT_DOUBLE_EQ(dm().HayStockRecambio(c.almacen, c.codigo), c.stock);
+    }
+}
+
+TEST_F(RepairSideTest, CopyOfAnOrderSavesItFirstAndCarriesCustomerAndDevice) {
+    const int n = ordenGuardada();
+    muestra(n);
+    R().edit();
+    R()["SU_REFERENCIA"].setAsString("REF-9");
+    R()["MARCA"].setAsString("SONY");
+    R()["MODELO"].setAsString("KDL40");
+    R()["F_PREVISTA"].setAsDate(QDate(2031, 5, 6));
+    R()["OBSERVACIONES"].setAsString("no se copia");
+    dm().CopiaDato();
+    EXPECT_EQ(scalar("SELECT SU_REFERENCIA FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asString(), "REF-9");
+    EXPECT_EQ(R().state(), db::DatasetState::Insert);
+    EXPECT_NE(R()["NUMERO"].asInt(), n);
+    EXPECT_EQ(R()["SU_REFERENCIA"].asString(), "REF-9");
+    EXPECT_EQ(R()["NOMBRE"].asString(), kCliente);
+    EXPECT_EQ(R()["MODELO"].asString(), "KDL40");
+    EXPECT_EQ(R()["F_PREVISTA"].asDate(), QDate(2031, 5, 6));
+    EXPECT_EQ(R()["C_DESCRIPCION"].asString(), "Condición normal");
+    EXPECT_TRUE(R()["OBSERVACIONES"].isNull());
+}
+
+TEST_F(RepairSideTest, WarrantyCompanyConditionsGoToTheWarrantySide) {
+    exec("INSERT INTO CLIENTES (NOMBRE, TIPO_FACTURACION, DESCUENTO, DPP, TIPO_IVA, TIPO_RE) "
+         "VALUES ('ASEGURADORA', 'A', 10, 1, '2', '1')");
+    nuevaOrden();
+    dm().CargaCondicionesEmpresaGarantia("NADIE");
+    EXPECT_EQ(R()["TIPO_FACTURACION_GARANTIA"].asString(), "F");
+    dm().CargaCondicionesEmpresaGarantia("ASEGURADORA");
+    EXPECT_EQ(R()["TIPO_FACTURACION_GARANTIA"].asString(), "A");
+    EXPECT_DOUBLE_EQ(R()["DESCUENTO_GARANTIA"].asDouble(), 10);
+    EXPECT_DOUBLE_EQ(R()["DPP_GARANTIA"].asDouble(), 1);
+    EXPECT_EQ(R()["TIPO_IVA_GARANTIA"].asString(), "2");
+    EXPECT_EQ(R()["TIPO_RE_GARANTIA"].asString(), "1");
+    EXPECT_EQ(R()["TIPO_FACTURACION"].asString(), "F");  // the customer's side stays
+}
+
+TEST_F(RepairSideTest, QuickWarrantyOrderIsStoredReadyForRepair) {
+    Parametros.TipoReparacionAutomatico = true;
+    exec("UPDATE CLIENTES SET TIPO_IVA = '1' WHERE NOMBRE = :C", {{"C", kCliente}});
+    exec("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO, PLAZO) VALUES ('TV', 10)");
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('SERIE', 300)");
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('GARANTIA', 40)");
+    dm().GeneraReparacion(kCliente, "SONY", "SU-1", "KDL40", "TV");
+    EXPECT_EQ(R().state(), db::DatasetState::Browse);
+    const int n = int(R()["NUMERO"].asInt());
+    db::Query q(conn(), "SELECT PROCESO, TIPO_REPARACION, F_PREVISTA, SERIE, NUMERO_GARANTIA, SU_REFERENCIA, "
+                        "CALLE, IVA, MARCA, MODELO, TIPO_APARATO FROM REPARACIONES WHERE NUMERO = :N");
+    q.setParam("N", n);
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).asInt(), 4);
+    EXPECT_EQ(q.value(1).asString(), "2");
+    EXPECT_EQ(q.value(2).asDate(), QDate::currentDate().addDays(10));
+    EXPECT_EQ(q.value(3).asString(), "300");
+    EXPECT_EQ(q.value(4).asString(), "40");
+    EXPECT_EQ(q.value(5).asString(), "SU-1");
+    EXPECT_EQ(q.value(6).asString(), "Calle Mayor 1");
+    EXPECT_DOUBLE_EQ(q.value(7).asDouble(), 21);
+    EXPECT_EQ(q.value(8).asString() + q.value(9).asString() + q.value(10).asString(), "SONYKDL40TV");
+}
+
+TEST_F(RepairSideTest, RecordExistsByKeyOrIndex) {
+    exec("INSERT INTO TIENDAS (NOMBRE) VALUES ('MEDIAMARKT')");
+    EXPECT_TRUE(dm().ExisteRegistro("TIENDAS", "", "MEDIAMARKT"));
+    EXPECT_FALSE(dm().ExisteRegistro("TIENDAS", "", "OTRA"));
+    EXPECT_THROW(dm().ExisteRegistro("NO_EXISTE", "", "X"), db::Error);
+}
+
+TEST_F(RepairSideTest, SerialsOfTheOrdersLinesAreReleased) {
+    const int n = ordenGuardada();
+    for (const char* s : {"SN1", "SN2"})
+        exec("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE) VALUES ('PIEZA', :S)", {{"S", s}});
+    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, NSERIE) "
+         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'PIEZA', 'Pieza', 1, 'SN1')",
+         {{"N", n}});
+    dm().BorraSeries();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN1'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN2'"), 1);
+}
+
+TEST_F(RepairSideTest, NewMovementIsDatedToday) {
+    ordenGuardada();
+    db::Dataset& M = *dm().TReparacionesMovimientos;
+    M.open();
+    EXPECT_FALSE(M["FECHA"].editMask().isEmpty());
+    M.append();
+    EXPECT_EQ(M["FECHA"].asDate(), QDate::currentDate());
+    M.cancel();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A data module on its own copy of the upgraded database, with the settings
+// of a plain workshop, a known customer and a few processes and states, and
+// the repair order datasets open the way the main window opens them.
+
+#include "datamodule/dm.h"
+#include "support/database_fixture.h"
+
+#include "platform/ui/support/scripted_messages.h"
+
+#include <QDate>
+
+#include <memory>
+
+namespace test {
+
+class RepairsTest : public DatabaseTest {
+protected:
+    RepairsTest() : DatabaseTest("current") {}
+    void SetUp() override;
+    void TearDown() override;
+
+    TDM& dm() { return *dm_; }
+    db::Dataset& R() { return *dm_->TReparaciones; }
+    db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asInt(); }
+    void exec(const QString& sql, const db::Params& p = {}) { conn().execute(sql, p); }
+
+    // The list shows order `numero` and TReparaciones follows it.
+    void muestra(int numero);
+    // A new order of the known customer (in insert state), its number.
+    int nuevaOrden();
+    // A new order stored with the known customer; its number.
+    int ordenGuardada();
+    // Stock of an article under stock control in a warehouse.
+    void articulo(const QString& codigo, const QString& almacen, double stock);
+    double stock(const QString& almacen, const QString& codigo);
+
+    static const QString kCliente;  // on file, with a postal code and a condition
+    std::unique_ptr<ScriptedMessages> msgs;
+
+private:
+    std::unique_ptr<TDM> dm_;
+};
+
+}  // namespace test
