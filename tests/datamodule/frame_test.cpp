@@ -87,6 +87,10 @@ TEST_F(FrameTest, EmptyRepairListLeavesTheOrderEmptyAndInsertStillWorks) {
     dm().TReparaciones->append();
     dm().TReparaciones->fieldByName("NUMERO").setAsInt(900001);
     dm().TReparaciones->fieldByName("NOMBRE").setAsString("CLIENTE DE PRUEBA");
+    // The save asks for a customer card before and after storing the order.
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Cancel)
+        .expect(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Cancel);
     DB_ASSERT_NO_THROW(dm().TReparaciones->post());
     EXPECT_EQ(scalar("SELECT NOMBRE FROM REPARACIONES WHERE NUMERO = 900001").asString(), "CLIENTE DE PRUEBA");
 }
