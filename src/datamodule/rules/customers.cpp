@@ -7,6 +7,7 @@
 #include "datamodule/rules/support.h"
 
 #include "platform/db/query.h"
+#include "platform/ui/messages.h"
 
 namespace {
 
@@ -57,6 +58,16 @@ void TDM::InstalaReglasClientes() {
     TComerciales->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TComercialesBeforeDelete(d); });
     TCondiciones->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TCondicionesBeforeDelete(d); });
     TAlmacenes->setHandler(E::AfterOpen, [this](db::Dataset& d) { TAlmacenesAfterOpen(d); });
+    // Master tables ask before their edits are dropped; anything but Yes keeps them.
+    const std::pair<db::Dataset*, const char*> preguntasCancelar[] = {
+        {TCodigosPostales, "¿Anular los cambios efectuados?"}, {TComerciales, "Anular los cambios efectuados?"},
+        {TCondiciones, "Anular los cambios efectuados?"},      {TContadoresSeries, "¿Anular los cambios efectuados?"},
+        {TCuentasRemesas, "¿Anular los cambios efectuados?"},  {TDocumentos, "Anular los cambios efectuados?"},
+    };
+    for (const auto& [ds, pregunta] : preguntasCancelar)
+        ds->setHandler(E::BeforeCancel, [texto = QString::fromUtf8(pregunta)](db::Dataset&) {
+            if (!ui::Messages::askYes(texto)) throw db::Abort();
+        });
     // Their deletions take their details along in one transaction.
     for (db::Dataset* d : {static_cast<db::Dataset*>(TClientes), static_cast<db::Dataset*>(TProveedores),
                            static_cast<db::Dataset*>(TUsuarios), static_cast<db::Dataset*>(TComerciales),

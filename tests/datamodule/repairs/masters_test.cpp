@@ -209,3 +209,33 @@ TEST_F(MastersTest, OpenTimeFieldSetUp) {
     dm().TAlmacenes->open();
     EXPECT_FALSE((*dm().TAlmacenes)["FECHA_RECUENTO"].editMask().isEmpty());
 }
+
+TEST_F(MastersTest, MasterTablesAskBeforeDroppingEdits) {
+    const struct {
+        db::Dataset* tabla;
+        const char* campo;
+        QString pregunta;
+    } casos[] = {
+        {dm().TCodigosPostales, "DISTRITO", "¿Anular los cambios efectuados?"},
+        {dm().TComerciales, "NOMBRE", "Anular los cambios efectuados?"},
+        {dm().TCondiciones, "CONDICION", "Anular los cambios efectuados?"},
+        {dm().TContadoresSeries, "DOCUMENTO", "¿Anular los cambios efectuados?"},
+        {dm().TCuentasRemesas, "CODIGO", "¿Anular los cambios efectuados?"},
+        {dm().TDocumentos, "DOCUMENTO", "Anular los cambios efectuados?"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabla->name().toStdString());
+        db::Dataset& t = *c.tabla;
+        t.open();
+        t.append();
+        t[c.campo].setAsString("X1");
+        msgs->expect(MessageKind::Confirmation, c.pregunta, Result::No);
+        EXPECT_THROW(t.cancel(), db::Abort);  // the silent cancel of the operation
+        EXPECT_EQ(t.state(), db::DatasetState::Insert);
+        EXPECT_EQ(t[c.campo].asString(), "X1");
+        msgs->expect(MessageKind::Confirmation, c.pregunta, Result::Yes);
+        t.cancel();
+        EXPECT_EQ(t.state(), db::DatasetState::Browse);
+        t.close();
+    }
+}
