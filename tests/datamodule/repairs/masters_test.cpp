@@ -53,6 +53,7 @@ TEST_F(MastersTest, NewCustomerAndSupplierDefaults) {
         P.append();
         EXPECT_EQ(P["CODIGO_CONTABLE"].asString(), c.proveedor);
         db::HandlerHook sinPregunta(C, db::DatasetEvent::BeforeCancel, {});
+        db::HandlerHook sinPreguntaP(P, db::DatasetEvent::BeforeCancel, {});
         C.cancel();
         P.cancel();
     }
@@ -128,7 +129,7 @@ TEST_F(MastersTest, DeletionsOfSuppliersUsersSalesmenAndConditions) {
         DB_ASSERT_NO_THROW(c.ds->deleteRecord());
         EXPECT_EQ(count(c.comprobacion), 0);
         if (c.incidencia) {
-            EXPECT_EQ(count("SELECT COUNT(*) FROM INCIDENCIAS WHERE INCIDENCIA = :I AND DOCUMENTO = :D",
+            EXPECT_EQ(count("SELECT COUNT(*) FROM INCIDENCIAS WHERE INCIDENCIA = :I AND COALESCE(DOCUMENTO, '') = :D",
                             {{"I", c.incidencia}, {"D", c.documento}}),
                       1);
         }
@@ -180,6 +181,7 @@ TEST_F(MastersTest, DuplicateTaxNumbersOnlyForNewCards) {
     EXPECT_FALSE(dm().TestNifDuplicadoCliente("12345678Z"));
     P.append();
     EXPECT_TRUE(dm().TestNifDuplicadoProveedor("B12345678"));
+    db::HandlerHook sinPreguntaP(P, db::DatasetEvent::BeforeCancel, {});
     P.cancel();
     EXPECT_FALSE(dm().TestNifDuplicadoProveedor("B12345678"));
 }

@@ -89,6 +89,7 @@ TEST_F(TownsTest, TownFromThePostalDistrictsWhenNotFromTowns) {
     P.append();
     dm().BuscaCiudadProvincia("46001", P);
     EXPECT_EQ(P["CIUDAD"].asString(), "VALENCIA");
+    db::HandlerHook sinPregunta(P, db::DatasetEvent::BeforeCancel, {});
     P.cancel();
     dm().BuscaCiudadProvincia("46001", P);
 }
