@@ -246,7 +246,6 @@ public:
         std::function<void()> CargaCondicionesPhilips;
         std::function<void()> CalculosPresupuesto;
         std::function<void()> CalculosReparacion;
-        std::function<void(db::Dataset& TLin)> CalculosLinea;
         std::function<void()> GeneraFactura;
         std::function<void()> GeneraFacturaGarantia;
         // Loads the line's article again (BuscaRecambios with no price type).
@@ -355,6 +354,7 @@ private:
     enum class FaseGuardado { Ninguna, Reglas, Escritura };
     void InstalaReglasReparaciones();
     void InstalaReglasClientes();
+    void InstalaLineasReparacion();
     void iniciaGuardado();
     void terminaGuardado(bool confirmar);
     void anulaGuardadoPendiente();

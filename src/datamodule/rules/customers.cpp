@@ -72,7 +72,10 @@ void TDM::InstalaReglasClientes() {
     for (db::Dataset* d : {static_cast<db::Dataset*>(TClientes), static_cast<db::Dataset*>(TProveedores),
                            static_cast<db::Dataset*>(TUsuarios), static_cast<db::Dataset*>(TComerciales),
                            static_cast<db::Dataset*>(TCondiciones)})
+    {
         d->setHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
+        d->setHandler(E::DeleteError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
+    }
 }
 
 void TDM::TClientesAfterPost(db::Dataset& C) {

@@ -20,7 +20,6 @@
 #include "platform/ui/messages.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 #include <cmath>
 
@@ -44,7 +43,6 @@ void TDM::InstalaReglasReparaciones() {
     if (!ReglasExternas.CargaCondicionesPhilips) ReglasExternas.CargaCondicionesPhilips = nada;
     if (!ReglasExternas.CalculosPresupuesto) ReglasExternas.CalculosPresupuesto = nada;
     if (!ReglasExternas.CalculosReparacion) ReglasExternas.CalculosReparacion = nada;
-    if (!ReglasExternas.CalculosLinea) ReglasExternas.CalculosLinea = [](db::Dataset&) {};
     if (!ReglasExternas.GeneraFactura) ReglasExternas.GeneraFactura = nada;
     if (!ReglasExternas.GeneraFacturaGarantia) ReglasExternas.GeneraFacturaGarantia = nada;
     if (!ReglasExternas.BuscaRecambios) ReglasExternas.BuscaRecambios = [](const QString&, db::Dataset&) {};
@@ -59,6 +57,9 @@ void TDM::InstalaReglasReparaciones() {
     R.setHandler(E::BeforeCancel, [this](db::Dataset& d) { TReparacionesBeforeCancel(d); });
     R.setHandler(E::BeforeDelete, [this](db::Dataset& d) { TReparacionesBeforeDelete(d); });
     R.setHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
+    // The order's own write failed: what its rules wrote goes with it.
+    R.setHandler(E::PostError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
+    R.setHandler(E::DeleteError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
     R.setHandler(E::AfterScroll, [this](db::Dataset& d) { TReparacionesAfterScroll(&d); });
     R.setHandler(E::AfterClose, [this](db::Dataset& d) { TReparacionesAfterClose(d); });
     R.setHandler(E::CalcFields, [this](db::Dataset& d) { TReparacionesCalcFields(d); });
@@ -76,8 +77,7 @@ void TDM::InstalaReglasReparaciones() {
                            static_cast<db::Dataset*>(qReparacionesIncidencias),
                            static_cast<db::Dataset*>(qReparacionesDocumentos)})
         q->setHandler(E::AfterOpen, [this](db::Dataset& d) { QRepAfterOpen(d); });
-    TLineasReparacion->setHandler(E::BeforePost, [this](db::Dataset& d) { TLineasReparacionBeforePost(d); });
-    TLineasPresupuesto->setHandler(E::BeforePost, [this](db::Dataset& d) { TLineasPresupuestoBeforePost(d); });
+    InstalaLineasReparacion();
 }
 
 // ---- the transaction of a save ----------------------------------------------
@@ -99,9 +99,8 @@ void TDM::terminaGuardado(bool confirmar) {
     else FDTransaction1.rollback();
 }
 
-// The rules ran but the dataset's own write of the row failed: what the rules
-// wrote goes with it. Runs when control is back in the event loop, and before
-// the order's next save, cancel or close, whichever comes first.
+// The rules ran but the dataset's own write of the row failed (its error
+// event): what the rules wrote goes with it.
 void TDM::anulaGuardadoPendiente() {
     if (faseGuardado_ == FaseGuardado::Escritura) deshaceGuardado();
 }
@@ -332,17 +331,11 @@ void TDM::TReparacionesBeforePost(db::Dataset& R) {
                                          .arg(factura),
                                      true);
 
-        // The dataset refuses a missing required value only after this rule:
-        // refused here, the side writes go back with it.
-        for (const db::Field* f : R.fields())
-            if (f->kind() == db::FieldKind::Data && f->isRequired() && !f->isAutoIncrement() && f->isNull())
-                throw db::Error(QString("El campo %1 debe tener un valor").arg(f->displayLabel()));
     } catch (...) {
         deshaceGuardado();
         throw;
     }
     faseGuardado_ = FaseGuardado::Escritura;
-    QTimer::singleShot(0, this, [this] { anulaGuardadoPendiente(); });
 }
 
 void TDM::insertaFichaCliente() {
@@ -455,7 +448,6 @@ void TDM::BorradoCompuesto(const std::function<void()>& detalles) {
         throw;
     }
     faseGuardado_ = FaseGuardado::Escritura;
-    QTimer::singleShot(0, this, [this] { anulaGuardadoPendiente(); });
 }
 
 void TDM::ConfirmaGuardado() {

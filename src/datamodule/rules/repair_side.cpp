@@ -4,6 +4,7 @@
 // of the lines' serial numbers and the repair movements' defaults.
 
 #include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 
 #include "common/parametros.h"
@@ -35,6 +36,35 @@ void TDM::TReparacionesBeforeEdit(db::Dataset& R) {
 void TDM::TReparacionesAfterClose(db::Dataset&) {
     anulaGuardadoPendiente();
     LKCliDirRep->close();
+}
+
+// The repair and quote lines as line families of the order: their saves run
+// in one transaction with what the rules write (the split line, the
+// reservation); a new line takes the order's discount. Their stock effects
+// and the order's totals fill the family's slots.
+void TDM::InstalaLineasReparacion() {
+    using E = db::DatasetEvent;
+    // Before the family's discount default.
+    dm::Encadena(*TLineasReparacion, E::AfterInsert, [](db::Dataset& L) {
+        L["DESCONTAR"].setAsString("S");
+        L["MOSTRAR"].setAsString("S");
+    });
+    dm::FamiliaLineas reparacion;
+    reparacion.lineas = TLineasReparacion;
+    reparacion.cabecera = TReparaciones;
+    reparacion.descuentoCabecera = true;
+    reparacion.antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasReparacionBeforePost(L); };
+    RegistraFamiliaLineas(std::move(reparacion));
+    dm::FamiliaLineas presupuesto;
+    presupuesto.lineas = TLineasPresupuesto;
+    presupuesto.cabecera = TReparaciones;
+    presupuesto.descuentoCabecera = true;
+    presupuesto.antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
+    RegistraFamiliaLineas(std::move(presupuesto));
+    // The order's warehouse follows whether it has lines.
+    auto sigueOrden = [this](db::Dataset&) { TReparacionesAfterScroll(); };
+    dm::Encadena(*TLineasReparacion, E::AfterOpen, sigueOrden);
+    dm::Encadena(*TLineasReparacion, E::AfterDelete, sigueOrden);
 }
 
 void TDM::RefrescaTablas() {
@@ -91,7 +121,7 @@ void TDM::TLineasReparacionBeforePost(db::Dataset& L) {
 
     // Some stock: this line takes what there is, a reservation line the rest.
     L["UNIDADES"].setAsDouble(falta);
-    ReglasExternas.CalculosLinea(L);
+    CalculosLinea(L);
     QStringList columnas{"ID"};
     QStringList valores{"GEN_ID(LINEAS_REPARACION_ID_GEN, 1)"};
     db::Params params;
@@ -103,7 +133,7 @@ void TDM::TLineasReparacionBeforePost(db::Dataset& L) {
         params.push_back({p, f->name().compare("DESCONTAR", Qt::CaseInsensitive) == 0 ? db::Value("R") : f->value()});
     }
     L["UNIDADES"].setAsDouble(stock);
-    ReglasExternas.CalculosLinea(L);
+    CalculosLinea(L);
     DatabaseMAESTROS.execute(
         QString("INSERT INTO LINEAS_REPARACION (%1) VALUES (%2)").arg(columnas.join(", "), valores.join(", ")), params);
     ActualizaReservadas(L["CODIGO_RECAMBIO"].asString(), falta, 0, 1);
@@ -114,7 +144,7 @@ void TDM::TLineasPresupuestoBeforePost(db::Dataset& L) {
         ui::Messages::notice(kSinDescripcion);
         throw db::Abort();
     }
-    ReglasExternas.CalculosLinea(L);
+    CalculosLinea(L);
 }
 
 void TDM::CopiaDato() {

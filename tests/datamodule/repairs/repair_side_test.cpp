@@ -90,9 +90,6 @@ TEST_F(RepairSideTest, RepairLineIsSplitByTheStockOfTheWarehouse) {
 
 TEST_F(RepairSideTest, SplitLinesGetTheirOwnAmounts) {
     articulo("PIEZA", "01", 3);
-    dm().ReglasExternas.CalculosLinea = [](db::Dataset& L) {
-        L["IMPORTE"].setAsMoney(L["UNIDADES"].asDouble() * L["PRECIO"].asDouble());
-    };
     const int n = ordenGuardada();
     db::Dataset& L = *dm().TLineasReparacion;
     L.open();
@@ -117,7 +114,7 @@ TEST_F(RepairSideTest, SplitLinesGetTheirOwnAmounts) {
 }
 
 TEST_F(RepairSideTest, LinesNeedADescription) {
-    ordenGuardada();
+    muestra(ordenGuardada());  // a refused line reads its order again
     for (db::Dataset* L : {static_cast<db::Dataset*>(dm().TLineasReparacion),
                            static_cast<db::Dataset*>(dm().TLineasPresupuesto)}) {
         SCOPED_TRACE(L->name().toStdString());
@@ -129,13 +126,15 @@ TEST_F(RepairSideTest, LinesNeedADescription) {
         EXPECT_EQ(L->state(), db::DatasetState::Insert);
         L->cancel();
     }
-    int calculos = 0;
-    dm().ReglasExternas.CalculosLinea = [&](db::Dataset&) { ++calculos; };
+    // A quote line with its description is stored with its amount worked out.
     db::Dataset& P = *dm().TLineasPresupuesto;
     P.append();
     P["DESCRIPCION"].setAsString("Mano de obra");
+    P["CODIGO_RECAMBIO"].setAsString("MO");
+    P["UNIDADES"].setAsDouble(2);
+    P["PRECIO"].setAsMoney(7.5);
     DB_ASSERT_NO_THROW(P.post());
-    EXPECT_EQ(calculos, 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT IMPORTE FROM LINEAS_PRES_REP WHERE DESCRIPCION = 'Mano de obra'").asDouble(), 15);
 }
 
 TEST_F(RepairSideTest, SpareStockOfAnArticle) {
@@ -245,4 +244,38 @@ TEST_F(RepairSideTest, NewMovementIsDatedToday) {
     M.append();
     EXPECT_EQ(M["FECHA"].asDate(), QDate::currentDate());
     M.cancel();
+}
+
+TEST_F(RepairSideTest, NewLinesTakeTheirDefaultsAndTheWarehouseFollowsTheLines) {
+    const int n = ordenGuardada();
+    exec("UPDATE REPARACIONES SET DESCUENTO = 10 WHERE NUMERO = :N", {{"N", n}});
+    muestra(n);
+    db::Dataset& L = *dm().TLineasReparacion;
+    db::Dataset& P = *dm().TLineasPresupuesto;
+    L.open();
+    P.open();
+    EXPECT_FALSE(R()["ALMACEN"].isReadOnly());
+    for (bool porLinea : {true, false}) {
+        SCOPED_TRACE(porLinea);
+        Parametros.DescuentoALinea = porLinea;
+        L.append();
+        EXPECT_EQ(L["DESCONTAR"].asString(), "S");
+        EXPECT_EQ(L["MOSTRAR"].asString(), "S");
+        EXPECT_DOUBLE_EQ(L["DESCUENTO"].asDouble(), porLinea ? 10 : 0);
+        P.append();
+        EXPECT_DOUBLE_EQ(P["DESCUENTO"].asDouble(), porLinea ? 10 : 0);
+        L.cancel();
+        P.cancel();
+    }
+    Parametros.DescuentoALinea = false;
+
+    // Opened with a line the warehouse is fixed; its last line deleted, free again.
+    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES, DESCONTAR) "
+         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1, 'N')",
+         {{"N", n}});
+    L.close();
+    L.open();
+    EXPECT_TRUE(R()["ALMACEN"].isReadOnly());
+    DB_ASSERT_NO_THROW(L.deleteRecord());
+    EXPECT_FALSE(R()["ALMACEN"].isReadOnly());
 }
