@@ -39,10 +39,13 @@ void TDM::InstalaReglasReparaciones() {
     if (!Hooks.ClaveReparacion) Hooks.ClaveReparacion = [](int) {};
     if (!Hooks.FocoFechaPrevista) Hooks.FocoFechaPrevista = [] {};
     auto nada = [] {};
-    if (!ReglasExternas.CompruebaAlertas) ReglasExternas.CompruebaAlertas = [] { return false; };
+    if (!ReglasExternas.CompruebaAlertas)
+        ReglasExternas.CompruebaAlertas = [this] {
+            return CompruebaAlertas(TDatosAlertas{MarcaAnyadida, TipoAparatoAnyadido, ModeloAnyadido, EsPhilipsTV});
+        };
     if (!ReglasExternas.CargaCondicionesPhilips) ReglasExternas.CargaCondicionesPhilips = nada;
-    if (!ReglasExternas.CalculosPresupuesto) ReglasExternas.CalculosPresupuesto = nada;
-    if (!ReglasExternas.CalculosReparacion) ReglasExternas.CalculosReparacion = nada;
+    if (!ReglasExternas.CalculosPresupuesto) ReglasExternas.CalculosPresupuesto = [this] { CalculosPresupuesto(); };
+    if (!ReglasExternas.CalculosReparacion) ReglasExternas.CalculosReparacion = [this] { CalculosReparacion(); };
     if (!ReglasExternas.GeneraFactura) ReglasExternas.GeneraFactura = nada;
     if (!ReglasExternas.GeneraFacturaGarantia) ReglasExternas.GeneraFacturaGarantia = nada;
     if (!ReglasExternas.BuscaRecambios) ReglasExternas.BuscaRecambios = [](const QString&, db::Dataset&) {};

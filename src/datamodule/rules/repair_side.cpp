@@ -49,18 +49,22 @@ void TDM::InstalaLineasReparacion() {
         L["DESCONTAR"].setAsString("S");
         L["MOSTRAR"].setAsString("S");
     });
-    dm::FamiliaLineas reparacion;
-    reparacion.lineas = TLineasReparacion;
-    reparacion.cabecera = TReparaciones;
-    reparacion.descuentoCabecera = true;
-    reparacion.antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasReparacionBeforePost(L); };
-    RegistraFamiliaLineas(std::move(reparacion));
-    dm::FamiliaLineas presupuesto;
-    presupuesto.lineas = TLineasPresupuesto;
-    presupuesto.cabecera = TReparaciones;
-    presupuesto.descuentoCabecera = true;
-    presupuesto.antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
-    RegistraFamiliaLineas(std::move(presupuesto));
+    // The lines' own families carry their stock and totals; these rules fill
+    // their pre-save step and the discount default.
+    for (db::TableDataset* lineas : {TLineasReparacion, TLineasPresupuesto}) {
+        dm::FamiliaLineas* f = FamiliaLineas(*lineas);
+        if (!f) {
+            dm::FamiliaLineas nueva;
+            nueva.lineas = lineas;
+            nueva.cabecera = TReparaciones;
+            f = &RegistraFamiliaLineas(std::move(nueva));
+        }
+        f->descuentoCabecera = true;
+        if (lineas == TLineasReparacion)
+            f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasReparacionBeforePost(L); };
+        else
+            f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
+    }
     // The order's warehouse follows whether it has lines.
     auto sigueOrden = [this](db::Dataset&) { TReparacionesAfterScroll(); };
     dm::Encadena(*TLineasReparacion, E::AfterOpen, sigueOrden);

@@ -60,7 +60,7 @@ TEST_F(RepairSideTest, RepairLineIsSplitByTheStockOfTheWarehouse) {
         double reservadas;
     } casos[] = {
         {3, 5, "", nullptr, false, {"3 S", "2 R"}, 2},
-        {0, 2, "", nullptr, false, {"2 R"}, 0},
+        {0, 2, "", nullptr, false, {"2 R"}, 2},  // reserved by the stored line's own effect
         {10, 2, "", nullptr, false, {"2 S"}, 0},
         {3, 5, "SN1", nullptr, false, {"1 S"}, 0},  // a serialised part is one unit
         {3, 5, "", "N", false, {"5 N"}, 0},
