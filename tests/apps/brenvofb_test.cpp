@@ -120,7 +120,7 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
     ASSERT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", contrasenya(s))), int(ResultadoArranque::Completo))
         << msgs_->texts().join("|").toStdString() << " " << lineasLog().join("|").toStdString();
     EXPECT_EQ(sat.windowTitle(), "Taliora Brenvo Vesprel 7.12.1.227 [AL:][SV:][SR:][SG:][USR:ADMINISTRADOR][ROL:RDB$ADMIN]");
-    EXPECT_EQ(lineasLog().size(), 62);
+    EXPECT_EQ(lineasLog().size(), 64) << lineasLog().join("\n").toStdString();
     EXPECT_FALSE(sat.SeleccionarEstilo1->isEnabled());
     EXPECT_TRUE(sat.Informacion1->isEnabled());
     EXPECT_EQ(sat.moduloDatos()->TagReparaciones(), 0);

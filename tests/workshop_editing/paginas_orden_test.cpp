@@ -86,6 +86,12 @@ TEST_F(PaginasTest, TypingRunsTheFieldRulesAndTheOrderIsSaved) {
     EXPECT_EQ(orden["TIPO_APARATO"].asString(), "TV");
     teclea("DESCUENTO", "5");
     EXPECT_EQ(llamadas, QStringList({"CalculosPresupuesto", "CalculosReparacion"}));
+    // The order's save rules run behind the page: a new customer is offered a
+    // card before and after the save.
+    test::ScriptedMessages msgs;
+    for (int i = 0; i < 2; ++i)
+        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este cliente?"),
+                    ui::Result::Cancel);
     orden.post();
     EXPECT_EQ(scalar("SELECT NIF FROM REPARACIONES WHERE NUMERO = 900100").asString(), "12345678-Z");
     EXPECT_EQ(scalar("SELECT MARCA FROM REPARACIONES WHERE NUMERO = 900100").asString(), "LG");
@@ -158,6 +164,8 @@ TEST_F(PaginasTest, NewOrderFromTheReceiptCounterOfThePopup) {
     EXPECT_EQ(dm().TReparaciones->state(), db::DatasetState::Insert);
     EXPECT_EQ(paginas->currentIndex(), int(TPaginasOrden::Resguardo));
     EXPECT_TRUE(listaPreparada);
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Confirmation, "Anular los cambios efectuados?", ui::Result::Yes);
     dm().TReparaciones->cancel();
 }
 

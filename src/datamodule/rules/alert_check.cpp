@@ -46,11 +46,13 @@ bool hay(db::Connection& c, const QString& sql, const db::Params& p) { return !d
 namespace {
 
 // The IRIS codes of the order's repair lines, from the open lines (left on
-// the line they stood on) or from the table.
+// the line they stood on) or from the table. A line being saved saves the
+// order first: then the stored lines are read, since walking the open ones
+// would post that line again from inside its own save.
 std::vector<dm::alertas::LineaIris> lineasIris(TDM& dm) {
     std::vector<dm::alertas::LineaIris> lineas;
     db::Dataset& L = *dm.TLineasReparacion;
-    if (L.isActive()) {
+    if (L.isActive() && !L.isEditing()) {
         const db::Bookmark donde = L.bookmark();
         for (L.first(); !L.eof(); L.next())
             lineas.push_back(lineaIris([&L](const char* c) { return L[c].asString(); }));

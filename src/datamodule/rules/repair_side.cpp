@@ -72,9 +72,11 @@ void TDM::InstalaLineasReparacion() {
 }
 
 void TDM::RefrescaTablas() {
+    // A line being saved puts the order into edit to carry its totals: that
+    // line is left as it is (a refresh would post it again from inside its own save).
     for (db::Dataset* d : {static_cast<db::Dataset*>(TLineasReparacion), static_cast<db::Dataset*>(TLineasPresupuesto),
                            static_cast<db::Dataset*>(LKSituaciones)})
-        if (d->isActive()) d->refresh();
+        if (d->isActive() && !d->isEditing()) d->refresh();
 }
 
 bool TDM::ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor) {

@@ -86,9 +86,11 @@ TEST_F(RepairLines, StockLinesMoveStockSalesAndTheMaterials) {
 
 TEST_F(RepairLines, ReservedAndPlainLines) {
     db::Dataset& L = *dm().TLineasReparacion;
+    // The stock at the save decides: a line on an article with none is a reservation.
+    exec("UPDATE ALMACENES SET STOCK = 0 WHERE CODIGO_ARTICULO = 'A1'");
     linea(L, "A1", 2, "R");
     EXPECT_DOUBLE_EQ(articulo("UNIDADES_RESERVADAS", "A1"), 2);
-    EXPECT_DOUBLE_EQ(stock("A1"), 10);
+    EXPECT_DOUBLE_EQ(stock("A1"), 0);
     linea(L, "A2", 4, "N");
     EXPECT_DOUBLE_EQ(stock("A2"), 10);
     EXPECT_DOUBLE_EQ(articulo("UNIDADES_RESERVADAS", "A2"), 0);
@@ -138,7 +140,10 @@ TEST_F(RepairLines, QuoteOfThreeLinesCopiedToTheRepair) {
     dm().CargaDatosPresupuesto();
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :N", {{"N", numero}}), 3);
-    EXPECT_DOUBLE_EQ(stock("A3"), 10);  // the deleted line gave its unit back
+    // The deleted line gave its unit back; the copies took theirs through the stock check.
+    EXPECT_DOUBLE_EQ(stock("A1"), 9);
+    EXPECT_DOUBLE_EQ(stock("A2"), 8);
+    EXPECT_DOUBLE_EQ(stock("A3"), 7);
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 60);
     EXPECT_DOUBLE_EQ(orden("T_MANO_OBRA"), 45);
     EXPECT_DOUBLE_EQ(orden("F_OTROS_GASTOS"), 5);
