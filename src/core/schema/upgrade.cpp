@@ -131,9 +131,15 @@ int versionAtStart(db::Connection& conn) {
     if (db::Query::scalar(conn, "SELECT COUNT(*) FROM VERSION").asInt() == 0) {
         conn.execute("INSERT INTO VERSION (VERSION) VALUES (1);");
         // Two workstations inserting into the empty table at once leave one row.
-        if (db::Query::scalar(conn, "SELECT COUNT(*) FROM VERSION").asInt() > 1)
-            conn.execute("DELETE FROM VERSION WHERE RDB$DB_KEY <> "
-                         "(SELECT FIRST 1 RDB$DB_KEY FROM VERSION ORDER BY RDB$DB_KEY)");
+        if (db::Query::scalar(conn, "SELECT COUNT(*) FROM VERSION").asInt() > 1) {
+            try {
+                conn.execute("DELETE FROM VERSION WHERE RDB$DB_KEY <> "
+                             "(SELECT FIRST 1 RDB$DB_KEY FROM VERSION ORDER BY RDB$DB_KEY)");
+            } catch (const db::Error& e) {
+                // The other workstation is deleting the same extra row.
+                if (!e.isLockConflict()) throw;
+            }
+        }
     }
     return readVersion(conn);
 }
