@@ -95,6 +95,7 @@ void TDM::InstalaReglas() {
     InstalaReglasReparaciones();
     InstalaReglasClientes();
     InstalaReglasLineasReparacion();  // after the areas that register the repair line families
+    InstalaReglasRecambios();         // after the repair lines' families and the order's defaults
 }
 
 TDM::~TDM() {

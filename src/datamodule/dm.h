@@ -35,6 +35,7 @@ class QWidget;
 
 namespace dm {
 struct FamiliaLineas;
+class Linea;
 }
 
 namespace ui {
@@ -160,6 +161,31 @@ public:
     // down, and the ticket number typed; a new invoice line takes the number.
     bool ModoTicketFacturas = false;
     int NumeroTicketFacturas = 0;
+
+    // ---- spare-part search and article loading (rules/spare_parts.cpp) --------
+    // Find the article of the line's CODIGO_RECAMBIO (as a barcode with
+    // CBarras), else through the article lookup window, and load it into the
+    // current line of TLin with the price of kind Tipo (1 sale, 2 warranty,
+    // 3 distributor, other: none) when the warehouse Almacen has the line's
+    // units, or PermiteSinStock. Answers whether the stock found is above 0
+    // (999999 when nothing was found or the stock is not limited).
+    bool BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras);
+    // The same through the lookup window by the line's DESCRIPCION.
+    bool BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock);
+    // The line's REFERENCIA of supplier AProveedor as the article code, then BuscaRecambios.
+    bool BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
+                                     const QString& AProveedor);
+    // Copies article Codigo into the current line: code, description, price
+    // of kind Tipo, cost, warranty price, serial flag; a serialised article
+    // gets 1 unit and its first serial at or after SerieEnVL ("<sin stock>"
+    // when it has none).
+    void CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, const QString& SerieEnVL = {});
+
+    // ---- IRIS codes (rules/iris.cpp) -----------------------------------------
+    // Checks the IRIS code in field Tipo of TLin (the order or its lines)
+    // against its table for the IRIS object in use; an unknown code opens
+    // the lookup and a pick replaces it.
+    void BuscaIRIS(const QString& Tipo, db::Dataset& TLin);
 
     // ---- repair lines, amounts, freight, labels (rules/repair_lines.cpp ...) ----
     // The quote side of the current order (only with a quote date), and its
@@ -339,6 +365,13 @@ private:
     void InstalaReglasAlmacen();   // rules/stock_moves.cpp
     void InstalaReglasArticulos(); // rules/articles_rules.cpp
     void InstalaReglasLineasReparacion();  // rules/repair_lines.cpp
+    // rules/spare_parts.cpp: the article search of the line save, the merge
+    // of a reservation that became a stock line, the Philips conditions.
+    void InstalaReglasRecambios();
+    bool cargaEncontrado(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
+                         const QString& Codigo, const QString& Serie);
+    void fusionaReserva(dm::Linea& linea);
+    bool fusionando_ = false;
     bool alertasReparacion(int proceso, const TDatosAlertas& datos);
     void InstalaFamiliasDatasets(); // rules/dataset_families.cpp
     std::vector<std::shared_ptr<dm::FamiliaLineas>> familiasLineas_;

@@ -8,6 +8,13 @@
 
 #include <functional>
 
+// What the user picked in the article lookup window.
+struct TArticuloElegido {
+    QString Codigo;        // the article's code
+    QString Serie;         // the serial the window's serial list stands on (empty: none)
+    double StockSerie = 0; // that serial's stock
+};
+
 struct TDMHooks {
     // Ends the program (the message loop ends). Default: QCoreApplication::quit.
     std::function<void()> TerminaAplicacion;
@@ -36,4 +43,19 @@ struct TDMHooks {
     std::function<void(int numero)> ClaveReparacion;
     // The focus to the main window's expected-date edit of a new order. Default: nothing.
     std::function<void()> FocoFechaPrevista;
+
+    // ---- windows of the spare-part search and the IRIS codes -----------------
+    // The article lookup window (TVLocArt) on `valor`, in the order of
+    // `indice` (empty: by code). True when the user picked an article, with
+    // it in `elegido`. Not installed: nothing is picked.
+    std::function<bool(const QString& indice, const QString& valor, TArticuloElegido& elegido)> LocalizaArticulo;
+    // The article-notes window. Not installed: nothing is shown.
+    std::function<void(const QString& codigo, const QString& notas)> MuestraNotasArticulo;
+    // The IRIS code lookup of field `campo` (IRIS_DEFECTO, IRIS_SINTOMA,
+    // IRIS_SECCION: their own windows; IRIS_REPARACION, IRIS_CONDICION: the
+    // lookup window on `tabla` restricted to OBJETO = `objeto`), starting at
+    // `valor`. True with the chosen code in `codigo`. Not installed: no pick.
+    std::function<bool(const QString& campo, const QString& tabla, const QString& objeto, const QString& valor,
+                       QString& codigo)>
+        BuscaCodigoIRIS;
 };

@@ -22,6 +22,16 @@ protected:
     db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
     qint64 count(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asInt(); }
     void exec(const QString& sql, const db::Params& p = {}) { conn().execute(sql, p); }
+    // Stock of article `a` in warehouse 01, and a column of the article (0 when empty).
+    double stock(const char* a) {
+        return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = '01' AND CODIGO_ARTICULO = :C", {{"C", QString(a)}})
+            .asDouble();
+    }
+    double deArticulo(const char* campo, const char* a) {
+        return scalar(QString("SELECT COALESCE(%1, 0) FROM ARTICULOS WHERE CODIGO_ARTICULO = :C").arg(campo),
+                      {{"C", QString(a)}})
+            .asDouble();
+    }
 
     // A stored order (columns given as parameters), shown as the current one.
     int orden(const db::Params& columnas = {});

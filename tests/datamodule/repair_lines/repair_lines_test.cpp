@@ -36,15 +36,6 @@ protected:
         L["MOSTRAR"].setAsString(mostrar);
         L.post();
     }
-    double stock(const char* a) {
-        return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = '01' AND CODIGO_ARTICULO = :C", {{"C", QString(a)}})
-            .asDouble();
-    }
-    double articulo(const char* campo, const char* a) {
-        return scalar(QString("SELECT COALESCE(%1, 0) FROM ARTICULOS WHERE CODIGO_ARTICULO = :C").arg(campo),
-                      {{"C", QString(a)}})
-            .asDouble();
-    }
     double orden(const char* campo) {
         return scalar(QString("SELECT %1 FROM REPARACIONES WHERE NUMERO = :N").arg(campo), {{"N", numero}}).asDouble();
     }
@@ -57,7 +48,7 @@ TEST_F(RepairLines, StockLinesMoveStockSalesAndTheMaterials) {
     db::Dataset& L = *dm().TLineasReparacion;
     linea(L, "A1", 2, "S");
     EXPECT_DOUBLE_EQ(stock("A1"), 8);
-    EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", "A1"), 2);
+    EXPECT_DOUBLE_EQ(deArticulo("VENTAS_UNIDADES", "A1"), 2);
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 20);
     EXPECT_DOUBLE_EQ(orden("F_MATERIALES"), 20);  // the customer's side follows
 
@@ -66,7 +57,7 @@ TEST_F(RepairLines, StockLinesMoveStockSalesAndTheMaterials) {
     L["UNIDADES"].setAsDouble(3);
     L.post();
     EXPECT_DOUBLE_EQ(stock("A1"), 7);
-    EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", "A1"), 3);
+    EXPECT_DOUBLE_EQ(deArticulo("VENTAS_UNIDADES", "A1"), 3);
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 30);
 
     // A line not shown in the materials still takes and gives back its stock.
@@ -80,7 +71,7 @@ TEST_F(RepairLines, StockLinesMoveStockSalesAndTheMaterials) {
     L.first();
     L.deleteRecord();
     EXPECT_DOUBLE_EQ(stock("A1"), 10);
-    EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", "A1"), 0);
+    EXPECT_DOUBLE_EQ(deArticulo("VENTAS_UNIDADES", "A1"), 0);
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 0);
 }
 
@@ -89,20 +80,20 @@ TEST_F(RepairLines, ReservedAndPlainLines) {
     // The stock at the save decides: a line on an article with none is a reservation.
     exec("UPDATE ALMACENES SET STOCK = 0 WHERE CODIGO_ARTICULO = 'A1'");
     linea(L, "A1", 2, "R");
-    EXPECT_DOUBLE_EQ(articulo("UNIDADES_RESERVADAS", "A1"), 2);
+    EXPECT_DOUBLE_EQ(deArticulo("UNIDADES_RESERVADAS", "A1"), 2);
     EXPECT_DOUBLE_EQ(stock("A1"), 0);
     linea(L, "A2", 4, "N");
     EXPECT_DOUBLE_EQ(stock("A2"), 10);
-    EXPECT_DOUBLE_EQ(articulo("UNIDADES_RESERVADAS", "A2"), 0);
+    EXPECT_DOUBLE_EQ(deArticulo("UNIDADES_RESERVADAS", "A2"), 0);
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 60);
     L.first();
     L.deleteRecord();
-    EXPECT_DOUBLE_EQ(articulo("UNIDADES_RESERVADAS", "A1"), 0);
+    EXPECT_DOUBLE_EQ(deArticulo("UNIDADES_RESERVADAS", "A1"), 0);
 
     // Negative stock allowed: nothing is reserved.
     Parametros.StockNegativo = true;
     linea(L, "A3", 2, "R");
-    EXPECT_DOUBLE_EQ(articulo("UNIDADES_RESERVADAS", "A3"), 0);
+    EXPECT_DOUBLE_EQ(deArticulo("UNIDADES_RESERVADAS", "A3"), 0);
 }
 
 TEST_F(RepairLines, QuoteLinesMoveTheQuotedMaterials) {
@@ -154,7 +145,7 @@ TEST_F(RepairLines, QuoteOfThreeLinesCopiedToTheRepair) {
     EXPECT_EQ(scalar("SELECT F_REPARACION FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asDate(),
               QDate::currentDate());
     // The quote lines reserve nothing, so copying them releases nothing.
-    for (const char* a : {"A1", "A2", "A3"}) EXPECT_DOUBLE_EQ(articulo("UNIDADES_RESERVADAS", a), 0) << a;
+    for (const char* a : {"A1", "A2", "A3"}) EXPECT_DOUBLE_EQ(deArticulo("UNIDADES_RESERVADAS", a), 0) << a;
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PRES_REP WHERE NUMERO = :N", {{"N", numero}}), 3);
 }
 
