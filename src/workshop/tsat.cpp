@@ -67,6 +67,8 @@ QLineEdit* edicion(const QString& nombre, const QString& texto) {
 TSAT::TSAT(QWidget* parent) : QMainWindow(parent) {
     setObjectName("SAT");
     construyeFrame();
+    construyeTaller();
+    construyeLista();
     creaAccesoDirecto = [](const QString& argumentos) {
         utils::CreaAccesoDirecto(QCoreApplication::applicationFilePath(), argumentos, GetDirectorioPrograma(),
                                  utils::GetDirectorioEscritorio(), kNombreProducto);
@@ -142,20 +144,7 @@ void TSAT::construyeFrame() {
     v->addLayout(cuerpo, 1);
     setCentralWidget(central);
 
-    QMenu* almacen = menuBar()->addMenu("A&lmacén");
-    EstablecerMaestroCliente1 = almacen->addAction("Establecer Ordenador Principal");
-    EstablecerMaestroCliente1->setObjectName("EstablecerMaestroCliente1");
-    QMenu* configuracion = menuBar()->addMenu("&Configuración");
-    SeleccionarEstilo1 = configuracion->addAction("Seleccionar Estilo");
-    SeleccionarEstilo1->setObjectName("SeleccionarEstilo1");
-    QMenu* ayuda = menuBar()->addMenu("&Ayuda");
-    Informacion1 = ayuda->addAction("Información");
-    Informacion1->setObjectName("Informacion1");
-
     connect(SBSalir, &QToolButton::clicked, this, [this] { SBSalirClick(); });
-    connect(SeleccionarEstilo1, &QAction::triggered, this, [this] { SeleccionarEstiloClick(); });
-    connect(Informacion1, &QAction::triggered, this, [this] { InformacionClick(); });
-    connect(EstablecerMaestroCliente1, &QAction::triggered, this, [this] { EstablecerMaestroCliente1Click(); });
 }
 
 ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
@@ -165,6 +154,7 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     TArranque a(this, std::move(entorno));
     a.creaModuloDatos = [this]() -> ModuloDatosArranque* {
         dm_ = std::make_unique<TModuloDatosSAT>(this);
+        creaLista();
         return dm_.get();
     };
     enganchaPasos(a);

@@ -7,19 +7,39 @@
 // at a start-up step goes into the hook methods of tsat_pasos.cpp.
 
 #include "core/startup/arranque.h"
+#include "workshop/botones_procesos.h"
+#include "workshop/mapa_teclas.h"
 
 #include <QMainWindow>
 
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QTabWidget;
 class QToolBox;
 class QToolButton;
 class TFiltroTeclado;
 class TFSelInformeFormato;
 class TModuloDatosSAT;
+
+namespace db {
+class Dataset;
+}
+namespace ui {
+class KeyFilter;
+class ToggleButtonPanel;
+}  // namespace ui
+namespace workshop {
+class FlujoReparacion;
+class PanelReparaciones;
+}  // namespace workshop
 
 class TSAT : public QMainWindow {
     Q_OBJECT
@@ -60,6 +80,44 @@ public:
 
     TFiltroTeclado* filtroTeclado() const { return filtro_; }
 
+    // ---- workshop side (tsat_taller.cpp) ----
+    workshop::PanelReparaciones* lista() const { return lista_; }
+    const workshop::TablasTaller& tablasTaller() const { return tablas_; }
+    ui::KeyFilter* mapaTeclas() const { return teclas_; }
+    // The workflow buttons: a process, a state, a technician (by position).
+    void sbBotonProcesoClick(int tag);
+    void sbBotonEstadoClick(int tag);
+    void sbBotonOperarioClick(int posicion);
+    void CambiaProceso(int tag);
+    // Any filter control: the repair dataset is refreshed and the list rebuilt.
+    void SBFiltrosClick();
+    void sbPopUpMenuClick();
+    // A key-map or options-menu action; a menu item's destination.
+    void EjecutaAccion(workshop::AccionTecla a);
+    void EjecutaMenu(const QString& destino);
+    void PonerNombreDepositarioClick();
+
+    QWidget* PanelFiltroEstados = nullptr;
+    QToolButton* sbActivaDesactivaProcesos = nullptr;
+    QToolButton* sbActivarDesactivarEstados = nullptr;
+    QToolButton* sbPopUpMenu = nullptr;
+    QComboBox* cbFiltroOrigen = nullptr;
+    ui::ToggleButtonPanel* sbFiltroEstados = nullptr;
+    ui::ToggleButtonPanel* panelProcesos = nullptr;
+    ui::ToggleButtonPanel* panelEstados = nullptr;
+    ui::ToggleButtonPanel* panelOperarios = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Panel4 = nullptr;
+    // The order's pages; the order-editing work fills them.
+    QTabWidget* PageControl1 = nullptr;
+    QLabel* ImgBloqueado = nullptr;
+    QMenu* pmOpciones = nullptr;
+    QComboBox *cbFiltroCliente = nullptr, *cbFiltroEmpresaGarantia = nullptr, *cbFiltroMarca = nullptr,
+              *cbFiltroTipo = nullptr, *cbFiltroModelo = nullptr, *cbFiltroAgencia = nullptr;
+    QCheckBox *cbFiltroNoGarantia = nullptr, *cbFiltroGarantia = nullptr, *cbFiltroReclamacion = nullptr,
+              *cbAplicarFiltroAvanzado = nullptr;
+    QListWidget* lbFiltroFamilias = nullptr;
+
     // Tests: the creation of the desktop shortcut by "Establecer Ordenador Principal".
     std::function<void(const QString& argumentos)> creaAccesoDirecto;
 
@@ -72,6 +130,15 @@ private:
     void FormActivate();
     void construyeFrame();
     void enganchaPasos(TArranque& a);
+    // tsat_taller.cpp: menus, options pop-up, key map; list, bars, pages, buttons.
+    void construyeTaller();
+    void construyeLista();
+    void construyeFiltroAvanzado(QWidget* pagina);
+    void creaLista();
+    void ejecutaAccion(workshop::AccionTecla a);
+    void refrescaReparaciones();
+    workshop::FlujoReparacion flujo();
+    db::Dataset* datasetNavegador() const;
 
     // Work of later parts at the start-up steps and the close; tsat_pasos.cpp.
     void CargaConfiguracionPanel();
@@ -102,6 +169,9 @@ private:
     TFSelInformeFormato* selInformeFormato_ = nullptr;
     qint64 idLogin_ = 0;
     bool arrancado_ = false;
+    workshop::PanelReparaciones* lista_ = nullptr;  // made at the data module's creation
+    workshop::TablasTaller tablas_;
+    ui::KeyFilter* teclas_ = nullptr;
 };
 
 // The main window of the run.
