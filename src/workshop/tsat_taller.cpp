@@ -15,6 +15,7 @@
 #include "platform/db/query_dataset.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/toggle_panel.h"

@@ -7,9 +7,11 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
 #include "platform/ui/toggle_panel.h"
 #include "workshop/fabrica_ventanas.h"
 #include "workshop/modulo_datos.h"
+#include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
 
 #include <QAction>
@@ -23,6 +25,14 @@ namespace {
 
 class TSATTest : public test::ArranqueTest {
 protected:
+    void SetUp() override {
+        ArranqueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The upgrade creates the planner's tables without granting them to
+        // the roles; the data module opens them at the start-up.
+        for (const char* t : {"PLANNER", "PLANNER_RECURSOS"})
+            sql(QString("GRANT SELECT, INSERT, DELETE, REFERENCES, UPDATE ON %1 TO TECNICO").arg(t));
+    }
     void TearDown() override {
         sat_.reset();
         workshop::FabricaVentanas::Quita("TFMarcas");
@@ -38,7 +48,7 @@ protected:
     }
 
     // Shows the window with every process filter down and waits until the
-    // repair order follows the list to order `numero`.
+    // repair order follows the list to order `numero` (any order for 0).
     void muestraTodas(int numero) {
         sat_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sat_.get()));
@@ -46,7 +56,7 @@ protected:
         sat_->SBFiltrosClick();
         db::Dataset& rep = *DM->TReparaciones;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return rep.isActive() && !rep.isEmpty() && rep["NUMERO"].asInt() == numero; }, 5000));
+            [&] { return rep.isActive() && !rep.isEmpty() && (numero == 0 || rep["NUMERO"].asInt() == numero); }, 5000));
     }
 
     QAction* accion(const QString& nombre) const { return sat_->findChild<QAction*>(nombre); }
@@ -114,31 +124,53 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 7").asInt(), 1);
 }
 
-TEST_F(TSATTest, ProcessButtonMovesTheCurrentOrder) {
-    sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_ENTRADA, NOMBRE) "
-        "VALUES (10, 5, 0, CURRENT_DATE, 'CLIENTE DIEZ')");
+TEST_F(TSATTest, ProcessButtonMovesTheOrderPickedInTheList) {
+    for (const auto& [numero, nombre] : {std::pair{10, "CLIENTE DIEZ"}, std::pair{11, "CLIENTE ONCE"}})
+        sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_ENTRADA, NOMBRE) "
+            "VALUES (:N, 5, 0, CURRENT_DATE, :C)",
+            {{"N", numero}, {"C", QString(nombre)}});
+    sql("UPDATE USUARIOS SET BBREPARACION = TRUE WHERE USUARIO = :U", {{"U", usuario_}});
     ASSERT_NO_FATAL_FAILURE(arrancaSAT());
-    ASSERT_NO_FATAL_FAILURE(muestraTodas(10));
+    ASSERT_TRUE(botonProceso("bbReparacion")->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(muestraTodas(0));
+
+    // A click on the other order's row: the order follows the list.
+    db::Dataset& rep = *DM->TReparaciones;
+    const int elegida = rep["NUMERO"].asInt() == 10 ? 11 : 10;
+    const int otra = elegida == 10 ? 11 : 10;
+    ui::DataGrid* grid = sat_->lista()->DBGrid1();
+    const int colNumero = grid->datasetModel()->columnOf("NUMERO");
+    ASSERT_GE(colNumero, 0);
+    int fila = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, colNumero).data().toInt() == elegida) fila = r;
+    ASSERT_GE(fila, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(fila, colNumero)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rep["NUMERO"].asInt() == elegida; }, 5000));
 
     // Declined: nothing changes.
     msgs_->clear();
     msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Cambiar Estado?"), ui::Result::No);
     botonProceso("bbReparacion")->click();
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = 10").asInt(), 5);
+    const QString proceso = "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N";
+    EXPECT_EQ(db::Query::scalar(conn(), proceso, {{"N", elegida}}).asInt(), 5);
 
     msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Cambiar Estado?"), ui::Result::Yes);
     botonProceso("bbReparacion")->click();
     EXPECT_EQ(msgs_->pending(), 0);
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = 10").asInt(), 4);
-    // The change's history row.
-    db::Query h(conn(), "SELECT PROCESO_INICIAL, PROCESO_FINAL FROM REPARACIONES_EST WHERE NUMERO = 10");
+    EXPECT_EQ(db::Query::scalar(conn(), proceso, {{"N", elegida}}).asInt(), 4);
+    EXPECT_EQ(db::Query::scalar(conn(), proceso, {{"N", otra}}).asInt(), 5);
+    // The order's history: its entry, then the change.
+    db::Query h(conn(), "SELECT PROCESO_INICIAL, PROCESO_FINAL FROM REPARACIONES_EST WHERE NUMERO = :N ORDER BY ID");
+    h.setParam("N", elegida);
     h.execute();
-    ASSERT_TRUE(h.next());
-    EXPECT_EQ(h.value(0).asInt(), 5);
-    EXPECT_EQ(h.value(1).asInt(), 4);
-    EXPECT_FALSE(h.next());
-    // The list was rebuilt and still holds the order, now in its new process.
+    QList<std::pair<int, int>> historia;
+    while (h.next()) historia << std::pair{int(h.value(0).asInt()), int(h.value(1).asInt())};
+    EXPECT_EQ(historia, (QList<std::pair<int, int>>{{-1, 5}, {5, 4}}));
+    // The list was rebuilt and still stands on the order, now in its new process.
     ASSERT_TRUE(DM->QRep->isActive());
+    EXPECT_EQ((*DM->QRep)["NUMERO"].asInt(), elegida);
     EXPECT_EQ((*DM->QRep)["PROCESO"].asInt(), 4);
     EXPECT_EQ(msgs_->texts(), (QStringList(2, QString::fromUtf8("¿Cambiar Estado?"))));
 }
