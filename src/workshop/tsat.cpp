@@ -14,6 +14,8 @@
 #include "platform/ui/messages.h"
 #include "workshop/modulo_datos.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -76,11 +78,21 @@ TSAT::TSAT(QWidget* parent) : QMainWindow(parent) {
 }
 
 TSAT::~TSAT() {
+    if (dm_) QuitaGanchosReglas();
     if (SAT == this) SAT = nullptr;
 }
 
 void TSAT::construyeFrame() {
-    resize(1264, 804);
+    // Centred on the main screen; a smaller screen gets the whole window, not a cut one.
+    QSize tamano(1264, 804);
+    if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
+        const QRect disponible = pantalla->availableGeometry();
+        tamano = tamano.boundedTo(disponible.size());
+        resize(tamano);
+        move(disponible.center() - QPoint(tamano.width() / 2, tamano.height() / 2));
+    } else {
+        resize(tamano);
+    }
     auto* central = new QWidget;
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +104,8 @@ void TSAT::construyeFrame() {
     barra->setContentsMargins(2, 2, 2, 2);
     cbOperarios = new QComboBox;
     cbOperarios->setObjectName("cbOperarios");
-    cbOperarios->setFixedWidth(118);
+    // Wide enough for its longest entry ("Todos los Operarios").
+    cbOperarios->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     barra->addWidget(cbOperarios);
     PanelFiltro = new QWidget;
     PanelFiltro->setObjectName("PanelFiltro");
@@ -154,6 +167,7 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     TArranque a(this, std::move(entorno));
     a.creaModuloDatos = [this]() -> ModuloDatosArranque* {
         dm_ = std::make_unique<TModuloDatosSAT>(this);
+        InstalaGanchosReglas();
         creaLista();
         return dm_.get();
     };

@@ -39,6 +39,7 @@ class ToggleButtonPanel;
 namespace workshop {
 class FlujoReparacion;
 class PanelReparaciones;
+class TPaginasOrden;
 }  // namespace workshop
 
 class TSAT : public QMainWindow {
@@ -96,6 +97,8 @@ public:
     void EjecutaAccion(workshop::AccionTecla a);
     void EjecutaMenu(const QString& destino);
     void PonerNombreDepositarioClick();
+    // The current repair order's number, as the order rules set it.
+    int Clave = 0;
 
     QWidget* PanelFiltroEstados = nullptr;
     QToolButton* sbActivaDesactivaProcesos = nullptr;
@@ -108,8 +111,9 @@ public:
     ui::ToggleButtonPanel* panelOperarios = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* Panel4 = nullptr;
-    // The order's pages; the order-editing work fills them.
+    // The order's pages (a placeholder until the data module exists).
     QTabWidget* PageControl1 = nullptr;
+    workshop::TPaginasOrden* paginas() const { return paginas_; }
     QLabel* ImgBloqueado = nullptr;
     QMenu* pmOpciones = nullptr;
     QComboBox *cbFiltroCliente = nullptr, *cbFiltroEmpresaGarantia = nullptr, *cbFiltroMarca = nullptr,
@@ -135,6 +139,10 @@ private:
     void construyeLista();
     void construyeFiltroAvanzado(QWidget* pagina);
     void creaLista();
+    // tsat_hooks.cpp: the windows the data module's rules ask for.
+    void InstalaGanchosReglas();
+    void QuitaGanchosReglas();
+    void CargaCombosPaginas();
     void ejecutaAccion(workshop::AccionTecla a);
     void refrescaReparaciones();
     workshop::FlujoReparacion flujo();
@@ -170,6 +178,8 @@ private:
     qint64 idLogin_ = 0;
     bool arrancado_ = false;
     workshop::PanelReparaciones* lista_ = nullptr;  // made at the data module's creation
+    workshop::TPaginasOrden* paginas_ = nullptr;     // likewise
+    QWidget* filtroAvanzado_ = nullptr;              // goes onto the pages' "Filtro Avanzado"
     workshop::TablasTaller tablas_;
     ui::KeyFilter* teclas_ = nullptr;
 };

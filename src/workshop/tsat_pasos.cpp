@@ -10,8 +10,8 @@
 // Model lists of the two brands' warranty formats.
 void TSAT::CargaModelosPhilips() {}
 void TSAT::CargaModelosCasio() {}
-// Combos of the order pages (order editing).
-void TSAT::CargaComboMarcas() {}
+// Combos of the order pages.
+void TSAT::CargaComboMarcas() { CargaCombosPaginas(); }
 void TSAT::AplicaDesactivarFiltrosEnAlta() {}
 // Column layouts of the two spare-part grids.
 void TSAT::CargaGridRepuestosPresupuesto() {}

@@ -22,6 +22,8 @@
 #include "workshop/fabrica_ventanas.h"
 #include "workshop/flujo_reparacion.h"
 #include "workshop/menu_acciones.h"
+#include "workshop/editing/operaciones_dm.h"
+#include "workshop/editing/paginas_orden.h"
 #include "workshop/panel_reparaciones.h"
 
 #include <QAction>
@@ -31,6 +33,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -38,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -218,7 +222,11 @@ void TSAT::CargaBotonesEstados() {
     panelEstados->setItems(tablas_.estados);
     if (!panelEstados->buttons().isEmpty())
         panelEstados->buttons().front()->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    sbFiltroEstados->setItems(tablas_.filtroEstados);
+    // A state without a picture shows its initial instead of a blank button.
+    QList<ui::ToggleItem> filtros = tablas_.filtroEstados;
+    for (ui::ToggleItem& f : filtros)
+        if (f.picture.isEmpty()) f.caption = tablas_.descripcionEstado.value(f.tag).left(1).toUpper();
+    sbFiltroEstados->setItems(filtros);
 }
 
 void TSAT::CargaBotonesOperarios() { panelOperarios->setItems(tablas_.operarios); }
@@ -296,7 +304,7 @@ void TSAT::construyeLista() {
     sbActivarDesactivarEstados->setCheckable(true);
     be->addWidget(sbActivarDesactivarEstados);
     cbFiltroOrigen = combo("cbFiltroOrigen", false);
-    cbFiltroOrigen->setFixedWidth(142);
+    cbFiltroOrigen->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     be->addWidget(cbFiltroOrigen);
     sbFiltroEstados = new ui::ToggleButtonPanel;
     sbFiltroEstados->setObjectName("sbFiltroEstados");
@@ -340,7 +348,11 @@ void TSAT::construyeLista() {
         PageControl1->addTab(p, QString::fromUtf8(titulo));
     }
     pv->addWidget(PageControl1);
-    construyeFiltroAvanzado(findChild<QWidget*>("tsFiltroAvanzado"));
+    filtroAvanzado_ = new QWidget;
+    filtroAvanzado_->setObjectName("PanelFiltroAvanzado");
+    construyeFiltroAvanzado(filtroAvanzado_);
+    auto* placeholder = PageControl1->widget(PageControl1->count() - 1);
+    (new QVBoxLayout(placeholder))->addWidget(filtroAvanzado_);
 
     // The list goes above the pages once the data module exists (creaLista).
     auto* arriba = new QWidget;
@@ -404,6 +416,31 @@ void TSAT::creaLista() {
     lista_ = new workshop::PanelReparaciones(*DM, c, this);
     Splitter1->widget(0)->layout()->addWidget(lista_->DBGrid1());
     connect(lista_, &workshop::PanelReparaciones::reconstruir, this, [this] { SBFiltrosClick(); });
+
+    // The order's pages take the placeholder's place; the advanced filter moves onto theirs.
+    paginas_ = new workshop::TPaginasOrden(*DM, workshop::OperacionesOrdenDM(*DM), workshop::OperacionesLineasDM(*DM));
+    QWidget* pagina = paginas_->widget(workshop::TPaginasOrden::FiltroAvanzado);
+    if (auto* area = qobject_cast<QScrollArea*>(pagina)) pagina = area->widget();
+    if (!pagina->layout()) new QVBoxLayout(pagina);
+    if (auto* rejilla = qobject_cast<QGridLayout*>(pagina->layout())) rejilla->addWidget(filtroAvanzado_, 0, 0);
+    else pagina->layout()->addWidget(filtroAvanzado_);
+    Panel4->layout()->replaceWidget(PageControl1, paginas_);
+    delete PageControl1;
+    PageControl1 = paginas_;
+}
+
+void TSAT::CargaCombosPaginas() {
+    if (!paginas_) return;
+    paginas_->CargaComboAgencias();
+    paginas_->CargaComboFormasDePago();
+    paginas_->CargaComboTiposDeAparatos();
+    paginas_->CargaComboEmpresasGarantia();
+    paginas_->CargaComboDepositarios();
+    paginas_->CargaComboMarcas();
+    paginas_->CargaComboModelos();
+    paginas_->CargaComboCondiciones();
+    paginas_->CargaComboOperarios();
+    paginas_->CargaComboOrigenes();
 }
 
 void TSAT::SBFiltrosClick() {

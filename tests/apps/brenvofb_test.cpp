@@ -142,6 +142,7 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
         b->setChecked(b->objectName() != "SpeedButton10");
     }
     sat.cbOperarios->addItem("PEPE");
+    sat.cbOperarios->setCurrentIndex(sat.cbOperarios->count() - 1);
     sat.close();
     db::Query q(conn(), "SELECT BOTONESFILTRO, OPERARIO FROM PARAMETROS_USUARIO WHERE USUARIO = 'ADMINISTRADOR'");
     q.execute();

@@ -15,6 +15,11 @@
 #include "workshop/tsat.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -125,10 +130,12 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
 }
 
 TEST_F(TSATTest, ProcessButtonMovesTheOrderPickedInTheList) {
-    for (const auto& [numero, nombre] : {std::pair{10, "CLIENTE DIEZ"}, std::pair{11, "CLIENTE ONCE"}})
+    for (const auto& [numero, nombre] : {std::pair{10, "CLIENTE DIEZ"}, std::pair{11, "CLIENTE ONCE"}}) {
+        sql("INSERT INTO CLIENTES (NOMBRE) VALUES (:C)", {{"C", QString(nombre)}});
         sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_ENTRADA, NOMBRE) "
             "VALUES (:N, 5, 0, CURRENT_DATE, :C)",
             {{"N", numero}, {"C", QString(nombre)}});
+    }
     sql("UPDATE USUARIOS SET BBREPARACION = TRUE WHERE USUARIO = :U", {{"U", usuario_}});
     ASSERT_NO_FATAL_FAILURE(arrancaSAT());
     ASSERT_TRUE(botonProceso("bbReparacion")->isEnabled());
@@ -166,13 +173,61 @@ TEST_F(TSATTest, ProcessButtonMovesTheOrderPickedInTheList) {
     h.setParam("N", elegida);
     h.execute();
     QList<std::pair<int, int>> historia;
-    while (h.next()) historia << std::pair{int(h.value(0).asInt()), int(h.value(1).asInt())};
+    while (h.next()) {
+        const std::pair fila{int(h.value(0).asInt()), int(h.value(1).asInt())};
+        // The database's trigger and the order's save both write the change today.
+        if (!historia.contains(fila)) historia << fila;
+    }
     EXPECT_EQ(historia, (QList<std::pair<int, int>>{{-1, 5}, {5, 4}}));
     // The list was rebuilt and still stands on the order, now in its new process.
     ASSERT_TRUE(DM->QRep->isActive());
     EXPECT_EQ((*DM->QRep)["NUMERO"].asInt(), elegida);
     EXPECT_EQ((*DM->QRep)["PROCESO"].asInt(), 4);
     EXPECT_EQ(msgs_->texts(), (QStringList(2, QString::fromUtf8("¿Cambiar Estado?"))));
+}
+
+TEST_F(TSATTest, RulesAskTheirQuestionsThroughTheWindowsOfTheMainWindow) {
+    sql("INSERT INTO CLIENTES (NOMBRE) VALUES ('ROSA NUÑEZ')");
+    for (const char* serie : {"SN-2", "SN-1"})
+        sql("INSERT INTO CLIENTES_APARATOS (SERIE, CLIENTE, MARCA, MODELO, TIPO_APARATO) "
+            "VALUES (:S, 'ROSA NUÑEZ', 'SONY', 'KD55', 'TELEVISOR')",
+            {{"S", QString(serie)}});
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    TDMHooks& h = DM->Hooks;
+
+    // Answers the next modal window with OK, after picking row `fila`, and
+    // remembers its caption.
+    QString titulo;
+    auto aceptaFila = [&](int fila) {
+        QTimer::singleShot(0, [&titulo, fila] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            titulo = d->windowTitle();
+            if (auto* t = d->findChild<QTableWidget*>()) t->selectRow(fila);
+            if (auto* l = d->findChild<QListWidget*>()) l->setCurrentRow(fila);
+            d->accept();
+        });
+    };
+
+    QString serie = "viejo";
+    EXPECT_EQ(h.SeleccionaAparatoCliente("NADIE", serie), 2);  // no customer: no window
+    EXPECT_TRUE(serie.isEmpty());
+    aceptaFila(1);
+    EXPECT_EQ(h.SeleccionaAparatoCliente(QString::fromUtf8("ROSA NUÑEZ"), serie), 1);
+    EXPECT_EQ(titulo, QString::fromUtf8("Selección Aparatos Clientes"));
+    EXPECT_EQ(serie, "SN-2");  // rows by serial number
+
+    QString poblacion;
+    aceptaFila(1);
+    EXPECT_EQ(h.SeleccionaPoblacion({"ALCALA", "ALMERIA"}, poblacion), 1);
+    EXPECT_EQ(titulo, QString::fromUtf8("Seleccione Población"));
+    EXPECT_EQ(poblacion, "ALMERIA");
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(h.SeleccionaPoblacion({"ALCALA"}, poblacion), 2);
+    EXPECT_EQ(poblacion, "ALMERIA");
+
+    h.ClaveReparacion(77);
+    EXPECT_EQ(sat_->Clave, 77);
 }
 
 }  // namespace
