@@ -54,20 +54,7 @@ protected:
         EditingTest::TearDown();
     }
 
-    // Types into the line edit of a control, then moves the focus on.
-    void teclea(const QString& campo, const QString& texto) {
-        QWidget* c = paginas->control(campo);
-        ASSERT_NE(c, nullptr) << campo.toStdString();
-        QLineEdit* e = qobject_cast<QLineEdit*>(c);
-        if (auto* combo = qobject_cast<QComboBox*>(c))
-            e = combo->lineEdit();
-        ASSERT_NE(e, nullptr) << campo.toStdString();
-        paginas->setCurrentWidget(paginas->widget(0));
-        c->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, texto);
-        paginas->control("RMA")->setFocus();
-    }
+    void teclea(const QString& campo, const QString& texto) { test::Teclea(*paginas, campo, texto); }
 
     std::unique_ptr<TPaginasOrden> paginas;
 };

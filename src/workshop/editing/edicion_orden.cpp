@@ -11,7 +11,9 @@
 namespace workshop {
 
 EdicionOrden::EdicionOrden(TDM& dm, TPaginasOrden& paginas, QObject* parent)
-    : QObject(parent), dm_(dm), paginas_(paginas) {}
+    : QObject(parent), dm_(dm), paginas_(paginas) {
+    copiaDato = [this] { dm_.CopiaDato(); };
+}
 
 void EdicionOrden::NuevaOrden() {
     ui::guard([&] {

@@ -372,9 +372,11 @@ void TPaginasOrden::construye() {
             e->setPalette(p);
         });
     }
-    auto* tipo = qobject_cast<QComboBox*>(control("TIPO_APARATO"));
-    connect(tipo, &QComboBox::currentTextChanged, this, [this] {
-        if (reglas_->CambioTipoAparato())
+    auto* tipo = qobject_cast<ui::DbComboBox*>(control("TIPO_APARATO"));
+    connect(tipo, &QComboBox::currentTextChanged, this, [this, tipo] {
+        // Only the user's change: the type the model rule has just set shows
+        // as a load of the field and must not empty that model.
+        if (!tipo->link().isLoading() && reglas_->CambioTipoAparato())
             if (auto* m = qobject_cast<QComboBox*>(control("MODELO")))
                 m->setEditText({});
     });
@@ -556,6 +558,8 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
             if (eligeDescripciones)
                 eligeDescripciones("TFTrabajosStandard", qobject_cast<QPlainTextEdit*>(control("REPARACION")));
         });
+        boton(" Descripción Reparación ", "sbCargarPresupuesto", "Cargar datos del presupuesto",
+              [this] { dm_.CargaDatosPresupuesto(); });
         break;
     default:
         break;
@@ -594,7 +598,7 @@ void TPaginasOrden::construyeGrids() {
                 if (tipo == GridOrden::Movimientos)
                     ReglasLineas::SalidaColumnaMovimiento(*ds);
                 else if (tipo == GridOrden::LineasPresupuesto || tipo == GridOrden::LineasReparacion)
-                    reglasLineas_->SalidaColumna(tipo, *ds, campo, false);
+                    reglasLineas_->SalidaColumna(tipo, *ds, campo, usaCodigoBarras && usaCodigoBarras());
             });
         });
         if (tipo == GridOrden::Movimientos) {

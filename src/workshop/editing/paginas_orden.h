@@ -80,6 +80,8 @@ public:
     std::function<void(const QString& tabla, QPlainTextEdit* memo)> eligeDescripciones;  // standard texts
     std::function<void(QString& tienda)> altaTienda;                        // TFTiendas.AltaCliente
     std::function<void(const QString& ventana)> abreVentana;               // TFOrigenes, TFModelos
+    // The toolbar's "Utilizar código de barras" is down: codes typed into a lines grid are barcodes.
+    std::function<bool()> usaCodigoBarras;
 
 signals:
     void navegadorCambiado(db::DataSource* origen);

@@ -55,9 +55,10 @@ QColor ReglasOrden::ColorEmail(const QString& texto) {
 }
 
 bool ReglasOrden::BuscaCliente() {
-    const QString nombre = texto("NOMBRE");
     if (ops_.CargaCliente)
-        ops_.CargaCliente(nombre, orden_);
+        ops_.CargaCliente(texto("NOMBRE"), orden_);
+    // The customer loaded, which the lookup window may have picked for a partial name.
+    const QString nombre = texto("NOMBRE");
     if (editando())
         orden_["CODIGO_ENVIO"].setAsString(QStringLiteral("00"));
     if (!ajustes_.mostrarNotasClientes)
