@@ -90,6 +90,8 @@ public:
     bool editando() const;
     bool insertando() const;
     AjustesReglas& ajustes() { return ajustes_; }
+    // The window fills in what it offers once it is built (the process change, pickers).
+    OperacionesOrden& operaciones() { return ops_; }
 
     // ---- customer ----------------------------------------------------------
     QColor ColorNombre(const QString& nombre) const;
