@@ -25,6 +25,7 @@
 #include "workshop/editing/operaciones_dm.h"
 #include "workshop/editing/paginas_orden.h"
 #include "workshop/panel_reparaciones.h"
+#include "workshop/tsat_edicion.h"
 
 #include <QAction>
 #include <QApplication>
@@ -427,6 +428,7 @@ void TSAT::creaLista() {
     Panel4->layout()->replaceWidget(PageControl1, paginas_);
     delete PageControl1;
     PageControl1 = paginas_;
+    workshop::EnlazaEdicionOrden(*this);
 }
 
 void TSAT::CargaCombosPaginas() {

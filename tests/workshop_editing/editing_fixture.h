@@ -13,15 +13,9 @@
 
 #include <memory>
 
-namespace workshop {
-class TPaginasOrden;
-}
+#include "teclea.h"
 
 namespace test {
-
-// Shows the page of the control of `campo`, types `texto` over what it
-// holds, then moves the focus on (the field's exit rules run).
-void Teclea(workshop::TPaginasOrden& paginas, const QString& campo, const QString& texto);
 
 class EditingTest : public DatabaseTest {
 protected:

@@ -1,0 +1,282 @@
+#include "workshop/tsat_edicion.h"
+
+#include "common/parametros.h"
+#include "datamodule/dm.h"
+#include "platform/db/data_source.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/messages.h"
+#include "workshop/editing/busqueda_lista.h"
+#include "workshop/editing/busquedas_orden.h"
+#include "workshop/editing/edicion_orden.h"
+#include "workshop/editing/operaciones_dm.h"
+#include "workshop/editing/paginas_orden.h"
+#include "workshop/lista_reparaciones.h"
+#include "workshop/mapa_teclas.h"
+#include "workshop/menu_acciones.h"
+#include "workshop/panel_reparaciones.h"
+#include "workshop/tsat.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+namespace workshop {
+
+// The editing's state for the window's life.
+class EdicionTSAT : public QObject {
+public:
+    explicit EdicionTSAT(TSAT& w);
+
+    void ejecuta(AccionTecla a);
+    bool atiende(AccionTecla a) const;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QToolButton* boton(QLayout* capa, const char* nombre, const QString& texto, const QString& ayuda = {});
+    void construyeBarra();
+    void preparaListaParaAlta();
+    void aplica(const PasoLista& paso);
+    void filtraPorValorCampo();
+    void muestraFiltro();
+    void eliminaActual();
+    db::Dataset* navegador() const;
+
+    TSAT& w_;
+    TPaginasOrden& paginas_;
+    EdicionOrden* edicion_;
+    BusquedasOrden busquedas_;
+    ListaBusquedas destino_;
+    QToolButton* sbFiltrarPorValorCampo_ = nullptr;
+    QToolButton* sbCodigoBarras_ = nullptr;
+};
+
+EdicionTSAT::EdicionTSAT(TSAT& w)
+    : QObject(&w), w_(w), paginas_(*w.paginas()), edicion_(new EdicionOrden(*DM, *w.paginas(), this)),
+      destino_{*w.lista(), {}, {}, w.ImgBloqueado} {
+    InstalaReglasEdicion(*DM);
+    paginas_.reglas().operaciones().CambiaProceso = [this](int proceso) { w_.CambiaProceso(proceso); };
+    edicion_->preparaListaParaAlta = [this] { preparaListaParaAlta(); };
+    // "Pulsar / Levantar todos los botones" pressed, with its rule.
+    destino_.pulsaTodosProcesos = [this] {
+        if (w_.sbActivaDesactivaProcesos)
+            w_.sbActivaDesactivaProcesos->setChecked(true);
+        for (QToolButton* b : w_.PanelFiltro->findChildren<QToolButton*>())
+            b->setChecked(true);
+    };
+    destino_.reconstruye = [this] {
+        w_.SBFiltrosClick();
+        return DM->QRep->isActive();
+    };
+    construyeBarra();
+    if (w_.ImgBloqueado)
+        w_.ImgBloqueado->installEventFilter(this);
+
+    // The editing keys and options reach this binding first; the rest stays the window's.
+    auto ejecutaAccion = [this](AccionTecla a) {
+        if (atiende(a))
+            ui::guard([&] { ejecuta(a); });
+        else
+            w_.EjecutaAccion(a);
+    };
+    if (w_.mapaTeclas())
+        InstalaMapaTeclas(*w_.mapaTeclas(), ejecutaAccion);
+    if (w_.pmOpciones) {
+        QList<bool> activas;
+        for (QAction* a : w_.pmOpciones->actions())
+            activas << a->isEnabled();
+        w_.pmOpciones->clear();
+        ConstruyeMenuOpciones(w_.pmOpciones, ejecutaAccion);
+        const QList<QAction*> acciones = w_.pmOpciones->actions();
+        for (int i = 0; i < acciones.size() && i < MenuOpciones().size(); ++i)
+            acciones[i]->setEnabled(activas.value(i, false) || atiende(MenuOpciones()[i].accion));
+    }
+
+    // A saved or cancelled order gives the list back.
+    connect(DM->dsTReparaciones, &db::DataSource::stateChanged, this, [this] {
+        if (!DM->TReparaciones->isEditing() && w_.lista())
+            w_.lista()->DBGrid1()->setEnabled(true);
+    });
+}
+
+QToolButton* EdicionTSAT::boton(QLayout* capa, const char* nombre, const QString& texto, const QString& ayuda) {
+    auto* b = new QToolButton;
+    b->setObjectName(nombre);
+    b->setText(texto);
+    b->setToolTip(ayuda.isEmpty() ? texto : ayuda);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    capa->addWidget(b);
+    return b;
+}
+
+void EdicionTSAT::construyeBarra() {
+    auto* barra = new QWidget;
+    barra->setObjectName("PanelBotonesOrden");
+    auto* capa = new QHBoxLayout(barra);
+    capa->setContentsMargins(0, 0, 0, 2);
+    capa->setSpacing(2);
+
+    QToolButton* aviso = boton(capa, "bbAviso", "Aviso", "Nueva reparación");
+    auto* numeros = new QMenu(aviso);
+    numeros->setObjectName("pmNumeros");
+    aviso->setMenu(numeros);
+    aviso->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(numeros, &QMenu::aboutToShow, this, [this, numeros] { edicion_->CargaContadores(*numeros); });
+    connect(aviso, &QToolButton::clicked, this, [this] { edicion_->NuevaOrden(); });
+    connect(boton(capa, "bbCopiar", QString::fromUtf8("Copiar Reparación")), &QToolButton::clicked, this,
+            [this] { edicion_->CopiaReparacion(); });
+
+    auto enNavegador = [this](void (db::Dataset::*op)()) {
+        return [this, op] {
+            ui::guard([&] {
+                if (db::Dataset* d = navegador(); d && d->isActive())
+                    (d->*op)();
+            });
+        };
+    };
+    connect(boton(capa, "sbEditar", "Editar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::edit));
+    connect(boton(capa, "sbGrabar", "Grabar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::post));
+    connect(boton(capa, "sbCancelar", "Cancelar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::cancel));
+    QToolButton* eliminar = boton(capa, "sbEliminar", "Eliminar", QString::fromUtf8("Eliminar reparación"));
+    eliminar->setProperty("tag", 6);
+    connect(eliminar, &QToolButton::clicked, this, [this] { ui::guard([&] { eliminaActual(); }); });
+    capa->addSpacing(12);
+
+    connect(boton(capa, "sbBuscarNumero", QString::fromUtf8("Nº"), QString::fromUtf8("Buscar Reparación por Número")),
+            &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorNumero); }); });
+    connect(boton(capa, "sbBuscarCodigoBarras", QString::fromUtf8("Cód. Barras"),
+                  QString::fromUtf8("Buscar Reparación por Código de Barras")),
+            &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorCodigoBarras); }); });
+    sbFiltrarPorValorCampo_ = boton(capa, "sbFiltrarPorValorCampo", "Filtro");
+    sbFiltrarPorValorCampo_->setCheckable(true);
+    sbFiltrarPorValorCampo_->setProperty("tag", 20);
+    connect(sbFiltrarPorValorCampo_, &QToolButton::clicked, this, [this] { ui::guard([&] { filtraPorValorCampo(); }); });
+    sbCodigoBarras_ = boton(capa, "sbCodigoBarras", "Usar cód. barras", QString::fromUtf8("Utilizar código de barras"));
+    sbCodigoBarras_->setCheckable(true);
+    paginas_.usaCodigoBarras = [this] { return sbCodigoBarras_->isChecked(); };
+    capa->addStretch();
+    muestraFiltro();
+
+    if (auto* pv = qobject_cast<QBoxLayout*>(w_.Panel4 ? w_.Panel4->layout() : nullptr))
+        pv->insertWidget(0, barra);
+    else
+        barra->setParent(&paginas_);
+}
+
+db::Dataset* EdicionTSAT::navegador() const {
+    db::DataSource* s = paginas_.navegador();
+    return s ? s->dataset() : nullptr;
+}
+
+void EdicionTSAT::preparaListaParaAlta() {
+    if (Parametros.DesactivarFiltrosEnAlta) {
+        for (QToolButton* b : w_.PanelFiltro->findChildren<QToolButton*>())
+            b->setChecked(true);
+        if (w_.cbOperarios && w_.cbOperarios->count() > 0)
+            w_.cbOperarios->setCurrentIndex(0);
+    }
+    if (busquedas_.NuevaOrden()) {
+        w_.lista()->setFiltroExtra(QString());
+        muestraFiltro();
+    }
+    w_.lista()->DBGrid1()->setEnabled(false);
+}
+
+void EdicionTSAT::aplica(const PasoLista& paso) {
+    AplicaPasoLista(*DM, destino_, busquedas_, paso);
+    muestraFiltro();
+}
+
+void EdicionTSAT::muestraFiltro() {
+    sbFiltrarPorValorCampo_->setChecked(busquedas_.botonFiltroPulsado());
+    sbFiltrarPorValorCampo_->setToolTip(busquedas_.hintFiltro());
+}
+
+void EdicionTSAT::filtraPorValorCampo() {
+    QString condicion;
+    if (!busquedas_.botonFiltroPulsado()) {
+        const QString campo = CampoBuscado(paginas_.campoActivo(), QStringLiteral("NOMBRE"));
+        db::Dataset& orden = *DM->TReparaciones;
+        if (!orden.isActive() || orden.isEmpty()) {
+            muestraFiltro();
+            return;
+        }
+        condicion = CondicionValorCampo(campo, orden[campo].asString());
+    }
+    aplica(busquedas_.AlternaFiltroCampo(condicion));
+}
+
+void EdicionTSAT::eliminaActual() {
+    // The rights mark the order's dataset (the access row "Borrar" denies it).
+    edicion_->puedeBorrar = DM->TReparaciones->property("Tag").toInt() == 1;
+    edicion_->EliminaActual();
+}
+
+bool EdicionTSAT::atiende(AccionTecla a) const {
+    switch (a) {
+    case AccionTecla::BorraCampoActivo: case AccionTecla::BuscaPorCodigoBarras: case AccionTecla::BuscaPorNumero:
+    case AccionTecla::BuscaPorNombre: case AccionTecla::EntradaArticulo: case AccionTecla::FiltraPorValorCampo:
+    case AccionTecla::Elimina: case AccionTecla::EditaOGraba: case AccionTecla::Cancela: case AccionTecla::Refresca:
+    case AccionTecla::Inserta:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EdicionTSAT::ejecuta(AccionTecla a) {
+    db::Dataset* nav = navegador();
+    const bool orden = nav == DM->TReparaciones;
+    switch (a) {
+    case AccionTecla::BorraCampoActivo: edicion_->BorraCampoActivo(); break;
+    case AccionTecla::BuscaPorCodigoBarras: aplica(busquedas_.PideCodigoBarras()); break;
+    case AccionTecla::BuscaPorNumero: aplica(busquedas_.PideNumero()); break;
+    case AccionTecla::BuscaPorNombre:
+        paginas_.setCurrentIndex(TPaginasOrden::Resguardo);
+        if (QWidget* nombre = paginas_.control("NOMBRE"))
+            nombre->setFocus();
+        aplica(busquedas_.ReiniciaParaNombre());
+        break;
+    case AccionTecla::EntradaArticulo: edicion_->ArticuloRapido(); break;
+    case AccionTecla::FiltraPorValorCampo: filtraPorValorCampo(); break;
+    case AccionTecla::Elimina: eliminaActual(); break;
+    case AccionTecla::Inserta:
+        if (orden) edicion_->NuevaOrden();
+        else if (nav && nav->isActive()) nav->insert();
+        break;
+    case AccionTecla::EditaOGraba:
+        if (!nav || !nav->isActive()) break;
+        if (nav->isEditing()) nav->post();
+        else nav->edit();
+        break;
+    case AccionTecla::Cancela: if (nav && nav->isActive()) nav->cancel(); break;
+    case AccionTecla::Refresca:
+        if (orden) w_.SBFiltrosClick();
+        else if (nav && nav->isActive()) nav->refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+bool EdicionTSAT::eventFilter(QObject* o, QEvent* e) {
+    if (o == w_.ImgBloqueado && e->type() == QEvent::MouseButtonPress) {
+        ui::guard([&] { aplica(busquedas_.RestauraFiltros()); });
+        return true;
+    }
+    return false;
+}
+
+EdicionTSAT* EnlazaEdicionOrden(TSAT& ventana) {
+    if (!DM || !ventana.paginas() || !ventana.lista())
+        return nullptr;
+    return new EdicionTSAT(ventana);
+}
+
+}  // namespace workshop
