@@ -11,6 +11,7 @@
 #include "workshop/editing/edicion_orden.h"
 #include "workshop/editing/operaciones_dm.h"
 #include "workshop/editing/paginas_orden.h"
+#include "workshop/editing/ventana_tabla.h"
 #include "workshop/lista_reparaciones.h"
 #include "workshop/mapa_teclas.h"
 #include "workshop/menu_acciones.h"
@@ -60,6 +61,7 @@ EdicionTSAT::EdicionTSAT(TSAT& w)
     : QObject(&w), w_(w), paginas_(*w.paginas()), edicion_(new EdicionOrden(*DM, *w.paginas(), this)),
       destino_{*w.lista(), {}, {}, w.ImgBloqueado} {
     InstalaReglasEdicion(*DM);
+    EnlazaVentanasPaginas(paginas_, DM->DatabaseMAESTROS, *DM->TReparaciones);
     paginas_.reglas().operaciones().CambiaProceso = [this](int proceso) { w_.CambiaProceso(proceso); };
     edicion_->preparaListaParaAlta = [this] { preparaListaParaAlta(); };
     // "Pulsar / Levantar todos los botones" pressed, with its rule.
@@ -148,12 +150,12 @@ void EdicionTSAT::construyeBarra() {
     connect(eliminar, &QToolButton::clicked, this, [this] { ui::guard([&] { eliminaActual(); }); });
     capa->addSpacing(12);
 
-    connect(boton(capa, "sbBuscarNumero", QString::fromUtf8("Nº"), QString::fromUtf8("Buscar Reparación por Número")),
+    connect(boton(capa, "sbBuscarNumero", QString::fromUtf8("Buscar Nº"), QString::fromUtf8("Buscar Reparación por Número")),
             &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorNumero); }); });
-    connect(boton(capa, "sbBuscarCodigoBarras", QString::fromUtf8("Cód. Barras"),
+    connect(boton(capa, "sbBuscarCodigoBarras", QString::fromUtf8("Buscar Cód. Barras"),
                   QString::fromUtf8("Buscar Reparación por Código de Barras")),
             &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorCodigoBarras); }); });
-    sbFiltrarPorValorCampo_ = boton(capa, "sbFiltrarPorValorCampo", "Filtro");
+    sbFiltrarPorValorCampo_ = boton(capa, "sbFiltrarPorValorCampo", "Filtrar por campo");
     sbFiltrarPorValorCampo_->setCheckable(true);
     sbFiltrarPorValorCampo_->setProperty("tag", 20);
     connect(sbFiltrarPorValorCampo_, &QToolButton::clicked, this, [this] { ui::guard([&] { filtraPorValorCampo(); }); });

@@ -15,6 +15,7 @@
 #include "workshop/editing/edicion_orden.h"
 #include "workshop/editing/operaciones_dm.h"
 #include "workshop/editing/paginas_orden.h"
+#include "workshop/editing/ventana_tabla.h"
 #include "workshop/panel_reparaciones.h"
 #include "platform/db/query.h"
 
@@ -22,8 +23,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -432,6 +436,34 @@ TEST_F(AltaOrdenTest, CopyAnOrderAndDeleteIt) {
     EXPECT_TRUE(edicion->EliminaActual());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", copia}}).asInt(), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", original}}).asInt(), 1);
+}
+
+TEST_F(AltaOrdenTest, PagesWindowsHandTheirChoiceToTheOrder) {
+    exec("INSERT INTO CONDICIONES (CONDICION) VALUES ('TALLER')");
+    exec("INSERT INTO TRABAJOS_STANDARD (CODIGO, DESCRIPCION) VALUES ('F1', 'CAMBIO DE FUENTE')");
+    workshop::EnlazaVentanasPaginas(*paginas, dmConn(), *dm().TReparaciones);
+    guardaOrden("ANA");
+    // The user double-clicks the first row of the window, which closes it if it stays open.
+    auto eligePrimera = [] {
+        QTimer::singleShot(0, [] {
+            auto* v = qobject_cast<workshop::TFTablaMaestra*>(QApplication::activeModalWidget());
+            ASSERT_NE(v, nullptr);
+            v->EligeActual();
+            if (v->isVisible())
+                v->accept();
+        });
+    };
+    dm().TReparaciones->edit();
+    eligePrimera();
+    pulsa("sbCondiciones");
+    EXPECT_EQ((*dm().TReparaciones)["CONDICION"].asString(), "TALLER");
+    (*dm().TReparaciones)["REPARACION"].setAsString("REVISADO");
+    eligePrimera();
+    pulsa("sbTrabajosReparacion");
+    EXPECT_EQ((*dm().TReparaciones)["REPARACION"].asString(), "REVISADO\nCAMBIO DE FUENTE");
+    auto* memo = qobject_cast<QPlainTextEdit*>(paginas->control("REPARACION"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->toPlainText(), "REVISADO\nCAMBIO DE FUENTE");
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include "platform/db/table_dataset.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
+#include "workshop/editing/paginas_orden.h"
+#include "workshop/fabrica_ventanas.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -137,6 +140,40 @@ int TFTablaMaestra::Posiciona(QString& valor) {
     if (tabla_->isActive() && !tabla_->isEmpty())
         valor = (*tabla_)[def_.columnaElegida].asString();
     return r;
+}
+
+void EnlazaVentanasPaginas(TPaginasOrden& paginas, db::Connection& conn, db::Dataset& orden) {
+    QWidget* dueno = &paginas;
+    paginas.eligeCondicion = [&conn, dueno] {
+        TFTablaMaestra v(conn, DefinicionVentana("TFCondiciones"), dueno);
+        v.SeleccionaUno();
+        return v.Seleccionada;  // empty when nothing was chosen
+    };
+    // Each choice goes into the memo's field as a new line (the order is in edit).
+    paginas.eligeDescripciones = [&conn, &orden, dueno](const QString& tabla, QPlainTextEdit* memo) {
+        if (!memo)
+            return;
+        const QString campo = memo->objectName();
+        TFTablaMaestra v(conn, DefinicionVentana(tabla), dueno);
+        v.Selecciona([&](const QString& descripcion) {
+            if (!orden.isEditing())
+                orden.edit();
+            db::Field& f = orden[campo];
+            f.setAsString(AnadeLinea(f.asString(), descripcion));
+        });
+    };
+    paginas.altaTienda = [&conn, dueno](QString& tienda) {
+        TFTablaMaestra v(conn, DefinicionVentana("TFTiendas"), dueno);
+        v.Posiciona(tienda);
+    };
+    paginas.abreVentana = [&conn, dueno](const QString& ventana) {
+        if (ventana == QLatin1String("TFOrigenes") || ventana == QLatin1String("TFModelos")) {
+            TFTablaMaestra v(conn, DefinicionVentana(ventana), dueno);
+            v.Muestra();
+        } else {
+            FabricaVentanas::Abre(ventana, dueno->window());  // not there yet: nothing opens
+        }
+    };
 }
 
 }  // namespace workshop

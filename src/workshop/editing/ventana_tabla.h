@@ -17,6 +17,7 @@ class QLineEdit;
 namespace db {
 class Connection;
 class DataSource;
+class Dataset;
 class TableDataset;
 }
 
@@ -85,5 +86,12 @@ private:
 
 // Appends `linea` as a new line of a memo text.
 QString AnadeLinea(const QString& texto, const QString& linea);
+
+class TPaginasOrden;
+
+// The pages' windows of these tables: conditions, standard texts into the
+// order's memos, shops, origins and models; other windows through the
+// program's window factory.
+void EnlazaVentanasPaginas(TPaginasOrden& paginas, db::Connection& conn, db::Dataset& orden);
 
 }  // namespace workshop
