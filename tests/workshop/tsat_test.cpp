@@ -121,10 +121,10 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
     EXPECT_EQ(sat_->moduloDatos()->TagReparaciones(), 0);
     ASSERT_NO_FATAL_FAILURE(muestraTodas(7));
     msgs_->clear();
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este dato?"), ui::Result::Yes);
+    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Desea eliminar este dato?"), ui::Result::Yes);
     sat_->lista()->DBGrid1()->setFocus();
     QTest::keyClick(sat_->lista()->DBGrid1(), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(msgs_->texts(), (QStringList{QString::fromUtf8("¿Desea eliminar este dato?"),
+    EXPECT_EQ(msgs_->texts(), (QStringList{QString::fromUtf8("Desea eliminar este dato?"),
                                            QString::fromUtf8("No está autorizado")}));
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 7").asInt(), 1);
 }

@@ -8,7 +8,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
-#include "workshop/editing/articulos_linea.h"
+#include "workshop/editing/tipo_precio.h"
 #include "workshop/editing/busqueda_lista.h"
 #include "workshop/editing/busquedas_orden.h"
 #include "workshop/editing/comandos_orden.h"
@@ -50,24 +50,24 @@ protected:
              "VALUES ('TALLERES PEREZ', 'C/ MAYOR 1', '28001', 'MADRID', 'MADRID', '912345678')");
         exec("INSERT INTO CLIENTES (NOMBRE) VALUES ('ANA')");
         exec("INSERT INTO NOMBRES_ALMACENES (ALMACEN) VALUES ('01')");
-        // REC1 under stock control with 5 units; SER1 tracked by serial; LIBRE without stock control.
+        // REC1 under stock control with 5 units; LIBRE without stock control.
         exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CODIGO_BARRAS, PRECIO, PRECIO_GARANTIA, "
              "PRECIO_DISTRIBUIDOR, COSTE, SERIES, CONTROL_STOCK) VALUES "
              "('REC1', 'PANTALLA OLED', '8400000000011', 120, 90, 100, 60, FALSE, TRUE)");
         exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, PRECIO, COSTE, SERIES, CONTROL_STOCK) "
-             "VALUES ('SER1', 'PLACA BASE', 80, 40, TRUE, FALSE)");
-        exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, PRECIO, COSTE, SERIES, CONTROL_STOCK) "
              "VALUES ('LIBRE', 'TORNILLO', 1, 0.5, FALSE, FALSE)");
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'REC1', 5)");
-        exec("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, STOCK) VALUES ('SER1', 'S-002', 1)");
-        exec("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, STOCK) VALUES ('SER1', 'S-001', 1)");
         dm().NombreContadorResguardo = "RESGUARDO";
-        workshop::InstalaReglasEdicion(dm());
-        dm().Hooks.Localiza = [this](const QString& tabla, const QString& indice, const QString& valor,
-                                     QString& clave) {
+        auto localiza = [this](const QString& tabla, const QString& indice, const QString& valor, QString& clave) {
             busquedas << tabla + "|" + indice + "|" + valor;
             clave = eleccion;
-            return eleccion.isEmpty() ? 2 : 1;
+            return !eleccion.isEmpty();
+        };
+        dm().Hooks.Localiza = [localiza](const QString& tabla, const QString& indice, const QString& valor,
+                                         QString& clave) { return localiza(tabla, indice, valor, clave) ? 1 : 2; };
+        dm().Hooks.LocalizaArticulo = [localiza](const QString& indice, const QString& valor,
+                                                 TArticuloElegido& elegido) {
+            return localiza("ARTICULOS", indice, valor, elegido.Codigo);
         };
 
         auto* capa = new QHBoxLayout(&ventana);
@@ -297,14 +297,8 @@ TEST_F(AltaOrdenTest, LinesLoadTheirArticleByCodeBarcodeOrTheLookup) {
     }
 }
 
-TEST_F(AltaOrdenTest, ArticleLoadingEdgeCases) {
+TEST_F(AltaOrdenTest, DescriptionLookupTakesStockOnlyForQuoteLines) {
     guardaOrden("ANA");
-    // A serialised article takes one unit and its first serial.
-    db::Dataset& l = lineaConTexto(GridOrden::LineasReparacion, "CODIGO_RECAMBIO", "SER1");
-    EXPECT_EQ(l["NSERIE"].asString(), "S-001");
-    EXPECT_DOUBLE_EQ(l["UNIDADES"].asDouble(), 1);
-    l.cancel();
-
     // A repair line looked up by description may not take more than the stock.
     eleccion = "REC1";
     ui::DataGrid* g = paginas->grid(GridOrden::LineasReparacion);
@@ -314,7 +308,7 @@ TEST_F(AltaOrdenTest, ArticleLoadingEdgeCases) {
     sin["UNIDADES"].setAsDouble(6);
     sin["DESCRIPCION"].setAsString("PANT");
     test::ScriptedMessages msgs;
-    msgs.expect(ui::MessageKind::Information, workshop::kSinStockArticulo, ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Information, QString::fromUtf8("No hay stock de este artículo."), ui::Result::Ok);
     paginas->reglasLineas().SalidaColumna(GridOrden::LineasReparacion, sin, "DESCRIPCION", false);
     EXPECT_TRUE(sin["CODIGO_RECAMBIO"].isNull());
     EXPECT_EQ(sin["DESCRIPCION"].asString(), "PANT");

@@ -2,7 +2,7 @@
 
 #include "core/utils/distance.h"
 #include "datamodule/dm.h"
-#include "workshop/editing/articulos_linea.h"
+#include "workshop/editing/tipo_precio.h"
 
 namespace workshop {
 
@@ -47,22 +47,17 @@ OperacionesLineas OperacionesLineasDM(TDM& dm) {
     OperacionesLineas o;
     o.BuscaTipoPrecio = [&dm](const QString& nombre) { return BuscaTipoPrecio(dm.DatabaseMAESTROS, nombre); };
     o.BuscaRecambios = [&dm](const QString& almacen, db::Dataset& lineas, int tipo, bool sinStock, bool barras) {
-        BuscaRecambios(dm, almacen, lineas, tipo, sinStock, barras);
+        dm.BuscaRecambios(almacen, lineas, tipo, sinStock, barras);
     };
     o.BuscaRecambiosporDescripcion = [&dm](const QString& almacen, db::Dataset& lineas, int tipo, bool sinStock) {
-        BuscaRecambiosporDescripcion(dm, almacen, lineas, tipo, sinStock);
+        dm.BuscaRecambiosporDescripcion(almacen, lineas, tipo, sinStock);
     };
+    o.BuscaIRIS = [&dm](const QString& columna, db::Dataset& lineas) { dm.BuscaIRIS(columna, lineas); };
     o.CalculosLinea = [&dm](db::Dataset& lineas) { dm.CalculosLinea(lineas); };
     o.ActualizaStock = [&dm](const QString& almacen, const QString& codigo, double unidades, int signo) {
         dm.ActualizaStock(almacen, codigo, unidades, signo);
     };
     return o;
-}
-
-void InstalaReglasEdicion(TDM& dm) {
-    dm.ReglasExternas.BuscaRecambios = [&dm](const QString& almacen, db::Dataset& linea) {
-        BuscaRecambios(dm, almacen, linea, 0, true, false);
-    };
 }
 
 }  // namespace workshop

@@ -11,8 +11,5 @@ namespace workshop {
 
 OperacionesOrden OperacionesOrdenDM(TDM& dm);
 OperacionesLineas OperacionesLineasDM(TDM& dm);
-// What the module's own rules ask of the editing: a repair line whose
-// serial was missing is loaded again from its article at its save.
-void InstalaReglasEdicion(TDM& dm);
 
 }  // namespace workshop
