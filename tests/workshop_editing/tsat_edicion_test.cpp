@@ -32,8 +32,6 @@ protected:
     void SetUp() override {
         ArranqueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* t : {"PLANNER", "PLANNER_RECURSOS"})
-            sql(QString("GRANT SELECT, INSERT, DELETE, REFERENCES, UPDATE ON %1 TO TECNICO").arg(t));
         // The shop takes devices in: a new order enters the workshop today, in process 1.
         sql("UPDATE OR INSERT INTO PARAMETROS (ID, FECHAENTRADAAUTO, PROCESOPORDEFECTO) VALUES (0, 1, 1) "
             "MATCHING (ID)");
