@@ -1,6 +1,7 @@
 #include "notify/avisos.h"
 
 #include "core/mail/dispatch.h"
+#include "datamodule/dm.h"
 #include "core/mail/templates.h"
 #include "notify/envio_sms.h"
 #include "platform/db/error.h"
@@ -191,21 +192,8 @@ Aviso PreparaSMSManual(db::Connection& conn, const db::Params& orden, const QStr
     return a;
 }
 
-void GuardaIncidencia(db::Connection& conn, qint64 numero, const QString& tipo, const QString& nombre,
-                      const QString& usuario, const QString& incidencia)
-{
-    db::Query::exec(conn,
-                    "INSERT INTO TIPOS_INCIDENCIAS (CODIGO, DESCRIPCION) SELECT :T, :N FROM RDB$DATABASE "
-                    "WHERE NOT EXISTS (SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = :T2)",
-                    {{"T", tipo}, {"N", nombre}, {"T2", tipo}});
-    db::Query::exec(conn,
-                    "INSERT INTO REPARACIONES_INC (NUMERO, TIPO, FECHA, USUARIO, INCIDENCIA) "
-                    "VALUES (:NUM, :T, CURRENT_TIMESTAMP, :U, :I)",
-                    {{"NUM", numero}, {"T", tipo}, {"U", usuario}, {"I", incidencia.left(100)}});
-}
-
-AvisosReparacion::AvisosReparacion(db::Connection& conn, ServiciosAviso servicios)
-    : conn_(conn), servicios_(std::move(servicios))
+AvisosReparacion::AvisosReparacion(TDM& dm, ServiciosAviso servicios)
+    : dm_(dm), conn_(dm.DatabaseMAESTROS), servicios_(std::move(servicios))
 {
     if (!servicios_.enviaSMS)
         servicios_.enviaSMS = [](const QString& t, const QString& tel) { EnviaSMS(TextoMemo(t), tel); };
@@ -214,15 +202,16 @@ AvisosReparacion::AvisosReparacion(db::Connection& conn, ServiciosAviso servicio
                                     const QString& mensaje, const QString& respuesta) {
             return utils::EnviaCorreo(de, para, asunto, {}, mensaje, respuesta);
         };
-    if (!servicios_.guardaIncidencia)
-        servicios_.guardaIncidencia = [this](qint64 n, const QString& t, const QString& nombre, const QString& u,
-                                             const QString& i) { GuardaIncidencia(conn_, n, t, nombre, u, i); };
+}
+
+void AvisosReparacion::anota(qint64 numero, Destinatario d, const QString& incidencia)
+{
+    dm_.GuardaIncidencia(int(numero), kTipoIncidenciaSMS, EtiquetaSMS(d), usuario, incidencia);
 }
 
 void AvisosReparacion::RegistraSMS(qint64 numero, Destinatario d, const QString& plantilla)
 {
-    servicios_.guardaIncidencia(numero, kTipoIncidenciaSMS, EtiquetaSMS(d), usuario,
-                                QString("Envío SMS %1").arg(plantilla));
+    anota(numero, d, QString("Envío SMS %1").arg(plantilla));
 }
 
 ResultadoAvisos AvisosReparacion::Envia(qint64 numero, const QList<Aviso>& avisos)
@@ -240,9 +229,9 @@ ResultadoAvisos AvisosReparacion::Envia(qint64 numero, const QList<Aviso>& aviso
             }
             // The log says what happened: a failed send is marked as such.
             try {
-                servicios_.guardaIncidencia(numero, kTipoIncidenciaSMS, EtiquetaSMS(a.destino), usuario,
-                                            fallo.isEmpty() ? QString("Envío SMS %1").arg(a.plantilla)
-                                                            : QString("Envío SMS %1 FALLIDO").arg(a.plantilla));
+                anota(numero, a.destino,
+                      fallo.isEmpty() ? QString("Envío SMS %1").arg(a.plantilla)
+                                      : QString("Envío SMS %1 FALLIDO").arg(a.plantilla));
             } catch (const db::Error& e) {
                 r.errores << QString("No se ha podido anotar el envío SMS «%1»: %2").arg(a.plantilla, e.what());
             }

@@ -3,8 +3,9 @@
 // state, each recipient named by that process or state (customer, warranty
 // company, depositary, technician) gets its SMS and e-mail template filled
 // with the order's fields. Every SMS sent is logged as an incident "98" of
-// the order. Failures are collected, never hidden, and do not stop the
-// notices to the other recipients.
+// the order through the data module's incident log. Failures are
+// collected, never hidden, and do not stop the notices to the other
+// recipients.
 
 #include "platform/db/value.h"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 
+class TDM;
 namespace db {
 class Connection;
 }
@@ -71,15 +73,7 @@ struct ServiciosAviso {
     std::function<bool(const QString& de, const QString& para, const QString& asunto, const QString& mensaje,
                        const QString& respuesta)>
         enviaCorreo;
-    // Appends an incident to the order. Default: written on the connection.
-    std::function<void(qint64 numero, const QString& tipo, const QString& nombre, const QString& usuario,
-                       const QString& incidencia)>
-        guardaIncidencia;
 };
-
-// Appends an incident row of the order, inserting the kind when it is new.
-void GuardaIncidencia(db::Connection& conn, qint64 numero, const QString& tipo, const QString& nombre,
-                      const QString& usuario, const QString& incidencia);
 
 struct ResultadoAvisos {
     int enviados = 0;
@@ -91,11 +85,12 @@ struct ResultadoAvisos {
     }
 };
 
-// Sends the order's notices. `usuario` signs the incidents; `de` and
-// `respuesta` are the e-mails' sender and reply-to.
+// Sends the order's notices, reading on the data module's connection and
+// logging through TDM::GuardaIncidencia. `usuario` signs the incidents;
+// `de` and `respuesta` are the e-mails' sender and reply-to.
 class AvisosReparacion {
 public:
-    AvisosReparacion(db::Connection& conn, ServiciosAviso servicios = {});
+    explicit AvisosReparacion(TDM& dm, ServiciosAviso servicios = {});
 
     QString usuario;
     QString de;
@@ -117,6 +112,8 @@ public:
 
 private:
     ResultadoAvisos envia(qint64 numero, OrigenAviso o, int tag, Medio m);
+    void anota(qint64 numero, Destinatario d, const QString& incidencia);
+    TDM& dm_;
     db::Connection& conn_;
     ServiciosAviso servicios_;
 };

@@ -1,4 +1,5 @@
 #include "core/mail/dispatch.h"
+#include "datamodule/dm.h"
 #include "notify/avisos.h"
 #include "notify/config_sms.h"
 #include "notify/envio_sms.h"
@@ -23,6 +24,8 @@ protected:
     {
         DatabaseTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
+        dm_ = std::make_unique<TDM>();
+        dm_->DatabaseMAESTROS.open(params());
         auto exec = [&](const QString& sql, const db::Params& p = {}) { db::Query::exec(conn(), sql, p); };
         exec("INSERT INTO CLIENTES (NOMBRE, TELEFONO2, EMAIL) VALUES ('LUCIA', '699999999', 'ficha@example.com')");
         exec("INSERT INTO CLIENTES (NOMBRE, TELEFONO2, EMAIL) VALUES ('GARANTIAS SA', '611000000', 'garantias@example.com')");
@@ -71,12 +74,18 @@ protected:
         };
         return s;
     }
+    void TearDown() override
+    {
+        dm_.reset();
+        DatabaseTest::TearDown();
+    }
     QStringList enviados;
+    std::unique_ptr<TDM> dm_;
 };
 
 TEST_F(AvisosTest, AProcessWithOnlyTheCustomersSmsSendsOneAndLogsIt)
 {
-    AvisosReparacion a(conn(), registro());
+    AvisosReparacion a(*dm_, registro());
     a.usuario = "ANA";
     const ResultadoAvisos r = a.AvisaCambio(1523, OrigenAviso::Proceso, 7);
     EXPECT_EQ(r.enviados, 1);
@@ -158,7 +167,7 @@ TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer)
     s.enviaSMS = [&](const QString& t, const QString& tel) { EnviaSMS(config, params, TextoMemo(t), tel); };
     s.enviaCorreo = [&](const QString& de, const QString& para, const QString& asunto, const QString& m,
                         const QString& r) { return utils::EnviaCorreo(correo, de, para, asunto, {}, m, r); };
-    AvisosReparacion a(conn(), s);
+    AvisosReparacion a(*dm_, s);
     a.usuario = "ANA";
     a.de = "taller@example.com";
     a.respuesta = "taller@example.com";
@@ -198,7 +207,7 @@ TEST_F(AvisosTest, AFailedSmsIsReportedAndLoggedAsFailedAndTheOthersStillGo)
         enviados << "EMAIL " + para;
         return para != "garantias@example.com";
     };
-    AvisosReparacion a(conn(), s);
+    AvisosReparacion a(*dm_, s);
     const ResultadoAvisos r = a.AvisaCambio(1523, OrigenAviso::Proceso, 6);
     EXPECT_EQ(enviados, (QStringList{"SMS 633000000", "EMAIL lucia@example.com", "EMAIL garantias@example.com"}));
     EXPECT_EQ(r.enviados, 2);

@@ -205,7 +205,7 @@ TEST_F(VentanasTest, TheManualSmsGoesToTheNumberTheUserChoseAndIsLoggedOnlyWhenS
 
     const auto anterior = TFEvioSMS::enviador();
     TFEvioSMS::enviador() = [](const QString&, const QString&) { return ResultadoSMS{200, "OK", "SMSResult.htm"}; };
-    AvisosReparacion avisos(conn());
+    AvisosReparacion avisos(*dm_);
     avisos.usuario = "ANA";
     TFEvioSMS w;
     const Aviso sms = PreparaSMSManual(conn(), orden, "TECNICO", TelefonoEnfocado::Otro);

@@ -2,6 +2,7 @@
 // SMS to a loopback gateway and the e-mail to a loopback SMTP server.
 
 #include "core/mail/dispatch.h"
+#include "datamodule/dm.h"
 #include "notify/avisos.h"
 #include "notify/envio_sms.h"
 #include "notify/sms_gateway.h"
@@ -24,6 +25,8 @@ protected:
     {
         DatabaseTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
+        dm_ = std::make_unique<TDM>();
+        dm_->DatabaseMAESTROS.open(params());
         auto exec = [&](const char* sql) { db::Query::exec(conn(), sql); };
         exec("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, TELEFONO2, EMAIL, MARCA) "
              "VALUES (10, 4, 0, 'LUCIA', '600111222', 'lucia@example.com', 'Philips')");
@@ -35,6 +38,13 @@ protected:
         rep_->setFilter("NUMERO = :N", {{"N", 10}});
         rep_->open();
     }
+    void TearDown() override
+    {
+        rep_.reset();
+        dm_.reset();
+        DatabaseTest::TearDown();
+    }
+    std::unique_ptr<TDM> dm_;
     std::unique_ptr<db::TableDataset> rep_;
 };
 
@@ -54,7 +64,7 @@ TEST_F(AvisosFlujoTest, MovingTheOrderToANotifyingProcessSendsItsSmsAndMail)
     sa.enviaSMS = [&](const QString& t, const QString& tel) { notify::EnviaSMS(config, params, notify::TextoMemo(t), tel); };
     sa.enviaCorreo = [&](const QString& de, const QString& para, const QString& asunto, const QString& m,
                          const QString& r) { return utils::EnviaCorreo(correo, de, para, asunto, {}, m, r); };
-    notify::AvisosReparacion avisos(conn(), sa);
+    notify::AvisosReparacion avisos(*dm_, sa);
     avisos.usuario = "ANA";
     avisos.de = "taller@example.com";
 
@@ -81,7 +91,7 @@ TEST_F(AvisosFlujoTest, AStateNoticeThatFailsIsToldToTheUser)
 {
     notify::ServiciosAviso sa;
     sa.enviaSMS = [](const QString&, const QString&) { throw notify::ErrorSMS("Sin conexión con la pasarela."); };
-    notify::AvisosReparacion avisos(conn(), sa);
+    notify::AvisosReparacion avisos(*dm_, sa);
     workshop::ServiciosFlujo s;
     workshop::ConectaAvisos(s, *rep_, avisos);
     test::ScriptedMessages msgs;

@@ -2,6 +2,7 @@
 #include "../platform/report/read_back.h"
 #include "common/parametros.h"
 #include "core/output/imprime_documento.h"
+#include "datamodule/dm.h"
 #include "platform/db/query.h"
 #include "workshop/printing/imprime_reparacion.h"
 
@@ -21,6 +22,8 @@ protected:
     {
         OutputTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
+        dm_ = std::make_unique<TDM>();
+        dm_->DatabaseMAESTROS.open(params());
         auto exec = [&](const char* sql, const db::Params& p = {}) { db::Query::exec(conn(), sql, p); };
         exec("UPDATE TEXTO_LEGAL SET TEXTO_PRESUPUESTO = 'Presupuesto válido durante quince días.', "
              "TEXTO_REPARACION = 'Las piezas sustituidas tienen tres meses de garantía.'");
@@ -103,6 +106,13 @@ protected:
         return s;
     }
 
+    void TearDown() override
+    {
+        dm_.reset();
+        OutputTest::TearDown();
+    }
+
+    std::unique_ptr<TDM> dm_;
     TipoParametrosDefecto par;
     QStringList pasos;
     bool eligeOk = true;
@@ -178,9 +188,9 @@ TEST_F(PrintingTest, TheGroupedReceiptListsTheCustomersOrdersOfThatDayByNumber)
 TEST_F(PrintingTest, ThePageChoosesTheFolderAndTheCustomersOwnTemplate)
 {
     const TFormatosCliente vacio;
-    const TFormatosCliente propio = FormatosCliente(conn(), "Pedro Gil");
+    const TFormatosCliente propio = dm_->getFormatosCliente("Pedro Gil");
     EXPECT_EQ(propio.Resguardo, "Propio");
-    EXPECT_EQ(FormatosCliente(conn(), "Nadie").Resguardo, "");
+    EXPECT_EQ(dm_->getFormatosCliente("Nadie").Resguardo, "");
     struct Case {
         PaginaReparacion pagina;
         TFormatosCliente f;
@@ -218,7 +228,7 @@ TEST_F(PrintingTest, ThePageChoosesTheFolderAndTheCustomersOwnTemplate)
 TEST_F(PrintingTest, PrintingAReceiptOffersTheNextProcess)
 {
     par.PasoProceso = true;
-    const ResultadoImpresion r = ImprimeReparacion(conn(), 1523, PaginaReparacion::Condiciones, par, registro());
+    const ResultadoImpresion r = ImprimeReparacion(*dm_, 1523, PaginaReparacion::Condiciones, par, registro());
     EXPECT_EQ(pasos, (QStringList{"elige Reparaciones\\Resguardos\\ [Standard]",
                                   "imprime Reparaciones\\Resguardos\\Standard WHERE (!NUMERO = :Num) 1523 para "
                                   "[lucia@example.com,envios@example.com]",
@@ -229,7 +239,7 @@ TEST_F(PrintingTest, PrintingAReceiptOffersTheNextProcess)
     // Without PasoProceso nothing follows the printing.
     par.PasoProceso = false;
     pasos.clear();
-    ImprimeReparacion(conn(), 1523, PaginaReparacion::Condiciones, par, registro());
+    ImprimeReparacion(*dm_, 1523, PaginaReparacion::Condiciones, par, registro());
     EXPECT_EQ(pasos.size(), 2);
 }
 
@@ -240,7 +250,7 @@ TEST_F(PrintingTest, InvoicesAreClosedOnlyOnceTheyHaveGoneOut)
 
     // A cancelled chooser: nothing printed, nothing closed.
     eligeOk = false;
-    ResultadoImpresion r = ImprimeReparacion(conn(), 1523, PaginaReparacion::Facturas, par, registro());
+    ResultadoImpresion r = ImprimeReparacion(*dm_, 1523, PaginaReparacion::Facturas, par, registro());
     EXPECT_FALSE(r.impreso);
     EXPECT_FALSE(r.garantiaImpresa);
     EXPECT_FALSE(cerrada("R", 77));
@@ -250,14 +260,14 @@ TEST_F(PrintingTest, InvoicesAreClosedOnlyOnceTheyHaveGoneOut)
     eligeOk = true;
     falloSalida = true;
     pasos.clear();
-    r = ImprimeReparacion(conn(), 1523, PaginaReparacion::Facturas, par, registro());
+    r = ImprimeReparacion(*dm_, 1523, PaginaReparacion::Facturas, par, registro());
     EXPECT_TRUE(pasos.contains("error No se encuentra el formato.")) << pasos.join('\n').toStdString();
     EXPECT_FALSE(cerrada("R", 77));
 
     // Printed, and in process 8 already: no question, both invoices closed.
     falloSalida = false;
     pasos.clear();
-    r = ImprimeReparacion(conn(), 1523, PaginaReparacion::Facturas, par, registro());
+    r = ImprimeReparacion(*dm_, 1523, PaginaReparacion::Facturas, par, registro());
     EXPECT_EQ(pasos, (QStringList{"elige Reparaciones\\Facturas\\ [Standard]",
                                   "imprime Reparaciones\\Facturas\\Standard WHERE (!NUMERO = :Num) 1523 para "
                                   "[lucia@example.com,envios@example.com]",
@@ -275,7 +285,7 @@ TEST_F(PrintingTest, TheWarrantyInvoiceLeftUnprintedOrADeliveryNoteStaysOpen)
     // No to the warranty invoice: the customer's closes, the warranty one stays open.
     par.PasoProceso = true;
     respuesta = false;
-    ResultadoImpresion r = ImprimeReparacion(conn(), 1523, PaginaReparacion::Facturas, par, registro());
+    ResultadoImpresion r = ImprimeReparacion(*dm_, 1523, PaginaReparacion::Facturas, par, registro());
     EXPECT_TRUE(pasos.contains("pregunta Pasar a Entregado ?"));
     EXPECT_FALSE(r.procesoPedido.has_value());
     EXPECT_TRUE(cerrada("R", 77));
@@ -285,12 +295,12 @@ TEST_F(PrintingTest, TheWarrantyInvoiceLeftUnprintedOrADeliveryNoteStaysOpen)
     db::Query::exec(conn(), "UPDATE CABECERAS_FACTURAS SET CERRADA = FALSE");
     db::Query::exec(conn(), "UPDATE REPARACIONES SET TIPO_FACTURACION = 'A' WHERE NUMERO = 1523");
     respuesta = true;
-    ImprimeReparacion(conn(), 1523, PaginaReparacion::Facturas, par, registro());
+    ImprimeReparacion(*dm_, 1523, PaginaReparacion::Facturas, par, registro());
     EXPECT_FALSE(cerrada("R", 77));
     EXPECT_TRUE(cerrada("G", 9));
     db::Query::exec(conn(), "UPDATE CABECERAS_FACTURAS SET CERRADA = FALSE");
     par.PasoProceso = false;
-    ImprimeReparacion(conn(), 1523, PaginaReparacion::Facturas, par, registro());
+    ImprimeReparacion(*dm_, 1523, PaginaReparacion::Facturas, par, registro());
     EXPECT_FALSE(cerrada("G", 9));
 }
 

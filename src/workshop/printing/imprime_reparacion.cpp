@@ -75,23 +75,11 @@ bool imprimeUno(const ServiciosImpresion& s, const QString& carpeta, const std::
 
 }  // namespace
 
-TFormatosCliente FormatosCliente(db::Connection& conn, const QString& nombre)
-{
-    db::Query q(conn,
-                "SELECT FORMATO_RESGUARDO, FORMATO_REPARACION, FORMATO_FACTURA_REPARACIO, FORMATO_ALBARAN, "
-                "FORMATO_FACTURA FROM CLIENTES WHERE NOMBRE = :N");
-    q.setParam("N", nombre);
-    q.execute();
-    TFormatosCliente f;
-    if (!q.next()) return f;
-    TFormatosCliente leido{texto(q.value(0)), texto(q.value(1)), texto(q.value(2)), texto(q.value(3)),
-                           texto(q.value(4))};
-    return q.next() ? f : leido;
-}
-
 DocumentoPagina DocumentoDePagina(PaginaReparacion p, const TFormatosCliente& f, const TipoParametrosDefecto& par)
 {
-    auto propio = [](const QString& cliente, const QString& general) { return cliente.isEmpty() ? general : cliente; };
+    auto propio = [](const QString& cliente, const QString& general) {
+        return cliente.trimmed().isEmpty() ? general : cliente.trimmed();
+    };
     switch (p) {
     case PaginaReparacion::Resguardo:
     case PaginaReparacion::Condiciones: return {kCarpetaResguardos, propio(f.Resguardo, par.ForCliResguardo)};
@@ -126,13 +114,14 @@ bool CierraFactura(db::Connection& conn, const QString& serie, qint64 factura)
                            {{"S", serie}, {"F", factura}}) > 0;
 }
 
-ResultadoImpresion ImprimeReparacion(db::Connection& conn, qint64 numero, PaginaReparacion pagina,
+ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pagina,
                                      const TipoParametrosDefecto& par, const ServiciosImpresion& s)
 {
+    db::Connection& conn = dm.DatabaseMAESTROS;
     const Orden o = leeOrden(conn, numero);
     ResultadoImpresion r;
 
-    const DocumentoPagina doc = DocumentoDePagina(pagina, FormatosCliente(conn, o.nombre), par);
+    const DocumentoPagina doc = DocumentoDePagina(pagina, dm.getFormatosCliente(o.nombre), par);
     QStringList para;
     for (const QString& e : {o.email, o.emailEnvio})
         if (!e.isEmpty()) para << e;

@@ -6,6 +6,7 @@
 // order on to the next process and the closing of its invoices.
 
 #include "core/output/salida_impresion.h"
+#include "datamodule/dm.h"
 #include "platform/db/value.h"
 
 #include <QList>
@@ -30,16 +31,8 @@ inline const char* kCarpetaReparaciones = "Reparaciones\\Reparaciones\\";
 inline const char* kCarpetaFacturas = "Reparaciones\\Facturas\\";
 inline const char* kCarpetaFacturasGarantia = "Reparaciones\\Facturas Garantía\\";
 
-// The customer's own templates (CLIENTES.FORMATO_*); all empty unless
-// exactly one customer has that code.
-struct TFormatosCliente {
-    QString Resguardo;
-    QString Reparacion;
-    QString FacturaReparacion;
-    QString Albaran;
-    QString FacturaVentas;
-};
-TFormatosCliente FormatosCliente(db::Connection& conn, const QString& nombre);
+// The customer's own templates, as TDM::getFormatosCliente reads them.
+using TFormatosCliente = TDM::TFormatosCliente;
 
 // Folder of the page's document (relative to the document root) and the
 // template to preselect (none: the chooser keeps its previous one).
@@ -87,7 +80,7 @@ struct ResultadoImpresion {
 
 // The order's fields used here are read from the database: the window
 // posts its pending rows first.
-ResultadoImpresion ImprimeReparacion(db::Connection& conn, qint64 numero, PaginaReparacion pagina,
+ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pagina,
                                      const TipoParametrosDefecto& par, const ServiciosImpresion& s);
 
 // The grouped receipt: every order of the customer entered on the order's
