@@ -1,0 +1,273 @@
+#include "workshop/tsat_documentos.h"
+
+#include "common/parametros.h"
+#include "core/mail/compose_window.h"
+#include "core/output/carpetas_salida.h"
+#include "core/output/imprime_documento.h"
+#include "core/output/sel_informe_formato.h"
+#include "datamodule/dm.h"
+#include "notify/windows/envio_sms_window.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/ui/key_filter.h"
+#include "platform/ui/messages.h"
+#include "workshop/flujo_reparacion.h"
+#include "workshop/mapa_teclas.h"
+#include "workshop/printing/avisos_flujo.h"
+#include "workshop/tsat.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace workshop {
+
+namespace {
+
+using impresion::PaginaReparacion;
+
+const char* const kOpcionImprimir = "Imprimir Formato Gráfico";
+
+QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint)
+{
+    auto* b = new QToolButton(padre);
+    b->setObjectName(nombre);
+    b->setText(QString::fromUtf8(texto));
+    b->setToolTip(QString::fromUtf8(hint));
+    return b;
+}
+
+// The order as the window holds it: every field of the dataset, in field
+// order, with what the user typed and has not saved yet.
+db::Params camposOrden(const db::Dataset& rep)
+{
+    db::Params out;
+    for (const db::Field* f : rep.fields()) out.emplace_back(f->name(), f->value());
+    return out;
+}
+
+// The user's own sender and reply-to, which the rest of the window's mail
+// uses; the general record's are never loaded.
+void firmaAvisos(notify::AvisosReparacion& a)
+{
+    a.usuario = ParametrosUsuario.Usuario;
+    a.de = ParametrosUsuario.DE.isEmpty() ? Parametros.De : ParametrosUsuario.DE;
+    a.respuesta = ParametrosUsuario.Responder_a.isEmpty() ? Parametros.Respuesta : ParametrosUsuario.Responder_a;
+}
+
+// The output's services the program provides, where nothing installed them.
+void instalaSalida()
+{
+    salida::Servicios& s = salida::SalidaDocumentos::instancia().servicios;
+    if (!s.conexion) s.conexion = &DM->DatabaseMAESTROS;
+    if (!s.componeCorreo)
+        s.componeCorreo = [](const QString& codigo, const QString& para, salida::DatosCorreo& c) {
+            utils::TFMsg f(QApplication::activeWindow());
+            if (f.EnviaMail(codigo, para) != 1) return false;
+            c.de = f.eDe->text();
+            c.para = f.Para();
+            c.asunto = f.eAsunto->text();
+            c.texto = f.mMensaje->toPlainText();
+            c.responderA = f.eRespuesta->text();
+            return true;
+        };
+}
+
+}  // namespace
+
+std::function<notify::ServiciosAviso()>& DocumentosTSAT::serviciosAviso()
+{
+    static std::function<notify::ServiciosAviso()> f;
+    return f;
+}
+
+DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
+{
+    setObjectName("DocumentosTSAT");
+    avisos_ = std::make_unique<notify::AvisosReparacion>(*DM, serviciosAviso() ? serviciosAviso()()
+                                                                               : notify::ServiciosAviso{});
+    instalaSalida();
+    construyeBotones();
+
+    // The options item and its key print; every other key keeps its action.
+    if (sat.pmOpciones)
+        for (QAction* a : sat.pmOpciones->actions())
+            if (a->text().startsWith(QString::fromUtf8(kOpcionImprimir))) {
+                a->setEnabled(true);
+                connect(a, &QAction::triggered, this, [this] { ImprimeReparacion(); });
+            }
+    if (ui::KeyFilter* teclas = sat.mapaTeclas())
+        InstalaMapaTeclas(*teclas, [this](AccionTecla a) {
+            if (a == AccionTecla::ImprimeReparacion)
+                ImprimeReparacion();
+            else
+                sat_.EjecutaAccion(a);
+        });
+}
+
+DocumentosTSAT::~DocumentosTSAT() = default;
+
+DocumentosTSAT* DocumentosTSAT::de(const TSAT& sat)
+{
+    return sat.findChild<DocumentosTSAT*>("DocumentosTSAT", Qt::FindDirectChildrenOnly);
+}
+
+void DocumentosTSAT::construyeBotones()
+{
+    QWidget* barra = sat_.PanelSuperior;
+    auto* fila = barra ? qobject_cast<QHBoxLayout*>(barra->layout()) : nullptr;
+    if (!fila) return;
+    sbImprimirGrafico = botonBarra(barra, "sbImprimirGrafico", "Imprimir", "Imprimir Formato Gráfico");
+    SpeedButton19 = botonBarra(barra, "SpeedButton19", "Agrupado", "Imprimir Resguardo Agrupado");
+    SpeedButton8 = botonBarra(barra, "SpeedButton8", "PDF", "Generar PDF");
+    SpeedButton23 = botonBarra(barra, "SpeedButton23", "SMS", "Enviar SMS");
+    QWidget* antes = sat_.sbPopUpMenu ? static_cast<QWidget*>(sat_.sbPopUpMenu) : sat_.SBSalir;
+    int donde = antes ? fila->indexOf(antes) : -1;
+    for (QToolButton* b : {sbImprimirGrafico, SpeedButton19, SpeedButton8, SpeedButton23})
+        fila->insertWidget(donde < 0 ? -1 : donde++, b);
+
+    connect(sbImprimirGrafico, &QToolButton::clicked, this, [this] { ImprimeReparacion(); });
+    connect(SpeedButton8, &QToolButton::clicked, this, [this] { ImprimeReparacion(); });
+    connect(SpeedButton19, &QToolButton::clicked, this, [this] { ImprimeResguardoAgrupado(); });
+
+    pmSMS = new QMenu(&sat_);
+    pmSMS->setObjectName("pmSMS");
+    connect(pmSMS, &QMenu::aboutToShow, this, [this] { CargaMenuSMS(); });
+    connect(SpeedButton23, &QToolButton::clicked, this, [this] { pmSMS->popup(QCursor::pos()); });
+}
+
+PaginaReparacion DocumentosTSAT::PaginaActiva() const
+{
+    const QWidget* p = sat_.PageControl1 ? sat_.PageControl1->currentWidget() : nullptr;
+    const QString n = p ? p->objectName() : QString();
+    if (n == "TabSheetResguardo") return PaginaReparacion::Resguardo;
+    if (n == "TabSheetCondiciones") return PaginaReparacion::Condiciones;
+    if (n == "TabSheetPresupuesto") return PaginaReparacion::Presupuesto;
+    if (n == "TabSheetReparacion") return PaginaReparacion::Reparacion;
+    if (n == "TabSheetFacturas") return PaginaReparacion::Facturas;
+    return PaginaReparacion::Otra;
+}
+
+bool DocumentosTSAT::guardaPendientes()
+{
+    db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
+    if (!rep || !rep->isActive() || rep->isEmpty()) {
+        ui::Messages::information(QString::fromUtf8("No hay ninguna reparación seleccionada."));
+        return false;
+    }
+    // A failed post stops here: nothing is printed from rows the database lacks.
+    for (db::Dataset* d : {static_cast<db::Dataset*>(DM->TLineasReparacion), static_cast<db::Dataset*>(DM->TLineasPresupuesto),
+                           static_cast<db::Dataset*>(DM->TReparacionesDocumentos),
+                           static_cast<db::Dataset*>(DM->TReparacionesIncidencias),
+                           static_cast<db::Dataset*>(DM->TReparacionesMovimientos), rep})
+        if (d && d->isActive() && d->isEditing()) d->post();
+    return true;
+}
+
+impresion::ServiciosImpresion DocumentosTSAT::serviciosImpresion()
+{
+    impresion::ServiciosImpresion s;
+    s.eligeFormato = [this](const QString& carpeta, const std::optional<QString>& preseleccion, QString& formato,
+                            TSalidasImpresion& salidas, int& formatoExportacion) {
+        auto* sel = sat_.findChild<TFSelInformeFormato*>();
+        if (!sel) sel = new TFSelInformeFormato(&sat_);
+        if (preseleccion) sel->FormatoSeleccionado = *preseleccion;
+        const QString marcado = sel->FormatoSeleccionado;
+        // The preselected template has the focus: Space takes it.
+        QTimer::singleShot(0, sel, [sel, marcado] {
+            for (QToolButton* b : sel->botonesFormato())
+                if (b->text().compare(marcado, Qt::CaseInsensitive) == 0) b->setFocus();
+        });
+        const int r = sel->SeleccionaNombreFormato(salida::formatosDocumentos() + salida::normalizaCarpeta(carpeta));
+        formato = sel->FormatoSeleccionado;
+        salidas = sel->SalidasImpresion;
+        formatoExportacion = sel->formatoExportacion();
+        // Kept as the next call's preselection.
+        if (formato.isEmpty()) sel->FormatoSeleccionado = marcado;
+        return r == 1;
+    };
+    s.imprime = [](const QString& carpeta, const QString& formato, const QString& condicion, int formatoExportacion,
+                   const QList<db::Value>& valores, TSalidasImpresion salidas, const QString& destinatario) {
+        ImprimeDocumento(carpeta, formato, condicion, formatoExportacion, valores, salidas, destinatario);
+    };
+    s.preguntaSiNo = [](const QString& pregunta) { return ui::Messages::askYes(pregunta); };
+    s.cambiaProceso = [this](int proceso) { sat_.CambiaProceso(proceso); };
+    s.avisaError = [](const QString& mensaje) { ui::Messages::error(mensaje); };
+    return s;
+}
+
+void DocumentosTSAT::ImprimeReparacion()
+{
+    ui::guard([this] {
+        if (!guardaPendientes()) return;
+        db::Dataset& rep = *DM->TReparaciones;
+        impresion::ImprimeReparacion(*DM, rep["NUMERO"].asInt(), PaginaActiva(), Parametros, serviciosImpresion());
+        if (rep.isActive() && !rep.isEditing()) rep.refresh();
+    });
+}
+
+void DocumentosTSAT::ImprimeResguardoAgrupado()
+{
+    ui::guard([this] {
+        if (!guardaPendientes()) return;
+        impresion::ImprimeResguardoAgrupado(DM->DatabaseMAESTROS, (*DM->TReparaciones)["NUMERO"].asInt(),
+                                            serviciosImpresion());
+    });
+}
+
+void DocumentosTSAT::CargaMenuSMS()
+{
+    // Which number the user clicked into before opening the menu.
+    const QWidget* f = QApplication::focusWidget();
+    const QString enfocado = f ? f->objectName() : QString();
+    foco_ = enfocado == "DBEditTELEFONO1" ? notify::TelefonoEnfocado::Telefono1
+            : enfocado == "DBEditFAX"     ? notify::TelefonoEnfocado::Fax
+                                          : notify::TelefonoEnfocado::Otro;
+    pmSMS->clear();
+    ui::guard([this] {
+        for (const notify::PlantillaSMS& p : notify::PlantillasSMS(DM->DatabaseMAESTROS)) {
+            QAction* a = pmSMS->addAction(p.titulo);
+            a->setData(p.destino);
+            const QString titulo = p.titulo;
+            connect(a, &QAction::triggered, this, [this, titulo] { EnviaSMSManual(titulo); });
+        }
+    });
+}
+
+void DocumentosTSAT::EnviaSMSManual(const QString& titulo)
+{
+    ui::guard([&] {
+        db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
+        if (!rep || !rep->isActive() || rep->isEmpty()) {
+            ui::Messages::information(QString::fromUtf8("No hay ninguna reparación seleccionada."));
+            return;
+        }
+        const notify::Aviso sms = notify::PreparaSMSManual(DM->DatabaseMAESTROS, camposOrden(*rep), titulo, foco_);
+        firmaAvisos(*avisos_);
+        notify::TFEvioSMS ventana(&sat_);
+        notify::EnviaSMSManual(*avisos_, (*rep)["NUMERO"].asInt(), sms, ventana);
+    });
+}
+
+void ConectaDocumentos(TSAT& sat)
+{
+    if (!DM || DocumentosTSAT::de(sat)) return;
+    new DocumentosTSAT(sat);
+}
+
+void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s)
+{
+    DocumentosTSAT* d = DocumentosTSAT::de(sat);
+    if (!d || !DM) return;
+    firmaAvisos(d->avisos());
+    ConectaAvisos(s, *DM->TReparaciones, d->avisos());
+}
+
+}  // namespace workshop

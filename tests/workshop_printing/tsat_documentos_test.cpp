@@ -1,0 +1,277 @@
+// The repair documents and notices of the real main window: a device taken
+// in prints its receipt to PDF with the customer's own template, the
+// process offered after printing and a state button send their SMS to a
+// loopback gateway and their e-mail to a loopback SMTP server, and the SMS
+// button sends the template the user picks.
+
+#include "correo_prueba.h"
+#include "common/parametros.h"
+#include "core/output/imprime_documento.h"
+#include "core/output/sel_informe_formato.h"
+#include "core/startup/support/arranque_fixture.h"
+#include "core/utils/wiring.h"
+#include "datamodule/dm.h"
+#include "notify/config_sms.h"
+#include "notify/sms_gateway.h"
+#include "notify/windows/envio_sms_window.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "workshop/fabrica_ventanas.h"
+#include "workshop/panel_reparaciones.h"
+#include "workshop/tsat.h"
+#include "workshop/tsat_documentos.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace test {
+QString pdfText(const QString& file);  // read_back.cpp
+}
+
+namespace {
+
+// Runs `paso` on the modal window of type T once it is up (and its own
+// set-up of the first event has run); gives up after two seconds, closing
+// whatever is modal so the test fails instead of hanging.
+template <class T>
+void alAbrir(std::function<void(T*)> paso, int intentos = 200)
+{
+    QTimer::singleShot(10, [paso, intentos] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (w && w->isVisible()) {
+            QTimer::singleShot(0, w, [paso, w] { paso(w); });
+        } else if (intentos > 0) {
+            alAbrir<T>(paso, intentos - 1);
+        } else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            d->reject();
+        }
+    });
+}
+
+void copiaArbol(const QString& de, const QString& a)
+{
+    QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString destino = a + f.mid(de.size());
+        QDir().mkpath(QFileInfo(destino).absolutePath());
+        QFile::copy(f, destino);
+    }
+}
+
+class DocumentosTSATTest : public test::ArranqueTest {
+protected:
+    void SetUp() override
+    {
+        ArranqueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* t : {"PLANNER", "PLANNER_RECURSOS"})
+            sql(QString("GRANT SELECT, INSERT, DELETE, REFERENCES, UPDATE ON %1 TO TECNICO").arg(t));
+        sql("DELETE FROM DATOS_EMPRESA");
+        sql("INSERT INTO DATOS_EMPRESA (EMPRESA, DIRECCION, POBLACION, NIF, TELEFONO1) VALUES "
+            "('Servicio Técnico Brenvo', 'Calle Mayor 12', 'Madrid', 'B12345678', '910000000')");
+        sql("INSERT INTO CLIENTES (NOMBRE, CALLE, CIUDAD, TELEFONO2, EMAIL, FORMATO_RESGUARDO) VALUES "
+            "('Lucía Fernández', 'Avenida del Sol 4, 2º B', 'Madrid', '600111222', 'lucia@example.com', 'Propio')");
+        sql("INSERT INTO SMS (TITULO, TEXTO, DESTINO) VALUES ('RECIBIDO', 'Recibido su #MARCA#, orden #NUMERO#', '0')");
+        sql("INSERT INTO SMS (TITULO, TEXTO, DESTINO) VALUES ('LISTO', 'Su #MARCA# ya está listo', '0')");
+        sql("INSERT INTO EMAILS (TITULO, TEXTO) VALUES ('RECIBIDO', 'Hola #NOMBRE#:\nhemos recibido su #MARCA#.')");
+        sql("INSERT INTO EMAILS (TITULO, TEXTO) VALUES ('LISTO', 'Su #MARCA# ya está listo.')");
+        sql("UPDATE PROCESOS SET SMS_CLIENTE = 'RECIBIDO', EMAIL_CLIENTE = 'RECIBIDO' WHERE TAG = 4");
+        sql("INSERT INTO ESTADOS (ORDEN, TAG, DESCRIPCION, SMS_CLIENTE, EMAIL_CLIENTE) "
+            "VALUES (3, 3, 'Avisado', 'LISTO', 'LISTO')");
+
+        // The program folder: the shipped templates, the customer's own
+        // receipt, the gateway's settings.
+        const QString programa = env_->programDir();
+        copiaArbol(qEnvironmentVariable("BRENVO_SOURCE_DIR") + "/resources/Formatos Impresión",
+                   programa + "/Formatos Impresión");
+        const QString resguardos = programa + "/Formatos Impresión/Documentos/Reparaciones/Resguardos/";
+        QFile estandar(resguardos + "Standard.fr3");
+        ASSERT_TRUE(estandar.open(QIODevice::ReadOnly));
+        QFile propio(resguardos + "Propio.fr3");
+        ASSERT_TRUE(propio.open(QIODevice::WriteOnly));
+        propio.write(QString::fromUtf8(estandar.readAll())
+                         .replace(QString::fromUtf8("RESGUARDO DE DEPÓSITO"), "RESGUARDO DE TALLER")
+                         .toUtf8());
+        propio.close();
+        notify::GuardaConfigSMS({gw_.url(), "/envio", false, false, 1, false, {}});
+        notify::ParametrosSMS p;
+        p.lineas = {{"to", "%TELEFONO%"}, {"text", "%MENSAJE%"}};
+        notify::GuardaParametrosSMS(p);
+        utils::conectaParametros();
+    }
+    void TearDown() override
+    {
+        sat_.reset();
+        salida::SalidaDocumentos::instancia() = salida::SalidaDocumentos();
+        ArranqueTest::TearDown();
+    }
+
+    void arrancaSAT()
+    {
+        sat_ = std::make_unique<TSAT>();
+        ASSERT_EQ(int(sat_->FormCreate(entorno({"Splash=N"}, usuario_, "secreta"))), int(ResultadoArranque::Completo))
+            << msgs_->texts().join("|").toStdString();
+        ParametrosUsuario.DE = "taller@example.com";
+        Parametros.EmailServer = "127.0.0.1";
+        Parametros.EmailPort = QString::number(correo_.puerto());
+        Parametros.PasoProceso = true;
+        Parametros.FechaEntradaAuto = 1;
+        Parametros.ConfirmarSMSMAILEstados = true;
+        salida::SalidaDocumentos::instancia().servicios.abreFichero = [this](const QString& f) { abiertos_ << f; };
+        sat_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sat_.get()));
+        for (QToolButton* b : sat_->PanelFiltro->findChildren<QToolButton*>()) b->setChecked(true);
+        sat_->SBFiltrosClick();
+        ASSERT_TRUE(QTest::qWaitFor([] { return DM->TReparaciones->isActive(); }, 5000));
+    }
+
+    // A device taken in through the window: new order, the customer's card,
+    // the device and its fault, saved with F9.
+    int tomaAparato()
+    {
+        QWidget* grid = sat_->lista()->DBGrid1();
+        QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+        db::Dataset& rep = *DM->TReparaciones;
+        EXPECT_EQ(rep.state(), db::DatasetState::Insert);
+        DM->CargaCliente(QString::fromUtf8("Lucía Fernández"), rep);
+        rep["TIPO_APARATO"].setAsString("Televisor");
+        rep["MARCA"].setAsString("Philips");
+        rep["MODELO"].setAsString("55PUS8507");
+        rep["SERIE"].setAsString("SN-99812");
+        rep["AVERIA"].setAsString("No enciende; el piloto parpadea en rojo.");
+        QTest::keyClick(grid, Qt::Key_F9);
+        EXPECT_FALSE(rep.isEditing()) << msgs_->texts().join("|").toStdString();
+        return int(rep["NUMERO"].asInt());
+    }
+
+    int proceso(int numero)
+    {
+        return int(db::Query::scalar(conn(), "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asInt());
+    }
+    QStringList incidencias(int numero)
+    {
+        db::Query q(conn(), "SELECT INCIDENCIA FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = '98' ORDER BY ID");
+        q.setParam("N", numero);
+        q.execute();
+        QStringList out;
+        while (q.next()) out << q.value(0).asString();
+        return out;
+    }
+
+    test::SmsGateway gw_;
+    test::ServidorCorreo correo_;
+    std::unique_ptr<TSAT> sat_;
+    QStringList abiertos_;
+};
+
+TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheServers)
+{
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    const int numero = tomaAparato();
+    ASSERT_GT(numero, 0);
+    ASSERT_LT(proceso(numero), 4);
+    auto* docs = workshop::DocumentosTSAT::de(*sat_);
+    ASSERT_TRUE(docs);
+    sat_->PageControl1->setCurrentIndex(sat_->PageControl1->indexOf(sat_->findChild<QWidget*>("TabSheetResguardo")));
+
+    // Ctrl+G: the chooser opens on the receipts with the customer's
+    // template at hand; the user takes it as a PDF.
+    QString enfocado;
+    alAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
+        QWidget* f = sel->focusWidget();
+        enfocado = f ? f->objectName() : QString();
+        sel->boton(tsiPDF)->setChecked(true);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
+        if (auto* b = qobject_cast<QToolButton*>(f)) b->click();
+        else sel->reject();
+    });
+    msgs_->clear();
+    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Pasar a Pendiente Reparación ?"), ui::Result::Yes);
+    QTest::keyClick(sat_->lista()->DBGrid1(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(enfocado, "formato_Propio");
+    EXPECT_EQ(msgs_->pending(), 0) << msgs_->texts().join("|").toStdString();
+
+    const QString pdf = salida::SalidaDocumentos::instancia().rutaPdf();
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+    const QString texto = test::pdfText(pdf);
+    for (const QString& e : {QString("RESGUARDO DE TALLER"), QString("Nº %1").arg(numero), QString("Lucía Fernández"),
+                             QString("Avenida del Sol 4, 2º B"), QString("600111222"), QString("Philips"),
+                             QString("55PUS8507"), QString("SN-99812"), QString("No enciende; el piloto parpadea en rojo."),
+                             QString("Servicio Técnico Brenvo"), QString("Calle Mayor 12"), QString("Entrada: ") + QDate::currentDate().toString("dd/MM/yyyy")})
+        EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+
+    // The advance accepted: process 4, whose notices went out.
+    EXPECT_EQ(proceso(numero), 4);
+    auto sms = gw_.received();
+    ASSERT_EQ(sms.size(), 1);
+    EXPECT_EQ(sms[0].body, "to=600111222&text=Recibido+su+Philips%2C+orden+" + QString::number(numero) + "%0D%0A");
+    auto correos = correo_.recibidos();
+    ASSERT_EQ(correos.size(), 1);
+    EXPECT_EQ(correos[0].para, QStringList{"lucia@example.com"});
+    EXPECT_EQ(correos[0].de, "taller@example.com");
+    EXPECT_EQ(correos[0].cuerpo, QString::fromUtf8("Hola Lucía Fernández:\nhemos recibido su Philips."));
+
+    // A notifying state through its button.
+    msgs_->clear();
+    sat_->sbBotonEstadoClick(3);
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT ESTADO FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asInt(), 3);
+    sms = gw_.received();
+    ASSERT_EQ(sms.size(), 2) << msgs_->texts().join("|").toStdString();
+    EXPECT_EQ(sms[1].body, "to=600111222&text=Su+Philips+ya+est%C3%A1+listo%0D%0A");
+    correos = correo_.recibidos();
+    ASSERT_EQ(correos.size(), 2);
+    EXPECT_EQ(correos[1].cuerpo, QString::fromUtf8("Su Philips ya está listo."));
+    EXPECT_EQ(incidencias(numero), (QStringList{"Envío SMS RECIBIDO", "Envío SMS LISTO"}));
+    // The e-mail's own confirmation; no question, no error.
+    EXPECT_EQ(msgs_->texts(), QStringList{QString::fromUtf8("Mensaje enviado con éxito.")});
+}
+
+TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChooserPrintsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    const int numero = tomaAparato();
+    auto* docs = workshop::DocumentosTSAT::de(*sat_);
+    ASSERT_TRUE(docs && docs->SpeedButton23 && docs->pmSMS);
+
+    // The pop-up lists every template; the one picked goes through the
+    // send window to the order's mobile and is logged once sent.
+    docs->CargaMenuSMS();
+    QStringList items;
+    for (QAction* a : docs->pmSMS->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"LISTO", "RECIBIDO"}));
+    alAbrir<notify::TFEvioSMS>([&](notify::TFEvioSMS* w) { w->bbEnviar()->click(); });
+    docs->pmSMS->actions().first()->trigger();
+    auto sms = gw_.received();
+    ASSERT_EQ(sms.size(), 1) << msgs_->texts().join("|").toStdString();
+    EXPECT_EQ(sms[0].body, "to=600111222&text=Su+Philips+ya+est%C3%A1+listo%0D%0A");
+    EXPECT_EQ(incidencias(numero), QStringList{"Envío SMS LISTO"});
+
+    // A chooser left with "Salir": no PDF, and the advance is still offered.
+    alAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
+    msgs_->clear();
+    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Pasar a Pendiente Reparación ?"), ui::Result::No);
+    docs->sbImprimirGrafico->click();
+    EXPECT_EQ(msgs_->pending(), 0);
+    EXPECT_TRUE(salida::SalidaDocumentos::instancia().rutaPdf().isEmpty());
+    EXPECT_LT(proceso(numero), 4);
+    EXPECT_EQ(gw_.received().size(), 1);
+}
+
+}  // namespace
