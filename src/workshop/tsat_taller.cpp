@@ -25,6 +25,7 @@
 #include "workshop/editing/operaciones_dm.h"
 #include "workshop/editing/paginas_orden.h"
 #include "workshop/panel_reparaciones.h"
+#include "workshop/tsat_documentos.h"
 #include "workshop/tsat_edicion.h"
 
 #include <QAction>
@@ -203,6 +204,7 @@ void TSAT::CargaBotonesProcesos() {
     tablas_ = workshop::LeeTablasTaller(DM->DatabaseMAESTROS);
     panelProcesos->setItems(tablas_.procesos);
     lista_->AsignaImagenes(tablas_);
+    workshop::ConectaDocumentos(*this);
 }
 
 void TSAT::PersonalizaBotonesProcesos() {
@@ -236,6 +238,7 @@ workshop::FlujoReparacion TSAT::flujo() {
     workshop::ServiciosFlujo s;
     s.GetNumero = [](const QString& c, int& n) { return DM->GetNumero(c, n); };
     s.Refresca = [this] { refrescaReparaciones(); };
+    workshop::ConectaAvisosVentana(*this, s);
     workshop::AjustesFlujo a;
     a.FechaEntradaDonde = Parametros.FechaEntradaDonde;
     a.EstadosCambioEnDomicilio = Parametros.EstadosCambioEnDomicilio;
