@@ -5,6 +5,7 @@
 #include "core/output/carpetas_salida.h"
 #include "core/output/imprime_documento.h"
 #include "core/output/sel_informe_formato.h"
+#include "core/startup/restricciones.h"
 #include "datamodule/dm.h"
 #include "notify/windows/envio_sms_window.h"
 #include "platform/db/dataset.h"
@@ -110,6 +111,8 @@ DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
             else
                 sat_.EjecutaAccion(a);
         });
+    // The user's rights reach the controls built here too.
+    AplicaRestricciones(&sat);
 }
 
 DocumentosTSAT::~DocumentosTSAT() = default;
