@@ -227,12 +227,16 @@ void DocumentosTSAT::ImprimeResguardoAgrupado()
 
 void DocumentosTSAT::CargaMenuSMS()
 {
-    // Which number the user clicked into before opening the menu.
-    const QWidget* f = QApplication::focusWidget();
-    const QString enfocado = f ? f->objectName() : QString();
-    foco_ = enfocado == "DBEditTELEFONO1" ? notify::TelefonoEnfocado::Telefono1
-            : enfocado == "DBEditFAX"     ? notify::TelefonoEnfocado::Fax
-                                          : notify::TelefonoEnfocado::Otro;
+    // Which number the user clicked into before opening the menu: the
+    // order page's edit of that column (or a control inside it).
+    foco_ = notify::TelefonoEnfocado::Otro;
+    for (const QWidget* w = sat_.focusWidget(); w && w != &sat_; w = w->parentWidget()) {
+        const QString n = w->objectName();
+        if (n == "TELEFONO1" || n == "DBEditTELEFONO1") foco_ = notify::TelefonoEnfocado::Telefono1;
+        else if (n == "FAX" || n == "DBEditFAX") foco_ = notify::TelefonoEnfocado::Fax;
+        else continue;
+        break;
+    }
     pmSMS->clear();
     ui::guard([this] {
         for (const notify::PlantillaSMS& p : notify::PlantillasSMS(DM->DatabaseMAESTROS)) {

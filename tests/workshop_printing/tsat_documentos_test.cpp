@@ -251,17 +251,41 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     ASSERT_TRUE(docs && docs->SpeedButton23 && docs->pmSMS);
 
     // The pop-up lists every template; the one picked goes through the
-    // send window to the order's mobile and is logged once sent.
-    docs->CargaMenuSMS();
-    QStringList items;
-    for (QAction* a : docs->pmSMS->actions()) items << a->text();
-    EXPECT_EQ(items, (QStringList{"LISTO", "RECIBIDO"}));
-    alAbrir<notify::TFEvioSMS>([&](notify::TFEvioSMS* w) { w->bbEnviar()->click(); });
-    docs->pmSMS->actions().first()->trigger();
-    auto sms = gw_.received();
-    ASSERT_EQ(sms.size(), 1) << msgs_->texts().join("|").toStdString();
-    EXPECT_EQ(sms[0].body, "to=600111222&text=Su+Philips+ya+est%C3%A1+listo%0D%0A");
-    EXPECT_EQ(incidencias(numero), QStringList{"Envío SMS LISTO"});
+    // send window to the order's mobile, or to its fax when the user
+    // clicked into the fax edit first, and is logged once sent.
+    db::Dataset& rep = *DM->TReparaciones;
+    rep.edit();
+    rep["FAX"].setAsString("910333444");
+    rep.post();
+    struct Caso {
+        const char* enfocado;
+        QString cuerpo;
+    };
+    const Caso casos[] = {
+        {nullptr, "to=600111222&text=Su+Philips+ya+est%C3%A1+listo%0D%0A"},
+        {"FAX", "to=910333444&text=Su+Philips+ya+est%C3%A1+listo%0D%0A"},
+    };
+    int enviados = 0;
+    for (const Caso& c : casos) {
+        if (c.enfocado) {
+            QWidget* w = sat_->findChild<QWidget*>(c.enfocado);
+            ASSERT_TRUE(w) << c.enfocado;
+            sat_->PageControl1->setCurrentWidget(sat_->findChild<QWidget*>("TabSheetResguardo"));
+            w->setFocus();
+        } else {
+            sat_->lista()->DBGrid1()->setFocus();
+        }
+        docs->CargaMenuSMS();
+        QStringList items;
+        for (QAction* a : docs->pmSMS->actions()) items << a->text();
+        EXPECT_EQ(items, (QStringList{"LISTO", "RECIBIDO"}));
+        alAbrir<notify::TFEvioSMS>([&](notify::TFEvioSMS* w) { w->bbEnviar()->click(); });
+        docs->pmSMS->actions().first()->trigger();
+        const auto sms = gw_.received();
+        ASSERT_EQ(sms.size(), ++enviados) << msgs_->texts().join("|").toStdString();
+        EXPECT_EQ(sms.last().body, c.cuerpo);
+    }
+    EXPECT_EQ(incidencias(numero), (QStringList{"Envío SMS LISTO", "Envío SMS LISTO"}));
 
     // A chooser left with "Salir": no PDF, and the advance is still offered.
     alAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
@@ -271,7 +295,7 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     EXPECT_EQ(msgs_->pending(), 0);
     EXPECT_TRUE(salida::SalidaDocumentos::instancia().rutaPdf().isEmpty());
     EXPECT_LT(proceso(numero), 4);
-    EXPECT_EQ(gw_.received().size(), 1);
+    EXPECT_EQ(gw_.received().size(), 2);
 }
 
 }  // namespace
