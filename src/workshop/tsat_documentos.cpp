@@ -10,8 +10,10 @@
 #include "notify/windows/envio_sms_window.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "platform/report/report.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/messages.h"
+#include "workshop/fabrica_ventanas.h"
 #include "workshop/flujo_reparacion.h"
 #include "workshop/mapa_teclas.h"
 #include "workshop/printing/avisos_flujo.h"
@@ -23,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,6 +38,7 @@ namespace {
 using impresion::PaginaReparacion;
 
 const char* const kOpcionImprimir = "Imprimir Formato Gráfico";
+const char* const kDestinoAuxiliares = "#InformeAuxiliares";
 
 QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint)
 {
@@ -67,7 +71,7 @@ void firmaAvisos(notify::AvisosReparacion& a)
 void instalaSalida()
 {
     salida::Servicios& s = salida::SalidaDocumentos::instancia().servicios;
-    if (!s.conexion) s.conexion = &DM->DatabaseMAESTROS;
+    s.conexion = &DM->DatabaseMAESTROS;
     if (!s.componeCorreo)
         s.componeCorreo = [](const QString& codigo, const QString& para, salida::DatosCorreo& c) {
             utils::TFMsg f(QApplication::activeWindow());
@@ -95,6 +99,7 @@ DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
     avisos_ = std::make_unique<notify::AvisosReparacion>(*DM, serviciosAviso() ? serviciosAviso()()
                                                                                : notify::ServiciosAviso{});
     instalaSalida();
+    conexion_ = &DM->DatabaseMAESTROS;
     construyeBotones();
 
     // The options item and its key print; every other key keeps its action.
@@ -111,11 +116,26 @@ DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
             else
                 sat_.EjecutaAccion(a);
         });
-    // The user's rights reach the controls built here too.
+    // The menu item of the auxiliary reports; the window it belongs to is
+    // its owner.
+    FabricaVentanas::Registra(kDestinoAuxiliares, [](QWidget* propietario) {
+        if (auto* ventana = qobject_cast<TSAT*>(propietario))
+            if (DocumentosTSAT* d = de(*ventana)) d->InformesAuxiliares();
+    });
+    for (QAction* a : sat.menuBar()->findChildren<QAction*>("InformesdeFicherosAuxiliares1")) a->setEnabled(true);
+
+    // The user's rights reach the controls built here too (a denied item
+    // goes off again).
     AplicaRestricciones(&sat);
 }
 
-DocumentosTSAT::~DocumentosTSAT() = default;
+DocumentosTSAT::~DocumentosTSAT()
+{
+    // The data module goes with the window: the output forgets its connection.
+    salida::Servicios& s = salida::SalidaDocumentos::instancia().servicios;
+    if (s.conexion == conexion_) s.conexion = nullptr;
+    FabricaVentanas::Quita(kDestinoAuxiliares);
+}
 
 DocumentosTSAT* DocumentosTSAT::de(const TSAT& sat)
 {
@@ -174,13 +194,19 @@ bool DocumentosTSAT::guardaPendientes()
     return true;
 }
 
+TFSelInformeFormato& DocumentosTSAT::selector()
+{
+    // The window's chooser of the run, kept with its last choice.
+    auto* sel = sat_.findChild<TFSelInformeFormato*>();
+    return sel ? *sel : *new TFSelInformeFormato(&sat_);
+}
+
 impresion::ServiciosImpresion DocumentosTSAT::serviciosImpresion()
 {
     impresion::ServiciosImpresion s;
     s.eligeFormato = [this](const QString& carpeta, const std::optional<QString>& preseleccion, QString& formato,
                             TSalidasImpresion& salidas, int& formatoExportacion) {
-        auto* sel = sat_.findChild<TFSelInformeFormato*>();
-        if (!sel) sel = new TFSelInformeFormato(&sat_);
+        TFSelInformeFormato* sel = &selector();
         if (preseleccion) sel->FormatoSeleccionado = *preseleccion;
         const QString marcado = sel->FormatoSeleccionado;
         // The preselected template has the focus: Space takes it.
@@ -222,6 +248,21 @@ void DocumentosTSAT::ImprimeResguardoAgrupado()
         if (!guardaPendientes()) return;
         impresion::ImprimeResguardoAgrupado(DM->DatabaseMAESTROS, (*DM->TReparaciones)["NUMERO"].asInt(),
                                             serviciosImpresion());
+    });
+}
+
+void DocumentosTSAT::InformesAuxiliares()
+{
+    ui::guard([this] {
+        TFSelInformeFormato& sel = selector();
+        const QString carpeta = salida::formatosInformes() + "Auxiliares/";
+        if (sel.SeleccionaNombreFormato(carpeta) != 1) return;
+        const QString formato = sel.FormatoSeleccionado;
+        const TSalidasImpresion salidas = sel.SalidasImpresion;
+        if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+        report::Report informe;
+        informe.load(carpeta + formato + ".fr3");
+        salida::SalidaDocumentos::instancia().ImprimeListado(informe, formato, salidas, sel.formatoExportacion());
     });
 }
 

@@ -14,6 +14,7 @@
 
 class QMenu;
 class QToolButton;
+class TFSelInformeFormato;
 class TSAT;
 
 namespace workshop {
@@ -32,6 +33,9 @@ public:
     void ImprimeReparacion();
     // "Imprimir Resguardo Agrupado".
     void ImprimeResguardoAgrupado();
+    // "Informes de  Ficheros Auxiliares": a listing of the auxiliary
+    // tables, to every output chosen.
+    void InformesAuxiliares();
     // The SMS pop-up: one item per template, rebuilt each time it opens.
     void CargaMenuSMS();
     void EnviaSMSManual(const QString& titulo);
@@ -53,10 +57,12 @@ public:
 private:
     void construyeBotones();
     impresion::ServiciosImpresion serviciosImpresion();
+    TFSelInformeFormato& selector();
     // Posts the order's pending rows, details first; false when there is no order.
     bool guardaPendientes();
 
     TSAT& sat_;
+    const void* conexion_ = nullptr;  // the output's connection this window installed
     std::unique_ptr<notify::AvisosReparacion> avisos_;
     notify::TelefonoEnfocado foco_ = notify::TelefonoEnfocado::Otro;
 };

@@ -298,4 +298,41 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     EXPECT_EQ(gw_.received().size(), 2);
 }
 
+TEST_F(DocumentosTSATTest, TheAuxiliaryReportListsTheTechniciansUnlessTheItemIsDenied)
+{
+    sql("INSERT INTO OPERARIOS (OPERARIO, NOMBRE, TELEFONO2, EMAIL) VALUES ('ANA', 'Ana Ruiz', '633000000', 'ana@example.com')");
+    sql("INSERT INTO OPERARIOS (OPERARIO, NOMBRE, CIUDAD) VALUES ('LUIS', 'Luis Gil', 'Getafe')");
+    const char* item = "InformesdeFicherosAuxiliares1";
+
+    // Denied to the user: the item stays off.
+    sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES (:U, :O)", {{"U", usuario_}, {"O", QString(item)}});
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    QAction* a = sat_->findChild<QAction*>(item);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->isEnabled());
+    sat_.reset();
+
+    sql("DELETE FROM ACCESOS WHERE USUARIO = :U", {{"U", usuario_}});
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    a = sat_->findChild<QAction*>(item);
+    ASSERT_TRUE(a && a->isEnabled());
+    QStringList formatos;
+    alAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
+        for (QToolButton* b : sel->botonesFormato()) formatos << b->text();
+        sel->boton(tsiPDF)->setChecked(true);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
+        if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();
+        else sel->reject();
+    });
+    a->trigger();
+    EXPECT_EQ(formatos, QStringList{"Operarios"});
+    const QDir pdfs(env_->programDir() + "/Documentos PDF");
+    const QStringList escritos = pdfs.entryList({"Operarios*.pdf"}, QDir::Files);
+    ASSERT_EQ(escritos.size(), 1) << msgs_->texts().join("|").toStdString();
+    const QString texto = test::pdfText(pdfs.filePath(escritos.first()));
+    for (const char* e : {"Técnicos", "Ana Ruiz", "633000000", "ana@example.com", "Luis Gil", "Getafe", "Total: 2 técnicos"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+    EXPECT_LT(texto.indexOf("ANA"), texto.indexOf("LUIS"));
+}
+
 }  // namespace
