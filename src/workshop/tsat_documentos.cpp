@@ -11,11 +11,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/report/report.h"
-#include "platform/ui/key_filter.h"
 #include "platform/ui/messages.h"
 #include "workshop/fabrica_ventanas.h"
 #include "workshop/flujo_reparacion.h"
-#include "workshop/mapa_teclas.h"
 #include "workshop/printing/avisos_flujo.h"
 #include "workshop/tsat.h"
 
@@ -37,7 +35,6 @@ namespace {
 
 using impresion::PaginaReparacion;
 
-const char* const kOpcionImprimir = "Imprimir Formato Gráfico";
 const char* const kDestinoAuxiliares = "#InformeAuxiliares";
 
 QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint)
@@ -102,20 +99,6 @@ DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
     conexion_ = &DM->DatabaseMAESTROS;
     construyeBotones();
 
-    // The options item and its key print; every other key keeps its action.
-    if (sat.pmOpciones)
-        for (QAction* a : sat.pmOpciones->actions())
-            if (a->text().startsWith(QString::fromUtf8(kOpcionImprimir))) {
-                a->setEnabled(true);
-                connect(a, &QAction::triggered, this, [this] { ImprimeReparacion(); });
-            }
-    if (ui::KeyFilter* teclas = sat.mapaTeclas())
-        InstalaMapaTeclas(*teclas, [this](AccionTecla a) {
-            if (a == AccionTecla::ImprimeReparacion)
-                ImprimeReparacion();
-            else
-                sat_.EjecutaAccion(a);
-        });
     // The menu item of the auxiliary reports; the window it belongs to is
     // its owner.
     FabricaVentanas::Registra(kDestinoAuxiliares, [](QWidget* propietario) {
@@ -308,6 +291,14 @@ void ConectaDocumentos(TSAT& sat)
 {
     if (!DM || DocumentosTSAT::de(sat)) return;
     new DocumentosTSAT(sat);
+}
+
+bool EjecutaAccionDocumentos(TSAT& sat, AccionTecla a)
+{
+    DocumentosTSAT* d = DocumentosTSAT::de(sat);
+    if (!d || a != AccionTecla::ImprimeReparacion) return false;
+    d->ImprimeReparacion();
+    return true;
 }
 
 void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s)

@@ -1,10 +1,11 @@
 #pragma once
 // The main window's repair documents and notices: the print buttons, the
 // options item and key of "Imprimir Formato Gráfico", the grouped receipt,
-// the manual SMS pop-up, and the notices a process or state change of the
-// window's workflow sends.
+// the auxiliary reports, the manual SMS pop-up, and the notices a process
+// or state change of the window's workflow sends.
 
 #include "notify/avisos.h"
+#include "workshop/mapa_teclas.h"
 #include "workshop/printing/imprime_reparacion.h"
 
 #include <QObject>
@@ -69,6 +70,9 @@ private:
 
 // At the start-up, once the data module and the workflow buttons exist.
 void ConectaDocumentos(TSAT& sat);
+// The window's key-map and options actions of the documents ("Imprimir
+// Formato Gráfico", Ctrl+G); false for any other action.
+bool EjecutaAccionDocumentos(TSAT& sat, AccionTecla a);
 // Every workflow the window builds: its process and state notices.
 void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s);
 

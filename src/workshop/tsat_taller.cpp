@@ -62,6 +62,7 @@ bool accionDisponible(AccionTecla a) {
     case AccionTecla::RegistrarIncidencia: case AccionTecla::Cancela: case AccionTecla::Anterior:
     case AccionTecla::Siguiente: case AccionTecla::Ultimo: case AccionTecla::Primero:
     case AccionTecla::Inserta: case AccionTecla::Elimina:
+    case AccionTecla::ImprimeReparacion:
         return true;
     default:
         return false;
@@ -147,6 +148,7 @@ void TSAT::ejecutaAccion(AccionTecla a) {
         else ui::Messages::information(QString::fromUtf8("No está autorizado"));
         break;
     default:
+        workshop::EjecutaAccionDocumentos(*this, a);
         break;  // reached through windows that later work brings
     }
 }

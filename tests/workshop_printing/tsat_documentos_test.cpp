@@ -287,11 +287,16 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     }
     EXPECT_EQ(incidencias(numero), (QStringList{"Envío SMS LISTO", "Envío SMS LISTO"}));
 
-    // A chooser left with "Salir": no PDF, and the advance is still offered.
+    // The options item; a chooser left with "Salir": no PDF, and the
+    // advance is still offered.
+    QAction* opcion = nullptr;
+    for (QAction* a : sat_->pmOpciones->actions())
+        if (a->text().startsWith(QString::fromUtf8("Imprimir Formato Gráfico"))) opcion = a;
+    ASSERT_TRUE(opcion && opcion->isEnabled());
     alAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
     msgs_->clear();
     msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Pasar a Pendiente Reparación ?"), ui::Result::No);
-    docs->sbImprimirGrafico->click();
+    opcion->trigger();
     EXPECT_EQ(msgs_->pending(), 0);
     EXPECT_TRUE(salida::SalidaDocumentos::instancia().rutaPdf().isEmpty());
     EXPECT_LT(proceso(numero), 4);
