@@ -55,6 +55,12 @@ db::Params camposOrden(const db::Dataset& rep)
     return out;
 }
 
+// The window has an order: a stored one, or one being typed in.
+bool hayOrden(const db::Dataset* rep)
+{
+    return rep && rep->isActive() && (rep->isEditing() || !rep->isEmpty());
+}
+
 // The user's own sender and reply-to, which the rest of the window's mail
 // uses; the general record's are never loaded.
 void firmaAvisos(notify::AvisosReparacion& a)
@@ -164,7 +170,7 @@ PaginaReparacion DocumentosTSAT::PaginaActiva() const
 bool DocumentosTSAT::guardaPendientes()
 {
     db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
-    if (!rep || !rep->isActive() || rep->isEmpty()) {
+    if (!hayOrden(rep)) {
         ui::Messages::information(QString::fromUtf8("No hay ninguna reparación seleccionada."));
         return false;
     }
@@ -276,7 +282,7 @@ void DocumentosTSAT::EnviaSMSManual(const QString& titulo)
 {
     ui::guard([&] {
         db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
-        if (!rep || !rep->isActive() || rep->isEmpty()) {
+        if (!hayOrden(rep)) {
             ui::Messages::information(QString::fromUtf8("No hay ninguna reparación seleccionada."));
             return;
         }

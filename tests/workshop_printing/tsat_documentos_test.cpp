@@ -143,8 +143,8 @@ protected:
     }
 
     // A device taken in through the window: new order, the customer's card,
-    // the device and its fault, saved with F9.
-    int tomaAparato()
+    // the device and its fault, saved with F9 (or left to the printing).
+    int tomaAparato(bool guarda = true)
     {
         QWidget* grid = sat_->lista()->DBGrid1();
         QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
@@ -156,6 +156,7 @@ protected:
         rep["MODELO"].setAsString("55PUS8507");
         rep["SERIE"].setAsString("SN-99812");
         rep["AVERIA"].setAsString("No enciende; el piloto parpadea en rojo.");
+        if (!guarda) return 0;
         QTest::keyClick(grid, Qt::Key_F9);
         EXPECT_FALSE(rep.isEditing()) << msgs_->texts().join("|").toStdString();
         return int(rep["NUMERO"].asInt());
@@ -184,9 +185,7 @@ protected:
 TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheServers)
 {
     ASSERT_NO_FATAL_FAILURE(arrancaSAT());
-    const int numero = tomaAparato();
-    ASSERT_GT(numero, 0);
-    ASSERT_LT(proceso(numero), 4);
+    tomaAparato(false);
     auto* docs = workshop::DocumentosTSAT::de(*sat_);
     ASSERT_TRUE(docs);
     sat_->PageControl1->setCurrentIndex(sat_->PageControl1->indexOf(sat_->findChild<QWidget*>("TabSheetResguardo")));
@@ -204,8 +203,12 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     });
     msgs_->clear();
     msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Pasar a Pendiente Reparación ?"), ui::Result::Yes);
+    // Still being typed in: the printing saves the order first.
     QTest::keyClick(sat_->lista()->DBGrid1(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(enfocado, "formato_Propio");
+    ASSERT_FALSE(DM->TReparaciones->isEditing());
+    const int numero = int((*DM->TReparaciones)["NUMERO"].asInt());
+    ASSERT_GT(numero, 0);
     EXPECT_EQ(msgs_->pending(), 0) << msgs_->texts().join("|").toStdString();
 
     const QString pdf = salida::SalidaDocumentos::instancia().rutaPdf();
