@@ -8,6 +8,7 @@
 #include "core/startup/restricciones.h"
 #include "datamodule/dm.h"
 #include "notify/windows/envio_sms_window.h"
+#include "notify/windows/plantillas_mensaje.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/report/report.h"
@@ -35,7 +36,33 @@ namespace {
 
 using impresion::PaginaReparacion;
 
-const char* const kDestinoAuxiliares = "#InformeAuxiliares";
+struct ItemDocumentos {
+    const char* caption;
+    const char* destino;
+    FabricaVentanas::Abridor abre;
+};
+
+template <class Ventana>
+void abreConDM(QWidget* propietario)
+{
+    Ventana v(*DM, propietario);
+    v.exec();
+}
+
+const ItemDocumentos kItemsMenu[] = {
+    {"Informes de  Ficheros Auxiliares", "#InformeAuxiliares",
+     [](QWidget* propietario) {
+         if (auto* ventana = qobject_cast<TSAT*>(propietario))
+             if (DocumentosTSAT* d = DocumentosTSAT::de(*ventana)) d->InformesAuxiliares();
+     }},
+    {"Servidor SMS", "TFConfigSMS",
+     [](QWidget* propietario) {
+         notify::TFConfigSMS v(propietario);
+         v.exec();
+     }},
+    {"Mensajes SMS", "TFMantenimientoSMS", abreConDM<notify::TFMantenimientoSMS>},
+    {"E-Mails Standards", "TFMantenimientoEmails", abreConDM<notify::TFMantenimientoEmails>},
+};
 
 QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint)
 {
@@ -105,13 +132,14 @@ DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
     conexion_ = &DM->DatabaseMAESTROS;
     construyeBotones();
 
-    // The menu item of the auxiliary reports; the window it belongs to is
-    // its owner.
-    FabricaVentanas::Registra(kDestinoAuxiliares, [](QWidget* propietario) {
-        if (auto* ventana = qobject_cast<TSAT*>(propietario))
-            if (DocumentosTSAT* d = de(*ventana)) d->InformesAuxiliares();
-    });
-    for (QAction* a : sat.menuBar()->findChildren<QAction*>("InformesdeFicherosAuxiliares1")) a->setEnabled(true);
+    // The menu items of this side: registered windows of the menu's
+    // factory, their owner the window; the items are switched on here, as
+    // they were built before.
+    for (const ItemDocumentos& i : kItemsMenu) {
+        FabricaVentanas::Registra(i.destino, i.abre);
+        for (QAction* a : sat.menuBar()->findChildren<QAction*>())
+            if (a->text().remove('&') == QString::fromUtf8(i.caption)) a->setEnabled(true);
+    }
 
     // The user's rights reach the controls built here too (a denied item
     // goes off again).
@@ -123,7 +151,7 @@ DocumentosTSAT::~DocumentosTSAT()
     // The data module goes with the window: the output forgets its connection.
     salida::Servicios& s = salida::SalidaDocumentos::instancia().servicios;
     if (s.conexion == conexion_) s.conexion = nullptr;
-    FabricaVentanas::Quita(kDestinoAuxiliares);
+    for (const ItemDocumentos& i : kItemsMenu) FabricaVentanas::Quita(i.destino);
 }
 
 DocumentosTSAT* DocumentosTSAT::de(const TSAT& sat)

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -306,7 +307,7 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     EXPECT_EQ(gw_.received().size(), 2);
 }
 
-TEST_F(DocumentosTSATTest, TheAuxiliaryReportListsTheTechniciansUnlessTheItemIsDenied)
+TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied)
 {
     sql("INSERT INTO OPERARIOS (OPERARIO, NOMBRE, TELEFONO2, EMAIL) VALUES ('ANA', 'Ana Ruiz', '633000000', 'ana@example.com')");
     sql("INSERT INTO OPERARIOS (OPERARIO, NOMBRE, CIUDAD) VALUES ('LUIS', 'Luis Gil', 'Getafe')");
@@ -341,6 +342,27 @@ TEST_F(DocumentosTSATTest, TheAuxiliaryReportListsTheTechniciansUnlessTheItemIsD
     for (const char* e : {"Técnicos", "Ana Ruiz", "633000000", "ana@example.com", "Luis Gil", "Getafe", "Total: 2 técnicos"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
     EXPECT_LT(texto.indexOf("ANA"), texto.indexOf("LUIS"));
+
+    // The notices' own windows open from their items of the menu.
+    struct Ventana {
+        const char* caption;
+        const char* clase;
+    };
+    for (const Ventana& v : {Ventana{"Servidor SMS", "notify::TFConfigSMS"},
+                             Ventana{"Mensajes SMS", "notify::TFMantenimientoSMS"},
+                             Ventana{"E-Mails Standards", "notify::TFMantenimientoEmails"}}) {
+        QAction* item = nullptr;
+        for (QAction* x : sat_->menuBar()->findChildren<QAction*>())
+            if (x->text().remove('&') == v.caption) item = x;
+        ASSERT_TRUE(item && item->isEnabled()) << v.caption;
+        QString abierta;
+        alAbrir<QDialog>([&](QDialog* d) {
+            abierta = d->metaObject()->className();
+            d->reject();
+        });
+        item->trigger();
+        EXPECT_EQ(abierta, v.clase);
+    }
 }
 
 }  // namespace
