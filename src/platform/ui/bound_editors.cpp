@@ -1,5 +1,6 @@
 #include "platform/ui/bound_editors.h"
 
+
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -418,6 +420,20 @@ bool DbDateEdit::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The text of a date as the edit's mask holds it: a two-digit-year mask
+// would otherwise keep the century ("16/12/2026" cut to "16/12/20").
+QString formatoFecha(const EditMask& mask) {
+    QString posiciones = mask.inputMask.section(';', 0, 0);
+    posiciones.remove(QRegularExpression("[!<>]"));
+    if (posiciones.size() == 8) return QStringLiteral("dd/MM/yy");
+    if (posiciones.size() == 10) return QStringLiteral("dd/MM/yyyy");
+    return displayFormats().dateFormat;
+}
+
+}  // namespace
+
 void DbDateEdit::load() {
     db::Field* f = link_.field();
     mask_ = EditMask::parse(f && !f->editMask().isEmpty() ? f->editMask() : defaultDateMask);
@@ -426,7 +442,7 @@ void DbDateEdit::load() {
     edit_->setReadOnly(!writable);
     button_->setEnabled(writable);
     const QDate d = f ? f->asDate() : QDate();
-    edit_->setText(d.isValid() ? d.toString(displayFormats().dateFormat) : QString());
+    edit_->setText(d.isValid() ? d.toString(formatoFecha(mask_)) : QString());
     edit_->setModified(false);
     refused_ = QString();
 }
@@ -434,18 +450,22 @@ void DbDateEdit::load() {
 QDate DbDateEdit::date() const {
     const QString text = mask_.valueOf(edit_->text());
     if (text.isEmpty()) return {};
-    QDate d = QDate::fromString(text, displayFormats().dateFormat);
-    if (!d.isValid()) d = QDate::fromString(text, "dd/MM/yyyy");
-    if (!d.isValid()) {
-        d = QDate::fromString(text, "dd/MM/yy");
-        if (d.isValid() && d.year() < 1950) d = d.addYears(100);
+    // Read the way the mask shows it first; two-digit years fall in the 50
+    // years either side of 2000.
+    const QString propio = formatoFecha(mask_);
+    for (const QString& formato : {propio, displayFormats().dateFormat, QStringLiteral("dd/MM/yyyy"),
+                                   QStringLiteral("dd/MM/yy")}) {
+        QDate d = QDate::fromString(text, formato);
+        if (!d.isValid()) continue;
+        if (!formato.contains("yyyy") && d.year() < 1950) d = d.addYears(100);
+        return d;
     }
-    return d;
+    return {};
 }
 
 void DbDateEdit::setDate(const QDate& d) {
     if (!link_.beginEdit()) return;
-    edit_->setText(d.isValid() ? d.toString(displayFormats().dateFormat) : QString());
+    edit_->setText(d.isValid() ? d.toString(formatoFecha(mask_)) : QString());
     edit_->setModified(true);
     store();
 }

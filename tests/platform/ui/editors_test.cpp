@@ -188,6 +188,24 @@ TEST(BoundEditors, DateEditCanBeEmptyAndRefusesDatesThatDoNotExist) {
     EXPECT_TRUE(n.ds["F_ENTREGA"].isNull()) << "emptied by the user";
 }
 
+TEST(BoundEditors, DateEditWithTwoDigitYearsShowsAndReadsTheYearOfTheCentury) {
+    Note n;
+    n.ds["F_ENTREGA"].setEditMask("!99/99/00;1;_");
+    auto* delivery = n.add(new ui::DbDateEdit, "F_ENTREGA");
+    n.showActive();
+    delivery->setDate(QDate(2026, 12, 16));
+    EXPECT_EQ(delivery->lineEdit()->text(), "16/12/26");
+
+    delivery->lineEdit()->home(false);
+    Note::type(delivery, "010327");
+    n.elsewhere->setFocus();
+    EXPECT_EQ(n.ds["F_ENTREGA"].asDate(), QDate(2027, 3, 1));
+    delivery->lineEdit()->home(false);
+    Note::type(delivery, "010399");
+    n.elsewhere->setFocus();
+    EXPECT_EQ(n.ds["F_ENTREGA"].asDate(), QDate(1999, 3, 1));
+}
+
 TEST(BoundEditors, LookupComboShowsTheDescriptionAndStoresTheCode) {
     Note n;
     auto* pago = n.add(new ui::DbLookupCombo, "FORMA_PAGO");
