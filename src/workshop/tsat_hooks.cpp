@@ -1,18 +1,20 @@
-// The windows the order, customer and town rules of the data module ask
-// for: the lookup window, the customer's device chooser, the town pick list,
-// the current order number and the expected date's focus.
+// The windows the rules of the data module ask for: the lookup window, the
+// customer's device chooser, the town pick list, the current order number
+// and the expected date's focus; the article lookup, the article's notes and
+// the IRIS code lookups of the spare-part and IRIS rules.
 
 #include "workshop/tsat.h"
 
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "workshop/editing/paginas_orden.h"
+#include "workshop/rejilla_lectura.h"
+#include "workshop/ventanas_recambios_iris.h"
 #include "platform/db/query.h"
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
@@ -36,24 +38,13 @@ int EligeAparatoCliente(db::Connection& conn, const QString& cliente, QString& s
     d.setWindowTitle(QString::fromUtf8("Selección Aparatos Clientes"));
     auto* v = new QVBoxLayout(&d);
     v->addWidget(new QLabel("Cliente: " + cliente));
-    auto* grid = new QTableWidget(0, 4);
+    auto* grid = RejillaLectura({"TIPO APARATO", "MARCA", "MODELO", "SERIE"});
     grid->setObjectName("DBGrid1");
-    grid->setHorizontalHeaderLabels({"TIPO APARATO", "MARCA", "MODELO", "SERIE"});
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
     db::Query q(conn, "SELECT TIPO_APARATO, MARCA, MODELO, SERIE FROM CLIENTES_APARATOS WHERE CLIENTE = :C "
                       "ORDER BY SERIE");
     q.setParam("C", cliente);
     q.execute();
-    while (q.next()) {
-        const int fila = grid->rowCount();
-        grid->insertRow(fila);
-        for (int c = 0; c < 4; ++c) grid->setItem(fila, c, new QTableWidgetItem(q.value(c).asString()));
-    }
-    if (grid->rowCount() > 0) grid->selectRow(0);
+    LlenaRejilla(grid, q);
     v->addWidget(grid);
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &d, &QDialog::accept);
     v->addWidget(botonesAceptar(d));
@@ -104,6 +95,16 @@ void TSAT::InstalaGanchosReglas() {
     h.FocoFechaPrevista = [this] {
         if (auto* w = findChild<QWidget*>("F_PREVISTA")) w->setFocus();
     };
+    h.LocalizaArticulo = [this](const QString& indice, const QString& valor, TArticuloElegido& elegido) {
+        return workshop::EligeArticulo(DM->DatabaseMAESTROS, indice, valor, elegido, this);
+    };
+    h.MuestraNotasArticulo = [this](const QString& codigo, const QString& notas) {
+        workshop::TFNotasArticulos(this).Muestra(codigo, notas);
+    };
+    h.BuscaCodigoIRIS = [this](const QString& campo, const QString& tabla, const QString& objeto,
+                               const QString& valor, QString& codigo) {
+        return workshop::EligeCodigoIRIS(DM->DatabaseMAESTROS, campo, tabla, objeto, valor, codigo, this);
+    };
 }
 
 void TSAT::QuitaGanchosReglas() {
@@ -116,4 +117,7 @@ void TSAT::QuitaGanchosReglas() {
     h.SeleccionaPoblacion = [](const QStringList&, QString&) { return 2; };
     h.ClaveReparacion = [](int) {};
     h.FocoFechaPrevista = [] {};
+    h.LocalizaArticulo = nullptr;
+    h.MuestraNotasArticulo = nullptr;
+    h.BuscaCodigoIRIS = nullptr;
 }

@@ -1,8 +1,10 @@
 // The main window TSAT after its whole start-up on a real database: what
-// the user's rights take away from it, and a process change through its
-// buttons.
+// the user's rights take away from it, a process change through its
+// buttons, and the windows it opens for the data module's rules.
 
+#include "common/parametros.h"
 #include "core/startup/support/arranque_fixture.h"
+#include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -13,11 +15,15 @@
 #include "workshop/modulo_datos.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
+#include "workshop/ventanas_recambios_iris.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTest>
@@ -25,6 +31,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace {
 
@@ -228,6 +236,242 @@ TEST_F(TSATTest, RulesAskTheirQuestionsThroughTheWindowsOfTheMainWindow) {
 
     h.ClaveReparacion(77);
     EXPECT_EQ(sat_->Clave, 77);
+}
+
+}  // namespace
+
+namespace {
+
+// Articles, serials and IRIS codes of two code sets; the second one's name
+// holds a quote, as a model's IRIS group may.
+class RuleWindowsTest : public TSATTest {
+protected:
+    static constexpr const char* kOtro = "Philips_O'X";
+
+    void SetUp() override {
+        TSATTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const auto& [codigo, descripcion, series, notas] :
+             {std::tuple{"REC-100", "MANDO TV", false, ""}, std::tuple{"REC-200", "FUENTE", true, "Frágil"},
+              std::tuple{"REC-300", "ALTAVOZ", false, ""}})
+            sql("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, SERIES, CONTROL_STOCK, PRECIO, NOTAS) "
+                "VALUES (:C, :D, :S, FALSE, 12, :N)",
+                {{"C", QString(codigo)}, {"D", QString(descripcion)}, {"S", series},
+                 {"N", QString::fromUtf8(notas)}});
+        for (const auto& [serie, stock] : {std::pair{"S1", 0}, std::pair{"S2", 1}})
+            sql("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, STOCK) VALUES ('REC-200', :S, :K)",
+                {{"S", QString(serie)}, {"K", stock}});
+        for (const char* tabla : {"DEFECTO", "SECCION", "REPARACION", "CONDICION"})
+            for (const auto& [objeto, codigo] : {std::pair{"STANDARD", "A01"}, std::pair{"STANDARD", "A02"},
+                                                 std::pair{kOtro, "X01"}, std::pair{kOtro, "X02"}})
+                sql(QString("INSERT INTO %1 (OBJETO, CODIGO, DESCRIPCION) VALUES (:O, :C, 'd')").arg(tabla),
+                    {{"O", QString(objeto)}, {"C", QString(codigo)}});
+        for (const auto& [tabla, codigos] : {std::pair{"SINTOMA1", QStringList{"1", "2"}},
+                                             std::pair{"SINTOMA2", QStringList{"A", "B"}},
+                                             std::pair{"SINTOMA", QStringList{"1A", "2A", "2B", "2D"}}})
+            for (const QString& c : codigos)
+                sql(QString("INSERT INTO %1 (OBJETO, CODIGO, DESCRIPCION) VALUES ('STANDARD', :C, 'd')").arg(tabla),
+                    {{"C", c}});
+        sql("INSERT INTO SINTOMA (OBJETO, CODIGO, DESCRIPCION) VALUES (:O, '2C', 'd')", {{"O", QString(kOtro)}});
+    }
+
+    // Answers the modal windows that open from now on, one answer each, in
+    // order; the window of each is remembered by its caption.
+    void responde(std::vector<std::function<void(QDialog&)>> respuestas) {
+        pendientes_.assign(respuestas.begin(), respuestas.end());
+        titulos_.clear();
+        vigilante_ = std::make_unique<QTimer>();
+        vigilante_->setInterval(10);
+        QObject::connect(vigilante_.get(), &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d == ultima_.data() || pendientes_.empty()) return;
+            ultima_ = d;
+            titulos_ << d->windowTitle();
+            auto r = std::move(pendientes_.front());
+            pendientes_.pop_front();
+            r(*d);
+        });
+        vigilante_->start();
+    }
+    void TearDown() override {
+        vigilante_.reset();
+        EXPECT_TRUE(pendientes_.empty()) << "windows that never opened: " << pendientes_.size();
+        TSATTest::TearDown();
+    }
+
+    // The texts of column `col` of the rows a lookup window shows.
+    static QStringList filas(QDialog& d, int col) {
+        auto* v = qobject_cast<TVLoc*>(&d);
+        if (!v) return {"not a lookup window"};
+        QStringList r;
+        const ventanas::ModeloPaginado* m = v->modeloVisible();
+        for (int i = 0; i < m->rowCount(); ++i) r << m->fila(i)[size_t(col)].asString();
+        return r;
+    }
+    // Picks the row whose column `col` is `texto` and closes with OK.
+    static std::function<void(QDialog&)> elige(int col, const QString& texto, QStringList* vistas = nullptr) {
+        return [=](QDialog& d) {
+            const QStringList f = filas(d, col);
+            if (vistas) *vistas = f;
+            auto* v = qobject_cast<TVLoc*>(&d);
+            if (v && f.contains(texto)) v->Grid()->setCurrentIndex(v->Grid()->model()->index(int(f.indexOf(texto)), 0));
+            d.accept();
+        };
+    }
+    static void cierra(QDialog& d) { d.reject(); }
+
+    std::deque<std::function<void(QDialog&)>> pendientes_;
+    QStringList titulos_;
+    QPointer<QDialog> ultima_;
+    std::unique_ptr<QTimer> vigilante_;
+};
+
+TEST_F(RuleWindowsTest, ArticleLookupHandsBackTheArticleAndTheSerialPicked) {
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    TDMHooks& h = DM->Hooks;
+    const QString lookup = QString::fromUtf8("Ventana de Localización");
+    const QString series = QString::fromUtf8("Números de serie de REC-200");
+    auto elegido = [](const TArticuloElegido& e) { return QString("%1|%2|%3").arg(e.Codigo, e.Serie).arg(e.StockSerie); };
+
+    // By description, started at "FU": the rows from there in description
+    // order; a serialised article asks for its serial among its own.
+    TArticuloElegido e;
+    QStringList articulos, serie;
+    responde({elige(0, "REC-200", &articulos), elige(1, "S2", &serie)});
+    EXPECT_TRUE(h.LocalizaArticulo("IDX_ARTICULOS_DESCRIPCION", "FU", e));
+    EXPECT_EQ(titulos_, (QStringList{lookup, series}));
+    EXPECT_EQ(articulos, (QStringList{"REC-200", "REC-100"}));
+    EXPECT_EQ(serie, (QStringList{"S1", "S2"}));
+    EXPECT_EQ(elegido(e), "REC-200|S2|1");
+
+    // The serial list closed: the article stands, its serial is left to the rule.
+    e = {};
+    responde({elige(0, "REC-200"), cierra});
+    EXPECT_TRUE(h.LocalizaArticulo("", "REC-2", e));
+    EXPECT_EQ(elegido(e), "REC-200||0");
+
+    // An article without serials: one window.
+    e = {};
+    responde({elige(0, "REC-100")});
+    EXPECT_TRUE(h.LocalizaArticulo("", "REC", e));
+    EXPECT_EQ(titulos_, QStringList{lookup});
+    EXPECT_EQ(elegido(e), "REC-100||0");
+
+    e = {};
+    responde({cierra});
+    EXPECT_FALSE(h.LocalizaArticulo("", "REC-1", e));
+    EXPECT_EQ(elegido(e), "||0");
+
+    // The notes, read only.
+    QString notas;
+    bool soloLectura = false;
+    responde({[&](QDialog& d) {
+        auto* t = d.findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(t);
+        notas = d.findChild<QLabel*>("Articulo")->text() + ":" + t->toPlainText();
+        soloLectura = t->isReadOnly();
+        d.reject();
+    }});
+    h.MuestraNotasArticulo("REC-200", QString::fromUtf8("Frágil\nNo apilar"));
+    EXPECT_EQ(titulos_, QStringList{QString::fromUtf8("Notas Artículo")});
+    EXPECT_EQ(notas, QString::fromUtf8("Artículo: REC-200:Frágil\nNo apilar"));
+    EXPECT_TRUE(soloLectura);
+}
+
+TEST_F(RuleWindowsTest, IrisLookupsShowOnlyTheCodeSetInUseAndHandBackTheCode) {
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    TDMHooks& h = DM->Hooks;
+    struct Caso {
+        const char* campo;
+        const char* tabla;
+        const char* objeto;
+        const char* elegido;  // nullptr: closed without a pick
+        const char* titulo;
+    };
+    const Caso casos[] = {
+        {"IRIS_DEFECTO", "DEFECTO", "STANDARD", "A02", "Búsqueda IRIS - Defecto"},
+        {"IRIS_SECCION", "SECCION", kOtro, "X01", "Búsqueda IRIS - Sección"},
+        {"IRIS_REPARACION", "REPARACION", kOtro, "X02", "Ventana de Localización"},
+        {"IRIS_CONDICION", "CONDICION", "STANDARD", "A01", "Ventana de Localización"},
+        {"IRIS_CONDICION", "CONDICION", "STANDARD", nullptr, "Ventana de Localización"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + (c.elegido ? " picked" : " closed"));
+        QStringList vistas;
+        responde({c.elegido ? elige(1, c.elegido, &vistas) : [&vistas](QDialog& d) {
+            vistas = filas(d, 1);
+            d.reject();
+        }});
+        QString codigo = "ZZZ";
+        EXPECT_EQ(h.BuscaCodigoIRIS(c.campo, c.tabla, c.objeto, "X", codigo), c.elegido != nullptr);
+        EXPECT_EQ(titulos_, QStringList{QString::fromUtf8(c.titulo)});
+        EXPECT_EQ(vistas, QString(c.objeto) == "STANDARD" ? (QStringList{"A01", "A02"}) : (QStringList{"X01", "X02"}));
+        EXPECT_EQ(codigo, c.elegido ? QString(c.elegido) : QString("ZZZ"));
+    }
+
+    // Symptoms: the code list follows the group and the detail to the
+    // nearest code (2 + A is 2A, 1 + B is 2A too: no 1B); it starts near the typed value.
+    QStringList seguidos;
+    responde({[&](QDialog& d) {
+        auto* s = qobject_cast<workshop::TVLocSintomas*>(&d);
+        ASSERT_TRUE(s);
+        QStringList codigos;
+        for (int i = 0; i < s->Sintomas->rowCount(); ++i) codigos << s->Sintomas->item(i, 0)->text();
+        seguidos << codigos.join(",") << s->codigo();
+        for (const auto& [grupo, detalle] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+            s->Grupos->selectRow(grupo);
+            s->Detalles->selectRow(detalle);
+            seguidos << s->codigo();
+        }
+        d.accept();
+    }});
+    QString codigo;
+    EXPECT_TRUE(h.BuscaCodigoIRIS("IRIS_SINTOMA", "SINTOMA", "STANDARD", "2C", codigo));
+    EXPECT_EQ(titulos_, QStringList{QString::fromUtf8("Búsqueda IRIS - Síntomas")});
+    EXPECT_EQ(seguidos, (QStringList{"1A,2A,2B,2D", "2D", "2A", "2A", "2B"}));
+    EXPECT_EQ(codigo, "2B");
+
+    responde({cierra});
+    codigo = "ZZZ";
+    EXPECT_FALSE(h.BuscaCodigoIRIS("IRIS_SINTOMA", "SINTOMA", "STANDARD", "", codigo));
+    EXPECT_EQ(codigo, "ZZZ");
+}
+
+// A repair line with a code that is no article: the rule opens the lookup,
+// the article and serial picked there are loaded and its notes are shown.
+TEST_F(RuleWindowsTest, SparePartSearchLoadsTheArticlePickedInTheWindow) {
+    sql("INSERT INTO CLIENTES (NOMBRE) VALUES ('CLIENTE')");
+    sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_ENTRADA, NOMBRE, ALMACEN) "
+        "VALUES (20, 5, 0, CURRENT_DATE, 'CLIENTE', '01')");
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    ASSERT_NO_FATAL_FAILURE(muestraTodas(20));
+    Parametros.MostrarNotasArticulos = true;
+    db::Dataset& L = *DM->TLineasReparacion;
+    if (!L.isActive()) L.open();
+    L.append();
+    L["CODIGO_RECAMBIO"].setAsString("REC-2");
+    L["UNIDADES"].setAsDouble(1);
+
+    QStringList vistas;
+    QString notas;
+    responde({elige(0, "REC-200", &vistas), elige(1, "S2"), [&](QDialog& d) {
+                  if (auto* t = d.findChild<QPlainTextEdit*>()) notas = t->toPlainText();
+                  d.reject();
+              }});
+    EXPECT_TRUE(DM->BuscaRecambios("01", L, 1, false, false));
+    EXPECT_EQ(vistas, (QStringList{"REC-200", "REC-300"}));  // by code, from the typed one
+    EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "REC-200");
+    EXPECT_EQ(L["DESCRIPCION"].asString(), "FUENTE");
+    EXPECT_EQ(L["NSERIE"].asString(), "S2");  // not the first serial: the one picked
+    EXPECT_EQ(notas, QString::fromUtf8("Frágil"));
+
+    // Closed without a pick: the line keeps what was typed.
+    L["CODIGO_RECAMBIO"].setAsString("NO-EXISTE");
+    responde({cierra});
+    EXPECT_TRUE(DM->BuscaRecambios("01", L, 1, false, false));
+    EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "NO-EXISTE");
+    EXPECT_EQ(L["DESCRIPCION"].asString(), "FUENTE");
+    L.cancel();
 }
 
 }  // namespace

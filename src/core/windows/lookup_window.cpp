@@ -250,7 +250,19 @@ int TVLoc::Localiza3(const QString& conexion, const QString& tabla, const QStrin
 int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
                              const QString& filtro, const QString& valor)
 {
-    abre(conexion, tabla, {}, campos, filtro);
+    abre(conexion, tabla, {}, campos, [&] { return ventanas::TraduceFiltro(info_, filtro); });
+    Busqueda = false;
+    posiciona(valor);
+    return muestra();
+}
+
+int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
+                             const QString& columna, const db::Value& igual, const QString& valor)
+{
+    abre(conexion, tabla, {}, campos, [&] {
+        const QString col = ventanas::Identificador(info_.compruebaColumna(columna));
+        return ventanas::Condicion{col + " = " + ventanas::Parametro("F1", igual), {{"F1", igual}}};
+    });
     Busqueda = false;
     posiciona(valor);
     return muestra();
@@ -271,7 +283,7 @@ int TVLoc::Busca(const QString& conexion, const QString& tabla, const QString& c
 // Closes what the last call left, binds the table with its order and filter
 // and fills the field list; nothing is shown yet.
 void TVLoc::abre(const QString& conexion, const QString& tabla, const QString& indice, const QString& campos,
-                 const QString& filtro)
+                 const std::function<ventanas::Condicion()>& filtro)
 {
     filtro_ = {};
     tabla_->cierra();
@@ -288,7 +300,7 @@ void TVLoc::abre(const QString& conexion, const QString& tabla, const QString& i
         orden = ventanas::CamposIndice(*conn_, info_, indice);
     else
         orden = info_.clavePrimaria;
-    filtro_ = ventanas::TraduceFiltro(info_, filtro);
+    filtro_ = filtro ? filtro() : ventanas::Condicion{};
     tabla_->abre(*conn_, info_, orden, filtro_);
     cargaDiseno();
     cbCampos_->clear();

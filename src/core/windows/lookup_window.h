@@ -41,6 +41,10 @@ public:
     int Localiza3(const QString& conexion, const QString& tabla, const QString& campos, const QString& valor);
     int LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
                           const QString& filtro, const QString& valor);
+    // As LocalizaConFiltro, restricted to the rows whose `columna` equals
+    // `igual`: the value is bound as a parameter, no filter text is made of it.
+    int LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
+                          const QString& columna, const db::Value& igual, const QString& valor);
     int Busca(const QString& conexion, const QString& tabla, const QString& campo);
 
     QLabel* Clave;       // the key text; after closing, the first column of the current row
@@ -70,8 +74,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // `filtro` is asked for the condition once the table is known (none when empty).
     void abre(const QString& conexion, const QString& tabla, const QString& indice, const QString& campos,
-              const QString& filtro);
+              const std::function<ventanas::Condicion()>& filtro);
     int muestra();
     void posiciona(const QString& valor);
     void Buscar(bool exacta);
