@@ -1,7 +1,6 @@
 #include "workshop/tsat_edicion.h"
 
 #include "common/parametros.h"
-#include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/data_grid.h"
@@ -43,7 +42,6 @@ protected:
 private:
     QToolButton* boton(QLayout* capa, const char* nombre, const QString& texto, const QString& ayuda = {});
     void construyeBarra();
-    void instalaGanchos();
     void preparaListaParaAlta();
     void aplica(const PasoLista& paso);
     void filtraPorValorCampo();
@@ -64,7 +62,6 @@ EdicionTSAT::EdicionTSAT(TSAT& w)
     : QObject(&w), w_(w), paginas_(*w.paginas()), edicion_(new EdicionOrden(*DM, *w.paginas(), this)),
       destino_{*w.lista(), {}, {}, w.ImgBloqueado} {
     EnlazaVentanasPaginas(paginas_, DM->DatabaseMAESTROS, *DM->TReparaciones);
-    instalaGanchos();
     paginas_.reglas().operaciones().CambiaProceso = [this](int proceso) { w_.CambiaProceso(proceso); };
     edicion_->preparaListaParaAlta = [this] { preparaListaParaAlta(); };
     // "Pulsar / Levantar todos los botones" pressed, with its rule.
@@ -109,44 +106,8 @@ EdicionTSAT::EdicionTSAT(TSAT& w)
     });
 }
 
-EdicionTSAT::~EdicionTSAT() {
-    // The data module outlives the window by a little: its searches pick nothing then.
-    if (DM) {
-        DM->Hooks.LocalizaArticulo = {};
-        DM->Hooks.BuscaCodigoIRIS = {};
-        DM->Hooks.MuestraNotasArticulo = {};
-    }
-}
-
-// The article and IRIS lookups of the lines through the lookup window.
-void EdicionTSAT::instalaGanchos() {
-    TDMHooks& h = DM->Hooks;
-    h.LocalizaArticulo = [this](const QString& indice, const QString& valor, TArticuloElegido& elegido) {
-        TVLoc v(&w_);
-        if (v.Localiza2("MAESTROS", "ARTICULOS", indice, valor) != 1)
-            return false;
-        elegido.Codigo = v.Clave->text();
-        return !elegido.Codigo.isEmpty();
-    };
-    h.BuscaCodigoIRIS = [this](const QString& campo, const QString& tabla, const QString& objeto,
-                               const QString& valor, QString& codigo) {
-        TVLoc v(&w_);
-        const bool porObjeto = !objeto.isEmpty() && (campo == QLatin1String("IRIS_REPARACION") ||
-                                                     campo == QLatin1String("IRIS_CONDICION"));
-        // The window parses the filter into a parameterized condition.
-        const int r = porObjeto ? v.LocalizaConFiltro("MAESTROS", tabla, QString(),
-                                                      QString("OBJETO = '%1'").arg(QString(objeto).replace('\'', "''")),
-                                                      valor)
-                                : v.Localiza2("MAESTROS", tabla, QString(), valor);
-        if (r != 1)
-            return false;
-        codigo = v.Clave->text();
-        return true;
-    };
-    h.MuestraNotasArticulo = [](const QString& codigo, const QString& notas) {
-        ui::Messages::information(QString::fromUtf8("Notas del artículo %1:\n%2").arg(codigo, notas));
-    };
-}
+// The spare-part and IRIS windows are the main window's rule hooks (tsat_hooks.cpp).
+EdicionTSAT::~EdicionTSAT() = default;
 
 QToolButton* EdicionTSAT::boton(QLayout* capa, const char* nombre, const QString& texto, const QString& ayuda) {
     auto* b = new QToolButton;

@@ -290,6 +290,7 @@ protected:
             auto r = std::move(pendientes_.front());
             pendientes_.pop_front();
             r(*d);
+            if (d->isVisible()) d->reject();  // an answer that failed leaves no window waiting
         });
         vigilante_->start();
     }
