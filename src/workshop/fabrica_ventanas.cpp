@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/ui/messages.h"
+#include "workshop/ventanas/registro_ventanas.h"
 
 #include <QMap>
 
@@ -38,6 +39,7 @@ bool FabricaVentanas::Abre(const QString& clase, QWidget* propietario) {
 
 void RegistraVentanasPrograma() {
     // The windows of later work register here as they come.
+    RegistraVentanasTaller();
 }
 
 }  // namespace workshop

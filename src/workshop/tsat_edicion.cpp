@@ -17,6 +17,7 @@
 #include "workshop/menu_acciones.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
+#include "workshop/ventanas/loc_filtro.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -45,6 +46,7 @@ private:
     void preparaListaParaAlta();
     void aplica(const PasoLista& paso);
     void filtraPorValorCampo();
+    void buscaPorCampo(const QString& porDefecto);
     void muestraFiltro();
     void eliminaActual();
     db::Dataset* navegador() const;
@@ -217,6 +219,14 @@ void EdicionTSAT::filtraPorValorCampo() {
     aplica(busquedas_.AlternaFiltroCampo(condicion));
 }
 
+void EdicionTSAT::buscaPorCampo(const QString& porDefecto) {
+    TVLocFiltro v(*DM, &w_);
+    v.filtroUsuario = w_.lista()->filtroUsuario;
+    const bool entregadas = w_.sbEntregadas && w_.sbEntregadas->isChecked();
+    if (v.SeleccionaFiltro(DM->dsTReparaciones, CampoBuscado(paginas_.campoActivo(), porDefecto), entregadas, {}) == 1)
+        aplica(busquedas_.CondicionElegida(v.FiltroSeleccionado));
+}
+
 void EdicionTSAT::eliminaActual() {
     // The rights mark the order's dataset (the access row "Borrar" denies it).
     edicion_->puedeBorrar = DM->TReparaciones->property("Tag").toInt() == 1;
@@ -227,7 +237,7 @@ bool EdicionTSAT::atiende(AccionTecla a) const {
     switch (a) {
     case AccionTecla::BorraCampoActivo: case AccionTecla::BuscaPorCodigoBarras: case AccionTecla::BuscaPorNumero:
     case AccionTecla::BuscaPorNombre: case AccionTecla::EntradaArticulo: case AccionTecla::FiltraPorValorCampo:
-    case AccionTecla::Elimina: case AccionTecla::EditaOGraba: case AccionTecla::Cancela: case AccionTecla::Refresca:
+    case AccionTecla::BuscaPorCampo: case AccionTecla::Elimina: case AccionTecla::EditaOGraba: case AccionTecla::Cancela: case AccionTecla::Refresca:
     case AccionTecla::Inserta:
         return true;
     default:
@@ -247,7 +257,9 @@ void EdicionTSAT::ejecuta(AccionTecla a) {
         if (QWidget* nombre = paginas_.control("NOMBRE"))
             nombre->setFocus();
         aplica(busquedas_.ReiniciaParaNombre());
+        buscaPorCampo(QStringLiteral("NOMBRE"));
         break;
+    case AccionTecla::BuscaPorCampo: buscaPorCampo(QStringLiteral("NUMERO")); break;
     case AccionTecla::EntradaArticulo: edicion_->ArticuloRapido(); break;
     case AccionTecla::FiltraPorValorCampo: filtraPorValorCampo(); break;
     case AccionTecla::Elimina: eliminaActual(); break;

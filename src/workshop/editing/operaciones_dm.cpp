@@ -3,6 +3,9 @@
 #include "core/utils/distance.h"
 #include "datamodule/dm.h"
 #include "workshop/editing/tipo_precio.h"
+#include "workshop/ventanas/modelos.h"
+
+#include <QApplication>
 
 namespace workshop {
 
@@ -15,6 +18,9 @@ OperacionesOrden OperacionesOrdenDM(TDM& dm) {
     };
     o.BuscaCodigoProvincia = [&dm](const QString& pueblo, db::Dataset& tabla) {
         dm.BuscaCodigoProvincia(pueblo, tabla);
+    };
+    o.EscogeModelo = [](const QList<ModeloCatalogo>& filas) {
+        return EscogeModelo(filas, QApplication::activeWindow());
     };
     o.GetNumero = [&dm](const QString& nombre, int& n) { return dm.GetNumero(nombre, n); };
     o.BuscaAparatoYCliente = [&dm](const QString& serie) { dm.BuscaAparatoYCliente(serie); };

@@ -1,0 +1,39 @@
+#include "workshop/ventanas/registro_ventanas.h"
+
+#include "datamodule/dm.h"
+#include "workshop/editing/paginas_orden.h"
+#include "workshop/fabrica_ventanas.h"
+#include "workshop/tsat.h"
+#include "workshop/ventanas/borra_historico.h"
+#include "workshop/ventanas/modelos.h"
+#include "workshop/ventanas/reciclado.h"
+
+namespace workshop {
+
+namespace {
+template <class Ventana>
+FabricaVentanas::Abridor abridor(bool refrescaLista) {
+    return [refrescaLista](QWidget* propietario) {
+        if (!DM) return;
+        {
+            Ventana w(*DM, propietario);
+            w.exec();
+        }
+        // The list shows what the window changed.
+        if (auto* sat = qobject_cast<TSAT*>(propietario); sat && refrescaLista) sat->SBFiltrosClick();
+    };
+}
+}  // namespace
+
+void RegistraVentanasTaller() {
+    FabricaVentanas::Registra("TFBorraHistorico", abridor<TFBorraHistorico>(true));
+    FabricaVentanas::Registra("TFGeneraModelos", abridor<TFGeneraModelos>(false));
+    FabricaVentanas::Registra("TFRegeneracionAparatosClientes", abridor<TFRegeneracionAparatosClientes>(false));
+    FabricaVentanas::Registra("#EntradaRapida", [](QWidget* propietario) {
+        if (auto* sat = qobject_cast<TSAT*>(propietario); sat && sat->paginas())
+            sat->paginas()->setCurrentIndex(TPaginasOrden::Resguardo);
+        abridor<TFReciclado>(true)(propietario);
+    });
+}
+
+}  // namespace workshop

@@ -1,0 +1,38 @@
+#include "ventanas_fixture.h"
+
+#include "platform/db/query.h"
+
+#include <QTimer>
+
+namespace test {
+
+void VentanasTest::SetUp() {
+    DatabaseTest::SetUp();
+    dm_ = std::make_unique<TDM>();
+    dm_->DatabaseMAESTROS.open(params());
+}
+
+void VentanasTest::TearDown() {
+    dm_.reset();
+    DatabaseTest::TearDown();
+}
+
+void VentanasTest::orden(int numero, const QString& nombre, int proceso) {
+    exec("INSERT INTO REPARACIONES (NUMERO, NOMBRE, PROCESO) VALUES (:N, :NOMBRE, :P)",
+         {{"N", numero}, {"NOMBRE", nombre}, {"P", proceso}});
+}
+
+QList<int> VentanasTest::numeros(const QString& sql, const db::Params& p) {
+    db::Query q(dmConn(), sql);
+    q.setParams(p);
+    q.execute();
+    QList<int> r;
+    while (q.next()) r << int(q.value(0).asInt());
+    return r;
+}
+
+void EnVentanaModal(std::function<void()> accion) {
+    QTimer::singleShot(0, std::move(accion));
+}
+
+}  // namespace test
