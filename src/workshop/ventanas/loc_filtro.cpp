@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,9 +141,14 @@ void TVLocFiltro::preparaDiseno() {
     // No layout yet: one column per field of the table, saved for the next time.
     const QString fichero = ficheroDiseno();
     if (QFileInfo::exists(fichero)) return;
+    // The columns a search is read by come first; each wide enough for its title.
+    QStringList columnas = utils::ColumnasTabla(dm_.DatabaseMAESTROS, "REPARACIONES");
+    const QStringList primeras{"NUMERO", "NOMBRE", "MARCA", "MODELO", "TIPO_APARATO", "F_ENTRADA", "PROCESO"};
+    for (auto it = primeras.crbegin(); it != primeras.crend(); ++it)
+        if (columnas.removeOne(*it)) columnas.prepend(*it);
     ui::GridLayout d;
-    for (const QString& c : utils::ColumnasTabla(dm_.DatabaseMAESTROS, "REPARACIONES"))
-        d.columns.append({c, c, 90, false});
+    const QFontMetrics fm(grid_->horizontalHeader()->font());
+    for (const QString& c : columnas) d.columns.append({c, c, qMax(70, fm.horizontalAdvance(c) + 24), false});
     ui::guard([&] { d.save(fichero); });
 }
 
