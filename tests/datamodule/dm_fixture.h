@@ -19,9 +19,12 @@ protected:
     // A second data module on the same database, as another workstation.
     std::unique_ptr<TDM> otroPuesto();
     db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asInt(); }
     void exec(const QString& sql, const db::Params& p = {}) { conn().execute(sql, p); }
+    // The module's own connection, for work that must see what it holds open.
+    db::Connection& dmConn() { return dm_->DatabaseMAESTROS; }
 
-private:
+    // Created and connected by SetUp; fixtures of other areas configure it further.
     std::unique_ptr<TDM> dm_;
 };
 

@@ -3,15 +3,12 @@
 namespace test {
 
 void EditingTest::SetUp() {
-    DatabaseTest::SetUp();
-    dm_ = std::make_unique<TDM>();
-    dm_->DatabaseMAESTROS.open(params());
+    DMTest::SetUp();
 }
 
 void EditingTest::TearDown() {
     tablas_.clear();
-    dm_.reset();
-    DatabaseTest::TearDown();
+    DMTest::TearDown();
 }
 
 db::TableDataset& EditingTest::tabla(const QString& nombre) {

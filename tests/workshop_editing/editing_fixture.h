@@ -3,9 +3,8 @@
 // over REPARACIONES on its connection, and a log of the calls the rules
 // make outside themselves.
 
-#include "datamodule/dm.h"
+#include "datamodule/dm_fixture.h"
 #include "platform/db/table_dataset.h"
-#include "support/database_fixture.h"
 
 #include <QStringList>
 
@@ -17,14 +16,11 @@
 
 namespace test {
 
-class EditingTest : public DatabaseTest {
+class EditingTest : public DMTest {
 protected:
-    EditingTest() : DatabaseTest("current") {}
     void SetUp() override;
     void TearDown() override;
 
-    TDM& dm() { return *dm_; }
-    db::Connection& dmConn() { return dm_->DatabaseMAESTROS; }
     db::Value scalar(const QString& sql, const db::Params& p = {}) { return dmConn().scalar(sql, p); }
     void exec(const QString& sql, const db::Params& p = {}) { dmConn().execute(sql, p); }
 
@@ -38,7 +34,6 @@ protected:
     QStringList llamadas;  // "Operation(arguments)" in call order
 
 private:
-    std::unique_ptr<TDM> dm_;
     std::vector<std::unique_ptr<db::TableDataset>> tablas_;
 };
 

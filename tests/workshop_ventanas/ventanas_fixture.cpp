@@ -7,14 +7,11 @@
 namespace test {
 
 void VentanasTest::SetUp() {
-    DatabaseTest::SetUp();
-    dm_ = std::make_unique<TDM>();
-    dm_->DatabaseMAESTROS.open(params());
+    DMTest::SetUp();
 }
 
 void VentanasTest::TearDown() {
-    dm_.reset();
-    DatabaseTest::TearDown();
+    DMTest::TearDown();
 }
 
 void VentanasTest::orden(int numero, const QString& nombre, int proceso) {

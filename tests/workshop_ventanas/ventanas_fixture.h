@@ -2,8 +2,7 @@
 // A data module on its own copy of the upgraded database with a few
 // repair orders, and a way to act inside a modal window.
 
-#include "datamodule/dm.h"
-#include "support/database_fixture.h"
+#include "datamodule/dm_fixture.h"
 
 #include <QList>
 #include <QString>
@@ -14,22 +13,16 @@
 
 namespace test {
 
-class VentanasTest : public DatabaseTest {
+class VentanasTest : public DMTest {
 protected:
-    VentanasTest() : DatabaseTest("current") {}
     void SetUp() override;
     void TearDown() override;
 
-    TDM& dm() { return *dm_; }
-    db::Connection& dmConn() { return dm_->DatabaseMAESTROS; }
     db::Value scalar(const QString& sql, const db::Params& p = {}) { return dmConn().scalar(sql, p); }
     void exec(const QString& sql, const db::Params& p = {}) { dmConn().execute(sql, p); }
     void orden(int numero, const QString& nombre, int proceso);
     // The numbers `sql` selects, in its order.
     QList<int> numeros(const QString& sql, const db::Params& p = {});
-
-private:
-    std::unique_ptr<TDM> dm_;
 };
 
 // Runs `accion` once the next modal window's loop is running.

@@ -7,7 +7,7 @@
 namespace test {
 
 void RepairLinesTest::SetUp() {
-    DatabaseTest::SetUp();
+    DMTest::SetUp();
     utils::FormatoRegional f;
     f.decimalesMoneda = 2;
     utils::setFormatoRegional(f);
@@ -18,20 +18,17 @@ void RepairLinesTest::SetUp() {
     ParametrosUsuario.Almacen = "01";
 
     msgs = std::make_unique<ScriptedMessages>();
-    dm_ = std::make_unique<TDM>();
-    dm_->DatabaseMAESTROS.open(params());
     dm_->ConfiguraDM();
     muestra(-1);
     dm_->TReparaciones->open();
 }
 
 void RepairLinesTest::TearDown() {
-    dm_.reset();
     msgs.reset();
     Parametros = TipoParametrosDefecto();
     ParametrosUsuario = TipoParametrosUsuario();
     EsSATPhilips = false;
-    DatabaseTest::TearDown();
+    DMTest::TearDown();
 }
 
 int RepairLinesTest::orden(const db::Params& columnas) {

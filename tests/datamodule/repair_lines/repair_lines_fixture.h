@@ -2,8 +2,7 @@
 // A data module on its own copy of the upgraded database with the repair
 // order datasets open as the main window opens them, and scripted dialogs.
 
-#include "datamodule/dm.h"
-#include "support/database_fixture.h"
+#include "datamodule/dm_fixture.h"
 
 #include "platform/ui/support/scripted_messages.h"
 
@@ -11,17 +10,12 @@
 
 namespace test {
 
-class RepairLinesTest : public DatabaseTest {
+class RepairLinesTest : public DMTest {
 protected:
-    RepairLinesTest() : DatabaseTest("current") {}
     void SetUp() override;
     void TearDown() override;
 
-    TDM& dm() { return *dm_; }
     db::Dataset& R() { return *dm_->TReparaciones; }
-    db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
-    qint64 count(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asInt(); }
-    void exec(const QString& sql, const db::Params& p = {}) { conn().execute(sql, p); }
     // Stock of article `a` in warehouse 01, and a column of the article (0 when empty).
     double stock(const char* a) {
         return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = '01' AND CODIGO_ARTICULO = :C", {{"C", QString(a)}})
@@ -38,9 +32,6 @@ protected:
     void muestra(int numero);
 
     std::unique_ptr<ScriptedMessages> msgs;
-
-private:
-    std::unique_ptr<TDM> dm_;
 };
 
 }  // namespace test

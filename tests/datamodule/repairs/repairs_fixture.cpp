@@ -8,7 +8,7 @@ namespace test {
 const QString RepairsTest::kCliente = QStringLiteral("CLIENTE UNO");
 
 void RepairsTest::SetUp() {
-    DatabaseTest::SetUp();
+    DMTest::SetUp();
     Parametros = TipoParametrosDefecto();
     ParametrosUsuario = TipoParametrosUsuario();
     ParametrosUsuario.Usuario = "PRUEBAS";
@@ -29,8 +29,6 @@ void RepairsTest::SetUp() {
     exec("INSERT INTO ESTADOS (ORDEN, DESCRIPCION, TAG) VALUES (2, 'Urgente', 2)");
 
     msgs = std::make_unique<ScriptedMessages>();
-    dm_ = std::make_unique<TDM>();
-    dm_->DatabaseMAESTROS.open(params());
     dm_->ConfiguraDM();
     dm_->QRep->setSql("SELECT * FROM REPARACIONES WHERE NUMERO = -1");
     dm_->QRep->open();
@@ -38,11 +36,10 @@ void RepairsTest::SetUp() {
 }
 
 void RepairsTest::TearDown() {
-    dm_.reset();
     msgs.reset();
     Parametros = TipoParametrosDefecto();
     ParametrosUsuario = TipoParametrosUsuario();
-    DatabaseTest::TearDown();
+    DMTest::TearDown();
 }
 
 void RepairsTest::muestra(int numero) {

@@ -3,8 +3,7 @@
 // of a plain workshop, a known customer and a few processes and states, and
 // the repair order datasets open the way the main window opens them.
 
-#include "datamodule/dm.h"
-#include "support/database_fixture.h"
+#include "datamodule/dm_fixture.h"
 
 #include "platform/ui/support/scripted_messages.h"
 
@@ -14,17 +13,12 @@
 
 namespace test {
 
-class RepairsTest : public DatabaseTest {
+class RepairsTest : public DMTest {
 protected:
-    RepairsTest() : DatabaseTest("current") {}
     void SetUp() override;
     void TearDown() override;
 
-    TDM& dm() { return *dm_; }
     db::Dataset& R() { return *dm_->TReparaciones; }
-    db::Value scalar(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p); }
-    qint64 count(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asInt(); }
-    void exec(const QString& sql, const db::Params& p = {}) { conn().execute(sql, p); }
 
     // The list shows order `numero` and TReparaciones follows it.
     void muestra(int numero);
@@ -38,9 +32,6 @@ protected:
 
     static const QString kCliente;  // on file, with a postal code and a condition
     std::unique_ptr<ScriptedMessages> msgs;
-
-private:
-    std::unique_ptr<TDM> dm_;
 };
 
 }  // namespace test
