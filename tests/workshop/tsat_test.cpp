@@ -16,9 +16,11 @@
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
 #include "workshop/ventanas_recambios_iris.h"
+#include "workshop/editing/paginas_orden.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -192,6 +194,38 @@ TEST_F(TSATTest, ProcessButtonMovesTheOrderPickedInTheList) {
     EXPECT_EQ((*DM->QRep)["NUMERO"].asInt(), elegida);
     EXPECT_EQ((*DM->QRep)["PROCESO"].asInt(), 4);
     EXPECT_EQ(msgs_->texts(), (QStringList(2, QString::fromUtf8("¿Cambiar Estado?"))));
+}
+
+TEST_F(TSATTest, StartUpLoadsTheClaimModelsAndTheLineGridLayouts) {
+    for (const char* m : {"32PFL", "28PW6006"})
+        sql("INSERT INTO PHCLAIM_MODELS (CLAIM_MODEL) VALUES (:M)", {{"M", QString(m)}});
+    sql("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('SONY', 'TV', 'KD55')");
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    workshop::TPaginasOrden* paginas = sat_->paginas();
+    ASSERT_TRUE(paginas);
+    EXPECT_EQ(paginas->ModelosPhilips, QStringList({"28PW6006", "32PFL"}));
+    EXPECT_TRUE(paginas->ModelosCasio.isEmpty()) << "no Casio claim table in this database";
+
+    auto modelos = [&](const QString& marca) {
+        auto* cbMarca = qobject_cast<QComboBox*>(paginas->control("MARCA"));
+        auto* cbTipo = qobject_cast<QComboBox*>(paginas->control("TIPO_APARATO"));
+        cbMarca->setEditText(marca);
+        cbTipo->setEditText("TV");
+        paginas->CargaComboModelos();
+        auto* cb = qobject_cast<QComboBox*>(paginas->control("MODELO"));
+        QStringList items;
+        for (int i = 0; i < cb->count(); ++i)
+            if (!cb->itemText(i).isEmpty()) items << cb->itemText(i);
+        return items;
+    };
+    Parametros.MarcaPhillips = "PHILIPS";
+    EXPECT_EQ(modelos("PHILIPS"), QStringList({"28PW6006", "32PFL"}));
+    EXPECT_EQ(modelos("SONY"), QStringList({"KD55"}));
+    EXPECT_TRUE(modelos("CASIO").isEmpty());
+
+    // The line grids got their layout files, and with them their pop-up.
+    for (workshop::GridOrden g : {workshop::GridOrden::LineasPresupuesto, workshop::GridOrden::LineasReparacion})
+        EXPECT_TRUE(paginas->grid(g)->layoutMenu()) << int(g);
 }
 
 TEST_F(TSATTest, RulesAskTheirQuestionsThroughTheWindowsOfTheMainWindow) {

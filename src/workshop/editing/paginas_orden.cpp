@@ -871,9 +871,13 @@ void TPaginasOrden::CargaComboDepositarios() {
 void TPaginasOrden::CargaComboMarcas() { cargaCombo("MARCA", lee("SELECT MARCA FROM MARCAS ORDER BY MARCA")); }
 
 void TPaginasOrden::CargaComboModelos() {
+    const QString marca = textoDe("MARCA");
     const QStringList modelos =
-        lee("SELECT MODELO FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO ORDER BY MODELO",
-            {{"MARCA", textoDe("MARCA")}, {"TIPO", textoDe("TIPO_APARATO")}});
+        !marca.isEmpty() && marca == Parametros.MarcaPhillips ? ModelosPhilips
+        : marca == QLatin1String("CASIO")                     ? ModelosCasio
+                                                              : lee("SELECT MODELO FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO "
+                                                                    "ORDER BY MODELO",
+                                                                    {{"MARCA", marca}, {"TIPO", textoDe("TIPO_APARATO")}});
     cargaCombo("MODELO", modelos);
     cargaCombo("MODELO_SUSTUTUCION", modelos);
 }

@@ -71,6 +71,10 @@ public:
     void CargaComboDepositarios();
     void CargaComboMarcas();
     void CargaComboModelos();
+    // The warranty claim models the main window loads at its start-up: the
+    // model list of the Philips brand (the general setting) and of CASIO.
+    QStringList ModelosPhilips;
+    QStringList ModelosCasio;
     void CargaComboCondiciones();
     void CargaComboOperarios();
     void CargaComboOrigenes();
