@@ -116,7 +116,7 @@ void FieldLink::refresh() {
 // ---- DbEdit ----------------------------------------------------------------
 
 DbEdit::DbEdit(QWidget* parent)
-    : QLineEdit(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
+    : MaskedLineEdit(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!link_.beginEdit()) load();
     });
@@ -143,6 +143,7 @@ void DbEdit::load() {
                      : 32767);
     setReadOnly(!f || !link_.isWritable());
     setText(f ? formatValue(f->value(), f) : QString());
+    if (hasFocus()) caretToFirstBlank();  // a new record under the caret
     setModified(false);
     refused_ = QString();  // the field's own text: a refusal before is over
 }
@@ -395,7 +396,7 @@ void DbRadioGroup::store(int index) {
 
 DbDateEdit::DbDateEdit(QWidget* parent)
     : QWidget(parent), link_(this, [this] { load(); }, [this] { return store(); }),
-      edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
+      edit_(new MaskedLineEdit(this)), button_(new QToolButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
@@ -443,6 +444,7 @@ void DbDateEdit::load() {
     button_->setEnabled(writable);
     const QDate d = f ? f->asDate() : QDate();
     edit_->setText(d.isValid() ? d.toString(formatoFecha(mask_)) : QString());
+    if (edit_->hasFocus()) edit_->caretToFirstBlank();  // a new record under the caret
     edit_->setModified(false);
     refused_ = QString();
 }

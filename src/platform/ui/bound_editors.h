@@ -7,6 +7,7 @@
 // edit, the editor goes back to the field's value.
 
 #include "platform/ui/edit_mask.h"
+#include "platform/ui/masked_line_edit.h"
 
 #include "platform/db/data_source.h"
 #include "platform/db/value.h"
@@ -64,7 +65,7 @@ private:
 
 // Line edit: the field's size limits it; an edit mask ("!99/99/0000;1;_")
 // comes from the field or is set here.
-class DbEdit : public QLineEdit {
+class DbEdit : public MaskedLineEdit {
     Q_OBJECT
 public:
     explicit DbEdit(QWidget* parent = nullptr);
@@ -201,7 +202,7 @@ private:
     void load();
     void popupCalendar();
     FieldLink link_;
-    QLineEdit* edit_;
+    MaskedLineEdit* edit_;
     QToolButton* button_;
     EditMask mask_;
     QString refused_;
