@@ -5,6 +5,7 @@
 #include "platform/db/environment.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/translation.h"
 #include "purchasing/loc_articulos.h"
 #include "sales/busca_dir_envio.h"
 #include "sales/listado_albaranes_pedido.h"
@@ -19,6 +20,7 @@
 int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
+    ui::installSpanishTranslation();
     QApplication::setApplicationVersion(kVersionPrograma);
     QApplication::setApplicationDisplayName(kNombreProducto);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));

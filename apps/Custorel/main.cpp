@@ -4,6 +4,7 @@
 #include "platform/db/environment.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/translation.h"
 #include "tools/backup/custorel_window.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     const bool sinPantalla = automatico && !hasScreen();
     if (sinPantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::installSpanishTranslation();
     QApplication::setApplicationDisplayName("Backup Firebird Dravik");
     StderrResponder stderrResponder;
     if (sinPantalla) ui::Messages::setResponder(&stderrResponder);

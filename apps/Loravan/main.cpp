@@ -2,6 +2,7 @@
 // tables and settings into the Firebird database.
 
 #include "platform/db/environment.h"
+#include "platform/ui/translation.h"
 #include "tools/converter/loravan_window.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
+    ui::installSpanishTranslation();
     QApplication::setApplicationName("Loravan");
     QApplication::setApplicationDisplayName("Loravan");
     TMain Main;

@@ -5,6 +5,7 @@
 #include "platform/db/environment.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
+#include "platform/ui/translation.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
+    ui::installSpanishTranslation();
     QApplication::setApplicationDisplayName("Enlace Taliora ContaPlus");
     ui::guard([] { ui::styles::apply("Lavender Classico"); });
 
