@@ -21,6 +21,14 @@ QString formatosDocumentos() { return formatosRaiz() + QStringLiteral("Documento
 QString formatosInformes() { return formatosRaiz() + QStringLiteral("Informes/"); }
 QString formatosEtiquetas() { return formatosRaiz() + QStringLiteral("Etiquetas/"); }
 
+void completaFormatos(const QString& carpeta)
+{
+    const QString raiz = formatosRaiz();
+    const QString c = QDir::cleanPath(normalizaCarpeta(carpeta)) + '/';
+    if (!c.startsWith(raiz)) return;
+    os::completeFromShipped(QStringLiteral("Formatos Impresión/") + c.mid(raiz.size()));
+}
+
 QString normalizaCarpeta(const QString& carpeta)
 {
     QString c = carpeta;
@@ -31,6 +39,7 @@ QString normalizaCarpeta(const QString& carpeta)
 
 QStringList listaFormatos(const QString& carpeta)
 {
+    completaFormatos(carpeta);
     QDir dir(carpeta);
     QStringList nombres;
     const QFileInfoList files = dir.entryInfoList({"*.fr3"}, QDir::Files, QDir::Name | QDir::IgnoreCase);

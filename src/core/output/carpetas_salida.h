@@ -17,6 +17,11 @@ QString formatosDocumentos();  // ".../Documentos/"
 QString formatosInformes();    // ".../Informes/"
 QString formatosEtiquetas();   // ".../Etiquetas/"
 
+// Fills a template folder under formatosRaiz() (and its subfolders) with
+// the shipped templates when it holds none yet; a folder with any file of
+// the user's stays as it is.
+void completaFormatos(const QString& carpeta);
+
 // "\" to "/", with a final "/" (an empty folder stays empty).
 QString normalizaCarpeta(const QString& carpeta);
 

@@ -132,6 +132,7 @@ void SalidaDocumentos::ImprimeDocumentoInforme(const QString& raiz, const QStrin
     numero = QDateTime::currentDateTime().toString("yyMMddhhmmsszzz").toLongLong();
 
     report::Report r;
+    completaFormatos(normalizaCarpeta(raiz) + carpeta);
     r.load(normalizaCarpeta(raiz) + carpeta + formato + ".fr3");
     if (r.hasQuery("qMain")) {
         report::ReportQuery q = r.query("qMain");

@@ -3,6 +3,7 @@
 #include "common/parametros.h"
 #include "core/utils/folders.h"
 #include "platform/net/http.h"
+#include "platform/os/paths.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/shell.h"
 #include "platform/ui/messages.h"
@@ -159,6 +160,9 @@ bool TFHelp::Navega(const QUrl& direccion)
 
 void TFHelp::MuestraTema(const QString& Tema)
 {
+    // The manual that ships with the program, into a program folder that has none.
+    if (os::readSetting("ServidorAyuda").trimmed().isEmpty())
+        ui::guard([] { os::completeFromShipped(QStringLiteral("Ayuda/")); });
     const QUrl u = DireccionTema(Tema);
     if (Parametros.AyudaWeb) {
         if (!abridor()(u))

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -59,6 +61,30 @@ TEST_F(HelpTest, PagesFromTheHelpFolder)
 
     msgs.expect(ui::MessageKind::Error, "No se encuentra la página de ayuda «NoHay.html».", ui::Result::Ok);
     EXPECT_EQ(muestra("NoHay.html"), "");
+}
+
+// A program folder without help gets the shipped manual: F1's start page
+// and every page it links to.
+TEST_F(HelpTest, ShippedManualOnAFreshProgramFolder)
+{
+    ASSERT_FALSE(QFileInfo::exists(env.programDir() + "/Ayuda"));
+    const QString inicio = muestra("");
+    EXPECT_TRUE(inicio.contains("Ayuda de Taliora Brenvo FB")) << inicio.toStdString();
+    const QString manual = env.programDir() + "/Ayuda/TalioraCS/Manual/";
+    QFile f(manual + kPaginaInicioAyuda);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    QStringList temas;
+    QRegularExpression enlace("href=\"([^\"]+\\.html)\"");
+    for (auto it = enlace.globalMatch(html); it.hasNext();) temas << QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
+    temas.removeAll(kPaginaInicioAyuda);  // each page's way back
+    EXPECT_EQ(temas, (QStringList{"EntradaReparaciones.html", "ListaYFiltros.html", "PaginasOrden.html",
+                                  "Impresion.html", "CopiasSeguridad.html"}));
+    for (const QString& t : temas) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_FALSE(muestra(t).isEmpty());
+    }
+    EXPECT_EQ(msgs.count(), 0);
 }
 
 TEST_F(HelpTest, PagesFromTheHelpServer)
