@@ -184,8 +184,8 @@ const std::vector<ColumnaParametro<U>>& TipoParametrosUsuario::Columnas() { retu
 
 void TipoParametrosDefecto::Carga(db::Connection& c) {
     const QString select = "SELECT * FROM PARAMETROS WHERE ID = 0";
-    if (db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS WHERE ID = 0").asInt() == 0)
-        db::Query::exec(c, "INSERT INTO PARAMETROS (ID) VALUES (0)");
+    const bool nueva = db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS WHERE ID = 0").asInt() == 0;
+    if (nueva) db::Query::exec(c, "INSERT INTO PARAMETROS (ID) VALUES (0)");
     db::Query q(c, select);
     q.execute();
     if (!q.next()) throw db::Error("No se encuentra la fila 0 de PARAMETROS");
@@ -193,12 +193,22 @@ void TipoParametrosDefecto::Carga(db::Connection& c) {
     q.close();
     EsSATPhilips = !EmpresaPhillips.isEmpty();
     ActualizandoFacturas = false;
+    bool guarda = false;
+    if (nueva) {
+        // A new database's row: new orders start in the first process
+        // ("Resguardo") with today's entry date, so the list's process
+        // buttons and day filter show them. A row that exists keeps its values.
+        ProcesoPorDefecto = 1;
+        FechaEntradaAuto = 1;
+        guarda = true;
+    }
     if (DirectorioCopiasPDF.isEmpty() || !QFileInfo(DirectorioCopiasPDF).isDir()) {
         DirectorioCopiasPDF = GetDirectorioPrograma() + "Documentos PDF";
         if (!QDir().mkpath(DirectorioCopiasPDF))
             throw files::FileError("No se puede crear la carpeta " + DirectorioCopiasPDF);
-        Guarda(c);
+        guarda = true;
     }
+    if (guarda) Guarda(c);
 }
 
 void TipoParametrosDefecto::Guarda(db::Connection& c) { GuardaColumnas(c, {}); }

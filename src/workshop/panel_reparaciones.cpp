@@ -135,8 +135,19 @@ FiltrosLista PanelReparaciones::LeeFiltros() const {
 
 bool PanelReparaciones::RefresoReparaciones() {
     db::QueryDataset& q = *dm_.QRep;
+    return reconstruye(q.isActive() && !q.isEmpty() ? int(q["NUMERO"].asInt()) : 0);
+}
+
+bool PanelReparaciones::RefresoReparacionesEn(int numero) {
+    db::QueryDataset& q = *dm_.QRep;
+    return reconstruye(numero) && q.isActive() && !q.isEmpty() && q["NUMERO"].asInt() == numero;
+}
+
+bool PanelReparaciones::reconstruye(int numero) {
+    db::QueryDataset& q = *dm_.QRep;
     if (c_.ImgBloqueado && c_.ImgBloqueado->isVisible()) {
         if (q.isActive()) q.refresh();
+        if (numero != 0 && q.isActive()) q.locate("NUMERO", {db::Value(numero)});
         return true;
     }
     const int cap = entero(c_.eNumeroReparaciones, -1);
@@ -148,7 +159,6 @@ bool PanelReparaciones::RefresoReparaciones() {
         ui::Messages::error(e.mensaje());
         return false;
     }
-    const int numero = q.isActive() && !q.isEmpty() ? int(q["NUMERO"].asInt()) : 0;
     return abre(consulta, cap, numero);
 }
 

@@ -69,6 +69,9 @@ public:
     // was refused or the database failed; the user has been told and the
     // list stays closed.
     bool RefresoReparaciones();
+    // The same, standing on order `numero` afterwards (a saved order);
+    // false also when the filters leave that order out of the list.
+    bool RefresoReparacionesEn(int numero);
     // The parts of the rebuild, for the searches and tests.
     FiltrosLista LeeFiltros() const;
     QString BotonesPulsados() const;
@@ -104,6 +107,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool reconstruye(int numero);
     bool abre(const ConsultaLista& c, int cap, int numero);
     void arrastra();
 

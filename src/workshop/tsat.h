@@ -161,6 +161,11 @@ private:
     void CargaComboOperarios();
     void OrdenaLista();
     void RefresoReparaciones();
+    // The list rebuilt on a saved order; the status bar says so when the
+    // filters leave it out.
+    void MuestraReparacionGrabada(int numero);
+    void preparaLista();
+    bool reconstruccionPendiente_ = false;
     void CargaComboOrigenes();
     void CargaFiltroFamilias();
     void AplicaDesactivarFiltrosEnAlta();

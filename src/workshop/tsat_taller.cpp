@@ -45,8 +45,10 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 using workshop::AccionTecla;
@@ -165,12 +167,40 @@ void TSAT::VinculaEventosReparaciones() {
     DM->TReparaciones->setHandler(db::DatasetEvent::AfterCancel, [this](db::Dataset&) {
         lista_->DBGrid1()->setEnabled(true);
     });
+    // After a save the list shows the saved order (a new one is not in it
+    // yet). The rebuild waits for the save to end: it reopens the list the
+    // order follows.
+    const db::DatasetHandler reglas = DM->TReparaciones->handler(db::DatasetEvent::AfterPost);
+    DM->TReparaciones->setHandler(db::DatasetEvent::AfterPost, [this, reglas](db::Dataset& d) {
+        if (reglas) reglas(d);
+        const int numero = int(d["NUMERO"].asInt());
+        if (numero == 0 || reconstruccionPendiente_) return;
+        reconstruccionPendiente_ = true;
+        QTimer::singleShot(0, this, [this, numero] {
+            reconstruccionPendiente_ = false;
+            ui::guard([&] { MuestraReparacionGrabada(numero); });
+        });
+    });
 }
 
-void TSAT::RefresoReparaciones() {
+void TSAT::MuestraReparacionGrabada(int numero) {
+    if (DM->TReparaciones->isEditing()) return;  // the user is already at the next one
+    preparaLista();
+    if (lista_->RefresoReparacionesEn(numero)) return;
+    // Said once, where it stays until the next message: not a question to answer.
+    if (DM->QRep->isActive())
+        statusBar()->showMessage(
+            QString::fromUtf8("La reparación %1 está grabada, pero los filtros de la lista no la muestran.").arg(numero));
+}
+
+void TSAT::preparaLista() {
     lista_->sqlListado = Parametros.sqlListado;
     lista_->descendente = Parametros.Orden != 0;
     lista_->filtroUsuario = FiltroReparaciones;
+}
+
+void TSAT::RefresoReparaciones() {
+    preparaLista();
     lista_->RefresoReparaciones();
 }
 

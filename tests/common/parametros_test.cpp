@@ -104,10 +104,24 @@ TEST_F(ParametrosTest, MissingRowIsInsertedWithTheDefaults) {
     ActualizandoFacturas = true;
     DB_ASSERT_NO_THROW(p.Carga(conn()));
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PARAMETROS WHERE ID = 0").asInt(), 1);
+    // A new row gives new orders a process the list shows and an entry date.
+    const QStringList propios = {"DirectorioCopiasPDF", "ProcesoPorDefecto", "FechaEntradaAuto"};
     for (const auto& c : TipoParametrosDefecto::Columnas()) {
-        if (QString(c.campo) == "DirectorioCopiasPDF") continue;
+        if (propios.contains(c.campo)) continue;
         EXPECT_EQ(fieldValue(p, c), defaultValue(c)) << c.campo;
     }
+    EXPECT_EQ(p.ProcesoPorDefecto, 1);
+    EXPECT_EQ(p.FechaEntradaAuto, 1);
+    EXPECT_EQ(conn().scalar("SELECT PROCESOPORDEFECTO FROM PARAMETROS WHERE ID = 0").asInt(), 1);
+    EXPECT_EQ(conn().scalar("SELECT FECHAENTRADAAUTO FROM PARAMETROS WHERE ID = 0").asInt(), 1);
+
+    // A row that exists keeps what it holds, empty values included.
+    DB_ASSERT_NO_THROW(conn().execute("UPDATE PARAMETROS SET PROCESOPORDEFECTO = NULL, FECHAENTRADAAUTO = 0"));
+    TipoParametrosDefecto otra;
+    DB_ASSERT_NO_THROW(otra.Carga(conn()));
+    EXPECT_EQ(otra.ProcesoPorDefecto, 0);
+    EXPECT_EQ(otra.FechaEntradaAuto, 0);
+    EXPECT_TRUE(conn().scalar("SELECT PROCESOPORDEFECTO FROM PARAMETROS WHERE ID = 0").isNull());
     EXPECT_EQ(p.Max_Records, 50000);
     EXPECT_TRUE(p.AgruparArticulos);
     EXPECT_TRUE(p.NumeroReadOnly);  // RESGUARDOEDITABLE null
