@@ -72,8 +72,8 @@ TSAT::TSAT(QWidget* parent) : QMainWindow(parent) {
     construyeTaller();
     construyeLista();
     creaAccesoDirecto = [](const QString& argumentos) {
-        utils::CreaAccesoDirecto(QCoreApplication::applicationFilePath(), argumentos, GetDirectorioPrograma(),
-                                 utils::GetDirectorioEscritorio(), kNombreProducto);
+        utils::CreaAccesosDirectosPrograma(QCoreApplication::applicationFilePath(), argumentos, GetDirectorioPrograma(),
+                                           kNombreProducto);
     };
 }
 

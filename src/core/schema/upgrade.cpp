@@ -212,11 +212,15 @@ UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options
     report.versionFound = lock.acquire();
     Runner runner(conn, lock, report);
     try {
+        std::vector<const Step*> chosen;
         for (const Step& step : all) {
             if (step.number > options.lastStep) break;
-            if (!stepChosen(step.number, report.versionFound)) continue;
-            report.stepsRun.push_back(step.number);
-            runner.run(step);
+            if (stepChosen(step.number, report.versionFound)) chosen.push_back(&step);
+        }
+        for (const Step* step : chosen) {
+            if (options.onStep) options.onStep(step->number, int(report.stepsRun.size()), int(chosen.size()));
+            report.stepsRun.push_back(step->number);
+            runner.run(*step);
         }
     } catch (const TakenOver&) {
     } catch (...) {

@@ -42,6 +42,9 @@ struct UpgradeReport {
 // VERSION row until the first is done and then finds nothing to do.
 struct UpgradeOptions {
     int lastStep = kVersionActual;  // later steps are not run (tests, tools)
+    // Before each chosen step: its number, how many chosen steps come
+    // before it and how many are chosen in all (a progress window's text).
+    std::function<void(int step, int done, int total)> onStep;
 };
 UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options = {});
 

@@ -15,6 +15,7 @@
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/progress_window.h"
 #include "platform/ui/styles.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QWidget>
+
+#include <memory>
 
 QString RolUsuario;
 
@@ -139,8 +142,8 @@ EntornoArranque EntornoArranque::programa() {
     e.rutaPrograma = QCoreApplication::applicationFilePath();
     e.login = &TArranque::LoginDialogo;
     e.creaAccesoDirecto = [] {
-        utils::CreaAccesoDirecto(QCoreApplication::applicationFilePath(), QString(), GetDirectorioPrograma(),
-                                 utils::GetDirectorioEscritorio(), kNombreProducto);
+        utils::CreaAccesosDirectosPrograma(QCoreApplication::applicationFilePath(), QString(), GetDirectorioPrograma(),
+                                           kNombreProducto);
     };
     e.buscaVersionNueva = &BuscaVersionNueva;
     return e;
@@ -237,9 +240,26 @@ void TArranque::ejecutaPaso(Paso p) {
     case Paso::VerificacionUsuario:
         if (!VerificaContrasenyaUsuario(*c, vUsuario, vContrasenya)) throw ParadaUsuario();
         break;
-    case Paso::ActualizandoDatabase:
-        schema::UpdateDatabase(*c);
+    case Paso::ActualizandoDatabase: {
+        // A long upgrade shows where it is; none shows when there is nothing to do.
+        std::unique_ptr<ui::ProgressWindow> progreso;
+        schema::UpgradeOptions o;
+        o.onStep = [&](int paso, int hechos, int total) {
+            if (!progreso) {
+                progreso = std::make_unique<ui::ProgressWindow>(QString::fromUtf8("Actualizando la base de datos"),
+                                                                ventana_ && ventana_->isVisible() ? ventana_ : nullptr);
+                progreso->start(total);
+            }
+            progreso->setText(QString::fromUtf8("Actualizando la base de datos a la versión %1 (paso %2 de %3)")
+                                  .arg(paso)
+                                  .arg(hechos + 1)
+                                  .arg(total));
+            progreso->setValue(hechos);
+            progreso->refresh();
+        };
+        schema::UpdateDatabase(*c, o);
         break;
+    }
     case Paso::ParametrosGenerales:
         Parametros.Carga(*c);
         if (auto* e = qobject_cast<QLineEdit*>(control("eNumeroReparaciones")))

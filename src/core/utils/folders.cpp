@@ -79,6 +79,25 @@ QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, co
     }
 }
 
+QStringList CreaAccesosDirectosPrograma(const QString& programa, const QString& argumentos,
+                                        const QString& carpetaPrograma, const QString& nombre)
+{
+    const QString carpeta = QDir::cleanPath(carpetaPrograma);
+    QStringList entorno;
+    if (carpeta != QDir::cleanPath(QFileInfo(programa).absolutePath()))
+        entorno << "BRENVO_HOME=" + carpeta;
+    try {
+        QStringList rutas{os::createDesktopShortcut(programa, argumentos, carpeta, os::applicationsFolder(), nombre,
+                                                    entorno)};
+        const QString escritorio = os::desktopFolder();
+        if (!escritorio.isEmpty())
+            rutas << os::createDesktopShortcut(programa, argumentos, carpeta, escritorio, nombre, entorno);
+        return rutas;
+    } catch (const std::runtime_error& e) {
+        throw Error(QString::fromStdString(e.what()));
+    }
+}
+
 bool EjecutaPrograma(const QString& fichero, const QString& parametros, const QString& carpeta)
 {
     return os::openWithDefault(fichero, parametros, carpeta);

@@ -53,6 +53,13 @@ QString GetDirectorioEscritorio();  // empty when there is none
 QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, const QString& carpetaTrabajo,
                           const QString& destino, const QString& nombre);
 
+// The program's shortcut: in the desktop menus' applications folder, and
+// on the desktop too when the user has one. It starts `programa` with
+// `argumentos` on the program folder `carpetaPrograma` (carried as
+// BRENVO_HOME when it is not the program's own folder). Returns the paths.
+QStringList CreaAccesosDirectosPrograma(const QString& programa, const QString& argumentos,
+                                        const QString& carpetaPrograma, const QString& nombre);
+
 // Opens the file with the user's program (an executable is started).
 bool EjecutaPrograma(const QString& fichero, const QString& parametros = {}, const QString& carpeta = {});
 QIcon GetIconoAsociado(const QString& fichero);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -45,9 +46,18 @@ QString quoteExecArgument(const QString& arg)
 
 QString createDesktopShortcut(const QString& target, const QString& arguments,
                               const QString& workingFolder, const QString& destinationFolder,
-                              const QString& linkName)
+                              const QString& linkName, const QStringList& environment)
 {
-    QStringList exec{quoteExecArgument(target)};
+    if (destinationFolder.isEmpty())
+        throw std::runtime_error(
+            QString("No hay carpeta donde crear el acceso directo «%1».").arg(linkName).toStdString());
+    QStringList exec;
+    if (!environment.isEmpty()) {
+        exec << QStringLiteral("env");
+        for (const QString& v : environment)
+            exec << quoteExecArgument(v);
+    }
+    exec << quoteExecArgument(target);
     for (const QString& a : QProcess::splitCommand(arguments))
         exec << quoteExecArgument(a);
 
@@ -68,6 +78,15 @@ QString createDesktopShortcut(const QString& target, const QString& arguments,
     // Desktops only start launchers that are executable.
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
     return path;
+}
+
+QString applicationsFolder()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        throw std::runtime_error(
+            QString("No se puede crear la carpeta de aplicaciones «%1».").arg(dir).toStdString());
+    return QDir::cleanPath(dir);
 }
 
 }  // namespace os

@@ -123,6 +123,60 @@ TEST_F(FoldersTest, DesktopShortcutIsAValidLauncher)
     EXPECT_THROW(utils::CreaAccesoDirecto(target, "", home(), home() + "no-existe", "X"), utils::Error);
 }
 
+// Where the program's shortcut goes and what it starts: the applications
+// folder of the desktop menus always, the desktop only when there is one,
+// and the program folder carried when it is not the executable's.
+TEST_F(FoldersTest, ProgramShortcutPaths)
+{
+    struct Caso {
+        const char* nombre;
+        bool escritorio;         // the user has a Desktop folder
+        const char* carpeta;     // program folder, relative to the home; "" = the executable's
+        const char* argumentos;
+        QStringList ficheros;    // relative to the home
+        const char* exec;        // %H the home, %P the executable
+    };
+    const Caso casos[] = {
+        {"sin escritorio", false, "", "", {".qttest/share/applications/Taliora Brenvo.desktop"}, "Exec=%P"},
+        {"con escritorio", true, "", "Principal=S",
+         {".qttest/share/applications/Taliora Brenvo.desktop", "Desktop/Taliora Brenvo.desktop"},
+         "Exec=%P Principal=S"},
+        {"otra carpeta", false, "taller", "Principal=N", {".qttest/share/applications/Taliora Brenvo.desktop"},
+         "Exec=env BRENVO_HOME=%Htaller %P Principal=N"},
+        {"carpeta con espacios", true, "mi taller", "",
+         {".qttest/share/applications/Taliora Brenvo.desktop", "Desktop/Taliora Brenvo.desktop"},
+         "Exec=env \"BRENVO_HOME=%Hmi taller\" %P"},
+    };
+    const QByteArray homeGuardado = qgetenv("HOME");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir usuario;
+        const QString h = usuario.path() + "/";
+        qputenv("HOME", usuario.path().toUtf8());
+        if (c.escritorio) QDir().mkpath(h + "Desktop");
+        const QString exe = h + "bin/BrenvoFB";
+        const QString carpeta = QString(c.carpeta).isEmpty() ? h + "bin/" : h + c.carpeta + "/";
+        const QStringList rutas = utils::CreaAccesosDirectosPrograma(exe, c.argumentos, carpeta, "Taliora Brenvo");
+        QStringList esperadas;
+        for (const QString& f : c.ficheros) esperadas << h + f;
+        EXPECT_EQ(rutas, esperadas);
+        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/Taliora Brenvo.desktop")) << "never in the working folder";
+        for (const QString& r : rutas) {
+            QFile f(r);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.toStdString();
+            const QStringList lineas = QString::fromUtf8(f.readAll()).split('\n');
+            const QString exec = QString(c.exec).replace("%H", h).replace("%P", exe);
+            EXPECT_TRUE(lineas.contains(exec)) << lineas.join('|').toStdString();
+            EXPECT_TRUE(lineas.contains("Path=" + QDir::cleanPath(carpeta)));
+            QProcess valida;
+            valida.start("desktop-file-validate", {r});
+            ASSERT_TRUE(valida.waitForFinished(30000));
+            EXPECT_EQ(valida.exitCode(), 0) << valida.readAllStandardOutput().toStdString();
+        }
+    }
+    qputenv("HOME", homeGuardado);
+}
+
 TEST_F(FoldersTest, PicturesInBlobs)
 {
     QImage img(8, 5, QImage::Format_RGB32);
