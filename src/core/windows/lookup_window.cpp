@@ -56,6 +56,15 @@ QToolButton* Navegacion(const QString& texto, const QString& ayuda, QWidget* par
     return b;
 }
 
+// Columns a user does not look for, out of the first layout of a table (the
+// user can put them back): the time of the last change, and a row number
+// "ID" beside other columns. The key is read from the data, shown or not.
+bool ColumnaTecnica(const db::Column& c, size_t columnas)
+{
+    if (c.name.compare("ULTIMA_MODIFICACION", Qt::CaseInsensitive) == 0) return true;
+    return columnas > 1 && c.name.compare("ID", Qt::CaseInsensitive) == 0 && c.type == db::Type::Integer;
+}
+
 int AnchoDefecto(const db::Column& c)
 {
     int caracteres = 10;
@@ -465,7 +474,8 @@ void TVLoc::keyPressEvent(QKeyEvent* e)
 ui::GridLayout TVLoc::disenoPorDefecto() const
 {
     ui::GridLayout d;
-    for (const auto& c : info_.columnas) d.columns.append({c.name, c.name, AnchoDefecto(c), false});
+    for (const auto& c : info_.columnas)
+        d.columns.append({c.name, c.name, ColumnaTecnica(c, info_.columnas.size()) ? 0 : AnchoDefecto(c), false});
     return d;
 }
 

@@ -216,26 +216,46 @@ struct GridDef {
     int pagina;
     const char* nombre;
     QStringList columnas;
+    // Column captions; a column without one shows its field's name.
+    QList<std::pair<const char*, const char*>> titulos;
 };
 
 const GridDef kGrids[] = {
     {GridOrden::LineasPresupuesto, 2, "DBGridRepuestosPresupuesto",
      {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "BRUTO", "DESCUENTO", "IMPORTE", "POSICION",
-      "MOSTRAR"}},
+      "MOSTRAR"},
+     {{"CODIGO_RECAMBIO", "Código Recambio"}, {"DESCRIPCION", "Descripción"}, {"UNIDADES", "Udes."},
+      {"PRECIO", "Precio"}, {"BRUTO", "Bruto"}, {"DESCUENTO", "Dto."}, {"IMPORTE", "Importe"},
+      {"POSICION", "Posición"}, {"DESCONTAR", "Descontar"}, {"MOSTRAR", "Mostrar"}}},
     {GridOrden::LineasReparacion, 3, "DBGridRepuestosReparacion",
      {"CODIGO_RECAMBIO", "DESCRIPCION", "POSICION", "UNIDADES", "PRECIO", "BRUTO", "DESCUENTO", "IMPORTE",
       "COSTE", "BANDEROLA", "IRIS_DEFECTO", "IRIS_REPARACION", "DESCONTAR", "MOSTRAR", "NSERIE",
       "SERIE_ULTIMA_FACTURA", "NUMERO_ULTIMA_FACTURA", "IRIS_CONDICION", "IRIS_SINTOMA", "IRIS_SECCION",
-      "IRIS_TRABAJO", "IRIS_PROBLEMA", "ID"}},
+      "IRIS_TRABAJO", "IRIS_PROBLEMA", "ID"},
+     {{"CODIGO_RECAMBIO", "Código Recambio"}, {"DESCRIPCION", "Descripción"}, {"POSICION", "Posición"},
+      {"UNIDADES", "Udes."}, {"PRECIO", "Precio"}, {"BRUTO", "Bruto"}, {"DESCUENTO", "Dtl."},
+      {"IMPORTE", "Importe"}, {"COSTE", "Coste"}, {"BANDEROLA", "Flag"}, {"IRIS_DEFECTO", "Defecto"},
+      {"IRIS_REPARACION", "Reparación"}, {"DESCONTAR", "Descontar"}, {"MOSTRAR", "Mostrar"},
+      {"NSERIE", "Nº de Serie"}, {"SERIE_ULTIMA_FACTURA", "SUF"}, {"NUMERO_ULTIMA_FACTURA", "Nº UF"},
+      {"IRIS_CONDICION", "Condición"}, {"IRIS_SINTOMA", "Síntoma"}, {"IRIS_SECCION", "Sección"},
+      {"IRIS_TRABAJO", "Trabajo"}, {"IRIS_PROBLEMA", "Problema"}}},
+    // The incident type's lookup has no caption of its own: it gets a readable one.
     {GridOrden::Incidencias, 6, "dbgIncidenciasReparaciones",
-     {"FECHA", "LKTipoIncidencia", "TIPO", "USUARIO", "INCIDENCIA", "REFERENCIA", "NUMERO_AVISO", "RE"}},
+     {"FECHA", "LKTipoIncidencia", "TIPO", "USUARIO", "INCIDENCIA", "REFERENCIA", "NUMERO_AVISO", "RE"},
+     {{"LKTipoIncidencia", "Tipo Incidencia"}, {"TIPO", "TI"}}},
     {GridOrden::Movimientos, 7, "grReparacionesMovimientos",
      {"FECHA", "OPERARIO", "LKCODIGO", "CODIGO_MOVIMIENTO", "DESCRIPCION_MOVIMIENTO", "UNIDADES", "PRECIO",
-      "IMPORTE", "SALDADO"}},
+      "IMPORTE", "SALDADO"},
+     {{"LKCODIGO", "MOVIMIENTO"}, {"CODIGO_MOVIMIENTO", "COD"}, {"DESCRIPCION_MOVIMIENTO", "DESCRIPCION"}}},
     {GridOrden::Estados, 8, "DBGrid6",
      {"FECHA", "PROCESO_INICIAL", "LKProcesoInicial", "PROCESO_FINAL", "LKProcesoFinal", "ESTADO_INICIAL",
       "LKEstadoInicial", "ESTADO_FINAL", "LKEstadoFinal", "PROCESADO1", "PROCESADO2", "PROCESADO3",
-      "PROCESADO4"}},
+      "PROCESADO4"},
+     {{"FECHA", "Fecha"}, {"PROCESO_INICIAL", "PI"}, {"LKProcesoInicial", "Proceso Inicial"},
+      {"PROCESO_FINAL", "PF"}, {"LKProcesoFinal", "Proceso Final"}, {"ESTADO_INICIAL", "EI"},
+      {"LKEstadoInicial", "Estado Inicial"}, {"ESTADO_FINAL", "EF"}, {"LKEstadoFinal", "Estado Final"},
+      {"PROCESADO1", "Proceso 1"}, {"PROCESADO2", "Proceso 2"}, {"PROCESADO3", "Proceso 3"},
+      {"PROCESADO4", "Proceso 4"}}},
 };
 
 // A combo that reads its list each time it drops down.
@@ -582,6 +602,8 @@ void TPaginasOrden::construyeGrids() {
         auto* capa = qobject_cast<QGridLayout*>(contenido->layout());
         auto* modelo = new ui::DatasetModel(origenes.value(int(d.grid)), this);
         modelo->setColumns(d.columnas);
+        for (const auto& [campo, titulo] : d.titulos)
+            modelo->setColumnTitle(QString::fromUtf8(campo), QString::fromUtf8(titulo));
         auto* g = new ui::DataGrid(contenido);
         g->setObjectName(d.nombre);
         g->setDatasetModel(modelo);
