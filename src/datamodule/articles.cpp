@@ -4,13 +4,14 @@
 // counts as 0. A statement that waited on a row another workstation was
 // changing runs again once that one is done.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/articles.h"
+#include "datamodule/stock_ops.h"
 #include "datamodule/rules/line_families.h"
 
 #include "core/utils/money.h"
 #include "core/utils/tax.h"
 
-void TDM::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo) {
+void dm::OperacionesStock::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo) {
     dm::Reintenta([&] {
         DatabaseMAESTROS.execute(
             "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :UNIDADES, "
@@ -19,7 +20,7 @@ void TDM::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, i
     });
 }
 
-void TDM::ActualizaCompras(const QString& Codigo, double Unidades, double /*Ptas*/, int Signo) {
+void dm::OperacionesStock::ActualizaCompras(const QString& Codigo, double Unidades, double /*Ptas*/, int Signo) {
     dm::Reintenta([&] {
         DatabaseMAESTROS.execute(
             "UPDATE ARTICULOS SET ACUMULADO_ENTRADAS = COALESCE(ACUMULADO_ENTRADAS, 0) + :UNIDADES "
@@ -28,7 +29,7 @@ void TDM::ActualizaCompras(const QString& Codigo, double Unidades, double /*Ptas
     });
 }
 
-void TDM::ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo) {
+void dm::OperacionesStock::ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo) {
     dm::Reintenta([&] {
         DatabaseMAESTROS.execute(
             "UPDATE ARTICULOS SET ACUMULADO_ENTRADAS = COALESCE(ACUMULADO_ENTRADAS, 0) + :UNIDADES "
@@ -37,7 +38,7 @@ void TDM::ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int 
     });
 }
 
-void TDM::ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo) {
+void dm::OperacionesStock::ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo) {
     const double pendientes = Pedidas - Recibidas < 0 ? 0 : Pedidas - Recibidas;
     dm::Reintenta([&] {
         DatabaseMAESTROS.execute(
@@ -47,7 +48,7 @@ void TDM::ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibi
     });
 }
 
-void TDM::ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo) {
+void dm::OperacionesStock::ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo) {
     dm::Reintenta([&] {
         DatabaseMAESTROS.execute(
             "UPDATE ARTICULOS SET UNIDADES_RESERVADAS = COALESCE(UNIDADES_RESERVADAS, 0) + :UNIDADES "
@@ -62,14 +63,14 @@ void TDM::ActualizaReservadas(const QString& Codigo, double Unidades, double Ent
     });
 }
 
-void TDM::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
+void dm::OperacionesStock::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
                               const QString& /*serie*/) {
     ActualizaStock(Alma, Codigo, Unidades, Signo);
 }
 
-void TDM::ActualizaStocksTotal(const QString&, double, int) {}
+void dm::OperacionesStock::ActualizaStocksTotal(const QString&, double, int) {}
 
-void TDM::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
+void dm::AreaArticulos::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
                                 double Precio_Distribuidor) {
     // A window may have the articles open; it gets them back as it had them.
     const bool abierto = TArticulos->isActive();
@@ -104,5 +105,5 @@ void TDM::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Prec
     }
     if (abierto) TArticulos->gotoBookmark(donde);
     else TArticulos->close();
-    if (Precio != -1) ActualizaPreciosPedidosPresupuestosNoEmitidos(Codigo, Precio);
+    if (Precio != -1) modulo.ActualizaPreciosPedidosPresupuestosNoEmitidos(Codigo, Precio);
 }

@@ -1,5 +1,13 @@
 #include "datamodule/dm.h"
 
+#include "datamodule/areas/articles.h"
+#include "datamodule/areas/cash.h"
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/listings.h"
+#include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/repairs.h"
+#include "datamodule/areas/sales.h"
 #include "datamodule/definitions.h"
 
 #include "common/parametros.h"
@@ -44,7 +52,30 @@ TDM::TDM(QObject* owner)
       spGetContadorSerie(DatabaseMAESTROS, "GET_NUMERO_SERIE_DOCUMENTO"),
       spCreaClienteReparacion(DatabaseMAESTROS, "CREACLIENTEDESDEREPARACION"),
       spCALC_PENDIENTE_ART(DatabaseMAESTROS, "CALC_PENDIENTE_ART"),
-      EventsAlerts(DatabaseMAESTROS) {
+      EventsAlerts(DatabaseMAESTROS),
+      lineasStock_(std::make_unique<dm::AreaLineasStock>(*this)),
+      articulos_(std::make_unique<dm::AreaArticulos>(*this)),
+      clientes_(std::make_unique<dm::AreaClientes>(*this)),
+      reparaciones_(std::make_unique<dm::AreaReparaciones>(*this)),
+      ventas_(std::make_unique<dm::AreaVentas>(*this)),
+      compras_(std::make_unique<dm::AreaCompras>(*this)),
+      caja_(std::make_unique<dm::AreaCaja>(*this)),
+      listados_(std::make_unique<dm::AreaListados>(*this)),
+      IndicarStockCero(lineasStock_->Stock.IndicarStockCero),
+      PrecioArticuloEditado(articulos_->PrecioArticuloEditado),
+      IndicarActualizacion(reparaciones_->IndicarActualizacion),
+      NombreContadorResguardo(reparaciones_->NombreContadorResguardo),
+      CambioPoliza(reparaciones_->CambioPoliza),
+      UltimasAlertas(reparaciones_->UltimasAlertas),
+      InstantaneaReparacion(reparaciones_->InstantaneaReparacion),
+      ReparacionModificada(reparaciones_->ReparacionModificada),
+      MarcaAnyadida(reparaciones_->MarcaAnyadida),
+      TipoAparatoAnyadido(reparaciones_->TipoAparatoAnyadido),
+      ModeloAnyadido(reparaciones_->ModeloAnyadido),
+      ReglasExternas(reparaciones_->ReglasExternas),
+      LineaEraReservada(reparaciones_->LineaEraReservada),
+      ModoTicketFacturas(ventas_->ModoTicketFacturas),
+      NumeroTicketFacturas(ventas_->NumeroTicketFacturas) {
     setObjectName("DM");
     // Until the start-up sets them from the settings file and the login.
     db::ConnectionParams p;
@@ -83,20 +114,25 @@ TDM::TDM(QObject* owner)
                          {"INCIDENCIA", Inci.left(50)}});
     };
 
+    lineasStock_->Stock.Sonido = [this](const QString& nombre) {
+        if (Hooks.Sonido) Hooks.Sonido(nombre);
+    };
+
     creaDatasets();
     InstalaReglas();
     DM = this;
 }
 
 void TDM::InstalaReglas() {
-    InstalaReglasLineas();
-    InstalaReglasAlmacen();
-    InstalaReglasArticulos();
-    InstalaReglasReparaciones();
-    InstalaReglasClientes();
-    InstalaReglasLineasReparacion();  // after the areas that register the repair line families
-    InstalaReglasRecambios();         // after the repair lines' families and the order's defaults
+    const std::initializer_list<dm::Area*> areas = {lineasStock_.get(), articulos_.get(), clientes_.get(),
+                                                    reparaciones_.get(), ventas_.get(), compras_.get(),
+                                                    caja_.get(),          listados_.get()};
+    for (dm::Area* a : areas) a->enlaza();
+    // The line families first: the other areas fill in their slots.
+    for (dm::Area* a : areas) a->instala();
 }
+
+dm::OperacionesStock& TDM::Stock() const { return lineasStock_->Stock; }
 
 TDM::~TDM() {
     if (DM == this) DM = nullptr;

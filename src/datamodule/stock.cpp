@@ -1,6 +1,7 @@
 // Stock of an article per warehouse (ALMACENES) and its total on the article.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/lines_stock.h"
+#include "datamodule/stock_ops.h"
 #include "datamodule/rules/line_families.h"
 
 #include "platform/db/query.h"
@@ -9,23 +10,25 @@
 
 bool GenerandoLineas = false;
 
-QString TDM::Sustituto(const QString& Codigo) {
+dm::OperacionesStock::OperacionesStock(db::Connection& conexion) : DatabaseMAESTROS(conexion) {}
+
+QString dm::OperacionesStock::Sustituto(const QString& Codigo) {
     return db::Query::scalar(DatabaseMAESTROS, "SELECT SUSTITUTO FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
                              {{"CODIGO", Codigo}})
         .asString()
         .trimmed();
 }
 
-void TDM::AvisaStockCero() {
-    if (!IndicarStockCero || GenerandoLineas || !Hooks.Sonido) return;
+void dm::OperacionesStock::AvisaStockCero() {
+    if (!IndicarStockCero || GenerandoLineas || !Sonido) return;
     try {
-        Hooks.Sonido("EXCLAMACION");
+        Sonido("EXCLAMACION");
     } catch (...) {
         // A warning sound is never worth an error.
     }
 }
 
-void TDM::ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo) {
+void dm::OperacionesStock::ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo) {
     if (Alma.isEmpty()) return;
     const double cambio = Signo * Unidades;
     bool movido = false;
@@ -64,7 +67,7 @@ void TDM::ActualizaStock(const QString& Alma, const QString& Codigo, double Unid
     if (movido && nuevo <= 0) AvisaStockCero();
 }
 
-void TDM::RecalculaStockTotal() {
+void dm::OperacionesStock::RecalculaStockTotal() {
     db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     db::TransactionGuard guarda(t);
     db::Query::exec(DatabaseMAESTROS, "UPDATE ARTICULOS SET STOCK = 0", {}, &t);
@@ -76,10 +79,10 @@ void TDM::RecalculaStockTotal() {
     guarda.commit();
 }
 
-void TDM::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio) {
+void dm::AreaLineasStock::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio) {
     // Two decimals, whatever the workstation's settings.
     const db::Value precio(db::Decimal::fromDouble(APrecio, 2));
-    dm::CambioDocumento cambio(*this);
+    dm::CambioDocumento cambio(modulo);
     DatabaseMAESTROS.execute(
         "UPDATE LINEAS_PEDIDOS L SET L.PRECIO = :PRECIO WHERE L.CODIGO_RECAMBIO = :CODIGO AND EXISTS "
         "(SELECT 1 FROM CABECERAS_PEDIDOS C WHERE C.PEDIDO = L.PEDIDO AND NOT COALESCE(C.EMITIDO, FALSE))",
@@ -117,7 +120,7 @@ void TDM::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, 
         if (!TPresupuestos->locate("NUMERO", {db::Value(numero)})) continue;
         TLineasPresupuestos->applyMasterChange();
         TLineasPresupuestos->refresh();
-        RecalculaPresupuestoVentas();
+        modulo.RecalculaPresupuestoVentas();
     }
     if (abierto) TPresupuestos->gotoBookmark(donde);
     else TPresupuestos->close();

@@ -2,7 +2,7 @@
 // Read whole into MemTable1 first (a bad line stops the read and names its
 // line), then applied to the warehouse stock rows in one transaction.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/lines_stock.h"
 
 #include "platform/db/query.h"
 #include "platform/files/text_codec.h"
@@ -42,7 +42,7 @@ QStringList campos(const QByteArray& linea) {
 
 }  // namespace
 
-int TDM::CargaFicheroStock(const QString& fichero) {
+int dm::AreaLineasStock::CargaFicheroStock(const QString& fichero) {
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly))
         throw db::Error(QString("No se puede abrir el fichero de stock %1: %2").arg(fichero, f.errorString()));
@@ -90,7 +90,7 @@ int TDM::CargaFicheroStock(const QString& fichero) {
     return int(registros.size());
 }
 
-void TDM::ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo) {
+void dm::AreaLineasStock::ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo) {
     db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     db::TransactionGuard guarda(t);
     const QString articulo = ATipoCodigo == 0
@@ -125,6 +125,6 @@ void TDM::ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATip
                        {"CODIGO", MemTable1->fieldByName("CODIGO_BARRAS").asString()}});
         pon.execute();
     }
-    if (ARecalcularTotal) RecalculaStockTotal();
+    if (ARecalcularTotal) Stock.RecalculaStockTotal();
     guarda.commit();
 }

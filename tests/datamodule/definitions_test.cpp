@@ -145,6 +145,23 @@ TEST_F(DefinicionesTest, EveryDatasetOpensAndCloses) {
     }
 }
 
+// The listings' selection row: its key comes from the table's generator.
+TEST_F(DefinicionesTest, SelectionRowInsertsPostsAndDeletes) {
+    db::TableDataset& p = *dm().TParametros;
+    DB_ASSERT_NO_THROW(p.open());
+    DB_ASSERT_NO_THROW(p.append());
+    p.fieldByName("SOLICITADO_POR").setAsString("PRUEBA");
+    DB_ASSERT_NO_THROW(p.post());
+    const db::Value usuario = p.fieldByName("USUARIO").value();
+    ASSERT_FALSE(usuario.isNull());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PARAMETROS_SELECCION WHERE USUARIO = :U AND SOLICITADO_POR = 'PRUEBA'",
+                    {{"U", usuario}}),
+              1);
+    DB_ASSERT_NO_THROW(p.deleteRecord());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PARAMETROS_SELECCION WHERE USUARIO = :U", {{"U", usuario}}), 0);
+    p.close();
+}
+
 TEST(Definiciones, MembersAndDataSourcesFollowTheDefinitions) {
     TDM dm;
     EXPECT_EQ(dm.Datasets().size(), dm::Definiciones().size());

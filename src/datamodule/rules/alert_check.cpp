@@ -2,7 +2,7 @@
 // order and its lines from the datasets, the rules' questions as
 // parameterised statements, the findings in the alert window.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/alert_rules.h"
 
 #include "common/parametros.h"
@@ -70,11 +70,11 @@ std::vector<dm::alertas::LineaIris> lineasIris(TDM& dm) {
 
 }  // namespace
 
-bool TDM::alertasReparacion(int proceso, const TDatosAlertas& datos) {
+bool dm::AreaReparaciones::alertasReparacion(int proceso, const TDatosAlertas& datos) {
     db::Dataset& R = *TReparaciones;
     db::Connection& c = DatabaseMAESTROS;
     dm::calc::RegistroDataset orden(R);
-    dm::alertas::Caso caso(orden, lineasIris(*this));
+    dm::alertas::Caso caso(orden, lineasIris(modulo));
     caso.marcaPhilips = Parametros.MarcaPhillips;
     caso.empresaPhilips = Parametros.EmpresaPhillips;
     caso.esPhilipsTV = datos.PhilipsTV;
@@ -124,10 +124,10 @@ bool TDM::alertasReparacion(int proceso, const TDatosAlertas& datos) {
     return r.bloquea;
 }
 
-bool TDM::CompruebaAlertas(const TDatosAlertas& Datos) {
+bool dm::AreaReparaciones::CompruebaAlertas(const TDatosAlertas& Datos) {
     return alertasReparacion(int((*TReparaciones)["PROCESO"].asInt()), Datos);
 }
 
-bool TDM::PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos) {
+bool dm::AreaReparaciones::PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos) {
     return !alertasReparacion(NuevoProceso, Datos);
 }

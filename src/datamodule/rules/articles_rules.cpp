@@ -2,7 +2,7 @@
 // prices from its margins, family discounts and the quote recalculation
 // that a new price brings.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/rules/line_families.h"
 
 #include "common/parametros.h"
@@ -24,9 +24,9 @@ void releeArticulo(TDM& dm) {
 
 }  // namespace
 
-void TDM::TArticulosBeforeEdit() { PrecioArticuloEditado = TArticulos->fieldByName("PRECIO").asDouble(); }
+void dm::AreaArticulos::TArticulosBeforeEdit() { PrecioArticuloEditado = TArticulos->fieldByName("PRECIO").asDouble(); }
 
-void TDM::InstalaReglasArticulos() {
+void dm::AreaArticulos::InstalaReglasArticulos() {
     dm::Encadena(*TArticulos, E::AfterInsert, [](db::Dataset& a) {
         a.fieldByName("TIPO_IVA").setAsString(Parametros.TipoIVAFactura);
     });
@@ -41,7 +41,7 @@ void TDM::InstalaReglasArticulos() {
         const double precio = a.fieldByName("PRECIO").asDouble();
         if (precio != PrecioArticuloEditado) {
             PrecioArticuloEditado = precio;
-            ActualizaPreciosPedidosPresupuestosNoEmitidos(a.fieldByName("CODIGO_ARTICULO").asString(), precio);
+            modulo.ActualizaPreciosPedidosPresupuestosNoEmitidos(a.fieldByName("CODIGO_ARTICULO").asString(), precio);
         }
         if (TEquivalentes->isActive() && !TEquivalentes->isEditing()) TEquivalentes->refresh();
         a.refresh();
@@ -62,7 +62,7 @@ void TDM::InstalaReglasArticulos() {
         q.close();
     });
     // The article goes with its stock rows, each by its own rule, in one change.
-    dm::BorraConLineas(*this, *TArticulos, *TAlmacenes, {}, [this](db::Dataset& a) {
+    dm::BorraConLineas(modulo, *TArticulos, *TAlmacenes, {}, [this](db::Dataset& a) {
         Hooks.RegistraIncidencia("FM", 0, "BORRADO RECAMBIO " + a.fieldByName("CODIGO_ARTICULO").asString(), true);
     });
 
@@ -70,18 +70,18 @@ void TDM::InstalaReglasArticulos() {
     auto releeFila = [this](db::Dataset& fila) {
         const bool hojeando = fila.state() == db::DatasetState::Browse;
         fila.refreshRecord();
-        if (hojeando) releeArticulo(*this);
+        if (hojeando) releeArticulo(modulo);
     };
     dm::Encadena(*TAlmacenes, E::BeforeEdit, releeFila);
     dm::Encadena(*TAlmacenes, E::BeforeDelete, [this](db::Dataset& fila) {
-        if (fila.state() == db::DatasetState::Browse) releeArticulo(*this);
+        if (fila.state() == db::DatasetState::Browse) releeArticulo(modulo);
         Hooks.RegistraIncidencia("FM", 0,
                                  "BORRADO " + fila.fieldByName("CODIGO_ARTICULO").asString() + " DEL ALMACEN " +
                                      fila.fieldByName("ALMACEN").asString(),
                                  true);
     });
-    dm::Encadena(*TAlmacenes, E::AfterPost, [this](db::Dataset&) { releeArticulo(*this); });
-    dm::Encadena(*TAlmacenes, E::AfterDelete, [this](db::Dataset&) { releeArticulo(*this); });
+    dm::Encadena(*TAlmacenes, E::AfterPost, [this](db::Dataset&) { releeArticulo(modulo); });
+    dm::Encadena(*TAlmacenes, E::AfterDelete, [this](db::Dataset&) { releeArticulo(modulo); });
     // A model row names its own article and model when it goes.
     dm::Encadena(*TArtMod, E::BeforeEdit, releeFila);
     dm::Encadena(*TArtMod, E::BeforeDelete, [this](db::Dataset& fila) {
@@ -96,8 +96,8 @@ void TDM::InstalaReglasArticulos() {
     });
 }
 
-void TDM::CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste) {
-    dm::CambioDocumento cambio(*this);
+void dm::AreaArticulos::CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste) {
+    dm::CambioDocumento cambio(modulo);
     db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     db::Query a(DatabaseMAESTROS, t,
                 "SELECT TIPO_IVA, BENEFICIO_PVP, BENEFICIO_PVM, BENEFICIO_PVD, BENEFICIO_PC "
@@ -160,14 +160,14 @@ void TDM::CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, d
         TArticulos->refreshRecord();
 }
 
-void TDM::RecalculaPresupuestoVentas() {
-    dm::CambioDocumento cambio(*this);
+void dm::AreaArticulos::RecalculaPresupuestoVentas() {
+    dm::CambioDocumento cambio(modulo);
     cambio.toca(*TPresupuestos);
     cambio.toca(*TLineasPresupuestos);
     TLineasPresupuestos->post();
     // Each line saved through its rules, then the gross amount summed anew.
     for (TLineasPresupuestos->first(); !TLineasPresupuestos->eof(); TLineasPresupuestos->next()) {
-        CalculosLinea(*TLineasPresupuestos);
+        modulo.CalculosLinea(*TLineasPresupuestos);
         TLineasPresupuestos->post();
     }
     TPresupuestos->edit();
@@ -175,7 +175,7 @@ void TDM::RecalculaPresupuestoVentas() {
     for (TLineasPresupuestos->first(); !TLineasPresupuestos->eof(); TLineasPresupuestos->next())
         bruto = utils::Redondea(bruto + TLineasPresupuestos->fieldByName("IMPORTE").asDouble());
     TPresupuestos->fieldByName("BRUTO").setAsMoney(bruto);
-    if (dm::FamiliaLineas* f = FamiliaLineas(*TLineasPresupuestos); f && f->totales) f->totales(*this, *TPresupuestos);
+    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLineasPresupuestos); f && f->totales) f->totales(modulo, *TPresupuestos);
     {
         // A change of totals, not the user's save of the quote.
         dm::SinReglas sin(*TPresupuestos, {E::BeforePost, E::AfterPost});
@@ -184,21 +184,21 @@ void TDM::RecalculaPresupuestoVentas() {
     cambio.confirma();
 }
 
-QString TDM::GetFamilia(const QString& AProducto) {
+QString dm::AreaArticulos::GetFamilia(const QString& AProducto) {
     return db::Query::scalar(DatabaseMAESTROS, "SELECT FAMILIA FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
                              {{"CODIGO", AProducto}})
         .asString()
         .trimmed();
 }
 
-double TDM::GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia) {
+double dm::AreaArticulos::GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia) {
     return db::Query::scalar(DatabaseMAESTROS,
                              "SELECT FIRST 1 DESCUENTO FROM DESCUENTOS_FAMILIA WHERE NOMBRE = :NOMBRE AND FAMILIA = :FAMILIA",
                              {{"NOMBRE", ANombre}, {"FAMILIA", AFamilia}})
         .asDouble();
 }
 
-double TDM::GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo) {
+double dm::AreaArticulos::GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo) {
     const QString familia = GetFamilia(ACodigoArticulo);
     return familia.isEmpty() ? 0 : GetDescuentoFamilia(Anombre, familia);
 }

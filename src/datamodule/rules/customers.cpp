@@ -3,7 +3,8 @@
 // serial number or policy number, the rebuild of the customers' devices,
 // and the commercial condition copied into the order.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "platform/db/query.h"
@@ -44,7 +45,7 @@ bool copiaFila(db::Query& q, db::Dataset& destino, const char* const (&campos)[N
 
 }  // namespace
 
-void TDM::InstalaReglasClientes() {
+void dm::AreaClientes::InstalaReglasClientes() {
     using E = db::DatasetEvent;
     TClientes->setHandler(E::AfterOpen, [this](db::Dataset& d) { TClientesAfterOpen(d); });
     TClientes->setHandler(E::AfterInsert, [this](db::Dataset& d) { TClientesAfterInsert(d); });
@@ -73,12 +74,12 @@ void TDM::InstalaReglasClientes() {
                            static_cast<db::Dataset*>(TUsuarios), static_cast<db::Dataset*>(TComerciales),
                            static_cast<db::Dataset*>(TCondiciones)})
     {
-        d->setHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
-        d->setHandler(E::DeleteError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
+        d->setHandler(E::AfterDelete, [this](db::Dataset&) { modulo.Reparaciones().ConfirmaGuardado(); });
+        d->setHandler(E::DeleteError, [this](db::Dataset&) { modulo.Reparaciones().anulaGuardadoPendiente(); });
     }
 }
 
-void TDM::TClientesAfterPost(db::Dataset& C) {
+void dm::AreaClientes::TClientesAfterPost(db::Dataset& C) {
     C.refresh();
     // The district row is kept for the first three characters of the code.
     const QString distrito = C["DISTRITO"].asString().left(3);
@@ -103,7 +104,7 @@ void TDM::TClientesAfterPost(db::Dataset& C) {
     if (copiado) D.post();
 }
 
-void TDM::BuscaAparatoYCliente(const QString& Serie) {
+void dm::AreaClientes::BuscaAparatoYCliente(const QString& Serie) {
     db::Dataset& R = *TReparaciones;
     if (R.state() != db::DatasetState::Insert) return;
     db::Query q(DatabaseMAESTROS,
@@ -116,10 +117,10 @@ void TDM::BuscaAparatoYCliente(const QString& Serie) {
     R["MARCA"].setValue(aparato[0]);
     R["MODELO"].setValue(aparato[1]);
     R["TIPO_APARATO"].setValue(aparato[2]);
-    if (dm::vacio(R["NOMBRE"])) CargaCliente(aparato[3].asString(), R);
+    if (dm::vacio(R["NOMBRE"])) modulo.CargaCliente(aparato[3].asString(), R);
 }
 
-void TDM::BuscaAparatoCliente(const QString& Nombre) {
+void dm::AreaClientes::BuscaAparatoCliente(const QString& Nombre) {
     QString serie;
     if (Hooks.SeleccionaAparatoCliente(Nombre, serie) == 1) {
         if (TReparaciones->isEditing()) (*TReparaciones)["SERIE"].setAsString(serie);
@@ -129,18 +130,18 @@ void TDM::BuscaAparatoCliente(const QString& Nombre) {
     BuscaAparatoYCliente(serie);
 }
 
-void TDM::BuscaClientePoliza(const QString& Poliza) {
+void dm::AreaClientes::BuscaClientePoliza(const QString& Poliza) {
     // An empty policy number belongs to nobody.
     if (Poliza.trimmed().isEmpty()) return;
     const db::Value nombre = db::Query::scalar(
         DatabaseMAESTROS, "SELECT FIRST 1 NOMBRE FROM CLIENTES WHERE NUMERO_POLIZA = :POLIZA ORDER BY NOMBRE",
         {{"POLIZA", Poliza}});
     if (nombre.isNull()) return;
-    CargaCliente(nombre.asString(), *TReparaciones);
+    modulo.CargaCliente(nombre.asString(), *TReparaciones);
     BuscaAparatoCliente(nombre.asString());
 }
 
-void TDM::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) {
+void dm::AreaClientes::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) {
     db::TransactionGuard guarda(FDTransaction1);
     db::Query q(DatabaseMAESTROS,
                 "SELECT SERIE, MARCA, MODELO, TIPO_APARATO, NOMBRE FROM REPARACIONES WHERE SERIE IS NOT NULL "
@@ -165,7 +166,7 @@ void TDM::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) {
     if (TAparatosClientes->isActive() && !TAparatosClientes->isEditing()) TAparatosClientes->refresh();
 }
 
-void TDM::CargaCondicion(const QString& Condicion) {
+void dm::AreaClientes::CargaCondicion(const QString& Condicion) {
     db::Dataset& R = *TReparaciones;
     if (!R.isEditing() || R["C_MODIFICADA"].asString() == "S") return;
     db::Query general(DatabaseMAESTROS,

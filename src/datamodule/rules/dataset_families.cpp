@@ -3,7 +3,7 @@
 // and what opening a dataset prepares (date masks, the row identifier not
 // required, documents on their newest record).
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
 #include "core/utils/identifiers.h"
@@ -23,7 +23,7 @@ struct Apertura {
 
 }  // namespace
 
-void TDM::InstalaFamiliasDatasets() {
+void dm::AreaLineasStock::InstalaFamiliasDatasets() {
     const std::pair<db::Dataset*, const char*> preguntas[] = {
         {TFamilias, "¿Anular Cambios Efectuados?"},
         {TFormasDePago, "Anular los cambios efectuados?"},

@@ -1,7 +1,7 @@
 // The courier's outgoing freight of a warranty repair, from the weight bands
 // of the rate table TARIFAPORTESHC.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 
 #include "common/parametros.h"
 #include "platform/db/query.h"
@@ -19,7 +19,7 @@ double tarifaHalcourier(db::Connection& c, const QString& distrito, double peso)
 
 }  // namespace
 
-void TDM::PortesHalcourier(const QString& ADistrito, double APeso, double APeso2) {
+void dm::AreaReparaciones::PortesHalcourier(const QString& ADistrito, double APeso, double APeso2) {
     db::Dataset& R = *TReparaciones;
     // A shop without the courier's name set has no courier orders.
     if (!EsSATPhilips || Parametros.Halcourier.isEmpty()) return;

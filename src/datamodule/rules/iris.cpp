@@ -1,7 +1,7 @@
 // IRIS codes typed into a repair order or a repair line, checked against
 // the code table of their kind for the IRIS object in use.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 
 #include "common/parametros.h"
 #include "datamodule/rules/support.h"
@@ -21,7 +21,7 @@ constexpr TablaIris kTablasIris[] = {
 
 }  // namespace
 
-void TDM::BuscaIRIS(const QString& Tipo, db::Dataset& TLin) {
+void dm::AreaReparaciones::BuscaIRIS(const QString& Tipo, db::Dataset& TLin) {
     const TablaIris* t = nullptr;
     for (const TablaIris& x : kTablasIris)
         if (Tipo.compare(QLatin1String(x.campo), Qt::CaseInsensitive) == 0) t = &x;

@@ -1,6 +1,6 @@
 // Article label rows (ETIART) for the lines of one document, for the user.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/lines_stock.h"
 
 #include "common/parametros.h"
 #include "platform/db/error.h"
@@ -43,7 +43,7 @@ QStringList columnas(db::Connection& c, db::Transaction& t, const QString& tabla
 
 }  // namespace
 
-void TDM::GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero) {
+void dm::AreaLineasStock::GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero) {
     const TablaEtiquetas* t = tablaEtiquetas(ATabla, ACampo);
     if (!t)
         throw db::Error(QString::fromUtf8("No se generan etiquetas de las líneas de %1 por %2.").arg(ATabla, ACampo));

@@ -3,7 +3,8 @@
 
 #include "datamodule/rules/line_families.h"
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/lines_stock.h"
+#include "datamodule/stock_ops.h"
 #include "datamodule/rules/line_calcs.h"
 
 #include "common/parametros.h"
@@ -527,21 +528,21 @@ void instala(TDM& dm, const Familia& f) {
 
 // ---- TDM -------------------------------------------------------------------------
 
-dm::FamiliaLineas& TDM::RegistraFamiliaLineas(dm::FamiliaLineas familia) {
+dm::FamiliaLineas& dm::AreaLineasStock::RegistraFamiliaLineas(dm::FamiliaLineas familia) {
     if (!familia.lineas) throw db::Error("Una familia de líneas necesita su dataset de líneas");
     auto f = std::make_shared<dm::FamiliaLineas>(std::move(familia));
     familiasLineas_.push_back(f);
-    instala(*this, f);
+    ::instala(modulo, f);
     return *f;
 }
 
-dm::FamiliaLineas* TDM::FamiliaLineas(const db::Dataset& lineas) const {
+dm::FamiliaLineas* dm::AreaLineasStock::FamiliaLineas(const db::Dataset& lineas) const {
     for (const auto& f : familiasLineas_)
         if (f->lineas == &lineas) return f.get();
     return nullptr;
 }
 
-void TDM::CalculosLinea(db::Dataset& TLin) {
+void dm::OperacionesStock::CalculosLinea(db::Dataset& TLin) {
     const auto l = dm::calc::importeLinea(TLin.fieldByName("CODIGO_RECAMBIO").asString(),
                                           TLin.fieldByName("UNIDADES").asDouble(), TLin.fieldByName("PRECIO").asDouble(),
                                           TLin.fieldByName("DESCUENTO").asDouble());

@@ -5,7 +5,7 @@
 // header's derived totals, serial numbers, closed-document refusals) goes
 // into the same registrations' slots.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
 #include "platform/db/query.h"
@@ -28,7 +28,7 @@ QString totalDeCompra(const Linea& l) { return l.texto("TIPO_IVA") == "0" ? "GAS
 
 }  // namespace
 
-void TDM::InstalaReglasLineas() {
+void dm::AreaLineasStock::InstalaReglasLineas() {
     // Sales invoices: free lines move stock; lines from a repair order count no sale.
     {
         dm::FamiliaLineas f;
@@ -45,7 +45,7 @@ void TDM::InstalaReglasLineas() {
         };
         RegistraFamiliaLineas(std::move(f));
         dm::Encadena(*TLineasFactura, db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {
-            if (ModoTicketFacturas) x.fieldByName("TICKET").setAsInt(NumeroTicketFacturas);
+            if (modulo.ModoTicketFacturas) x.fieldByName("TICKET").setAsInt(modulo.NumeroTicketFacturas);
         });
     }
     // Customer orders: the pending units stay reserved.
@@ -104,17 +104,17 @@ void TDM::InstalaReglasLineas() {
             const db::Value pedido = l.vacio("PEDIDO") ? db::Value() : l.valor("PEDIDO");
             const db::Value linea =
                 pedido.isNull() ? db::Value()
-                                : primeraLinea(*this, "LINEAS_PEDIDOS_MAT", "NUMERO = :N AND CODIGO_RECAMBIO = :C",
+                                : primeraLinea(modulo, "LINEAS_PEDIDOS_MAT", "NUMERO = :N AND CODIGO_RECAMBIO = :C",
                                                {{"N", pedido}, {"C", l.articulo()}});
             if (!linea.isNull())
-                dm::CambiaLineaGuardada(*this, *TLineasPedidos, linea, "RECIBIDAS = COALESCE(RECIBIDAS, 0) + :U",
+                dm::CambiaLineaGuardada(modulo, *TLineasPedidos, linea, "RECIBIDAS = COALESCE(RECIBIDAS, 0) + :U",
                                         {{"U", l.signo * unidades}});
             else
                 l.stock("ALMACEN", unidades, 1);
-            ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
+            modulo.ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
         };
         f.alGuardar = [this](Linea& l) {
-            CambiaCosteArticulo(l.articulo(), l.deCabecera("NOMBRE").asString().trimmed(), l.numero("PRECIO"));
+            modulo.CambiaCosteArticulo(l.articulo(), l.deCabecera("NOMBRE").asString().trimmed(), l.numero("PRECIO"));
         };
         RegistraFamiliaLineas(std::move(f));
     }
@@ -189,9 +189,9 @@ void TDM::InstalaReglasLineas() {
                 donde += " AND OT = :OT";
                 p.push_back({"OT", l.texto("OT")});
             }
-            const db::Value linea = primeraLinea(*this, "LINEAS_PEDIDOS", donde, p);
+            const db::Value linea = primeraLinea(modulo, "LINEAS_PEDIDOS", donde, p);
             if (!linea.isNull())
-                dm::CambiaLineaGuardada(*this, *TLinPedClientes, linea,
+                dm::CambiaLineaGuardada(modulo, *TLinPedClientes, linea,
                                         "UNIDADES_SERVIDAS = COALESCE(UNIDADES_SERVIDAS, 0) + :U",
                                         {{"U", l.signo * l.numero("UNIDADES")}});
         };

@@ -3,7 +3,8 @@
 // duplicate tax numbers, the customer's own templates and the PDF export's
 // starting folder.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "common/parametros.h"
@@ -22,7 +23,7 @@ void confidencialidad(db::Field& f) {
 
 }  // namespace
 
-void TDM::TClientesAfterInsert(db::Dataset& C) {
+void dm::AreaClientes::TClientesAfterInsert(db::Dataset& C) {
     C["CONDICION"].setAsString(Parametros.Condicion);
     C["FORMA_PAGO"].setAsString(Parametros.FormaDePago);
     C["DESCUENTO"].setAsDouble(Parametros.Descuento);
@@ -44,13 +45,13 @@ void TDM::TClientesAfterInsert(db::Dataset& C) {
     confidencialidad(C["CONFIDENCIALIDAD"]);
 }
 
-void TDM::TClientesBeforePost(db::Dataset& C) {
+void dm::AreaClientes::TClientesBeforePost(db::Dataset& C) {
     if (C["CLAVE_WP"].isNull() && !C["TELEFONO1"].isNull()) C["CLAVE_WP"].assign(C["TELEFONO1"]);
 }
 
-void TDM::TClientesBeforeDelete(db::Dataset& C) {
+void dm::AreaClientes::TClientesBeforeDelete(db::Dataset& C) {
     const QString nombre = C["NOMBRE"].asString();
-    BorradoCompuesto([&] {
+    modulo.Reparaciones().BorradoCompuesto([&] {
         for (const char* tabla : {"CLIENTES_DIRECCIONES", "CLIENTES_DOCS", "DESCUENTOS_FAMILIA"})
             DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE NOMBRE = :NOMBRE").arg(tabla),
                                      {{"NOMBRE", nombre}});
@@ -59,40 +60,40 @@ void TDM::TClientesBeforeDelete(db::Dataset& C) {
     });
 }
 
-void TDM::TProveedoresAfterInsert(db::Dataset& P) {
+void dm::AreaClientes::TProveedoresAfterInsert(db::Dataset& P) {
     int n = -1;
     if (Parametros.GenerarCuentas && GetNumero("CUENTA PROVEEDOR", n))
         P["CODIGO_CONTABLE"].setAsString(utils::FormateaNumeroSerie(Parametros.PrefijoProveedor, n));
 }
 
-void TDM::TProveedoresBeforeDelete(db::Dataset& P) {
+void dm::AreaClientes::TProveedoresBeforeDelete(db::Dataset& P) {
     const QString nombre = P["NOMBRE"].asString();
-    BorradoCompuesto([&] { Hooks.RegistraIncidencia("", 0, "BORRADO PROVEEDOR " + nombre, true); });
+    modulo.Reparaciones().BorradoCompuesto([&] { Hooks.RegistraIncidencia("", 0, "BORRADO PROVEEDOR " + nombre, true); });
 }
 
-void TDM::TUsuariosBeforeDelete(db::Dataset& U) {
+void dm::AreaClientes::TUsuariosBeforeDelete(db::Dataset& U) {
     const db::Value usuario = U["USUARIO"].value();
-    BorradoCompuesto([&] { DatabaseMAESTROS.execute("DELETE FROM ACCESOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}}); });
+    modulo.Reparaciones().BorradoCompuesto([&] { DatabaseMAESTROS.execute("DELETE FROM ACCESOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}}); });
 }
 
-void TDM::TComercialesBeforeDelete(db::Dataset& C) {
+void dm::AreaClientes::TComercialesBeforeDelete(db::Dataset& C) {
     const QString nombre = C["NOMBRE"].asString();
-    BorradoCompuesto([&] { Hooks.RegistraIncidencia("FM", 0, "BORRADO COMERCIAL " + nombre, true); });
+    modulo.Reparaciones().BorradoCompuesto([&] { Hooks.RegistraIncidencia("FM", 0, "BORRADO COMERCIAL " + nombre, true); });
 }
 
-void TDM::TCondicionesBeforeDelete(db::Dataset& C) {
+void dm::AreaClientes::TCondicionesBeforeDelete(db::Dataset& C) {
     const db::Value condicion = C["CONDICION"].value();
-    BorradoCompuesto([&] {
+    modulo.Reparaciones().BorradoCompuesto([&] {
         DatabaseMAESTROS.execute("DELETE FROM CONDICIONES_TIPOS WHERE CONDICION = :CONDICION",
                                  {{"CONDICION", condicion}});
     });
 }
 
-void TDM::TAlmacenesAfterOpen(db::Dataset& DataSet) {
+void dm::AreaClientes::TAlmacenesAfterOpen(db::Dataset& DataSet) {
     dm::mascara(DataSet, {"FECHA_RECUENTO"}, utils::GetMascaraFecha());
 }
 
-QColor TDM::ColorAlertaCliente(const QString& Nombre) {
+QColor dm::AreaClientes::ColorAlertaCliente(const QString& Nombre) {
     try {
         const db::Value nivel = db::Query::scalar(DatabaseMAESTROS,
                                                   "SELECT NIVEL_ALERTA FROM CLIENTES WHERE NOMBRE = :NOMBRE",
@@ -103,12 +104,12 @@ QColor TDM::ColorAlertaCliente(const QString& Nombre) {
     }
 }
 
-void TDM::frxPDFExport1BeforeExport(TExportacionPDF& Exportacion) {
+void dm::AreaClientes::frxPDFExport1BeforeExport(TExportacionPDF& Exportacion) {
     Exportacion.DefaultPath = Parametros.DirectorioCopiasPDF;
     Exportacion.ShowDialog = QFileInfo(Exportacion.FileName).fileName().isEmpty();
 }
 
-TDM::TFormatosCliente TDM::getFormatosCliente(const QString& ANombre) {
+dm::TFormatosCliente dm::AreaClientes::getFormatosCliente(const QString& ANombre) {
     TFormatosCliente f;
     db::Query q(DatabaseMAESTROS,
                 "SELECT FORMATO_RESGUARDO, FORMATO_REPARACION, FORMATO_FACTURA_REPARACIO, FORMATO_ALBARAN, "
@@ -136,10 +137,10 @@ bool nifDuplicado(db::Connection& c, const db::Dataset& ficha, const QString& ta
 
 }  // namespace
 
-bool TDM::TestNifDuplicadoCliente(const QString& Nif) {
+bool dm::AreaClientes::TestNifDuplicadoCliente(const QString& Nif) {
     return nifDuplicado(DatabaseMAESTROS, *TClientes, "CLIENTES", Nif);
 }
 
-bool TDM::TestNifDuplicadoProveedor(const QString& Nif) {
+bool dm::AreaClientes::TestNifDuplicadoProveedor(const QString& Nif) {
     return nifDuplicado(DatabaseMAESTROS, *TProveedores, "PROVEEDORES", Nif);
 }

@@ -1,7 +1,7 @@
 // The warranty conditions of repairs of the brand the shop services for
 // Philips: substitute model, claim category and kind, freight and labour.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 
 #include "common/parametros.h"
 #include "platform/db/query.h"
@@ -28,7 +28,7 @@ std::optional<db::Row> fila(db::Connection& c, const QString& sql, const db::Par
 
 }  // namespace
 
-void TDM::CargaCondicionesPhilips() {
+void dm::AreaReparaciones::CargaCondicionesPhilips() {
     db::Dataset& R = *TReparaciones;
     if (Parametros.MarcaPhillips.isEmpty() || R["MARCA"].asString() != Parametros.MarcaPhillips) return;
     db::Connection& c = DatabaseMAESTROS;

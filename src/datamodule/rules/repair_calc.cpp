@@ -2,7 +2,7 @@
 // number carried to the customer card, the repair term of a device type,
 // and the IRIS object of the current device.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "core/utils/money.h"
@@ -11,7 +11,7 @@
 QString vObjetoIRIS;
 bool EsPhilipsTV = false;
 
-void TDM::TReparacionesCalcFields(db::Dataset& R) {
+void dm::AreaReparaciones::TReparacionesCalcFields(db::Dataset& R) {
     db::Field& total = R["calTotalDesplazamientos"];
     if (R["A_DOMICILIO"].asString() != "S") {
         total.setAsMoney(0.0);
@@ -44,35 +44,35 @@ bool sumaMateriales(db::Dataset& orden, db::Dataset& lineas, const QString& camp
 
 }  // namespace
 
-void TDM::RecalculaPresupuestoReparacion() {
+void dm::AreaReparaciones::RecalculaPresupuestoReparacion() {
     if (sumaMateriales(*TReparaciones, *TLineasPresupuesto, "TP_MATERIALES")) ReglasExternas.CalculosPresupuesto();
 }
 
-void TDM::RecalculaFacturasReparacion() {
+void dm::AreaReparaciones::RecalculaFacturasReparacion() {
     if (sumaMateriales(*TReparaciones, *TLineasReparacion, "T_MATERIALES")) ReglasExternas.CalculosReparacion();
 }
 
-void TDM::dsTReparacionesDataChange(db::Field* Field) {
+void dm::AreaReparaciones::dsTReparacionesDataChange(db::Field* Field) {
     if (Field && Field->name().compare("NUMERO_POLIZA", Qt::CaseInsensitive) == 0) CambioPoliza = true;
 }
 
-void TDM::GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza) {
+void dm::AreaReparaciones::GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza) {
     DatabaseMAESTROS.execute("UPDATE CLIENTES SET NUMERO_POLIZA = :POLIZA WHERE NOMBRE = :NOMBRE",
                              {{"POLIZA", NumeroPoliza.isEmpty() ? db::Value() : db::Value(NumeroPoliza)},
                               {"NOMBRE", Nombre}});
 }
 
-int TDM::GetPlazoTipoAparato(const QString& ATipoAparato) {
+int dm::AreaReparaciones::GetPlazoTipoAparato(const QString& ATipoAparato) {
     return int(db::Query::scalar(DatabaseMAESTROS, "SELECT PLAZO FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO",
                                  {{"TIPO", ATipoAparato}})
                    .asInt());
 }
 
-void TDM::QRepAfterOpen(db::Dataset&) {
+void dm::AreaReparaciones::QRepAfterOpen(db::Dataset&) {
     if (db::Field* f = QRep->findField("F_PREVISTA")) f->setVisible(false);
 }
 
-void TDM::EstableceObjetoIRIS() {
+void dm::AreaReparaciones::EstableceObjetoIRIS() {
     db::Dataset& R = *TReparaciones;
     {
         dm::Abierto areas(*qAreasNegocio);

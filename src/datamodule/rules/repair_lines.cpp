@@ -1,7 +1,7 @@
 // The repair order's quote, customer and warranty amounts, run on the
 // current order of TReparaciones through the plain calculations.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
 
@@ -25,11 +25,11 @@ dm::calc::Entorno entorno(db::Connection& c) {
 
 }  // namespace
 
-int TDM::GetFactorCliente(const QString& Campo) { return dm::calc::factorCliente((*TReparaciones)[Campo].asString()); }
+int dm::AreaReparaciones::GetFactorCliente(const QString& Campo) { return dm::calc::factorCliente((*TReparaciones)[Campo].asString()); }
 
-int TDM::GetFactorGarantia(const QString& Campo) { return dm::calc::factorGarantia((*TReparaciones)[Campo].asString()); }
+int dm::AreaReparaciones::GetFactorGarantia(const QString& Campo) { return dm::calc::factorGarantia((*TReparaciones)[Campo].asString()); }
 
-void TDM::portesPorPeso() {
+void dm::AreaReparaciones::portesPorPeso() {
     db::Dataset& R = *TReparaciones;
     // The district of the shipping address of the order's depositary.
     const QString distrito =
@@ -40,7 +40,7 @@ void TDM::portesPorPeso() {
     PortesHalcourier(distrito, R["PESO"].asDouble(), R["PESO2"].asDouble());
 }
 
-void TDM::CalculosPresupuesto() {
+void dm::AreaReparaciones::CalculosPresupuesto() {
     db::Dataset& R = *TReparaciones;
     if (R["F_PRESUPUESTO"].isNull()) return;
     if (!R.isEditing()) R.edit();
@@ -49,7 +49,7 @@ void TDM::CalculosPresupuesto() {
     dm::calc::presupuesto(orden, entorno(DatabaseMAESTROS));
 }
 
-void TDM::CalculosReparacion() {
+void dm::AreaReparaciones::CalculosReparacion() {
     db::Dataset& R = *TReparaciones;
     if (!R.isEditing()) R.edit();
     portesPorPeso();
@@ -61,16 +61,16 @@ void TDM::CalculosReparacion() {
 // line's amount is in the order's materials total once, a stock line's
 // units are out of the order's warehouse and counted as sold, a reserved
 // line's units are reserved; the order's sides follow every change.
-void TDM::InstalaReglasLineasReparacion() {
+void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
     using dm::Linea;
     // The repair order's rules may have registered the two families (with
     // their pre-save steps): their effects and the order's totals fill them.
     auto familia = [this](db::TableDataset* lineas) -> dm::FamiliaLineas& {
-        if (dm::FamiliaLineas* f = FamiliaLineas(*lineas)) return *f;
+        if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas)) return *f;
         dm::FamiliaLineas nueva;
         nueva.lineas = lineas;
         nueva.cabecera = TReparaciones;
-        return RegistraFamiliaLineas(std::move(nueva));
+        return modulo.RegistraFamiliaLineas(std::move(nueva));
     };
     dm::FamiliaLineas& reparacion = familia(TLineasReparacion);
     reparacion.calculaLinea = true;
@@ -96,7 +96,7 @@ void TDM::InstalaReglasLineasReparacion() {
     presupuesto.totales = [](TDM& d, db::Dataset&) { d.CalculosPresupuesto(); };
 }
 
-void TDM::CargaDatosPresupuesto() {
+void dm::AreaReparaciones::CargaDatosPresupuesto() {
     db::Dataset& R = *TReparaciones;
     db::Dataset& L = *TLineasReparacion;
     db::Dataset& P = *TLineasPresupuesto;

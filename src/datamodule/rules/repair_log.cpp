@@ -2,14 +2,14 @@
 // and the process and state change log REPARACIONES_EST. Every writer of
 // the program goes through these two.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "common/parametros.h"
 
 #include <QDateTime>
 
-void TDM::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
+void dm::AreaReparaciones::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
                            const QString& Incidencia) {
     {
         dm::Abierto tipos(*TTiposIncidencias);
@@ -31,7 +31,7 @@ void TDM::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombr
     I.post();
 }
 
-void TDM::GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
+void dm::AreaReparaciones::GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
                                     int ANuevoEstado) {
     if (AProcesoAnterior == ANuevoProceso && AEstadoAnterior == ANuevoEstado) return;
     dm::Abierto estados(*TReparacionesEstados);
@@ -46,11 +46,11 @@ void TDM::GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuev
 }
 
 // Rows typed into the incidents grid by hand carry the time and the user too.
-void TDM::TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet) {
+void dm::AreaReparaciones::TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet) {
     DataSet["FECHA"].setAsDateTime(QDateTime::currentDateTime());
     DataSet["USUARIO"].setAsString(ParametrosUsuario.Usuario);
 }
 
-void TDM::TReparacionesEstadosAfterInsert(db::Dataset& DataSet) {
+void dm::AreaReparaciones::TReparacionesEstadosAfterInsert(db::Dataset& DataSet) {
     DataSet["FECHA"].setAsDateTime(QDateTime::currentDateTime());
 }

@@ -11,7 +11,8 @@
 // runs in a second one. Counters keep their own transaction. A deletion of
 // an order and its detail rows is one transaction as well.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "common/parametros.h"
@@ -31,7 +32,7 @@ int entero(const db::Field& f) { return f.isNull() ? 0 : int(f.asInt()); }
 
 }  // namespace
 
-void TDM::InstalaReglasReparaciones() {
+void dm::AreaReparaciones::InstalaReglasReparaciones() {
     // What the program has not installed works without windows.
     if (!Hooks.Localiza) Hooks.Localiza = [](const QString&, const QString&, const QString&, QString&) { return 2; };
     if (!Hooks.SeleccionaAparatoCliente) Hooks.SeleccionaAparatoCliente = [](const QString&, QString&) { return 2; };
@@ -85,7 +86,7 @@ void TDM::InstalaReglasReparaciones() {
 
 // ---- the transaction of a save ----------------------------------------------
 
-void TDM::iniciaGuardado() {
+void dm::AreaReparaciones::iniciaGuardado() {
     anulaGuardadoPendiente();
     // An outer transaction (a batch) keeps the say over commit and rollback.
     guardadoPropio_ = !FDTransaction1.isActive();
@@ -93,7 +94,7 @@ void TDM::iniciaGuardado() {
     faseGuardado_ = FaseGuardado::Reglas;
 }
 
-void TDM::terminaGuardado(bool confirmar) {
+void dm::AreaReparaciones::terminaGuardado(bool confirmar) {
     faseGuardado_ = FaseGuardado::Ninguna;
     if (!guardadoPropio_) return;
     guardadoPropio_ = false;
@@ -104,12 +105,12 @@ void TDM::terminaGuardado(bool confirmar) {
 
 // The rules ran but the dataset's own write of the row failed (its error
 // event): what the rules wrote goes with it.
-void TDM::anulaGuardadoPendiente() {
+void dm::AreaReparaciones::anulaGuardadoPendiente() {
     if (faseGuardado_ == FaseGuardado::Escritura) deshaceGuardado();
 }
 
 // Rolls the save back and reads again what its rows were cached in.
-void TDM::deshaceGuardado() {
+void dm::AreaReparaciones::deshaceGuardado() {
     try {
         terminaGuardado(false);
     } catch (...) {
@@ -130,7 +131,7 @@ void TDM::deshaceGuardado() {
 
 // ---- events ------------------------------------------------------------------
 
-void TDM::TReparacionesAfterOpen(db::Dataset& DataSet) {
+void dm::AreaReparaciones::TReparacionesAfterOpen(db::Dataset& DataSet) {
     auto log = [this](const QString& texto) {
         Hooks.Loguea(QTime::currentTime().toString("hh:mm:ss:zzz ") + texto);
     };
@@ -145,7 +146,7 @@ void TDM::TReparacionesAfterOpen(db::Dataset& DataSet) {
     log("Despues Mascaras");
 }
 
-void TDM::TReparacionesAfterInsert(db::Dataset& R) {
+void dm::AreaReparaciones::TReparacionesAfterInsert(db::Dataset& R) {
     // A new order has no previous process or state.
     InstantaneaReparacion = TInstantaneaReparacion{};
     int numero = -1;
@@ -171,7 +172,7 @@ void TDM::TReparacionesAfterInsert(db::Dataset& R) {
         R["GRUPO_DE_VENTAS"].setAsString(Parametros.Cuenta);
         R["CODIGO_CONTABLE"].setAsString(Parametros.CuentaCliente);
         R["ALMACEN"].setReadOnly(false).setAsString(ParametrosUsuario.Almacen);
-        CargaCondicion(R["CONDICION"].asString());
+        modulo.CargaCondicion(R["CONDICION"].asString());
         R["NOMREF1"].setAsString(Parametros.ClientesReferencia1);
         R["NOMREF2"].setAsString(Parametros.ClientesReferencia2);
         R["NOMREF3"].setAsString(Parametros.ClientesReferencia3);
@@ -188,13 +189,13 @@ void TDM::TReparacionesAfterInsert(db::Dataset& R) {
     else R["CONFIDENCIALIDAD"].clear();
 }
 
-void TDM::TReparacionesAfterScroll(db::Dataset*) {
+void dm::AreaReparaciones::TReparacionesAfterScroll(db::Dataset*) {
     if (TReparaciones->isActive()) Hooks.ClaveReparacion(entero((*TReparaciones)["NUMERO"]));
     if (TReparaciones->isActive() && TLineasReparacion->isActive())
         (*TReparaciones)["ALMACEN"].setReadOnly(!TLineasReparacion->isEmpty());
 }
 
-void TDM::TReparacionesBeforePost(db::Dataset& R) {
+void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
     anulaGuardadoPendiente();
     ReparacionModificada = R.isModified();
     const QDateTime ahora = QDateTime::currentDateTime();
@@ -341,7 +342,7 @@ void TDM::TReparacionesBeforePost(db::Dataset& R) {
     faseGuardado_ = FaseGuardado::Escritura;
 }
 
-void TDM::insertaFichaCliente() {
+void dm::AreaReparaciones::insertaFichaCliente() {
     dm::Abierto clientes(*TClientes);
     dm::Abierto direcciones(*TCliDir);
     TClientes->append();
@@ -356,7 +357,7 @@ void TDM::insertaFichaCliente() {
     }
 }
 
-void TDM::EstableceTipoReparacion() {
+void dm::AreaReparaciones::EstableceTipoReparacion() {
     db::Dataset& R = *TReparaciones;
     if (!R.isEditing()) return;
     if (R["TIPO_MODIFICADO"].asBool() || !Parametros.TipoReparacionAutomatico) return;
@@ -377,7 +378,7 @@ void TDM::EstableceTipoReparacion() {
     }
 }
 
-void TDM::TReparacionesAfterPost(db::Dataset& R) {
+void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
     ConfirmaGuardado();
     if (!ReparacionModificada) return;
 
@@ -395,8 +396,8 @@ void TDM::TReparacionesAfterPost(db::Dataset& R) {
     const QString sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
     const QString& prestado = InstantaneaReparacion.Sustituto;
     if (!Parametros.AlmacenSustitutos.isEmpty() && sustituto != prestado) {
-        if (!prestado.isEmpty()) ActualizaStock(Parametros.AlmacenSustitutos, prestado, 1, 1);
-        if (!sustituto.isEmpty()) ActualizaStock(Parametros.AlmacenSustitutos, sustituto, 1, -1);
+        if (!prestado.isEmpty()) modulo.ActualizaStock(Parametros.AlmacenSustitutos, prestado, 1, 1);
+        if (!sustituto.isEmpty()) modulo.ActualizaStock(Parametros.AlmacenSustitutos, sustituto, 1, -1);
     }
     InstantaneaReparacion.Sustituto = sustituto;
     ReglasExternas.GeneraFactura();
@@ -419,13 +420,13 @@ void TDM::TReparacionesAfterPost(db::Dataset& R) {
     if (propia && LKSituaciones->isActive()) LKSituaciones->refresh();
 }
 
-void TDM::TReparacionesBeforeCancel(db::Dataset&) {
+void dm::AreaReparaciones::TReparacionesBeforeCancel(db::Dataset&) {
     if (!ui::Messages::askYes("Anular los cambios efectuados?")) throw db::Abort();
     anulaGuardadoPendiente();
     CambioPoliza = false;  // the changed policy number goes with the changes
 }
 
-void TDM::TReparacionesBeforeDelete(db::Dataset& R) {
+void dm::AreaReparaciones::TReparacionesBeforeDelete(db::Dataset& R) {
     const int numero = entero(R["NUMERO"]);
     BorradoCompuesto([&] {
         for (db::Dataset* detalle :
@@ -441,7 +442,7 @@ void TDM::TReparacionesBeforeDelete(db::Dataset& R) {
     });
 }
 
-void TDM::BorradoCompuesto(const std::function<void()>& detalles) {
+void dm::AreaReparaciones::BorradoCompuesto(const std::function<void()>& detalles) {
     anulaGuardadoPendiente();
     iniciaGuardado();
     try {
@@ -453,14 +454,14 @@ void TDM::BorradoCompuesto(const std::function<void()>& detalles) {
     faseGuardado_ = FaseGuardado::Escritura;
 }
 
-void TDM::ConfirmaGuardado() {
+void dm::AreaReparaciones::ConfirmaGuardado() {
     if (faseGuardado_ == FaseGuardado::Escritura) terminaGuardado(true);
     faseGuardado_ = FaseGuardado::Ninguna;
 }
 
 // ---- customers into documents ---------------------------------------------------
 
-void TDM::CargaCliente(const QString& Nombre, db::Dataset& Tabla) {
+void dm::AreaReparaciones::CargaCliente(const QString& Nombre, db::Dataset& Tabla) {
     if (!Tabla.isEditing()) return;
     // A table of its own: the scratch table may be in use by the caller.
     db::TableDataset lut(&DatabaseMAESTROS, "CLIENTES");
@@ -476,7 +477,7 @@ void TDM::CargaCliente(const QString& Nombre, db::Dataset& Tabla) {
     lut.close();
 }
 
-void TDM::CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino) {
+void dm::AreaReparaciones::CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino) {
     for (db::Field* f : Destino.fields()) {
         if (f->kind() != db::FieldKind::Data || f->isReadOnly()) continue;
         if (f->name().toUpper() == "NOTAS") continue;
@@ -485,7 +486,7 @@ void TDM::CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino) {
         f->setValue(o->value());
     }
     if (&Destino == TReparaciones) {
-        CargaCondicion(Destino["CONDICION"].asString());
+        modulo.CargaCondicion(Destino["CONDICION"].asString());
         if (dm::vacio(Destino["DEPOSITARIO"])) Destino["DEPOSITARIO"].assign(Destino["NOMBRE"]);
     }
 }
@@ -493,8 +494,8 @@ void TDM::CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino) {
 namespace {
 
 // The descriptions of two tags of PROCESOS or ESTADOS, the first and the second asked for.
-TDM::TNombresProcesos nombresDe(db::Connection& c, const QString& sql, int Tag1, int Tag2) {
-    TDM::TNombresProcesos n;
+dm::TNombresProcesos nombresDe(db::Connection& c, const QString& sql, int Tag1, int Tag2) {
+    dm::TNombresProcesos n;
     db::Query q(c, sql);
     q.execute();
     while (q.next()) {
@@ -508,15 +509,15 @@ TDM::TNombresProcesos nombresDe(db::Connection& c, const QString& sql, int Tag1,
 
 }  // namespace
 
-TDM::TNombresProcesos TDM::GetNombresProcesos(int Tag1, int Tag2) {
+dm::TNombresProcesos dm::AreaReparaciones::GetNombresProcesos(int Tag1, int Tag2) {
     return nombresDe(DatabaseMAESTROS, "SELECT TAG, DESCRIPCION FROM PROCESOS", Tag1, Tag2);
 }
 
-TDM::TNombresProcesos TDM::GetNombresEstados(int Tag1, int Tag2) {
+dm::TNombresProcesos dm::AreaReparaciones::GetNombresEstados(int Tag1, int Tag2) {
     return nombresDe(DatabaseMAESTROS, "SELECT TAG, DESCRIPCION FROM ESTADOS", Tag1, Tag2);
 }
 
-void TDM::TClientesAfterOpen(db::Dataset& DataSet) {
+void dm::AreaClientes::TClientesAfterOpen(db::Dataset& DataSet) {
     dm::mascara(DataSet, {"F_ALTA", "F_BAJA"}, utils::GetMascaraFecha());
     if (db::Field* f = DataSet.findField("RIESGO")) f->setRequired(false);
 }

@@ -3,7 +3,7 @@
 // the warranty company's conditions, the quick warranty order, the release
 // of the lines' serial numbers and the repair movements' defaults.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 
@@ -22,7 +22,7 @@ const QString kSinDescripcion = QStringLiteral("La descripción no puede estar e
 
 }  // namespace
 
-void TDM::TReparacionesBeforeEdit(db::Dataset& R) {
+void dm::AreaReparaciones::TReparacionesBeforeEdit(db::Dataset& R) {
     TInstantaneaReparacion& s = InstantaneaReparacion;
     s.Rechazado = R["RECHAZADO"].asString() == "S";
     s.TipoFacturacion = R["TIPO_FACTURACION"].asString();
@@ -33,7 +33,7 @@ void TDM::TReparacionesBeforeEdit(db::Dataset& R) {
     RefrescaTablas();
 }
 
-void TDM::TReparacionesAfterClose(db::Dataset&) {
+void dm::AreaReparaciones::TReparacionesAfterClose(db::Dataset&) {
     anulaGuardadoPendiente();
     LKCliDirRep->close();
 }
@@ -42,7 +42,7 @@ void TDM::TReparacionesAfterClose(db::Dataset&) {
 // in one transaction with what the rules write (the split line, the
 // reservation); a new line takes the order's discount. Their stock effects
 // and the order's totals fill the family's slots.
-void TDM::InstalaLineasReparacion() {
+void dm::AreaReparaciones::InstalaLineasReparacion() {
     using E = db::DatasetEvent;
     // Before the family's discount default.
     dm::Encadena(*TLineasReparacion, E::AfterInsert, [](db::Dataset& L) {
@@ -52,12 +52,12 @@ void TDM::InstalaLineasReparacion() {
     // The lines' own families carry their stock and totals; these rules fill
     // their pre-save step and the discount default.
     for (db::TableDataset* lineas : {TLineasReparacion, TLineasPresupuesto}) {
-        dm::FamiliaLineas* f = FamiliaLineas(*lineas);
+        dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas);
         if (!f) {
             dm::FamiliaLineas nueva;
             nueva.lineas = lineas;
             nueva.cabecera = TReparaciones;
-            f = &RegistraFamiliaLineas(std::move(nueva));
+            f = &modulo.RegistraFamiliaLineas(std::move(nueva));
         }
         f->descuentoCabecera = true;
         if (lineas == TLineasReparacion)
@@ -71,7 +71,7 @@ void TDM::InstalaLineasReparacion() {
     dm::Encadena(*TLineasReparacion, E::AfterDelete, sigueOrden);
 }
 
-void TDM::RefrescaTablas() {
+void dm::AreaReparaciones::RefrescaTablas() {
     // A line being saved puts the order into edit to carry its totals: that
     // line is left as it is (a refresh would post it again from inside its own save).
     for (db::Dataset* d : {static_cast<db::Dataset*>(TLineasReparacion), static_cast<db::Dataset*>(TLineasPresupuesto),
@@ -79,7 +79,7 @@ void TDM::RefrescaTablas() {
         if (d->isActive() && !d->isEditing()) d->refresh();
 }
 
-bool TDM::ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor) {
+bool dm::AreaReparaciones::ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor) {
     db::TableDataset lut(&DatabaseMAESTROS, Tabla);
     if (!Indice.isEmpty()) lut.setIndexName(Indice);
     lut.setReadOnly(true);
@@ -89,7 +89,7 @@ bool TDM::ExisteRegistro(const QString& Tabla, const QString& Indice, const QStr
     return encontrado;
 }
 
-double TDM::HayStockRecambio(const QString& Alma, const QString& Codigo) {
+double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo) {
     if (Parametros.StockNegativo) return 999999;
     const bool control = db::Query::scalar(DatabaseMAESTROS,
                                            "SELECT CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
@@ -103,7 +103,7 @@ double TDM::HayStockRecambio(const QString& Alma, const QString& Codigo) {
         .asDouble();
 }
 
-void TDM::TLineasReparacionBeforePost(db::Dataset& L) {
+void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
     if (dm::vacio(L["DESCRIPCION"])) {
         ui::Messages::notice(kSinDescripcion);
         throw db::Abort();
@@ -127,7 +127,7 @@ void TDM::TLineasReparacionBeforePost(db::Dataset& L) {
 
     // Some stock: this line takes what there is, a reservation line the rest.
     L["UNIDADES"].setAsDouble(falta);
-    CalculosLinea(L);
+    modulo.CalculosLinea(L);
     QStringList columnas{"ID"};
     QStringList valores{"GEN_ID(LINEAS_REPARACION_ID_GEN, 1)"};
     db::Params params;
@@ -139,21 +139,21 @@ void TDM::TLineasReparacionBeforePost(db::Dataset& L) {
         params.push_back({p, f->name().compare("DESCONTAR", Qt::CaseInsensitive) == 0 ? db::Value("R") : f->value()});
     }
     L["UNIDADES"].setAsDouble(stock);
-    CalculosLinea(L);
+    modulo.CalculosLinea(L);
     DatabaseMAESTROS.execute(
         QString("INSERT INTO LINEAS_REPARACION (%1) VALUES (%2)").arg(columnas.join(", "), valores.join(", ")), params);
-    ActualizaReservadas(L["CODIGO_RECAMBIO"].asString(), falta, 0, 1);
+    modulo.ActualizaReservadas(L["CODIGO_RECAMBIO"].asString(), falta, 0, 1);
 }
 
-void TDM::TLineasPresupuestoBeforePost(db::Dataset& L) {
+void dm::AreaReparaciones::TLineasPresupuestoBeforePost(db::Dataset& L) {
     if (dm::vacio(L["DESCRIPCION"])) {
         ui::Messages::notice(kSinDescripcion);
         throw db::Abort();
     }
-    CalculosLinea(L);
+    modulo.CalculosLinea(L);
 }
 
-void TDM::CopiaDato() {
+void dm::AreaReparaciones::CopiaDato() {
     db::Dataset& R = *TReparaciones;
     if (R.isEditing()) R.post();
     db::TableDataset origen(&DatabaseMAESTROS, "REPARACIONES");
@@ -170,10 +170,10 @@ void TDM::CopiaDato() {
             R[campo].assign(origen[campo]);
     }
     origen.close();
-    CargaCondicion(R["CONDICION"].asString());
+    modulo.CargaCondicion(R["CONDICION"].asString());
 }
 
-void TDM::CargaCondicionesEmpresaGarantia(const QString& Nombre) {
+void dm::AreaReparaciones::CargaCondicionesEmpresaGarantia(const QString& Nombre) {
     db::Dataset& R = *TReparaciones;
     if (!R.isEditing()) return;
     db::Query q(DatabaseMAESTROS,
@@ -188,7 +188,7 @@ void TDM::CargaCondicionesEmpresaGarantia(const QString& Nombre) {
     R["TIPO_RE_GARANTIA"].setValue(q.value(4));
 }
 
-void TDM::GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
+void dm::AreaReparaciones::GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
                            const QString& Tipo) {
     db::Dataset& R = *TReparaciones;
     if (R.isEditing()) R.post();
@@ -200,7 +200,7 @@ void TDM::GeneraReparacion(const QString& Empresa, const QString& marca, const Q
     R["MARCA"].setAsString(marca);
     R["TIPO_APARATO"].setAsString(Tipo);
     R["MODELO"].setAsString(Modelo);
-    CargaCondicion(R["CONDICION"].asString());
+    modulo.CargaCondicion(R["CONDICION"].asString());
     R["F_PREVISTA"].setAsDate(QDate::currentDate().addDays(GetPlazoTipoAparato(Tipo)));
     // A warranty order by intent: the save does not work the type out again.
     R["TIPO_REPARACION"].setAsString("2");
@@ -212,7 +212,7 @@ void TDM::GeneraReparacion(const QString& Empresa, const QString& marca, const Q
     R.post();
 }
 
-void TDM::BorraSeries() {
+void dm::AreaReparaciones::BorraSeries() {
     if (!TReparaciones->isActive() || TReparaciones->isEmpty()) return;
     db::Query q(DatabaseMAESTROS,
                 "SELECT CODIGO_RECAMBIO, NSERIE FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO AND NSERIE IS NOT NULL "
@@ -226,10 +226,10 @@ void TDM::BorraSeries() {
     if (!lineas.empty() && TArtSeries->isActive() && !TArtSeries->isEditing()) TArtSeries->refresh();
 }
 
-void TDM::TReparacionesMovimientosAfterInsert(db::Dataset& DataSet) {
+void dm::AreaReparaciones::TReparacionesMovimientosAfterInsert(db::Dataset& DataSet) {
     DataSet["FECHA"].setAsDate(QDate::currentDate());
 }
 
-void TDM::TReparacionesMovimientosAfterOpen(db::Dataset& DataSet) {
+void dm::AreaReparaciones::TReparacionesMovimientosAfterOpen(db::Dataset& DataSet) {
     dm::mascara(DataSet, {"FECHA"}, utils::GetMascaraFecha());
 }

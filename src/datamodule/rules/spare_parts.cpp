@@ -6,7 +6,8 @@
 // into the order's line of the same article; and the Philips conditions of
 // the order's save.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/articles.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
 
@@ -37,11 +38,11 @@ QString codigoExistente(db::Connection& c, const QString& codigo) {
 
 }  // namespace
 
-bool TDM::cargaEncontrado(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
+bool dm::AreaArticulos::cargaEncontrado(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
                           const QString& Codigo, const QString& Serie) {
     if (Codigo.isEmpty()) return true;  // nothing found: no limit (999999)
     const double unidades = TLin.fieldByName("UNIDADES").asDouble();
-    const double stock = HayStockRecambio(Almacen, Codigo);
+    const double stock = modulo.HayStockRecambio(Almacen, Codigo);
     if (unidades <= stock || PermiteSinStock || Parametros.StockNegativo)
         CargaArticulo(Codigo, TLin, Tipo, Serie);
     else
@@ -49,7 +50,7 @@ bool TDM::cargaEncontrado(const QString& Almacen, db::Dataset& TLin, int Tipo, b
     return stock > 0;
 }
 
-bool TDM::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras) {
+bool dm::AreaArticulos::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras) {
     const QString tecleado = TLin.fieldByName("CODIGO_RECAMBIO").asString();
     QString codigo;
     if (!tecleado.trimmed().isEmpty())
@@ -68,7 +69,7 @@ bool TDM::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bo
     return cargaEncontrado(Almacen, TLin, Tipo, PermiteSinStock, codigo, serie);
 }
 
-bool TDM::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock) {
+bool dm::AreaArticulos::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock) {
     QString codigo, serie;
     TArticuloElegido elegido;
     if (Hooks.LocalizaArticulo &&
@@ -79,7 +80,7 @@ bool TDM::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin
     return cargaEncontrado(Almacen, TLin, Tipo, PermiteSinStock, codigo, serie);
 }
 
-bool TDM::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
+bool dm::AreaArticulos::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
                                       const QString& AProveedor) {
     const db::Value codigo = db::Query::scalar(
         DatabaseMAESTROS,
@@ -92,7 +93,7 @@ bool TDM::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin,
     return BuscaRecambios(Almacen, TLin, Tipo, PermiteSinStock, false);
 }
 
-void TDM::CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, const QString& SerieEnVL) {
+void dm::AreaArticulos::CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, const QString& SerieEnVL) {
     db::Query a(DatabaseMAESTROS,
                 "SELECT CODIGO_ARTICULO, DESCRIPCION_ARTICULO, PRECIO, PRECIO_GARANTIA, PRECIO_DISTRIBUIDOR, COSTE, "
                 "SERIES, NOTAS FROM ARTICULOS WHERE CODIGO_ARTICULO = :C");
@@ -141,7 +142,7 @@ void TDM::CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, cons
 // and it goes, both through the lines' effects, in one change. Only plain
 // stock lines merge: a reservation or a line that takes no stock would
 // lose the units' move, a serial number stands for one unit.
-void TDM::fusionaReserva(dm::Linea& l) {
+void dm::AreaReparaciones::fusionaReserva(dm::Linea& l) {
     const bool eraReservada = LineaEraReservada;
     LineaEraReservada = false;
     if (fusionando_ || !eraReservada || Parametros.StockNegativo) return;
@@ -163,7 +164,7 @@ void TDM::fusionaReserva(dm::Linea& l) {
     const bool ordenEditada = R.isEditing();
     fusionando_ = true;
     try {
-        dm::CambioDocumento cambio(*this);
+        dm::CambioDocumento cambio(modulo);
         cambio.toca(L);
         cambio.toca(R);
         const double unidades = otra[1].asDouble() + l.numero("UNIDADES");
@@ -174,7 +175,7 @@ void TDM::fusionaReserva(dm::Linea& l) {
             p.push_back({"B", db::Value::money(importe->bruto)});
             p.push_back({"I", db::Value::money(importe->importe)});
         }
-        dm::CambiaLineaGuardada(*this, L, otra[0], sets, p);
+        dm::CambiaLineaGuardada(modulo, L, otra[0], sets, p);
         // The merged line goes through its own delete rules.
         if (!L.locate("ID", {id})) L.refresh();
         if (L.locate("ID", {id})) L.deleteRecord();
@@ -192,13 +193,13 @@ void TDM::fusionaReserva(dm::Linea& l) {
     L.locate("ID", {otra[0]});
 }
 
-void TDM::InstalaReglasRecambios() {
+void dm::AreaReparaciones::InstalaReglasRecambios() {
     // The repair line's save loads its article again when its serial was missing.
     ReglasExternas.BuscaRecambios = [this](const QString& Almacen, db::Dataset& TLin) {
-        BuscaRecambios(Almacen, TLin, 0, true, false);
+        modulo.BuscaRecambios(Almacen, TLin, 0, true, false);
     };
     ReglasExternas.CargaCondicionesPhilips = [this] { CargaCondicionesPhilips(); };
-    if (dm::FamiliaLineas* f = FamiliaLineas(*TLineasReparacion)) {
+    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLineasReparacion)) {
         // After the save is committed: a failed merge leaves both lines as they were saved.
         auto antes = f->trasConfirmar;
         f->trasConfirmar = [this, antes](dm::Linea& l) {

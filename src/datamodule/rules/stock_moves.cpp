@@ -1,7 +1,7 @@
 // Warehouse transfer notes: goods from one warehouse to another, or into a
 // warehouse from outside when the note has no origin.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
 #include "common/parametros.h"
@@ -18,7 +18,7 @@ double oMenosUno(const Linea& l, const QString& campo) { return l.vacio(campo) ?
 
 }  // namespace
 
-void TDM::InstalaReglasAlmacen() {
+void dm::AreaLineasStock::InstalaReglasAlmacen() {
     dm::Encadena(*TAlbaranes, db::DatasetEvent::AfterInsert, [this](db::Dataset& a) {
         int numero = -1;
         if (!GetNumero("ALBARAN ALMACEN", numero)) {
@@ -31,7 +31,7 @@ void TDM::InstalaReglasAlmacen() {
         a.fieldByName("FECHA").setAsDate(QDate::currentDate());
         a.fieldByName("ALMACEN_DESTINO").setAsString(ParametrosUsuario.Almacen);
     });
-    dm::BorraConLineas(*this, *TAlbaranes, *TLineasAlbaran, "¿Desea eliminar este albarán?", {});
+    dm::BorraConLineas(modulo, *TAlbaranes, *TLineasAlbaran, "¿Desea eliminar este albarán?", {});
 
     dm::FamiliaLineas f;
     f.lineas = TLineasAlbaran;
@@ -43,12 +43,12 @@ void TDM::InstalaReglasAlmacen() {
         l.stock("ALMACEN_DESTINO", unidades, 1);
         // Goods from outside are entries of the article.
         if (l.deCabecera("ALMACEN_ORIGEN").asString().trimmed().isEmpty())
-            ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
+            modulo.ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
     };
     // The article takes the line's cost and prices; they are not taken back.
     f.alGuardar = [this](Linea& l) {
         if (l.articulo().isEmpty()) return;
-        ActualizaCosteyPrecio(l.articulo(), oMenosUno(l, "COSTE"), oMenosUno(l, "PRECIO"),
+        modulo.ActualizaCosteyPrecio(l.articulo(), oMenosUno(l, "COSTE"), oMenosUno(l, "PRECIO"),
                               oMenosUno(l, "PRECIO_GARANTIA"), -1);
     };
     RegistraFamiliaLineas(std::move(f));

@@ -1,7 +1,7 @@
 // Town and province from a postal code, postal code and province from a
 // town, and the drop-down lists of distinct column values.
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/rules/support.h"
 
 #include "common/parametros.h"
@@ -34,7 +34,7 @@ const ListaCombo kListasCombo[] = {
 
 }  // namespace
 
-void TDM::BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla) {
+void dm::AreaClientes::BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla) {
     if (!editando(Tabla)) return;
     if (Parametros.BuscarEnPueblos) {
         db::Query q(DatabaseMAESTROS, "SELECT PUEBLO FROM PUEBLOS WHERE CODIGO_POSTAL = :CODIGO ORDER BY PUEBLO");
@@ -62,7 +62,7 @@ void TDM::BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla) {
     Tabla["PROVINCIA"].setValue(distrito[1]);
 }
 
-void TDM::BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla) {
+void dm::AreaClientes::BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla) {
     if (!editando(Tabla) || !dm::vacio(Tabla["DISTRITO"])) return;
     QString clave;
     if (Hooks.Localiza("PUEBLOS", "IDX_PUEBLOS_PUEBLO", Pueblo, clave) != 1) return;
@@ -81,7 +81,7 @@ void TDM::BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla) {
     ponProvincia(DatabaseMAESTROS, Tabla["DISTRITO"].asString(), Tabla);
 }
 
-void TDM::CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista) {
+void dm::AreaClientes::CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista) {
     Lista.clear();
     const ListaCombo* lista = nullptr;
     for (const ListaCombo& l : kListasCombo)
@@ -98,6 +98,6 @@ void TDM::CargaComboTabla(const QString& Tabla, const QString& Campo, QStringLis
     guarda.commit();
 }
 
-void TDM::TAccesosAfterOpen(db::Dataset& DataSet) {
+void dm::AreaClientes::TAccesosAfterOpen(db::Dataset& DataSet) {
     if (db::Field* f = DataSet.findField("ID")) f->setRequired(false);
 }

@@ -1,0 +1,69 @@
+#pragma once
+// Customers and masters: customers, their devices and conditions
+// (rules/customers.cpp), the customer, supplier, user and warehouse masters
+// (rules/masters.cpp), towns, provinces and the combo lists (rules/towns.cpp).
+
+#include "datamodule/areas/area.h"
+
+#include <QColor>
+
+namespace dm {
+
+struct TFormatosCliente {
+    QString Resguardo;
+    QString Reparacion;
+    QString FacturaReparacion;
+    QString Albaran;
+    QString FacturaVentas;
+};
+
+// What a PDF export starts with: the folder, the file, whether to ask.
+struct TExportacionPDF {
+    QString DefaultPath;
+    QString FileName;
+    bool ShowDialog = true;
+};
+
+class AreaClientes : public Area {
+public:
+    using Area::Area;
+    void instala() override;
+
+    // ---- customers, devices and conditions (rules/customers.cpp) -------------
+    void TClientesAfterOpen(db::Dataset& DataSet);
+    void TClientesAfterPost(db::Dataset& DataSet);
+    void BuscaAparatoYCliente(const QString& Serie);
+    void BuscaAparatoCliente(const QString& Nombre);
+    void BuscaClientePoliza(const QString& Poliza);
+    // `avance` (position, maximum) stands for the window's progress bar.
+    void RegeneraAparatosCliente(const std::function<void(int, int)>& avance = {});
+    void CargaCondicion(const QString& Condicion);
+
+    // ---- towns, provinces and combo lists (rules/towns.cpp) -------------------
+    void BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla);
+    void BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla);
+    // Only the pairs of the program's own lists are served; others: db::Error.
+    void CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista);
+    void TAccesosAfterOpen(db::Dataset& DataSet);
+
+    // ---- customer, supplier and user masters (rules/masters.cpp) -------------
+    void TClientesAfterInsert(db::Dataset& DataSet);
+    void TClientesBeforePost(db::Dataset& DataSet);
+    void TClientesBeforeDelete(db::Dataset& DataSet);
+    void TProveedoresAfterInsert(db::Dataset& DataSet);
+    void TProveedoresBeforeDelete(db::Dataset& DataSet);
+    void TUsuariosBeforeDelete(db::Dataset& DataSet);
+    void TComercialesBeforeDelete(db::Dataset& DataSet);
+    void TCondicionesBeforeDelete(db::Dataset& DataSet);
+    void TAlmacenesAfterOpen(db::Dataset& DataSet);
+    QColor ColorAlertaCliente(const QString& Nombre);
+    void frxPDFExport1BeforeExport(TExportacionPDF& Exportacion);
+    TFormatosCliente getFormatosCliente(const QString& ANombre);
+    bool TestNifDuplicadoCliente(const QString& Nif);
+    bool TestNifDuplicadoProveedor(const QString& Nif);
+
+private:
+    void InstalaReglasClientes();  // rules/customers.cpp
+};
+
+}  // namespace dm

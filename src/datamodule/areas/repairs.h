@@ -1,0 +1,192 @@
+#pragma once
+// Repair orders: the order's save, cancel and delete (rules/repair_orders.cpp),
+// its side rules (rules/repair_side.cpp), calculated fields and
+// recalculations (rules/repair_calc.cpp), logs (rules/repair_log.cpp), the
+// repair and quote lines with the order's amounts (rules/repair_lines.cpp),
+// freight (rules/freight.cpp), the Philips conditions (rules/philips.cpp),
+// the alert rules (rules/alert_check.cpp), the IRIS codes (rules/iris.cpp)
+// and the repair line's side of the spare-part search (rules/spare_parts.cpp).
+
+#include "datamodule/areas/area.h"
+
+#include <functional>
+
+namespace dm {
+
+struct TNombresProcesos {
+    QString Nombre1;
+    QString Nombre2;
+};
+
+// The order as it was when its edit began; a new order has Proceso -1.
+struct TInstantaneaReparacion {
+    bool Rechazado = false;
+    QString TipoFacturacion;
+    int Factura = 0;
+    int Proceso = -1;
+    int Estado = 0;
+    QString Sustituto;  // MODELO_SUSTUTUCION: the substitute device lent out
+};
+
+// What the order's save knows besides the order: the masters it has just
+// added and whether the device is a Philips TV.
+struct TDatosAlertas {
+    bool MarcaNueva = false;
+    bool TipoAparatoNuevo = false;
+    bool ModeloNuevo = false;
+    bool PhilipsTV = false;
+};
+
+// Rules of other areas that the repair order runs; each area installs its
+// own. Until then a call does nothing (CompruebaAlertas answers false).
+struct TReglasExternas {
+    std::function<bool()> CompruebaAlertas;  // true: a critical alert refuses the process change
+    std::function<void()> CargaCondicionesPhilips;
+    std::function<void()> CalculosPresupuesto;
+    std::function<void()> CalculosReparacion;
+    std::function<void()> GeneraFactura;
+    std::function<void()> GeneraFacturaGarantia;
+    // Loads the line's article again (BuscaRecambios with no price type).
+    std::function<void(const QString& Almacen, db::Dataset& TLin)> BuscaRecambios;
+};
+
+class Linea;
+
+class AreaReparaciones : public Area {
+public:
+    using Area::Area;
+    // The order's rules, then its lines', then the spare-part search's.
+    void instala() override;
+
+    // ---- set by the configuration --------------------------------------------
+    bool IndicarActualizacion = false;
+    QString NombreContadorResguardo;
+    bool CambioPoliza = false;  // NUMERO_POLIZA of the repair changed on screen
+
+    // ---- repair lines, amounts, freight, labels (rules/repair_lines.cpp ...) ----
+    // The quote side of the current order (only with a quote date), and its
+    // customer and warranty sides; the order goes into edit state.
+    void CalculosPresupuesto();
+    void CalculosReparacion();
+    // Who pays the item of the order's column Campo: 1 or 0.
+    int GetFactorCliente(const QString& Campo);
+    int GetFactorGarantia(const QString& Campo);
+    // T_PORTES_SALIDA of the current order (in edit) from the courier's rate
+    // table, for a warranty repair sent by the courier of a Philips agent.
+    void PortesHalcourier(const QString& ADistrito, double APeso, double APeso2);
+    // Run by the order's save: for the brand serviced for Philips, the
+    // substitute model, claim category and kind, inbound freight and labour
+    // prices from the Philips tables.
+    void CargaCondicionesPhilips();
+    // Copies the quote of the current order into its repair part, asking
+    // first whether to delete the repair lines it has.
+    void CargaDatosPresupuesto();
+
+    // ---- IRIS codes (rules/iris.cpp) -----------------------------------------
+    // Checks the IRIS code in field Tipo of TLin (the order or its lines)
+    // against its table for the IRIS object in use; an unknown code opens
+    // the lookup and a pick replaces it.
+    void BuscaIRIS(const QString& Tipo, db::Dataset& TLin);
+
+    // ---- alert rules (rules/alert_rules.*, rules/alert_check.cpp) ------------
+    // Runs the enabled alert rules on the current order in its process,
+    // shows the findings in the alert window and answers true when a
+    // critical one forbids the process change.
+    bool CompruebaAlertas(const TDatosAlertas& Datos);
+    // Whether the current order may move to process NuevoProceso: the rules
+    // of that process find nothing critical (the findings are shown).
+    bool PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos);
+    QString UltimasAlertas;  // the alert window's last message (HTML)
+
+    // ---- repair orders (rules/repair_orders.cpp) ------------------------------
+    TInstantaneaReparacion InstantaneaReparacion;
+    bool ReparacionModificada = false;  // the order had unsaved changes when its save began
+    // Set by a save that added a brand, a device type or a model (for the alert rules).
+    bool MarcaAnyadida = false;
+    bool TipoAparatoAnyadido = false;
+    bool ModeloAnyadido = false;
+
+    void TReparacionesAfterOpen(db::Dataset& DataSet);
+    void TReparacionesAfterInsert(db::Dataset& DataSet);
+    // Run with no dataset by the repair lines' rules.
+    void TReparacionesAfterScroll(db::Dataset* DataSet = nullptr);
+    void TReparacionesBeforePost(db::Dataset& DataSet);
+    void TReparacionesAfterPost(db::Dataset& DataSet);
+    void TReparacionesBeforeCancel(db::Dataset& DataSet);
+    void TReparacionesBeforeDelete(db::Dataset& DataSet);
+    // Loads customer `Nombre` into a document being edited or inserted.
+    void CargaCliente(const QString& Nombre, db::Dataset& Tabla);
+    void EstableceTipoReparacion();
+    TNombresProcesos GetNombresProcesos(int Tag1, int Tag2);
+    TNombresProcesos GetNombresEstados(int Tag1, int Tag2);
+
+    TReglasExternas ReglasExternas;
+
+    // ---- repair incident and change logs (rules/repair_log.cpp) --------------
+    void GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
+                          const QString& Incidencia);
+    void GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
+                                   int ANuevoEstado);
+    void TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet);
+    void TReparacionesEstadosAfterInsert(db::Dataset& DataSet);
+
+    // ---- repair order side rules (rules/repair_side.cpp) ---------------------
+    bool LineaEraReservada = false;  // the repair line being saved was a reservation
+    void TReparacionesBeforeEdit(db::Dataset& DataSet);
+    void TReparacionesAfterClose(db::Dataset& DataSet);
+    void CopiaDato();
+    void CargaCondicionesEmpresaGarantia(const QString& Nombre);
+    void GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
+                          const QString& Tipo);
+    void RefrescaTablas();
+    bool ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor);
+    void BorraSeries();
+    // Stock of article Codigo in warehouse Alma; 999999 when stock is not controlled.
+    double HayStockRecambio(const QString& Alma, const QString& Codigo);
+    void TLineasReparacionBeforePost(db::Dataset& DataSet);
+    void TLineasPresupuestoBeforePost(db::Dataset& DataSet);
+    void TReparacionesMovimientosAfterInsert(db::Dataset& DataSet);
+    void TReparacionesMovimientosAfterOpen(db::Dataset& DataSet);
+
+    // ---- repair calculated fields and recalculations (rules/repair_calc.cpp) --
+    void TReparacionesCalcFields(db::Dataset& DataSet);
+    void RecalculaPresupuestoReparacion();
+    void RecalculaFacturasReparacion();
+    void dsTReparacionesDataChange(db::Field* Field);
+    void GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza);
+    int GetPlazoTipoAparato(const QString& ATipoAparato);  // 0 when the type has no term
+    void QRepAfterOpen(db::Dataset& DataSet);
+    void EstableceObjetoIRIS();
+
+    // The transaction of one save or deletion, shared by the masters' deletions.
+    // A deletion with its detail rows and log in one transaction: `detalles`
+    // runs in BeforeDelete, the AfterDelete handler commits (ConfirmaGuardado).
+    void BorradoCompuesto(const std::function<void()>& detalles);
+    void ConfirmaGuardado();
+    void anulaGuardadoPendiente();
+
+private:
+    void InstalaReglasReparaciones();      // rules/repair_orders.cpp
+    void InstalaLineasReparacion();        // rules/repair_side.cpp
+    void InstalaReglasLineasReparacion();  // rules/repair_lines.cpp, after the lines' families
+    // rules/spare_parts.cpp: the article search of the line save, the merge
+    // of a reservation that became a stock line, the Philips conditions.
+    void InstalaReglasRecambios();
+    void fusionaReserva(dm::Linea& linea);
+    bool fusionando_ = false;
+    bool alertasReparacion(int proceso, const TDatosAlertas& datos);
+    void portesPorPeso();  // PortesHalcourier with the order's district and weights
+
+    // The transaction of one save or deletion, and the rules' own.
+    enum class FaseGuardado { Ninguna, Reglas, Escritura };
+    void iniciaGuardado();
+    void terminaGuardado(bool confirmar);
+    void deshaceGuardado();
+    void CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino);
+    void insertaFichaCliente();
+    bool guardadoPropio_ = false;
+    FaseGuardado faseGuardado_ = FaseGuardado::Ninguna;
+};
+
+}  // namespace dm
+

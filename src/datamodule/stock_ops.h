@@ -1,0 +1,58 @@
+#pragma once
+// The line amounts and stock moves a document line needs, over one
+// connection and without the data module: the till and the data module's
+// line rules share them.
+//
+// Each accumulator is one relative update on the article (ARTICULOS), a
+// stock move locks the article's row and changes its warehouse row
+// (ALMACENES) relatively; a statement that waited on a row another
+// workstation was changing runs again once that one is done. Everything
+// runs in the connection's default transaction: inside a running change
+// it joins it, else each statement commits.
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Connection;
+class Dataset;
+}
+
+namespace dm {
+
+class OperacionesStock {
+public:
+    explicit OperacionesStock(db::Connection& conexion);
+
+    // The zero-stock warning sounds (IndicarStockCero) through Sonido.
+    bool IndicarStockCero = false;
+    std::function<void(const QString& sonido)> Sonido;
+
+    // BRUTO and IMPORTE of the current line from UNIDADES, PRECIO, DESCUENTO.
+    void CalculosLinea(db::Dataset& TLin);
+
+    void ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo);
+    void ActualizaCompras(const QString& Codigo, double Unidades, double Ptas, int Signo);
+    void ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo);
+    void ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo);
+    void ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo);
+    void ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
+                             const QString& serie);
+    void ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo);
+    // Stock of article Codigo in warehouse Alma moves by Signo x Unidades;
+    // an article with a substitute or without stock control does not move.
+    void ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo);
+    QString Sustituto(const QString& Codigo);
+    void RecalculaStockTotal();
+    // The zero-stock warning: a sound, unless a batch is generating lines.
+    void AvisaStockCero();
+
+private:
+    db::Connection& DatabaseMAESTROS;
+};
+
+}  // namespace dm
+
+// Set while a rule generates many document lines at once: no zero-stock beep.
+extern bool GenerandoLineas;
