@@ -3,6 +3,8 @@
 
 #include "dm_fixture.h"
 
+#include "datamodule/stock_ops.h"
+
 #include <QDate>
 
 using test::DMTest;
@@ -124,22 +126,29 @@ TEST_F(ArticlesTest, NewPriceReachesUnsentOrdersAndOpenQuotesOnly) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'FANTASMA'").asInt(), 0);
 }
 
+// The stock moves as the till makes them: on a connection of its own, without a data module.
 TEST_F(ArticlesTest, StockMovesOnlyArticlesUnderControlAndCreatesTheRow) {
     auto stock = [this](const char* alm, const char* cod) {
         return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = :A AND CODIGO_ARTICULO = :C", {{"A", alm}, {"C", cod}});
     };
-    dm().ActualizaStock("01", "ART", 3, 1);
+    dm::OperacionesStock ops(conn());
+    QStringList sonidos;
+    ops.IndicarStockCero = true;
+    ops.Sonido = [&](const QString& s) { sonidos << s; };
+    ops.ActualizaStock("01", "ART", 3, 1);
     EXPECT_DOUBLE_EQ(stock("01", "ART").asDouble(), 3);
-    dm().ActualizaStockSerie("01", "ART", 5, -1, "SN-1");
+    EXPECT_TRUE(sonidos.isEmpty());
+    ops.ActualizaStockSerie("01", "ART", 5, -1, "SN-1");
     EXPECT_DOUBLE_EQ(stock("01", "ART").asDouble(), -2);
-    dm().ActualizaStock("", "ART", 3, 1);
-    dm().ActualizaStock("01", "LIBRE", 3, 1);
-    dm().ActualizaStock("01", "NO EXISTE", 3, 1);
+    EXPECT_EQ(sonidos, QStringList{"EXCLAMACION"});
+    ops.ActualizaStock("", "ART", 3, 1);
+    ops.ActualizaStock("01", "LIBRE", 3, 1);
+    ops.ActualizaStock("01", "NO EXISTE", 3, 1);
     exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, SUSTITUTO) VALUES ('VIEJO', TRUE, 'ART')");
-    dm().ActualizaStock("01", "VIEJO", 3, 1);
+    ops.ActualizaStock("01", "VIEJO", 3, 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ALMACENES").asInt(), 1);
-    EXPECT_EQ(dm().Sustituto("VIEJO"), "ART");
-    EXPECT_EQ(dm().Sustituto("ART"), "");
+    EXPECT_EQ(ops.Sustituto("VIEJO"), "ART");
+    EXPECT_EQ(ops.Sustituto("ART"), "");
 
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('02', 'ART', 7)");
     exec("UPDATE ARTICULOS SET STOCK = 99");

@@ -6,7 +6,7 @@
 // order on to the next process and the closing of its invoices.
 
 #include "core/output/salida_impresion.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/customers.h"
 #include "platform/db/value.h"
 
 #include <QList>

@@ -2,6 +2,8 @@
 // A data module on its own copy of the upgraded database with the repair
 // order datasets open as the main window opens them, and scripted dialogs.
 
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm_fixture.h"
 
 #include "platform/ui/support/scripted_messages.h"

@@ -3,6 +3,8 @@
 // of a plain workshop, a known customer and a few processes and states, and
 // the repair order datasets open the way the main window opens them.
 
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm_fixture.h"
 
 #include "platform/ui/support/scripted_messages.h"
