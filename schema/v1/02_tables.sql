@@ -2025,6 +2025,8 @@ CREATE TABLE REPARACIONES (
     H_AVISO                   TIME,
     CONSTRAINT PK_REPARACIONES PRIMARY KEY (NUMERO)
 );
+-- The repair list shows the newest orders first; without it the engine sorts every order.
+CREATE DESCENDING INDEX IDX_REPARACIONES_NUMERO_DESC ON REPARACIONES (NUMERO);
 
 CREATE TABLE REPARACIONES_DOC (
     ID          ID_DMN,

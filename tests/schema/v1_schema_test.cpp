@@ -82,7 +82,7 @@ TEST_F(SchemaV1Test, HoldsWhatTheUpgradeAndTheProgramsUse) {
         {&kTrigger, "REPARACIONES_BIU"}, {&kTrigger, "CLIENTES_BI0"},
         {&kException, "MODELO_INEXISTENTE"},
         {&kConstraint, "PK_ARTICULOS_MODELOS"}, {&kConstraint, "PK_LINEAS_ALBARANES_ALM_SER"},
-        {&kConstraint, "PK_RES3000"}, {&kIndex, "IDX_MOVIMIENTOS_CAJAS"},
+        {&kConstraint, "PK_RES3000"}, {&kIndex, "IDX_MOVIMIENTOS_CAJAS"}, {&kIndex, "IDX_REPARACIONES_NUMERO_DESC"},
         {&kGenerator, "LINEAS_REPARACION_ID_GEN"}, {&kGenerator, "LINEAS_PRES_REP_ID_GEN"},
         {&kGenerator, "REPARACIONES_EST_ID_GEN"}, {&kGenerator, "REPARACIONES_INC_ID_GEN"},
         {&kGenerator, "FACTURAS_PRO_VTO_ID_GEN"}, {&kGenerator, "FACTURAS_CLI_VEN_ID_GEN"},

@@ -479,6 +479,11 @@ TEST_F(SchemaObjectsTest, CurrentSchemaHoldsWhatTheStepsCreate) {
     for (const Object& o : objects)
         EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE %2 = :N").arg(o.catalogue, o.column),
                         {{"N", QString(o.name)}}), 1) << o.name;
+    // The descending order of the repair list reads along an index from
+    // version 1 on, which no step drops or deactivates.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                    "WHERE I.RDB$INDEX_NAME = 'IDX_REPARACIONES_NUMERO_DESC' AND I.RDB$RELATION_NAME = 'REPARACIONES' "
+                    "AND I.RDB$INDEX_TYPE = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND S.RDB$FIELD_NAME = 'NUMERO'"), 1);
     const char* tables[] = {"CLIENTES_DOCS", "PROVEEDOR_DOCS", "APERTURAS_CAJON", "PARAMETROSECPLUS",
                             "SUBCUENTAS_IVA", "SWP", "FESTIVOS", "PARAMETROS_PANEL", "PLANNER", "PLANNER_RECURSOS",
                             "PARAMETROS_PLANNER", "MARGENES_FAMILIAS", "PARAR_PROGRAMAS"};
