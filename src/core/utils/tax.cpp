@@ -4,6 +4,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 
 namespace utils {
 
@@ -13,10 +14,11 @@ double percent(db::Connection& conn, const char* sql, const QString& tipo)
 {
     // A code longer than any key is in no table (and would overflow the parameter).
     if (tipo.size() > 64) return 0.0;
-    db::Query q(conn, sql);
-    q.setParam("TIPO", tipo);
-    q.execute();
-    return q.next() ? q.value(0).asDouble() : 0.0;
+    // Asked for on every line of every document: kept prepared.
+    db::CachedQuery q(conn, sql);
+    q->setParam("TIPO", tipo);
+    q->execute();
+    return q->next() ? q->value(0).asDouble() : 0.0;
 }
 
 constexpr const char* kIva = "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:TIPO AS VARCHAR(64))";

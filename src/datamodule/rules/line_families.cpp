@@ -10,6 +10,7 @@
 #include "common/parametros.h"
 #include "core/utils/money.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/ui/messages.h"
 
 #include <QHash>
@@ -246,14 +247,14 @@ void Encadena(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h) {
 QHash<QString, db::Value> LeeFila(TDM& dm, const QString& tabla, const db::Value& id) {
     QHash<QString, db::Value> fila;
     if (id.isNull()) return fila;
-    db::Query q(dm.DatabaseMAESTROS, QString("SELECT * FROM %1 WHERE ID = :ID WITH LOCK").arg(tabla));
-    q.setParam("ID", id);
-    q.execute();
-    if (q.next()) {
-        const auto& cols = q.columns();
-        for (int i = 0; i < int(cols.size()); ++i) fila.insert(cols[size_t(i)].name.toUpper(), q.value(i));
+    db::CachedQuery q(dm.DatabaseMAESTROS, QString("SELECT * FROM %1 WHERE ID = :ID WITH LOCK").arg(tabla));
+    q->setParam("ID", id);
+    q->execute();
+    if (q->next()) {
+        const auto& cols = q->columns();
+        for (int i = 0; i < int(cols.size()); ++i) fila.insert(cols[size_t(i)].name.toUpper(), q->value(i));
     }
-    q.close();
+    q->close();
     return fila;
 }
 

@@ -123,11 +123,17 @@ Transaction& Connection::defaultTransaction() {
     return *default_;
 }
 
+// Kept while reads follow each other (a read-only read-committed
+// transaction holds back no garbage collection), so a read costs no
+// transaction of its own; ended once the program is back in its event loop
+// with no cursor on it, and before DDL (statement_cache.cpp): the tables it
+// has read are held from DDL while it lasts. The monitoring tables are read
+// in a transaction of their own per statement, so their snapshot never
+// grows stale.
 Transaction& Connection::readTransaction() {
     if (!read_) {
         TransactionOptions o;
         o.readOnly = true;
-        o.autoCommit = true;  // ends with the last cursor, so no snapshot (MON$ tables) grows stale
         read_ = std::make_unique<Transaction>(*this, o);
     }
     return *read_;

@@ -2,11 +2,16 @@
 
 #include "platform/db/firebird.h"
 #include "platform/db/sql_params.h"
+#include "platform/db/statement_cache.h"
 #include "platform/db/transaction.h"
 
 #include <ibase.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include <unistd.h>
 
 namespace db {
 
@@ -62,6 +67,30 @@ QTime decodeTime(ISC_TIME v) {
     unsigned h, m, s, f;
     fb::util()->decodeTime(v, &h, &m, &s, &f);
     return QTime(int(h), int(m), int(s), int(f / 10));
+}
+
+// Without TZ the C library looks at /etc/localtime again for every local
+// time it converts; named once, the zone is read once. The same zone, so
+// no time changes.
+bool zoneNamedOnce() {
+    if (std::getenv("TZ")) return true;
+    char link[512];
+    const ssize_t n = readlink("/etc/localtime", link, sizeof link - 1);
+    QString zone = ":/etc/localtime";
+    if (n > 0) {
+        const QString target = QString::fromLocal8Bit(link, int(n));
+        const int at = target.indexOf("zoneinfo/");
+        if (at >= 0) zone = target.mid(at + 9);
+    }
+    setenv("TZ", zone.toLocal8Bit().constData(), 0);
+    tzset();
+    return true;
+}
+
+QDateTime localDateTime(const QDate& d, const QTime& t) {
+    static const bool named = zoneNamedOnce();
+    (void)named;
+    return QDateTime(d, t);
 }
 
 QString rtrimBlanks(const char* p, int len) {
@@ -157,7 +186,9 @@ Transaction& Query::effectiveTransaction(bool cursor) {
     if (tra_) return *tra_;
     Transaction& def = conn_->defaultTransaction();
     if (def.isActive()) return def;
-    if (cursor && !writable_ && stmtType_ == isc_info_sql_stmt_select) return conn_->readTransaction();
+    if (cursor && !writable_ && stmtType_ == isc_info_sql_stmt_select)
+        return sql_.contains(QLatin1String("MON$"), Qt::CaseInsensitive) ? detail::monitorTransaction(*conn_)
+                                                                         : conn_->readTransaction();
     return def;
 }
 
@@ -190,6 +221,7 @@ void Query::prepare() {
         throw;
     }
     t->statementDone(implicit, true);
+    if (t == &conn_->readTransaction()) detail::readDone(*conn_);
 }
 
 void Query::describe() {
@@ -369,7 +401,7 @@ void Query::decodeRow(ITransaction* tra) {
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP ts;
             std::memcpy(&ts, p, 8);
-            row_[i] = Value(QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
+            row_[i] = Value(localDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
             break;
         }
         case SQL_BLOB: {
@@ -396,6 +428,9 @@ void Query::decodeRow(ITransaction* tra) {
 void Query::execute() {
     prepare();
     close();
+    // Statements kept prepared, and read transactions that read the table,
+    // would hold what the DDL changes.
+    if (stmtType_ == isc_info_sql_stmt_ddl) detail::makeRoomForDdl();
     affected_ = 0;
     bool cursor = isSelect();
     Transaction& t = effectiveTransaction(cursor);
@@ -411,6 +446,7 @@ void Query::execute() {
             cursorTra_ = &t;
             cursorHandle_ = h;
             cursorImplicit_ = implicit;
+            if (&t == &conn_->readTransaction()) detail::readCursorOpened(*conn_);
             return;
         }
         bool hasOut = !columns_.empty();
@@ -430,6 +466,7 @@ void Query::execute() {
         throw;
     }
     t.statementDone(implicit, true);
+    if (&t == &conn_->readTransaction()) detail::readDone(*conn_);
 }
 
 bool Query::next() {
@@ -466,6 +503,7 @@ void Query::finishCursor(bool ok) {
     Transaction* t = cursorTra_;
     cursorTra_ = nullptr;
     if (t) t->statementDone(cursorImplicit_, ok);
+    if (t && conn_ && t == &conn_->readTransaction()) detail::readCursorClosed(*conn_);
 }
 
 void Query::close() {
@@ -510,22 +548,20 @@ const Value& Query::value(const QString& name) {
 }
 
 qint64 Query::exec(Connection& c, const QString& sql, const Params& params, Transaction* t) {
-    Query q(c, sql);
-    q.setTransaction(t);
-    q.setParams(params);
-    q.execute();
-    q.close();
-    return q.rowsAffected();
+    CachedQuery q(c, sql, t);
+    q->setParams(params);
+    q->execute();
+    q->close();
+    return q->rowsAffected();
 }
 
 Value Query::scalar(Connection& c, const QString& sql, const Params& params, Transaction* t) {
-    Query q(c, sql);
-    q.setTransaction(t);
-    q.setParams(params);
-    q.execute();
+    CachedQuery q(c, sql, t);
+    q->setParams(params);
+    q->execute();
     Value v;
-    if (q.next() && !q.row().empty()) v = q.row().front();
-    q.close();
+    if (q->next() && !q->row().empty()) v = q->row().front();
+    q->close();
     return v;
 }
 

@@ -1,10 +1,62 @@
 #include "platform/db/sql_dataset.h"
 
+#include "platform/db/statement_cache.h"
+
+#include <QHash>
+
+#include <functional>
+
 namespace db {
 
 namespace {
 
 constexpr int kFirstRows = 64;
+
+// Whether rules of the engine may change a table's rows: a BEFORE trigger
+// of its own, or a trigger or procedure anywhere that uses it (running
+// totals). Read once per connection and table.
+bool changedByEngine(Connection& c, const QString& table) {
+    static QHash<Connection*, QHash<QString, bool>> known;
+    auto it = known.find(&c);
+    if (it == known.end()) {
+        it = known.insert(&c, {});
+        QObject::connect(&c, &QObject::destroyed, [p = &c] { known.remove(p); });
+        QObject::connect(&c, &Connection::afterDisconnect, [p = &c] { known.remove(p); });
+    }
+    auto t = it->find(table);
+    if (t != it->end()) return *t;
+    // A trigger type is odd for BEFORE; database triggers have no table.
+    const bool changed =
+        Query::scalar(c,
+                      "SELECT COUNT(*) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$TRIGGERS "
+                      "WHERE RDB$RELATION_NAME = :TABLA AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
+                      "AND BIN_AND(RDB$TRIGGER_TYPE, 1) = 1) OR EXISTS (SELECT 1 FROM RDB$DEPENDENCIES "
+                      "WHERE RDB$DEPENDED_ON_NAME = :TABLA AND RDB$DEPENDED_ON_TYPE = 0 AND RDB$DEPENDENT_TYPE IN (2, 5))",
+                      {{"TABLA", table}})
+            .asInt() > 0;
+    it->insert(table, changed);
+    return changed;
+}
+
+// What a post reads back: the whole row (`all`) where rules of the engine
+// may change it, else only what the engine fills in: computed columns, and
+// on insert (`inserted`) the defaults and generators of the columns left
+// empty. A plain table is written by the statement alone.
+QString readBack(const TableInfo& info, const std::vector<int>& stored, const std::function<const Field&(int)>& fieldOf,
+                 bool all, const std::vector<Value>* inserted, std::vector<int>& fields) {
+    QStringList cols;
+    for (int i : stored) {
+        const Field& f = fieldOf(i);
+        const ColumnInfo* c = info.column(f.columnName());
+        bool engine = all || (c && c->computed);
+        if (!engine && inserted && (*inserted)[size_t(i)].isNull())
+            engine = !f.generator().isEmpty() || (c && (c->hasDefault || c->identity));
+        if (!engine) continue;
+        fields.push_back(i);
+        cols << quoteIdentifier(f.columnName());
+    }
+    return cols.join(", ");
+}
 
 bool sameValue(const Value& a, const Value& b) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
@@ -276,14 +328,15 @@ void SqlDataset::doInsert(Record& r) {
         }
     }
     std::vector<int> back;
-    QString returning = returningList(back);
+    QString returning = readBack(*writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
+                                 changedByEngine(*resolved_, writeInfo_->name), &r.values, back);
     QString sql = "INSERT INTO " + quoteIdentifier(writeInfo_->name) +
                   (cols.isEmpty() ? QString(" DEFAULT VALUES") : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
                   (returning.isEmpty() ? QString() : " RETURNING " + returning);
     Query& q = statement(sql);
     bindParams(q, params);
     runWrite(q);
-    readReturned(q, back, r);
+    if (!back.empty()) readReturned(q, back, r);
     if (!fetchedAll()) {
         std::vector<Value> key;
         for (int f : keyFields_) key.push_back(r.values[size_t(f)]);
@@ -305,9 +358,10 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     // Nothing changed: nothing is written, so nobody else's change is touched.
     if (sets.isEmpty()) return;
     std::vector<int> back;
-    QString returning = returningList(back);
+    QString returning = readBack(*writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
+                                 changedByEngine(*resolved_, writeInfo_->name), nullptr, back);
     QString sql = "UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " +
-                  keyCondition(old, params) + " RETURNING " + returning;  // never empty: a column changed
+                  keyCondition(old, params) + (returning.isEmpty() ? QString() : " RETURNING " + returning);
     Query& q = statement(sql);
     bindParams(q, params);
     runWrite(q);
@@ -315,7 +369,7 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
         q.close();
         throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
     }
-    readReturned(q, back, r);
+    if (!back.empty()) readReturned(q, back, r);
 }
 
 void SqlDataset::doDelete(const Record& r) {

@@ -7,7 +7,10 @@ namespace db {
 namespace {
 
 constexpr int kWindowBatch = 64;
-constexpr int kWindowFirst = 16;
+// A find reads the record and the one after it, which tells whether the
+// record's index value ends there (else all of that value comes); the rest
+// of the window is read when something scrolls on from it.
+constexpr int kWindowFirst = 2;
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 bool emptyText(const Value& v) { return v.isNull() || (v.type() == Type::Text && v.asString().isEmpty()); }

@@ -77,6 +77,38 @@ TEST_F(DatasetWritesTest, AnUpdateWritesOnlyTheChangedColumns) {
     EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1").asString(), "OTRO");
 }
 
+// What the engine computes comes back with the post: a computed column, a
+// default of a column left empty, what a BEFORE trigger sets.
+TEST_F(DatasetWritesTest, WhatTheEngineComputesComesBackWithThePost) {
+    conn().execute("CREATE TABLE PRECIOS (ID INTEGER NOT NULL PRIMARY KEY, NETO NUMERIC(18,4), "
+                   "DOBLE COMPUTED BY (NETO * 2), ESTADO VARCHAR(10) DEFAULT 'NUEVO', NOTA VARCHAR(10))");
+    conn().execute("CREATE TABLE ROTULOS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20))");
+    conn().execute("CREATE TRIGGER ROTULOS_BU FOR ROTULOS BEFORE UPDATE AS BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
+    db::TableDataset precios(&conn(), "PRECIOS");
+    DB_ASSERT_NO_THROW(precios.open());
+    precios.append();
+    precios["ID"].setAsInt(1);
+    precios["NETO"].setAsMoney(db::Decimal{50000, 4});
+    DB_ASSERT_NO_THROW(precios.post());
+    EXPECT_EQ(precios["ESTADO"].asString(), "NUEVO");
+    EXPECT_DOUBLE_EQ(precios["DOBLE"].asDouble(), 10);
+    precios.edit();
+    precios["NETO"].setAsMoney(db::Decimal{70000, 4});
+    precios["NOTA"].setAsString("cambio");
+    DB_ASSERT_NO_THROW(precios.post());
+    EXPECT_DOUBLE_EQ(precios["DOBLE"].asDouble(), 14);
+    EXPECT_EQ(precios["NOTA"].asString(), "cambio");
+    EXPECT_EQ(scalar("SELECT NOTA FROM PRECIOS WHERE ID = 1").asString(), "cambio");
+
+    conn().execute("INSERT INTO ROTULOS VALUES (1, 'nada')");
+    db::TableDataset rotulos(&conn(), "ROTULOS");
+    DB_ASSERT_NO_THROW(rotulos.open());
+    rotulos.edit();
+    rotulos["NOMBRE"].setAsString("philips");
+    DB_ASSERT_NO_THROW(rotulos.post());
+    EXPECT_EQ(rotulos["NOMBRE"].asString(), "PHILIPS");
+}
+
 TEST_F(DatasetWritesTest, EachPostCommitsUnlessTheUpdateTransactionWasStarted) {
     auto other = newConnection();
     auto seen = [&](int n) { return other->scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = :N", {{"N", n}}).asInt(); };

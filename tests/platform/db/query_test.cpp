@@ -4,6 +4,10 @@
 
 #include <QProcess>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace {
 
 class QueryTest : public test::DatabaseTest {
@@ -70,6 +74,91 @@ TEST_F(QueryTest, EveryTypeRoundTrips) {
             EXPECT_FALSE(q.next());
         }
     }
+}
+
+// The local zone for one test.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        had_ = std::getenv("TZ") != nullptr;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (had_) setenv("TZ", old_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+// Timestamps carry no zone: they come back as stored and go back unchanged
+// on both sides of a daylight-saving change (29 March 2026, 02:00 to 03:00
+// in Madrid) and in the hour it repeats (25 October, 03:00 back to 02:00);
+// the local date-time made of one knows the real distance across the change.
+TEST_F(QueryTest, TimestampsKeepTheirWallClockAcrossDaylightSavingChanges) {
+    ZoneGuard madrid("Europe/Madrid");
+    conn().execute("CREATE TABLE MARCAS (ID INTEGER NOT NULL PRIMARY KEY, TS TIMESTAMP, COPIA TIMESTAMP)");
+    const char* stored[] = {"2026-03-29 01:30:00.000", "2026-03-29 03:30:00.000", "2026-10-25 02:30:00.000",
+                            "2026-10-25 03:30:00.250", "2026-07-01 23:59:59.999"};
+    int id = 0;
+    for (const char* text : stored)
+        conn().execute("INSERT INTO MARCAS (ID, TS) VALUES (:ID, CAST(:T AS TIMESTAMP))", {{"ID", ++id}, {"T", text}});
+    db::Query q(conn(), "SELECT ID, TS FROM MARCAS ORDER BY ID");
+    q.execute();
+    std::vector<db::Row> rows = q.fetchAll();
+    ASSERT_EQ(rows.size(), std::size(stored));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const db::Value& v = rows[i][1];
+        EXPECT_EQ(v.type(), db::Type::Timestamp) << stored[i];
+        EXPECT_EQ(v.asString().toStdString(), stored[i]);
+        EXPECT_EQ(v.asDate(), QDate::fromString(QString(stored[i]).left(10), Qt::ISODate)) << stored[i];
+        conn().execute("UPDATE MARCAS SET COPIA = :V WHERE ID = :ID", {{"V", v}, {"ID", rows[i][0]}});
+    }
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM MARCAS WHERE COPIA IS DISTINCT FROM TS").asInt(), 0);
+    // One real hour lies between 01:30 and 03:30 on the day the clocks go forward.
+    EXPECT_EQ(rows[0][1].asDateTime().secsTo(rows[1][1].asDateTime()), 3600);
+    EXPECT_EQ(db::Value(rows[0][1].asDateTime()), rows[0][1]);
+}
+
+// One statement run again and again with values of other types and
+// lengths: each run sends its own values, whatever the one before sent.
+TEST_F(QueryTest, OneStatementTakesValuesOfAnyTypeAndLengthInTurn) {
+    conn().execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(12), M NUMERIC(18,4))");
+    struct Case {
+        db::Value v, m;
+        const char* storedV;
+        db::Decimal storedM;
+    };
+    const Case cases[] = {
+        {"a", 1, "a", {10000, 4}},
+        {QString(12, QChar(u'ñ')), db::Decimal{25, 1}, "ññññññññññññ", {25000, 4}},
+        {db::Value(), "3.5", nullptr, {35000, 4}},
+        {42, 2.25, "42", {22500, 4}},
+        {"", db::Value(), "", {0, 4}},
+    };
+    db::Query ins(conn(), "INSERT INTO T (ID, V, M) VALUES (:ID, :V, :M)");
+    int id = 0;
+    for (const Case& c : cases) {
+        ins.setParams({{"ID", ++id}, {"V", c.v}, {"M", c.m}});
+        DB_ASSERT_NO_THROW(ins.execute());
+        const db::Value v = conn().scalar("SELECT V FROM T WHERE ID = :ID", {{"ID", id}});
+        if (c.storedV) EXPECT_EQ(v.asString(), QString(c.storedV)) << id;
+        else EXPECT_TRUE(v.isNull()) << id;
+        const db::Value m = conn().scalar("SELECT M FROM T WHERE ID = :ID", {{"ID", id}});
+        if (c.m.isNull()) EXPECT_TRUE(m.isNull()) << id;
+        else EXPECT_EQ(m, db::Value(c.storedM)) << id;
+    }
+    // Too long for the column is the engine's error, and the next run is whole again.
+    ins.setParams({{"ID", ++id}, {"V", QString(13, 'x')}, {"M", 1}});
+    EXPECT_THROW(ins.execute(), db::Error);
+    ins.setParams({{"ID", id}, {"V", "corto"}, {"M", 1}});
+    DB_ASSERT_NO_THROW(ins.execute());
+    EXPECT_EQ(conn().scalar("SELECT V FROM T WHERE ID = :ID", {{"ID", id}}).asString(), "corto");
 }
 
 TEST_F(QueryTest, ColumnsAreDescribed) {
@@ -215,6 +304,48 @@ TEST_F(QueryTest, CountsOtherAttachments) {
     EXPECT_EQ(conn().otherAttachmentCount(), 1);
     other->close();
     EXPECT_EQ(conn().otherAttachmentCount(), 0);
+}
+
+// The helpers keep statements prepared by their text: a kept statement
+// never holds back DDL on what it uses, comes back prepared anew after it,
+// and carries no parameter of one use into the next.
+TEST_F(QueryTest, KeptStatementsGiveWayToDdlAndForgetTheirParameters) {
+    conn().execute("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(10))");
+    conn().execute("INSERT INTO K VALUES (1, 'uno')");
+    conn().execute("INSERT INTO K VALUES (2, 'dos')");
+    const QString sql = "SELECT A FROM K WHERE ID = :ID";
+    for (int id : {1, 2, 1}) EXPECT_EQ(conn().scalar(sql, {{"ID", id}}).asString(), id == 1 ? "uno" : "dos");
+    EXPECT_TRUE(conn().scalar(sql).isNull()) << "the last use's parameter stays behind";
+    DB_ASSERT_NO_THROW(conn().execute("ALTER TABLE K ADD B INTEGER"));
+    DB_ASSERT_NO_THROW(conn().execute("DROP TABLE K"));
+    conn().execute("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER)");
+    conn().execute("INSERT INTO K VALUES (1, 5)");
+    const db::Value v = conn().scalar(sql, {{"ID", 1}});
+    EXPECT_EQ(v.type(), db::Type::Integer);
+    EXPECT_EQ(v.asInt(), 5);
+    // The same in an explicit transaction, which sees its own DDL.
+    db::Transaction t(conn());
+    t.start();
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "UPDATE K SET A = 6 WHERE ID = 1", {}, &t));
+    EXPECT_EQ(db::Query::scalar(conn(), sql, {{"ID", 1}}, &t).asInt(), 6);
+    t.rollback();
+    EXPECT_EQ(conn().scalar(sql, {{"ID", 1}}).asInt(), 5);
+}
+
+// Reads outside a transaction share one long-lived read-committed
+// transaction: they still see what others commit after them.
+TEST_F(QueryTest, ReadsOutsideATransactionSeeLaterCommits) {
+    conn().execute("CREATE TABLE V (ID INTEGER NOT NULL PRIMARY KEY)");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM V").asInt(), 0);
+    db::Query cursor(conn(), "SELECT ID FROM V");
+    cursor.execute();  // left open across the other's commit
+    auto other = newConnection();
+    other->execute("INSERT INTO V VALUES (1)");
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM V").asInt(), 1);
+    EXPECT_EQ(conn().otherAttachmentCount(), 1);
+    other->close();
+    EXPECT_EQ(conn().otherAttachmentCount(), 0);
+    cursor.close();
 }
 
 TEST_F(QueryTest, ReopensAsAnotherUserWithRole) {

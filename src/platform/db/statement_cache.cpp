@@ -1,0 +1,137 @@
+#include "platform/db/statement_cache.h"
+
+#include "platform/db/transaction.h"
+
+#include <QHash>
+#include <QMetaObject>
+
+#include <vector>
+
+namespace db {
+
+namespace {
+
+constexpr size_t kKept = 64;  // statements kept per connection, the least recently used go first
+
+// What this file keeps for a connection.
+struct State {
+    std::vector<std::unique_ptr<Query>> idle;  // least recently used first
+    std::unique_ptr<Transaction> monitor;
+    int readCursors = 0;
+    bool endQueued = false;
+};
+
+quint64 generation = 0;  // bumped by every DDL: statements taken before it are not kept
+
+QHash<Connection*, State*>& states() {
+    static QHash<Connection*, State*> s;
+    return s;
+}
+
+void forget(Connection* c) {
+    delete states().take(c);
+}
+
+State& stateOf(Connection& c) {
+    auto& all = states();
+    auto it = all.find(&c);
+    if (it == all.end()) {
+        it = all.insert(&c, new State);
+        // Kept statements and transactions go before the connection closes.
+        QObject::connect(&c, &Connection::beforeDisconnect, [p = &c] { forget(p); });
+        QObject::connect(&c, &QObject::destroyed, [p = &c] { forget(p); });
+    }
+    return **it;
+}
+
+void endIdleReads(Connection& c, State& s) {
+    if (s.readCursors > 0 || !c.isOpen()) return;
+    Transaction& r = c.readTransaction();
+    if (r.isActive()) r.commit();
+}
+
+}  // namespace
+
+CachedQuery::CachedQuery(Connection& c, const QString& sql, Transaction* t) : conn_(&c) {
+    generation_ = generation;
+    State& s = stateOf(c);
+    for (size_t i = s.idle.size(); i-- > 0;) {
+        if (s.idle[i]->sql() == sql) {
+            q_ = std::move(s.idle[i]);
+            s.idle.erase(s.idle.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    }
+    if (!q_) q_ = std::make_unique<Query>(c, sql);
+    q_->setTransaction(t);
+}
+
+CachedQuery::~CachedQuery() {
+    try {
+        // A DDL statement, or one taken before a DDL, is not kept.
+        if (generation_ != generation || !q_->isPrepared() || !conn_->isOpen()) return;
+        q_->close();
+        q_->setTransaction(nullptr);
+        q_->clearParams();
+        State& s = stateOf(*conn_);
+        s.idle.push_back(std::move(q_));
+        if (s.idle.size() > kKept) s.idle.erase(s.idle.begin());
+    } catch (...) {
+    }
+}
+
+namespace detail {
+
+Transaction& monitorTransaction(Connection& c) {
+    State& s = stateOf(c);
+    if (!s.monitor) {
+        TransactionOptions o;
+        o.readOnly = true;
+        o.autoCommit = true;  // ends with the last cursor, so no snapshot of the MON$ tables grows stale
+        s.monitor = std::make_unique<Transaction>(c, o);
+    }
+    return *s.monitor;
+}
+
+void makeRoomForDdl() {
+    ++generation;
+    for (auto it = states().begin(); it != states().end(); ++it) {
+        it.value()->idle.clear();
+        try {
+            endIdleReads(*it.key(), *it.value());
+        } catch (...) {
+            // A broken connection holds nothing any more.
+        }
+    }
+}
+
+void readCursorOpened(Connection& c) { ++stateOf(c).readCursors; }
+
+void readCursorClosed(Connection& c) {
+    State& s = stateOf(c);
+    if (s.readCursors > 0) --s.readCursors;
+    readDone(c);
+}
+
+void readDone(Connection& c) {
+    State& s = stateOf(c);
+    if (s.endQueued || s.readCursors > 0) return;
+    s.endQueued = true;
+    QMetaObject::invokeMethod(
+        &c,
+        [p = &c] {
+            auto it = states().find(p);
+            if (it == states().end()) return;
+            it.value()->endQueued = false;
+            try {
+                endIdleReads(*p, *it.value());
+            } catch (...) {
+                // A connection gone has nothing left to end.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace detail
+
+}  // namespace db
