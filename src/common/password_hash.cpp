@@ -31,13 +31,48 @@ bool EsHashContrasenya(const QString& almacenada) {
            almacenada.startsWith(QLatin1String(crypto_pwhash_argon2i_STRPREFIX));
 }
 
+namespace {
+
+// The last pair found to match, as a keyed digest (the key drawn at random
+// per run, the password never kept): start-up checks the same password
+// against the same hash twice, and each Argon2id check is made slow on purpose.
+QByteArray huella(const QByteArray& hash, const QByteArray& plano) {
+    static const QByteArray clave = [] {
+        QByteArray k(crypto_generichash_KEYBYTES, '\0');
+        randombytes_buf(k.data(), size_t(k.size()));
+        return k;
+    }();
+    crypto_generichash_state st;
+    crypto_generichash_init(&st, reinterpret_cast<const unsigned char*>(clave.constData()), size_t(clave.size()),
+                            crypto_generichash_BYTES);
+    const quint64 largo = quint64(hash.size());
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char*>(&largo), sizeof largo);
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char*>(hash.constData()), size_t(hash.size()));
+    crypto_generichash_update(&st, reinterpret_cast<const unsigned char*>(plano.constData()), size_t(plano.size()));
+    QByteArray out(crypto_generichash_BYTES, '\0');
+    crypto_generichash_final(&st, reinterpret_cast<unsigned char*>(out.data()), size_t(out.size()));
+    return out;
+}
+
+QByteArray& ultimaCoincidencia() {
+    static QByteArray h;
+    return h;
+}
+
+}  // namespace
+
 bool ContrasenyaCoincide(const QString& almacenada, const QString& tecleada) {
     if (tecleada.isEmpty() || almacenada.isEmpty()) return false;
     if (!EsHashContrasenya(almacenada)) return almacenada == tecleada;
     iniciaSodium();
     const QByteArray hash = almacenada.toLatin1();
     const QByteArray plano = tecleada.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), plano.constData(), quint64(plano.size())) == 0;
+    const QByteArray h = huella(hash, plano);
+    if (!ultimaCoincidencia().isEmpty() && sodium_memcmp(h.constData(), ultimaCoincidencia().constData(), size_t(h.size())) == 0)
+        return true;
+    if (crypto_pwhash_str_verify(hash.constData(), plano.constData(), quint64(plano.size())) != 0) return false;
+    ultimaCoincidencia() = h;
+    return true;
 }
 
 QString GeneraContrasenya(int longitud) {

@@ -2,6 +2,7 @@
 
 #include "platform/report/template.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -368,14 +369,32 @@ QString formatNumber(const db::Value& v, const QString& picture)
     return prefix + out + suffix;
 }
 
+namespace {
+
+QString formatWallClock(const QDate& d, const QTime& t, const QString& picture)
+{
+    static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    // FormatDateTime pictures: "m" is the month and "n" the minute; Qt's
+    // own letters otherwise. Translated once per picture.
+    thread_local QHash<QString, QString> pictures;
+    auto it = pictures.find(picture);
+    if (it == pictures.end()) {
+        QString qt;
+        for (QChar c : picture)
+            qt += c == 'm' ? QChar('M') : c == 'n' ? QChar('m') : c;
+        it = pictures.insert(picture, qt);
+    }
+    // The wall clock as stored: a local date-time (and its time-zone lookup)
+    // only for a picture that may show the zone.
+    const QDateTime dt = it->contains('t') ? QDateTime(d, t) : QDateTime(d, t, Qt::UTC);
+    return spanish.toString(dt, *it);
+}
+
+}  // namespace
+
 QString formatDateTime(const QDateTime& dt, const QString& picture)
 {
-    // FormatDateTime pictures: "m" is the month and "n" the minute; Qt's
-    // own letters otherwise.
-    QString qt;
-    for (QChar c : picture)
-        qt += c == 'm' ? QChar('M') : c == 'n' ? QChar('m') : c;
-    return QLocale(QLocale::Spanish, QLocale::Spain).toString(dt, qt);
+    return formatWallClock(dt.date(), dt.time(), picture);
 }
 
 QString displayText(const db::Value& v, const QString& format)
@@ -392,11 +411,11 @@ QString displayText(const db::Value& v, const QString& format)
     case db::Type::Float:
         return formatNumber(v, format.isEmpty() ? QStringLiteral("0.######") : format);
     case db::Type::Date:
-        return formatDateTime(QDateTime(v.asDate(), QTime(0, 0)), format.isEmpty() ? "dd/mm/yyyy" : format);
+        return formatWallClock(v.asDate(), QTime(0, 0), format.isEmpty() ? "dd/mm/yyyy" : format);
     case db::Type::Time:
-        return formatDateTime(QDateTime(QDate(2000, 1, 1), v.asTime()), format.isEmpty() ? "hh:nn" : format);
+        return formatWallClock(QDate(2000, 1, 1), v.asTime(), format.isEmpty() ? "hh:nn" : format);
     case db::Type::Timestamp:
-        return formatDateTime(v.asDateTime(), format.isEmpty() ? "dd/mm/yyyy hh:nn" : format);
+        return formatWallClock(v.asDate(), v.asTime(), format.isEmpty() ? "dd/mm/yyyy hh:nn" : format);
     case db::Type::Boolean: return v.asBool() ? QStringLiteral("Sí") : QStringLiteral("No");
     case db::Type::Blob: return {};
     case db::Type::Text: return v.asString();

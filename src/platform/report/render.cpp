@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <unordered_map>
+
 namespace report {
 
 namespace {
@@ -37,6 +39,13 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
     auto px = [&](const QRectF& mm) {
         return QRectF(mm.left() * kx, mm.top() * ky, mm.width() * kx, mm.height() * ky);
     };
+    // Fonts and their metrics on this device, made once per item of the template.
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    std::unordered_map<const Item*, Face> faces;
+    const Item* fontSet = nullptr;
     for (const RenderItem& ri : r.pages.at(page).items) {
         const Item& it = *ri.item;
         const QRectF box = px(ri.rect);
@@ -56,15 +65,34 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
             if (it.kind == ItemKind::Rect) break;
             const QString text = r.text(ri);
             if (text.isEmpty()) break;
-            p.setFont(makeFont(it.font));
+            auto face = faces.find(&it);
+            if (face == faces.end()) {
+                QFont f = makeFont(it.font);
+                face = faces.emplace(&it, Face{f, QFontMetricsF(f, p.device())}).first;
+            }
+            if (fontSet != &it) {
+                p.setFont(face->second.font);
+                fontSet = &it;
+            }
             p.setPen(it.color);
             const QRectF inner = box.adjusted(kTextPad * kx, 0, -kTextPad * kx, 0);
             int flags = int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-            // Text that does not fit its width is cut at the item's sides.
-            p.save();
-            p.setClipRect(inner.adjusted(0, -2 * ky, 0, 2 * ky));
-            p.drawText(inner, flags, text);
-            p.restore();
+            // Text that does not fit its width is cut at the item's sides; most
+            // texts fit, and a clip saved and restored around each would weigh
+            // on every page of the file.
+            const QRectF clip = inner.adjusted(0, -2 * ky, 0, 2 * ky);
+            const QFontMetricsF& fm = face->second.metrics;
+            const bool fits = it.wrap ? clip.contains(fm.boundingRect(inner, flags, text))
+                                      : fm.horizontalAdvance(text) <= inner.width() && fm.height() <= clip.height();
+            if (fits) {
+                p.drawText(inner, flags, text);
+            } else {
+                p.save();
+                p.setClipRect(clip);
+                p.drawText(inner, flags, text);
+                p.restore();
+                fontSet = nullptr;
+            }
             break;
         }
         case ItemKind::Line:
@@ -81,12 +109,14 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
             break;
         }
         case ItemKind::Barcode:
+            fontSet = nullptr;
             if (ri.barcode) {
                 paintBarcode(p, *ri.barcode, box);
             } else {
                 QFont f("DejaVu Sans");
                 f.setPointSizeF(6);
                 p.setFont(f);
+                fontSet = nullptr;
                 p.setPen(Qt::red);
                 p.drawText(box, Qt::TextWordWrap, ri.text);
             }

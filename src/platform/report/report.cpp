@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <unordered_map>
+
 namespace report {
 
 namespace {
@@ -219,6 +221,7 @@ public:
     }
 
 private:
+    std::unordered_map<const Item*, QFontMetricsF> metrics_;  // per text item, made once
     [[noreturn]] void fail(const QString& why) const
     {
         throw Error(QStringLiteral("El formato de impresión \"%1\" no se puede preparar: %2.")
@@ -328,9 +331,11 @@ private:
         }
     }
 
-    double textHeight(const Item& it, const QString& text) const
+    double textHeight(const Item& it, const QString& text)
     {
-        const QFontMetricsF fm(makeFont(it.font), &measureDevice());
+        auto m = metrics_.find(&it);
+        if (m == metrics_.end()) m = metrics_.emplace(&it, QFontMetricsF(makeFont(it.font), &measureDevice())).first;
+        const QFontMetricsF& fm = m->second;
         const double pxPerMm = 1200 / 25.4;
         const QRectF r = fm.boundingRect(QRectF(0, 0, (it.rect.width() - 2 * kTextPad) * pxPerMm, 1e7),
                                          int(it.align) | Qt::TextWordWrap, text);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -60,9 +61,18 @@ void apply(const QString& name) {
     if (n.isEmpty())
         throw StyleError(QStringLiteral("No existe el estilo \"%1\".").arg(name));
     // One base style under every sheet, so the sheets look alike everywhere.
-    if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-    qApp->setStyleSheet(sheet(n));
+    // Once a sheet is set the application's style is the sheet's own, whose
+    // name is not the base's: the base is known by the object instead, and
+    // every style or sheet set again re-styles every window.
+    static QPointer<QStyle> base;
+    if (!base) {
+        if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0 && qApp->styleSheet().isEmpty())
+            base = QApplication::style();
+        else
+            base = QApplication::setStyle("Fusion");
+    }
+    const QString text = sheet(n);
+    if (qApp->styleSheet() != text) qApp->setStyleSheet(text);
     current = n;
 }
 

@@ -123,3 +123,31 @@ TEST(Styles, SwitchByNameAtRunTime) {
     ui::styles::apply("Windows");
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
 }
+
+// Applying the style in force again re-styles no window: the start-up
+// applies the default style and then the user's, often the same one.
+TEST(Styles, TheStyleInForceIsNotAppliedAgain) {
+    struct Cambios : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::StyleChange) ++n;
+            return false;
+        }
+    } cambios;
+    QWidget w;
+    QPushButton b("Aceptar", &w);
+    w.show();
+    b.installEventFilter(&cambios);
+    ui::styles::apply("Lavender Classico");
+    QCoreApplication::processEvents();
+    const int tras = cambios.n;
+    ui::styles::apply("Lavender Classico");
+    ui::styles::apply("LAVENDER CLASSICO");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cambios.n, tras);
+    EXPECT_TRUE(qApp->styleSheet().contains("#ece8f5"));
+    ui::styles::apply("Windows");
+    QCoreApplication::processEvents();
+    EXPECT_GT(cambios.n, tras) << "another style still re-styles";
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+}
