@@ -1,6 +1,7 @@
-// Times the dataset layer beside the same work done with plain statements:
+// Times the dataset layer beside the same work done straight on the OO API:
 // opening and scrolling a large table, posting many edits one by one (each
-// committing by itself) and keyed finds on a table not read to the end.
+// committing by itself, then all in one transaction) and keyed finds on a
+// table not read to the end.
 //
 //   bench_dataset [--server HOST/PORT --password PW] [--rows N] [--edits N] [--finds N]
 
@@ -9,6 +10,8 @@
 #include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
 #include "platform/db/transaction.h"
+
+#include "../common/fb_reference.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,10 +73,10 @@ void createTable(db::Connection& c, int rows) {
     t.commit();
 }
 
-// Best of three runs, in milliseconds.
-double best(const std::function<void()>& work) {
+// Best of three runs (or `runs`), in milliseconds.
+double best(const std::function<void()>& work, int runs = 3) {
     double b = 1e18;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
         work();
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     db::prepareEnvironment(QCoreApplication::applicationDirPath());
     Options o = parse(app.arguments());
-    if (o.edits * 6 > o.rows) o.edits = o.rows / 6;
+    if (o.edits * 8 > o.rows) o.edits = o.rows / 8;
     QTemporaryDir dir;
     db::ConnectionParams p;
     p.database = dir.filePath("bench.fdb");
@@ -111,9 +114,12 @@ int main(int argc, char** argv) {
         createTable(c, o.rows);
         std::printf("%s, %d rows loaded in %.0f ms\n\n", o.server.isEmpty() ? "embedded" : "server", o.rows,
                     double(load.elapsed()));
-        std::printf("%-42s %13s %13s %9s\n", "", "dataset", "statements", "ratio");
+        std::printf("%-42s %13s %13s %9s\n", "", "dataset", "OO API", "ratio");
+        const QString target = p.connectionString();
+        ref::Db rdb(target, p.user, p.password);
 
-        // Open and scroll every row, reading two fields of each.
+        // Open and scroll every row, reading two fields of each; the
+        // reference keeps every row as the dataset does (to scroll back).
         qint64 sink = 0;
         double dsScroll = best([&] {
             db::TableDataset ds(&c, "ARTICULOS");
@@ -122,26 +128,37 @@ int main(int argc, char** argv) {
             db::Field& price = ds["PRECIO"];
             for (; !ds.eof(); ds.next()) sink += codeField.asString().size() + price.asMoney().units;
         });
-        double plainScroll = best([&] {
-            db::Query q(c, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS ORDER BY ID");
-            q.execute();
-            while (q.next()) sink += q.value(1).asString().size() + q.value(3).asDecimal(4).units;
+        double refScroll = best([&] {
+            ref::ITransaction* t = rdb.start(true);
+            {
+                ref::Stmt q(rdb, t, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS ORDER BY ID");
+                std::vector<std::vector<unsigned char>> kept;
+                q.open(t);
+                while (q.fetch()) {
+                    kept.push_back(q.row());
+                    sink += q.textAt(1).size() + q.intAt(3);
+                }
+                q.close();
+            }
+            ref::Db::commit(t);
         });
-        report("open and scroll all rows", dsScroll, plainScroll, o.rows);
+        report("open and scroll all rows", dsScroll, refScroll, o.rows);
 
         double dsByName = best([&] {
             db::TableDataset ds(&c, "ARTICULOS");
             ds.open();
             for (; !ds.eof(); ds.next()) sink += ds["CODIGO"].asString().size() + ds["PRECIO"].asMoney().units;
         });
-        report("  same, fields found by name on each row", dsByName, plainScroll, o.rows);
+        report("  same, fields found by name on each row", dsByName, refScroll, o.rows);
 
         // Edits posted one by one, each committing by itself; every run on rows
         // not edited before, so record versions weigh the same on both sides.
+        // The reference reads the rows it changes, as the dataset does.
         int range = 0;
-        double dsEdits = best([&] {
+        auto datasetEdits = [&](bool oneTransaction) {
             int first = range++ * o.edits + 1;
             db::TableDataset ds(&c, "ARTICULOS");
+            if (oneTransaction) c.defaultTransaction().start();
             ds.open();
             ds.findKey({first});
             for (int i = 0; i < o.edits; ++i, ds.next()) {
@@ -149,17 +166,41 @@ int main(int argc, char** argv) {
                 ds["PRECIO"].setAsMoney(db::Decimal{qint64(i) * 10 + 1, 4});
                 ds.post();
             }
-        });
-        double plainEdits = best([&] {
+            if (oneTransaction) c.defaultTransaction().commit();
+        };
+        auto referenceEdits = [&](bool oneTransaction) {
             int first = range++ * o.edits + 1;
-            db::Query q(c, "UPDATE ARTICULOS SET PRECIO = :PRECIO WHERE ID = :ID");
-            for (int i = 0; i < o.edits; ++i) {
-                q.setParam("PRECIO", db::Decimal{qint64(i) * 10 + 1, 4});
-                q.setParam("ID", first + i);
-                q.execute();
+            ref::ITransaction* rt = rdb.start(true);
+            ref::ITransaction* wt = oneTransaction ? rdb.start(false) : nullptr;
+            {
+                ref::Stmt sel(rdb, rt, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS "
+                                       "WHERE ID >= ? ORDER BY ID");
+                ref::Stmt upd(rdb, rt, "UPDATE ARTICULOS SET PRECIO = ? WHERE ID = ?");
+                sel.setInt(0, first);
+                sel.open(rt);
+                for (int i = 0; i < o.edits && sel.fetch(); ++i) {
+                    upd.setInt(0, qint64(i) * 10 + 1);
+                    upd.setInt(1, sel.intAt(0));
+                    ref::ITransaction* t = wt ? wt : rdb.start(false);
+                    upd.execute(t);
+                    if (!wt) ref::Db::commit(t);
+                }
+                sel.close();
             }
-        });
-        report("post edits (auto-commit each)", dsEdits, plainEdits, o.edits);
+            if (wt) ref::Db::commit(wt);
+            ref::Db::commit(rt);
+        };
+        // Each committing by itself costs the disk's synchronous writes on both
+        // sides alike; a tenth of the edits shows it.
+        const int all = o.edits;
+        o.edits = std::max(1, all / 10);
+        double dsEdits = best([&] { datasetEdits(false); }, 2);
+        double refEdits = best([&] { referenceEdits(false); }, 2);
+        report("post edits (auto-commit each)", dsEdits, refEdits, o.edits);
+        o.edits = all;
+        double dsEditsOne = best([&] { datasetEdits(true); }, 2);
+        double refEditsOne = best([&] { referenceEdits(true); }, 2);
+        report("post edits in one transaction", dsEditsOne, refEditsOne, o.edits);
 
         // Keyed finds on the code index of a table not read to the end.
         QRandomGenerator rnd(42);
@@ -172,32 +213,31 @@ int main(int argc, char** argv) {
             for (int k : keys)
                 if (ds.findKey({code(k)})) sink += ds["ID"].asInt();
         });
-        double plainFinds = best([&] {
-            db::Query q(c, "SELECT FIRST 1 ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS "
-                           "FROM ARTICULOS WHERE CODIGO = :CODIGO ORDER BY CODIGO, ID");
-            for (int k : keys) {
-                q.setParam("CODIGO", code(k));
-                q.execute();
-                if (q.next()) sink += q.value(0).asInt();
-                q.close();
+        double refFinds = best([&] {
+            ref::ITransaction* t = rdb.start(true);
+            {
+                ref::Stmt q(rdb, t, "SELECT FIRST 1 ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS "
+                                    "FROM ARTICULOS WHERE CODIGO = ? ORDER BY CODIGO");
+                for (int k : keys) {
+                    q.setText(0, code(k));
+                    q.open(t);
+                    if (q.fetch()) sink += q.intAt(0);
+                    q.close();
+                }
             }
+            ref::Db::commit(t);
         });
-        report("find by index key", dsFinds, plainFinds, o.finds);
-        // What a find that goes on reading from the record costs with a plain cursor.
-        double plainFindsRead = best([&] {
-            db::Query q(c, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS "
-                           "FROM ARTICULOS WHERE CODIGO >= :CODIGO ORDER BY CODIGO");
-            for (int k : keys) {
-                q.setParam("CODIGO", code(k));
-                q.execute();
-                for (int i = 0; i < 16 && q.next(); ++i) sink += q.value(0).asInt();
-                q.close();
-            }
-        });
-        report("  statements reading 16 rows on from it", dsFinds, plainFindsRead, o.finds);
-        std::printf("\n(checksum %lld)\n", static_cast<long long>(sink));
+        report("find by index key", dsFinds, refFinds, o.finds);
+        std::printf("\n");
+        ref::printRatio("dataset-scroll", dsScroll, refScroll, 1.3);
+        ref::printRatio("dataset-edits", dsEditsOne, refEditsOne, 1.5);
+        ref::printRatio("keyed-find", dsFinds, refFinds, 3);
+        std::printf("(checksum %lld)\n", static_cast<long long>(sink));
         c.close();
         db::Connection::dropDatabase(p);
+    } catch (const Firebird::FbException& e) {
+        std::fprintf(stderr, "%s\n", ref::message(e).c_str());
+        return 1;
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n  in: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
         return 1;

@@ -1,5 +1,8 @@
 // A 1,000-page listing (50,000 rows) from an embedded database to PDF:
-// prints the time of each step and the peak memory.
+// prints the time of each step and the peak memory; beside it the same
+// listing read with the OO API, laid out and painted by hand (fixed band
+// heights, the same texts, fonts and borders), which is the floor any
+// report engine stands on.
 //   cmake --build build --target bench_report && build/bin/bench_report [rows]
 
 #include "platform/db/connection.h"
@@ -10,9 +13,13 @@
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 
+#include "../common/fb_reference.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -55,6 +62,131 @@ double seconds(QElapsedTimer& t)
     return s;
 }
 
+// ---- the reference: the same pages made by hand ------------------------------
+
+struct RefItem {
+    QRectF rect;  // mm
+    QString text;
+    int font;     // 0 plain, 1 bold, 2 title
+    int align;
+    bool bottomBorder;
+};
+
+struct RefRow {
+    qint64 id;
+    QString cliente, fecha, concepto;
+    qint64 importe;  // units at scale 4
+};
+
+QString money(qint64 units4)
+{
+    const bool neg = units4 < 0;
+    qint64 cents = (neg ? -units4 : units4 + 50) / 100;
+    QString ent = QString::number(cents / 100);
+    for (int i = ent.size() - 3; i > 0; i -= 3) ent.insert(i, '.');
+    return (neg ? "-" : "") + ent + ',' + QString::number(cents % 100).rightJustified(2, '0');
+}
+
+std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb)
+{
+    std::vector<RefRow> rows;
+    ref::ITransaction* t = rdb.start(true);
+    {
+        ref::Stmt q(rdb, t, "SELECT ID, CLIENTE, FECHA, CONCEPTO, IMPORTE FROM MOVIMIENTOS M ORDER BY CLIENTE, ID");
+        q.open(t);
+        ref::IUtil* u = ref::master()->getUtilInterface();
+        while (q.fetch()) {
+            unsigned y = 0, m = 0, dd = 0;
+            u->decodeDate(q.dateAt(2), &y, &m, &dd);
+            rows.push_back({q.intAt(0), q.textAt(1), QDate(int(y), int(m), int(dd)).toString("dd/MM/yyyy"),
+                            q.textAt(3), q.intAt(4)});
+        }
+        q.close();
+    }
+    ref::Db::commit(t);
+
+    const double top = 10, limit = 297 - 10 - 5, left = 10;
+    std::vector<std::vector<RefItem>> pages(1);
+    double y = top;
+    auto header = [&] {
+        const double x[] = {0, 20, 45, 160}, w[] = {20, 25, 115, 30};
+        const char* t[] = {"Número", "Fecha", "Concepto", "Importe"};
+        for (int i = 0; i < 4; ++i)
+            pages.back().push_back({QRectF(left + x[i], y, w[i], 5), t[i], 1, i == 3 ? int(Qt::AlignRight) : 0, true});
+        y += 6;
+    };
+    auto room = [&](double h) {
+        if (y + h <= limit) return;
+        pages.emplace_back();
+        y = top;
+        header();
+    };
+    pages.back().push_back({QRectF(left, y, 190, 8), "Movimientos por cliente", 2, 0, false});
+    y += 10;
+    header();
+    qint64 total = 0;
+    for (size_t i = 0; i < rows.size();) {
+        const QString cliente = rows[i].cliente;
+        room(5);
+        pages.back().push_back({QRectF(left, y, 190, 5), cliente, 1, 0, false});
+        y += 5;
+        qint64 suma = 0;
+        int n = 0;
+        for (; i < rows.size() && rows[i].cliente == cliente; ++i, ++n) {
+            const RefRow& r = rows[i];
+            room(5.3);
+            auto& pg = pages.back();
+            pg.push_back({QRectF(left, y, 20, 5), QString::number(r.id), 0, 0, false});
+            pg.push_back({QRectF(left + 20, y, 25, 5), r.fecha, 0, 0, false});
+            pg.push_back({QRectF(left + 45, y, 115, 5), r.concepto, 0, 0, false});
+            pg.push_back({QRectF(left + 160, y, 30, 5), money(r.importe), 0, int(Qt::AlignRight), false});
+            y += 5.3;
+            suma += r.importe;
+        }
+        total += suma;
+        room(5);
+        pages.back().push_back({QRectF(left + 100, y, 60, 5), QString("%1 movimientos").arg(n), 0, int(Qt::AlignRight), false});
+        pages.back().push_back({QRectF(left + 160, y, 30, 5), money(suma), 1, int(Qt::AlignRight), false});
+        y += 5;
+    }
+    room(6);
+    pages.back().push_back({QRectF(left, y, 190, 5), "Total: " + money(total), 1, 0, false});
+    const int count = int(pages.size());
+    for (int p = 0; p < count; ++p)
+        pages[size_t(p)].push_back({QRectF(left, limit, 190, 5), QString("Página %1 de %2").arg(p + 1).arg(count), 0,
+                                    int(Qt::AlignRight), false});
+    return pages;
+}
+
+void referencePdf(const std::vector<std::vector<RefItem>>& pages, const QString& file)
+{
+    QPdfWriter pdf(file);
+    pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+    pdf.setResolution(1200);
+    pdf.setTitle("Banco de pruebas");
+    pdf.setCreator("Taliora Brenvo Vesprel");
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                  QPageLayout::Millimeter));
+    QPainter p(&pdf);
+    QFont fonts[3] = {QFont("DejaVu Sans"), QFont("DejaVu Sans"), QFont("DejaVu Sans")};
+    fonts[0].setPointSizeF(9);
+    fonts[1].setPointSizeF(9);
+    fonts[1].setBold(true);
+    fonts[2].setPointSizeF(14);
+    fonts[2].setBold(true);
+    const double k = 1200 / 25.4;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) pdf.newPage();
+        for (const RefItem& it : pages[i]) {
+            const QRectF box(it.rect.left() * k, it.rect.top() * k, it.rect.width() * k, it.rect.height() * k);
+            p.setFont(fonts[it.font]);
+            p.setPen(Qt::black);
+            p.drawText(box.adjusted(0.4 * k, 0, -0.4 * k, 0), it.align | Qt::TextSingleLine, it.text);
+            if (it.bottomBorder) p.drawLine(box.bottomLeft(), box.bottomRight());
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,12 +225,29 @@ int main(int argc, char** argv)
     r.setTemplate(report::Template::parse(kTemplate));
     r.setConnection(&conn);
     const report::PreparedReport prepared = r.prepare();
-    std::printf("preparar: %.2f s, %d páginas\n", seconds(t), prepared.pageCount());
+    const double ourPrepare = seconds(t);
+    std::printf("preparar: %.2f s, %d páginas\n", ourPrepare, prepared.pageCount());
     const QString pdf = dir.filePath("bench.pdf");
     report::writePdf(prepared, pdf);
-    std::printf("PDF: %.2f s, %.1f MB\n", seconds(t), QFileInfo(pdf).size() / 1e6);
+    const double ourPdf = seconds(t);
+    const qint64 ourSize = QFileInfo(pdf).size();
+    std::printf("PDF: %.2f s, %.1f MB\n", ourPdf, ourSize / 1e6);
     report::exportReport(prepared, report::ExportFormat::Xlsx, dir.filePath("bench.xlsx"));
     std::printf("XLSX: %.2f s\n", seconds(t));
+
+    ref::Db rdb(p.connectionString(), p.user, p.password);
+    seconds(t);
+    const auto pages = referencePrepare(rdb);
+    const double refPrepare = seconds(t);
+    const QString refFile = dir.filePath("reference.pdf");
+    referencePdf(pages, refFile);
+    const double refPdf = seconds(t);
+    const qint64 refSize = QFileInfo(refFile).size();
+    std::printf("a mano sobre la OO API: preparar %.2f s (%zu páginas), PDF %.2f s, %.1f MB\n", refPrepare,
+                pages.size(), refPdf, refSize / 1e6);
+    ref::printRatio("report-prepare", ourPrepare, refPrepare, 2);
+    ref::printRatio("report-pdf", ourPdf, refPdf, 1.2);
+    ref::printRatio("report-size", double(ourSize), double(refSize), 1.3);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("memoria máxima: %.0f MB\n", u.ru_maxrss / 1024.0);

@@ -14,6 +14,8 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 
+#include "../common/fb_reference.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -24,6 +26,63 @@
 #include <vector>
 
 using namespace workshop;
+
+namespace {
+
+// The list's statement on the OO API: ":NAME" parameters become positions
+// (outside quoted text), bound in the engine's own types; the first page of
+// rows (what the grid shows first) read and decoded.
+double referencia(ref::Db& rdb, const ConsultaLista& c, int filas) {
+    QString sql;
+    std::vector<db::Value> valores;
+    bool comilla = false;
+    for (int i = 0; i < c.sql.size(); ++i) {
+        const QChar ch = c.sql[i];
+        if (ch == '\'') comilla = !comilla;
+        if (!comilla && ch == ':' && i + 1 < c.sql.size() && (c.sql[i + 1].isLetter() || c.sql[i + 1] == '_')) {
+            int j = i + 1;
+            while (j < c.sql.size() && (c.sql[j].isLetterOrNumber() || c.sql[j] == '_')) ++j;
+            const QString nombre = c.sql.mid(i + 1, j - i - 1).toUpper();
+            db::Value v;
+            for (const auto& [n, x] : c.params)
+                if (n.toUpper() == nombre) v = x;
+            valores.push_back(v);
+            sql += '?';
+            i = j - 1;
+            continue;
+        }
+        sql += ch;
+    }
+    QElapsedTimer t;
+    t.start();
+    ref::ITransaction* tr = rdb.start(true);
+    {
+        ref::Stmt q(rdb, tr, sql.toUtf8().constData());
+        for (unsigned i = 0; i < valores.size(); ++i) {
+            const db::Value& v = valores[i];
+            switch (v.type()) {
+            case db::Type::Null: q.setNull(i); break;
+            case db::Type::Integer: case db::Type::Boolean: q.setInt(i, v.asInt()); break;
+            case db::Type::Date: {
+                const QDate d = v.asDate();
+                q.setDate(i, unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+                break;
+            }
+            default: q.setText(i, v.asString());
+            }
+        }
+        q.open(tr);
+        qint64 sink = 0;
+        for (int n = 0; n < filas && q.fetch(); ++n)
+            for (unsigned k = 0; k < q.columns(); ++k) sink += q.isNull(k) ? 0 : q.textAt(k).size() + q.intAt(k);
+        q.close();
+        if (sink == -1) std::printf(" ");
+    }
+    ref::Db::commit(tr);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -68,8 +127,9 @@ int main(int argc, char** argv) {
         {"orden descendente", [](FiltrosLista& f) { f.descendente = true; }},
         {"filtro del usuario", [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'CLIENTE 1'"; }},
     };
-    std::map<std::string, std::vector<double>> tiempos;
+    std::map<std::string, std::vector<double>> tiempos, tiemposRef;
     std::map<std::string, int> filas;
+    ref::Db rdb(p.connectionString(), p.user, p.password);
     for (int ronda = 0; ronda < 5; ++ronda) {
         for (const auto& [nombre, ajusta] : pasos) {
             FiltrosLista f = base;
@@ -85,17 +145,27 @@ int main(int argc, char** argv) {
             grid.repaint();
             tiempos[nombre].push_back(double(t.nsecsElapsed()) / 1e6);
             filas[nombre] = modelo.rowCount();
+            tiemposRef[nombre].push_back(referencia(rdb, c, std::max(1, modelo.rowCount())));
         }
     }
     std::printf("%lld reparaciones; mediana de 5 rondas (la primera en frío entre paréntesis)\n",
                 static_cast<long long>(total));
+    auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("  %-40s %11s %12s %10s\n", "", "lista", "(en frío)", "OO API");
     for (const auto& [nombre, ajusta] : pasos) {
         (void)ajusta;
-        std::vector<double> v = tiempos[nombre];
-        const double frio = v.front();
-        std::sort(v.begin(), v.end());
-        std::printf("  %-40s %8.1f ms  (%7.1f ms)  %d filas en la primera página\n", nombre, v[v.size() / 2], frio,
-                    filas[nombre]);
+        const std::vector<double>& v = tiempos[nombre];
+        std::printf("  %-40s %8.1f ms  (%7.1f ms) %7.1f ms  %d filas en la primera página\n", nombre, mediana(v),
+                    v.front(), mediana(tiemposRef[nombre]), filas[nombre]);
     }
+    // The descending list against the OO API reading the list's first page in
+    // index order, the floor of any list: 20 ms against the 8.5 ms such a read
+    // takes on the machine where the goal was set.
+    const char* abrir = "abrir (procesos 1-7 y 9, 365 días)";
+    std::printf("\n");
+    ref::printRatio("repair-list-desc", mediana(tiempos["orden descendente"]), mediana(tiemposRef[abrir]), 2.3);
     return 0;
 }

@@ -6,19 +6,16 @@
 // FICHERO_CLAVE (the one of brenvo-primer-usuario); every process filter
 // is pressed so that the list shows the fixture orders.
 
-#include "core/startup/arranque.h"
-#include "common/login_dialog.h"
-#include "common/parametros.h"
 #include "core/utils/wiring.h"
 #include "platform/db/environment.h"
 #include "platform/ui/styles.h"
 #include "workshop/tsat.h"
 
+#include "entorno_sin_dialogo.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -39,24 +36,12 @@ int main(int argc, char** argv) {
     utils::conectaParametros();
 
     const QString usuario = QString::fromLocal8Bit(argv[2]);
-    QFile clave(QString::fromLocal8Bit(argv[3]));
-    if (!clave.open(QIODevice::ReadOnly)) {
+    const QString contrasenya = contrasenyaDeFichero(QString::fromLocal8Bit(argv[3]));
+    if (contrasenya.isEmpty()) {
         std::fprintf(stderr, "no se puede leer %s\n", argv[3]);
         return 2;
     }
-    static const QRegularExpression linea("contraseña: (\\S+)");
-    const QString contrasenya = linea.match(QString::fromUtf8(clave.readAll())).captured(1);
-
-    EntornoArranque e = EntornoArranque::programa();
-    e.argumentos = {"Splash=N", "CrearIcono=N"};
-    e.login = [=] {
-        ParametrosUsuario.Usuario = usuario;
-        vUsuario = usuario;
-        vContrasenya = contrasenya;
-        return true;
-    };
-    e.creaAccesoDirecto = [] {};
-    e.buscaVersionNueva = [](const QString&) { return std::optional<QString>(); };
+    const EntornoArranque e = entornoSinDialogo(usuario, contrasenya);
 
     TSAT sat;
     if (sat.FormCreate(e) != ResultadoArranque::Completo) return 1;

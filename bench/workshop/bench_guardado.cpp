@@ -1,0 +1,246 @@
+// The save of a repair order as the main window makes it, header and three
+// lines, through the data module and its rules; beside it the same rows
+// written straight on the OO API, each post its own transaction as in the
+// program (the order, then each line with its stock, sales and totals).
+//   bench_guardado BASE [--server HOST/PORT --password PW] [--saves N]
+// BASE: a current database prepared by bench/workshop/run-guardado. Over
+// TCP it also counts round trips: the data segments this process sends on
+// its socket to the server (TCP_INFO), one per request or batch of
+// deferred requests that the client library writes before it waits.
+
+#include "common/parametros.h"
+#include "datamodule/dm.h"
+#include "platform/db/connection.h"
+#include "platform/db/environment.h"
+#include "platform/db/query.h"
+#include "platform/db/query_dataset.h"
+#include "platform/ui/messages.h"
+
+#include "../common/fb_reference.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <netinet/in.h>
+#include <linux/tcp.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Every question answered as a user in a hurry would: the default, else No.
+class Respuestas : public ui::Responder {
+public:
+    ui::Answer respond(const ui::Message& m) override {
+        if (m.buttons.contains(ui::Result::No)) return {ui::Result::No, {}};
+        return {m.buttons.isEmpty() ? ui::Result::Ok : m.buttons.first(), m.value};
+    }
+};
+
+// Data segments sent so far on this process's TCP sockets to `port`.
+qint64 segmentsTo(int port) {
+    qint64 total = 0;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (!fd.symLinkTarget().contains("socket:")) continue;
+        const int n = fd.fileName().toInt();
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        if (getpeername(n, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+        int p = 0;
+        if (peer.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
+        if (p != port) continue;
+        tcp_info info{};
+        socklen_t il = sizeof info;
+        if (getsockopt(n, IPPROTO_TCP, TCP_INFO, &info, &il) == 0) total += info.tcpi_data_segs_out;
+    }
+    return total;
+}
+
+struct Opciones {
+    QString base, servidor, clave;
+    int guardados = 40;
+};
+
+Opciones lee(const QStringList& a) {
+    Opciones o;
+    o.base = a.value(1);
+    for (int i = 2; i + 1 < a.size(); i += 2) {
+        if (a[i] == "--server") o.servidor = a[i + 1];
+        else if (a[i] == "--password") o.clave = a[i + 1];
+        else if (a[i] == "--saves") o.guardados = a[i + 1].toInt();
+    }
+    return o;
+}
+
+const char* kArticulos[] = {"BENCH-A1", "BENCH-A2", "BENCH-A3"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    db::prepareEnvironment(QString());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Opciones o = lee(app.arguments());
+    if (o.base.isEmpty()) {
+        std::fprintf(stderr, "uso: bench_guardado BASE [--server HOST/PUERTO --password CLAVE] [--saves N]\n");
+        return 2;
+    }
+    Respuestas respuestas;
+    ui::Messages::setResponder(&respuestas);
+    db::ConnectionParams p;
+    p.database = o.base;
+    int puerto = 0;
+    if (!o.servidor.isEmpty()) {
+        p.server = o.servidor.section('/', 0, 0);
+        puerto = o.servidor.section('/', 1, 1).toInt();
+        p.port = puerto;
+        p.password = o.clave;
+    }
+    const bool tcp = puerto > 0;
+    try {
+        // The settings of a plain workshop.
+        Parametros = TipoParametrosDefecto();
+        ParametrosUsuario = TipoParametrosUsuario();
+        ParametrosUsuario.Usuario = "BENCH";
+        ParametrosUsuario.Almacen = "01";
+        ParametrosUsuario.SerieReparacion = "RP";
+        ParametrosUsuario.SerieGarantia = "RG";
+        Parametros.ProcesoPorDefecto = 1;
+        Parametros.Condicion = "NORMAL";
+        Parametros.TipoIVA = "1";
+        Parametros.TipoFacturacion = "F";
+
+        TDM dm;
+        dm.DatabaseMAESTROS.open(p);
+        dm.ConfiguraDM();
+        dm.QRep->setSql("SELECT * FROM REPARACIONES WHERE NUMERO = -1");
+        dm.QRep->open();
+        db::Dataset& R = *dm.TReparaciones;
+        db::Dataset& L = *dm.TLineasReparacion;
+        R.open();
+
+        auto guardaNuestro = [&] {
+            R.insert();
+            R["NOMBRE"].setAsString("CLIENTE BANCO");
+            R["MARCA"].setAsString("PHILIPS");
+            R["TIPO_APARATO"].setAsString("TELEVISOR");
+            R["MODELO"].setAsString("BENCH-1");
+            R["AVERIA"].setAsString("No enciende");
+            R.post();
+            if (!L.isActive()) L.open();
+            for (const char* a : kArticulos) {
+                L.append();
+                L["CODIGO_RECAMBIO"].setAsString(a);
+                L["DESCRIPCION"].setAsString(a);
+                L["UNIDADES"].setAsDouble(1);
+                L["PRECIO"].setAsMoney(10.0);
+                L["DESCONTAR"].setAsString("S");
+                L["MOSTRAR"].setAsString("S");
+                L.post();
+            }
+        };
+
+        ref::Db rdb(p.connectionString(), p.user, p.password);
+        // The statements the program's save runs, prepared once.
+        ref::ITransaction* prep = rdb.start(false);
+        ref::Stmt numero(rdb, prep, "SELECT NUMERO FROM GET_NUMERO_DOCUMENTO('REPARACIONES')");
+        ref::Stmt cabecera(rdb, prep,
+                           "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA, TIPO_APARATO, MODELO, AVERIA, ALMACEN, "
+                           "PROCESO, F_AVISO, SERIE_FACTURA, SERIE_FACTURA_GARANTIA, TIPO_IVA) "
+                           "VALUES (?, ?, ?, ?, ?, ?, '01', 1, CURRENT_DATE, 'RP', 'RG', '1')");
+        ref::Stmt iva(rdb, prep, "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = ?");
+        ref::Stmt linea(rdb, prep,
+                        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, "
+                        "BRUTO, IMPORTE, MOSTRAR, DESCONTAR) VALUES (NEXT VALUE FOR LINEAS_REPARACION_ID_GEN, ?, ?, ?, "
+                        "1, ?, ?, ?, 'S', 'S')");
+        ref::Stmt stock(rdb, prep,
+                        "UPDATE ALMACENES SET STOCK = STOCK - 1 WHERE ALMACEN = '01' AND CODIGO_ARTICULO = ?");
+        ref::Stmt ventas(rdb, prep,
+                         "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + 1 "
+                         "WHERE CODIGO_ARTICULO = ?");
+        ref::Stmt totales(rdb, prep,
+                          "UPDATE REPARACIONES SET T_MATERIALES = COALESCE(T_MATERIALES, 0) + ?, "
+                          "F_MATERIALES = COALESCE(F_MATERIALES, 0) + ? WHERE NUMERO = ?");
+        ref::Db::commit(prep);
+        auto guardaReferencia = [&] {
+            ref::ITransaction* t = rdb.start(false);
+            numero.open(t);
+            numero.fetch();
+            const qint64 n = numero.intAt(0);
+            numero.close();
+            cabecera.setInt(0, n);
+            cabecera.setText(1, "CLIENTE BANCO");
+            cabecera.setText(2, "PHILIPS");
+            cabecera.setText(3, "TELEVISOR");
+            cabecera.setText(4, "BENCH-1");
+            cabecera.setText(5, "No enciende");
+            cabecera.execute(t);
+            ref::Db::commit(t);
+            for (const char* a : kArticulos) {
+                t = rdb.start(false);
+                iva.setText(0, "1");
+                iva.open(t);
+                iva.fetch();
+                iva.close();
+                linea.setInt(0, n);
+                linea.setText(1, a);
+                linea.setText(2, a);
+                for (unsigned i : {3u, 4u, 5u}) linea.setInt(i, 100000);
+                linea.execute(t);
+                stock.setText(0, a);
+                stock.execute(t);
+                ventas.setText(0, a);
+                ventas.execute(t);
+                totales.setInt(0, 100000);
+                totales.setInt(1, 100000);
+                totales.setInt(2, n);
+                totales.execute(t);
+                ref::Db::commit(t);
+            }
+        };
+
+        // One of each first, so that both sides start warm, then the timed runs.
+        guardaNuestro();
+        guardaReferencia();
+        auto mide = [&](const std::function<void()>& guarda, qint64& segmentos) {
+            const qint64 antes = tcp ? segmentsTo(puerto) : 0;
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < o.guardados; ++i) guarda();
+            const double ms = double(t.nsecsElapsed()) / 1e6 / o.guardados;
+            segmentos = tcp ? segmentsTo(puerto) - antes : 0;
+            return ms;
+        };
+        qint64 segNuestro = 0, segReferencia = 0;
+        // Each side's segments: the other attachment is idle meanwhile.
+        const double nuestro = mide(guardaNuestro, segNuestro);
+        const double referencia = mide(guardaReferencia, segReferencia);
+        const char* donde = tcp ? "servidor (TCP)" : "embebida";
+        std::printf("guardado de una orden con 3 líneas, %s, %d guardados\n", donde, o.guardados);
+        std::printf("  %-28s %8.2f ms\n", "módulo de datos", nuestro);
+        std::printf("  %-28s %8.2f ms\n", "OO API", referencia);
+        if (tcp) {
+            const double viajesNuestro = double(segNuestro) / o.guardados;
+            const double viajesReferencia = double(segReferencia) / o.guardados;
+            std::printf("  idas y vueltas por guardado: módulo de datos %.1f, OO API %.1f\n", viajesNuestro,
+                        viajesReferencia);
+            std::printf("  tiempo: %.2fx\n", nuestro / referencia);
+            ref::printRatio("repair-save-round-trips", viajesNuestro, viajesReferencia, 30.0 / viajesReferencia);
+        } else {
+            ref::printRatio("repair-save", nuestro, referencia, 1.5);
+        }
+        R.close();
+        L.close();
+    } catch (const Firebird::FbException& e) {
+        std::fprintf(stderr, "%s\n", ref::message(e).c_str());
+        return 1;
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n  en: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
+        return 1;
+    }
+    return 0;
+}
