@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
                     double(load.elapsed()));
         std::printf("%-42s %13s %13s %9s\n", "", "dataset", "OO API", "ratio");
         const QString target = p.connectionString();
-        ref::Db rdb(target, p.user, p.password);
+        auto rdbHolder = std::make_unique<ref::Db>(target, p.user, p.password);
+        ref::Db& rdb = *rdbHolder;
 
         // Open and scroll every row, reading two fields of each; the
         // reference keeps every row as the dataset does (to scroll back).
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
         ref::printRatio("dataset-edits", dsEditsOne, refEditsOne, 1.5);
         ref::printRatio("keyed-find", dsFinds, refFinds, 3);
         std::printf("(checksum %lld)\n", static_cast<long long>(sink));
+        rdbHolder.reset();
         c.close();
         db::Connection::dropDatabase(p);
     } catch (const Firebird::FbException& e) {
