@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         ref::Db rdb(p.connectionString(), p.user, p.password);
         // The statements the program's save runs, prepared once.
         ref::ITransaction* prep = rdb.start(false);
-        ref::Stmt numero(rdb, prep, "SELECT NUMERO FROM GET_NUMERO_DOCUMENTO('REPARACIONES')");
+        ref::Stmt numero(rdb, prep, "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('REPARACIONES')");
         ref::Stmt cabecera(rdb, prep,
                            "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA, TIPO_APARATO, MODELO, AVERIA, ALMACEN, "
                            "PROCESO, F_AVISO, SERIE_FACTURA, SERIE_FACTURA_GARANTIA, TIPO_IVA) "
@@ -168,10 +168,8 @@ int main(int argc, char** argv) {
         ref::Db::commit(prep);
         auto guardaReferencia = [&] {
             ref::ITransaction* t = rdb.start(false);
-            numero.open(t);
-            numero.fetch();
+            numero.execute(t);
             const qint64 n = numero.intAt(0);
-            numero.close();
             cabecera.setInt(0, n);
             cabecera.setText(1, "CLIENTE BANCO");
             cabecera.setText(2, "PHILIPS");
