@@ -129,7 +129,6 @@ int main(int argc, char** argv) {
             R["MARCA"].setAsString("PHILIPS");
             R["TIPO_APARATO"].setAsString("TELEVISOR");
             R["MODELO"].setAsString("BENCH-1");
-            R["AVERIA"].setAsString("No enciende");
             R.post();
             if (!L.isActive()) L.open();
             for (const char* a : kArticulos) {
@@ -149,9 +148,9 @@ int main(int argc, char** argv) {
         ref::ITransaction* prep = rdb.start(false);
         ref::Stmt numero(rdb, prep, "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('REPARACIONES')");
         ref::Stmt cabecera(rdb, prep,
-                           "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA, TIPO_APARATO, MODELO, AVERIA, ALMACEN, "
+                           "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA, TIPO_APARATO, MODELO, ALMACEN, "
                            "PROCESO, F_AVISO, SERIE_FACTURA, SERIE_FACTURA_GARANTIA, TIPO_IVA) "
-                           "VALUES (?, ?, ?, ?, ?, ?, '01', 1, CURRENT_DATE, 'RP', 'RG', '1')");
+                           "VALUES (?, ?, ?, ?, ?, '01', 1, CURRENT_DATE, 'RP', 'RG', '1')");
         ref::Stmt iva(rdb, prep, "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = ?");
         ref::Stmt linea(rdb, prep,
                         "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, "
@@ -175,7 +174,6 @@ int main(int argc, char** argv) {
             cabecera.setText(2, "PHILIPS");
             cabecera.setText(3, "TELEVISOR");
             cabecera.setText(4, "BENCH-1");
-            cabecera.setText(5, "No enciende");
             cabecera.execute(t);
             ref::Db::commit(t);
             for (const char* a : kArticulos) {
