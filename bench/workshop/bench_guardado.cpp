@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
         auto guardaReferencia = [&] {
             ref::ITransaction* t = rdb.start(false);
             numero.execute(t);
-            const qint64 n = numero.intAt(0);
+            // The same counter, numbers apart from the module's own orders.
+            const qint64 n = 1000000 + numero.intAt(0);
             cabecera.setInt(0, n);
             cabecera.setText(1, "CLIENTE BANCO");
             cabecera.setText(2, "PHILIPS");
