@@ -251,19 +251,27 @@ void TipoParametrosDefecto::GuardaDatosDatabase(const OpcionesConexion& o) const
 
 void TipoParametrosUsuario::Carga(db::Connection& c) {
     const db::Params clave = {{"USUARIO", Usuario}};
-    if (db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS_USUARIO WHERE USUARIO = :USUARIO", clave)
-            .asInt() == 0)
-        db::Query::exec(c, "INSERT INTO PARAMETROS_USUARIO (USUARIO) VALUES (:USUARIO)", clave);
+    const bool nueva =
+        db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS_USUARIO WHERE USUARIO = :USUARIO", clave).asInt() == 0;
+    if (nueva) db::Query::exec(c, "INSERT INTO PARAMETROS_USUARIO (USUARIO) VALUES (:USUARIO)", clave);
     db::Query q(c, "SELECT * FROM PARAMETROS_USUARIO WHERE USUARIO = :USUARIO");
     q.setParams(clave);
     q.execute();
     if (!q.next()) throw db::Error("No se encuentra la fila del usuario en PARAMETROS_USUARIO");
     parametros_detalle::cargaFila(*this, q, kTablaUsuario, kColumnasUsuario);
     q.close();
+    bool guarda = false;
+    // A new user starts with every process filter of the list down, so the
+    // orders show (an empty text would list nothing).
+    if (nueva) {
+        BotonesFiltro = QStringLiteral("111111111");
+        guarda = true;
+    }
     if (Estilo.isEmpty()) {
         Estilo = "Windows";
-        Guarda(c);
+        guarda = true;
     }
+    if (guarda) Guarda(c);
 }
 
 void TipoParametrosUsuario::Guarda(db::Connection& c) {

@@ -220,8 +220,12 @@ TEST_F(ParametrosTest, UserRowIsCreatedAtTheFirstLoginAndKeptApart) {
     db::Params key = {{"U", "O'Brien"}};
     EXPECT_EQ(conn().scalar("SELECT ESTILO FROM PARAMETROS_USUARIO WHERE USUARIO = :U", key).asString(),
               "Windows");
+    // A new user's list shows every process: all its filter buttons down.
+    EXPECT_EQ(u.BotonesFiltro, "111111111");
+    EXPECT_EQ(conn().scalar("SELECT BOTONESFILTRO FROM PARAMETROS_USUARIO WHERE USUARIO = :U", key).asString(),
+              "111111111");
     for (const auto& c : TipoParametrosUsuario::Columnas()) {
-        if (QString(c.campo) != "Estilo") {
+        if (QString(c.campo) != "Estilo" && QString(c.campo) != "BotonesFiltro") {
             EXPECT_EQ(fieldValue(u, c), defaultValue(c)) << c.campo;
         }
     }
