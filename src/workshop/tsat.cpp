@@ -1,4 +1,5 @@
 #include "workshop/tsat.h"
+#include "workshop/ventanas/cabeceras_empresas.h"
 #include "workshop/botones_procesos.h"
 
 #include "core/output/sel_informe_formato.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QToolBox>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -175,6 +177,11 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     const ResultadoArranque r = a.Ejecuta();
     idLogin_ = a.idLogin();
     arrancado_ = r == ResultadoArranque::Completo;
+    // A company without a name prints documents headed by nothing: say where its data goes.
+    if (arrancado_ && dm_ && workshop::TFCabecerasEmpresas::SinNombre(*DM))
+        statusBar()->showMessage(QString::fromUtf8(
+            "La empresa aún no tiene nombre: sus datos, que encabezan los documentos impresos, se rellenan en "
+            "Configuración > Cabeceras Empresas."));
     return r;
 }
 

@@ -5,8 +5,11 @@
 #include "workshop/fabrica_ventanas.h"
 #include "workshop/tsat.h"
 #include "workshop/ventanas/borra_historico.h"
+#include "workshop/ventanas/cabeceras_empresas.h"
 #include "workshop/ventanas/modelos.h"
 #include "workshop/ventanas/reciclado.h"
+
+#include <QStatusBar>
 
 namespace workshop {
 
@@ -28,6 +31,12 @@ FabricaVentanas::Abridor abridor(bool refrescaLista) {
 void RegistraVentanasTaller() {
     FabricaVentanas::Registra("TFBorraHistorico", abridor<TFBorraHistorico>(true));
     FabricaVentanas::Registra("TFGeneraModelos", abridor<TFGeneraModelos>(false));
+    FabricaVentanas::Registra("TFCabecerasEmpresas", [](QWidget* propietario) {
+        abridor<TFCabecerasEmpresas>(false)(propietario);
+        // The reminder of the start-up goes once the company has its name.
+        if (auto* sat = qobject_cast<TSAT*>(propietario); sat && DM && !TFCabecerasEmpresas::SinNombre(*DM))
+            sat->statusBar()->clearMessage();
+    });
     FabricaVentanas::Registra("TFRegeneracionAparatosClientes", abridor<TFRegeneracionAparatosClientes>(false));
     FabricaVentanas::Registra("#EntradaRapida", [](QWidget* propietario) {
         if (auto* sat = qobject_cast<TSAT*>(propietario); sat && sat->paginas())
