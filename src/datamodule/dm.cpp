@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHash>
 
@@ -319,6 +320,14 @@ void TDM::ConfiguraGrid(ui::DataGrid& grid) {
     // Picture columns are narrower than a header's usual minimum.
     if (grid.horizontalHeader()->minimumSectionSize() > 18) grid.horizontalHeader()->setMinimumSectionSize(18);
     grid.applyLayout(columnas);
+    // ... but wide enough for their title, which would be cut to its middle letters.
+    const QFontMetrics fm(grid.horizontalHeader()->font());
+    for (int i = 0; i < columnas.columns.size(); ++i) {
+        const ui::GridColumnLayout& c = columnas.columns[i];
+        if (c.width != 18) continue;
+        const int ancho = fm.horizontalAdvance(c.title) + 16;
+        if (grid.columnWidth(i) < ancho) grid.setColumnWidth(i, ancho);
+    }
 }
 
 int TDM::NumeroConexiones() {

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,7 +129,10 @@ TEST_F(PanelTest, ReconstruyeDesdeLosControles) {
     const QList<ui::GridColumn>& cols = panel_->DBGrid1()->datasetModel()->columns();
     ASSERT_EQ(cols.size(), 5);
     EXPECT_TRUE(panel_->DBGrid1()->isColumnHidden(4));
-    EXPECT_EQ(panel_->DBGrid1()->columnWidth(0), 18);
+    // A picture column is narrow, but not so narrow that its title is cut.
+    const QFontMetrics fm(panel_->DBGrid1()->horizontalHeader()->font());
+    EXPECT_GE(panel_->DBGrid1()->columnWidth(0), fm.horizontalAdvance(cols[0].title) + 8);
+    EXPECT_LT(panel_->DBGrid1()->columnWidth(0), fm.horizontalAdvance(cols[0].title) + 40);
 
     estados_->setChecked(3, true);
     filtro_->findChildren<QToolButton*>()[0]->setChecked(false);
