@@ -79,7 +79,7 @@ TEST_F(HelpTest, ShippedManualOnAFreshProgramFolder)
     for (auto it = enlace.globalMatch(html); it.hasNext();) temas << QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
     temas.removeAll(kPaginaInicioAyuda);  // each page's way back
     EXPECT_EQ(temas, (QStringList{"EntradaReparaciones.html", "ListaYFiltros.html", "PaginasOrden.html",
-                                  "Impresion.html", "CopiasSeguridad.html"}));
+                                  "Impresion.html", "CopiasSeguridad.html", "CabecerasEmpresas.html"}));
     for (const QString& t : temas) {
         SCOPED_TRACE(t.toStdString());
         EXPECT_FALSE(muestra(t).isEmpty());
