@@ -42,22 +42,6 @@
 
 namespace {
 
-// Runs `paso` on the modal window of type T once it is up; gives up after
-// two seconds, closing whatever is modal so the test fails instead of hanging.
-template <class T>
-void alAbrir(std::function<void(T*)> paso, int intentos = 200) {
-    QTimer::singleShot(10, [paso, intentos] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (w && w->isVisible()) {
-            QTimer::singleShot(0, w, [paso, w] { paso(w); });
-        } else if (intentos > 0) {
-            alAbrir<T>(paso, intentos - 1);
-        } else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            d->reject();
-        }
-    });
-}
-
 // With BRENVO_CAPTURAS set (a run under xvfb-run on the xcb platform),
 // the screen at each step of the walk goes there as a picture.
 void captura(const QString& paso) {
@@ -93,10 +77,7 @@ protected:
     void SetUp() override {
         ArranqueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The upgrade creates the planner's tables without granting them to
-        // the roles; the data module opens them at the start-up.
-        for (const char* t : {"PLANNER", "PLANNER_RECURSOS"})
-            sql(QString("GRANT SELECT, INSERT, DELETE, REFERENCES, UPDATE ON %1 TO TECNICO").arg(t));
+        concedeTablasPlanificador();
         ASSERT_TRUE(ui::installSpanishTranslation());
     }
     void TearDown() override {
@@ -210,7 +191,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     ASSERT_FALSE(QFileInfo::exists(formatos));
     sat_->PageControl1->setCurrentIndex(sat_->PageControl1->indexOf(sat_->findChild<QWidget*>("TabSheetResguardo")));
     QStringList ofrecidos;
-    alAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
+    test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         captura("4-eleccion-de-formato");
         for (QToolButton* b : sel->botonesFormato()) ofrecidos << b->text();
         sel->boton(tsiPDF)->setChecked(true);
@@ -235,7 +216,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     EXPECT_TRUE(QFileInfo::exists(formatos + "/Documentos/Reparaciones/Resguardos/Standard.fr3"));
 
     // The company's data, where the status bar said: the next receipt is headed by it.
-    alAbrir<QDialog>([&](QDialog* d) {
+    test::AlAbrir<QDialog>([&](QDialog* d) {
         captura("7-cabeceras-empresas");
         auto* empresa = d->findChild<QLineEdit*>("DBEditEMPRESA");
         auto* nif = d->findChild<QLineEdit*>("DBEditNIF");
@@ -250,7 +231,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT EMPRESA || ' ' || NIF FROM DATOS_EMPRESA").asString(),
               QString::fromUtf8("Servicio Técnico Brenvo B12345678"));
     EXPECT_TRUE(sat_->statusBar()->currentMessage().isEmpty()) << "the reminder is over";
-    alAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
+    test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         sel->boton(tsiPDF)->setChecked(true);
         for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
         if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();

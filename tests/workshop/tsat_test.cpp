@@ -43,10 +43,7 @@ protected:
     void SetUp() override {
         ArranqueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        // The upgrade creates the planner's tables without granting them to
-        // the roles; the data module opens them at the start-up.
-        for (const char* t : {"PLANNER", "PLANNER_RECURSOS"})
-            sql(QString("GRANT SELECT, INSERT, DELETE, REFERENCES, UPDATE ON %1 TO TECNICO").arg(t));
+        concedeTablasPlanificador();
     }
     void TearDown() override {
         sat_.reset();

@@ -47,24 +47,6 @@ QString pdfText(const QString& file);  // read_back.cpp
 
 namespace {
 
-// Runs `paso` on the modal window of type T once it is up (and its own
-// set-up of the first event has run); gives up after two seconds, closing
-// whatever is modal so the test fails instead of hanging.
-template <class T>
-void alAbrir(std::function<void(T*)> paso, int intentos = 200)
-{
-    QTimer::singleShot(10, [paso, intentos] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (w && w->isVisible()) {
-            QTimer::singleShot(0, w, [paso, w] { paso(w); });
-        } else if (intentos > 0) {
-            alAbrir<T>(paso, intentos - 1);
-        } else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            d->reject();
-        }
-    });
-}
-
 void copiaArbol(const QString& de, const QString& a)
 {
     QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
@@ -82,8 +64,7 @@ protected:
     {
         ArranqueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* t : {"PLANNER", "PLANNER_RECURSOS"})
-            sql(QString("GRANT SELECT, INSERT, DELETE, REFERENCES, UPDATE ON %1 TO TECNICO").arg(t));
+        concedeTablasPlanificador();
         sql("DELETE FROM DATOS_EMPRESA");
         sql("INSERT INTO DATOS_EMPRESA (EMPRESA, DIRECCION, POBLACION, NIF, TELEFONO1) VALUES "
             "('Servicio Técnico Brenvo', 'Calle Mayor 12', 'Madrid', 'B12345678', '910000000')");
@@ -194,7 +175,7 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     // Ctrl+G: the chooser opens on the receipts with the customer's
     // template at hand; the user takes it as a PDF.
     QString enfocado;
-    alAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
+    test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         QWidget* f = sel->focusWidget();
         enfocado = f ? f->objectName() : QString();
         sel->boton(tsiPDF)->setChecked(true);
@@ -283,7 +264,7 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
         QStringList items;
         for (QAction* a : docs->pmSMS->actions()) items << a->text();
         EXPECT_EQ(items, (QStringList{"LISTO", "RECIBIDO"}));
-        alAbrir<notify::TFEvioSMS>([&](notify::TFEvioSMS* w) { w->bbEnviar()->click(); });
+        test::AlAbrir<notify::TFEvioSMS>([&](notify::TFEvioSMS* w) { w->bbEnviar()->click(); });
         docs->pmSMS->actions().first()->trigger();
         const auto sms = gw_.received();
         ASSERT_EQ(sms.size(), ++enviados) << msgs_->texts().join("|").toStdString();
@@ -297,7 +278,7 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     for (QAction* a : sat_->pmOpciones->actions())
         if (a->text().startsWith(QString::fromUtf8("Imprimir Formato Gráfico"))) opcion = a;
     ASSERT_TRUE(opcion && opcion->isEnabled());
-    alAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
+    test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
     msgs_->clear();
     msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Pasar a Pendiente Reparación ?"), ui::Result::No);
     opcion->trigger();
@@ -326,7 +307,7 @@ TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied)
     a = sat_->findChild<QAction*>(item);
     ASSERT_TRUE(a && a->isEnabled());
     QStringList formatos;
-    alAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
+    test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         for (QToolButton* b : sel->botonesFormato()) formatos << b->text();
         sel->boton(tsiPDF)->setChecked(true);
         for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
@@ -356,7 +337,7 @@ TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied)
             if (x->text().remove('&') == v.caption) item = x;
         ASSERT_TRUE(item && item->isEnabled()) << v.caption;
         QString abierta;
-        alAbrir<QDialog>([&](QDialog* d) {
+        test::AlAbrir<QDialog>([&](QDialog* d) {
             abierta = d->metaObject()->className();
             d->reject();
         });

@@ -188,4 +188,9 @@ QStringList ArranqueTest::lineasLog() const {
 
 void ArranqueTest::sql(const QString& texto, const db::Params& p) { db::Query::exec(conn(), texto, p); }
 
+void ArranqueTest::concedeTablasPlanificador() {
+    for (const char* t : {"PLANNER", "PLANNER_RECURSOS"})
+        sql(QString("GRANT SELECT, INSERT, DELETE, REFERENCES, UPDATE ON %1 TO TECNICO").arg(t));
+}
+
 }  // namespace test

@@ -12,9 +12,13 @@
 #include "platform/ui/support/scripted_messages.h"
 #include "support/database_fixture.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
+#include <QTimer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -86,6 +90,9 @@ public:
     QStringList lineasLogCompletas() const;
     // Runs SQL as the administrator.
     void sql(const QString& texto, const db::Params& p = {});
+    // The upgrade creates the planner's tables without granting them to the
+    // roles; the main window's data module opens them at the start-up.
+    void concedeTablasPlanificador();
 
     std::unique_ptr<SettingsEnv> env_;
     std::unique_ptr<ScriptedMessages> msgs_;
@@ -95,5 +102,22 @@ public:
     int accesosDirectos_ = 0;
     QString usuario_;  // a user with role TECNICO and password "secreta"
 };
+
+// Runs `paso` on the modal window of type T once it is up (and its own
+// set-up of the first event has run); gives up after two seconds, closing
+// whatever is modal so the test fails instead of hanging.
+template <class T>
+void AlAbrir(std::function<void(T*)> paso, int intentos = 200) {
+    QTimer::singleShot(10, [paso, intentos] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (w && w->isVisible()) {
+            QTimer::singleShot(0, w, [paso, w] { paso(w); });
+        } else if (intentos > 0) {
+            AlAbrir<T>(paso, intentos - 1);
+        } else if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            d->reject();
+        }
+    });
+}
 
 }  // namespace test
