@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 #include <set>
 
 namespace {
@@ -57,9 +58,16 @@ protected:
 TEST_F(UpgradeTest, VersionOneGetsTheTableAndEveryStepOnceThenNothing) {
     ASSERT_FALSE(hasTable("VERSION"));
     schema::UpgradeReport r;
-    DB_ASSERT_NO_THROW(r = upgrade());
+    // Each step is announced before it runs, with its place among the chosen ones.
+    std::vector<std::tuple<int, int, int>> anunciados;
+    schema::UpgradeOptions o;
+    o.onStep = [&](int paso, int hechos, int total) { anunciados.emplace_back(paso, hechos, total); };
+    DB_ASSERT_NO_THROW(r = schema::UpdateDatabase(conn(), o));
     EXPECT_EQ(r.versionFound, 1);
     EXPECT_EQ(r.stepsRun, allSteps());
+    ASSERT_EQ(anunciados.size(), r.stepsRun.size());
+    for (size_t i = 0; i < anunciados.size(); ++i)
+        EXPECT_EQ(anunciados[i], std::make_tuple(r.stepsRun[i], int(i), int(r.stepsRun.size())));
     EXPECT_EQ(r.versionStored, 74);
     EXPECT_EQ(version(), 74);
     EXPECT_EQ(count("SELECT COUNT(*) FROM VERSION"), 1);
@@ -71,9 +79,11 @@ TEST_F(UpgradeTest, VersionOneGetsTheTableAndEveryStepOnceThenNothing) {
         EXPECT_TRUE(f.message.contains("PARTS_ID_GEN") || f.message.contains("STATES_ID_GEN")) << f.message.toStdString();
     }
 
-    DB_ASSERT_NO_THROW(r = upgrade());
+    anunciados.clear();
+    DB_ASSERT_NO_THROW(r = schema::UpdateDatabase(conn(), o));
     EXPECT_EQ(r.versionFound, 74);
     EXPECT_TRUE(r.stepsRun.empty());
+    EXPECT_TRUE(anunciados.empty()) << "nothing to do: nothing to show";
 }
 
 TEST_F(UpgradeTest, EmptyVersionTableReadsAsZero) {
