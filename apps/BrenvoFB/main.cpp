@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -48,6 +50,15 @@ int main(int argc, char** argv) {
     TFListadoAlbaranesPedido listadoAlbaranes(&sat);
     FListadoAlbaranesPedido = &listadoAlbaranes;
 
+    // The window opens whole on its screen: a remembered or default place
+    // may lie partly past the screen's edge (a smaller screen, no window manager).
+    if (const QScreen* pantalla = sat.screen()) {
+        const QRect area = pantalla->availableGeometry();
+        QRect g(sat.geometry().topLeft(), sat.geometry().size().boundedTo(area.size()));
+        g.moveLeft(std::clamp(g.left(), area.left(), area.right() - g.width() + 1));
+        g.moveTop(std::clamp(g.top(), area.top(), area.bottom() - g.height() + 1));
+        if (g != sat.geometry()) sat.setGeometry(g);
+    }
     sat.show();
     return app.exec();
 }
