@@ -134,11 +134,11 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
     sat.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([] { return !SplashFrm; }, 5000));
 
-    // A new user starts with every filter button up.
+    // A new user starts with every filter button down, so the list shows orders.
     const auto filtros = sat.PanelFiltro->findChildren<QAbstractButton*>();
     ASSERT_EQ(filtros.size(), 9);
     for (QAbstractButton* b : filtros) {
-        EXPECT_FALSE(b->isChecked());
+        EXPECT_TRUE(b->isChecked());
         b->setChecked(b->objectName() != "SpeedButton10");
     }
     sat.cbOperarios->addItem("PEPE");
