@@ -8,6 +8,7 @@
 #include "workshop/modulo_datos.h"
 #include "workshop/tsat.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -134,11 +135,12 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
     sat.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([] { return !SplashFrm; }, 5000));
 
-    // A new user starts with every filter button down, so the list shows orders.
+    // A new user starts with every filter button down, so the list shows
+    // orders, but for the delivered orders' button, which always starts up.
     const auto filtros = sat.PanelFiltro->findChildren<QAbstractButton*>();
     ASSERT_EQ(filtros.size(), 9);
+    EXPECT_EQ(std::count_if(filtros.begin(), filtros.end(), [](QAbstractButton* b) { return !b->isChecked(); }), 1);
     for (QAbstractButton* b : filtros) {
-        EXPECT_TRUE(b->isChecked());
         b->setChecked(b->objectName() != "SpeedButton10");
     }
     sat.cbOperarios->addItem("PEPE");
