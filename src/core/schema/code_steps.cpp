@@ -83,17 +83,18 @@ void MigraMovimientosCaja(db::Connection& conn) {
     tra.commit();
 }
 
-void AnadeUltimaModificacion(db::Connection& conn, const QString& tabla) {
-    conn.execute(QString("ALTER TABLE %1 ADD ULTIMA_MODIFICACION TIMESTAMP").arg(tabla));
-    conn.execute(QString("CREATE TRIGGER %1T FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 2 AS\n"
+void AnadeUltimaModificacion(db::Connection& conn, db::Transaction& tra, const QString& tabla) {
+    db::Query::exec(conn, QString("ALTER TABLE %1 ADD ULTIMA_MODIFICACION TIMESTAMP").arg(tabla), {}, &tra);
+    db::Query::exec(conn, QString("CREATE TRIGGER %1T FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 2 AS\n"
                          "BEGIN\n"
                          "  NEW.ULTIMA_MODIFICACION = CURRENT_TIMESTAMP;\n"
                          "END")
-                     .arg(tabla));
+                        .arg(tabla),
+                    {}, &tra);
 }
 
-void AnadeUltimaModificacionTodas(db::Connection& conn) {
-    db::Query list(conn,
+void AnadeUltimaModificacionTodas(db::Connection& conn, db::Transaction& tra) {
+    db::Query list(conn, tra,
                    "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL "
                    "ORDER BY RDB$RELATION_NAME");
@@ -104,15 +105,16 @@ void AnadeUltimaModificacionTodas(db::Connection& conn) {
     for (const QString& t : tablas) {
         if (t == "VERSION" || t.startsWith("LG")) continue;
         if (CampoExiste(conn, t, "ULTIMA_MODIFICACION")) continue;
-        AnadeUltimaModificacion(conn, t);
+        AnadeUltimaModificacion(conn, tra, t);
     }
 }
 
-void runCodeStep(db::Connection& conn, const QString& name) {
+void runCodeStep(db::Connection& conn, db::Transaction& tra, const QString& name) {
     if (name == "cash-movements")
+        // Its own transaction: rows migrated before a failure stay.
         MigraMovimientosCaja(conn);
     else if (name == "last-modification")
-        AnadeUltimaModificacionTodas(conn);
+        AnadeUltimaModificacionTodas(conn, tra);
     else
         throw std::runtime_error(("Paso de código desconocido: " + name).toStdString());
 }

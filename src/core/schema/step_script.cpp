@@ -29,7 +29,7 @@ Policy policyNamed(int number, const QString& name) {
 
 // Format: statements end with a line ending in "^"; "--@" lines are
 // directives (policy, block/end, notice, unless-table, unless-column,
-// code); other "--" lines between statements are comments.
+// code, commit); other "--" lines between statements are comments.
 Step parseStep(int number, const QString& text) {
     static const QRegularExpression versionRe(R"(^\s*UPDATE\s+VERSION\s+SET\s+VERSION\s*=\s*(\d+)\s*$)",
                                               QRegularExpression::CaseInsensitiveOption);
@@ -80,6 +80,12 @@ Step parseStep(int number, const QString& text) {
             } else if (d == "unless-column" && w.size() == 3) {
                 pending.unlessTable = w[1];
                 pending.unlessColumn = w[2];
+            } else if (d == "commit" && (w.size() == 2 || w.size() == 3)) {
+                Statement s;
+                s.kind = Statement::Kind::Commit;
+                s.unlessTable = w[1];
+                if (w.size() == 3) s.unlessColumn = w[2];
+                flat.push_back(std::move(s));
             } else if (d == "code" && w.size() == 2) {
                 Statement s;
                 s.kind = Statement::Kind::Code;

@@ -34,10 +34,17 @@ int readVersion(db::Connection& conn, db::Transaction* t = nullptr) {
 // steps: it is upgrading now, so this run ends.
 struct TakenOver {};
 
+// The commit of a step's work failed (its deferred data definition, such as
+// a unique index over repeated values): that work is still uncommitted.
+struct CommitFailed {
+    db::Error error;
+};
+
 // Holds a lock on the VERSION row for the whole upgrade, in a transaction of
-// its own. The steps' version updates go through it and are committed at
-// once (commit retaining), then the row is locked again; whoever got the
-// row in that moment and saw the version move gives it back.
+// its own, which also carries the steps' statements: a step's work and its
+// version update are committed together (commit retaining), then the row is
+// locked again; whoever got the row in that moment and saw the version move
+// gives it back.
 class VersionLock {
 public:
     explicit VersionLock(db::Connection& conn)
@@ -48,6 +55,8 @@ public:
         } catch (...) {
         }
     }
+
+    db::Transaction& transaction() { return tra_; }
 
     // Waits for any other upgrade; returns the version found under the lock.
     int acquire() {
@@ -60,6 +69,7 @@ public:
                 // version moved, or it is still marked as upgrading.
                 if (readVersion(conn_, &tra_) == before && !otherUpgrading()) {
                     mark(true);
+                    version_ = before;
                     return before;
                 }
             } catch (const db::Error& e) {
@@ -70,16 +80,20 @@ public:
         }
     }
 
+    // Commits what the transaction holds, with the version.
     void store(int version) {
         db::Query::exec(conn_, "UPDATE VERSION SET VERSION = :V", {{"V", version}}, &tra_);
-        tra_.commitRetaining();
-        try {
-            lockRow();
-        } catch (const db::Error& e) {
-            if (e.isLockConflict()) throw TakenOver{};
-            throw;
-        }
-        if (readVersion(conn_, &tra_) != version) throw TakenOver{};
+        commit(version);
+    }
+    // Commits what the transaction holds; the version stays.
+    void commit() { commit(version_); }
+
+    // Undoes what the transaction holds since its last commit and takes the
+    // row again.
+    void undo() {
+        tra_.rollback();
+        tra_.start();
+        relock(version_);
     }
 
     void release() {
@@ -89,6 +103,26 @@ public:
 
 private:
     static constexpr const char* kMarca = "BRENVO_ACTUALIZANDO";
+
+    void commit(int version) {
+        try {
+            tra_.commitRetaining();
+        } catch (const db::Error& e) {
+            throw CommitFailed{e};
+        }
+        relock(version);
+    }
+
+    void relock(int version) {
+        try {
+            lockRow();
+        } catch (const db::Error& e) {
+            if (e.isLockConflict()) throw TakenOver{};
+            throw;
+        }
+        if (readVersion(conn_, &tra_) != version) throw TakenOver{};
+        version_ = version;
+    }
 
     void mark(bool on) {
         db::Query::scalar(conn_, QString("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', %2) FROM RDB$DATABASE")
@@ -111,6 +145,7 @@ private:
 
     db::Connection& conn_;
     db::Transaction tra_;
+    int version_ = 0;  // what VERSION holds as far as this run knows
 };
 
 void ensureVersionTable(db::Connection& conn) {
@@ -144,6 +179,17 @@ int versionAtStart(db::Connection& conn) {
     return readVersion(conn);
 }
 
+// Runs a step's statements in the lock's transaction, so that a step cut
+// short anywhere (a kill, a lost connection) leaves nothing behind and runs
+// again whole at the next start. A failing statement undoes only itself, as
+// when each statement was committed alone: what ran before it stays, and is
+// committed when the step ends under skip, ignore or notice; a stop failure
+// rolls the whole step back. A step whose later statements use what its
+// earlier ones made commits in between ("commit" directive), and the part
+// already committed is skipped on a new start by the directive's guard.
+// When the step's commit itself fails (data definition is checked only
+// then), the step runs again with each statement committed alone, so the
+// policy meets the failing statement as before.
 class Runner {
 public:
     Runner(db::Connection& conn, VersionLock& lock, UpgradeReport& report)
@@ -154,13 +200,26 @@ public:
             lock_.store(step.number);
             return;
         }
+        try {
+            runBlocks(step, false);
+            if (pending_) commit();
+        } catch (const CommitFailed& f) {
+            lock_.undo();
+            pending_ = false;
+            if (step.policy == Policy::Stop || step.policy == Policy::VersionOnly) throw f.error;
+            runBlocks(step, true);
+        }
+    }
+
+private:
+    void runBlocks(const Step& step, bool eachAlone) {
         for (const Block& block : step.blocks) {
             if (!block.isProtected) {
-                for (const Statement& s : block.statements) execute(s);
+                runStatements(block.statements, eachAlone);
                 continue;
             }
             try {
-                for (const Statement& s : block.statements) execute(s);
+                runStatements(block.statements, eachAlone);
             } catch (const db::Error& e) {
                 report_.passedOver.push_back({step.number, e.message()});
                 if (!block.notice.isEmpty()) notify(block.notice);
@@ -168,19 +227,68 @@ public:
         }
     }
 
-private:
+    // Statements up to a commit directive form a part; a part whose guard
+    // finds its work done is skipped.
+    void runStatements(const std::vector<Statement>& statements, bool eachAlone) {
+        size_t i = 0;
+        while (i < statements.size()) {
+            size_t end = i;
+            while (end < statements.size() && statements[end].kind != Statement::Kind::Commit) ++end;
+            const bool done = end < statements.size() && guardHolds(statements[end]);
+            for (size_t k = i; k < end && !done; ++k) {
+                execute(statements[k]);
+                if (eachAlone && pending_) commitAlone();
+            }
+            if (end < statements.size() && !done && pending_) commit();
+            i = end + 1;
+        }
+    }
+
+    void commit() {
+        lock_.commit();
+        pending_ = false;
+    }
+    // A statement committed alone that fails at its commit fails like the
+    // statement itself.
+    void commitAlone() {
+        try {
+            commit();
+        } catch (const CommitFailed& f) {
+            lock_.undo();
+            pending_ = false;
+            throw f.error;
+        }
+    }
+
+    bool guardHolds(const Statement& s) {
+        if (s.unlessTable.isEmpty()) return false;
+        if (s.unlessColumn.isEmpty()) return TablaExiste(conn_, s.unlessTable);
+        return TablaExiste(conn_, s.unlessTable) && CampoExiste(conn_, s.unlessTable, s.unlessColumn);
+    }
+
     void execute(const Statement& s) {
         if (!s.unlessColumn.isEmpty() && CampoExiste(conn_, s.unlessTable, s.unlessColumn)) return;
         switch (s.kind) {
-        case Statement::Kind::Sql: conn_.execute(s.text); break;
-        case Statement::Kind::Version: lock_.store(s.version); break;
-        case Statement::Kind::Code: runCodeStep(conn_, s.text); break;
+        case Statement::Kind::Sql:
+            pending_ = true;
+            db::Query::exec(conn_, s.text, {}, &lock_.transaction());
+            break;
+        case Statement::Kind::Version:
+            lock_.store(s.version);
+            pending_ = false;
+            break;
+        case Statement::Kind::Code:
+            pending_ = true;
+            runCodeStep(conn_, lock_.transaction(), s.text);
+            break;
+        case Statement::Kind::Commit: break;
         }
     }
 
     db::Connection& conn_;
     VersionLock& lock_;
     UpgradeReport& report_;
+    bool pending_ = false;  // statements since the last commit
 };
 
 }  // namespace

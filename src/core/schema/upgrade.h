@@ -34,9 +34,11 @@ struct UpgradeReport {
     std::vector<Failure> passedOver;  // failures that skip, ignore and notice passed over
 };
 
-// The driver. `conn` is open as the database administrator. A failing
-// statement of a "stop" step ends the upgrade with its db::Error; the
-// version stays that of the last step that completed.
+// The driver. `conn` is open as the database administrator. Each step's
+// statements and its version update are committed together, so a step cut
+// short leaves nothing behind. A failing statement of a "stop" step ends the
+// upgrade with its db::Error; the version stays that of the last step that
+// completed.
 //
 // Two workstations starting at once: the second waits on the lock of the
 // VERSION row until the first is done and then finds nothing to do.
@@ -61,7 +63,9 @@ bool stepChosen(int step, int versionFound);
 enum class Policy { Stop, Skip, Ignore, Notice, VersionOnly };
 
 struct Statement {
-    enum class Kind { Sql, Version, Code };
+    // Commit: what the step did so far is committed here; on a new start that
+    // part is skipped when unlessTable (with unlessColumn, when given) exists.
+    enum class Kind { Sql, Version, Code, Commit };
     Kind kind = Kind::Sql;
     QString text;             // SQL, or the code name ("cash-movements", "last-modification")
     int version = 0;          // Kind::Version

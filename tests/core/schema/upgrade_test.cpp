@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <numeric>
@@ -132,23 +133,24 @@ TEST_F(UpgradeTest, StepTenRunsAgainWhileTheVersionStaysTen) {
 TEST_F(UpgradeTest, StopStepEndsTheRunAndRunsAgainAtTheNextStart) {
     // A column that step 59 adds already exists on one of its tables.
     conn().execute("ALTER TABLE LINEAS_PRES_REP ADD ULTIMA_MODIFICACION TIMESTAMP");
-    try {
-        upgrade();
-        FAIL() << "step 59 should fail";
-    } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains("ULTIMA_MODIFICACION")) << e.message().toStdString();
+    // The failed step leaves nothing of its own behind, so the next start
+    // fails the same way, on the same statement.
+    for (int start = 0; start < 2; ++start) {
+        try {
+            upgrade();
+            FAIL() << "step 59 should fail";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains("ULTIMA_MODIFICACION")) << e.message().toStdString();
+        }
+        EXPECT_EQ(version(), 58);
+        EXPECT_FALSE(has("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "REPARACIONES_BIU1"));
+        EXPECT_FALSE(has("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "CONEXION_NUEVA"));
     }
-    EXPECT_EQ(version(), 58);
+    // Once the obstacle is gone the step runs whole.
+    conn().execute("ALTER TABLE LINEAS_PRES_REP DROP ULTIMA_MODIFICACION");
+    DB_ASSERT_NO_THROW(upgrade());
+    EXPECT_EQ(version(), 74);
     EXPECT_TRUE(has("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "REPARACIONES_BIU1"));
-    EXPECT_FALSE(has("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "CONEXION_NUEVA"));
-    // The next start begins with step 59 again, which now stops on its first statement.
-    try {
-        upgrade();
-        FAIL() << "step 59 should fail again";
-    } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains("REPARACIONES_BIU1")) << e.message().toStdString();
-    }
-    EXPECT_EQ(version(), 58);
 }
 
 TEST_F(UpgradeTest, SkippedStepIsNotRetriedOnceALaterOneStoresItsVersion) {
@@ -180,6 +182,20 @@ TEST_F(UpgradeTest, IgnoredBlockStillStoresTheVersion) {
     upgrade(66);
     EXPECT_EQ(version(), 66);
     EXPECT_FALSE(has("RDB$INDICES", "RDB$INDEX_NAME", "IDX_MOVIMIENTOS_CAJAS"));
+}
+
+TEST_F(UpgradeTest, AStepWhoseCommitFailsMeetsItsPolicyAsBefore) {
+    // Step 13 makes MODELO not null, which the engine checks only when the
+    // step commits: a row without one fails it, and the step is skipped.
+    storeVersion(12);
+    conn().execute("INSERT INTO ARTICULOS_MODELOS (CODIGO_ARTICULO, MODELO) VALUES ('A1', NULL)");
+    auto r = upgrade(14);
+    EXPECT_EQ(failedSteps(r).count(13), 1u);
+    EXPECT_EQ(version(), 14);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS s JOIN RDB$RELATION_CONSTRAINTS c "
+                    "ON c.RDB$INDEX_NAME = s.RDB$INDEX_NAME WHERE c.RDB$CONSTRAINT_NAME = 'PK_ARTICULOS_MODELOS'"),
+              1);  // the old key, on the article alone
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_MODELOS WHERE MODELO IS NULL"), 1);
 }
 
 TEST_F(UpgradeTest, NoticeStepsShowTheirTextWhenTheTableCannotBeMade) {
@@ -283,6 +299,121 @@ TEST_F(UpgradeTest, StepThirtyFiveStopsOnItsExistingTableWhenRunAgain) {
     EXPECT_THROW(upgrade(35), db::Error);
     EXPECT_EQ(version(), 34);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SUBCUENTAS_IVA"), 4);
+}
+
+// The schema's objects (leaving out the names the engine makes up) and the
+// rows the steps write: what two upgrades that ended alike share.
+QStringList schemaSignature(db::Connection& c) {
+    db::Query q(c,
+                "SELECT 'F ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' ' || "
+                "IIF(rf.RDB$FIELD_SOURCE STARTING 'RDB$', f.RDB$FIELD_TYPE || '/' || COALESCE(f.RDB$FIELD_LENGTH, 0), "
+                "TRIM(rf.RDB$FIELD_SOURCE)) FROM RDB$RELATION_FIELDS rf "
+                "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0 "
+                "UNION ALL SELECT 'T ' || TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) "
+                "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_NAME NOT STARTING 'CHECK_' "
+                "UNION ALL SELECT 'P ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                "UNION ALL SELECT 'I ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                "AND RDB$INDEX_NAME NOT STARTING 'RDB$' "
+                "UNION ALL SELECT 'E ' || TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                "UNION ALL SELECT 'D ' || TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                "AND RDB$FIELD_NAME NOT STARTING 'RDB$' "
+                "UNION ALL SELECT 'G ' || TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) "
+                "FROM RDB$USER_PRIVILEGES WHERE RDB$USER <> 'SYSDBA' "
+                "UNION ALL SELECT 'R VERSION ' || VERSION FROM VERSION "
+                "UNION ALL SELECT 'R ALERTAS ' || COUNT(*) FROM ALERTAS "
+                "UNION ALL SELECT 'R SUBCUENTAS_IVA ' || COUNT(*) FROM SUBCUENTAS_IVA "
+                "UNION ALL SELECT 'R PARAR_PROGRAMAS ' || COUNT(*) FROM PARAR_PROGRAMAS "
+                "ORDER BY 1");
+    q.execute();
+    QStringList out;
+    while (q.next()) out << q.value(0).asString();
+    return out;
+}
+
+// The upgrade tool killed again and again at random points of its run, on
+// the same database, then left to finish: every start goes on from where
+// the last one was cut, and the end is the same schema as an upgrade never
+// cut. The kills follow the stored version, so they land all along the
+// steps, each a random moment after a randomly chosen step.
+TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath("brenvo-upgrade");
+    ASSERT_TRUE(QFileInfo::exists(tool));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ISC_PASSWORD", qEnvironmentVariable("BRENVO_TEST_SERVER_PASSWORD"));
+    auto start = [&](QProcess& p, const QString& file) {
+        p.setProcessEnvironment(env);
+        p.start(tool, {test::useServer()
+                           ? QString("%1:%2").arg(qEnvironmentVariable("BRENVO_TEST_SERVER"), file)
+                           : file});
+        ASSERT_TRUE(p.waitForStarted());
+    };
+
+    const QString reference = tempPath("referencia.fdb");
+    test::copyTemplate("v1", reference);
+    QProcess whole;
+    start(whole, reference);
+    ASSERT_TRUE(whole.waitForFinished(600000));
+    ASSERT_EQ(whole.exitCode(), 0) << whole.readAllStandardError().toStdString();
+    db::Connection refConn(test::paramsFor(reference));
+    refConn.open();
+    const QStringList expected = schemaSignature(refConn);
+    refConn.close();
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    const std::vector<int> steps = allSteps();
+    const QString file = tempPath("cortada.fdb");
+    int kills = 0;
+    for (int round = 0; round < 2; ++round) {
+        test::copyTemplate("v1", file);
+        db::Connection watch(test::paramsFor(file));
+        watch.open();
+        auto stored = [&] {
+            try {
+                return int(watch.scalar("SELECT VERSION FROM VERSION").asInt());
+            } catch (const db::Error&) {
+                return 1;  // no table yet
+            }
+        };
+        QStringList history;
+        for (int attempt = 0;; ++attempt) {
+            QProcess p;
+            start(p, file);
+            if (attempt < 10) {
+                // After a step at or beyond the current version, then a little more.
+                const int from = stored();
+                std::vector<int> ahead;
+                for (int s : steps)
+                    if (s >= from) ahead.push_back(s);
+                const int after = ahead[random.bounded(quint32(ahead.size()))];
+                bool ended = false;
+                while (!(ended = p.waitForFinished(2)) && stored() < after) {
+                }
+                const int extra = int(random.bounded(200u));
+                if (!ended && !p.waitForFinished(extra)) {
+                    p.kill();
+                    p.waitForFinished();
+                    ++kills;
+                    history << QString("muerto tras el paso %1 + %2 ms (versión %3)").arg(after).arg(extra).arg(stored());
+                    continue;
+                }
+            }
+            if (p.state() != QProcess::NotRunning) {
+                ASSERT_TRUE(p.waitForFinished(600000));
+            }
+            history << "terminado";
+            ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+            ASSERT_EQ(p.exitCode(), 0) << "semilla " << seed << ": " << history.join(", ").toStdString() << "\n"
+                                       << p.readAllStandardError().toStdString();
+            break;
+        }
+        watch.close();
+        db::Connection c(test::paramsFor(file));
+        c.open();
+        EXPECT_EQ(schemaSignature(c), expected) << "semilla " << seed << ": " << history.join(", ").toStdString();
+        c.close();
+    }
+    EXPECT_GE(kills, 10);
 }
 
 TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
