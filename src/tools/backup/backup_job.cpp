@@ -1,22 +1,117 @@
 #include "tools/backup/backup_job.h"
 
 #include "common/program_files.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/query.h"
 
 #include <ibase.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QTextStream>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+const QString kSufijoRestaurando = QStringLiteral(".restaurando");
+
+db::ConnectionParams parametrosBase(const ConfiguracionBackup& c, const QString& password, const QString& fichero) {
+    db::ConnectionParams p;
+    p.server = c.servidor.section('/', 0, 0);
+    p.port = c.servidor.section('/', 1, 1).toInt();
+    p.database = fichero;
+    p.user = "SYSDBA";
+    p.password = password;
+    return p;
+}
+
+// One backup of a database at a time. The lock file lies beside the
+// database, where the server writes the backup; the system lets go of it
+// when the program ends, however it ends.
+class CopiaEnCurso {
+public:
+    explicit CopiaEnCurso(const QString& fichero) : lock_(fichero + ".copia.lock") {
+        lock_.setStaleLockTime(0);
+        if (lock_.tryLock(0)) return;
+        if (lock_.error() == QLockFile::LockFailedError)
+            throw BackupError(QString("Ya hay una copia de seguridad de %1 en curso.").arg(fichero));
+        throw BackupError(QString("No se puede crear el fichero de bloqueo de la copia junto a %1.").arg(fichero));
+    }
+
+private:
+    QLockFile lock_;
+};
+
+// A backup killed on its way left the database in its backup state (changes
+// go to the delta file, and every later backup is refused) and a partial
+// file. No backup is running now, so that state ends here.
+void terminaCopiaInterrumpida(const ConfiguracionBackup& c, const QString& password, const RutasBackup& rutas) {
+    for (const QString& carpeta : {QFileInfo(rutas.servidor).absolutePath(), QFileInfo(rutas.final).absolutePath()}) {
+        const QStringList parciales =
+            QDir(carpeta).entryList({"Plevin-*.fbk" + kSufijoParcial}, QDir::Files | QDir::Hidden);
+        for (const QString& f : parciales) {
+            if (QFile::remove(QDir(carpeta).filePath(f)))
+                RegistraBackup(QString("Borrada la copia incompleta %1 de una copia interrumpida")
+                                   .arg(QDir(carpeta).filePath(f)));
+        }
+    }
+    db::Connection conn(parametrosBase(c, password, c.fichero));
+    conn.open();
+    const qint64 estado = conn.scalar("SELECT MON$BACKUP_STATE FROM MON$DATABASE").asInt();
+    if (estado != 0) {
+        conn.execute("ALTER DATABASE END BACKUP");
+        RegistraBackup(QString("La base de datos %1 seguía en estado de copia por una copia interrumpida; "
+                               "se ha terminado ese estado antes de la nueva copia")
+                           .arg(c.fichero));
+    }
+    conn.close();
+}
+
+// Renames within one folder; never replaces an existing target.
+bool renombraSinReemplazar(const QString& origen, const QString& destino) {
+    const QByteArray o = QFile::encodeName(origen), d = QFile::encodeName(destino);
+    if (::link(o.constData(), d.constData()) == 0) {
+        ::unlink(o.constData());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // File systems without hard links.
+    return !QFileInfo::exists(destino) && QFile::rename(origen, destino);
+}
+
+// The first page of a database copy: its type (1, the header) and page size.
+QString compruebaCabecera(const QString& copia) {
+    QFile f(copia);
+    if (!f.open(QIODevice::ReadOnly)) return QString("no se puede leer el fichero: %1").arg(f.errorString());
+    const QByteArray h = f.read(20);
+    if (h.size() < 20 || h[0] != 1) return "el fichero no es una copia de la base de datos";
+    const int pagina = quint8(h[16]) | quint8(h[17]) << 8;
+    if (pagina < 1024 || pagina > 32768 || (pagina & (pagina - 1)) != 0)
+        return "el fichero no es una copia de la base de datos";
+    if (f.size() < 2 * qint64(pagina) || f.size() % pagina != 0)
+        return QString("el fichero está incompleto (%1 bytes, páginas de %2)").arg(f.size()).arg(pagina);
+    return {};
+}
+
+}  // namespace
 
 QString NombreBackup(const QDateTime& momento) {
     return "Plevin-" + momento.toString("dd-MM-yyyy-HH.mm.ss") + ".fbk";
 }
 
+QString CarpetaCopias(const ConfiguracionBackup& c) {
+    if (c.directorio.trimmed().isEmpty()) return GetDirectorioPrograma() + "Copias/";
+    return AnadeBarraFinal(c.directorio);
+}
+
 RutasBackup RutasDeBackup(const ConfiguracionBackup& c, const QDateTime& momento) {
     QString nombre = NombreBackup(momento);
-    return {AnadeBarraFinal(c.directorio) + nombre,
-            AnadeBarraFinal(QFileInfo(c.fichero).path()) + nombre};
+    return {CarpetaCopias(c) + nombre, AnadeBarraFinal(QFileInfo(c.fichero).path()) + nombre};
 }
 
 void MueveFichero(const QString& origen, const QString& destino) {
@@ -27,11 +122,29 @@ void MueveFichero(const QString& origen, const QString& destino) {
     QString carpeta = QFileInfo(destino).absolutePath();
     if (!QFileInfo(carpeta).isDir())
         throw BackupError(QString("No existe la carpeta de copias %1. La copia queda en %2.").arg(carpeta, origen));
+    if (renombraSinReemplazar(origen, destino)) return;
+    if (QFileInfo::exists(destino))
+        throw BackupError(QString("No se puede mover la copia a %1 porque ya existe un fichero con ese "
+                                  "nombre. La copia queda en %2.")
+                              .arg(destino, origen));
+    // Another file system: a copy under the partial name, renamed once complete.
+    const QString parcial = destino + kSufijoParcial;
+    QFile::remove(parcial);
     QFile f(origen);
-    // QFile::rename never replaces the target and copies across file systems.
-    if (!f.rename(destino))
+    if (!f.copy(parcial) || !renombraSinReemplazar(parcial, destino)) {
+        QFile::remove(parcial);
         throw BackupError(QString("No se puede mover la copia a %1: %2. La copia queda en %3.")
                               .arg(destino, f.errorString(), origen));
+    }
+    QFile::remove(origen);
+}
+
+QString FicheroLogBackup() { return GetDirectorioPrograma() + "Custorel.LOG"; }
+
+void RegistraBackup(const QString& linea) {
+    QFile f(FicheroLogBackup());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    QTextStream(&f) << QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") << ' ' << linea << '\n';
 }
 
 db::ConnectionParams ParametrosServicio(const ConfiguracionBackup& c, const QString& password) {
@@ -44,29 +157,82 @@ db::ConnectionParams ParametrosServicio(const ConfiguracionBackup& c, const QStr
 
 void EfectuaBackup(const ConfiguracionBackup& c, const QString& password, const RutasBackup& rutas,
                    const db::Services::Progress& progress) {
-    db::Services(ParametrosServicio(c, password)).nbackup(c.fichero, rutas.servidor, 0, progress);
-    MueveFichero(rutas.servidor, rutas.final);
+    CopiaEnCurso cerrojo(c.fichero);
+    try {
+        terminaCopiaInterrumpida(c, password, rutas);
+        const QString parcial = rutas.servidor + kSufijoParcial;
+        QFile::remove(parcial);
+        try {
+            db::Services(ParametrosServicio(c, password)).nbackup(c.fichero, parcial, 0, progress);
+        } catch (...) {
+            QFile::remove(parcial);
+            throw;
+        }
+        if (!renombraSinReemplazar(parcial, rutas.servidor)) {
+            QFile::remove(parcial);
+            throw BackupError(QString("No se puede dar su nombre a la copia %1.").arg(rutas.servidor));
+        }
+        // The default folder is made when missing; a folder the user chose must exist.
+        if (c.directorio.trimmed().isEmpty() && !QDir().mkpath(QFileInfo(rutas.final).absolutePath()))
+            throw BackupError(QString("No se puede crear la carpeta de copias %1. La copia queda en %2.")
+                                  .arg(QFileInfo(rutas.final).absolutePath(), rutas.servidor));
+        MueveFichero(rutas.servidor, rutas.final);
+    } catch (const db::Error& e) {
+        RegistraBackup("Error en la copia de " + c.fichero + ": " + e.message());
+        throw;
+    } catch (const BackupError& e) {
+        RegistraBackup("Error en la copia de " + c.fichero + ": " + e.message());
+        throw;
+    }
+    RegistraBackup("Copia de " + c.fichero + " terminada en " + rutas.final);
 }
 
-ResultadoRestauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia,
-                                    const QString& password, const db::Services::Progress& progress) {
+Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, const QString& password,
+                           const db::Services::Progress& progress) {
     db::Services svc(ParametrosServicio(c, password));
     const QString viejo = c.fichero + ".OLD";
-    if (QFileInfo::exists(c.fichero)) {
-        if (QFileInfo::exists(viejo)) return ResultadoRestauracion::ErrorRenombrando;
+    const bool hayActual = QFileInfo::exists(c.fichero);
+    if (hayActual && QFileInfo::exists(viejo)) return {ResultadoRestauracion::ErrorRenombrando, {}};
+
+    // The copy becomes a database of its own first, which must open and
+    // give its schema version before anything is touched.
+    if (QString motivo = compruebaCabecera(copia); !motivo.isEmpty())
+        return {ResultadoRestauracion::CopiaNoValida, motivo};
+    const QString nueva = c.fichero + kSufijoRestaurando;
+    QFile::remove(nueva);
+    try {
+        svc.nrestore(nueva, {copia}, progress);
+        db::Connection prueba(parametrosBase(c, password, nueva));
+        prueba.open();
+        // The schema version, when the database keeps one; the catalogue in any case.
+        if (prueba.scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION'").asInt() > 0)
+            prueba.scalar("SELECT VERSION FROM VERSION");
+        prueba.scalar("SELECT COUNT(*) FROM RDB$RELATION_FIELDS");
+        prueba.close();
+    } catch (const db::Error& e) {
+        QFile::remove(nueva);
+        return {ResultadoRestauracion::CopiaNoValida, e.message()};
+    }
+
+    if (hayActual) {
         try {
             svc.shutdown(c.fichero);
         } catch (const db::Error& e) {
-            if (e.hasCode(isc_shutfail)) return ResultadoRestauracion::EnUso;
+            QFile::remove(nueva);
+            if (e.hasCode(isc_shutfail)) return {ResultadoRestauracion::EnUso, {}};
             throw;
         }
         if (!QFile::rename(c.fichero, viejo)) {
             svc.bringOnline(c.fichero);
-            return ResultadoRestauracion::ErrorRenombrando;
+            QFile::remove(nueva);
+            return {ResultadoRestauracion::ErrorRenombrando, {}};
         }
         svc.bringOnline(viejo);
     }
-    if (QFileInfo::exists(c.fichero)) return ResultadoRestauracion::ErrorRenombrando;
-    svc.nrestore(c.fichero, {copia}, progress);
-    return ResultadoRestauracion::Restaurada;
+    if (!renombraSinReemplazar(nueva, c.fichero)) {
+        if (hayActual && !QFileInfo::exists(c.fichero)) QFile::rename(viejo, c.fichero);
+        QFile::remove(nueva);
+        return {ResultadoRestauracion::ErrorRenombrando, {}};
+    }
+    return {ResultadoRestauracion::Restaurada, {}};
 }

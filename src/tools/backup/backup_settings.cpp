@@ -39,6 +39,7 @@ ConfiguracionBackup ConfiguracionBackup::Lee() {
 
 void ConfiguracionBackup::Guarda() const {
     files::IniFile ini(FicheroConfiguracionBackup());
+    ini.setOwnerOnly(true);
     ini.setValue(kSeccion, "DIRECTORIO", directorio);
     ini.setBool(kSeccion, "AUTOMATICO", automatico);
     ini.setValue(kSeccion, "HORA", EscribeHora(hora));

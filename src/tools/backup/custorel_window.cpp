@@ -140,8 +140,11 @@ void TFCustorel::progreso(const QString& line) {
 void TFCustorel::LeeConfiguracion() {
     config_ = ConfiguracionBackup::Lee();
     eServidor->setText(config_.servidor);
-    dtpProgramacion->setTime(config_.hora);
-    btnProgramacion->setChecked(config_.automatico);
+    // The button shows whether the daily task is really in the crontab; its
+    // time, when it is there.
+    const TareaProgramada tarea = LeeTarea();
+    dtpProgramacion->setTime(tarea.existe ? tarea.hora : config_.hora);
+    btnProgramacion->setChecked(tarea.existe);
     eDirectorio->setText(config_.directorio);
     eDatabase->setText(config_.fichero);
 }
@@ -191,19 +194,22 @@ void TFCustorel::Backup() {
 }
 
 void TFCustorel::Restaurar() {
-    QString copia = eligeCopia(config_.directorio);
+    QString copia = eligeCopia(CarpetaCopias(config_));
     if (copia.isEmpty()) return;
     if (!ui::Messages::askYes("¿Desea restaurar la copia de seguridad?")) return;
     std::optional<QString> password = ui::Messages::password("Introduzca contraseña", "Password:");
     if (!password || password->isEmpty()) return;
-    ResultadoRestauracion r =
-        RestauraCopia(config_, copia, *password, [this](const QString& l) { progreso(l); });
-    switch (r) {
+    Restauracion r = RestauraCopia(config_, copia, *password, [this](const QString& l) { progreso(l); });
+    switch (r.resultado) {
     case ResultadoRestauracion::EnUso:
         ui::Messages::error(kEnUso);
         break;
     case ResultadoRestauracion::ErrorRenombrando:
         ui::Messages::notice("Error cambiando el nombre del fichero actual.");
+        break;
+    case ResultadoRestauracion::CopiaNoValida:
+        ui::Messages::error(QString("No se ha restaurado la copia %1: %2. La base de datos actual sigue en su sitio.")
+                                .arg(copia, r.motivo));
         break;
     case ResultadoRestauracion::Restaurada:
         ui::Messages::notice("Restauraciuón Finalizada");

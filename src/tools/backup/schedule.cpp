@@ -9,7 +9,7 @@ namespace {
 QString shellQuote(const QString& s) {
     if (s.contains('\n') || s.contains('\r'))
         throw BackupError("La ruta del programa no puede contener saltos de línea");
-    return "'" + QString(s).replace("'", "'\\''") + "'";
+    return "'" + QString(s).replace("'", "'\\''").replace("%", "'%'") + "'";
 }
 
 QString cronEscape(QString s) { return s.replace("%", "\\%"); }
@@ -70,3 +70,24 @@ void ProgramaTarea(const QTime& hora) {
 }
 
 void BorraTarea() { replaceTask({}); }
+
+TareaProgramada BuscaTarea(const QString& crontab) {
+    for (const QString& l : crontab.split('\n')) {
+        if (!l.trimmed().endsWith(kMarcaTarea)) continue;
+        const QStringList campos = l.simplified().split(' ');
+        bool okM = false, okH = false;
+        const int minuto = campos.value(0).toInt(&okM), horas = campos.value(1).toInt(&okH);
+        const QTime t(horas, minuto);
+        if (okM && okH && t.isValid()) return {true, t};
+        return {true, QTime(23, 0, 0)};
+    }
+    return {};
+}
+
+TareaProgramada LeeTarea() {
+    try {
+        return BuscaTarea(runCrontab({"-l"}, QByteArray(), true));
+    } catch (const BackupError&) {
+        return {};
+    }
+}

@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/files/ini_file.h"
 #include "support/database_fixture.h"
+#include "tools/backup/backup_job.h"
 #include "tools/backup/backup_settings.h"
 
 #include <QDir>
@@ -50,6 +51,41 @@ protected:
         return q.fetchAll();
     }
     QStringList backups() const { return QDir(config_.directorio).entryList({"Plevin-*.fbk"}, QDir::Files); }
+
+    // MON$BACKUP_STATE: 0 normal, 1 stalled (a backup is under way), 2 merge.
+    qint64 backupState() {
+        db::Connection c(params());
+        c.open();
+        return c.scalar("SELECT MON$BACKUP_STATE FROM MON$DATABASE").asInt();
+    }
+    QString readLog() const {
+        QFile f(FicheroLogBackup());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // A backup that must work; its failure, of either kind, fails the test.
+    void backUp(const RutasBackup& rutas) {
+        try {
+            EfectuaBackup(config_, password(), rutas);
+        } catch (const db::Error& e) {
+            FAIL() << "db::Error: " << e.message().toStdString();
+        } catch (const BackupError& e) {
+            FAIL() << "BackupError: " << e.message().toStdString();
+        }
+    }
+    // The backup restores into a new database holding `count` rows.
+    void expectRestores(const QString& backup, size_t count) {
+        ConfiguracionBackup nueva = config_;
+        nueva.fichero = tempPath("prueba-restaurada.fdb");
+        QFile::remove(nueva.fichero);
+        Restauracion r;
+        DB_ASSERT_NO_THROW(r = RestauraCopia(nueva, backup, password()));
+        ASSERT_EQ(r.resultado, ResultadoRestauracion::Restaurada) << r.motivo.toStdString();
+        db::Connection restored(test::paramsFor(nueva.fichero));
+        DB_ASSERT_NO_THROW(restored.open());
+        EXPECT_EQ(rows(restored).size(), count);
+        restored.close();
+        QFile::remove(nueva.fichero);
+    }
 
     SettingsEnv env_;
     ConfiguracionBackup config_;

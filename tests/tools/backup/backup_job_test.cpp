@@ -3,11 +3,18 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "backup_fixture.h"
+#include "platform/ui/support/scripted_messages.h"
+#include "tools/backup/custorel_window.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -17,14 +24,14 @@ TEST_F(BackupJobTest, BackupThenRestoreIntoANewFileKeepsTheRows) {
     auto before = rows(conn());
     RutasBackup rutas = RutasDeBackup(config_, QDateTime(QDate(2026, 12, 14), QTime(23, 0, 5)));
     EXPECT_TRUE(rutas.final.endsWith("/copias/Plevin-14-12-2026-23.00.05.fbk")) << rutas.final.toStdString();
-    DB_ASSERT_NO_THROW(EfectuaBackup(config_, password(), rutas));
+    backUp(rutas);
     EXPECT_TRUE(QFile::exists(rutas.final));
     EXPECT_FALSE(QFile::exists(rutas.servidor));
 
     ConfiguracionBackup nueva = config_;
     nueva.fichero = tempPath("restaurada.fdb");
     ResultadoRestauracion r{};
-    DB_ASSERT_NO_THROW(r = RestauraCopia(nueva, rutas.final, password()));
+    DB_ASSERT_NO_THROW(r = RestauraCopia(nueva, rutas.final, password()).resultado);
     EXPECT_EQ(r, ResultadoRestauracion::Restaurada);
     db::Connection restored(test::paramsFor(nueva.fichero));
     DB_ASSERT_NO_THROW(restored.open());
@@ -37,13 +44,13 @@ namespace {
 
 TEST_F(BackupJobTest, RestoreOverTheDatabaseKeepsTheOldFileUsable) {
     RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
-    DB_ASSERT_NO_THROW(EfectuaBackup(config_, password(), rutas));
+    backUp(rutas);
     auto before = rows(conn());
     DB_ASSERT_NO_THROW(conn().execute("DELETE FROM CLIENTES_PRUEBA WHERE ID > 10"));
     conn().close();
 
     ResultadoRestauracion r{};
-    DB_ASSERT_NO_THROW(r = RestauraCopia(config_, rutas.final, password()));
+    DB_ASSERT_NO_THROW(r = RestauraCopia(config_, rutas.final, password()).resultado);
     ASSERT_EQ(r, ResultadoRestauracion::Restaurada);
     db::Connection restored(params());
     DB_ASSERT_NO_THROW(restored.open());
@@ -55,12 +62,12 @@ TEST_F(BackupJobTest, RestoreOverTheDatabaseKeepsTheOldFileUsable) {
 
 TEST_F(BackupJobTest, RestoreIsRefusedWhileAnotherAttachmentIsOpen) {
     RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
-    DB_ASSERT_NO_THROW(EfectuaBackup(config_, password(), rutas));
+    backUp(rutas);
     auto other = newConnection();  // another workstation
     conn().close();
 
     ResultadoRestauracion r{};
-    DB_ASSERT_NO_THROW(r = RestauraCopia(config_, rutas.final, password()));
+    DB_ASSERT_NO_THROW(r = RestauraCopia(config_, rutas.final, password()).resultado);
     EXPECT_EQ(r, ResultadoRestauracion::EnUso);
     EXPECT_FALSE(QFile::exists(databaseFile() + ".OLD"));
     // The other workstation goes on working on the same, untouched file.
@@ -73,13 +80,13 @@ TEST_F(BackupJobTest, RestoreIsRefusedWhileAnotherAttachmentIsOpen) {
 
 TEST_F(BackupJobTest, RestoreStopsWhenTheOldNameIsTaken) {
     RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
-    DB_ASSERT_NO_THROW(EfectuaBackup(config_, password(), rutas));
+    backUp(rutas);
     conn().close();
     QFile stale(databaseFile() + ".OLD");
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     ResultadoRestauracion r{};
-    DB_ASSERT_NO_THROW(r = RestauraCopia(config_, rutas.final, password()));
+    DB_ASSERT_NO_THROW(r = RestauraCopia(config_, rutas.final, password()).resultado);
     EXPECT_EQ(r, ResultadoRestauracion::ErrorRenombrando);
     EXPECT_EQ(QFileInfo(databaseFile() + ".OLD").size(), 0);
     db::Connection again(params());
@@ -107,6 +114,156 @@ TEST_F(BackupJobTest, ABackupWhoseTargetExistsStaysWhereItWasWritten) {
     EXPECT_EQ(f.readAll(), QByteArray("anterior"));
 }
 
+TEST_F(BackupJobTest, AnEmptyFolderSettingBacksUpIntoCopiasInTheProgramFolder) {
+    config_.directorio = "";
+    const QString copias = GetDirectorioPrograma() + "Copias";
+    ASSERT_FALSE(QFileInfo::exists(copias));
+    RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
+    backUp(rutas);
+    EXPECT_EQ(QDir(copias).entryList({"Plevin-*.fbk"}, QDir::Files), QStringList{QFileInfo(rutas.final).fileName()});
+    EXPECT_TRUE(readLog().contains("terminada en " + rutas.final)) << readLog().toStdString();
+    // A folder the user chose is not made up.
+    config_.directorio = tempPath("no-existe");
+    try {
+        EfectuaBackup(config_, password(), RutasDeBackup(config_, QDateTime::currentDateTime().addSecs(1)));
+        ADD_FAILURE() << "the move should fail";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.message().contains("No existe la carpeta de copias")) << e.message().toStdString();
+    }
+}
+
+// What a backup killed on its way leaves: the database in its backup state
+// and a partial file beside it.
+TEST_F(BackupJobTest, ABackupCutShortIsEndedByTheNextOneAndSaidSoInTheLog) {
+    DB_ASSERT_NO_THROW(conn().execute("ALTER DATABASE BEGIN BACKUP"));
+    EXPECT_EQ(backupState(), 1);
+    const QString carpetaBase = QFileInfo(databaseFile()).absolutePath();
+    const QString parcial = carpetaBase + "/Plevin-01-01-2026-23.00.00.fbk" + kSufijoParcial;
+    { QFile f(parcial); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("medio"); }
+    DB_ASSERT_NO_THROW(conn().execute("INSERT INTO CLIENTES_PRUEBA (ID, NOMBRE) VALUES (900, 'en el delta')"));
+
+    RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
+    backUp(rutas);
+    EXPECT_EQ(backupState(), 0);
+    EXPECT_FALSE(QFile::exists(parcial));
+    EXPECT_TRUE(readLog().contains("seguía en estado de copia")) << readLog().toStdString();
+    EXPECT_TRUE(readLog().contains("Borrada la copia incompleta " + parcial)) << readLog().toStdString();
+    expectRestores(rutas.final, 501);
+}
+
+// The program killed at several points of its backup: no later backup is
+// refused, and no file that is not a whole backup carries a backup's name.
+TEST_F(BackupJobTest, KillingTheProgramAnywhereLeavesNoFalseBackupAndTheNextOneWorks) {
+    if (test::useServer()) GTEST_SKIP() << "on a server the backup runs in the server, not in the program";
+    // Enough data that the copy takes a while.
+    DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE RELLENO (B BLOB SUB_TYPE 0)"));
+    DB_ASSERT_NO_THROW(conn().execute(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+        "INSERT INTO RELLENO VALUES (LPAD('', 8000, 'x')); I = I + 1; END END"));
+    writeSettings();
+    const QString carpetaBase = QFileInfo(databaseFile()).absolutePath();
+    auto partial = [&] {
+        return !QDir(carpetaBase).entryList({"Plevin-*" + kSufijoParcial}, QDir::Files).isEmpty();
+    };
+    auto delta = [&] { return QFileInfo::exists(databaseFile() + ".delta"); };
+    auto bigPartial = [&] {
+        for (const QFileInfo& f : QDir(carpetaBase).entryInfoList({"Plevin-*" + kSufijoParcial}, QDir::Files))
+            if (f.size() > QFileInfo(databaseFile()).size() / 2) return true;
+        return false;
+    };
+    struct Point {
+        const char* name;
+        std::function<bool()> reached;
+    } points[] = {
+        {"at once", [] { return true; }},
+        {"backup state entered", delta},
+        {"partial file made", partial},
+        {"half copied", bigPartial},
+    };
+    conn().close();
+    int killedInBackupState = 0;
+    for (const Point& p : points) {
+        QProcess custorel;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(v);
+        custorel.setProcessEnvironment(e);
+        custorel.start(QCoreApplication::applicationDirPath() + "/Custorel", {"AUTO"});
+        ASSERT_TRUE(custorel.waitForStarted());
+        while (custorel.state() == QProcess::Running && !p.reached()) QThread::usleep(200);
+        custorel.kill();
+        custorel.waitForFinished();
+        if (delta()) ++killedInBackupState;
+        // Whatever carries a backup's name is a whole backup.
+        for (const QString& carpeta : {carpetaBase, config_.directorio})
+            for (const QString& f : QDir(carpeta).entryList({"Plevin-*.fbk"}, QDir::Files)) {
+                SCOPED_TRACE(std::string(p.name) + ": " + f.toStdString());
+                expectRestores(QDir(carpeta).filePath(f), 500);
+                QFile::remove(QDir(carpeta).filePath(f));
+            }
+        RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime().addSecs(&p - points));
+        SCOPED_TRACE(p.name);
+        backUp(rutas);
+        EXPECT_FALSE(delta());
+        EXPECT_FALSE(partial());
+        expectRestores(rutas.final, 500);
+        QFile::remove(rutas.final);
+    }
+    EXPECT_GT(killedInBackupState, 0);  // the case that locked every later backup was reached
+}
+
+TEST_F(BackupJobTest, ATruncatedOrForeignCopyIsNotRestoredAndTheDatabaseStays) {
+    RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
+    backUp(rutas);
+    conn().close();
+    QFile good(rutas.final);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    const int page = 8192;
+    struct Case {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"empty", {}},
+        {"one page", bytes.left(page)},
+        {"two pages", bytes.left(2 * page)},
+        {"half, on a page boundary", bytes.left(bytes.size() / page / 2 * page)},
+        {"half, mid-page", bytes.left(bytes.size() / 2 + 100)},
+        {"all but one byte", bytes.left(bytes.size() - 1)},
+        {"not a backup", QByteArray("[BACKUP]\r\nDIRECTORIO=/tmp\r\n").repeated(1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = tempPath("rota.fbk");
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        Restauracion r;
+        DB_ASSERT_NO_THROW(r = RestauraCopia(config_, copy, password()));
+        EXPECT_EQ(r.resultado, ResultadoRestauracion::CopiaNoValida);
+        EXPECT_FALSE(r.motivo.isEmpty());
+        EXPECT_FALSE(QFile::exists(databaseFile() + ".OLD"));
+        EXPECT_TRUE(QDir(QFileInfo(databaseFile()).absolutePath()).entryList({"*.restaurando"}).isEmpty());
+        db::Connection again(params());
+        DB_ASSERT_NO_THROW(again.open());
+        EXPECT_EQ(rows(again).size(), 500u);
+    }
+    // The window says why.
+    writeSettings();
+    TFCustorel w(false);
+    w.Timer2.stop();
+    w.LeeConfiguracion();
+    w.eligeCopia = [&](const QString&) { return tempPath("rota.fbk"); };
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Confirmation, "¿Desea restaurar la copia de seguridad?", ui::Result::Yes)
+        .expect(ui::MessageKind::Password, "Password:", ui::Result::Ok, password().isEmpty() ? "x" : password())
+        .reply(ui::Result::Ok);
+    w.Restaurar();
+    ASSERT_EQ(msgs.count(), 3);
+    EXPECT_EQ(msgs.messages()[2].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(msgs.messages()[2].text.contains("sigue en su sitio")) << msgs.messages()[2].text.toStdString();
+}
+
 TEST(BackupNames, FileNameFormat) {
     struct Case {
         QDateTime moment;
@@ -120,7 +277,8 @@ TEST(BackupNames, FileNameFormat) {
     c.fichero = "/datos/firebird/BRENVO.FDB";
     c.directorio = "";
     RutasBackup r = RutasDeBackup(c, cases[0].moment);
-    EXPECT_EQ(r.final, "/Plevin-14-12-2026-23.00.05.fbk");  // empty folder: the root
+    // An empty folder: "Copias" in the program folder.
+    EXPECT_EQ(r.final, GetDirectorioPrograma() + "Copias/Plevin-14-12-2026-23.00.05.fbk");
     EXPECT_EQ(r.servidor, "/datos/firebird/Plevin-14-12-2026-23.00.05.fbk");
 }
 

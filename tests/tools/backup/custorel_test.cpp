@@ -85,6 +85,15 @@ TEST_F(CustorelTest, SettingsDefaults) {
     }
 }
 
+TEST_F(CustorelTest, ANewSettingsFileIsItsOwnersOnly) {
+    ASSERT_FALSE(QFile::exists(FicheroConfiguracionBackup()));
+    config_.Guarda();
+    EXPECT_EQ(test::fileMode(FicheroConfiguracionBackup()), 0600);
+    QFile::setPermissions(FicheroConfiguracionBackup(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    config_.Guarda();
+    EXPECT_EQ(test::fileMode(FicheroConfiguracionBackup()), 0640);  // an existing file keeps its mode
+}
+
 TEST_F(CustorelTest, AutomaticRunBacksUpAndClosesWithoutSavingTheSettings) {
     writeSettings();
     QByteArray settings = readFile(FicheroConfiguracionBackup());
@@ -139,7 +148,7 @@ TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
     w.Timer2.stop();  // the test drives the start-up itself
     w.LeeConfiguracion();
     RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
-    DB_ASSERT_NO_THROW(EfectuaBackup(config_, password(), rutas));
+    backUp(rutas);
     conn().close();
     const QString pregunta = "¿Desea restaurar la copia de seguridad?";
     using K = ui::MessageKind;
@@ -151,7 +160,7 @@ TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
         EXPECT_EQ(msgs.count(), 0);
     }
     w.eligeCopia = [&](const QString& carpeta) {
-        EXPECT_EQ(carpeta, config_.directorio);
+        EXPECT_EQ(carpeta, CarpetaCopias(config_));
         return rutas.final;
     };
     {  // "No" to the question
@@ -196,11 +205,71 @@ TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
     }
 }
 
+// Cron's own reading of a command: "\\%" gives "%" (the backslash goes), any
+// other backslash stays, and an unescaped "%" ends the command (the rest
+// becomes its standard input).
+QString cronCommand(const QString& cmd) {
+    QString out;
+    bool escaped = false;
+    for (QChar ch : cmd) {
+        if (escaped) {
+            if (ch == '%') out.chop(1);
+            out += ch;
+            escaped = false;
+            continue;
+        }
+        if (ch == '\\') {
+            escaped = true;
+            out += ch;
+            continue;
+        }
+        if (ch == '%') break;
+        out += ch;
+    }
+    return out;
+}
+
+TEST(Schedule, CommandSurvivesCronAndTheShell) {
+    QTemporaryDir dir;
+    const QString seen = dir.filePath("visto.txt");
+    // Each program path and folder, as cron and then the shell pass them on.
+    struct Case {
+        const char* program;
+        const char* home;
+    } cases[] = {
+        {"/opt/taller/Custorel", ""},
+        {"/opt/taller 100%/Custorel", "/srv/datos 50%"},
+        {"/opt/O'Brien %%/Custorel", "/srv/%d%m"},
+        {"/opt/a\\%b/Custorel", "/srv/fin\\"},
+        {"/opt/%'\\'%/Custorel", "/srv/\\%\\\\%"},
+        {"/opt/$HOME `x` \"y\"/Custorel", "/srv/*;&|"},
+    };
+    for (const Case& c : cases) {
+        const QString program = dir.filePath("p" + QString::number(&c - cases)) + c.program;
+        QDir().mkpath(QFileInfo(program).absolutePath());
+        // A stand-in program that writes down what it received.
+        writeFile(program, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$BRENVO_HOME\" \"$*\" > \"$VISTO\"\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(seen);
+        const QString line = LineaTarea(QTime(3, 0), program, QString::fromUtf8(c.home));
+        const QString command = line.section(' ', 5).chopped(kMarcaTarea.size() + 1);
+        QProcess sh;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("VISTO", seen);
+        e.remove("BRENVO_HOME");
+        sh.setProcessEnvironment(e);
+        sh.start("/bin/sh", {"-c", cronCommand(command)});
+        ASSERT_TRUE(sh.waitForFinished(30000));
+        EXPECT_EQ(sh.exitCode(), 0) << line.toStdString() << sh.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromUtf8(readFile(seen)), QString::fromUtf8(c.home) + "\nAUTO\n") << line.toStdString();
+    }
+}
+
 TEST(Schedule, LineQuotingAndReplacement) {
     EXPECT_EQ(LineaTarea(QTime(23, 5, 59), "/opt/taller/Custorel", ""),
               "5 23 * * * '/opt/taller/Custorel' AUTO # Custorel");
     EXPECT_EQ(ComandoTarea("/opt/O'Brien 100%/Custorel", "/srv/datos taller"),
-              "BRENVO_HOME='/srv/datos taller' '/opt/O'\\''Brien 100\\%/Custorel' AUTO");
+              "BRENVO_HOME='/srv/datos taller' '/opt/O'\\''Brien 100'\\%'/Custorel' AUTO");
     EXPECT_THROW(ComandoTarea("/opt/a\nrm -rf /", ""), BackupError);
 
     const QString mine = "0 2 * * * '/viejo/Custorel' AUTO # Custorel";
@@ -209,6 +278,9 @@ TEST(Schedule, LineQuotingAndReplacement) {
               others + "1 3 * * * x # Custorel\n");
     EXPECT_EQ(CambiaLineaTarea(others + mine + "\n", ""), others);
     EXPECT_EQ(CambiaLineaTarea("", ""), "");
+    EXPECT_TRUE(BuscaTarea(others + mine).existe);
+    EXPECT_EQ(BuscaTarea(others + mine).hora, QTime(2, 0));
+    EXPECT_FALSE(BuscaTarea(others).existe);
 }
 
 TEST_F(CustorelTest, ScheduleButtonWritesAndRemovesOnlyOurCrontabLine) {
@@ -241,6 +313,28 @@ TEST_F(CustorelTest, ScheduleButtonWritesAndRemovesOnlyOurCrontabLine) {
     w.CambiaProgramacion();
     EXPECT_EQ(cron.table(), QString::fromLatin1(others));
     EXPECT_EQ(files::IniFile(FicheroConfiguracionBackup()).value("BACKUP", "AUTOMATICO"), "0");
+}
+
+TEST_F(CustorelTest, ScheduleButtonShowsWhatTheCrontabHolds) {
+    FakeCrontab cron;
+    writeSettings();  // AUTOMATICO=1, HORA 23:00:00
+    struct Case {
+        QByteArray table;
+        bool down;
+        QTime time;
+    } cases[] = {
+        {"", false, QTime(23, 0)},
+        {"30 1 * * * /usr/bin/otro\n", false, QTime(23, 0)},
+        {"30 1 * * * /usr/bin/otro\n15 4 * * * '/opt/Custorel' AUTO # Custorel\n", true, QTime(4, 15)},
+    };
+    for (const Case& c : cases) {
+        cron.setTable(c.table);
+        TFCustorel w(false);
+        w.Timer2.stop();
+        w.LeeConfiguracion();
+        EXPECT_EQ(w.btnProgramacion->isChecked(), c.down) << c.table.constData();
+        EXPECT_EQ(w.dtpProgramacion->time(), c.time) << c.table.constData();
+    }
 }
 
 TEST_F(CustorelTest, ProgramRunWithAutoWritesABackupThatRestores) {
