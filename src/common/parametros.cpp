@@ -242,10 +242,20 @@ void TipoParametrosDefecto::CargaDatosDatabase(const OpcionesConexion& o) {
 
 void TipoParametrosDefecto::GuardaDatosDatabase(const OpcionesConexion& o) const {
     files::IniFile ini(o.fichero);
+    ini.setOwnerOnly(true);  // ADMINP
+    // A new installation's settings file gets a cipher key of its own; a
+    // file without one keeps the default.
+    QByteArray clave;
+    if (!ini.exists() && QFileInfo(o.fichero) == QFileInfo(FicheroConexion())) {
+        clave = NuevaClaveCripta();
+        ini.setValue(kSeccionSeguridad, "CLAVE", QString::fromLatin1(clave));
+    }
     ini.setValue(kSeccionDatabase, "SERVIDOR", Servidor);
     ini.setValue(kSeccionDatabase, "FICHERO", Database);
     ini.setInt(kSeccionDatabase, "PROTOCOLO", Protocolo);
-    if (o.guardaAdminP) ini.setValue(kSeccionDatabase, "ADMINP", Cripta(SysdbaPassword, true));
+    if (o.guardaAdminP)
+        ini.setValue(kSeccionDatabase, "ADMINP",
+                     clave.isEmpty() ? Cripta(SysdbaPassword, true) : Cripta(SysdbaPassword, true, clave));
     ini.save();
 }
 

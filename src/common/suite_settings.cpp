@@ -4,6 +4,8 @@
 #include "common/program_files.h"
 #include "platform/files/ini_file.h"
 
+#include <QRandomGenerator>
+
 QByteArray ClaveCripta() {
     files::IniFile ini(FicheroConexion());
     QString clave = ini.value(kSeccionSeguridad, "CLAVE", kClaveCriptaDefecto);
@@ -11,6 +13,13 @@ QByteArray ClaveCripta() {
     if (clave.size() != 16 || QString::fromLatin1(bytes) != clave)
         throw CriptaError("La clave de cifrado (CLAVE de SEGURIDAD) debe tener 16 caracteres de un byte");
     return bytes;
+}
+
+QByteArray NuevaClaveCripta() {
+    static const char kSimbolos[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray clave;
+    for (int i = 0; i < 16; ++i) clave += kSimbolos[QRandomGenerator::system()->bounded(int(sizeof kSimbolos) - 1)];
+    return clave;
 }
 
 QString PasswordAdminReserva() {

@@ -17,6 +17,9 @@ inline const QString kAdminReservaDefecto = QStringLiteral("plumtrove");
 // characters of one byte each.
 QByteArray ClaveCripta();
 
+// A random key for a new installation: 16 letters and digits.
+QByteArray NuevaClaveCripta();
+
 // The fallback administrator password; empty when ADMINRESERVA cannot be
 // deciphered.
 QString PasswordAdminReserva();

@@ -3,6 +3,7 @@
 #include "common/cripta.h"
 #include "common/program_files.h"
 #include "platform/files/ini_file.h"
+#include "platform/files/owner_only.h"
 #include "platform/files/text_codec.h"
 
 #include <QFile>
@@ -146,7 +147,8 @@ void GuardaParametrosSMS(const ParametrosSMS& p, const QString& fichero)
     }
     QSaveFile f(fichero);
     const QByteArray bytes = texto.toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    // It holds the gateway's password.
+    if (!files::openOwnerOnlyWhenNew(f) || f.write(bytes) != bytes.size() || !f.commit())
         throw ErrorSMS(QString("No se puede guardar el fichero de parámetros SMS «%1».").arg(fichero));
 }
 

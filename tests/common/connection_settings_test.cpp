@@ -2,6 +2,7 @@
 #include "common/cripta.h"
 #include "common/parametros.h"
 #include "common/program_files.h"
+#include "common/suite_settings.h"
 #include "platform/files/ini_file.h"
 #include "common/support/settings_env.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -111,6 +113,45 @@ TEST_F(ConnectionSettingsTest, UnreadableAdminPassword) {
     p.SysdbaPassword = "anterior";
     p.CargaDatosDatabase(till);
     EXPECT_EQ(p.SysdbaPassword, "anterior");
+}
+
+// The file holds the administrator's password: a new one is its owner's
+// only and gets a cipher key of its own; an old file keeps its mode and the
+// default key, so its ADMINP still reads.
+TEST_F(ConnectionSettingsTest, ANewFileIsOwnerOnlyWithAKeyOfItsOwnAnOldOneKeepsItsKey) {
+    TipoParametrosDefecto p;
+    p.Database = "/datos/BRENVO.FDB";
+    p.SysdbaPassword = "masterkey";
+    p.GuardaDatosDatabase(opciones());
+    EXPECT_EQ(test::fileMode(FicheroConexion()), 0600);
+    const QString clave = files::IniFile(FicheroConexion()).value("SEGURIDAD", "CLAVE");
+    EXPECT_EQ(clave.size(), 16);
+    EXPECT_NE(clave, kClaveCriptaDefecto);
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{16}$").match(clave).hasMatch()) << clave.toStdString();
+    TipoParametrosDefecto q;
+    q.CargaDatosDatabase(opciones());
+    EXPECT_EQ(q.SysdbaPassword, "masterkey");
+    const QString adminp = files::IniFile(FicheroConexion()).value("DATABASE", "ADMINP");
+    EXPECT_EQ(Cripta(adminp, false, clave.toLatin1()), "masterkey");
+    EXPECT_THROW(Cripta(adminp, false, kClaveCriptaDefecto.toLatin1()), CriptaError);
+
+    // Rewritten, the key stays.
+    p.SysdbaPassword = "otra";
+    p.GuardaDatosDatabase(opciones());
+    EXPECT_EQ(files::IniFile(FicheroConexion()).value("SEGURIDAD", "CLAVE"), clave);
+
+    // A file of an older installation: no key, readable by the group.
+    QFile::remove(FicheroConexion());
+    files::IniFile old(FicheroConexion());
+    old.setValue("DATABASE", "FICHERO", "/datos/VIEJA.FDB");
+    old.save();
+    QFile::setPermissions(FicheroConexion(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    p.GuardaDatosDatabase(opciones());
+    EXPECT_EQ(test::fileMode(FicheroConexion()), 0640);
+    EXPECT_FALSE(files::IniFile(FicheroConexion()).hasKey("SEGURIDAD", "CLAVE"));
+    EXPECT_EQ(Cripta(files::IniFile(FicheroConexion()).value("DATABASE", "ADMINP"), false,
+                     kClaveCriptaDefecto.toLatin1()),
+              "otra");
 }
 
 TEST_F(ConnectionSettingsTest, TillWritesNoAdminPassword) {

@@ -1,6 +1,7 @@
 #include "common/cripta.h"
 #include "notify/config_sms.h"
 #include "notify/envio_sms.h"
+#include "common/support/settings_env.h"
 #include "sms_gateway.h"
 
 #include "platform/os/qt_print.h"
@@ -64,6 +65,7 @@ TEST_F(SmsTest, SettingsKeepTheirDefaultsAndRoundTripWithThePasswordEnciphered)
     const QString body = R"({"to":"%TELEFONO%","user":"%USUARIO%","text":"%MENSAJE%"})";
     GuardaParametrosSMS(params({{"usuario", "taller"}, {"clave", "s3creta=1"}, {"body", body}, {"tel", "%TELEFONO%"}}));
     const QString csv = QString::fromUtf8(read(file("ConfigSMS.csv")));
+    EXPECT_EQ(test::fileMode(file("ConfigSMS.csv")), 0600) << "it holds the gateway's password";
     EXPECT_TRUE(csv.startsWith("Claves=Valores\r\n")) << csv.toStdString();
     EXPECT_TRUE(csv.contains(R"(body="{""to"":""%TELEFONO%"",)")) << csv.toStdString();
     EXPECT_FALSE(csv.contains("s3creta")) << "the password is kept enciphered";

@@ -1,5 +1,6 @@
 #include "platform/files/ini_file.h"
 
+#include "platform/files/owner_only.h"
 #include "platform/files/text_codec.h"
 
 #include <QDir>
@@ -167,7 +168,8 @@ void IniFile::save() const {
     f.setDirectWriteFallback(true);
     QString text;
     for (const QString& l : lines_) text += l + eol_;
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+    const bool opened = ownerOnly_ ? openOwnerOnlyWhenNew(f) : f.open(QIODevice::WriteOnly);
+    if (!opened || f.write(text.toUtf8()) < 0 || !f.commit())
         throw FileError(QString("No se puede escribir el fichero %1: %2").arg(path_, f.errorString()));
 }
 

@@ -46,6 +46,8 @@ public:
 
     // Writes the file (and its missing folders); FileError when it cannot.
     void save() const;
+    // A file holding secrets: save() creates it owner-only (0600).
+    void setOwnerOnly(bool on) { ownerOnly_ = on; }
 
 private:
     struct Span {
@@ -60,6 +62,7 @@ private:
     QString path_;
     QStringList lines_;
     QString eol_ = "\n";
+    bool ownerOnly_ = false;
 };
 
 }  // namespace files

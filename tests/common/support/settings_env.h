@@ -4,9 +4,19 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace test {
+
+// The permission bits of a file (0600: its owner only); -1 when missing.
+inline int fileMode(const QString& path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
 
 class SettingsEnv {
 public:
