@@ -91,6 +91,63 @@ quint32 le32(const unsigned char* p) {
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
+int le16(const unsigned char* p) { return int(p[0]) | int(p[1]) << 8; }
+
+// pxlib trusts the header: a wrong block size, block count or block link
+// makes it read past the file or go round the block chain for ever. So the
+// header and the chain of data blocks are checked against the file first.
+// Header: record size (0), header size (2), block size in KB (5), records
+// (6), blocks in the file (0x0C), first and last data block (0x0E, 0x10),
+// fields (0x21), encryption (0x25, and 0x5C from file version 5, at 0x39).
+// Each data block begins with the next and previous block numbers and the
+// offset of its last record (-record size when empty). pxlib hangs on a
+// wrong encryption value, which cannot be checked: enciphered tables are
+// refused (their memos could not be read either).
+QString checkHeader(std::FILE* f) {
+    if (fseeko(f, 0, SEEK_END) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    const qint64 size = ftello(f);
+    unsigned char h[0x78] = {};
+    if (size < qint64(sizeof h) || fseeko(f, 0, SEEK_SET) != 0 || std::fread(h, 1, sizeof h, f) != sizeof h)
+        return "el fichero es demasiado corto para ser una tabla Paradox";
+    const int recordSize = le16(h), headerSize = le16(h + 2), sizeKb = h[5];
+    const qint64 records = qint32(le32(h + 6));
+    const int fileBlocks = le16(h + 0x0C), first = le16(h + 0x0E), last = le16(h + 0x10), fields = le16(h + 0x21);
+    if (sizeKb != 1 && sizeKb != 2 && sizeKb != 3 && sizeKb != 4 && sizeKb != 8 && sizeKb != 16 && sizeKb != 32)
+        return "la cabecera tiene un tamaño de bloque no válido";
+    const int blockSize = sizeKb * 1024;
+    if (headerSize < int(sizeof h) || headerSize > size) return "la cabecera tiene un tamaño no válido";
+    if (fields < 1 || fields > 255) return "la cabecera tiene un número de campos no válido";
+    if (recordSize < 1 || recordSize > blockSize - 6) return "la cabecera tiene un tamaño de registro no válido";
+    if (headerSize + qint64(fileBlocks) * blockSize > size) return "la tabla está incompleta (faltan bloques)";
+    if (records < 0) return "la cabecera tiene un número de registros no válido";
+    const quint32 plain = 0xff00ff00u;  // what a table that is not enciphered holds at 0x25
+    if (h[0x39] >= 5 ? le32(h + 0x25) != plain || le32(h + 0x5C) != 0
+                     : le32(h + 0x25) != plain && le32(h + 0x25) != 0)
+        return "la tabla está cifrada o su cabecera está dañada";
+    if (records == 0) return {};
+    if (first < 1 || first > fileBlocks || last < 1 || last > fileBlocks)
+        return "la cabecera señala un bloque que no existe";
+    std::vector<bool> seen(size_t(fileBlocks) + 1, false);
+    qint64 counted = 0;
+    int block = first, previous = 0;
+    while (block != 0) {
+        if (block > fileBlocks || seen[size_t(block)]) return "la cadena de bloques de datos está rota";
+        seen[size_t(block)] = true;
+        unsigned char b[6];
+        if (fseeko(f, headerSize + qint64(block - 1) * blockSize, SEEK_SET) != 0 || std::fread(b, 1, 6, f) != 6)
+            return "la tabla está incompleta (faltan bloques)";
+        const int lastOffset = qint16(le16(b + 4));
+        if (lastOffset < -recordSize || lastOffset + recordSize > blockSize - 6 || lastOffset % recordSize != 0)
+            return "un bloque de datos tiene un tamaño no válido";
+        counted += lastOffset / recordSize + 1;
+        previous = block;
+        block = le16(b);
+    }
+    if (previous != last || counted != records)
+        return "los bloques de datos no concuerdan con la cabecera";
+    return {};
+}
+
 }  // namespace
 
 ParadoxTable::ParadoxTable(const QString& path) : path_(path) {
@@ -109,6 +166,8 @@ void ParadoxTable::open() {
 
     db_ = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!db_) fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (const QString bad = checkHeader(db_); !bad.isEmpty()) fail(bad);
+    std::rewind(db_);
     pxdoc_t* d = PX_new3(errorHandler, nullptr, nullptr, nullptr, &lastError_);
     if (!d) fail("pxlib");
     doc_ = d;

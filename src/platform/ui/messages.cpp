@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include <exception>
 
@@ -95,6 +96,14 @@ QString resultText(Result r) {
 }
 
 Answer Messages::show(Message message) {
+    // A message from a worker thread is shown by the window thread; the
+    // worker waits for the answer.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        Answer answer;
+        QMetaObject::invokeMethod(app, [&] { answer = show(message); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
     if (message.caption.isEmpty()) message.caption = defaultCaption(message.kind);
     if (message.buttons.isEmpty()) message.buttons = defaultButtons(message.kind);
     if (message.defaultButton == Result::None) message.defaultButton = message.buttons.first();

@@ -76,29 +76,54 @@ void Conversor::AbreParadox(const QString& carpeta) {
 }
 
 void Conversor::RellenaLista() {
-    lista_.clear();
-    for (const QString& t : FilasLista(carpeta_)) lista_.push_back({t, Marcada});
+    {
+        std::lock_guard<std::mutex> l(listaMutex_);
+        lista_.clear();
+        for (const QString& t : FilasLista(carpeta_)) lista_.push_back({t, Marcada});
+    }
     emit listaCambiada();
 }
 
+std::vector<Conversor::FilaLista> Conversor::lista() const {
+    std::lock_guard<std::mutex> l(listaMutex_);
+    return lista_;
+}
+
 void Conversor::PulsaFila(int fila) {
-    if (fila < 0 || fila >= int(lista_.size())) return;
-    ponEstado(fila, lista_[size_t(fila)].estado == NoMarcada ? Marcada : NoMarcada);
+    {
+        std::lock_guard<std::mutex> l(listaMutex_);
+        if (fila < 0 || fila >= int(lista_.size())) return;
+        int& e = lista_[size_t(fila)].estado;
+        e = e == NoMarcada ? Marcada : NoMarcada;
+    }
+    emit listaCambiada();
 }
 
 void Conversor::InvierteMarcas() {
-    for (FilaLista& f : lista_) f.estado = f.estado == Marcada ? NoMarcada : Marcada;
+    {
+        std::lock_guard<std::mutex> l(listaMutex_);
+        for (FilaLista& f : lista_) f.estado = f.estado == Marcada ? NoMarcada : Marcada;
+    }
     emit listaCambiada();
 }
 
 int Conversor::filaDe(const QString& tabla) const {
+    std::lock_guard<std::mutex> l(listaMutex_);
     for (size_t i = 0; i < lista_.size(); ++i)
         if (lista_[i].tabla.compare(tabla, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
 }
 
+int Conversor::estadoDe(int fila) const {
+    std::lock_guard<std::mutex> l(listaMutex_);
+    return lista_[size_t(fila)].estado;
+}
+
 void Conversor::ponEstado(int fila, int estado) {
-    lista_[size_t(fila)].estado = estado;
+    {
+        std::lock_guard<std::mutex> l(listaMutex_);
+        lista_[size_t(fila)].estado = estado;
+    }
     emit listaCambiada();
 }
 
@@ -236,7 +261,7 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
             ui::Messages::error("Error: " + origen);
             return;
         }
-        if (lista_[size_t(fila)].estado == NoMarcada) {
+        if (estadoDe(fila) == NoMarcada) {
             trMain_.rollback();
             ponEstado(fila, Omitida);
             return;
@@ -289,7 +314,7 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
         if (trMain_.isActive()) {
             try { trMain_.rollback(); } catch (...) {}
         }
-        if (fila >= 0 && lista_[size_t(fila)].estado == Copiando) ponEstado(fila, Marcada);
+        if (fila >= 0 && estadoDe(fila) == Copiando) ponEstado(fila, Marcada);
         emit linea(QString("%1: no se copia la tabla, se deshace lo copiado: %2").arg(origen, mensajeDe(e)));
     }
 }

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace files {
@@ -44,9 +46,11 @@ public:
     void AbreParadox(const QString& carpeta);
     const QString& carpetaParadox() const { return carpeta_; }
 
-    // The list of the Paradox folder, every row marked.
+    // The list of the Paradox folder, every row marked. The operations run
+    // on a worker thread while the window reads the list and clicks its
+    // rows, so the list is read as a copy.
     void RellenaLista();
-    const std::vector<FilaLista>& lista() const { return lista_; }
+    std::vector<FilaLista> lista() const;
     // A click on a row: not marked when in any other state, else marked.
     void PulsaFila(int fila);
     // Every marked row becomes not marked, every other row marked.
@@ -54,7 +58,7 @@ public:
 
     QString objeto;  // written into every copied row whose target has a column OBJETO
     bool continuar() const { return continuar_; }
-    void Detener() { continuar_ = false; }
+    void Detener() { continuar_ = false; }  // from any thread
     int posicionTablas() const { return posicionTablas_; }
 
     // "Importar": triggers off, the history review when asked, the 125
@@ -86,6 +90,7 @@ private:
     struct CopiaTabla;
     void pasaRegistro(CopiaTabla& c, files::ParadoxTable& t, int n);
     int filaDe(const QString& tabla) const;
+    int estadoDe(int fila) const;
     void ponEstado(int fila, int estado);
     void subeGenerador(const QString& generador, const QString& tabla);
     QString generadorDe(const QString& destino, const QString& nombrado);
@@ -94,8 +99,9 @@ private:
     db::Connection& destino_;
     db::Transaction trMain_;
     QString carpeta_;
+    mutable std::mutex listaMutex_;
     std::vector<FilaLista> lista_;
-    bool continuar_ = true;
+    std::atomic<bool> continuar_{true};
     int posicionTablas_ = 0;
     // Repair numbers found in both old repair tables, and the folder they
     // were found in.

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -75,8 +79,6 @@ TMain::TMain(AjustesLoravan ajustes, QWidget* parent)
         LContador->setText(QString::number(pos));
     });
     connect(c, &Conversor::listaCambiada, this, &TMain::pintaLista);
-    // The copy runs on this thread; clicks ("Detener", the list) get through here.
-    connect(c, &Conversor::registroPasado, this, [] { QCoreApplication::processEvents(); });
     pintaLista();
 }
 
@@ -257,6 +259,8 @@ void TMain::CambiaDatabaseFirebird(const QString& fichero) {
 }
 
 void TMain::PasaParametrosDesde(const QString& carpetaAnterior) {
+    // Settings files only, and it writes into the log: on this thread.
+    ejecutaAqui_ = true;
     ejecuta(false, [&] {
         const FicherosParametros f = FicherosParametros::Para(carpetaAnterior, ajustes_.carpetaPrivada);
         ui::Messages::notice(QDir::toNativeSeparators(f.general));
@@ -288,7 +292,20 @@ void TMain::ejecuta(bool necesitaParadox, const std::function<void()>& trabajo) 
     }
     ocupado_ = true;
     habilita(false);
-    ui::guard(trabajo);
+    if (std::exchange(ejecutaAqui_, false)) {
+        ui::guard(trabajo);
+    } else {
+        // The tables are read and copied on a thread of their own: this
+        // window goes on answering ("Detener", the list, repaints) even
+        // while a table takes long to open. Its messages come back here.
+        QEventLoop espera;
+        std::thread obrero([&] {
+            ui::guard(trabajo);
+            QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        espera.exec();
+        obrero.join();
+    }
     habilita(true);
     ocupado_ = false;
     if (cerrarAlTerminar_) close();

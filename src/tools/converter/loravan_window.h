@@ -2,7 +2,8 @@
 // The converter's window "Paso Taliora Paradox a Firebird". The work is
 // done by Conversor and PasaParametros; the window chooses the folders,
 // shows the table list, the progress and the log, and keeps the other
-// buttons still while an operation runs (only "Detener" and the list answer).
+// buttons still while an operation runs on its worker thread (only
+// "Detener" and the list answer).
 
 #include "platform/db/connection.h"
 #include "tools/converter/conversor.h"
@@ -74,5 +75,6 @@ private:
     std::unique_ptr<db::Connection> cnDestino_;
     std::unique_ptr<Conversor> conversor_;
     bool ocupado_ = false;
+    bool ejecutaAqui_ = false;  // the next operation runs on the window thread
     bool cerrarAlTerminar_ = false;
 };

@@ -8,9 +8,15 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTime>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using files::ParadoxTable;
 using files::ParadoxType;
@@ -155,6 +161,106 @@ TEST_F(ParadoxTableTest, UnreadableFilesGiveASpanishMessage) {
     ParadoxTable t(path("SinMemo.db"));
     EXPECT_THROW(t.record(0), files::FileError);
     EXPECT_THROW(t.record(5), files::FileError);
+}
+
+// Opens a table and reads every record in a child process: 0 when it reads,
+// 1 when it is refused with a FileError, the signal's number + 128 when it
+// crashes, -1 when it is still at it after `limit` ms (killed).
+int readInChild(const QString& file, int limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            ParadoxTable t(file);
+            for (int i = 0; i < t.recordCount(); ++i) t.record(i);
+        } catch (const files::FileError&) {
+            code = 1;
+        } catch (...) {
+            code = 2;
+        }
+        _exit(code);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (clock.elapsed() < limit) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        QThread::usleep(500);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+quint16 le16At(const QByteArray& b, int at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
+void put16(QByteArray& b, int at, int v) {
+    b[at] = char(v & 0xff);
+    b[at + 1] = char((v >> 8) & 0xff);
+}
+
+// Corrupt and cut copies of a table of several data blocks: each is read
+// or refused with a message, never a hang or a crash.
+TEST_F(ParadoxTableTest, CorruptOrShortTablesAreRefusedNeverHangOrCrash) {
+    using namespace test;
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 1500; ++i) rows.push_back({QString("Cliente %1").arg(i), i, QDate(2004, 1, 1).addDays(i)});
+    writeParadoxTable(path("Buena.db"), {alpha("Nombre", 40), longInt("Numero"), date("Alta")}, rows);
+    QFile f(path("Buena.db"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    ASSERT_EQ(readInChild(path("Buena.db"), 60000), 0);
+    const int recordSize = le16At(good, 0), headerSize = le16At(good, 2), blockSize = quint8(good[5]) * 1024;
+    ASSERT_EQ(recordSize, 48);
+    ASSERT_GE(le16At(good, 0x0C), 2) << "the fixture needs several data blocks";
+    const int firstBlock = headerSize + (le16At(good, 0x0E) - 1) * blockSize;
+
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        bool refused = false;  // else read or refused, either
+    };
+    std::vector<Case> cases;
+    for (int size : {0, 0x20, 0x77, headerSize - 1, headerSize, headerSize + blockSize / 2, int(good.size()) - 1})
+        cases.push_back({QString("cortada a %1 bytes").arg(size), good.left(size), true});
+    // Every byte of the fixed part of the header, cleared, set and flipped.
+    for (int at = 0; at < 0x78; ++at)
+        for (int v : {0x00, 0xff, quint8(good[at]) ^ 0x80}) {
+            QByteArray b = good;
+            b[at] = char(v);
+            cases.push_back({QString("cabecera[0x%1] = 0x%2").arg(at, 0, 16).arg(v, 0, 16), b});
+        }
+    // The first data block's links and size.
+    struct Link {
+        const char* name;
+        int offset, value;
+        bool refused;
+    } links[] = {
+        {"siguiente = él mismo", 0, le16At(good, 0x0E), true}, {"siguiente = 0xffff", 0, 0xffff, true},
+        {"siguiente = 0", 0, 0, true},                         {"anterior = 0xffff", 2, 0xffff, false},
+        {"último registro = 0x7fff", 4, 0x7fff, true},         {"último registro = -96", 4, 0x10000 - 96, true},
+        {"último registro = 7", 4, 7, true},
+    };
+    for (const Link& l : links) {
+        QByteArray b = good;
+        put16(b, firstBlock + l.offset, l.value);
+        cases.push_back({QString("primer bloque: ") + l.name, b, l.refused});
+    }
+
+    for (const Case& c : cases) {
+        const QString file = path("Rota.db");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        const int result = readInChild(file, 20000);
+        if (c.refused) {
+            EXPECT_EQ(result, 1) << c.name.toStdString();
+        } else {
+            EXPECT_TRUE(result == 0 || result == 1) << c.name.toStdString() << ": " << result;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tools/converter/loravan_window.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <atomic>
 
 namespace {
 
@@ -75,6 +79,35 @@ TEST_F(LoravanWindow, ImportsFromTheChosenFolderIntoTheChosenDatabase) {
     QTest::mouseDClick(w.Label1, Qt::LeftButton);
     EXPECT_EQ(estado(w, item->text(0)), Conversor::Marcada);
     EXPECT_EQ(estado(w, "Marcas"), Conversor::Marcada);
+}
+
+// The copy runs off the window thread: a click on "Detener" is answered
+// while a record is being copied, not only between records.
+TEST_F(LoravanWindow, DetenerIsAnsweredWhileATableIsBeingCopied) {
+    std::vector<std::vector<QVariant>> marcas;
+    for (int i = 0; i < 40; ++i) marcas.push_back({QString("M%1").arg(i)});
+    tabla("Marcas", {alpha("MARCA", 15)}, marcas);
+    TMain w(ajustes());
+    w.CambiaDatabaseFirebird(databaseFile());
+    ASSERT_TRUE(w.cnDestino().isOpen());
+    w.CambiaCarpetaParadox(carpeta_);
+    std::atomic<bool> offThread{false}, answered{false};
+    std::atomic<int> pasados{0};
+    QObject::connect(&w.conversor(), &Conversor::registroPasado, [&] {  // on the copying thread
+        offThread = QThread::currentThread() != w.thread();
+        if (++pasados != 3) return;
+        QMetaObject::invokeMethod(w.Button5, [&] { QTest::mouseClick(w.Button5, Qt::LeftButton); },
+                                  Qt::QueuedConnection);
+        // Only the window thread can answer; a window busy copying never does.
+        QDeadlineTimer limite(30000);
+        while (w.conversor().continuar() && !limite.hasExpired()) QThread::msleep(1);
+        answered = !w.conversor().continuar();
+    });
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+    EXPECT_TRUE(offThread);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(w.Button3->isEnabled());
+    EXPECT_EQ(entero("SELECT COUNT(*) FROM MARCAS"), 3);
 }
 
 TEST_F(LoravanWindow, OperationsNeedTheirDatabaseAndFolder) {
