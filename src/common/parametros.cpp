@@ -244,9 +244,10 @@ void TipoParametrosDefecto::GuardaDatosDatabase(const OpcionesConexion& o) const
     files::IniFile ini(o.fichero);
     ini.setOwnerOnly(true);  // ADMINP
     // A new installation's settings file gets a cipher key of its own; a
-    // file without one keeps the default.
+    // file without one keeps the default. Paths, not QFileInfo equality:
+    // two files that do not exist yet compare equal.
     QByteArray clave;
-    if (!ini.exists() && QFileInfo(o.fichero) == QFileInfo(FicheroConexion())) {
+    if (!ini.exists() && QFileInfo(o.fichero).absoluteFilePath() == QFileInfo(FicheroConexion()).absoluteFilePath()) {
         clave = NuevaClaveCripta();
         ini.setValue(kSeccionSeguridad, "CLAVE", QString::fromLatin1(clave));
     }

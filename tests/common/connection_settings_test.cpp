@@ -154,6 +154,22 @@ TEST_F(ConnectionSettingsTest, ANewFileIsOwnerOnlyWithAKeyOfItsOwnAnOldOneKeepsI
               "otra");
 }
 
+// The key lives in BrenvoFB.INI only: another program's new settings file,
+// written while BrenvoFB.INI does not exist yet, keeps the default key, so
+// its ADMINP reads back.
+TEST_F(ConnectionSettingsTest, AnotherProgramsNewFileKeepsTheDefaultKey) {
+    ASSERT_FALSE(QFile::exists(FicheroConexion()));
+    OpcionesConexion otro = opciones();
+    otro.fichero = GetDirectorioPrograma() + "OTRO.INI";
+    TipoParametrosDefecto p;
+    p.SysdbaPassword = "masterkey";
+    p.GuardaDatosDatabase(otro);
+    EXPECT_FALSE(files::IniFile(otro.fichero).hasKey("SEGURIDAD", "CLAVE"));
+    TipoParametrosDefecto q;
+    q.CargaDatosDatabase(otro);
+    EXPECT_EQ(q.SysdbaPassword, "masterkey");
+}
+
 TEST_F(ConnectionSettingsTest, TillWritesNoAdminPassword) {
     OpcionesConexion till = opciones();
     till.guardaAdminP = false;
