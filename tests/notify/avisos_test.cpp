@@ -150,6 +150,23 @@ TEST_F(AvisosTest, SmsLosesItsLineBreaksTheEmailKeepsThemAndAMissingTemplateIsEm
               "#MARCA#-X");
 }
 
+// A customer whose name is made of placeholders gets their name, not the order's
+// internal notes or bank account, by SMS and by e-mail.
+TEST_F(AvisosTest, ACustomerNamedWithPlaceholdersGetsNoOtherFields)
+{
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "UPDATE REPARACIONES SET NOMBRE = '#NOTAS# #CUENTA#', "
+                                               "NOTAS = 'cliente moroso', CUENTA = '2077-0024-00-3102575766' "
+                                               "WHERE NUMERO = 1523"));
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "UPDATE SMS SET TEXTO = 'Hola #NOMBRE#, orden #NUMERO#' WHERE TITULO = 'LISTO'"));
+    const db::Params orden = CamposReparacion(conn(), 1523);
+    for (Medio m : {Medio::SMS, Medio::Email}) {
+        const QString texto = AvisoDestinatario(conn(), orden, m, "LISTO", Destinatario::Cliente).texto;
+        EXPECT_TRUE(texto.startsWith("Hola #NOTAS# #CUENTA#,")) << texto.toStdString();
+        EXPECT_FALSE(texto.contains("moroso")) << texto.toStdString();
+        EXPECT_FALSE(texto.contains("3102575766")) << texto.toStdString();
+    }
+}
+
 // The whole way: the gateway over HTTP and the SMTP server on loopback.
 TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer)
 {

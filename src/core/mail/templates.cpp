@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace utils {
@@ -103,15 +104,26 @@ QString TextoCampo(const db::Value& v)
 
 QString SustituyeCampos(const QString& texto, const db::Params& campos)
 {
-    QString out = texto;
-    for (const auto& [name, value] : campos) {
-        const QString placeholder = '#' + name + '#';
-        const QString text = TextoCampo(value);
-        qsizetype from = 0, at;
-        while ((at = out.indexOf(placeholder, from)) >= 0) {
-            out.replace(at, placeholder.size(), text);
-            from = at + text.size();
+    // One pass over the template: a value put in is never searched again, so a
+    // customer's name cannot pull other fields (notes, bank account) into a message.
+    QString out;
+    out.reserve(texto.size());
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const qsizetype close = texto[i] == '#' ? texto.indexOf('#', i + 1) : -1;
+        if (close < 0) {
+            out += texto[i++];
+            continue;
         }
+        const QStringView name = QStringView(texto).sliced(i + 1, close - i - 1);
+        const auto field = std::find_if(campos.begin(), campos.end(), [&](const auto& c) { return c.first == name; });
+        if (field == campos.end()) {
+            // The closing '#' may open the next placeholder.
+            out += texto[i++];
+            continue;
+        }
+        out += TextoCampo(field->second);
+        i = close + 1;
     }
     return out;
 }

@@ -29,9 +29,9 @@ QString BuscaFichero(const QString& carpeta, const QString& nombre);
 // regional decimal separator, dates in the short date format.
 QString TextoCampo(const db::Value& valor);
 
-// Replaces each "#NAME#" of a field by its value, fields in their order; the
-// name matches exactly. Text inserted by a field is not searched again for
-// that field's own placeholder; placeholders of no field stay as written.
+// Replaces each "#NAME#" of a field by its value (the first field of that
+// name); the name matches exactly. The template is read once: inserted text is
+// never searched again. Placeholders of no field stay as written.
 QString SustituyeCampos(const QString& texto, const db::Params& campos);
 // The current row of an executed query.
 QString SustituyeCampos(const QString& texto, db::Query& tabla);

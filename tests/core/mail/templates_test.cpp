@@ -59,6 +59,8 @@ TEST(TextTemplates, PlaceholdersMergeWithTheRecord)
         {"#LISTO#", "Sí"},
         {"Sin marcas", "Sin marcas"},
         {"# suelto", "# suelto"},
+        {"N.# #NUMERO#", "N.# 1042"},                    // a lone '#' before a placeholder
+        {"#NUMERO#NOMBRE#", "1042NOMBRE#"},
     };
     const auto saved = utils::formatoRegional();
     auto f = saved;
@@ -67,8 +69,10 @@ TEST(TextTemplates, PlaceholdersMergeWithTheRecord)
     utils::setFormatoRegional(f);
     for (const Case& c : cases)
         EXPECT_EQ(utils::SustituyeCampos(QString::fromUtf8(c.in), record), QString::fromUtf8(c.out)) << c.in;
-    // A value holding a placeholder of a field visited after it is expanded by that field.
-    EXPECT_EQ(utils::SustituyeCampos("#A#", {{"A", "<#B#>"}, {"B", "b"}}), "<b>");
+    // The template is read once: a value holding another field's placeholder, visited
+    // before or after it, stays as it was put in.
+    EXPECT_EQ(utils::SustituyeCampos("#A# #B#", {{"A", "<#B#>"}, {"B", "b"}}), "<#B#> b");
+    EXPECT_EQ(utils::SustituyeCampos("#B# #A#", {{"A", "a"}, {"B", "<#A#>"}}), "<#A#> a");
     EXPECT_EQ(utils::TextoCampo(db::Value(12.5)), "12,5");
     utils::setFormatoRegional(saved);
 }
