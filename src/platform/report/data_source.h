@@ -39,7 +39,9 @@ private:
     int pos_ = -1;
 };
 
-// Runs the SQL of a template's queries. Parameters are passed by name.
+// Runs the SQL of a template's queries. Parameters are passed by name. A
+// statement the backend refuses throws report::Error with the reason,
+// worded to follow "la consulta \"qMain\" ...".
 class SqlBackend {
 public:
     virtual ~SqlBackend() = default;

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <xlsxwriter.h>
@@ -56,8 +57,20 @@ private:
 
 bool isHeading(BandKind k) { return k != BandKind::Detail; }
 
-QString csvField(const QString& s)
+// A spreadsheet reads a field that starts with one of = + - @ (or a tab or
+// carriage return before them) as a formula: such a field gets a leading
+// apostrophe so it stays text. A negative number is still a number.
+QString defused(const QString& s)
 {
+    static const QRegularExpression number(QStringLiteral("^-\\d[\\d.,]*$"));
+    if (s.isEmpty() || !QStringLiteral("=+-@\t\r").contains(s[0])) return s;
+    if (number.match(s).hasMatch()) return s;
+    return '\'' + s;
+}
+
+QString csvField(const QString& field)
+{
+    const QString s = defused(field);
     if (!s.contains(';') && !s.contains('"') && !s.contains('\n') && !s.contains('\r')) return s;
     QString q = s;
     q.replace('"', "\"\"");

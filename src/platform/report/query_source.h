@@ -4,14 +4,17 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/report/data_source.h"
 
 namespace report {
 
 class QuerySource : public DataSource {
 public:
-    // Takes the query as it is: SQL and parameters already set.
-    explicit QuerySource(std::unique_ptr<db::Query> query);
+    // Takes the query as it is: SQL and parameters already set; with the
+    // transaction it runs in, when the source owns that too.
+    explicit QuerySource(std::unique_ptr<db::Query> query, std::unique_ptr<db::Transaction> transaction = {});
+    ~QuerySource() override;
     void open() override;
     bool next() override;
     QStringList fieldNames() const override { return names_; }
@@ -19,10 +22,14 @@ public:
     void close() override;
 
 private:
+    std::unique_ptr<db::Transaction> transaction_;  // outlives the query
     std::unique_ptr<db::Query> query_;
     QStringList names_;
 };
 
+// Template queries only read: each runs in a read-only transaction of its
+// own, and a statement other than a SELECT (a selectable procedure
+// included) is refused with report::Error before it runs.
 class ConnectionBackend : public SqlBackend {
 public:
     explicit ConnectionBackend(db::Connection& connection) : conn_(connection) {}

@@ -4,6 +4,7 @@
 #include "platform/report/expression.h"
 #include "platform/report/query_source.h"
 #include "platform/report/render.h"
+#include "platform/db/error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -569,6 +570,10 @@ void Report::setDataSource(const QString& name, DataSource* source) { sources_[u
 
 void Report::removeDataSource(const QString& name) { sources_.remove(upper(name)); }
 
+namespace {
+constexpr long kReadOnlyTransaction = 335544361;  // isc_read_only_trans
+}  // namespace
+
 PreparedReport Report::prepare()
 {
     // The pages point into this copy, so later edits of the template
@@ -588,8 +593,24 @@ PreparedReport Report::prepare()
         }
         Data d;
         d.name = q.name;
-        auto src = backend_->run(q.sql, params);
-        d.read(*src);
+        const auto refused = [&](const QString& why) {
+            return Error(QStringLiteral("El formato de impresión \"%1\" no se puede preparar: la consulta \"%2\" %3.")
+                             .arg(snapshot->fileName.isEmpty() ? snapshot->name : snapshot->fileName, q.name, why));
+        };
+        std::unique_ptr<DataSource> src;
+        try {
+            src = backend_->run(q.sql, params);
+        } catch (const Error& e) {
+            throw refused(e.message());
+        }
+        try {
+            d.read(*src);
+        } catch (const db::Error& e) {
+            // A selectable procedure that writes meets the read-only transaction.
+            if (e.hasCode(kReadOnlyTransaction))
+                throw refused(QStringLiteral("intenta modificar datos y los formatos de impresión solo leen datos"));
+            throw;
+        }
         data.insert(upper(q.name), std::move(d));
     }
     for (const QString& name : snapshot->datasets) {

@@ -9,6 +9,8 @@
 #include "support/database_fixture.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 namespace {
@@ -238,6 +240,112 @@ TEST_F(ReportRenderTest, TemplateFaultsAtPreparationNameTheFileAndMissingProgram
     ASSERT_TRUE(items[2].barcode != nullptr);
     EXPECT_TRUE(items[2].barcode->square);
     EXPECT_FALSE(items[2].barcode->bars.empty());
+}
+
+// A printed template never changes data: its queries run read-only and only
+// SELECT is accepted, with a message that names the template and the query.
+TEST_F(ReportRenderTest, TemplateQueriesOnlyRead)
+{
+    conn().execute("CREATE PROCEDURE SUBE RETURNS (N INTEGER) AS BEGIN "
+                   "UPDATE VENTAS SET IMPORTE = IMPORTE + 1; N = 1; SUSPEND; END");
+    conn().execute("CREATE PROCEDURE CUENTA RETURNS (N INTEGER) AS BEGIN "
+                   "SELECT COUNT(*) FROM VENTAS INTO :N; SUSPEND; END");
+    const QString before = db::Query::scalar(conn(), "SELECT SUM(IMPORTE) FROM VENTAS").asString();
+    struct Case {
+        const char* sql;
+        const char* why;  // empty: it prints
+    };
+    const Case cases[] = {
+        {"UPDATE VENTAS SET IMPORTE = 0", "no es una consulta SELECT"},
+        {"DELETE FROM VENTAS", "no es una consulta SELECT"},
+        {"INSERT INTO VENTAS (ID) VALUES (999)", "no es una consulta SELECT"},
+        {"UPDATE VENTAS SET IMPORTE = 0 RETURNING ID", "no es una consulta SELECT"},
+        {"EXECUTE PROCEDURE SUBE", "no es una consulta SELECT"},
+        {"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN UPDATE VENTAS SET IMPORTE = 0; N = 1; SUSPEND; END",
+         "no es una consulta SELECT"},
+        {"SELECT N FROM SUBE", "intenta modificar datos"},
+        {"SELECT ID FROM VENTAS WITH LOCK", "intenta modificar datos"},
+        {"SELECT N FROM CUENTA", ""},
+        {"  /* resumen */ -- de ventas\nWITH T AS (SELECT ID FROM VENTAS) SELECT COUNT(*) AS N FROM T", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString xml = QString("<report><query name=\"qMain\"><sql>%1</sql></query>"
+                                    "<detail height=\"5\"><text>x</text></detail></report>")
+                                .arg(QString(c.sql).toHtmlEscaped());
+        try {
+            prepare(xml.toUtf8().constData());
+            EXPECT_STREQ(c.why, "") << "printed";
+        } catch (const report::Error& e) {
+            EXPECT_TRUE(e.message().contains(tempPath("ventas.fr3"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("la consulta \"qMain\" " + QString(c.why))) << e.message().toStdString();
+            EXPECT_STRNE(c.why, "") << e.message().toStdString();
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(db::Query::scalar(conn(), "SELECT SUM(IMPORTE) FROM VENTAS").asString(), before);
+        EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM VENTAS").asInt(), 60);
+    }
+}
+
+// Sums, averages and counts of a field skip its nulls; COUNT() counts rows.
+TEST_F(ReportRenderTest, AggregatesOverAColumnHoldingANull)
+{
+    conn().execute("UPDATE VENTAS SET IMPORTE = NULL WHERE ID = 2");
+    const char* xml = R"(<report><query name="qMain"><sql>SELECT ID, IMPORTE FROM VENTAS WHERE ID &lt;= 3</sql></query>
+      <detail height="5"><text>[qMain.ID]</text></detail>
+      <summary height="5"><text>[SUM(qMain.IMPORTE)]|[COUNT(qMain.IMPORTE)]|[COUNT()]|[AVG(qMain.IMPORTE)]|[MIN(qMain.IMPORTE)]|[MAX(qMain.IMPORTE)]</text></summary>
+    </report>)";
+    const report::PreparedReport rep = prepare(xml);
+    QString summary;
+    for (const report::RenderItem& ri : rep.pages.back().items)
+        if (ri.text.contains('|')) summary = ri.text;
+    EXPECT_EQ(summary, "5,00|2|3|2,5|1,25|3,75");
+}
+
+// A CSV field a spreadsheet would run as a formula is written as text; the
+// file read back with Python's csv module.
+TEST_F(ReportRenderTest, CsvFieldsThatLookLikeFormulasStayText)
+{
+    struct Case {
+        const char* value;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x.example\";\"ver\")", "'=HYPERLINK(\"http://x.example\";\"ver\")"},
+        {"+34 600 111 222", "'+34 600 111 222"},
+        {"-2+3", "'-2+3"},
+        {"@SUMA(A1)", "'@SUMA(A1)"},
+        {"\t=1+1", "'\t=1+1"},
+        {"-5,00", "-5,00"},  // a negative amount stays a number
+        {"-1.234,57", "-1.234,57"},
+        {"a=b", "a=b"},
+        {"Ana; \"la del =\"", "Ana; \"la del =\""},
+    };
+    std::vector<std::vector<db::Value>> rows;
+    for (const Case& c : cases) rows.push_back({QString::fromUtf8(c.value)});
+    report::RowsSource datos(QStringList{"V"}, rows);
+    const char* xml = R"(<report><dataset name="Datos"/>
+      <detail dataset="Datos" height="5"><text left="0" top="0" width="100" height="5">[Datos.V]</text></detail></report>)";
+    const report::PreparedReport rep = prepare(xml, [&](report::Report& r) { r.setDataSource("Datos", &datos); });
+    const QString csv = tempPath("formulas.csv");
+    report::exportReport(rep, report::ExportFormat::Csv, csv);
+    int rc = 0;
+    const QString read = test::runPython("import csv, sys, json\n"
+                                         "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                                         "    for row in csv.reader(f, delimiter=';'):\n"
+                                         "        print(json.dumps(row[0] if row else ''))\n",
+                                         {csv}, &rc);
+    ASSERT_EQ(rc, 0) << read.toStdString();
+    const QStringList lines = read.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), int(std::size(cases))) << read.toStdString();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString expected = QString::fromUtf8(QJsonDocument(QJsonArray{QString::fromUtf8(cases[i].read)})
+                                                       .toJson(QJsonDocument::Compact))
+                                     .mid(1)
+                                     .chopped(1);
+        EXPECT_EQ(lines[i], expected) << cases[i].value;
+    }
 }
 
 }  // namespace
