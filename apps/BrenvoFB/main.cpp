@@ -3,6 +3,7 @@
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
 #include "platform/db/environment.h"
+#include "platform/os/termination.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/translation.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
     ui::installSpanishTranslation();
+    // SIGTERM and SIGINT end the start-up at once, and later close the main
+    // window so that its close path runs.
+    db::startClient();
+    os::exitOnTermination();
     QApplication::setApplicationVersion(kVersionPrograma);
     QApplication::setApplicationDisplayName(kNombreProducto);
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
@@ -60,5 +65,6 @@ int main(int argc, char** argv) {
         if (g != sat.geometry()) sat.setGeometry(g);
     }
     sat.show();
-    return app.exec();
+    os::closeOnTermination();
+    return os::exitCode(app.exec());
 }

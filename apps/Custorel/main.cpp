@@ -2,6 +2,7 @@
 // backup by itself and closes ("AUTO" from the daily schedule).
 
 #include "platform/db/environment.h"
+#include "platform/os/termination.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/translation.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     if (sinPantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::installSpanishTranslation();
+    db::startClient();
+    os::exitOnTermination();
     QApplication::setApplicationDisplayName("Backup Firebird Dravik");
     StderrResponder stderrResponder;
     if (sinPantalla) ui::Messages::setResponder(&stderrResponder);
@@ -48,5 +51,6 @@ int main(int argc, char** argv) {
             if (!ok) QCoreApplication::exit(1);
         });
     w.show();
-    return app.exec();
+    os::closeOnTermination();
+    return os::exitCode(app.exec());
 }

@@ -3,6 +3,7 @@
 
 #include "platform/db/environment.h"
 #include "platform/ui/translation.h"
+#include "platform/os/termination.h"
 #include "tools/converter/loravan_window.h"
 
 #include <QApplication>
@@ -12,9 +13,12 @@ int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
     ui::installSpanishTranslation();
+    db::startClient();
+    os::exitOnTermination();
     QApplication::setApplicationName("Loravan");
     QApplication::setApplicationDisplayName("Loravan");
     TMain Main;
     Main.show();
-    return app.exec();
+    os::closeOnTermination();
+    return os::exitCode(app.exec());
 }

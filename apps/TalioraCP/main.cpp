@@ -3,6 +3,7 @@
 
 #include "accounting_link/ventana_enlace.h"
 #include "platform/db/environment.h"
+#include "platform/os/termination.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/translation.h"
@@ -14,11 +15,14 @@ int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
     ui::installSpanishTranslation();
+    db::startClient();
+    os::exitOnTermination();
     QApplication::setApplicationDisplayName("Enlace Taliora ContaPlus");
     ui::guard([] { ui::styles::apply("Lavender Classico"); });
 
     std::unique_ptr<TFMain> w;
     if (!ui::guard([&] { w = TFMain::Arranca(); })) return 1;
     w->show();
-    return app.exec();
+    os::closeOnTermination();
+    return os::exitCode(app.exec());
 }

@@ -4,7 +4,9 @@
 #include "common/password_hash.h"
 #include "core/startup/splash.h"
 #include "core/startup/support/arranque_fixture.h"
+#include "platform/db/environment.h"
 #include "platform/db/query.h"
+#include "platform/os/termination.h"
 #include "workshop/modulo_datos.h"
 #include "workshop/tsat.h"
 
@@ -17,6 +19,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -179,6 +187,86 @@ TEST_F(Programa, TerminalShortcutChoice) {
     msgs_->expect(ui::MessageKind::Confirmation, "¿Qué Tipo de Terminal Desea?", ui::Result::Cancel);
     sat.EstablecerMaestroCliente1->trigger();
     EXPECT_EQ(argumentos, (QStringList{"Principal=S", "Principal=N"}));
+}
+
+// Whether the process has a handler on that signal (SigCgt of /proc).
+bool capturaSenal(pid_t pid, int sig) {
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& linea : f.readAll().split('\n'))
+        if (linea.startsWith("SigCgt:")) return (linea.mid(7).trimmed().toULongLong(nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+}
+
+// SIGTERM on the running program closes the main window through its own close
+// path (the user's state, the login's exit time), even with the engine's own
+// handlers installed, and ends the event loop with 128 + 15.
+TEST_F(Programa, SigtermRunsTheClosePath) {
+    const Salida s = primerUsuario();
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    db::startClient();
+    os::closeOnTermination();
+    TSAT sat;
+    ASSERT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", contrasenya(s))), int(ResultadoArranque::Completo))
+        << msgs_->texts().join("|").toStdString();
+    os::closeOnTermination();  // as the program does once the engine is up
+    sat.show();
+    sat.cbOperarios->addItem("PEPE");
+    sat.cbOperarios->setCurrentIndex(sat.cbOperarios->count() - 1);
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    const int codigo = QCoreApplication::exec();
+    EXPECT_EQ(codigo, 128 + SIGTERM);
+    EXPECT_EQ(os::exitCode(0), 128 + SIGTERM);
+    EXPECT_FALSE(sat.isVisible());
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT OPERARIO FROM PARAMETROS_USUARIO WHERE USUARIO = 'ADMINISTRADOR'")
+                  .asString(),
+              "PEPE");
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM LOGINS WHERE ID = :ID AND SALIDA >= ENTRADA",
+                                {{"ID", sat.idLogin()}})
+                  .asInt(),
+              1);
+}
+
+// The program itself, at its login dialog on a program folder made the way
+// scripts/run makes it: SIGTERM and SIGINT end it with 128 + the signal, not
+// killed by it and not left on screen.
+TEST_F(Programa, TheProgramEndsOnSigtermAndSigint) {
+    ASSERT_EQ(primerUsuario().codigo, 0);
+    const QString home = env_->programDir();
+    QFile ini(home + "/BrenvoFB.INI");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    const db::ConnectionParams p = params();
+    ini.write(QString("[DATABASE]\r\nSERVIDOR=%1\r\nFICHERO=%2\r\nPROTOCOLO=3\r\n")
+                  .arg(p.server.isEmpty() ? QString() : QString("%1/%2").arg(p.server).arg(p.port), p.database)
+                  .toUtf8());
+    ini.close();
+    conn().close();
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QProcess proc;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("BRENVO_HOME", home);
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        proc.setProcessEnvironment(e);
+        proc.start(QCoreApplication::applicationDirPath() + "/BrenvoFB", QStringList{});
+        ASSERT_TRUE(proc.waitForStarted());
+        const pid_t pid = pid_t(proc.processId());
+        // Once it catches the signal it is asked until it ends: the engine's
+        // handler may hold the signal for the moment before the program's own.
+        int vueltas = 0;
+        while (!capturaSenal(pid, sig) && !proc.waitForFinished(50) && ++vueltas < 2400) {
+        }
+        while (!proc.waitForFinished(200) && ++vueltas < 2400) ::kill(pid, sig);
+        if (proc.state() != QProcess::NotRunning) {
+            proc.kill();
+            proc.waitForFinished();
+            FAIL() << "sigue abierto";
+        }
+        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit) << proc.readAllStandardError().toStdString();
+        EXPECT_EQ(proc.exitCode(), 128 + sig) << proc.readAllStandardError().toStdString();
+    }
+    conn().open();
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM LOGINS").asInt(), 0);
 }
 
 }  // namespace

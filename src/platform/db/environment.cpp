@@ -1,5 +1,7 @@
 #include "platform/db/environment.h"
 
+#include "platform/db/firebird.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,6 +24,16 @@ QString prepareEnvironment(const QString& programDir) {
         }
     }
     return {};
+}
+
+void startClient() {
+    // Any call through the dispatcher sets the library up; this one changes
+    // nothing (no key callback is the default).
+    fb::Status st;
+    try {
+        fb::provider()->setDbCryptCallback(&st, nullptr);
+    } catch (const Firebird::FbException&) {
+    }
 }
 
 }  // namespace db

@@ -11,4 +11,10 @@ namespace db {
 // Returns the root in use (empty when none was found: the system's default).
 QString prepareEnvironment(const QString& programDir);
 
+// Has the client library set itself up now rather than at the first
+// connection. It puts handlers of its own on SIGINT and SIGTERM then, once
+// per process; a program that handles those signals installs its own after
+// this call.
+void startClient();
+
 }  // namespace db
