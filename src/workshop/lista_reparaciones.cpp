@@ -1,5 +1,7 @@
 #include "workshop/lista_reparaciones.h"
 
+#include "core/windows/lookup_filter.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -210,7 +212,9 @@ private:
     void parametro(const db::Value& v) {
         const QString nombre = prefijo_ + QString::number(params_.size() + 1);
         params_.emplace_back(nombre, v);
-        emite(":" + nombre);
+        // A text goes as a text of its own length: longer than the column it
+        // meets, it matches nothing instead of failing.
+        emite(ventanas::Parametro(nombre, v));
     }
 
     void predicado() {

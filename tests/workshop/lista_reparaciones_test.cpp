@@ -106,6 +106,18 @@ TEST_F(ListaReparacionesTest, CadaFiltroListaSusReparaciones) {
          [](FiltrosLista& f) { f.filtroExtra = "(NOMBRE = 'WHERE S.L.')"; }, {3}},
         {"filtro extra y del usuario juntos",
          [](FiltrosLista& f) { f.filtroExtra = "(OPERARIO = 'ANA')"; f.filtroUsuario = "PROCESO = 8"; }, {4}},
+        {"STARTING WITH", [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'TALLER'"; }, {1}},
+        {"STARTING sin WITH", [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING 'PE'"; }, {4}},
+        {"STARTING WITH no es CONTAINING", [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'SUR'"; }, {}},
+        // Texts longer than the column match nothing, without an error.
+        {"igual a un texto más largo que la columna",
+         [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE = '" + QString("TALLER SUR ").repeated(40) + "'"; }, {}},
+        {"LIKE de un texto largo",
+         [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE LIKE '%" + QString("X").repeated(300) + "%'"; }, {}},
+        {"STARTING WITH un texto largo",
+         [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'TALLER SUR" + QString(" ").repeated(300) + "'"; }, {}},
+        {"IN con un texto largo",
+         [](FiltrosLista& f) { f.filtroUsuario = "OPERARIO IN ('ANA', '" + QString("L").repeated(100) + "')"; }, {1, 4}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -146,17 +158,17 @@ TEST(ParseaCondicion, AceptaCondicionesComoParametros) {
     const Caso casos[] = {
         {"", "", {}},
         {"  WHERE  ", "", {}},
-        {"nombre = 'A''B'", "NOMBRE = :P1", {{"P1", "A'B"}}},
+        {"nombre = 'A''B'", "NOMBRE = CAST(:P1 AS VARCHAR(3))", {{"P1", "A'B"}}},
         {"(PROCESO<>8) and not (ESTADO in (1, -2))", "(PROCESO <> :P1) AND NOT (ESTADO IN (:P2, :P3))",
          {{"P1", 8}, {"P2", 1}, {"P3", -2}}},
         {"OPERARIO IS NOT NULL OR ORIGEN is null", "OPERARIO IS NOT NULL OR ORIGEN IS NULL", {}},
-        {"upper(NOMBRE) like '%SUR%'", "UPPER(NOMBRE) LIKE :P1", {{"P1", "%SUR%"}}},
-        {"F_ENTRADA between '01.01.2026' and CURRENT_DATE", "F_ENTRADA BETWEEN :P1 AND CURRENT_DATE",
+        {"upper(NOMBRE) like '%SUR%'", "UPPER(NOMBRE) LIKE CAST(:P1 AS VARCHAR(5))", {{"P1", "%SUR%"}}},
+        {"F_ENTRADA between '01.01.2026' and CURRENT_DATE", "F_ENTRADA BETWEEN CAST(:P1 AS VARCHAR(10)) AND CURRENT_DATE",
          {{"P1", "01.01.2026"}}},
-        {"NOMBRE starting 'TA' AND MARCA containing 'son'", "NOMBRE STARTING WITH :P1 AND MARCA CONTAINING :P2",
+        {"NOMBRE starting 'TA' AND MARCA containing 'son'", "NOMBRE STARTING WITH CAST(:P1 AS VARCHAR(2)) AND MARCA CONTAINING CAST(:P2 AS VARCHAR(3))",
          {{"P1", "TA"}, {"P2", "son"}}},
         {"DEPOSITARIO = NOMBRE", "DEPOSITARIO = NOMBRE", {}},
-        {"NOMBRE = '--; DROP TABLE X'", "NOMBRE = :P1", {{"P1", "--; DROP TABLE X"}}},
+        {"NOMBRE = '--; DROP TABLE X'", "NOMBRE = CAST(:P1 AS VARCHAR(16))", {{"P1", "--; DROP TABLE X"}}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.entrada);

@@ -250,7 +250,7 @@ Condicion TraduceFiltro(const InfoTabla& tabla, const QString& filtro, const QSt
 QString Parametro(const QString& nombre, const db::Value& valor)
 {
     if (valor.type() != db::Type::Text) return ':' + nombre;
-    const qsizetype n = std::clamp<qsizetype>(valor.asString().size(), 1, 8191);
+    const qsizetype n = std::clamp<qsizetype>(valor.asString().size(), 1, kTextoMaximo);
     return QString("CAST(:%1 AS VARCHAR(%2))").arg(nombre).arg(n);
 }
 
@@ -274,6 +274,9 @@ Condicion CondicionBusqueda(const db::Column& c, const QString& texto, bool exac
         return {col + " = :V", {{"V", d}}};
     }
     const bool numero = c.type == db::Type::Integer || c.type == db::Type::Decimal || c.type == db::Type::Float;
+    // No column holds a text this long, and the engine refuses a parameter
+    // that long: it matches nothing.
+    if (t.size() > kTextoMaximo - 2 && !(exacta && numero)) return {"1 = 0", {}};
     if (exacta) {
         if (!numero) return {col + " = " + Parametro("V", t), {{"V", t}}};
         bool ok = false;

@@ -38,6 +38,9 @@ Condicion TraduceFiltro(const InfoTabla& tabla, const QString& filtro, const QSt
 // read as the column's type or the column cannot be searched.
 Condicion CondicionBusqueda(const db::Column& columna, const QString& texto, bool exacta);
 
+// The longest text parameter: a VARCHAR of UTF-8 characters.
+constexpr qsizetype kTextoMaximo = 8191;
+
 // ":NAME" for a value, as a text of its own length when it is text, so
 // that a text longer than the column it meets is no error but no match.
 QString Parametro(const QString& nombre, const db::Value& valor);

@@ -103,6 +103,15 @@ TEST_F(LookupTest, SearchesByColumnKind)
         {"FECHA", "02/03/2024", true, {"A20", "AC5"}},     // dates in the short date format
         {"FECHA", "02/03/2024", false, {"A20", "AC5"}},
         {"CODIGO", "'A10' OR 1=1", false, {}},             // typed text never becomes SQL
+        // Longer than the column, or than any column: no match and no error.
+        {"NOMBRE", "Garantía" + QString("x").repeated(40), false, {}},
+        {"NOMBRE", "Garantía" + QString("x").repeated(40), true, {}},
+        {"SIMPLE", "gar" + QString("x").repeated(30), false, {}},
+        {"CODIGO", "A10" + QString("0").repeated(20), true, {}},
+        {"NOMBRE", QString("G").repeated(9000), false, {}},
+        {"NOMBRE", QString("G").repeated(9000), true, {}},
+        {"SIMPLE", QString("g").repeated(9000), false, {}},
+        {"CANTIDAD", QString("1").repeated(9000), false, {}},
     };
     modal(w, [&] { return w.Localiza("MAESTROS", "LOC_PRUEBA", "A10"); }, [&] {
         for (const auto& c : casos) {
