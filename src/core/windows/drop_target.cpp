@@ -79,8 +79,21 @@ bool TDropTarget::eventFilter(QObject* o, QEvent* e)
     }
 }
 
+namespace {
+
+// A name, not a path: the copies stay inside their folder.
+void compruebaNombre(const QString& nombre)
+{
+    if (nombre.isEmpty() || nombre == "." || nombre == ".." || nombre.contains('/') || nombre.contains('\\') ||
+        nombre.contains(QChar(0)))
+        throw utils::Error(QString("«%1» no es un nombre de fichero válido: no puede llevar carpetas.").arg(nombre));
+}
+
+}  // namespace
+
 QString NombreLibre(const QString& carpeta, const QString& nombre)
 {
+    compruebaNombre(nombre);
     const QDir dir(carpeta);
     if (!dir.exists(nombre)) return nombre;
     const QFileInfo fi(nombre);
@@ -100,6 +113,7 @@ QString CopiaSinSobrescribir(const QString& origen, const QString& carpeta, cons
     if (!QDir().mkpath(carpeta))
         throw utils::Error(QString("No se puede crear la carpeta «%1».").arg(carpeta));
     const QString deseado = nombre.isEmpty() ? fuente.fileName() : nombre;
+    compruebaNombre(deseado);
     // QFile::copy never replaces a file; another workstation may take the
     // name between the look and the copy, so look again.
     for (int intento = 0; intento < 100; ++intento) {

@@ -41,11 +41,12 @@ private:
 };
 
 // The name to give a file in `carpeta` so it replaces none there: `nombre`
-// itself when it is free, else "base (2).ext", "base (3).ext"...
+// itself when it is free, else "base (2).ext", "base (3).ext"... A name with
+// a folder in it ("../x", "/tmp/x") is refused with utils::Error.
 QString NombreLibre(const QString& carpeta, const QString& nombre);
 
 // Copies `origen` into `carpeta` under `nombre` (empty: its own name), or
 // under the next free name when a file of that name is there already, so a
 // stored document is never overwritten. Returns the name given (without
-// folder); utils::Error when the copy fails.
+// folder); utils::Error when the copy fails or the name is a path.
 QString CopiaSinSobrescribir(const QString& origen, const QString& carpeta, const QString& nombre = {});

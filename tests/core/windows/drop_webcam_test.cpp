@@ -152,6 +152,29 @@ TEST_F(DropTest, CopiesNeverOverwriteAStoredDocument)
     EXPECT_THROW(CopiaSinSobrescribir(dir.filePath("no-existe.pdf"), docs), utils::Error);
 }
 
+TEST_F(DropTest, CopiesStayInsideTheirFolder)
+{
+    const QString docs = dir.filePath("DOCS/5701");
+    const QString nuevo = fichero("informe.pdf", "nuevo");
+    const QString fuera = dir.filePath("DOCS/fuera.pdf");
+    for (const QString& nombre : {QString("../fuera.pdf"), QString("../../fuera.pdf"), fuera, QString("sub/../../fuera.pdf"),
+                                  QString(".."), QString("."), QString("..\\fuera.pdf")}) {
+        SCOPED_TRACE(nombre.toStdString());
+        try {
+            CopiaSinSobrescribir(nuevo, docs, nombre);
+            ADD_FAILURE() << "copiado";
+        } catch (const utils::Error& e) {
+            EXPECT_TRUE(e.message().contains("no es un nombre de fichero válido")) << e.message().toStdString();
+        }
+        EXPECT_THROW(NombreLibre(docs, nombre), utils::Error);
+    }
+    EXPECT_FALSE(QFile::exists(fuera));
+    EXPECT_FALSE(QFile::exists(dir.filePath("fuera.pdf")));
+    EXPECT_TRUE(QDir(docs).entryList(QDir::Files).isEmpty());
+    // A dotted name that is no folder is a name like any other.
+    EXPECT_EQ(CopiaSinSobrescribir(nuevo, docs, "..informe.pdf"), "..informe.pdf");
+}
+
 TEST(Webcam, WithoutACameraItSaysSoAndDoesNothingElse)
 {
     if (!devices::Camera::cameras().isEmpty()) GTEST_SKIP() << "this computer has a camera";
