@@ -2,6 +2,7 @@
 
 #include "common/password_hash.h"
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -50,14 +51,36 @@ QString CreaPrimerUsuario(db::Connection& c, const PrimerUsuario& u) {
     for (const QString& d : derechos) sql += ", " + d;
     sql += ") VALUES (:USUARIO, :CONTRASENYA" + QString(", TRUE").repeated(int(derechos.size())) + ")";
     db::Query::exec(c, sql, {{"USUARIO", nombre}, {"CONTRASENYA", HashContrasenya(contrasenya)}}, &t);
-    // The password comes from our own alphabet and the names are checked
-    // identifiers, so the statements below take them as they are.
-    if (u.usuarioServidor)
-        db::Query::exec(c, QString("CREATE OR ALTER USER \"%1\" PASSWORD '%2' USING PLUGIN Srp").arg(nombre, contrasenya),
-                        {}, &t);
+    if (u.usuarioServidor) CreaUsuarioServidor(c, t, nombre, contrasenya);
+    // The names are checked identifiers.
     db::Query::exec(c, QString("GRANT \"%1\" TO \"%2\"").arg(u.rol.toUpper(), nombre), {}, &t);
     guarda.commit();
     return contrasenya;
+}
+
+// CREATE USER takes no parameters: the password goes to the server as a
+// parameter of a block, which quotes it into the statement it runs, so it
+// is in no statement text we send or keep. A failure's text may still quote
+// that inner statement: it is passed on without the password.
+void CreaUsuarioServidor(db::Connection& c, db::Transaction& t, const QString& nombre, const QString& contrasenya) {
+    compruebaNombre(nombre);
+    db::Query q(c, t,
+                QString("EXECUTE BLOCK (CLAVE VARCHAR(64) CHARACTER SET UTF8 = :CLAVE) AS BEGIN "
+                        "EXECUTE STATEMENT 'CREATE OR ALTER USER \"%1\" PASSWORD ''' || REPLACE(CLAVE, '''', '''''') "
+                        "|| ''' USING PLUGIN Srp'; END")
+                    .arg(nombre));
+    q.setParamRewriting(true);
+    q.setParam("CLAVE", contrasenya);
+    try {
+        q.execute();
+    } catch (const db::Error& e) {
+        QString texto = e.message();
+        if (!contrasenya.isEmpty())
+            texto.replace(QString(contrasenya).replace('\'', "''"), "********").replace(contrasenya, "********");
+        db::Error limpio(texto, e.sqlCode(), e.gdsCode(), e.gdsCodes(), e.exceptionName());
+        limpio.setStatement(q.sql());
+        throw limpio;
+    }
 }
 
 void GuardaCredenciales(const QString& fichero, const QString& usuario, const QString& contrasenya) {

@@ -7,6 +7,7 @@
 
 namespace db {
 class Connection;
+class Transaction;
 }
 
 struct PrimerUsuario {
@@ -26,6 +27,11 @@ bool ExisteUsuario(db::Connection& c, const QString& usuario);
 // its password. All or nothing: a failure leaves no row and no grant.
 // Names must be plain identifiers (std::invalid_argument otherwise).
 QString CreaPrimerUsuario(db::Connection& c, const PrimerUsuario& u);
+
+// Creates (or alters) the server's user `nombre`, a plain identifier, with
+// that password, inside `t`. The password is never part of a statement's
+// text nor of the error given when this fails.
+void CreaUsuarioServidor(db::Connection& c, db::Transaction& t, const QString& nombre, const QString& contrasenya);
 
 // Writes the user and password to `fichero`, readable and writable only by
 // its owner (std::runtime_error when it cannot).

@@ -2,6 +2,8 @@
 // accepted once and rehashed.
 
 #include "common/password_hash.h"
+#include "core/startup/primer_usuario.h"
+#include "platform/db/transaction.h"
 #include "platform/db/query.h"
 #include "core/startup/support/qt_print.h"
 #include "support/database_fixture.h"
@@ -73,6 +75,47 @@ TEST_F(Contrasenyas, EmptyOrNullNeverMatch) {
     EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "VACIO", ""));
     EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "NULO", ""));
     EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "NULO", "x"));
+}
+
+// The server's user: a password with quotes works and is never in a
+// statement's text nor in the error when the creation fails.
+TEST_F(Contrasenyas, ServerUserTakesAnyPasswordAndNeverShowsIt) {
+    if (!test::useServer()) GTEST_SKIP() << "the embedded engine has no users of its own";
+    const QString clave = "O'Brien ''x'' -- ;";
+    auto borra = [&](const QString& u) {
+        try {
+            conn().execute("DROP USER " + u + " USING PLUGIN Srp");
+        } catch (const db::Error&) {
+        }
+    };
+    borra("PRUEBA_COMILLAS");
+    db::Transaction t(conn());
+    t.start();
+    DB_ASSERT_NO_THROW(CreaUsuarioServidor(conn(), t, "PRUEBA_COMILLAS", clave));
+    t.commit();
+
+    db::ConnectionParams p = params();
+    p.user = "PRUEBA_COMILLAS";
+    p.password = clave;
+    db::Connection suya(p);
+    DB_ASSERT_NO_THROW(suya.open());
+
+    // That user may not create users: the failure keeps the password out.
+    db::Transaction ts(suya);
+    ts.start();
+    try {
+        CreaUsuarioServidor(suya, ts, "PRUEBA_OTRO", clave);
+        ADD_FAILURE() << "un usuario sin derechos creó otro";
+    } catch (const db::Error& e) {
+        EXPECT_FALSE(e.message().contains("O'Brien")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("O''Brien")) << e.message().toStdString();
+        EXPECT_FALSE(e.statement().contains("Brien")) << e.statement().toStdString();
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    ts.rollback();
+    suya.close();
+    borra("PRUEBA_OTRO");
+    borra("PRUEBA_COMILLAS");
 }
 
 }  // namespace
