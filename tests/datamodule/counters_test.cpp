@@ -3,6 +3,7 @@
 
 #include "dm_fixture.h"
 
+#include "platform/db/query.h"
 #include "platform/db/stored_procedure.h"
 
 #include <QSet>
@@ -38,13 +39,21 @@ TEST_F(CountersTest, SeriesCounterMustExist) {
     EXPECT_EQ(n, 42);
 }
 
+// A save takes its number inside its own transaction (the datasets write in
+// FDTransaction1): the number is committed at once, whatever the save does.
 TEST_F(CountersTest, NumberStaysTakenWhenTheCallerRollsBack) {
+    // Read by this test's own attachment: only what is committed.
+    auto siguiente = [&] { return count("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = 'ALBARAN VENTAS'"); };
     int primero = 0, despues = 0;
     ASSERT_TRUE(dm().GetNumero("ALBARAN VENTAS", primero));
+    EXPECT_EQ(siguiente(), primero + 1);
     dm().FDTransaction1.start();
+    db::Query::exec(dmConn(), "UPDATE REPARACIONES SET NOTAS = NOTAS", {}, &dm().FDTransaction1);
     int dentro = 0;
     ASSERT_TRUE(dm().GetNumero("ALBARAN VENTAS", dentro));
+    EXPECT_EQ(siguiente(), dentro + 1) << "seen by other workstations before the caller ends";
     dm().FDTransaction1.rollback();
+    EXPECT_EQ(siguiente(), dentro + 1) << "still taken after the caller's rollback";
     ASSERT_TRUE(dm().GetNumero("ALBARAN VENTAS", despues));
     EXPECT_EQ(dentro, primero + 1);
     EXPECT_EQ(despues, primero + 2);
@@ -61,6 +70,7 @@ TEST_F(CountersTest, CountersWorkAgainAfterTheConnectionIsReopened) {
 
 TEST_F(CountersTest, TwoWorkstationsNeverGetTheSameNumber) {
     auto otro = otroPuesto();
+    for (TDM* m : {&dm(), otro.get()}) test::briefLockWait(m->TRProcedures);
     QSet<int> vistos;
     int n = 0;
     for (int i = 0; i < 20; ++i) {
@@ -76,6 +86,7 @@ TEST_F(CountersTest, TwoWorkstationsNeverGetTheSameNumber) {
     std::thread hilo([&] {
         db::Connection c(params());
         c.open();
+        test::briefLockWait(c);
         db::StoredProcedure sp(c, "GET_NUMERO_DOCUMENTO");
         for (int i = 0; i < 40; ++i) {
             sp.setParam("NOMBRE_DOCUMENTO", "FACTURA COMPRAS");

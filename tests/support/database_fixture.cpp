@@ -42,6 +42,16 @@ void copyTemplate(const QString& name, const QString& target) {
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+db::TransactionOptions briefLockWait(db::TransactionOptions options) {
+    options.wait = true;
+    options.lockTimeout = kLockTimeoutSeconds;
+    return options;
+}
+
+void briefLockWait(db::Transaction& transaction) { transaction.setOptions(briefLockWait(transaction.options())); }
+
+void briefLockWait(db::Connection& connection) { briefLockWait(connection.defaultTransaction()); }
+
 void DatabaseTest::SetUp() {
     if (useServer() && env("BRENVO_TEST_SERVER").isEmpty()) {
         if (env("BRENVO_TEST_REQUIRE_SERVER") == "1") FAIL() << "BRENVO_TEST_SERVER no está definido";
@@ -56,6 +66,7 @@ void DatabaseTest::SetUp() {
     }
     conn_ = std::make_unique<db::Connection>(params());
     DB_ASSERT_NO_THROW(conn_->open());
+    briefLockWait(*conn_);
 }
 
 void DatabaseTest::TearDown() {
@@ -66,6 +77,7 @@ void DatabaseTest::TearDown() {
 std::unique_ptr<db::Connection> DatabaseTest::newConnection() const {
     auto c = std::make_unique<db::Connection>(params());
     c->open();
+    briefLockWait(*c);
     return c;
 }
 

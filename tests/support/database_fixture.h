@@ -5,6 +5,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,14 @@ db::ConnectionParams paramsFor(const QString& file);
 // database file a test area made for itself) to `target`.
 void copyTemplate(const QString& name, const QString& target);
 
+// Where attachments meet, a lock held by mistake fails the test after this
+// long instead of hanging it: the fixture's connections and the transactions
+// tests make with these options wait no longer.
+constexpr int kLockTimeoutSeconds = 20;
+db::TransactionOptions briefLockWait(db::TransactionOptions options = {});
+void briefLockWait(db::Connection& connection);  // its default transaction
+void briefLockWait(db::Transaction& transaction);
+
 class DatabaseTest : public ::testing::Test {
 protected:
     explicit DatabaseTest(QString templateName = "current") : template_(std::move(templateName)) {}
@@ -34,7 +43,7 @@ protected:
     db::Connection& conn() { return *conn_; }
     const QString& databaseFile() const { return file_; }
     db::ConnectionParams params() const { return paramsFor(file_); }
-    // A second, independent attachment to the same database.
+    // A second, independent attachment to the same database (brief lock waits).
     std::unique_ptr<db::Connection> newConnection() const;
     QString tempPath(const QString& name) const { return dir_.filePath(name); }
 

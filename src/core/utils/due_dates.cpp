@@ -40,7 +40,9 @@ Vencimientos CalculaVencimientos(double total, const QDate& base, const std::arr
         v.importes[0] = total;
     } else if (n == 2) {
         v.importes[0] = Redondea(total / 2);
-        v.importes[1] = total - v.importes[0];
+        // The rest as it stands (a total of more decimals keeps them), without
+        // the binary noise of the subtraction: 100.01 - 50.01 is 50.00.
+        v.importes[1] = RedondeaDecimales(total - v.importes[0], 10);
     } else {
         const double share = Redondea(total / n);
         double sum = 0;

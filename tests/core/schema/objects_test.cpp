@@ -102,7 +102,7 @@ TEST_F(SchemaObjectsTest, CountersNeverHandTheSameNumberToTwoAttachments) {
     numero("PEDIDO VENTAS");
     auto other = newConnection();
     // Both callers inside open transactions at the same moment.
-    db::Transaction ta(conn()), tb(*other);
+    db::Transaction ta(conn(), test::briefLockWait()), tb(*other, test::briefLockWait());
     ta.start();
     tb.start();
     const qint64 a = numero("PEDIDO VENTAS", nullptr, &ta)[0].asInt();
@@ -119,6 +119,7 @@ TEST_F(SchemaObjectsTest, CountersNeverHandTheSameNumberToTwoAttachments) {
         try {
             db::Connection c(params());
             c.open();
+            test::briefLockWait(c);
             for (int i = 0; i < n; ++i) {
                 const qint64 v = row("EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO ('PEDIDO VENTAS')", {}, &c)[0].asInt();
                 std::lock_guard<std::mutex> g(m);

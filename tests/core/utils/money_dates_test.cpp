@@ -100,6 +100,26 @@ TEST(CalculaVencimientos, SharesAndDueDates)
     EXPECT_EQ(two.importes[0], 50.0);
     EXPECT_EQ(two.importes[1], 50.0);
 
+    // An odd cent: the first instalment rounds up, the second is the rest.
+    struct Split { double total; int instalments; std::array<double, 5> shares; };
+    const Split splits[] = {
+        {100.01, 2, {50.01, 50.00}},
+        {0.01, 2, {0.01, 0.00}},
+        {99.999, 2, {50.00, 49.999}},          // the rest of two is not rounded
+        {-100.01, 2, {-50.01, -50.00}},
+        {100.01, 3, {33.34, 33.34, 33.33}},
+        {100.00, 4, {25.00, 25.00, 25.00, 25.00}},
+        {10.00, 3, {3.33, 3.33, 3.34}},
+        {0.05, 5, {0.01, 0.01, 0.01, 0.01, 0.01}},
+    };
+    for (const Split& c : splits) {
+        std::array<int, 5> plazos{};
+        for (int k = 0; k < c.instalments; ++k) plazos[k] = 30 * (k + 1);
+        const auto v = utils::CalculaVencimientos(c.total, base, plazos, {0, 0, 0});
+        ASSERT_EQ(v.numero, c.instalments) << c.total;
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(v.importes[k], c.shares[k]) << c.total << " / " << c.instalments << " #" << k;
+    }
+
     const auto one = utils::CalculaVencimientos(99.999, base, {30, 0, 0, 0, 0}, {0, 0, 0});
     EXPECT_EQ(one.numero, 1);
     EXPECT_EQ(one.importes[0], 99.999);  // a single instalment is the total as it stands

@@ -57,26 +57,36 @@ TEST(AlertWindow, AClickDismissesItAndADragKeepsItsPlace) {
     EXPECT_EQ(alert.pos(), place);
 }
 
+// The job itself never lets events run (a slow row here is plain work): only
+// the window's refresh can have handled what was posted meanwhile.
 TEST(ProgressWindow, ShowsWithoutBlockingAndRepaintsWhileTheJobRuns) {
     QWidget owner;
     owner.show();
     ui::ProgressWindow progress("Recalculando", &owner);
-    int timerTicks = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++timerTicks; });
-    tick.start(1);
+    int handled = 0;
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* n;
+        explicit PaintCounter(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*n;
+            return false;
+        }
+    } counter(&paints);
+    progress.installEventFilter(&counter);
 
     progress.start(50);
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), &progress);
     for (int i = 0; i < 50; ++i) {
+        QMetaObject::invokeMethod(&owner, [&] { ++handled; }, Qt::QueuedConnection);
         progress.setText(QString("Artículo %1").arg(i));
         progress.step();
-        QTest::qWait(2);  // a slow row of the job
         progress.refresh();
+        EXPECT_EQ(handled, i + 1) << "the posted event ran during the job";
     }
     EXPECT_EQ(progress.value(), 50);
-    EXPECT_GT(timerTicks, 0) << "events ran during the job";
+    EXPECT_GT(paints, 0) << "the window painted during the job";
     progress.finish();
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

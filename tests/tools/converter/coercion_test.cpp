@@ -31,6 +31,8 @@ TEST(Coercion, EverySourceType) {
         {"null text into integer", ParadoxType::Alpha, QVariant(), db::Type::Integer, A::Asigna, db::Value(0)},
         {"text not whole into integer", ParadoxType::Alpha, QString("12,5"), db::Type::Integer, A::Asigna, db::Value(0)},
         {"text into money", ParadoxType::Alpha, QString("1.234,50"), db::Type::Decimal, A::Asigna, db::Value(1234.5)},
+        {"decimal comma into money", ParadoxType::Alpha, QString("12,50"), db::Type::Decimal, A::Asigna, db::Value(12.5)},
+        {"negative decimal comma", ParadoxType::Alpha, QString("-0,75"), db::Type::Decimal, A::Asigna, db::Value(-0.75)},
         {"text with point into float", ParadoxType::Alpha, QString("0.25"), db::Type::Float, A::Asigna, db::Value(0.25)},
         {"empty text into date", ParadoxType::Alpha, QString(""), db::Type::Date, A::Omite, db::Value()},
         {"text into date", ParadoxType::Alpha, QString("15/03/2004"), db::Type::Date, A::Asigna, db::Value(fecha)},
