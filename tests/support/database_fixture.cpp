@@ -66,7 +66,6 @@ void DatabaseTest::SetUp() {
     }
     conn_ = std::make_unique<db::Connection>(params());
     DB_ASSERT_NO_THROW(conn_->open());
-    briefLockWait(*conn_);
 }
 
 void DatabaseTest::TearDown() {
@@ -77,7 +76,6 @@ void DatabaseTest::TearDown() {
 std::unique_ptr<db::Connection> DatabaseTest::newConnection() const {
     auto c = std::make_unique<db::Connection>(params());
     c->open();
-    briefLockWait(*c);
     return c;
 }
 

@@ -26,10 +26,10 @@ db::ConnectionParams paramsFor(const QString& file);
 // database file a test area made for itself) to `target`.
 void copyTemplate(const QString& name, const QString& target);
 
-// Where attachments meet, a lock held by mistake fails the test after this
-// long instead of hanging it: the fixture's connections and the transactions
-// tests make with these options wait no longer.
-constexpr int kLockTimeoutSeconds = 20;
+// Tests where attachments meet wait at most this long on a lock, so a lock
+// held by mistake fails the test instead of hanging it (the counter
+// procedures retry a conflict up to 100 times: keep it short).
+constexpr int kLockTimeoutSeconds = 1;
 db::TransactionOptions briefLockWait(db::TransactionOptions options = {});
 void briefLockWait(db::Connection& connection);  // its default transaction
 void briefLockWait(db::Transaction& transaction);
@@ -43,7 +43,7 @@ protected:
     db::Connection& conn() { return *conn_; }
     const QString& databaseFile() const { return file_; }
     db::ConnectionParams params() const { return paramsFor(file_); }
-    // A second, independent attachment to the same database (brief lock waits).
+    // A second, independent attachment to the same database.
     std::unique_ptr<db::Connection> newConnection() const;
     QString tempPath(const QString& name) const { return dir_.filePath(name); }
 
