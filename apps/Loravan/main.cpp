@@ -2,8 +2,8 @@
 // tables and settings into the Firebird database.
 
 #include "platform/db/environment.h"
-#include "platform/ui/translation.h"
 #include "platform/os/termination.h"
+#include "platform/ui/translation.h"
 #include "tools/converter/loravan_window.h"
 
 #include <QApplication>
