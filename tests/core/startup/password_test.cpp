@@ -101,10 +101,12 @@ TEST_F(Contrasenyas, ServerUserTakesAnyPasswordAndNeverShowsIt) {
     DB_ASSERT_NO_THROW(suya.open());
 
     // That user may not create users: the failure keeps the password out.
+    // The server checks the right when it applies the change, at commit.
     db::Transaction ts(suya);
     ts.start();
     try {
         CreaUsuarioServidor(suya, ts, "PRUEBA_OTRO", clave);
+        ts.commit();
         ADD_FAILURE() << "un usuario sin derechos creó otro";
     } catch (const db::Error& e) {
         EXPECT_FALSE(e.message().contains("O'Brien")) << e.message().toStdString();
@@ -112,7 +114,7 @@ TEST_F(Contrasenyas, ServerUserTakesAnyPasswordAndNeverShowsIt) {
         EXPECT_FALSE(e.statement().contains("Brien")) << e.statement().toStdString();
         EXPECT_FALSE(e.message().isEmpty());
     }
-    ts.rollback();
+    if (ts.isActive()) ts.rollback();
     suya.close();
     borra("PRUEBA_OTRO");
     borra("PRUEBA_COMILLAS");
