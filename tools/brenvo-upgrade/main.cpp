@@ -1,7 +1,8 @@
 // brenvo-upgrade FICHERO: brings a database to the current schema version
 // with the main program's own upgrade, without windows. FICHERO is a file
 // for the embedded engine, or SERVIDOR[/PUERTO]:FICHERO for a server (the
-// administrator's password in ISC_PASSWORD). Notices go to standard error.
+// administrator's password in ISC_PASSWORD). Notices, and a line before
+// each step, go to standard error.
 
 #include "core/schema/upgrade.h"
 #include "platform/db/connection.h"
@@ -44,7 +45,16 @@ int main(int argc, char** argv) {
     try {
         db::Connection conn(p);
         conn.open();
-        const schema::UpgradeReport r = schema::UpdateDatabase(conn);
+        schema::UpgradeOptions o;
+        o.onStep = [&err](int paso, int hechos, int total) {
+            err << QString::fromUtf8("Actualizando la base de datos a la versión %1 (paso %2 de %3)")
+                       .arg(paso)
+                       .arg(hechos + 1)
+                       .arg(total)
+                << "\n"
+                << Qt::flush;
+        };
+        const schema::UpgradeReport r = schema::UpdateDatabase(conn, o);
         conn.close();
         QTextStream(stdout) << "Versión encontrada " << r.versionFound << ", " << r.stepsRun.size()
                             << " pasos, versión " << r.versionStored << "\n";
