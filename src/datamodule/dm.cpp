@@ -232,7 +232,7 @@ void TDM::creaDatasets() {
             ds.setMaster(m, d.camposMaestro, d.camposDetalle);
         }
         if (d.autoPost)
-            ds.setHandler(db::DatasetEvent::BeforeClose, [this](db::Dataset& x) { TReparacionesBeforeClose(x); });
+            ds.addHandler(db::DatasetEvent::BeforeClose, [this](db::Dataset& x) { TReparacionesBeforeClose(x); });
     }
 
 #define DM_DATASET(clase, nombre, origen)                                                  \

@@ -7,6 +7,7 @@
 // at a start-up step goes into the hook methods of tsat_pasos.cpp.
 
 #include "core/startup/arranque.h"
+#include "platform/db/dataset.h"
 #include "workshop/botones_procesos.h"
 #include "workshop/mapa_teclas.h"
 
@@ -29,9 +30,6 @@ class TFiltroTeclado;
 class TFSelInformeFormato;
 class TModuloDatosSAT;
 
-namespace db {
-class Dataset;
-}
 namespace ui {
 class KeyFilter;
 class ToggleButtonPanel;
@@ -187,6 +185,7 @@ private:
     QWidget* filtroAvanzado_ = nullptr;              // goes onto the pages' "Filtro Avanzado"
     workshop::TablasTaller tablas_;
     ui::KeyFilter* teclas_ = nullptr;
+    std::vector<db::ScopedHandler> enganches_;  // the window's handlers on the data module's datasets
 };
 
 // The main window of the run.

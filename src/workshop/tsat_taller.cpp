@@ -163,16 +163,16 @@ void TSAT::CargaConfiguracionPanel() {
 }
 
 void TSAT::VinculaEventosReparaciones() {
-    DM->TReparaciones->setHandler(db::DatasetEvent::BeforeRefresh, [this](db::Dataset&) { RefresoReparaciones(); });
-    DM->TReparaciones->setHandler(db::DatasetEvent::AfterCancel, [this](db::Dataset&) {
-        lista_->DBGrid1()->setEnabled(true);
-    });
+    // Beside the data module's own handlers, after them; they go with the window.
+    enganches_.clear();
+    enganches_.emplace_back(*DM->TReparaciones, db::DatasetEvent::BeforeRefresh,
+                            [this](db::Dataset&) { RefresoReparaciones(); });
+    enganches_.emplace_back(*DM->TReparaciones, db::DatasetEvent::AfterCancel,
+                            [this](db::Dataset&) { lista_->DBGrid1()->setEnabled(true); });
     // After a save the list shows the saved order (a new one is not in it
     // yet). The rebuild waits for the save to end: it reopens the list the
     // order follows.
-    const db::DatasetHandler reglas = DM->TReparaciones->handler(db::DatasetEvent::AfterPost);
-    DM->TReparaciones->setHandler(db::DatasetEvent::AfterPost, [this, reglas](db::Dataset& d) {
-        if (reglas) reglas(d);
+    enganches_.emplace_back(*DM->TReparaciones, db::DatasetEvent::AfterPost, [this](db::Dataset& d) {
         const int numero = int(d["NUMERO"].asInt());
         if (numero == 0 || reconstruccionPendiente_) return;
         reconstruccionPendiente_ = true;

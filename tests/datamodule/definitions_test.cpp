@@ -180,9 +180,9 @@ TEST(Definiciones, MembersAndDataSourcesFollowTheDefinitions) {
     EXPECT_EQ(dm.TReparaciones->fieldByName("LKALMACEN").kind(), db::FieldKind::Lookup);
     EXPECT_EQ(dm.TLineasFactura->fieldByName("calPrecioIVA").kind(), db::FieldKind::Calculated);
     // The shared close rule is on the datasets marked so, and only there.
-    EXPECT_TRUE(bool(dm.TReparaciones->handler(db::DatasetEvent::BeforeClose)));
-    EXPECT_TRUE(bool(dm.TAperturasCajon->handler(db::DatasetEvent::BeforeClose)));
-    EXPECT_FALSE(bool(dm.TClientesDocumentos->handler(db::DatasetEvent::BeforeClose)));
+    EXPECT_TRUE(dm.TReparaciones->hasHandlers(db::DatasetEvent::BeforeClose));
+    EXPECT_TRUE(dm.TAperturasCajon->hasHandlers(db::DatasetEvent::BeforeClose));
+    EXPECT_FALSE(dm.TClientesDocumentos->hasHandlers(db::DatasetEvent::BeforeClose));
     int conRegla = 0;
     for (const auto& d : dm::Definiciones()) conRegla += d.autoPost;
     EXPECT_EQ(conRegla, 43);

@@ -29,7 +29,7 @@ protected:
         lineas_ = std::make_unique<db::TableDataset>(&conn(), "LINEAS_REPARACION");
         lineas_->setFilter("NUMERO = :N", {{"N", 10}});
         lineas_->open();
-        lineas_->setHandler(db::DatasetEvent::BeforePost, [this](db::Dataset& d) {
+        lineas_->addHandler(db::DatasetEvent::BeforePost, [this](db::Dataset& d) {
             repostadas_ << d["DESCONTAR"].asString();
         });
     }
@@ -114,7 +114,7 @@ TEST_F(FlujoTest, EfectosDeCadaProceso) {
 
 TEST_F(FlujoTest, UnaReglaQueRetieneElProcesoNoEnviaAvisos) {
     // A critical alert in the pre-save rule saves the order with its old process.
-    rep_->setHandler(db::DatasetEvent::BeforePost, [](db::Dataset& d) { d["PROCESO"].setAsInt(5); });
+    rep_->addHandler(db::DatasetEvent::BeforePost, [](db::Dataset& d) { d["PROCESO"].setAsInt(5); });
     EXPECT_FALSE(flujo().CambiaProceso(4));
     EXPECT_EQ(guardado("PROCESO").asInt(), 5);
     EXPECT_TRUE(avisos_.isEmpty());
@@ -174,7 +174,7 @@ TEST_F(FlujoTest, OperarioConLasEdicionesPendientes) {
 }
 
 TEST_F(FlujoTest, UnaLineaQueNoSeGuardaSeCancelaYElCambioSigue) {
-    lineas_->setHandler(db::DatasetEvent::BeforePost, [](db::Dataset& d) {
+    lineas_->addHandler(db::DatasetEvent::BeforePost, [](db::Dataset& d) {
         if (d["DESCRIPCION"].asString() == "cambiada") throw std::runtime_error("no");
     });
     lineas_->edit();

@@ -27,17 +27,17 @@ void releeArticulo(TDM& dm) {
 void dm::AreaArticulos::TArticulosBeforeEdit() { PrecioArticuloEditado = TArticulos->fieldByName("PRECIO").asDouble(); }
 
 void dm::AreaArticulos::InstalaReglasArticulos() {
-    dm::Encadena(*TArticulos, E::AfterInsert, [](db::Dataset& a) {
+    TArticulos->addHandler(E::AfterInsert, [](db::Dataset& a) {
         a.fieldByName("TIPO_IVA").setAsString(Parametros.TipoIVAFactura);
     });
-    dm::Encadena(*TArticulos, E::AfterOpen, [this](db::Dataset& a) {
+    TArticulos->addHandler(E::AfterOpen, [this](db::Dataset& a) {
         for (const char* campo : {"FECHA_ULTIMA_ENTRADA", "FECHA_ULTIMO_PEDIDO"})
             a.fieldByName(campo).setEditMask(utils::GetMascaraFecha());
         TFamilias->open();
     });
-    dm::Encadena(*TArticulos, E::AfterClose, [this](db::Dataset&) { TFamilias->close(); });
-    dm::Encadena(*TArticulos, E::BeforeEdit, [this](db::Dataset&) { TArticulosBeforeEdit(); });
-    dm::Encadena(*TArticulos, E::AfterPost, [this](db::Dataset& a) {
+    TArticulos->addHandler(E::AfterClose, [this](db::Dataset&) { TFamilias->close(); });
+    TArticulos->addHandler(E::BeforeEdit, [this](db::Dataset&) { TArticulosBeforeEdit(); });
+    TArticulos->addHandler(E::AfterPost, [this](db::Dataset& a) {
         const double precio = a.fieldByName("PRECIO").asDouble();
         if (precio != PrecioArticuloEditado) {
             PrecioArticuloEditado = precio;
@@ -46,7 +46,7 @@ void dm::AreaArticulos::InstalaReglasArticulos() {
         if (TEquivalentes->isActive() && !TEquivalentes->isEditing()) TEquivalentes->refresh();
         a.refresh();
     });
-    dm::Encadena(*TArticulos, E::CalcFields, [this](db::Dataset& a) {
+    TArticulos->addHandler(E::CalcFields, [this](db::Dataset& a) {
         const QString tipo = a.fieldByName("TIPO_IVA").asString();
         a.fieldByName("calNombreIVA").setValue(db::Query::scalar(
             DatabaseMAESTROS, "SELECT DESCRIPCION FROM TIPOS_DE_IVA WHERE TIPO = :TIPO", {{"TIPO", tipo}}));
@@ -72,26 +72,26 @@ void dm::AreaArticulos::InstalaReglasArticulos() {
         fila.refreshRecord();
         if (hojeando) releeArticulo(modulo);
     };
-    dm::Encadena(*TAlmacenes, E::BeforeEdit, releeFila);
-    dm::Encadena(*TAlmacenes, E::BeforeDelete, [this](db::Dataset& fila) {
+    TAlmacenes->addHandler(E::BeforeEdit, releeFila);
+    TAlmacenes->addHandler(E::BeforeDelete, [this](db::Dataset& fila) {
         if (fila.state() == db::DatasetState::Browse) releeArticulo(modulo);
         Hooks.RegistraIncidencia("FM", 0,
                                  "BORRADO " + fila.fieldByName("CODIGO_ARTICULO").asString() + " DEL ALMACEN " +
                                      fila.fieldByName("ALMACEN").asString(),
                                  true);
     });
-    dm::Encadena(*TAlmacenes, E::AfterPost, [this](db::Dataset&) { releeArticulo(modulo); });
-    dm::Encadena(*TAlmacenes, E::AfterDelete, [this](db::Dataset&) { releeArticulo(modulo); });
+    TAlmacenes->addHandler(E::AfterPost, [this](db::Dataset&) { releeArticulo(modulo); });
+    TAlmacenes->addHandler(E::AfterDelete, [this](db::Dataset&) { releeArticulo(modulo); });
     // A model row names its own article and model when it goes.
-    dm::Encadena(*TArtMod, E::BeforeEdit, releeFila);
-    dm::Encadena(*TArtMod, E::BeforeDelete, [this](db::Dataset& fila) {
+    TArtMod->addHandler(E::BeforeEdit, releeFila);
+    TArtMod->addHandler(E::BeforeDelete, [this](db::Dataset& fila) {
         Hooks.RegistraIncidencia("FM", 0,
                                  "BORRADO MODELO " + fila.fieldByName("MODELO").asString() + " DE " +
                                      fila.fieldByName("CODIGO_ARTICULO").asString(),
                                  true);
     });
 
-    dm::Encadena(*TTiendas, E::BeforeDelete, [this](db::Dataset& t) {
+    TTiendas->addHandler(E::BeforeDelete, [this](db::Dataset& t) {
         Hooks.RegistraIncidencia("FM", 0, "BORRADA TIENDA " + t.fieldByName("NOMBRE").asString(), true);
     });
 }

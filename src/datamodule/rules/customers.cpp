@@ -47,18 +47,18 @@ bool copiaFila(db::Query& q, db::Dataset& destino, const char* const (&campos)[N
 
 void dm::AreaClientes::InstalaReglasClientes() {
     using E = db::DatasetEvent;
-    TClientes->setHandler(E::AfterOpen, [this](db::Dataset& d) { TClientesAfterOpen(d); });
-    TClientes->setHandler(E::AfterInsert, [this](db::Dataset& d) { TClientesAfterInsert(d); });
-    TClientes->setHandler(E::BeforePost, [this](db::Dataset& d) { TClientesBeforePost(d); });
-    TClientes->setHandler(E::AfterPost, [this](db::Dataset& d) { TClientesAfterPost(d); });
-    TClientes->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TClientesBeforeDelete(d); });
-    TProveedores->setHandler(E::AfterInsert, [this](db::Dataset& d) { TProveedoresAfterInsert(d); });
-    TProveedores->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TProveedoresBeforeDelete(d); });
-    TUsuarios->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TUsuariosBeforeDelete(d); });
-    TAccesos->setHandler(E::AfterOpen, [this](db::Dataset& d) { TAccesosAfterOpen(d); });
-    TComerciales->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TComercialesBeforeDelete(d); });
-    TCondiciones->setHandler(E::BeforeDelete, [this](db::Dataset& d) { TCondicionesBeforeDelete(d); });
-    TAlmacenes->setHandler(E::AfterOpen, [this](db::Dataset& d) { TAlmacenesAfterOpen(d); });
+    TClientes->addHandler(E::AfterOpen, [this](db::Dataset& d) { TClientesAfterOpen(d); });
+    TClientes->addHandler(E::AfterInsert, [this](db::Dataset& d) { TClientesAfterInsert(d); });
+    TClientes->addHandler(E::BeforePost, [this](db::Dataset& d) { TClientesBeforePost(d); });
+    TClientes->addHandler(E::AfterPost, [this](db::Dataset& d) { TClientesAfterPost(d); });
+    TClientes->addHandler(E::BeforeDelete, [this](db::Dataset& d) { TClientesBeforeDelete(d); });
+    TProveedores->addHandler(E::AfterInsert, [this](db::Dataset& d) { TProveedoresAfterInsert(d); });
+    TProveedores->addHandler(E::BeforeDelete, [this](db::Dataset& d) { TProveedoresBeforeDelete(d); });
+    TUsuarios->addHandler(E::BeforeDelete, [this](db::Dataset& d) { TUsuariosBeforeDelete(d); });
+    TAccesos->addHandler(E::AfterOpen, [this](db::Dataset& d) { TAccesosAfterOpen(d); });
+    TComerciales->addHandler(E::BeforeDelete, [this](db::Dataset& d) { TComercialesBeforeDelete(d); });
+    TCondiciones->addHandler(E::BeforeDelete, [this](db::Dataset& d) { TCondicionesBeforeDelete(d); });
+    TAlmacenes->addHandler(E::AfterOpen, [this](db::Dataset& d) { TAlmacenesAfterOpen(d); });
     // Master tables ask before their edits are dropped; anything but Yes keeps them.
     const std::pair<db::Dataset*, const char*> preguntasCancelar[] = {
         {TCodigosPostales, "¿Anular los cambios efectuados?"}, {TComerciales, "Anular los cambios efectuados?"},
@@ -66,7 +66,7 @@ void dm::AreaClientes::InstalaReglasClientes() {
         {TCuentasRemesas, "¿Anular los cambios efectuados?"},  {TDocumentos, "Anular los cambios efectuados?"},
     };
     for (const auto& [ds, pregunta] : preguntasCancelar)
-        ds->setHandler(E::BeforeCancel, [texto = QString::fromUtf8(pregunta)](db::Dataset&) {
+        ds->addHandler(E::BeforeCancel, [texto = QString::fromUtf8(pregunta)](db::Dataset&) {
             if (!ui::Messages::askYes(texto)) throw db::Abort();
         });
     // Their deletions take their details along in one transaction.
@@ -74,8 +74,8 @@ void dm::AreaClientes::InstalaReglasClientes() {
                            static_cast<db::Dataset*>(TUsuarios), static_cast<db::Dataset*>(TComerciales),
                            static_cast<db::Dataset*>(TCondiciones)})
     {
-        d->setHandler(E::AfterDelete, [this](db::Dataset&) { modulo.Reparaciones().ConfirmaGuardado(); });
-        d->setHandler(E::DeleteError, [this](db::Dataset&) { modulo.Reparaciones().anulaGuardadoPendiente(); });
+        d->addHandler(E::AfterDelete, [this](db::Dataset&) { modulo.Reparaciones().ConfirmaGuardado(); });
+        d->addHandler(E::DeleteError, [this](db::Dataset&) { modulo.Reparaciones().anulaGuardadoPendiente(); });
     }
 }
 

@@ -45,7 +45,7 @@ void dm::AreaLineasStock::InstalaFamiliasDatasets() {
     };
     for (const auto& [ds, pregunta] : preguntas) {
         const QString texto = QString::fromUtf8(pregunta);
-        dm::Encadena(*ds, E::BeforeCancel, [texto](db::Dataset&) {
+        ds->addHandler(E::BeforeCancel, [texto](db::Dataset&) {
             if (!ui::Messages::askYes(texto)) throw db::Abort();
         });
     }
@@ -53,7 +53,7 @@ void dm::AreaLineasStock::InstalaFamiliasDatasets() {
     // Their own close rule: the auto-post alone.
     for (db::Dataset* ds : {static_cast<db::Dataset*>(TAlbSalida), static_cast<db::Dataset*>(TAlbProv),
                             static_cast<db::Dataset*>(TMargenes)})
-        dm::Encadena(*ds, E::BeforeClose, [](db::Dataset& x) { db::autoPostOnClose(x); });
+        ds->addHandler(E::BeforeClose, [](db::Dataset& x) { db::autoPostOnClose(x); });
 
     const Apertura aperturas[] = {
         {TMovimientos, {"FECHA"}},
@@ -80,7 +80,7 @@ void dm::AreaLineasStock::InstalaFamiliasDatasets() {
         {TAlbaranes, {"FECHA"}, false, true},
     };
     for (const Apertura& a : aperturas) {
-        dm::Encadena(*a.dataset, E::AfterOpen, [this, a](db::Dataset& ds) {
+        a.dataset->addHandler(E::AfterOpen, [this, a](db::Dataset& ds) {
             for (const QString& campo : a.fechas) ds.fieldByName(campo).setEditMask(utils::GetMascaraFecha());
             if (a.idOpcional)
                 if (db::Field* id = ds.findField("ID")) id->setRequired(false);
@@ -93,7 +93,7 @@ void dm::AreaLineasStock::InstalaFamiliasDatasets() {
             }
         });
     }
-    dm::Encadena(*TProveedores, E::AfterOpen, [](db::Dataset& ds) {
+    TProveedores->addHandler(E::AfterOpen, [](db::Dataset& ds) {
         if (db::Field* r = ds.findField("RIESGO")) r->setRequired(false);
     });
     // The remittance accounts' window shows the remittances' dates masked.
@@ -101,6 +101,6 @@ void dm::AreaLineasStock::InstalaFamiliasDatasets() {
         if (!TRemesas->isActive()) return;
         for (const char* campo : {"F_ENTRADA", "F_ABONO"}) TRemesas->fieldByName(campo).setEditMask(utils::GetMascaraFecha());
     };
-    dm::Encadena(*TRemesas, E::AfterOpen, fechasRemesas);
-    dm::Encadena(*TCuentasRemesas, E::AfterOpen, fechasRemesas);
+    TRemesas->addHandler(E::AfterOpen, fechasRemesas);
+    TCuentasRemesas->addHandler(E::AfterOpen, fechasRemesas);
 }

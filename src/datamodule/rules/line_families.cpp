@@ -232,18 +232,6 @@ void Reintenta(const std::function<void()>& trabajo) {
     }
 }
 
-void Encadena(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h) {
-    db::DatasetHandler antes = ds.handler(e);
-    if (!antes) {
-        ds.setHandler(e, std::move(h));
-        return;
-    }
-    ds.setHandler(e, [antes, h](db::Dataset& d) {
-        antes(d);
-        h(d);
-    });
-}
-
 QHash<QString, db::Value> LeeFila(TDM& dm, const QString& tabla, const db::Value& id) {
     QHash<QString, db::Value> fila;
     if (id.isNull()) return fila;
@@ -288,7 +276,7 @@ SinReglas::SinReglas(db::Dataset& ds, std::initializer_list<db::DatasetEvent> ev
 void BorraConLineas(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, const QString& pregunta,
                     std::function<void(db::Dataset&)> despues) {
     auto cambios = std::make_shared<std::vector<std::unique_ptr<CambioDocumento>>>();
-    Encadena(cabecera, db::DatasetEvent::BeforeDelete, [&dm, &lineas, pregunta, despues, cambios](db::Dataset& c) {
+    cabecera.addHandler(db::DatasetEvent::BeforeDelete, [&dm, &lineas, pregunta, despues, cambios](db::Dataset& c) {
         if (!pregunta.isEmpty() && !ui::Messages::askYes(pregunta)) throw db::Abort();
         auto cambio = std::make_unique<CambioDocumento>(dm);
         cambio->toca(c);
@@ -301,12 +289,12 @@ void BorraConLineas(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, const Q
         if (despues) despues(c);
         cambios->push_back(std::move(cambio));
     });
-    Encadena(cabecera, db::DatasetEvent::DeleteError, [cambios](db::Dataset&) {
+    cabecera.addHandler(db::DatasetEvent::DeleteError, [cambios](db::Dataset&) {
         if (cambios->empty()) return;
         cambios->back()->anula();
         cambios->pop_back();
     });
-    Encadena(cabecera, db::DatasetEvent::AfterDelete, [cambios](db::Dataset&) {
+    cabecera.addHandler(db::DatasetEvent::AfterDelete, [cambios](db::Dataset&) {
         if (cambios->empty()) return;
         std::unique_ptr<CambioDocumento> c = std::move(cambios->back());
         cambios->pop_back();
@@ -406,20 +394,20 @@ void instala(TDM& dm, const Familia& f) {
     db::TableDataset& ds = *f->lineas;
     TDM* d = &dm;
 
-    dm::Encadena(ds, E::BeforeInsert, [d, f](db::Dataset& x) {
+    ds.addHandler(E::BeforeInsert, [d, f](db::Dataset& x) {
         if (!f->restaurando && f->compruebaCambio) f->compruebaCambio(*d, x);
     });
-    dm::Encadena(ds, E::AfterInsert, [f](db::Dataset& x) {
+    ds.addHandler(E::AfterInsert, [f](db::Dataset& x) {
         if (f->restaurando || !f->descuentoCabecera || !Parametros.DescuentoALinea || !f->cabecera) return;
         if (f->cabecera->isActive()) x.fieldByName("DESCUENTO").setValue(f->cabecera->fieldByName("DESCUENTO").value());
     });
-    dm::Encadena(ds, E::BeforeEdit, [d, f](db::Dataset& x) {
+    ds.addHandler(E::BeforeEdit, [d, f](db::Dataset& x) {
         if (f->restaurando) return;
         // The user edits what is stored, not what the screen last showed.
         x.refreshRecord();
         if (f->compruebaCambio) f->compruebaCambio(*d, x);
     });
-    dm::Encadena(ds, E::BeforePost, [d, f](db::Dataset& x) {
+    ds.addHandler(E::BeforePost, [d, f](db::Dataset& x) {
         // A header still being entered is saved before its lines, by its own rules.
         if (f->cabecera && f->cabecera->isEditing() && enSuCabecera(*d, *f)) f->cabecera->post();
         FamiliaLineas::Operacion op;
@@ -440,12 +428,12 @@ void instala(TDM& dm, const Familia& f) {
         op.cabecera = cabecera;
         f->operaciones.push_back(std::move(op));
     });
-    dm::Encadena(ds, E::PostError, [f](db::Dataset&) {
+    ds.addHandler(E::PostError, [f](db::Dataset&) {
         if (f->operaciones.empty()) return;
         f->operaciones.back().cambio->anula();
         f->operaciones.pop_back();
     });
-    dm::Encadena(ds, E::AfterPost, [d, f](db::Dataset&) {
+    ds.addHandler(E::AfterPost, [d, f](db::Dataset&) {
         FamiliaLineas::Operacion op;
         if (!f->operaciones.empty()) {
             op = std::move(f->operaciones.back());
@@ -469,7 +457,7 @@ void instala(TDM& dm, const Familia& f) {
         }
         bloqueaAlmacen(*d, *f);
     });
-    dm::Encadena(ds, E::BeforeCancel, [f](db::Dataset& x) {
+    ds.addHandler(E::BeforeCancel, [f](db::Dataset& x) {
         if (f->restaurando) return;
         if (f->cancelarGuarda) {
             db::autoPostOnClose(x);
@@ -478,7 +466,7 @@ void instala(TDM& dm, const Familia& f) {
         if (!f->preguntaCancelar.isEmpty() && x.isEditing() && !ui::Messages::askYes(f->preguntaCancelar))
             throw db::Abort();
     });
-    dm::Encadena(ds, E::BeforeDelete, [d, f](db::Dataset& x) {
+    ds.addHandler(E::BeforeDelete, [d, f](db::Dataset& x) {
         FamiliaLineas::Operacion op;
         op.cambio = std::make_unique<CambioDocumento>(*d);
         if (f->cabecera) op.cambio->toca(*f->cabecera);
@@ -492,12 +480,12 @@ void instala(TDM& dm, const Familia& f) {
         }
         f->operaciones.push_back(std::move(op));
     });
-    dm::Encadena(ds, E::DeleteError, [f](db::Dataset&) {
+    ds.addHandler(E::DeleteError, [f](db::Dataset&) {
         if (f->operaciones.empty()) return;
         f->operaciones.back().cambio->anula();
         f->operaciones.pop_back();
     });
-    dm::Encadena(ds, E::AfterDelete, [d, f](db::Dataset& x) {
+    ds.addHandler(E::AfterDelete, [d, f](db::Dataset& x) {
         if (!f->operaciones.empty()) {
             FamiliaLineas::Operacion op = std::move(f->operaciones.back());
             f->operaciones.pop_back();
@@ -519,10 +507,10 @@ void instala(TDM& dm, const Familia& f) {
         }
         bloqueaAlmacen(*d, *f);
     });
-    dm::Encadena(ds, E::AfterOpen, [d, f](db::Dataset&) { bloqueaAlmacen(*d, *f); });
-    if (f->guardaAlCerrar) dm::Encadena(ds, E::BeforeClose, [](db::Dataset& x) { db::autoPostOnClose(x); });
+    ds.addHandler(E::AfterOpen, [d, f](db::Dataset&) { bloqueaAlmacen(*d, *f); });
+    if (f->guardaAlCerrar) ds.addHandler(E::BeforeClose, [](db::Dataset& x) { db::autoPostOnClose(x); });
     if (f->cabecera && (!f->almacenesCabecera.isEmpty() || f->alMoverCabecera))
-        dm::Encadena(*f->cabecera, E::AfterScroll, [d, f](db::Dataset&) { bloqueaAlmacen(*d, *f); });
+        f->cabecera->addHandler(E::AfterScroll, [d, f](db::Dataset&) { bloqueaAlmacen(*d, *f); });
 }
 
 }  // namespace

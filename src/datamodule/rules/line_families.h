@@ -147,9 +147,6 @@ struct FamiliaLineas {
 // of stock and accumulators go through it; it gives up after a few tries.
 void Reintenta(const std::function<void()>& trabajo);
 
-// Runs `h` after the handler the event already has.
-void Encadena(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h);
-
 // What the current record holds, stored fields only.
 QHash<QString, db::Value> valoresDe(const db::Dataset& ds);
 

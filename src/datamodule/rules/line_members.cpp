@@ -44,7 +44,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             l.dm.ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
-        dm::Encadena(*TLineasFactura, db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {
+        TLineasFactura->addHandler(db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {
             if (modulo.ModoTicketFacturas) x.fieldByName("TICKET").setAsInt(modulo.NumeroTicketFacturas);
         });
     }
@@ -233,7 +233,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.trasConfirmar = releeRemesas;
         RegistraFamiliaLineas(std::move(f));
         // A deleted bill's remittance shows its new totals too.
-        dm::Encadena(*TEfectos, db::DatasetEvent::AfterDelete, [this](db::Dataset&) {
+        TEfectos->addHandler(db::DatasetEvent::AfterDelete, [this](db::Dataset&) {
             if (TRemesas->isActive() && !TRemesas->isEditing()) TRemesas->refresh();
         });
     }

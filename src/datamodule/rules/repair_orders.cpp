@@ -53,34 +53,34 @@ void dm::AreaReparaciones::InstalaReglasReparaciones() {
 
     using E = db::DatasetEvent;
     db::Dataset& R = *TReparaciones;
-    R.setHandler(E::AfterOpen, [this](db::Dataset& d) { TReparacionesAfterOpen(d); });
-    R.setHandler(E::AfterInsert, [this](db::Dataset& d) { TReparacionesAfterInsert(d); });
-    R.setHandler(E::BeforeEdit, [this](db::Dataset& d) { TReparacionesBeforeEdit(d); });
-    R.setHandler(E::BeforePost, [this](db::Dataset& d) { TReparacionesBeforePost(d); });
-    R.setHandler(E::AfterPost, [this](db::Dataset& d) { TReparacionesAfterPost(d); });
-    R.setHandler(E::BeforeCancel, [this](db::Dataset& d) { TReparacionesBeforeCancel(d); });
-    R.setHandler(E::BeforeDelete, [this](db::Dataset& d) { TReparacionesBeforeDelete(d); });
-    R.setHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
+    R.addHandler(E::AfterOpen, [this](db::Dataset& d) { TReparacionesAfterOpen(d); });
+    R.addHandler(E::AfterInsert, [this](db::Dataset& d) { TReparacionesAfterInsert(d); });
+    R.addHandler(E::BeforeEdit, [this](db::Dataset& d) { TReparacionesBeforeEdit(d); });
+    R.addHandler(E::BeforePost, [this](db::Dataset& d) { TReparacionesBeforePost(d); });
+    R.addHandler(E::AfterPost, [this](db::Dataset& d) { TReparacionesAfterPost(d); });
+    R.addHandler(E::BeforeCancel, [this](db::Dataset& d) { TReparacionesBeforeCancel(d); });
+    R.addHandler(E::BeforeDelete, [this](db::Dataset& d) { TReparacionesBeforeDelete(d); });
+    R.addHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
     // The order's own write failed: what its rules wrote goes with it.
-    R.setHandler(E::PostError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
-    R.setHandler(E::DeleteError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
-    R.setHandler(E::AfterScroll, [this](db::Dataset& d) { TReparacionesAfterScroll(&d); });
-    R.setHandler(E::AfterClose, [this](db::Dataset& d) { TReparacionesAfterClose(d); });
-    R.setHandler(E::CalcFields, [this](db::Dataset& d) { TReparacionesCalcFields(d); });
+    R.addHandler(E::PostError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
+    R.addHandler(E::DeleteError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
+    R.addHandler(E::AfterScroll, [this](db::Dataset& d) { TReparacionesAfterScroll(&d); });
+    R.addHandler(E::AfterClose, [this](db::Dataset& d) { TReparacionesAfterClose(d); });
+    R.addHandler(E::CalcFields, [this](db::Dataset& d) { TReparacionesCalcFields(d); });
     connect(dsTReparaciones, &db::DataSource::recordChanged, this,
             [this](db::Field* f) { dsTReparacionesDataChange(f); });
 
-    TReparacionesIncidencias->setHandler(E::AfterInsert,
+    TReparacionesIncidencias->addHandler(E::AfterInsert,
                                          [this](db::Dataset& d) { TReparacionesIncidenciasAfterInsert(d); });
-    TReparacionesEstados->setHandler(E::AfterInsert, [this](db::Dataset& d) { TReparacionesEstadosAfterInsert(d); });
-    TReparacionesMovimientos->setHandler(E::AfterInsert,
+    TReparacionesEstados->addHandler(E::AfterInsert, [this](db::Dataset& d) { TReparacionesEstadosAfterInsert(d); });
+    TReparacionesMovimientos->addHandler(E::AfterInsert,
                                          [this](db::Dataset& d) { TReparacionesMovimientosAfterInsert(d); });
-    TReparacionesMovimientos->setHandler(E::AfterOpen,
+    TReparacionesMovimientos->addHandler(E::AfterOpen,
                                          [this](db::Dataset& d) { TReparacionesMovimientosAfterOpen(d); });
     for (db::Dataset* q : {static_cast<db::Dataset*>(QRep), static_cast<db::Dataset*>(qLineasReparacion),
                            static_cast<db::Dataset*>(qReparacionesIncidencias),
                            static_cast<db::Dataset*>(qReparacionesDocumentos)})
-        q->setHandler(E::AfterOpen, [this](db::Dataset& d) { QRepAfterOpen(d); });
+        q->addHandler(E::AfterOpen, [this](db::Dataset& d) { QRepAfterOpen(d); });
     InstalaLineasReparacion();
 }
 

@@ -45,7 +45,7 @@ void dm::AreaReparaciones::TReparacionesAfterClose(db::Dataset&) {
 void dm::AreaReparaciones::InstalaLineasReparacion() {
     using E = db::DatasetEvent;
     // Before the family's discount default.
-    dm::Encadena(*TLineasReparacion, E::AfterInsert, [](db::Dataset& L) {
+    TLineasReparacion->addHandler(E::AfterInsert, [](db::Dataset& L) {
         L["DESCONTAR"].setAsString("S");
         L["MOSTRAR"].setAsString("S");
     });
@@ -67,8 +67,8 @@ void dm::AreaReparaciones::InstalaLineasReparacion() {
     }
     // The order's warehouse follows whether it has lines.
     auto sigueOrden = [this](db::Dataset&) { TReparacionesAfterScroll(); };
-    dm::Encadena(*TLineasReparacion, E::AfterOpen, sigueOrden);
-    dm::Encadena(*TLineasReparacion, E::AfterDelete, sigueOrden);
+    TLineasReparacion->addHandler(E::AfterOpen, sigueOrden);
+    TLineasReparacion->addHandler(E::AfterDelete, sigueOrden);
 }
 
 void dm::AreaReparaciones::RefrescaTablas() {

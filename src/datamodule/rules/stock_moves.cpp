@@ -19,7 +19,7 @@ double oMenosUno(const Linea& l, const QString& campo) { return l.vacio(campo) ?
 }  // namespace
 
 void dm::AreaLineasStock::InstalaReglasAlmacen() {
-    dm::Encadena(*TAlbaranes, db::DatasetEvent::AfterInsert, [this](db::Dataset& a) {
+    TAlbaranes->addHandler(db::DatasetEvent::AfterInsert, [this](db::Dataset& a) {
         int numero = -1;
         if (!GetNumero("ALBARAN ALMACEN", numero)) {
             ui::Messages::error("No puedo obtener Número de Albarán");

@@ -278,7 +278,7 @@ void Dataset::computeCalc(Record& r) {
             slot = Value();
         }
     }
-    if (!handlers_[size_t(DatasetEvent::CalcFields)]) return;
+    if (!hasHandlers(DatasetEvent::CalcFields)) return;
     DatasetState prevState = state_;
     Record* prevRec = calcRecord_;
     state_ = DatasetState::Calc;
@@ -296,23 +296,69 @@ void Dataset::computeCalc(Record& r) {
 
 // ---- events and notifications ---------------------------------------------
 
-DatasetHandler Dataset::setHandler(DatasetEvent e, DatasetHandler h) {
-    DatasetHandler previous = std::move(handlers_[size_t(e)]);
-    handlers_[size_t(e)] = std::move(h);
-    if (e == DatasetEvent::CalcFields) {
-        for (auto& r : rows_) r.calcValid = false;
-        edit_.calcValid = false;
-        hasCalc_ = bool(handlers_[size_t(e)]) ||
-                   std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind_ != FieldKind::Data; });
+Dataset::HandlerId Dataset::addHandler(DatasetEvent e, DatasetHandler h) {
+    if (!h) return 0;
+    const HandlerId id = ++lastHandlerId_;
+    handlers_[size_t(e)].push_back(std::make_shared<HandlerSlot>(HandlerSlot{id, std::move(h)}));
+    handlersChanged(e);
+    return id;
+}
+
+void Dataset::removeHandler(HandlerId id) {
+    if (id == 0) return;
+    for (int e = 0; e < DatasetEventCount; ++e) {
+        HandlerList& list = handlers_[size_t(e)];
+        const auto it = std::find_if(list.begin(), list.end(), [id](const auto& s) { return s->id == id; });
+        if (it == list.end()) continue;
+        (*it)->live = false;  // a running event skips it from now on
+        list.erase(it);
+        handlersChanged(DatasetEvent(e));
+        return;
     }
-    return previous;
+}
+
+bool Dataset::suspended(DatasetEvent e, HandlerId id) const {
+    const auto& b = barriers_[size_t(e)];
+    return !b.empty() && id <= *std::max_element(b.begin(), b.end());
+}
+
+bool Dataset::hasHandlers(DatasetEvent e) const {
+    const HandlerList& list = handlers_[size_t(e)];
+    return std::any_of(list.begin(), list.end(), [&](const auto& s) { return !suspended(e, s->id); });
+}
+
+Dataset::HandlerId Dataset::suspendHandlers(DatasetEvent e) {
+    barriers_[size_t(e)].push_back(lastHandlerId_);
+    handlersChanged(e);
+    return lastHandlerId_;
+}
+
+void Dataset::resumeHandlers(DatasetEvent e, HandlerId barrier) {
+    auto& b = barriers_[size_t(e)];
+    if (const auto it = std::find(b.begin(), b.end(), barrier); it != b.end()) b.erase(it);
+    handlersChanged(e);
+}
+
+void Dataset::handlersChanged(DatasetEvent e) {
+    if (e != DatasetEvent::CalcFields) return;
+    for (auto& r : rows_) r.calcValid = false;
+    edit_.calcValid = false;
+    hasCalc_ = hasHandlers(e) ||
+               std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind_ != FieldKind::Data; });
 }
 
 void Dataset::fire(DatasetEvent e) {
-    const DatasetHandler& h = handlers_[size_t(e)];
-    if (!h) return;
-    DatasetHandler copy = h;  // the handler may replace itself
-    copy(*this);
+    const HandlerList& list = handlers_[size_t(e)];
+    if (list.empty()) return;
+    // The handlers may add or remove handlers: the event runs those it had.
+    if (list.size() == 1) {
+        const std::shared_ptr<HandlerSlot> s = list.front();
+        if (!suspended(e, s->id)) s->handler(*this);
+        return;
+    }
+    const HandlerList snapshot = list;
+    for (const auto& s : snapshot)
+        if (s->live && !suspended(e, s->id)) s->handler(*this);
 }
 
 // The error event's own failure must not hide the error being reported.
@@ -398,7 +444,7 @@ void Dataset::open() {
         resetAfterClose();
         throw;
     }
-    hasCalc_ = bool(handlers_[size_t(DatasetEvent::CalcFields)]) ||
+    hasCalc_ = hasHandlers(DatasetEvent::CalcFields) ||
                std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind_ != FieldKind::Data; });
     state_ = DatasetState::Browse;
     modified_ = false;
@@ -1125,6 +1171,15 @@ void autoPostOnClose(Dataset& ds) {
     if (idx.isEmpty()) return;
     Field* f = ds.findField(idx.first());
     if (f && !f->isNull()) ds.post();
+}
+
+HandlerHook::HandlerHook(Dataset& ds, DatasetEvent e, DatasetHandler h)
+    : ds_(&ds), e_(e), barrier_(ds.suspendHandlers(e)), id_(ds.addHandler(e, std::move(h))) {}
+
+HandlerHook::~HandlerHook() {
+    if (!ds_) return;
+    ds_->removeHandler(id_);
+    ds_->resumeHandlers(e_, barrier_);
 }
 
 }  // namespace db

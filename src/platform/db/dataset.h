@@ -157,10 +157,17 @@ public:
     bool masterChangePending() const { return masterTimer_.isActive(); }
 
     // ---- events ----------------------------------------------------------
-    // One handler per event; returns the handler it replaces so a window can
-    // restore it. A handler throwing Abort cancels a before-event's operation.
-    DatasetHandler setHandler(DatasetEvent e, DatasetHandler h);
-    const DatasetHandler& handler(DatasetEvent e) const { return handlers_[size_t(e)]; }
+    // An event runs every handler added to it, in the order added; rules and
+    // windows each add their own and none replaces another's. A handler
+    // throwing Abort cancels a before-event's operation and the handlers after
+    // it do not run. addHandler returns the handler's token for removeHandler
+    // (never 0); a handler may remove itself or another while the event runs,
+    // and one added meanwhile runs from the next event on.
+    using HandlerId = quint64;
+    HandlerId addHandler(DatasetEvent e, DatasetHandler h);
+    void removeHandler(HandlerId id);  // an unknown or spent token does nothing
+    // Whether the event would run a handler now.
+    bool hasHandlers(DatasetEvent e) const;
 
     // ---- bound controls --------------------------------------------------
     void disableControls();
@@ -295,7 +302,21 @@ private:
     mutable quint64 nextSerial_ = 1;
     quint64 dataVersion_ = 0;
 
-    std::array<DatasetHandler, DatasetEventCount> handlers_;
+    struct HandlerSlot {
+        HandlerId id;
+        DatasetHandler handler;
+        bool live = true;
+    };
+    using HandlerList = std::vector<std::shared_ptr<HandlerSlot>>;
+    friend class HandlerHook;
+    // Handlers up to `barrier` (the last token issued then) do not run until resumed.
+    HandlerId suspendHandlers(DatasetEvent e);
+    void resumeHandlers(DatasetEvent e, HandlerId barrier);
+    bool suspended(DatasetEvent e, HandlerId id) const;
+    void handlersChanged(DatasetEvent e);
+    std::array<HandlerList, DatasetEventCount> handlers_;
+    std::array<std::vector<HandlerId>, DatasetEventCount> barriers_;
+    HandlerId lastHandlerId_ = 0;
 
     std::vector<DataSource*> sources_;
     int controlsDisabled_ = 0;
@@ -322,19 +343,48 @@ private:
     QHash<QString, LookupIndex> lookupIndexes_;
 };
 
-// Restores the replaced handler when it goes out of scope.
+// While it lives, `h` (nothing when empty) runs for the event instead of
+// the handlers added before it; handlers added after it run as usual. Tests
+// and rules use it to run an operation without the rules of that event.
 class HandlerHook {
 public:
-    HandlerHook(Dataset& ds, DatasetEvent e, DatasetHandler h)
-        : ds_(&ds), e_(e), previous_(ds.setHandler(e, std::move(h))) {}
-    ~HandlerHook() { if (ds_) ds_->setHandler(e_, previous_); }
+    HandlerHook(Dataset& ds, DatasetEvent e, DatasetHandler h);
+    ~HandlerHook();
     HandlerHook(const HandlerHook&) = delete;
     HandlerHook& operator=(const HandlerHook&) = delete;
 
 private:
     QPointer<Dataset> ds_;
     DatasetEvent e_;
-    DatasetHandler previous_;
+    Dataset::HandlerId barrier_;
+    Dataset::HandlerId id_ = 0;
+};
+
+// A handler that goes when its holder goes (or when the dataset went first):
+// a window keeps its handlers on the data module's datasets this way.
+class ScopedHandler {
+public:
+    ScopedHandler() = default;
+    ScopedHandler(Dataset& ds, DatasetEvent e, DatasetHandler h) : ds_(&ds), id_(ds.addHandler(e, std::move(h))) {}
+    ~ScopedHandler() { reset(); }
+    ScopedHandler(ScopedHandler&& o) noexcept : ds_(o.ds_), id_(o.id_) { o.id_ = 0; }
+    ScopedHandler& operator=(ScopedHandler&& o) noexcept {
+        if (this != &o) {
+            reset();
+            ds_ = o.ds_;
+            id_ = o.id_;
+            o.id_ = 0;
+        }
+        return *this;
+    }
+    void reset() {
+        if (ds_ && id_) ds_->removeHandler(id_);
+        id_ = 0;
+    }
+
+private:
+    QPointer<Dataset> ds_;
+    Dataset::HandlerId id_ = 0;
 };
 
 // Keeps bound controls quiet during a batch; tells them at the end.

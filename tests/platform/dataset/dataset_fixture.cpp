@@ -97,7 +97,7 @@ EventLog::EventLog(db::Dataset& ds) {
     for (int i = 0; i < db::DatasetEventCount; ++i) {
         auto e = db::DatasetEvent(i);
         if (e == db::DatasetEvent::CalcFields) continue;
-        ds.setHandler(e, [this, e](db::Dataset&) { log_ << db::eventName(e); });
+        ds.addHandler(e, [this, e](db::Dataset&) { log_ << db::eventName(e); });
     }
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 using db::DatasetEvent;
 using db::DatasetState;
+using db::Dataset;
 
 class DatasetEventsTest : public test::DatasetTest {
 protected:
@@ -67,11 +68,11 @@ TEST_F(DatasetEventsTest, BeforePostRunsBeforeTheRequiredFieldCheck) {
     ds.open();
     ASSERT_TRUE(ds["NUMERO"].isRequired());
     ds.append();
-    ds.setHandler(DatasetEvent::BeforePost, [](db::Dataset& d) { d["NUMERO"].setAsInt(7); });
+    const auto numera = ds.addHandler(DatasetEvent::BeforePost, [](db::Dataset& d) { d["NUMERO"].setAsInt(7); });
     DB_ASSERT_NO_THROW(ds.post());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = 7").asInt(), 1);
 
-    ds.setHandler(DatasetEvent::BeforePost, nullptr);
+    ds.removeHandler(numera);
     ds.append();
     try {
         ds.post();
@@ -122,9 +123,9 @@ TEST_F(DatasetEventsTest, AbortInABeforeHandlerCancelsTheOperation) {
         SCOPED_TRACE(db::eventName(c.event));
         db::TableDataset ds(&conn(), "CABECERAS");
         if (c.prepare) c.prepare(ds);
-        ds.setHandler(c.event, [](db::Dataset&) { throw db::Abort(); });
+        const auto aborta = ds.addHandler(c.event, [](db::Dataset&) { throw db::Abort(); });
         EXPECT_THROW(c.op(ds), db::Abort);
-        ds.setHandler(c.event, nullptr);
+        ds.removeHandler(aborta);
         c.check(ds);
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS").asInt(), 2);
@@ -170,7 +171,7 @@ TEST_F(DatasetEventsTest, OtherExceptionsReachTheCallerWithTheirMessage) {
     ds.open();
     ds.edit();
     ds["NOMBRE"].setAsString("X");
-    ds.setHandler(DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Error("La Marca, Tipo y Modelo introducidos no existen."); });
+    const auto regla = ds.addHandler(DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Error("La Marca, Tipo y Modelo introducidos no existen."); });
     try {
         ds.post();
         FAIL();
@@ -179,7 +180,7 @@ TEST_F(DatasetEventsTest, OtherExceptionsReachTheCallerWithTheirMessage) {
     }
     EXPECT_EQ(ds.state(), DatasetState::Edit);
     // A database error in the post itself keeps the edit too.
-    ds.setHandler(DatasetEvent::BeforePost, nullptr);
+    ds.removeHandler(regla);
     conn().execute("DELETE FROM CABECERAS WHERE NUMERO = 1");
     try {
         ds.post();
@@ -191,17 +192,98 @@ TEST_F(DatasetEventsTest, OtherExceptionsReachTheCallerWithTheirMessage) {
     EXPECT_EQ(ds["NOMBRE"].asString(), "X");
 }
 
-TEST_F(DatasetEventsTest, HandlersAreReplacedAndRestored) {
+// Every handler of an event runs, in the order added, whoever added it and
+// whenever; each goes by its own token.
+TEST_F(DatasetEventsTest, SeveralHandlersRunInTheOrderAddedAndGoByTheirToken) {
     db::TableDataset ds(&conn(), "CABECERAS");
     QStringList log;
-    ds.setHandler(DatasetEvent::AfterScroll, [&](db::Dataset&) { log << "modulo"; });
+    auto anota = [&](const char* quien) { return [&log, quien](db::Dataset&) { log << quien; }; };
+    const auto regla = ds.addHandler(DatasetEvent::AfterScroll, anota("regla"));
     ds.open();
+    log.clear();
+    const auto ventana = ds.addHandler(DatasetEvent::AfterScroll, anota("ventana"));
+    const auto otra = ds.addHandler(DatasetEvent::AfterScroll, anota("otra"));
+    EXPECT_NE(regla, 0u);
+    EXPECT_EQ(ds.addHandler(DatasetEvent::AfterScroll, {}), 0u) << "an empty handler is not added";
+    ds.next();
+    EXPECT_EQ(log, QStringList({"regla", "ventana", "otra"}));
+
+    log.clear();
+    ds.removeHandler(ventana);
+    ds.removeHandler(ventana);  // spent: nothing
+    ds.removeHandler(0);
+    ds.prior();
+    EXPECT_EQ(log, QStringList({"regla", "otra"}));
+
+    // A handler that removes a later one and adds another: the removed one
+    // does not run now, the added one runs from the next event on.
+    log.clear();
+    Dataset::HandlerId nueva = 0;
+    const auto cambia = ds.addHandler(DatasetEvent::AfterScroll, [&](db::Dataset&) {
+        log << "cambia";
+        if (nueva) return;
+        ds.removeHandler(otra);
+        nueva = ds.addHandler(DatasetEvent::AfterScroll, anota("nueva"));
+    });
+    ds.removeHandler(regla);
+    const auto ultima = ds.addHandler(DatasetEvent::AfterScroll, anota("ultima"));
+    ds.next();
+    EXPECT_EQ(log, QStringList({"otra", "cambia", "ultima"}));
+    log.clear();
+    ds.prior();
+    EXPECT_EQ(log, QStringList({"cambia", "ultima", "nueva"}));
+    EXPECT_TRUE(ds.hasHandlers(DatasetEvent::AfterScroll));
+    for (auto id : {cambia, ultima, nueva}) ds.removeHandler(id);
+    EXPECT_FALSE(ds.hasHandlers(DatasetEvent::AfterScroll));
+
+    // An abort stops the handlers after it with the operation.
+    log.clear();
+    ds.addHandler(DatasetEvent::BeforeScroll, [](db::Dataset&) { throw db::Abort(); });
+    ds.addHandler(DatasetEvent::BeforeScroll, anota("despues"));
+    EXPECT_THROW(ds.next(), db::Abort);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(ds["NUMERO"].asInt(), 1);
+}
+
+// A hook runs its handler instead of those added before it while it lives;
+// handlers added meanwhile run too, and hooks nest.
+TEST_F(DatasetEventsTest, AHookStandsInForTheEarlierHandlersWhileItLives) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    QStringList log;
+    ds.addHandler(DatasetEvent::AfterScroll, [&](db::Dataset&) { log << "modulo"; });
+    ds.open();
+    log.clear();
     {
         db::HandlerHook hook(ds, DatasetEvent::AfterScroll, [&](db::Dataset&) { log << "ventana"; });
+        db::ScopedHandler despues(ds, DatasetEvent::AfterScroll, [&](db::Dataset&) { log << "despues"; });
+        ds.next();
+        {
+            db::HandlerHook sinNada(ds, DatasetEvent::AfterScroll, {});
+            EXPECT_FALSE(ds.hasHandlers(DatasetEvent::AfterScroll));
+            ds.prior();
+        }
         ds.next();
     }
     ds.prior();
-    EXPECT_EQ(log, QStringList({"modulo", "ventana", "modulo"}));
+    EXPECT_EQ(log, QStringList({"ventana", "despues", "ventana", "despues", "modulo"}));
+}
+
+// Calculated values follow the calculation handlers added, removed or stood in for.
+TEST_F(DatasetEventsTest, CalculatedFieldsFollowTheirHandlers) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.addCalculatedField("DOBLE", db::FieldType::Integer);
+    const auto dobla = ds.addHandler(DatasetEvent::CalcFields, [](db::Dataset& d) {
+        d["DOBLE"].setAsInt(d["NUMERO"].asInt() * 2);
+    });
+    ds.open();
+    EXPECT_EQ(ds["DOBLE"].asInt(), 2);
+    {
+        db::HandlerHook otra(ds, DatasetEvent::CalcFields, [](db::Dataset& d) { d["DOBLE"].setAsInt(-1); });
+        EXPECT_EQ(ds["DOBLE"].asInt(), -1);
+    }
+    EXPECT_EQ(ds["DOBLE"].asInt(), 2);
+    ds.removeHandler(dobla);
+    EXPECT_TRUE(ds["DOBLE"].isNull());
 }
 
 // Master and detail as the document rules use them: the header keeps a
@@ -218,17 +300,18 @@ protected:
         lines->setMaster(headerSource.get(), "NUMERO", "CABECERA");
         lines->addField("ID", db::FieldType::Integer).setKey().setGenerator("LINEAS_ID_GEN");
         // Reverse-on-edit, apply-after-save.
-        lines->setHandler(DatasetEvent::BeforeDelete, [this](db::Dataset& l) {
+        auto reverse = [this](db::Dataset& l) {
             if (l.state() != DatasetState::Browse) return;
             header->edit();
             (*header)["BRUTO"].setAsMoney(db::Decimal{(*header)["BRUTO"].asMoney().units - l["IMPORTE"].asMoney().units, 4});
             header->post();
-        });
-        lines->setHandler(DatasetEvent::BeforeEdit, [this](db::Dataset& l) {
+        };
+        lines->addHandler(DatasetEvent::BeforeDelete, reverse);
+        lines->addHandler(DatasetEvent::BeforeEdit, [reverse](db::Dataset& l) {
             l.refreshRecord();
-            lines->handler(DatasetEvent::BeforeDelete)(l);
+            reverse(l);
         });
-        lines->setHandler(DatasetEvent::AfterPost, [this](db::Dataset& l) {
+        lines->addHandler(DatasetEvent::AfterPost, [this](db::Dataset& l) {
             header->edit();
             (*header)["BRUTO"].setAsMoney(db::Decimal{(*header)["BRUTO"].asMoney().units + l["IMPORTE"].asMoney().units, 4});
             header->post();
@@ -273,7 +356,7 @@ TEST_F(ReentrancyTest, DetailRulesEditTheMasterAndKeepItsRunningTotal) {
 }
 
 TEST_F(ReentrancyTest, AnAfterPostThatAddsARowLeavesThatRowCurrent) {
-    lines->setHandler(DatasetEvent::AfterPost, [](db::Dataset& l) {
+    db::HandlerHook onlyThis(*lines, DatasetEvent::AfterPost, [](db::Dataset& l) {
         if (l["CODIGO"].asString() != "TV") return;
         l.append();
         l["CODIGO"].setAsString("TV-PORTES");
@@ -294,12 +377,8 @@ TEST_F(ReentrancyTest, AMasterDeletesItsDetailsThroughTheirRules) {
     addLine("C", 5);
     header->first();
     int detailDeletes = 0;
-    auto lineRule = lines->handler(DatasetEvent::BeforeDelete);
-    lines->setHandler(DatasetEvent::BeforeDelete, [&](db::Dataset& l) {
-        ++detailDeletes;
-        lineRule(l);
-    });
-    header->setHandler(DatasetEvent::BeforeDelete, [this](db::Dataset&) {
+    lines->addHandler(DatasetEvent::BeforeDelete, [&](db::Dataset&) { ++detailDeletes; });
+    header->addHandler(DatasetEvent::BeforeDelete, [this](db::Dataset&) {
         while (!lines->isEmpty()) lines->deleteRecord();
     });
     DB_ASSERT_NO_THROW(header->deleteRecord());
@@ -314,7 +393,7 @@ TEST_F(ReentrancyTest, AMasterDeletesItsDetailsThroughTheirRules) {
 
 TEST_F(DatasetEventsTest, ABeforeEditThatReReadsTheRowEditsWhatIsStored) {
     db::TableDataset ds(&conn(), "CABECERAS");
-    ds.setHandler(DatasetEvent::BeforeEdit, [](db::Dataset& d) { d.refreshRecord(); });
+    ds.addHandler(DatasetEvent::BeforeEdit, [](db::Dataset& d) { d.refreshRecord(); });
     ds.open();
     auto other = newConnection();
     other->execute("UPDATE CABECERAS SET NOMBRE = 'CAMBIADO', BRUTO = BRUTO + 1 WHERE NUMERO = 1");
@@ -334,7 +413,7 @@ TEST_F(DatasetEventsTest, ABeforeEditThatReReadsTheRowEditsWhatIsStored) {
 
 TEST_F(DatasetEventsTest, AnAfterPostThatRefreshesItsOwnDataset) {
     db::TableDataset ds(&conn(), "CABECERAS");
-    ds.setHandler(DatasetEvent::AfterPost, [](db::Dataset& d) { d.refresh(); });
+    ds.addHandler(DatasetEvent::AfterPost, [](db::Dataset& d) { d.refresh(); });
     ds.open();
     auto other = newConnection();
     other->execute("INSERT INTO CABECERAS (NUMERO, NOMBRE) VALUES (3, 'TRES')");

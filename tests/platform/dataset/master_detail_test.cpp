@@ -138,7 +138,7 @@ TEST_F(MasterDetailTest, CalculatedFieldsAreComputedForEveryRowShown) {
     int calls = 0;
     lines->setMaster(nullptr, {});
     lines->addCalculatedField("calCodigo", FieldType::String, 40);
-    lines->setHandler(DatasetEvent::CalcFields, [&](db::Dataset& d) {
+    lines->addHandler(DatasetEvent::CalcFields, [&](db::Dataset& d) {
         ++calls;
         d["calCodigo"].setAsString(d["CODIGO"].asString().toLower());
     });

@@ -223,7 +223,7 @@ TEST_F(DatasetWritesTest, FieldsDeclaredAndFromTheTable) {
     db::TableDataset ds(&conn(), "CABECERAS");
     ds.addField("NOMBRE", FieldType::String, 50).setDisplayLabel("Cliente").setDisplayWidth(30).setRequired();
     ds.addCalculatedField("calDoble", FieldType::Money);
-    ds.setHandler(DatasetEvent::CalcFields, [](db::Dataset& d) {
+    ds.addHandler(DatasetEvent::CalcFields, [](db::Dataset& d) {
         d["calDoble"].setAsMoney(db::Decimal{d["BRUTO"].asMoney().units * 2, 4});
     });
     ds.open();
@@ -285,7 +285,7 @@ TEST_F(DatasetWritesTest, FieldsDeclaredAndFromTheTable) {
 
 TEST_F(DatasetWritesTest, TheCloseRulePostsWhenTheIndexKeyIsSet) {
     db::TableDataset ds(&conn(), "CABECERAS");
-    ds.setHandler(DatasetEvent::BeforeClose, db::autoPostOnClose);
+    ds.addHandler(DatasetEvent::BeforeClose, db::autoPostOnClose);
     ds.open();
     ds.append();
     ds["NUMERO"].setAsInt(5);

@@ -117,7 +117,7 @@ TEST(BoundEditors, ARuleRefusingTheEditPutsTheValueBack) {
     n.showActive();
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Error, "Albarán facturado. No se puede modificar.", ui::Result::Ok);
-    n.ds.setHandler(db::DatasetEvent::BeforeEdit, [](db::Dataset&) {
+    n.ds.addHandler(db::DatasetEvent::BeforeEdit, [](db::Dataset&) {
         throw db::Error("Albarán facturado. No se puede modificar.");
     });
     Note::type(name, "X");

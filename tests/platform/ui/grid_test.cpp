@@ -56,7 +56,7 @@ struct Lines {
         lines.addLookupField("calPAGO", FieldType::String, 40, "PAGO", forms, "FORMA_PAGO", "DESCRIPCION")
             .setDisplayLabel("Forma de pago");
         lines.addCalculatedField("calIMPORTE", FieldType::Money).setDisplayLabel("Importe");
-        lines.setHandler(db::DatasetEvent::CalcFields, [](db::Dataset& ds) {
+        lines.addHandler(db::DatasetEvent::CalcFields, [](db::Dataset& ds) {
             ds["calIMPORTE"].setAsDouble(ds["UNIDADES"].asDouble() * ds["PRECIO"].asDouble());
         });
         lines.appendRecord({db::Decimal{2000, 3}, "FLY-32A", db::Value::money(38.5), true, "RECIBO", {}});
@@ -148,11 +148,11 @@ TEST(DatasetModel, EditsInPlaceGoThroughTheDatasetAndItsRules) {
     f.lines.post();
 
     // A rule that cancels the edit: nothing written, nothing said.
-    f.lines.setHandler(db::DatasetEvent::BeforeEdit, [](db::Dataset&) { throw db::Abort(); });
+    const auto cancela = f.lines.addHandler(db::DatasetEvent::BeforeEdit, [](db::Dataset&) { throw db::Abort(); });
     EXPECT_FALSE(m.setData(m.index(0, col(m, "CODIGO_RECAMBIO")), "OTRO"));
     EXPECT_EQ(f.lines.state(), db::DatasetState::Browse);
     EXPECT_EQ(m.index(0, col(m, "CODIGO_RECAMBIO")).data().toString(), "FLY-32A");
-    f.lines.setHandler(db::DatasetEvent::BeforeEdit, {});
+    f.lines.removeHandler(cancela);
 
     // A value the field cannot take is refused with a message.
     msgs.acknowledgeNotices();
@@ -254,7 +254,7 @@ TEST(DataGrid, PostsWhenTheFocusLeavesItAndKeepsTheEditWhenARuleRefuses) {
     EXPECT_EQ(w.f.lines.state(), db::DatasetState::Browse) << "posted on leaving the grid";
     EXPECT_EQ(w.f.lines["CODIGO_RECAMBIO"].asString(), "X");
 
-    w.f.lines.setHandler(db::DatasetEvent::BeforePost, [](db::Dataset&) {
+    const auto facturado = w.f.lines.addHandler(db::DatasetEvent::BeforePost, [](db::Dataset&) {
         throw db::Error("Albarán facturado. No se puede modificar.");
     });
     msgs.expect(ui::MessageKind::Error, "Albarán facturado. No se puede modificar.", ui::Result::Ok);
@@ -263,7 +263,7 @@ TEST(DataGrid, PostsWhenTheFocusLeavesItAndKeepsTheEditWhenARuleRefuses) {
     w.before->setFocus();
     EXPECT_EQ(w.f.lines.state(), db::DatasetState::Edit) << "the edit goes on";
     EXPECT_EQ(w.f.lines["CODIGO_RECAMBIO"].asString(), "Y");
-    w.f.lines.setHandler(db::DatasetEvent::BeforePost, {});
+    w.f.lines.removeHandler(facturado);
     w.f.lines.cancel();
 }
 

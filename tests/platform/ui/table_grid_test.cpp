@@ -104,7 +104,7 @@ TEST_F(TableGrid, EditsInPlaceReachTheTableUnlessARuleStopsThePost) {
     EXPECT_EQ(conn().scalar("SELECT DESCRIPCION FROM ARTICULOS_T WHERE CODIGO = '00003'").asString(),
               "Mando a distancia");
 
-    table.setHandler(db::DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Abort(); });
+    const auto cancela = table.addHandler(db::DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Abort(); });
     ASSERT_TRUE(model.setData(model.index(3, text), "Otro texto"));
     grid.setCurrentIndex(model.index(4, text));
     EXPECT_EQ(grid.currentIndex().row(), 3) << "the grid stays on the record";
@@ -112,6 +112,6 @@ TEST_F(TableGrid, EditsInPlaceReachTheTableUnlessARuleStopsThePost) {
     EXPECT_EQ(conn().scalar("SELECT DESCRIPCION FROM ARTICULOS_T WHERE CODIGO = '00004'").asString(),
               "Artículo 4");
     EXPECT_EQ(msgs.count(), 0) << "an aborting rule says nothing";
-    table.setHandler(db::DatasetEvent::BeforePost, {});
+    table.removeHandler(cancela);
     table.cancel();
 }
