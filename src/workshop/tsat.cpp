@@ -13,6 +13,7 @@
 #include "core/utils/messages.h"
 #include "datamodule/dm.h"
 #include "platform/ui/messages.h"
+#include "workshop/editing/paginas_orden.h"
 #include "workshop/modulo_datos.h"
 
 #include <QGuiApplication>
@@ -65,6 +66,23 @@ QLineEdit* edicion(const QString& nombre, const QString& texto) {
     e->setFixedWidth(56);
     return e;
 }
+
+// The start-up's face of the window: the top bar's controls, and the
+// order's number and notes on the pages.
+class ArranqueTSAT : public VentanaArranque {
+public:
+    explicit ArranqueTSAT(TSAT& w) : w_(w) {}
+    QWidget* ventana() override { return &w_; }
+    QLineEdit* edicionMaximoReparaciones() override { return w_.eNumeroReparaciones; }
+    QLineEdit* edicionDiasReparaciones() override { return w_.eDiasReparaciones; }
+    QWidget* panelFiltro() override { return w_.PanelFiltro; }
+    QAbstractButton* botonEntregadas() override { return w_.sbEntregadas; }
+    QWidget* edicionNumero() override { return w_.paginas() ? w_.paginas()->control("NUMERO") : nullptr; }
+    QWidget* memoNotas() override { return w_.paginas() ? w_.paginas()->control("NOTAS") : nullptr; }
+
+private:
+    TSAT& w_;
+};
 
 }  // namespace
 
@@ -166,7 +184,8 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     SAT = this;
     // The key filter works from the first line of the start-up on.
     filtro_ = new TFiltroTeclado(this);
-    TArranque a(this, std::move(entorno));
+    ArranqueTSAT ventana(*this);
+    TArranque a(&ventana, std::move(entorno));
     a.creaModuloDatos = [this]() -> ModuloDatosArranque* {
         dm_ = std::make_unique<TModuloDatosSAT>(this);
         InstalaGanchosReglas();

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -223,6 +224,29 @@ TEST_F(TSATTest, StartUpLoadsTheClaimModelsAndTheLineGridLayouts) {
     // The line grids got their layout files, and with them their pop-up.
     for (workshop::GridOrden g : {workshop::GridOrden::LineasPresupuesto, workshop::GridOrden::LineasReparacion})
         EXPECT_TRUE(paginas->grid(g)->layoutMenu()) << int(g);
+}
+
+// The settings "number read-only" and "notes visible" reach the order's
+// number edit and notes memo of the real pages.
+TEST_F(TSATTest, StartUpAppliesTheNumberAndNotesSettingsToThePages) {
+    struct Caso {
+        bool resguardoEditable;
+        bool notasVisibles;
+    };
+    for (const Caso& c : {Caso{false, false}, Caso{true, true}, Caso{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "editable " << c.resguardoEditable << " notas " << c.notasVisibles);
+        sql("UPDATE PARAMETROS SET RESGUARDOEDITABLE = :R WHERE ID = 0", {{"R", c.resguardoEditable}});
+        sql("UPDATE OR INSERT INTO PARAMETROS_USUARIO (USUARIO, NOTASVISIBLES) VALUES (:U, :N) MATCHING (USUARIO)",
+            {{"U", usuario_}, {"N", c.notasVisibles}});
+        ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+        auto* numero = qobject_cast<QLineEdit*>(sat_->paginas()->control("NUMERO"));
+        QWidget* notas = sat_->paginas()->control("NOTAS");
+        ASSERT_TRUE(numero && notas);
+        EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
+        EXPECT_EQ(notas->isHidden(), !c.notasVisibles);
+        EXPECT_EQ(sat_->eNumeroReparaciones->text(), QString::number(Parametros.Max_Records));
+        sat_.reset();
+    }
 }
 
 TEST_F(TSATTest, RulesAskTheirQuestionsThroughTheWindowsOfTheMainWindow) {

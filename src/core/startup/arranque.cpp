@@ -149,7 +149,8 @@ EntornoArranque EntornoArranque::programa() {
     return e;
 }
 
-TArranque::TArranque(QWidget* ventana, EntornoArranque entorno) : ventana_(ventana), entorno_(std::move(entorno)) {
+TArranque::TArranque(VentanaArranque* ventana, EntornoArranque entorno)
+    : principal_(ventana), ventana_(ventana ? ventana->ventana() : nullptr), entorno_(std::move(entorno)) {
     if (entorno_.rutaPrograma.isEmpty()) entorno_.rutaPrograma = GetDirectorioPrograma() + NombrePrograma();
 }
 
@@ -164,10 +165,6 @@ bool TArranque::LoginDialogo() {
 db::Connection& TArranque::conexion() {
     if (!dm_) throw db::Error("El módulo de datos no está creado");
     return dm_->DatabaseMAESTROS();
-}
-
-QWidget* TArranque::control(const char* nombre) const {
-    return ventana_ ? ventana_->findChild<QWidget*>(nombre) : nullptr;
 }
 
 ResultadoArranque TArranque::Ejecuta() {
@@ -262,9 +259,9 @@ void TArranque::ejecutaPaso(Paso p) {
     }
     case Paso::ParametrosGenerales:
         Parametros.Carga(*c);
-        if (auto* e = qobject_cast<QLineEdit*>(control("eNumeroReparaciones")))
+        if (QLineEdit* e = principal_ ? principal_->edicionMaximoReparaciones() : nullptr)
             e->setText(QString::number(Parametros.Max_Records));
-        if (auto* e = qobject_cast<QLineEdit*>(control("eDiasReparaciones")))
+        if (QLineEdit* e = principal_ ? principal_->edicionDiasReparaciones() : nullptr)
             e->setText(QString::number(Parametros.Max_Dias));
         break;
     case Paso::ParametrosUsuario:
@@ -293,11 +290,13 @@ void TArranque::ejecutaPaso(Paso p) {
             throw Parada();
         break;
     case Paso::BotonesFiltroPulsados:
-        AplicaBotonesFiltro(control("PanelFiltro"), ParametrosUsuario.BotonesFiltro);
-        if (auto* b = qobject_cast<QAbstractButton*>(control("sbEntregadas"))) b->setChecked(false);
+        if (!principal_) break;
+        AplicaBotonesFiltro(principal_->panelFiltro(), ParametrosUsuario.BotonesFiltro);
+        if (QAbstractButton* b = principal_->botonEntregadas()) b->setChecked(false);
         break;
     case Paso::NumeroSoloLectura:
-        if (QWidget* w = control("DBEditNUMERO")) w->setProperty("readOnly", Parametros.NumeroReadOnly);
+        if (QWidget* w = principal_ ? principal_->edicionNumero() : nullptr)
+            w->setProperty("readOnly", Parametros.NumeroReadOnly);
         break;
     case Paso::RegistroDirectorio:
         utils::EscribeRegistroWindows("DirectorioInstalacion", GetDirectorioPrograma());
@@ -309,7 +308,7 @@ void TArranque::ejecutaPaso(Paso p) {
         if (ventana_) ventana_->setWindowTitle(TituloVentanaPrincipal());
         break;
     case Paso::VisibilidadNotas:
-        if (QWidget* w = control("DBMemoNOTAS")) w->setVisible(ParametrosUsuario.NotasVisibles);
+        if (QWidget* w = principal_ ? principal_->memoNotas() : nullptr) w->setVisible(ParametrosUsuario.NotasVisibles);
         break;
     case Paso::RegistroEntrada:
         idLogin_ = RegistraEntrada(*c, ParametrosUsuario.Usuario);

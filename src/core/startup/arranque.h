@@ -19,6 +19,8 @@
 #include <map>
 #include <optional>
 
+class QAbstractButton;
+class QLineEdit;
 class QWidget;
 
 namespace db {
@@ -113,6 +115,25 @@ public:
     virtual void FijaPuedeBorrar(bool puede) = 0;
 };
 
+// What the start-up needs of the main window: the window itself (owner of
+// the splash; its title, rights and label translations) and the controls
+// its steps set. A control the window does not have is null and its step
+// only logs its line.
+class VentanaArranque {
+public:
+    virtual ~VentanaArranque() = default;
+    virtual QWidget* ventana() = 0;
+    // The list's limits, "Nº" and "Días" of the top bar.
+    virtual QLineEdit* edicionMaximoReparaciones() = 0;
+    virtual QLineEdit* edicionDiasReparaciones() = 0;
+    // The process filter toggles, and among them the delivered ones.
+    virtual QWidget* panelFiltro() = 0;
+    virtual QAbstractButton* botonEntregadas() = 0;
+    // The order's number edit and notes memo.
+    virtual QWidget* edicionNumero() = 0;
+    virtual QWidget* memoNotas() = 0;
+};
+
 enum class ResultadoArranque {
     Completo,           // the main window opens
     UsuarioIncorrecto,  // "Usuario o contraseña incorrecto" was shown
@@ -139,7 +160,7 @@ struct EntornoArranque {
 
 class TArranque {
 public:
-    TArranque(QWidget* ventana, EntornoArranque entorno = EntornoArranque::programa());
+    TArranque(VentanaArranque* ventana, EntornoArranque entorno = EntornoArranque::programa());
     TArranque(const TArranque&) = delete;
     TArranque& operator=(const TArranque&) = delete;
 
@@ -166,8 +187,8 @@ private:
     void reabreComoUsuario();
     void copiaAdr();
     db::Connection& conexion();
-    QWidget* control(const char* nombre) const;
 
+    VentanaArranque* principal_;
     QWidget* ventana_;
     EntornoArranque entorno_;
     std::map<Paso, std::function<void()>> ganchos_;

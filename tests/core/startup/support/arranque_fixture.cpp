@@ -57,6 +57,8 @@ VentanaPrueba::VentanaPrueba() {
     cbOperario->setObjectName("cbOperario");
     eNumeroReparaciones = new QLineEdit("45000", central);
     eNumeroReparaciones->setObjectName("eNumeroReparaciones");
+    DBEditNUMERO = new QLineEdit(central);
+    DBEditNUMERO->setObjectName("DBEditNUMERO");
     DBMemoNOTAS = new QPlainTextEdit(central);
     DBMemoNOTAS->setObjectName("DBMemoNOTAS");
     QMenu* m = menuBar()->addMenu("&Auxiliares");
@@ -67,6 +69,10 @@ VentanaPrueba::VentanaPrueba() {
     SeleccionarEstilo1 = m->addAction("Seleccionar Estilo");
     SeleccionarEstilo1->setObjectName("SeleccionarEstilo1");
 }
+
+QAbstractButton* VentanaPrueba::botonEntregadas() { return filtros.last(); }
+QWidget* VentanaPrueba::edicionNumero() { return DBEditNUMERO; }
+QWidget* VentanaPrueba::memoNotas() { return DBMemoNOTAS; }
 
 void VentanaPrueba::creaBotonesProceso() {
     for (const char* n : {"bbResguardo", "bbPresupuestar", "bbArchivar"}) nombrado(scrbProcesos, n);

@@ -29,15 +29,24 @@ class QToolButton;
 
 namespace test {
 
-class VentanaPrueba : public QMainWindow {
+class VentanaPrueba : public QMainWindow, public VentanaArranque {
 public:
     VentanaPrueba();
+    QWidget* ventana() override { return this; }
+    QLineEdit* edicionMaximoReparaciones() override { return eNumeroReparaciones; }
+    QLineEdit* edicionDiasReparaciones() override { return nullptr; }
+    QWidget* panelFiltro() override { return PanelFiltro; }
+    QAbstractButton* botonEntregadas() override;
+    QWidget* edicionNumero() override;
+    QWidget* memoNotas() override;
+
     QWidget* PanelFiltro;
     QList<QToolButton*> filtros;  // four toggles, the last one sbEntregadas
     QWidget* scrbOperarios;
     QWidget* scrbProcesos;
     QComboBox* cbOperario;
     QLineEdit* eNumeroReparaciones;
+    QLineEdit* DBEditNUMERO;
     QPlainTextEdit* DBMemoNOTAS;
     QAction* Clientes1;
     QAction* Parametros1;
