@@ -1,16 +1,18 @@
 // BrenvoFB, the main program of the workshop.
 
+#include "core/registry/window_factory.h"
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
+#include "notify/windows/registro_ventanas.h"
 #include "platform/db/environment.h"
 #include "platform/os/termination.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/translation.h"
-#include "purchasing/loc_articulos.h"
-#include "sales/busca_dir_envio.h"
-#include "sales/listado_albaranes_pedido.h"
+#include "purchasing/registro_ventanas.h"
+#include "sales/registro_ventanas.h"
 #include "workshop/tsat.h"
+#include "workshop/ventanas/registro_ventanas.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,7 +20,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <memory>
 
 int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
     }
     utils::conectaParametros();
 
+    // Each area's windows; a menu asks for them each time it is shown.
+    workshop::RegistraVentanas();
+    notify::RegistraVentanas();
+    sales::RegistraVentanas();
+    purchasing::RegistraVentanas();
+
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.
     TSAT sat;
@@ -47,13 +54,7 @@ int main(int argc, char** argv) {
     }
 
     // The windows that live for the whole run.
-    TFBuscaDirEnvio buscaDirEnvio(&sat);
-    FBuscaDirEnvio = &buscaDirEnvio;
-    std::unique_ptr<TVLocArt> locArt;
-    ui::guard([&] { locArt = std::make_unique<TVLocArt>(&sat); });
-    VLocArt = locArt.get();
-    TFListadoAlbaranesPedido listadoAlbaranes(&sat);
-    FListadoAlbaranesPedido = &listadoAlbaranes;
+    registry::FabricaVentanas::CreaPermanentes(&sat);
 
     // The window opens whole on its screen: a remembered or default place
     // may lie partly past the screen's edge (a smaller screen, no window manager).

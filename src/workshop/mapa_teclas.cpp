@@ -2,7 +2,9 @@
 
 #include "platform/ui/key_filter.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace workshop {
 
@@ -69,6 +71,52 @@ QString EtiquetaTecla(AccionTecla accion) {
         return QKeySequence(k).toString(QKeySequence::NativeText);
     }
     return {};
+}
+
+const QList<ItemOpcion>& MenuOpciones() {
+    using A = AccionTecla;
+    static const QList<ItemOpcion> o = {
+        {"Buscar Reparación", A::BuscaPorCampo},
+        {"Buscar Reparación por Código de Barras", A::BuscaPorCodigoBarras},
+        {"Buscar Reparación por Número", A::BuscaPorNumero},
+        {"Buscar Reparación por Nombre", A::BuscaPorNombre},
+        {"Mostrar Factura", A::MostrarFactura},
+        {"Mostrar Efectos", A::MostrarEfectos},
+        {"Mostrar  Pedidos", A::MostrarPedidos},
+        {"Mostrar Albarán", A::MostrarAlbaran},
+        {"Mostrar Albarán Garantía", A::MostrarAlbaranGarantia},
+        {"Mostar Notas y Pagos Cliente", A::NotasCliente},
+        {"Mostrar Artículo", A::MostrarArticulo},
+        {"Mostrar Cliente", A::MostrarCliente},
+        {"Mostrar Caja", A::MostrarCaja},
+        {"Mostrar Seguimiento", A::MostrarSeguimiento},
+        {"Registrar Incidencia", A::RegistrarIncidencia},
+        {"Imprimir Formato Gráfico", A::ImprimeReparacion},
+        {"Entrada Artículo Rápida", A::EntradaArticulo},
+        {"Mostrar Aparatos en Taller", A::AparatosCompatibles},
+        {"Mostar Albarán de Agencia", A::MostrarAlbaranAgencia, "Ctrl+K"},
+    };
+    return o;
+}
+
+void ConstruyeMenuOpciones(QMenu* menu, const std::function<void(AccionTecla)>& ejecuta,
+                           const std::function<bool(AccionTecla)>& disponible) {
+    for (const ItemOpcion& o : MenuOpciones()) {
+        // "\t" puts the key in the shortcut column without binding it.
+        const QString atajo = o.atajo ? QString::fromLatin1(o.atajo) : EtiquetaTecla(o.accion);
+        QAction* a = menu->addAction(o.caption + "\t" + atajo);
+        a->setData(int(o.accion));
+        const AccionTecla accion = o.accion;
+        QObject::connect(a, &QAction::triggered, menu, [ejecuta, accion] {
+            if (ejecuta) ejecuta(accion);
+        });
+    }
+    auto actualiza = [menu, disponible] {
+        for (QAction* a : menu->actions())
+            a->setEnabled(disponible && disponible(AccionTecla(a->data().toInt())));
+    };
+    QObject::connect(menu, &QMenu::aboutToShow, menu, actualiza);
+    actualiza();
 }
 
 void InstalaMapaTeclas(ui::KeyFilter& filtro, std::function<void(AccionTecla)> ejecuta) {

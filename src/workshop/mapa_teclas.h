@@ -1,16 +1,19 @@
 #pragma once
 // The main window's keys as one table: key, modifiers, action and whether
 // the focused control still sees the key. The window's key filter runs it;
-// the options pop-up only shows the shortcuts as labels, so no key fires
-// twice.
+// the options pop-up, the second table, only shows the shortcuts as labels,
+// so no key fires twice.
 
 #include <QKeySequence>
+#include <QList>
+#include <QString>
 #include <Qt>
 
 #include <functional>
 #include <map>
 #include <vector>
 
+class QMenu;
 class QWidget;
 
 namespace ui {
@@ -51,6 +54,7 @@ enum class AccionTecla {
     MostrarArticulo,
     FiltraPorValorCampo,
     MostrarCaja,
+    MostrarAlbaranAgencia,  // the options pop-up only; Ctrl+K has no action
 };
 
 // Which modifiers a row asks for: without Ctrl (Shift and Alt do not
@@ -77,5 +81,19 @@ QString EtiquetaTecla(AccionTecla accion);
 // the map says; other keys pass.
 void InstalaMapaTeclas(ui::KeyFilter& filtro,
                        std::function<void(AccionTecla)> ejecuta);
+
+// The options pop-up `pmOpciones`: caption and the key map's action; the
+// shortcut shown is the key map's, or `atajo` for an action no key carries.
+struct ItemOpcion {
+    QString caption;
+    AccionTecla accion;
+    const char* atajo = nullptr;
+};
+const QList<ItemOpcion>& MenuOpciones();
+
+// Fills `menu` with the options; an item is enabled when `disponible` says
+// so for its action, each time the menu is shown.
+void ConstruyeMenuOpciones(QMenu* menu, const std::function<void(AccionTecla)>& ejecuta,
+                           const std::function<bool(AccionTecla)>& disponible);
 
 }  // namespace workshop

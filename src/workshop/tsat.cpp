@@ -3,6 +3,7 @@
 #include "workshop/botones_procesos.h"
 
 #include "core/output/sel_informe_formato.h"
+#include "core/registry/main_menu.h"
 #include "core/startup/filtro_teclado.h"
 #include "core/startup/sesion.h"
 #include "core/startup/splash.h"
@@ -194,6 +195,8 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     };
     enganchaPasos(a);
     const ResultadoArranque r = a.Ejecuta();
+    // The items of what the start-up registered, under the rights it loaded.
+    registry::ActualizaMenuPrincipal(menuBar());
     idLogin_ = a.idLogin();
     arrancado_ = r == ResultadoArranque::Completo;
     // A company without a name prints documents headed by nothing: say where its data goes.

@@ -93,6 +93,8 @@ public:
     void sbPopUpMenuClick();
     // A key-map or options-menu action; a menu item's destination.
     void EjecutaAccion(workshop::AccionTecla a);
+    // Whether an options item or key reaches something now.
+    bool OpcionDisponible(workshop::AccionTecla a) const;
     void EjecutaMenu(const QString& destino);
     void PonerNombreDepositarioClick();
     // The current repair order's number, as the order rules set it.

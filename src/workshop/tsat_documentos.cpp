@@ -5,15 +5,12 @@
 #include "core/output/carpetas_salida.h"
 #include "core/output/imprime_documento.h"
 #include "core/output/sel_informe_formato.h"
-#include "core/startup/restricciones.h"
 #include "datamodule/dm.h"
 #include "notify/windows/envio_sms_window.h"
-#include "notify/windows/plantillas_mensaje.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/report/report.h"
 #include "platform/ui/messages.h"
-#include "workshop/fabrica_ventanas.h"
 #include "workshop/flujo_reparacion.h"
 #include "workshop/printing/avisos_flujo.h"
 #include "workshop/tsat.h"
@@ -24,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,34 +31,6 @@ namespace workshop {
 namespace {
 
 using impresion::PaginaReparacion;
-
-struct ItemDocumentos {
-    const char* caption;
-    const char* destino;
-    FabricaVentanas::Abridor abre;
-};
-
-template <class Ventana>
-void abreConDM(QWidget* propietario)
-{
-    Ventana v(*DM, propietario);
-    v.exec();
-}
-
-const ItemDocumentos kItemsMenu[] = {
-    {"Informes de  Ficheros Auxiliares", "#InformeAuxiliares",
-     [](QWidget* propietario) {
-         if (auto* ventana = qobject_cast<TSAT*>(propietario))
-             if (DocumentosTSAT* d = DocumentosTSAT::de(*ventana)) d->InformesAuxiliares();
-     }},
-    {"Servidor SMS", "TFConfigSMS",
-     [](QWidget* propietario) {
-         notify::TFConfigSMS v(propietario);
-         v.exec();
-     }},
-    {"Mensajes SMS", "TFMantenimientoSMS", abreConDM<notify::TFMantenimientoSMS>},
-    {"E-Mails Standards", "TFMantenimientoEmails", abreConDM<notify::TFMantenimientoEmails>},
-};
 
 QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint)
 {
@@ -131,19 +99,6 @@ DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
     instalaSalida();
     conexion_ = &DM->DatabaseMAESTROS;
     construyeBotones();
-
-    // The menu items of this side: registered windows of the menu's
-    // factory, their owner the window; the items are switched on here, as
-    // they were built before.
-    for (const ItemDocumentos& i : kItemsMenu) {
-        FabricaVentanas::Registra(i.destino, i.abre);
-        for (QAction* a : sat.menuBar()->findChildren<QAction*>())
-            if (a->text().remove('&') == QString::fromUtf8(i.caption)) a->setEnabled(true);
-    }
-
-    // The user's rights reach the controls built here too (a denied item
-    // goes off again).
-    AplicaRestricciones(&sat);
 }
 
 DocumentosTSAT::~DocumentosTSAT()
@@ -151,7 +106,6 @@ DocumentosTSAT::~DocumentosTSAT()
     // The data module goes with the window: the output forgets its connection.
     salida::Servicios& s = salida::SalidaDocumentos::instancia().servicios;
     if (s.conexion == conexion_) s.conexion = nullptr;
-    for (const ItemDocumentos& i : kItemsMenu) FabricaVentanas::Quita(i.destino);
 }
 
 DocumentosTSAT* DocumentosTSAT::de(const TSAT& sat)

@@ -14,7 +14,6 @@
 #include "workshop/editing/ventana_tabla.h"
 #include "workshop/lista_reparaciones.h"
 #include "workshop/mapa_teclas.h"
-#include "workshop/menu_acciones.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
 #include "workshop/ventanas/loc_filtro.h"
@@ -63,6 +62,7 @@ private:
 EdicionTSAT::EdicionTSAT(TSAT& w)
     : QObject(&w), w_(w), paginas_(*w.paginas()), edicion_(new EdicionOrden(*DM, *w.paginas(), this)),
       destino_{*w.lista(), {}, {}, w.ImgBloqueado} {
+    setObjectName("EdicionTSAT");
     EnlazaVentanasPaginas(paginas_, DM->DatabaseMAESTROS, *DM->TReparaciones);
     paginas_.reglas().operaciones().CambiaProceso = [this](int proceso) { w_.CambiaProceso(proceso); };
     edicion_->preparaListaParaAlta = [this] { preparaListaParaAlta(); };
@@ -80,26 +80,6 @@ EdicionTSAT::EdicionTSAT(TSAT& w)
     construyeBarra();
     if (w_.ImgBloqueado)
         w_.ImgBloqueado->installEventFilter(this);
-
-    // The editing keys and options reach this binding first; the rest stays the window's.
-    auto ejecutaAccion = [this](AccionTecla a) {
-        if (atiende(a))
-            ui::guard([&] { ejecuta(a); });
-        else
-            w_.EjecutaAccion(a);
-    };
-    if (w_.mapaTeclas())
-        InstalaMapaTeclas(*w_.mapaTeclas(), ejecutaAccion);
-    if (w_.pmOpciones) {
-        QList<bool> activas;
-        for (QAction* a : w_.pmOpciones->actions())
-            activas << a->isEnabled();
-        w_.pmOpciones->clear();
-        ConstruyeMenuOpciones(w_.pmOpciones, ejecutaAccion);
-        const QList<QAction*> acciones = w_.pmOpciones->actions();
-        for (int i = 0; i < acciones.size() && i < MenuOpciones().size(); ++i)
-            acciones[i]->setEnabled(activas.value(i, false) || atiende(MenuOpciones()[i].accion));
-    }
 
     // A saved or cancelled order gives the list back.
     connect(DM->dsTReparaciones, &db::DataSource::stateChanged, this, [this] {
@@ -294,6 +274,24 @@ EdicionTSAT* EnlazaEdicionOrden(TSAT& ventana) {
     if (!DM || !ventana.paginas() || !ventana.lista())
         return nullptr;
     return new EdicionTSAT(ventana);
+}
+
+namespace {
+EdicionTSAT* edicionDe(const TSAT& ventana) {
+    return dynamic_cast<EdicionTSAT*>(ventana.findChild<QObject*>("EdicionTSAT", Qt::FindDirectChildrenOnly));
+}
+}  // namespace
+
+bool AtiendeEdicion(const TSAT& ventana, AccionTecla a) {
+    const EdicionTSAT* e = edicionDe(ventana);
+    return e && e->atiende(a);
+}
+
+bool EjecutaAccionEdicion(TSAT& ventana, AccionTecla a) {
+    EdicionTSAT* e = edicionDe(ventana);
+    if (!e || !e->atiende(a)) return false;
+    e->ejecuta(a);
+    return true;
 }
 
 }  // namespace workshop

@@ -6,6 +6,8 @@
 #include "workshop/tsat.h"
 
 #include "common/parametros.h"
+#include "core/registry/main_menu.h"
+#include "core/registry/window_factory.h"
 #include "core/startup/restricciones.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/incident_register.h"
@@ -19,14 +21,13 @@
 #include "platform/ui/key_filter.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/toggle_panel.h"
-#include "workshop/fabrica_ventanas.h"
 #include "workshop/flujo_reparacion.h"
-#include "workshop/menu_acciones.h"
 #include "workshop/editing/operaciones_dm.h"
 #include "workshop/editing/paginas_orden.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat_documentos.h"
 #include "workshop/tsat_edicion.h"
+#include "workshop/tsat_entradas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,8 +58,8 @@ namespace {
 // What the window itself does for a menu destination "#...".
 const QStringList kAccionesPropias = {"#SeleccionarEstilo", "#Informacion", "#Indice",
                                       "#EstablecerOrdenadorPrincipal", "#PonerDepositario"};
-// Key-map actions the window carries out today.
-bool accionDisponible(AccionTecla a) {
+// Key-map actions the window carries out itself.
+bool accionPropia(AccionTecla a) {
     switch (a) {
     case AccionTecla::Ayuda: case AccionTecla::Refresca: case AccionTecla::EditaOGraba:
     case AccionTecla::RegistrarIncidencia: case AccionTecla::Cancela: case AccionTecla::Anterior:
@@ -73,23 +74,28 @@ bool accionDisponible(AccionTecla a) {
 }  // namespace
 
 void TSAT::construyeTaller() {
-    workshop::RegistraVentanasPrograma();
-    workshop::ConstruyeMenuPrincipal(
-        menuBar(), [](const QString& d) { return kAccionesPropias.contains(d) || workshop::FabricaVentanas::Existe(d); },
-        [this](const QString& d) { EjecutaMenu(d); });
+    registry::ServiciosMenu menu;
+    menu.disponible = [](const QString& d) {
+        return kAccionesPropias.contains(d) || registry::FabricaVentanas::Existe(d);
+    };
+    menu.permitido = &OpcionPermitida;
+    menu.ejecuta = [this](const QString& d) { EjecutaMenu(d); };
+    registry::ConstruyeMenuPrincipal(menuBar(), std::move(menu));
     SeleccionarEstilo1 = findChild<QAction*>("SeleccionarEstilo1");
     Informacion1 = findChild<QAction*>("Informacion1");
     EstablecerMaestroCliente1 = findChild<QAction*>("EstablecerMaestroCliente1");
 
     pmOpciones = new QMenu(this);
     pmOpciones->setObjectName("pmOpciones");
-    workshop::ConstruyeMenuOpciones(pmOpciones, [this](AccionTecla a) { EjecutaAccion(a); });
-    const QList<QAction*> opciones = pmOpciones->actions();
-    for (int i = 0; i < opciones.size() && i < workshop::MenuOpciones().size(); ++i)
-        opciones[i]->setEnabled(accionDisponible(workshop::MenuOpciones()[i].accion));
+    workshop::ConstruyeMenuOpciones(
+        pmOpciones, [this](AccionTecla a) { EjecutaAccion(a); }, [this](AccionTecla a) { return OpcionDisponible(a); });
 
     teclas_ = new ui::KeyFilter(this);
     workshop::InstalaMapaTeclas(*teclas_, [this](AccionTecla a) { EjecutaAccion(a); });
+}
+
+bool TSAT::OpcionDisponible(AccionTecla a) const {
+    return accionPropia(a) || workshop::AtiendeEdicion(*this, a) || workshop::EntradaDisponible(a);
 }
 
 void TSAT::sbPopUpMenuClick() { pmOpciones->popup(QCursor::pos()); }
@@ -103,7 +109,7 @@ void TSAT::EjecutaMenu(const QString& destino) {
         else if (destino == "#EstablecerOrdenadorPrincipal") EstablecerMaestroCliente1Click();
         else if (destino == "#Indice") TFHelp::MuestraTema(QString());
         else if (destino == "#PonerDepositario") PonerNombreDepositarioClick();
-        else workshop::FabricaVentanas::Abre(destino, this);
+        else registry::FabricaVentanas::Abre(destino, this);
     });
 }
 
@@ -116,7 +122,10 @@ void TSAT::PonerNombreDepositarioClick() {
 }
 
 void TSAT::EjecutaAccion(AccionTecla a) {
-    ui::guard([&] { ejecutaAccion(a); });
+    // The order editing's keys and options first; the rest is the window's.
+    ui::guard([&] {
+        if (!workshop::EjecutaAccionEdicion(*this, a)) ejecutaAccion(a);
+    });
 }
 
 void TSAT::ejecutaAccion(AccionTecla a) {
@@ -150,8 +159,9 @@ void TSAT::ejecutaAccion(AccionTecla a) {
         else ui::Messages::information(QString::fromUtf8("No está autorizado"));
         break;
     default:
-        workshop::EjecutaAccionDocumentos(*this, a);
-        break;  // reached through windows that later work brings
+        // Printing, then the windows of other areas once registered.
+        if (!workshop::EjecutaAccionDocumentos(*this, a)) workshop::AbreEntrada(*this, a);
+        break;
     }
 }
 

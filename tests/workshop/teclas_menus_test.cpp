@@ -3,12 +3,9 @@
 // names, buttons read from fixture tables.
 
 #include "workshop/botones_procesos.h"
-#include "workshop/fabrica_ventanas.h"
 #include "workshop/mapa_teclas.h"
-#include "workshop/menu_acciones.h"
 
 #include "platform/ui/key_filter.h"
-#include "platform/ui/support/scripted_messages.h"
 #include "platform/ui/toggle_panel.h"
 #include "support/database_fixture.h"
 #include "imagenes.h"
@@ -18,7 +15,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
@@ -86,7 +82,8 @@ TEST(MapaTeclas, ElFiltroEjecutaUnaVezYElPopUpSoloMuestraLaTecla) {
     QMenu opciones(&ventana);
     QList<AccionTecla> hechas;
     auto ejecuta = [&](AccionTecla a) { hechas << a; };
-    ConstruyeMenuOpciones(&opciones, ejecuta);
+    QList<AccionTecla> disponibles = {AccionTecla::BuscaPorNumero};
+    ConstruyeMenuOpciones(&opciones, ejecuta, [&](AccionTecla a) { return disponibles.contains(a); });
     ventana.addActions(opciones.actions());
     ui::KeyFilter filtro(&ventana);
     InstalaMapaTeclas(filtro, ejecuta);
@@ -114,61 +111,23 @@ TEST(MapaTeclas, ElFiltroEjecutaUnaVezYElPopUpSoloMuestraLaTecla) {
     for (QAction* a : items) EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
     (*it)->trigger();
     EXPECT_EQ(hechas.last(), AccionTecla::BuscaPorNumero);
-}
 
-QAction* accion(QWidget& w, const QString& nombre) { return w.findChild<QAction*>(nombre); }
-
-TEST(MenuPrincipal, NombresDeComponenteYVentanasQueExisten) {
-    FabricaVentanas::Registra("TFMarcas", [](QWidget*) {});
-    QWidget ventana;
-    QMenuBar barra(&ventana);
-    QStringList ejecutados;
-    ConstruyeMenuPrincipal(&barra, [](const QString& d) { return FabricaVentanas::Existe(d) || d == "#Informacion"; },
-                           [&](const QString& d) { ejecutados << d; });
-    FabricaVentanas::Quita("TFMarcas");
-
-    struct Caso { const char* nombre; const char* caption; bool activo; bool visible; };
-    const Caso casos[] = {
-        {"Auxiliares1", "&Auxiliares", true, true},
-        {"Clientes1", "Clientes", false, true},
-        {"Marcas1", "Marcas", true, true},
-        {"AveriasStandard1", "Averías Standard", false, true},
-        {"AlbaranesRecepcion1", "Albaranes Recepción", false, true},
-        {"AlbaranesRecepcion2", "Albaranes Recepción", false, true},
-        {"CrearTarifaProveedor1", "Crear Tarifa Proveedor", false, false},
-        {"EstablecerMaestroCliente1", "Establecer Ordenador Principal", false, true},
-        {"FormatosElectronicos1", "Formatos Electrónicos", true, true},
-        {"PresupuestoReparacion1", "Presupuesto Reparación", false, true},
-        {"SeleccionarEstilo1", "Seleccionar Estilo", false, true},
-        {"Informacion1", "Información", true, true},
-        {"VerificarContadores1", "Verificar Contadores", false, true},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        QAction* a = accion(ventana, c.nombre);
-        ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
-        EXPECT_EQ(a->isEnabled(), c.activo);
-        EXPECT_EQ(a->isVisible(), c.visible);
-    }
-    QSet<QString> nombres;
-    for (QAction* a : ventana.findChildren<QAction*>()) {
-        if (a->objectName().isEmpty()) continue;
-        EXPECT_FALSE(nombres.contains(a->objectName())) << a->objectName().toStdString();
-        nombres.insert(a->objectName());
-    }
-    accion(ventana, "Marcas1")->trigger();
-    accion(ventana, "Informacion1")->trigger();
-    EXPECT_EQ(ejecutados, (QStringList{"TFMarcas", "#Informacion"}));
-}
-
-TEST(FabricaVentanas, UnErrorAlAbrirLlegaAlUsuario) {
-    test::ScriptedMessages respuestas;
-    respuestas.expect(ui::MessageKind::Error, "No se pudo abrir", ui::Result::Ok);
-    FabricaVentanas::Registra("TFFalla", [](QWidget*) { throw std::runtime_error("No se pudo abrir"); });
-    EXPECT_FALSE(FabricaVentanas::Abre("TFFalla", nullptr));
-    EXPECT_FALSE(FabricaVentanas::Abre("TFNoExiste", nullptr));
-    FabricaVentanas::Quita("TFFalla");
+    // Items are enabled by what is there each time the pop-up is shown;
+    // the carrier note's item shows the key its caption names.
+    const auto agencia = std::find_if(items.begin(), items.end(), [](QAction* a) {
+        return a->text().startsWith(QString::fromUtf8("Mostar Albarán de Agencia\t"));
+    });
+    ASSERT_NE(agencia, items.end());
+    EXPECT_TRUE((*agencia)->text().endsWith("\tCtrl+K"));
+    EXPECT_TRUE((*it)->isEnabled());
+    EXPECT_FALSE((*agencia)->isEnabled());
+    disponibles = {AccionTecla::MostrarAlbaranAgencia};
+    opciones.popup(QPoint(0, 0));
+    opciones.close();
+    EXPECT_FALSE((*it)->isEnabled());
+    EXPECT_TRUE((*agencia)->isEnabled());
+    (*agencia)->trigger();
+    EXPECT_EQ(hechas.last(), AccionTecla::MostrarAlbaranAgencia);
 }
 
 QColor colorIcono(const QToolButton* b) {

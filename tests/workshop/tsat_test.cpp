@@ -11,7 +11,8 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/toggle_panel.h"
-#include "workshop/fabrica_ventanas.h"
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
 #include "workshop/modulo_datos.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableWidget>
@@ -48,8 +51,9 @@ protected:
     }
     void TearDown() override {
         sat_.reset();
-        workshop::FabricaVentanas::Quita("TFMarcas");
-        workshop::FabricaVentanas::Quita("TFModelos");
+        for (const char* c : {"TFMarcas", "TFModelos", "TFClientes", "TFProveedores", "TFPedidosClientes"})
+            registry::FabricaVentanas::Quita(c);
+        registry::entradas() = registry::Entradas{};
         ArranqueTest::TearDown();
     }
 
@@ -86,8 +90,8 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
     // Two windows that exist; the user is denied one of them, a style change
     // and deleting. Technicians' panel and the archive button are taken away
     // in the user's row; the acceptance button was never granted.
-    workshop::FabricaVentanas::Registra("TFMarcas", [](QWidget*) {});
-    workshop::FabricaVentanas::Registra("TFModelos", [](QWidget*) {});
+    registry::FabricaVentanas::Registra("TFMarcas", [](QWidget*) {});
+    registry::FabricaVentanas::Registra("TFModelos", [](QWidget*) {});
     for (const char* opcion : {"Marcas1", "SeleccionarEstilo1", "Borrar", "NoExiste1"})
         sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES (:U, :O)",
             {{"U", usuario_}, {"O", QString(opcion)}});
@@ -224,6 +228,95 @@ TEST_F(TSATTest, StartUpLoadsTheClaimModelsAndTheLineGridLayouts) {
     // The line grids got their layout files, and with them their pop-up.
     for (workshop::GridOrden g : {workshop::GridOrden::LineasPresupuesto, workshop::GridOrden::LineasReparacion})
         EXPECT_TRUE(paginas->grid(g)->layoutMenu()) << int(g);
+}
+
+// A window an area registers once the main window is up enables its item
+// the next time its menu is shown, unless the user's rights deny it; the
+// options and keys of other areas' windows call their entry points with the
+// current order's values once registered.
+TEST_F(TSATTest, WindowsRegisteredLaterAreReachedFromMenusOptionsAndKeys) {
+    sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES (:U, 'Proveedores1')", {{"U", usuario_}});
+    sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_ENTRADA, NOMBRE, RAZON_SOCIAL, SERIE_FACTURA, FACTURA, "
+        "FACTURA_GARANTIA, F_LIQUIDO, FORMA_PAGO, F_FACTURA) VALUES (7, 1, 0, CURRENT_DATE, 'PEPE', 'Pepe SL', 'A', "
+        "31, 32, 121.5, 'CONTADO', DATE '2026-03-01')");
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    auto muestra = [](QMenu* m) {
+        m->popup(QPoint(0, 0));
+        m->close();
+    };
+
+    QAction* clientes = accion("Clientes1");
+    QAction* proveedores = accion("Proveedores1");
+    ASSERT_TRUE(clientes && proveedores);
+    EXPECT_FALSE(clientes->isEnabled());
+    QWidget* propietario = nullptr;
+    registry::FabricaVentanas::Registra("TFClientes", [&](QWidget* p) { propietario = p; });
+    registry::FabricaVentanas::Registra("TFProveedores", [](QWidget*) {});
+    muestra(sat_->menuBar()->findChild<QMenu*>("Auxiliares1"));
+    EXPECT_TRUE(clientes->isEnabled());
+    EXPECT_FALSE(proveedores->isEnabled()) << "denied to the user";
+    clientes->trigger();
+    EXPECT_EQ(propietario, sat_.get());
+
+    ASSERT_NO_FATAL_FAILURE(muestraTodas(7));
+    auto opcion = [&](const char* caption) -> QAction* {
+        for (QAction* a : sat_->pmOpciones->actions())
+            if (a->text().section('\t', 0, 0) == QString::fromUtf8(caption)) return a;
+        return nullptr;
+    };
+    QAction* factura = opcion("Mostrar Factura");
+    QAction* pedidos = opcion("Mostrar  Pedidos");
+    ASSERT_TRUE(factura && pedidos);
+    muestra(sat_->pmOpciones);
+    EXPECT_FALSE(factura->isEnabled());
+    EXPECT_TRUE(opcion("Buscar Reparación por Número")->isEnabled()) << "the window's own";
+
+    QStringList llamadas;
+    registry::Entradas& e = registry::entradas();
+    e.TFFacturas.Muestra = [&](QWidget* p, const QString& serie, int numero) {
+        llamadas << QString("factura %1/%2 %3").arg(serie).arg(numero).arg(p == sat_.get());
+        return 1;
+    };
+    e.TFAlbaranesVentas.Muestra = [&](QWidget*, int numero) {
+        llamadas << QString("albarán %1").arg(numero);
+        return 1;
+    };
+    e.TFClientes.Muestra = [&](QWidget*, const QString& nombre) {
+        llamadas << "cliente " + nombre;
+        return 1;
+    };
+    e.TFCaja.Entrada = [&](QWidget*, const QString& serie, int documento, double importe, const QString& concepto,
+                           const QString& forma) {
+        llamadas << QString("caja %1 %2 %3 %4 %5").arg(serie).arg(documento).arg(importe).arg(concepto, forma);
+        return 1;
+    };
+    e.TFMantenimientoMovimientos.Muestra = [&](QWidget*, const registry::MovimientoDocumento& m) {
+        llamadas << QString("movimiento %1 %2 %3 %4 %5 %6 %7 %8")
+                        .arg(m.cliente, m.serie, m.documento, m.descripcion)
+                        .arg(m.orden)
+                        .arg(m.fecha.toString(Qt::ISODate), m.tipo)
+                        .arg(m.importe);
+        return 1;
+    };
+    registry::FabricaVentanas::Registra("TFPedidosClientes", [&](QWidget*) { llamadas << "pedidos"; });
+    muestra(sat_->pmOpciones);
+    EXPECT_TRUE(factura->isEnabled());
+    EXPECT_TRUE(pedidos->isEnabled());
+    EXPECT_FALSE(opcion("Mostrar Efectos")->isEnabled()) << "its window is not there";
+    factura->trigger();
+    pedidos->trigger();
+
+    QWidget* grid = sat_->lista()->DBGrid1();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(grid, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_F8, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_F8);
+    QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);  // not registered: nothing
+    EXPECT_EQ(llamadas, (QStringList{"factura A/31 1", "pedidos", "albarán 32", "cliente PEPE",
+                                     "caja A 31 121.5 N/Fra. Reparacion A/31 CONTADO",
+                                     "movimiento Pepe SL A 31 N/Fra 31 /Rep.: 7 1 2026-03-01 V -121.5"}));
+    EXPECT_TRUE(msgs_->texts().isEmpty()) << msgs_->texts().join("|").toStdString();
 }
 
 // The settings "number read-only" and "notes visible" reach the order's

@@ -19,7 +19,8 @@
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
-#include "workshop/fabrica_ventanas.h"
+#include "notify/windows/registro_ventanas.h"
+#include "workshop/ventanas/registro_ventanas.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
 #include "workshop/tsat_documentos.h"
@@ -107,6 +108,9 @@ protected:
 
     void arrancaSAT()
     {
+        // The windows of this side, as the program's start registers them.
+        workshop::RegistraVentanas();
+        notify::RegistraVentanas();
         sat_ = std::make_unique<TSAT>();
         ASSERT_EQ(int(sat_->FormCreate(entorno({"Splash=N"}, usuario_, "secreta"))), int(ResultadoArranque::Completo))
             << msgs_->texts().join("|").toStdString();

@@ -81,6 +81,13 @@ bool CargaRestricciones(db::Connection& c, const QString& usuario, const QString
     return true;
 }
 
+bool OpcionPermitida(const QString& nombre) {
+    if (!Restricciones.cargadas || nombre.isEmpty()) return true;
+    for (const QString& opcion : Restricciones.opcionesDenegadas)
+        if (opcion.compare(nombre, Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+
 void AplicaRestricciones(QWidget* ventana) {
     const TipoRestricciones& r = Restricciones;
     if (!r.cargadas || !ventana) return;
@@ -100,11 +107,8 @@ void AplicaRestricciones(QWidget* ventana) {
         for (QWidget* b : procesos->findChildren<QWidget*>())
             for (const auto& [nombre, activo] : r.botonesProceso)
                 if (b->objectName().compare(nombre, Qt::CaseInsensitive) == 0) b->setEnabled(activo);
-    const QList<QAction*> acciones = ventana->findChildren<QAction*>();
-    for (const QString& opcion : r.opcionesDenegadas)
-        for (QAction* a : acciones)
-            if (!opcion.isEmpty() && a->objectName().compare(opcion, Qt::CaseInsensitive) == 0)
-                a->setEnabled(false);
+    for (QAction* a : ventana->findChildren<QAction*>())
+        if (!a->objectName().isEmpty() && !OpcionPermitida(a->objectName())) a->setEnabled(false);
 }
 
 bool EstableceRestricciones(db::Connection& c, QWidget* ventana, const QString& usuario,

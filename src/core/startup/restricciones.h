@@ -50,6 +50,10 @@ extern TipoRestricciones Restricciones;
 // match `contrasenya`; nothing is set then. Database errors reach the caller.
 bool CargaRestricciones(db::Connection& c, const QString& usuario, const QString& contrasenya);
 
+// Whether the user may use the menu item or action of that component name
+// (compared without case); every one while no rights were loaded.
+bool OpcionPermitida(const QString& nombre);
+
 // Applies the loaded window parts to the controls of `ventana` that exist
 // now; builders of later controls call it again.
 void AplicaRestricciones(QWidget* ventana);

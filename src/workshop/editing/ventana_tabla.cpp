@@ -5,7 +5,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "workshop/editing/paginas_orden.h"
-#include "workshop/fabrica_ventanas.h"
+#include "core/registry/window_factory.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -171,7 +171,7 @@ void EnlazaVentanasPaginas(TPaginasOrden& paginas, db::Connection& conn, db::Dat
             TFTablaMaestra v(conn, DefinicionVentana(ventana), dueno);
             v.Muestra();
         } else {
-            FabricaVentanas::Abre(ventana, dueno->window());  // not there yet: nothing opens
+            registry::FabricaVentanas::Abre(ventana, dueno->window());  // not there yet: nothing opens
         }
     };
 }

@@ -1,9 +1,10 @@
 #include "workshop/ventanas/registro_ventanas.h"
 
+#include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
 #include "workshop/editing/paginas_orden.h"
-#include "workshop/fabrica_ventanas.h"
 #include "workshop/tsat.h"
+#include "workshop/tsat_documentos.h"
 #include "workshop/ventanas/borra_historico.h"
 #include "workshop/ventanas/cabeceras_empresas.h"
 #include "workshop/ventanas/modelos.h"
@@ -14,6 +15,8 @@
 namespace workshop {
 
 namespace {
+using registry::FabricaVentanas;
+
 template <class Ventana>
 FabricaVentanas::Abridor abridor(bool refrescaLista) {
     return [refrescaLista](QWidget* propietario) {
@@ -28,7 +31,7 @@ FabricaVentanas::Abridor abridor(bool refrescaLista) {
 }
 }  // namespace
 
-void RegistraVentanasTaller() {
+void RegistraVentanas() {
     FabricaVentanas::Registra("TFBorraHistorico", abridor<TFBorraHistorico>(true));
     FabricaVentanas::Registra("TFGeneraModelos", abridor<TFGeneraModelos>(false));
     FabricaVentanas::Registra("TFCabecerasEmpresas", [](QWidget* propietario) {
@@ -42,6 +45,10 @@ void RegistraVentanasTaller() {
         if (auto* sat = qobject_cast<TSAT*>(propietario); sat && sat->paginas())
             sat->paginas()->setCurrentIndex(TPaginasOrden::Resguardo);
         abridor<TFReciclado>(true)(propietario);
+    });
+    FabricaVentanas::Registra("#InformeAuxiliares", [](QWidget* propietario) {
+        if (auto* sat = qobject_cast<TSAT*>(propietario))
+            if (DocumentosTSAT* d = DocumentosTSAT::de(*sat)) d->InformesAuxiliares();
     });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The workshop's small windows in the window factory: history deletion,
-// model upkeep, the customers' devices rebuild and the quick intake.
+// The workshop's windows in the window registry: history deletion, model
+// upkeep, the customers' devices rebuild, the quick intake and the report of
+// the auxiliary tables. Called by the program's start.
 
 namespace workshop {
 
-void RegistraVentanasTaller();
+void RegistraVentanas();
 
 }  // namespace workshop

@@ -1,10 +1,11 @@
-#include "workshop/menu_acciones.h"
+#include "core/registry/main_menu.h"
 
 #include <QAction>
+#include <QObject>
 #include <QMenu>
 #include <QMenuBar>
 
-namespace workshop {
+namespace registry {
 
 namespace {
 ItemMenu v(const char* caption, const char* destino, bool oculto = false) {
@@ -114,9 +115,29 @@ QString NombreComponente(const QString& caption, QStringList& usados) {
 }
 
 namespace {
-void anadeItems(QMenu* menu, const QList<ItemMenu>& items, QStringList& usados,
-                const std::function<bool(const QString&)>& disponible,
-                const std::function<void(const QString&)>& ejecuta) {
+
+// The menu's services, kept by the bar; each action carries its destination.
+class EstadoMenu : public QObject {
+public:
+    EstadoMenu(QMenuBar* bar, ServiciosMenu s) : QObject(bar), servicios(std::move(s)) {
+        setObjectName("EstadoMenuPrincipal");
+    }
+    static EstadoMenu* de(QMenuBar* bar) {
+        return bar ? bar->findChild<EstadoMenu*>("EstadoMenuPrincipal", Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    // The state of the actions of `menu` itself (its submenus do this when shown).
+    void actualiza(QMenu* menu) const {
+        for (QAction* a : menu->actions()) {
+            if (a->menu() || a->isSeparator()) continue;
+            const QString destino = a->property("destino").toString();
+            const bool hay = !destino.isEmpty() && servicios.disponible && servicios.disponible(destino);
+            a->setEnabled(hay && (!servicios.permitido || servicios.permitido(a->objectName())));
+        }
+    }
+    ServiciosMenu servicios;
+};
+
+void anadeItems(QMenu* menu, const QList<ItemMenu>& items, QStringList& usados, EstadoMenu* estado) {
     for (const ItemMenu& i : items) {
         const QString nombre = i.nombre.isEmpty() ? NombreComponente(i.caption, usados) : i.nombre;
         if (!i.nombre.isEmpty()) usados << i.nombre;
@@ -124,13 +145,13 @@ void anadeItems(QMenu* menu, const QList<ItemMenu>& items, QStringList& usados,
         if (!i.submenu.isEmpty()) {
             QMenu* sub = menu->addMenu(i.caption);
             a = sub->menuAction();
-            anadeItems(sub, i.submenu, usados, disponible, ejecuta);
+            anadeItems(sub, i.submenu, usados, estado);
         } else {
             a = menu->addAction(i.caption);
-            a->setEnabled(!i.destino.isEmpty() && disponible && disponible(i.destino));
+            a->setProperty("destino", i.destino);
             const QString destino = i.destino;
-            QObject::connect(a, &QAction::triggered, menu, [ejecuta, destino] {
-                if (ejecuta) ejecuta(destino);
+            QObject::connect(a, &QAction::triggered, menu, [estado, destino] {
+                if (estado->servicios.ejecuta) estado->servicios.ejecuta(destino);
             });
         }
         // The access rights find items by this name; the action is the
@@ -138,58 +159,28 @@ void anadeItems(QMenu* menu, const QList<ItemMenu>& items, QStringList& usados,
         a->setObjectName(nombre);
         a->setVisible(!i.oculto);
     }
+    QObject::connect(menu, &QMenu::aboutToShow, estado, [estado, menu] { estado->actualiza(menu); });
+    estado->actualiza(menu);
 }
+
 }  // namespace
 
-void ConstruyeMenuPrincipal(QMenuBar* bar, const std::function<bool(const QString&)>& disponible,
-                            const std::function<void(const QString&)>& ejecuta) {
+void ConstruyeMenuPrincipal(QMenuBar* bar, ServiciosMenu servicios) {
+    auto* estado = new EstadoMenu(bar, std::move(servicios));
     QStringList usados;
     for (const MenuDef& m : MenuPrincipal()) {
         QMenu* menu = bar->addMenu(m.caption);
         QString nombre = NombreComponente(m.caption, usados);
         menu->setObjectName(nombre);
         menu->menuAction()->setObjectName(nombre);
-        anadeItems(menu, m.items, usados, disponible, ejecuta);
+        anadeItems(menu, m.items, usados, estado);
     }
 }
 
-const QList<ItemOpcion>& MenuOpciones() {
-    using A = AccionTecla;
-    static const QList<ItemOpcion> o = {
-        {"Buscar Reparación", A::BuscaPorCampo},
-        {"Buscar Reparación por Código de Barras", A::BuscaPorCodigoBarras},
-        {"Buscar Reparación por Número", A::BuscaPorNumero},
-        {"Buscar Reparación por Nombre", A::BuscaPorNombre},
-        {"Mostrar Factura", A::MostrarFactura},
-        {"Mostrar Efectos", A::MostrarEfectos},
-        {"Mostrar  Pedidos", A::MostrarPedidos},
-        {"Mostrar Albarán", A::MostrarAlbaran},
-        {"Mostrar Albarán Garantía", A::MostrarAlbaranGarantia},
-        {"Mostar Notas y Pagos Cliente", A::NotasCliente},
-        {"Mostrar Artículo", A::MostrarArticulo},
-        {"Mostrar Cliente", A::MostrarCliente},
-        {"Mostrar Caja", A::MostrarCaja},
-        {"Mostrar Seguimiento", A::MostrarSeguimiento},
-        {"Registrar Incidencia", A::RegistrarIncidencia},
-        {"Imprimir Formato Gráfico", A::ImprimeReparacion},
-        {"Entrada Artículo Rápida", A::EntradaArticulo},
-        {"Mostrar Aparatos en Taller", A::AparatosCompatibles},
-    };
-    return o;
+void ActualizaMenuPrincipal(QMenuBar* bar) {
+    const EstadoMenu* estado = EstadoMenu::de(bar);
+    if (!estado) return;
+    for (QMenu* menu : bar->findChildren<QMenu*>()) estado->actualiza(menu);
 }
 
-void ConstruyeMenuOpciones(QMenu* menu, const std::function<void(AccionTecla)>& ejecuta) {
-    for (const ItemOpcion& o : MenuOpciones()) {
-        // "\t" puts the key in the shortcut column without binding it.
-        QAction* a = menu->addAction(o.caption + "\t" + EtiquetaTecla(o.accion));
-        const AccionTecla accion = o.accion;
-        QObject::connect(a, &QAction::triggered, menu, [ejecuta, accion] {
-            if (ejecuta) ejecuta(accion);
-        });
-    }
-    // Ctrl+K, shown as the item's caption has it; no action of its own.
-    QAction* agencia = menu->addAction(QString::fromUtf8("Mostar Albarán de Agencia\tCtrl+K"));
-    agencia->setEnabled(false);
-}
-
-}  // namespace workshop
+}  // namespace registry

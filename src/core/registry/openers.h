@@ -1,0 +1,77 @@
+#pragma once
+// The entry points of windows that take arguments, reachable from any area
+// without depending on the one that owns the window: the area fills its
+// slots from its RegistraVentanas; an empty slot means the window is not
+// there yet, and its callers leave their menu item or key disabled. Each
+// opener shows its window owned by `propietario` and returns the window's
+// modal result.
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace registry {
+
+// The economic movement of a document, as TFMantenimientoMovimientos.Muestra books it.
+struct MovimientoDocumento {
+    QString cliente;
+    QString serie;
+    QString documento;
+    QString descripcion;
+    int orden = 1;  // the window's view: 0 customer, 1 document, 2 cash box
+    QDate fecha;
+    QString tipo;  // "V" sales, "C" purchases
+    double importe = 0;
+};
+
+struct Entradas {
+    struct {
+        std::function<int(QWidget* propietario, const QString& serie, int numero)> Muestra;
+    } TFFacturas;
+    struct {
+        std::function<int(QWidget* propietario, int numero)> Muestra;
+    } TFAlbaranesVentas;
+    struct {
+        std::function<int(QWidget* propietario, const QString& nombre)> Muestra;
+    } TFClientes;
+    struct {
+        std::function<int(QWidget* propietario, const QString& cliente, const QString& serie, int numero)>
+            MuestraEfectosCliente;
+    } TFCartera;
+    struct {
+        std::function<int(QWidget* propietario, const QString& serie, int documento, double importe,
+                          const QString& concepto, const QString& formaPago)>
+            Entrada;
+    } TFCaja;
+    struct {
+        std::function<int(QWidget* propietario, const MovimientoDocumento& movimiento)> Muestra;
+        // The balance of the movements window again, after a movement was
+        // saved; nothing when the window is not open.
+        std::function<void()> CalculaSaldo;
+    } TFMantenimientoMovimientos;
+    struct {
+        std::function<int(QWidget* propietario, const QString& codigo)> Muestra;
+    } TFRMArticulos;
+    struct {
+        // The repair orders of a range printed with a template of the
+        // documents' folder `carpeta` ("Reparaciones/Resguardos/").
+        std::function<int(QWidget* propietario, const QString& carpeta)> SeleccionaDocumento;
+    } TFSelReparaciones;
+    struct {
+        // The carrier note that carries `documento` ("R/" + repair number).
+        std::function<int(QWidget* propietario, const QString& documento)> Muestra;
+    } TFAlbaranesAgencia;
+    struct {
+        // The customer's shipping addresses in the run's chooser: 1 when one
+        // was chosen, with its code and carrier, else 2.
+        std::function<int(const QString& nombre, QString& codigo, QString& agencia)> Busca;
+    } TFBuscaDirEnvio;
+};
+
+// The program's entry points.
+Entradas& entradas();
+
+}  // namespace registry

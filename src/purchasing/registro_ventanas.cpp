@@ -1,0 +1,13 @@
+#include "purchasing/registro_ventanas.h"
+
+#include "core/registry/window_factory.h"
+#include "purchasing/loc_articulos.h"
+
+namespace purchasing {
+
+void RegistraVentanas() {
+    // Its creation reads the models: made once the main window has started.
+    registry::RegistraPermanente("TVLocArt", VLocArt);
+}
+
+}  // namespace purchasing

@@ -1,0 +1,22 @@
+#include "sales/registro_ventanas.h"
+
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "sales/busca_dir_envio.h"
+#include "sales/listado_albaranes_pedido.h"
+
+namespace sales {
+
+void RegistraVentanas() {
+    registry::RegistraPermanente("TFBuscaDirEnvio", FBuscaDirEnvio);
+    registry::RegistraPermanente("TFListadoAlbaranesPedido", FListadoAlbaranesPedido);
+    registry::entradas().TFBuscaDirEnvio.Busca = [](const QString& nombre, QString& codigo, QString& agencia) {
+        if (!FBuscaDirEnvio) return 2;
+        const int r = FBuscaDirEnvio->Busca(nombre);
+        codigo = FBuscaDirEnvio->Codigo;
+        agencia = FBuscaDirEnvio->Agencia;
+        return r;
+    };
+}
+
+}  // namespace sales

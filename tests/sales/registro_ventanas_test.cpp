@@ -1,0 +1,70 @@
+// The sales area registers its windows kept for the run and the shipping
+// chooser's entry point; the program makes them owned by its main window and
+// any area reaches the chooser through the registry.
+
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "sales/busca_dir_envio.h"
+#include "sales/listado_albaranes_pedido.h"
+#include "sales/registro_ventanas.h"
+
+#include "platform/db/query.h"
+#include "support/database_fixture.h"
+
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+class VentanasVentasTest : public test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        conn().setDefinitionName("MAESTROS");
+        registry::FabricaVentanas::QuitaPermanentes();
+        registry::entradas() = registry::Entradas{};
+    }
+    void TearDown() override {
+        principal_.reset();
+        registry::FabricaVentanas::QuitaPermanentes();
+        registry::entradas() = registry::Entradas{};
+        DatabaseTest::TearDown();
+    }
+    std::unique_ptr<QWidget> principal_ = std::make_unique<QWidget>();
+};
+
+TEST_F(VentanasVentasTest, ElSelectorDeDireccionesSeAlcanzaPorElRegistro) {
+    db::Query::exec(conn(), "INSERT INTO CLIENTES (NOMBRE) VALUES ('PEPE')");
+    db::Query::exec(conn(), "INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, CALLE, AGENCIA) "
+                            "VALUES ('PEPE', '01', 'Mayor 1', 'SEUR')");
+    db::Query::exec(conn(), "INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, CALLE, AGENCIA) "
+                            "VALUES ('PEPE', '02', 'Sol 2', 'MRW')");
+    sales::RegistraVentanas();
+    auto& busca = registry::entradas().TFBuscaDirEnvio.Busca;
+    ASSERT_TRUE(busca);
+    QString codigo = "x", agencia = "x";
+    EXPECT_EQ(busca("PEPE", codigo, agencia), 2) << "not made before the main window starts";
+
+    registry::FabricaVentanas::CreaPermanentes(principal_.get());
+    ASSERT_TRUE(FBuscaDirEnvio && FListadoAlbaranesPedido);
+    EXPECT_EQ(FBuscaDirEnvio->parentWidget(), principal_.get());
+    EXPECT_EQ(registry::FabricaVentanas::Permanente("TFListadoAlbaranesPedido"), FListadoAlbaranesPedido);
+
+    // The user picks the second address.
+    QTimer::singleShot(0, FBuscaDirEnvio, [] {
+        FBuscaDirEnvio->DBGrid1->selectRow(1);
+        FBuscaDirEnvio->accept();
+    });
+    EXPECT_EQ(busca("PEPE", codigo, agencia), 1);
+    EXPECT_EQ(codigo, "02");
+    EXPECT_EQ(agencia, "MRW");
+
+    // Gone with the main window: the globals forget them.
+    principal_.reset();
+    EXPECT_FALSE(FBuscaDirEnvio);
+    EXPECT_FALSE(FListadoAlbaranesPedido);
+    EXPECT_EQ(busca("PEPE", codigo, agencia), 2);
+}
+
+}  // namespace
