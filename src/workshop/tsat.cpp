@@ -13,6 +13,7 @@
 #include "core/utils/folders.h"
 #include "core/utils/messages.h"
 #include "datamodule/dm.h"
+#include "platform/ui/bound_editors.h"
 #include "platform/ui/messages.h"
 #include "workshop/editing/paginas_orden.h"
 #include "workshop/modulo_datos.h"
@@ -78,7 +79,10 @@ public:
     QLineEdit* edicionDiasReparaciones() override { return w_.eDiasReparaciones; }
     QWidget* panelFiltro() override { return w_.PanelFiltro; }
     QAbstractButton* botonEntregadas() override { return w_.sbEntregadas; }
-    QWidget* edicionNumero() override { return w_.paginas() ? w_.paginas()->control("NUMERO") : nullptr; }
+    void fijaNumeroSoloLectura(bool soloLectura) override {
+        if (auto* e = qobject_cast<ui::DbEdit*>(w_.paginas() ? w_.paginas()->control("NUMERO") : nullptr))
+            e->setFixedReadOnly(soloLectura);
+    }
     QWidget* memoNotas() override { return w_.paginas() ? w_.paginas()->control("NOTAS") : nullptr; }
 
 private:

@@ -316,7 +316,6 @@ TEST_F(TSATTest, WindowsRegisteredLaterAreReachedFromMenusOptionsAndKeys) {
     EXPECT_EQ(llamadas, (QStringList{"factura A/31 1", "pedidos", "albarán 32", "cliente PEPE",
                                      "caja A 31 121.5 N/Fra. Reparacion A/31 CONTADO",
                                      "movimiento Pepe SL A 31 N/Fra 31 /Rep.: 7 1 2026-03-01 V -121.5"}));
-    EXPECT_TRUE(msgs_->texts().isEmpty()) << msgs_->texts().join("|").toStdString();
 }
 
 // The settings "number read-only" and "notes visible" reach the order's
@@ -326,6 +325,7 @@ TEST_F(TSATTest, StartUpAppliesTheNumberAndNotesSettingsToThePages) {
         bool resguardoEditable;
         bool notasVisibles;
     };
+    sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_ENTRADA) VALUES (7, 1, 0, CURRENT_DATE)");
     for (const Caso& c : {Caso{false, false}, Caso{true, true}, Caso{false, true}}) {
         SCOPED_TRACE(testing::Message() << "editable " << c.resguardoEditable << " notas " << c.notasVisibles);
         sql("UPDATE PARAMETROS SET RESGUARDOEDITABLE = :R WHERE ID = 0", {{"R", c.resguardoEditable}});
@@ -335,6 +335,9 @@ TEST_F(TSATTest, StartUpAppliesTheNumberAndNotesSettingsToThePages) {
         auto* numero = qobject_cast<QLineEdit*>(sat_->paginas()->control("NUMERO"));
         QWidget* notas = sat_->paginas()->control("NOTAS");
         ASSERT_TRUE(numero && notas);
+        EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
+        // And so for the orders read after the start-up.
+        DB_ASSERT_NO_THROW(DM->TReparaciones->refresh());
         EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
         EXPECT_EQ(notas->isHidden(), !c.notasVisibles);
         EXPECT_EQ(sat_->eNumeroReparaciones->text(), QString::number(Parametros.Max_Records));

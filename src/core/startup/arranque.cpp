@@ -295,8 +295,7 @@ void TArranque::ejecutaPaso(Paso p) {
         if (QAbstractButton* b = principal_->botonEntregadas()) b->setChecked(false);
         break;
     case Paso::NumeroSoloLectura:
-        if (QWidget* w = principal_ ? principal_->edicionNumero() : nullptr)
-            w->setProperty("readOnly", Parametros.NumeroReadOnly);
+        if (principal_) principal_->fijaNumeroSoloLectura(Parametros.NumeroReadOnly);
         break;
     case Paso::RegistroDirectorio:
         utils::EscribeRegistroWindows("DirectorioInstalacion", GetDirectorioPrograma());

@@ -129,8 +129,9 @@ public:
     // The process filter toggles, and among them the delivered ones.
     virtual QWidget* panelFiltro() = 0;
     virtual QAbstractButton* botonEntregadas() = 0;
-    // The order's number edit and notes memo.
-    virtual QWidget* edicionNumero() = 0;
+    // The order's number edit read-only or not, for every order shown; the
+    // notes memo.
+    virtual void fijaNumeroSoloLectura(bool soloLectura) = 0;
     virtual QWidget* memoNotas() = 0;
 };
 

@@ -141,11 +141,16 @@ void DbEdit::load() {
     setMaxLength(f && f->type() == db::FieldType::String && f->size() > 0 && mask_.isEmpty()
                      ? f->size()
                      : 32767);
-    setReadOnly(!f || !link_.isWritable());
+    setReadOnly(fixedReadOnly_ || !f || !link_.isWritable());
     setText(f ? formatValue(f->value(), f) : QString());
     if (hasFocus()) caretToFirstBlank();  // a new record under the caret
     setModified(false);
     refused_ = QString();  // the field's own text: a refusal before is over
+}
+
+void DbEdit::setFixedReadOnly(bool fixed) {
+    fixedReadOnly_ = fixed;
+    setReadOnly(fixed || !link_.field() || !link_.isWritable());
 }
 
 bool DbEdit::store() {

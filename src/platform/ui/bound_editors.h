@@ -73,6 +73,10 @@ public:
     FieldLink& link() { return link_; }
     void setEditMask(const QString& mask);  // overrides the field's
     bool store();
+    // Read-only whatever the field and its dataset allow; otherwise the
+    // editor is read-only exactly when its field cannot be written.
+    void setFixedReadOnly(bool fixed);
+    bool fixedReadOnly() const { return fixedReadOnly_; }
 
 protected:
     // Leaving writes the field, also when the mask is not filled (an
@@ -85,6 +89,7 @@ private:
     QString ownMask_;
     EditMask mask_;
     QString refused_;  // a text the field refused, not to be reported twice
+    bool fixedReadOnly_ = false;
 };
 
 // Memo: multi-line text; Enter stays in it.

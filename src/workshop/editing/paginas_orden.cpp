@@ -434,7 +434,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         case Tipo::SoloLectura: {
             auto* e = new ui::DbEdit;
             e->bind(dm_.dsTReparaciones, campo);
-            e->setReadOnly(d.tipo == Tipo::SoloLectura);
+            e->setFixedReadOnly(d.tipo == Tipo::SoloLectura);
             control = e;
             break;
         }

@@ -71,7 +71,7 @@ VentanaPrueba::VentanaPrueba() {
 }
 
 QAbstractButton* VentanaPrueba::botonEntregadas() { return filtros.last(); }
-QWidget* VentanaPrueba::edicionNumero() { return DBEditNUMERO; }
+void VentanaPrueba::fijaNumeroSoloLectura(bool soloLectura) { DBEditNUMERO->setReadOnly(soloLectura); }
 QWidget* VentanaPrueba::memoNotas() { return DBMemoNOTAS; }
 
 void VentanaPrueba::creaBotonesProceso() {

@@ -37,7 +37,7 @@ public:
     QLineEdit* edicionDiasReparaciones() override { return nullptr; }
     QWidget* panelFiltro() override { return PanelFiltro; }
     QAbstractButton* botonEntregadas() override;
-    QWidget* edicionNumero() override;
+    void fijaNumeroSoloLectura(bool soloLectura) override;
     QWidget* memoNotas() override;
 
     QWidget* PanelFiltro;
