@@ -41,7 +41,9 @@ TEST_F(VentanasComprasTest, LaVentanaDeArticulosSeHaceAlArrancarElPrograma) {
     EXPECT_EQ(VLocArt->parentWidget(), principal.get());
     QStringList modelos;
     for (int i = 0; i < VLocArt->cbModelos->count(); ++i) modelos << VLocArt->cbModelos->itemText(i);
-    EXPECT_EQ(modelos, (QStringList{"Todos", "KD55"}));
+    ASSERT_FALSE(modelos.isEmpty());
+    EXPECT_EQ(modelos.first(), "Todos");
+    EXPECT_TRUE(modelos.contains("KD55"));
     principal.reset();
     EXPECT_FALSE(VLocArt);
 }

@@ -53,7 +53,7 @@ TEST_F(VentanasVentasTest, ElSelectorDeDireccionesSeAlcanzaPorElRegistro) {
 
     // The user picks the second address.
     QTimer::singleShot(0, FBuscaDirEnvio, [] {
-        FBuscaDirEnvio->DBGrid1->selectRow(1);
+        FBuscaDirEnvio->DBGrid1->setCurrentCell(1, 0);
         FBuscaDirEnvio->accept();
     });
     EXPECT_EQ(busca("PEPE", codigo, agencia), 1);
