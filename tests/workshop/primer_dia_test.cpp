@@ -7,6 +7,7 @@
 
 #include "core/output/imprime_documento.h"
 #include "core/output/sel_informe_formato.h"
+#include "core/registry/window_factory.h"
 #include "core/startup/support/arranque_fixture.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
@@ -16,9 +17,9 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/translation.h"
-#include "workshop/fabrica_ventanas.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
+#include "workshop/ventanas/registro_ventanas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,6 +88,8 @@ protected:
     }
 
     void arrancaSAT() {
+        // The workshop's windows, as the program's start registers them.
+        workshop::RegistraVentanas();
         sat_ = std::make_unique<TSAT>();
         ASSERT_EQ(int(sat_->FormCreate(entorno({"Splash=N"}, usuario_, "secreta"))), int(ResultadoArranque::Completo))
             << msgs_->texts().join("|").toStdString();
@@ -227,7 +230,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
         }
         if (auto* salir = d->findChild<QPushButton*>("bSalir")) salir->click();
     });
-    ASSERT_TRUE(workshop::FabricaVentanas::Abre("TFCabecerasEmpresas", sat_.get()));
+    ASSERT_TRUE(registry::FabricaVentanas::Abre("TFCabecerasEmpresas", sat_.get()));
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT EMPRESA || ' ' || NIF FROM DATOS_EMPRESA").asString(),
               QString::fromUtf8("Servicio Técnico Brenvo B12345678"));
     EXPECT_TRUE(sat_->statusBar()->currentMessage().isEmpty()) << "the reminder is over";
