@@ -205,6 +205,7 @@ public:
     void BuscaAparatoCliente(const QString& Nombre);
     void BuscaClientePoliza(const QString& Poliza);
     void RegeneraAparatosCliente(const std::function<void(int, int)>& avance = {});
+    int RegeneraModelos(const std::function<void(int, int)>& avance = {});
     void CargaCondicion(const QString& Condicion);
     void BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla);
     void BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla);

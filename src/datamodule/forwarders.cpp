@@ -44,6 +44,7 @@ void TDM::BuscaAparatoYCliente(const QString& Serie) { clientes_->BuscaAparatoYC
 void TDM::BuscaAparatoCliente(const QString& Nombre) { clientes_->BuscaAparatoCliente(Nombre); }
 void TDM::BuscaClientePoliza(const QString& Poliza) { clientes_->BuscaClientePoliza(Poliza); }
 void TDM::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) { clientes_->RegeneraAparatosCliente(avance); }
+int TDM::RegeneraModelos(const std::function<void(int, int)>& avance) { return clientes_->RegeneraModelos(avance); }
 void TDM::CargaCondicion(const QString& Condicion) { clientes_->CargaCondicion(Condicion); }
 void TDM::BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla) { clientes_->BuscaCiudadProvincia(Codigo, Tabla); }
 void TDM::BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla) { clientes_->BuscaCodigoProvincia(Pueblo, Tabla); }

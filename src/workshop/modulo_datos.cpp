@@ -1,7 +1,7 @@
 #include "workshop/modulo_datos.h"
 
 #include "core/startup/startup_log.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 
 TModuloDatosSAT::TModuloDatosSAT(QObject* ventana) : dm_(new TDM(ventana)) {
     dm_->Hooks.Loguea = [](const QString& linea) { Loguea(linea); };

@@ -1,7 +1,7 @@
 #include "workshop/panel_reparaciones.h"
 
 #include "core/utils/sql_text.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/query_dataset.h"

@@ -12,6 +12,7 @@
 #include "core/startup/version.h"
 #include "core/utils/folders.h"
 #include "core/utils/messages.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/messages.h"

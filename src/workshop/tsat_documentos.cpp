@@ -5,6 +5,8 @@
 #include "core/output/carpetas_salida.h"
 #include "core/output/imprime_documento.h"
 #include "core/output/sel_informe_formato.h"
+#include "core/startup/restricciones.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "notify/windows/envio_sms_window.h"
 #include "platform/db/dataset.h"

@@ -1,7 +1,7 @@
 #include "workshop/tsat_edicion.h"
 
 #include "common/parametros.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"

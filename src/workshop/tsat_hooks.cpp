@@ -6,7 +6,7 @@
 #include "workshop/tsat.h"
 
 #include "core/windows/lookup_window.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "workshop/editing/paginas_orden.h"
 #include "workshop/rejilla_lectura.h"
 #include "workshop/ventanas_recambios_iris.h"

@@ -7,7 +7,7 @@
 
 #include "core/schema/upgrade.h"
 #include "core/utils/folders.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -30,10 +30,7 @@ void cargaUltimoGrid(workshop::TPaginasOrden* paginas, workshop::GridOrden g, co
 // Model lists of the two brands' warranty formats, for the pages' model combo.
 void TSAT::CargaModelosPhilips() {
     if (!paginas_ || !DM) return;
-    paginas_->ModelosPhilips.clear();
-    db::Query q(DM->DatabaseMAESTROS, "SELECT CLAIM_MODEL FROM PHCLAIM_MODELS ORDER BY CLAIM_MODEL");
-    q.execute();
-    while (q.next()) paginas_->ModelosPhilips << q.value(0).asString();
+    paginas_->ModelosPhilips = DM->Reparaciones().ListaMaestro(dm::ListaMaestros::ModelosPhilips);
 }
 void TSAT::CargaModelosCasio() {
     if (!paginas_ || !DM) return;

@@ -11,7 +11,7 @@
 #include "core/startup/restricciones.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/incident_register.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/query_dataset.h"
@@ -115,9 +115,7 @@ void TSAT::EjecutaMenu(const QString& destino) {
 
 void TSAT::PonerNombreDepositarioClick() {
     if (!ui::Messages::askYes(QString::fromUtf8("¿Poner nombre de facturación en Depositario?"))) return;
-    const qint64 n = db::Query::exec(DM->DatabaseMAESTROS,
-                                     "UPDATE REPARACIONES SET DEPOSITARIO = NOMBRE "
-                                     "WHERE (DEPOSITARIO IS NULL) OR (DEPOSITARIO = '')");
+    const qint64 n = DM->Reparaciones().PonNombreDepositario();
     ui::Messages::information(QString("%1 Modificaciones. Proceso finalizado").arg(n));
 }
 
@@ -224,9 +222,7 @@ void TSAT::OrdenaLista() { lista_->setColumnaOrden(2); }
 void TSAT::CargaComboOperarios() {
     cbOperarios->clear();
     cbOperarios->addItems({"Todos los Operarios", "No Asignadas"});
-    db::Query q(DM->DatabaseMAESTROS, "SELECT OPERARIO FROM OPERARIOS ORDER BY OPERARIO");
-    q.execute();
-    while (q.next()) cbOperarios->addItem(q.value(0).asString());
+    cbOperarios->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Operarios));
     const int i = cbOperarios->findText(ParametrosUsuario.Operario);
     cbOperarios->setCurrentIndex(i >= 0 ? i : 0);
 }
@@ -234,9 +230,7 @@ void TSAT::CargaComboOperarios() {
 void TSAT::CargaComboOrigenes() {
     cbFiltroOrigen->clear();
     cbFiltroOrigen->addItems({QString::fromUtf8("<Todos los orígenes>"), "<Sin Origen>"});
-    db::Query q(DM->DatabaseMAESTROS, "SELECT ORIGEN FROM ORIGENES ORDER BY ORIGEN");
-    q.execute();
-    while (q.next()) cbFiltroOrigen->addItem(q.value(0).asString());
+    cbFiltroOrigen->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Origenes));
     cbFiltroOrigen->setCurrentIndex(0);
 }
 
@@ -527,7 +521,5 @@ void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
 
 void TSAT::CargaFiltroFamilias() {
     lbFiltroFamilias->clear();
-    db::Query q(DM->DatabaseMAESTROS, "SELECT FAMILA FROM FAMILIAS ORDER BY FAMILA");
-    q.execute();
-    while (q.next()) lbFiltroFamilias->addItem(q.value(0).asString());
+    lbFiltroFamilias->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Familias));
 }

@@ -4,6 +4,7 @@
 // (rules/masters.cpp), towns, provinces and the combo lists (rules/towns.cpp).
 
 #include "datamodule/areas/area.h"
+#include "datamodule/rules/line_families.h"
 
 #include <QColor>
 
@@ -38,6 +39,9 @@ public:
     // `avance` (position, maximum) stands for the window's progress bar.
     void RegeneraAparatosCliente(const std::function<void(int, int)>& avance = {});
     void CargaCondicion(const QString& Condicion);
+    // The model catalogue (MODELOS) gets every brand, type and model the
+    // orders name and it lacks, in one transaction; answers how many.
+    int RegeneraModelos(const std::function<void(int, int)>& avance = {});
 
     // ---- towns, provinces and combo lists (rules/towns.cpp) -------------------
     void BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla);
@@ -63,6 +67,10 @@ public:
     bool TestNifDuplicadoProveedor(const QString& Nif);
 
 private:
+    // A deletion with its detail rows and log in one change: `detalles` runs
+    // in BeforeDelete, the AfterDelete handler commits, DeleteError rolls back.
+    void BorradoCompuesto(const std::function<void()>& detalles);
+    dm::CambioPendiente borrado_{modulo};
     void InstalaReglasClientes();  // rules/customers.cpp
 };
 

@@ -8,8 +8,10 @@
 // and the repair line's side of the spare-part search (rules/spare_parts.cpp).
 
 #include "datamodule/areas/area.h"
+#include "datamodule/rules/line_families.h"
 
 #include <functional>
+#include <vector>
 
 namespace dm {
 
@@ -51,6 +53,9 @@ struct TReglasExternas {
 };
 
 class Linea;
+
+// The lists of master rows the main window's filters and the order pages show.
+enum class ListaMaestros { Operarios, Origenes, Familias, ModelosPhilips };
 
 class AreaReparaciones : public Area {
 public:
@@ -117,6 +122,13 @@ public:
     // Loads customer `Nombre` into a document being edited or inserted.
     void CargaCliente(const QString& Nombre, db::Dataset& Tabla);
     void EstableceTipoReparacion();
+    // The main window's lists of master rows, in their order.
+    QStringList ListaMaestro(ListaMaestros lista);
+    // Orders without a depositary get their billing name as one; answers how many.
+    qint64 PonNombreDepositario();
+    // Deletes the closed orders (process 8) numbered Primero to Ultimo with
+    // their detail rows, in one transaction; answers how many orders went.
+    int BorraHistorico(int Primero, int Ultimo);
     TNombresProcesos GetNombresProcesos(int Tag1, int Tag2);
     TNombresProcesos GetNombresEstados(int Tag1, int Tag2);
 
@@ -158,12 +170,9 @@ public:
     void QRepAfterOpen(db::Dataset& DataSet);
     void EstableceObjetoIRIS();
 
-    // The transaction of one save or deletion, shared by the masters' deletions.
-    // A deletion with its detail rows and log in one transaction: `detalles`
-    // runs in BeforeDelete, the AfterDelete handler commits (ConfirmaGuardado).
-    void BorradoCompuesto(const std::function<void()>& detalles);
-    void ConfirmaGuardado();
-    void anulaGuardadoPendiente();
+    // The datasets of an order's detail rows, which go with it (its lines,
+    // quote lines, documents, incidents, movements, state changes).
+    std::vector<db::TableDataset*> DetallesReparacion() const;
 
 private:
     void InstalaReglasReparaciones();      // rules/repair_orders.cpp
@@ -177,15 +186,12 @@ private:
     bool alertasReparacion(int proceso, const TDatosAlertas& datos);
     void portesPorPeso();  // PortesHalcourier with the order's district and weights
 
-    // The transaction of one save or deletion, and the rules' own.
-    enum class FaseGuardado { Ninguna, Reglas, Escritura };
+    // The change of one save or deletion of an order.
     void iniciaGuardado();
-    void terminaGuardado(bool confirmar);
-    void deshaceGuardado();
+    void anulaGuardadoPendiente();
+    dm::CambioPendiente guardado_{modulo};
     void CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino);
     void insertaFichaCliente();
-    bool guardadoPropio_ = false;
-    FaseGuardado faseGuardado_ = FaseGuardado::Ninguna;
 };
 
 }  // namespace dm

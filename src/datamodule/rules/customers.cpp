@@ -4,7 +4,6 @@
 // and the commercial condition copied into the order.
 
 #include "datamodule/areas/customers.h"
-#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "platform/db/query.h"
@@ -74,9 +73,40 @@ void dm::AreaClientes::InstalaReglasClientes() {
                            static_cast<db::Dataset*>(TUsuarios), static_cast<db::Dataset*>(TComerciales),
                            static_cast<db::Dataset*>(TCondiciones)})
     {
-        d->addHandler(E::AfterDelete, [this](db::Dataset&) { modulo.Reparaciones().ConfirmaGuardado(); });
-        d->addHandler(E::DeleteError, [this](db::Dataset&) { modulo.Reparaciones().anulaGuardadoPendiente(); });
+        d->addHandler(E::AfterDelete, [this](db::Dataset&) { borrado_.confirma(); });
+        d->addHandler(E::DeleteError, [this](db::Dataset&) { borrado_.anula(); });
     }
+}
+
+int dm::AreaClientes::RegeneraModelos(const std::function<void(int, int)>& avance) {
+    // Orders without brand, type or model give no catalogue row (its key
+    // needs all three).
+    db::Query q(DatabaseMAESTROS,
+                "SELECT DISTINCT MARCA, MODELO, TIPO_APARATO FROM REPARACIONES "
+                "WHERE MARCA IS NOT NULL AND MODELO IS NOT NULL AND TIPO_APARATO IS NOT NULL");
+    q.execute();
+    std::vector<db::Row> filas;
+    while (q.next()) filas.push_back(q.row());
+    q.close();
+    if (avance) avance(0, int(filas.size()));
+    db::TransactionGuard guarda(DatabaseMAESTROS.defaultTransaction());
+    int nuevos = 0;
+    int i = 0;
+    for (const db::Row& f : filas) {
+        if (avance) avance(++i, int(filas.size()));
+        if (f[0].asString().trimmed().isEmpty() || f[1].asString().trimmed().isEmpty() ||
+            f[2].asString().trimmed().isEmpty())
+            continue;
+        const db::Params p{{"MARCA", f[0]}, {"MODELO", f[1]}, {"TIPO", f[2]}};
+        if (DatabaseMAESTROS
+                .scalar("SELECT COUNT(*) FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO", p)
+                .asInt() == 0) {
+            DatabaseMAESTROS.execute("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:MARCA, :TIPO, :MODELO)", p);
+            ++nuevos;
+        }
+    }
+    guarda.commit();
+    return nuevos;
 }
 
 void dm::AreaClientes::TClientesAfterPost(db::Dataset& C) {

@@ -21,20 +21,15 @@ namespace dm {
 
 namespace {
 
-// The change running on each data module's connection and what it touched.
-struct Registro {
-    std::vector<QPointer<db::Dataset>> tocados;
-};
-QHash<const TDM*, Registro*> registros;
-
 db::Transaction& transaccion(TDM& dm) { return dm.DatabaseMAESTROS.defaultTransaction(); }
 
 // Puts a dataset back as the database has it after a rollback; a pending
-// edit goes without its rules.
-void relee(db::Dataset& ds) {
+// edit goes without its rules, or keeps the dataset as it is.
+void relee(db::Dataset& ds, CambioDocumento::Edicion edicion) {
     try {
         if (!ds.isActive()) return;
         if (ds.isEditing()) {
+            if (edicion == CambioDocumento::Edicion::Conserva) return;
             SinReglas sin(ds, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
             ds.cancel();
         }
@@ -93,51 +88,35 @@ QHash<QString, db::Value> valoresDe(const db::Dataset& ds) {
 
 // ---- CambioDocumento ----------------------------------------------------------
 
-CambioDocumento::CambioDocumento(TDM& dm) : dm_(dm) {
-    db::Transaction& t = transaccion(dm);
-    if (!t.isActive()) {
-        t.start();
-        principal_ = true;
-        registros.insert(&dm, new Registro);
-    }
+CambioDocumento::CambioDocumento(TDM& dm) : db::TransactionGuard(dm.DatabaseMAESTROS.defaultTransaction()) {}
+
+void CambioDocumento::toca(db::Dataset& ds, Edicion edicion) {
+    transaction().onRollback(&ds, [p = QPointer<db::Dataset>(&ds), edicion] {
+        if (p) relee(*p, edicion);
+    });
 }
 
-CambioDocumento::~CambioDocumento() {
-    if (!terminado_) anula();
+CambioDocumento& CambioPendiente::inicia() {
+    cambio_.reset();
+    cambio_ = std::make_unique<CambioDocumento>(dm_);
+    return *cambio_;
 }
 
-bool CambioDocumento::enCurso(TDM& dm) { return registros.contains(&dm); }
-
-void CambioDocumento::toca(db::Dataset& ds) {
-    Registro* r = registros.value(&dm_);
-    if (!r) return;
-    for (const auto& p : r->tocados)
-        if (p == &ds) return;
-    r->tocados.emplace_back(&ds);
-}
-
-void CambioDocumento::confirma() {
-    if (terminado_) return;
-    terminado_ = true;
-    if (!principal_) return;
-    transaccion(dm_).commit();
-    delete registros.take(&dm_);
-}
-
-void CambioDocumento::anula() {
-    if (terminado_) return;
-    terminado_ = true;
-    if (!principal_) return;
+void CambioPendiente::ejecuta(const std::function<void()>& reglas) {
     try {
-        transaccion(dm_).rollback();
+        reglas();
     } catch (...) {
-        // The connection is gone: nothing of the change was stored.
+        anula();
+        throw;
     }
-    std::unique_ptr<Registro> r(registros.take(&dm_));
-    if (r)
-        for (const auto& p : r->tocados)
-            if (p) relee(*p);
 }
+
+void CambioPendiente::confirma() {
+    std::unique_ptr<CambioDocumento> c = std::move(cambio_);
+    if (c) c->confirma();
+}
+
+void CambioPendiente::anula() { cambio_.reset(); }
 
 // ---- Linea ---------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/table_dataset.h"
+#include "platform/db/transaction.h"
 #include "platform/db/value.h"
 
 #include <QHash>
@@ -29,30 +30,44 @@ class TDM;
 
 namespace dm {
 
-// One transaction of the connection around a change of a document: its
-// lines, their effects and the header's totals. A change started inside
-// another joins it; only the outermost one commits. A rollback reads again
-// every dataset the change touched, leaving pending edits of them cancelled.
-class CambioDocumento {
+// A change of a document (its lines, their effects, the header's totals)
+// or of any record with what its rules write besides: the transaction guard
+// on the module's default transaction. A change started inside another
+// joins it; only the outermost one commits. Its rollback reads again every
+// dataset a change of it touched.
+class CambioDocumento : public db::TransactionGuard {
 public:
     explicit CambioDocumento(TDM& dm);
-    ~CambioDocumento();  // rolls back unless confirmed
-    CambioDocumento(const CambioDocumento&) = delete;
-    CambioDocumento& operator=(const CambioDocumento&) = delete;
 
+    // What a rollback does to a pending edit of a touched dataset: cancels
+    // it (the edit was part of the change), or keeps it and skips the
+    // dataset (the user is typing into it).
+    enum class Edicion { Cancela, Conserva };
     // Read again when the change is rolled back.
-    void toca(db::Dataset& ds);
-    void confirma();
-    void anula();
+    void toca(db::Dataset& ds, Edicion edicion = Edicion::Cancela);
+    void confirma() { commit(); }
+    void anula() { rollback(); }
     // This change started the transaction (it commits or rolls back).
-    bool esPrincipal() const { return principal_; }
-    // A change is running on this data module's connection.
-    static bool enCurso(TDM& dm);
+    bool esPrincipal() const { return owns(); }
+};
+
+// The change of one record's save or deletion, held from its before-event
+// to its after-event or error event.
+class CambioPendiente {
+public:
+    explicit CambioPendiente(TDM& dm) : dm_(dm) {}
+    // Starts the change; one left half way (its after-event never came) is
+    // rolled back first.
+    CambioDocumento& inicia();
+    // Runs `reglas` in the running change; a failure rolls it back and goes on up.
+    void ejecuta(const std::function<void()>& reglas);
+    void confirma();  // the after-event
+    void anula();     // the error event, a cancel: rolled back
+    bool enCurso() const { return bool(cambio_); }
 
 private:
     TDM& dm_;
-    bool principal_ = false;
-    bool terminado_ = false;
+    std::unique_ptr<CambioDocumento> cambio_;
 };
 
 // The line whose effects move: put in (signo +1) after a save, taken out

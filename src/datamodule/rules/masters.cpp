@@ -4,7 +4,6 @@
 // starting folder.
 
 #include "datamodule/areas/customers.h"
-#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "common/parametros.h"
@@ -49,9 +48,19 @@ void dm::AreaClientes::TClientesBeforePost(db::Dataset& C) {
     if (C["CLAVE_WP"].isNull() && !C["TELEFONO1"].isNull()) C["CLAVE_WP"].assign(C["TELEFONO1"]);
 }
 
+void dm::AreaClientes::BorradoCompuesto(const std::function<void()>& detalles) {
+    dm::CambioDocumento& c = borrado_.inicia();
+    // What the deletions take along is read again when they are undone.
+    for (db::Dataset* d : std::initializer_list<db::Dataset*>{TClientes, TCliDir, TAparatosClientes,
+                                                              TClientesDocumentos, TCliDtos, TTiposIncidencias,
+                                                              TAccesos, TCondicionesTipos})
+        c.toca(*d, dm::CambioDocumento::Edicion::Conserva);
+    borrado_.ejecuta(detalles);
+}
+
 void dm::AreaClientes::TClientesBeforeDelete(db::Dataset& C) {
     const QString nombre = C["NOMBRE"].asString();
-    modulo.Reparaciones().BorradoCompuesto([&] {
+    BorradoCompuesto([&] {
         for (const char* tabla : {"CLIENTES_DIRECCIONES", "CLIENTES_DOCS", "DESCUENTOS_FAMILIA"})
             DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE NOMBRE = :NOMBRE").arg(tabla),
                                      {{"NOMBRE", nombre}});
@@ -68,22 +77,22 @@ void dm::AreaClientes::TProveedoresAfterInsert(db::Dataset& P) {
 
 void dm::AreaClientes::TProveedoresBeforeDelete(db::Dataset& P) {
     const QString nombre = P["NOMBRE"].asString();
-    modulo.Reparaciones().BorradoCompuesto([&] { Hooks.RegistraIncidencia("", 0, "BORRADO PROVEEDOR " + nombre, true); });
+    BorradoCompuesto([&] { Hooks.RegistraIncidencia("", 0, "BORRADO PROVEEDOR " + nombre, true); });
 }
 
 void dm::AreaClientes::TUsuariosBeforeDelete(db::Dataset& U) {
     const db::Value usuario = U["USUARIO"].value();
-    modulo.Reparaciones().BorradoCompuesto([&] { DatabaseMAESTROS.execute("DELETE FROM ACCESOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}}); });
+    BorradoCompuesto([&] { DatabaseMAESTROS.execute("DELETE FROM ACCESOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}}); });
 }
 
 void dm::AreaClientes::TComercialesBeforeDelete(db::Dataset& C) {
     const QString nombre = C["NOMBRE"].asString();
-    modulo.Reparaciones().BorradoCompuesto([&] { Hooks.RegistraIncidencia("FM", 0, "BORRADO COMERCIAL " + nombre, true); });
+    BorradoCompuesto([&] { Hooks.RegistraIncidencia("FM", 0, "BORRADO COMERCIAL " + nombre, true); });
 }
 
 void dm::AreaClientes::TCondicionesBeforeDelete(db::Dataset& C) {
     const db::Value condicion = C["CONDICION"].value();
-    modulo.Reparaciones().BorradoCompuesto([&] {
+    BorradoCompuesto([&] {
         DatabaseMAESTROS.execute("DELETE FROM CONDICIONES_TIPOS WHERE CONDICION = :CONDICION",
                                  {{"CONDICION", condicion}});
     });

@@ -60,7 +60,7 @@ void dm::AreaReparaciones::InstalaReglasReparaciones() {
     R.addHandler(E::AfterPost, [this](db::Dataset& d) { TReparacionesAfterPost(d); });
     R.addHandler(E::BeforeCancel, [this](db::Dataset& d) { TReparacionesBeforeCancel(d); });
     R.addHandler(E::BeforeDelete, [this](db::Dataset& d) { TReparacionesBeforeDelete(d); });
-    R.addHandler(E::AfterDelete, [this](db::Dataset&) { ConfirmaGuardado(); });
+    R.addHandler(E::AfterDelete, [this](db::Dataset&) { guardado_.confirma(); });
     // The order's own write failed: what its rules wrote goes with it.
     R.addHandler(E::PostError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
     R.addHandler(E::DeleteError, [this](db::Dataset&) { anulaGuardadoPendiente(); });
@@ -86,48 +86,22 @@ void dm::AreaReparaciones::InstalaReglasReparaciones() {
 
 // ---- the transaction of a save ----------------------------------------------
 
+// A save or deletion of an order: its rules' writes and the order's own row
+// in one change, from the before-event to the after-event or error event.
+// A rollback reads again what those writes were cached in; an edit being
+// typed stays as it is.
 void dm::AreaReparaciones::iniciaGuardado() {
-    anulaGuardadoPendiente();
-    // An outer transaction (a batch) keeps the say over commit and rollback.
-    guardadoPropio_ = !FDTransaction1.isActive();
-    if (guardadoPropio_) FDTransaction1.start();
-    faseGuardado_ = FaseGuardado::Reglas;
-}
-
-void dm::AreaReparaciones::terminaGuardado(bool confirmar) {
-    faseGuardado_ = FaseGuardado::Ninguna;
-    if (!guardadoPropio_) return;
-    guardadoPropio_ = false;
-    if (!FDTransaction1.isActive()) return;
-    if (confirmar) FDTransaction1.commit();
-    else FDTransaction1.rollback();
+    dm::CambioDocumento& c = guardado_.inicia();
+    for (db::Dataset* d : DetallesReparacion()) c.toca(*d, dm::CambioDocumento::Edicion::Conserva);
+    for (db::Dataset* d : std::initializer_list<db::Dataset*>{TClientes, TCliDir, TAparatosClientes,
+                                                              TClientesDocumentos, TCliDtos, TTiposIncidencias,
+                                                              TAccesos, TCondicionesTipos})
+        c.toca(*d, dm::CambioDocumento::Edicion::Conserva);
 }
 
 // The rules ran but the dataset's own write of the row failed (its error
-// event): what the rules wrote goes with it.
-void dm::AreaReparaciones::anulaGuardadoPendiente() {
-    if (faseGuardado_ == FaseGuardado::Escritura) deshaceGuardado();
-}
-
-// Rolls the save back and reads again what its rows were cached in.
-void dm::AreaReparaciones::deshaceGuardado() {
-    try {
-        terminaGuardado(false);
-    } catch (...) {
-        // A connection gone leaves nothing to roll back.
-    }
-    db::Dataset* const guardados[] = {TReparacionesIncidencias, TReparacionesEstados, TLineasReparacion,
-                                      TLineasPresupuesto, TReparacionesDocumentos, TReparacionesMovimientos,
-                                    TClientes, TCliDir, TAparatosClientes, TClientesDocumentos, TCliDtos,
-                                      TTiposIncidencias, TAccesos, TCondicionesTipos};
-    for (db::Dataset* d : guardados) {
-        if (!d->isActive() || d->isEditing()) continue;
-        try {
-            d->refresh();
-        } catch (...) {
-        }
-    }
-}
+// event), or the edit went: what the rules wrote goes with it.
+void dm::AreaReparaciones::anulaGuardadoPendiente() { guardado_.anula(); }
 
 // ---- events ------------------------------------------------------------------
 
@@ -336,10 +310,9 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                                      true);
 
     } catch (...) {
-        deshaceGuardado();
+        guardado_.anula();
         throw;
     }
-    faseGuardado_ = FaseGuardado::Escritura;
 }
 
 void dm::AreaReparaciones::insertaFichaCliente() {
@@ -379,7 +352,7 @@ void dm::AreaReparaciones::EstableceTipoReparacion() {
 }
 
 void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
-    ConfirmaGuardado();
+    guardado_.confirma();
     if (!ReparacionModificada) return;
 
     const bool propia = !FDTransaction1.isActive();
@@ -428,11 +401,9 @@ void dm::AreaReparaciones::TReparacionesBeforeCancel(db::Dataset&) {
 
 void dm::AreaReparaciones::TReparacionesBeforeDelete(db::Dataset& R) {
     const int numero = entero(R["NUMERO"]);
-    BorradoCompuesto([&] {
-        for (db::Dataset* detalle :
-             {static_cast<db::Dataset*>(TLineasReparacion), static_cast<db::Dataset*>(TLineasPresupuesto),
-              static_cast<db::Dataset*>(TReparacionesDocumentos), static_cast<db::Dataset*>(TReparacionesIncidencias),
-              static_cast<db::Dataset*>(TReparacionesMovimientos), static_cast<db::Dataset*>(TReparacionesEstados)}) {
+    iniciaGuardado();
+    guardado_.ejecuta([&] {
+        for (db::Dataset* detalle : DetallesReparacion()) {
             dm::Abierto abierto(*detalle);
             detalle->applyMasterChange();
             detalle->first();
@@ -442,21 +413,44 @@ void dm::AreaReparaciones::TReparacionesBeforeDelete(db::Dataset& R) {
     });
 }
 
-void dm::AreaReparaciones::BorradoCompuesto(const std::function<void()>& detalles) {
-    anulaGuardadoPendiente();
-    iniciaGuardado();
-    try {
-        detalles();
-    } catch (...) {
-        deshaceGuardado();  // what was deleted comes back
-        throw;
+QStringList dm::AreaReparaciones::ListaMaestro(ListaMaestros lista) {
+    const char* sql = "";
+    switch (lista) {
+    case ListaMaestros::Operarios: sql = "SELECT OPERARIO FROM OPERARIOS ORDER BY OPERARIO"; break;
+    case ListaMaestros::Origenes: sql = "SELECT ORIGEN FROM ORIGENES ORDER BY ORIGEN"; break;
+    case ListaMaestros::Familias: sql = "SELECT FAMILA FROM FAMILIAS ORDER BY FAMILA"; break;
+    case ListaMaestros::ModelosPhilips: sql = "SELECT CLAIM_MODEL FROM PHCLAIM_MODELS ORDER BY CLAIM_MODEL"; break;
     }
-    faseGuardado_ = FaseGuardado::Escritura;
+    QStringList filas;
+    db::Query q(DatabaseMAESTROS, sql);
+    q.execute();
+    while (q.next()) filas << q.value(0).asString();
+    return filas;
 }
 
-void dm::AreaReparaciones::ConfirmaGuardado() {
-    if (faseGuardado_ == FaseGuardado::Escritura) terminaGuardado(true);
-    faseGuardado_ = FaseGuardado::Ninguna;
+qint64 dm::AreaReparaciones::PonNombreDepositario() {
+    return db::Query::exec(DatabaseMAESTROS, "UPDATE REPARACIONES SET DEPOSITARIO = NOMBRE "
+                                             "WHERE (DEPOSITARIO IS NULL) OR (DEPOSITARIO = '')");
+}
+
+int dm::AreaReparaciones::BorraHistorico(int Primero, int Ultimo) {
+    const db::Params p{{"PRIMERO", Primero}, {"ULTIMO", Ultimo}};
+    const QString seleccion = "SELECT NUMERO FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO "
+                              "AND PROCESO = 8";
+    db::TransactionGuard guarda(FDTransaction1);
+    // The rows that hang from an order go with it: left behind they would
+    // show under a later order given the same number.
+    for (const db::TableDataset* d : DetallesReparacion())
+        DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE NUMERO IN (%2)").arg(d->tableName(), seleccion), p);
+    const int n = int(DatabaseMAESTROS.execute(
+        "DELETE FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO AND PROCESO = 8", p));
+    guarda.commit();
+    return n;
+}
+
+std::vector<db::TableDataset*> dm::AreaReparaciones::DetallesReparacion() const {
+    return {TLineasReparacion, TLineasPresupuesto, TReparacionesDocumentos, TReparacionesIncidencias,
+            TReparacionesMovimientos, TReparacionesEstados};
 }
 
 // ---- customers into documents ---------------------------------------------------

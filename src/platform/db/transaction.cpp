@@ -60,6 +60,25 @@ void Transaction::commit() {
     fb::Status st;
     fb::call("commit", [&] { tra_->commit(&st); });
     tra_ = nullptr;  // a successful commit releases the handle
+    onRollback_.clear();
+}
+
+void Transaction::onRollback(const void* key, std::function<void()> action) {
+    for (const auto& a : onRollback_)
+        if (a.first == key) return;
+    onRollback_.emplace_back(key, std::move(action));
+}
+
+void Transaction::runRollbackActions() {
+    auto acciones = std::move(onRollback_);
+    onRollback_.clear();
+    for (auto& a : acciones) {
+        try {
+            a.second();
+        } catch (...) {
+            // What cannot be undone now shows stale until it is read again.
+        }
+    }
 }
 
 void Transaction::rollback() {
@@ -71,9 +90,11 @@ void Transaction::rollback() {
         // A broken connection leaves nothing to roll back; the handle still has to go.
         tra_->release();
         tra_ = nullptr;
+        runRollbackActions();
         throw fb::toError(e, "rollback");
     }
     tra_ = nullptr;
+    runRollbackActions();
 }
 
 void Transaction::commitRetaining() {
@@ -111,11 +132,16 @@ void Transaction::statementDone(bool implicit, bool ok) {
     // Without auto-commit an implicitly started transaction waits for the
     // caller; with it, the last statement (or cursor) to finish ends it.
     if (!options_.autoCommit || users_ > 0) return;
-    if (ok) commit();
-    else rollback();
+    if (ok) {
+        commit();
+    } else {
+        onRollback_.clear();  // the statement's own failure: nobody's unit of work to undo
+        rollback();
+    }
 }
 
 void Transaction::connectionClosing() {
+    onRollback_.clear();  // nothing is left to read again
     if (!tra_) return;
     fb::Status st;
     try {

@@ -2,6 +2,10 @@
 
 #include "platform/db/connection.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -32,6 +36,10 @@ public:
     void commitRetaining();
     void rollbackRetaining();
     bool isActive() const { return tra_ != nullptr; }
+    // Work on the program's side that a rollback undoes (reading datasets
+    // again, so they do not show what was never stored); run once after the
+    // next rollback, dropped by the next commit. `key` names it once.
+    void onRollback(const void* key, std::function<void()> action);
 
     Connection& connection() const { return *conn_; }
     const TransactionOptions& options() const { return options_; }
@@ -53,20 +61,38 @@ private:
     Firebird::ITransaction* tra_ = nullptr;
     bool implicitMode_ = false;  // started by a statement, not by start()
     int users_ = 0;              // statements and cursors still running on it
+    std::vector<std::pair<const void*, std::function<void()>>> onRollback_;
+    void runRollbackActions();
 };
 
-// Rolls back on leaving scope unless committed.
+// One unit of work on a transaction, the one way to hold a save's
+// transaction: it starts the transaction when it is not running, and then
+// commits or rolls it back; inside a running one it joins it and leaves the
+// say to the guard that started it. Rolls back on leaving scope unless
+// committed. A guard may live from a dataset's before-event to its
+// after-event or error event (held by pointer).
 class TransactionGuard {
 public:
     explicit TransactionGuard(Transaction& t) : t_(t) {
         if (!t_.isActive()) { t_.start(); owns_ = true; }
     }
-    ~TransactionGuard() {
-        if (owns_ && t_.isActive()) {
+    ~TransactionGuard() { rollback(); }
+    void commit() {
+        if (!owns_) return;
+        t_.commit();  // a failed commit leaves the rollback to the destructor
+        owns_ = false;
+    }
+    // Errors of the rollback itself are swallowed: a connection gone has nothing left to undo.
+    void rollback() {
+        if (!owns_) return;
+        owns_ = false;
+        if (t_.isActive()) {
             try { t_.rollback(); } catch (...) {}
         }
     }
-    void commit() { if (owns_) t_.commit(); owns_ = false; }
+    // This guard started the transaction (it commits or rolls back).
+    bool owns() const { return owns_; }
+    Transaction& transaction() const { return t_; }
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 

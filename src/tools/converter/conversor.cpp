@@ -152,13 +152,10 @@ void Conversor::ActivaTriggers(bool activos) {
     for (const QString& trigger : Triggers()) {
         db::Transaction t(destino_);
         try {
-            t.start();
+            db::TransactionGuard guarda(t);
             db::Query::exec(destino_, QString("ALTER TRIGGER %1 %2").arg(trigger, activos ? "ACTIVE" : "INACTIVE"), {}, &t);
-            t.commit();
+            guarda.commit();
         } catch (const std::exception& e) {
-            if (t.isActive()) {
-                try { t.rollback(); } catch (...) {}
-            }
             emit linea(QString("No se puede %1 el trigger %2: %3")
                            .arg(activos ? "activar" : "desactivar", trigger, mensajeDe(e)));
         }
@@ -247,7 +244,7 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
     int fila = -1;
     CopiaTabla c;
     try {
-        trMain_.start();
+        db::TransactionGuard guarda(trMain_);
         c.origen = origen;
         c.destino = destino;
         {
@@ -257,12 +254,12 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
         }
         fila = filaDe(origen);
         if (fila < 0) {
-            trMain_.rollback();
+            guarda.rollback();
             ui::Messages::error("Error: " + origen);
             return;
         }
         if (estadoDe(fila) == NoMarcada) {
-            trMain_.rollback();
+            guarda.rollback();
             ponEstado(fila, Omitida);
             return;
         }
@@ -305,15 +302,13 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
             const QString g = generadorDe(destino, generador);
             if (!g.isEmpty()) subeGenerador(g, destino);
         }
-        trMain_.commit();
+        guarda.commit();
         ++posicionTablas_;
         emit tablas(posicionTablas_, kMaximoTablas);
         ponEstado(fila, Copiada);
     } catch (const std::exception& e) {
+        // The guard has rolled the table's copy back.
         c.inserts.clear();
-        if (trMain_.isActive()) {
-            try { trMain_.rollback(); } catch (...) {}
-        }
         if (fila >= 0 && estadoDe(fila) == Copiando) ponEstado(fila, Marcada);
         emit linea(QString("%1: no se copia la tabla, se deshace lo copiado: %2").arg(origen, mensajeDe(e)));
     }
@@ -454,19 +449,12 @@ void Conversor::corrigeIRIS(db::Query& q, const QString& origen) {
 
 void Conversor::ArregloIRISCasio() {
     if (trMain_.isActive()) trMain_.commit();
-    trMain_.start();
-    try {
-        db::Query q(destino_, trMain_,
-                    "UPDATE LINEAS_REPARACION SET IRIS_DEFECTO = :IRIS WHERE NUMERO = :NUMERO AND "
-                    "CODIGO_RECAMBIO = :CODIGO");
-        corrigeIRIS(q, "LineasReparacion");
-        if (continuar_) corrigeIRIS(q, "HistoricoLineasReparacion");
-        q.close();
-        trMain_.commit();
-    } catch (...) {
-        if (trMain_.isActive()) {
-            try { trMain_.rollback(); } catch (...) {}
-        }
-        throw;
-    }
+    db::TransactionGuard guarda(trMain_);
+    db::Query q(destino_, trMain_,
+                "UPDATE LINEAS_REPARACION SET IRIS_DEFECTO = :IRIS WHERE NUMERO = :NUMERO AND "
+                "CODIGO_RECAMBIO = :CODIGO");
+    corrigeIRIS(q, "LineasReparacion");
+    if (continuar_) corrigeIRIS(q, "HistoricoLineasReparacion");
+    q.close();
+    guarda.commit();
 }

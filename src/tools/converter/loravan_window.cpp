@@ -266,17 +266,10 @@ void TMain::PasaParametrosDesde(const QString& carpetaAnterior) {
         ui::Messages::notice(QDir::toNativeSeparators(f.general));
         db::Transaction& t = conversor_->trMain();
         if (t.isActive()) t.commit();
-        t.start();
-        try {
-            const QStringList lineas = PasaParametros(*cnDestino_, t, f);
-            t.commit();
-            for (const QString& l : lineas) Memo1->appendPlainText(l);
-        } catch (...) {
-            if (t.isActive()) {
-                try { t.rollback(); } catch (...) {}
-            }
-            throw;
-        }
+        db::TransactionGuard guarda(t);
+        const QStringList lineas = PasaParametros(*cnDestino_, t, f);
+        guarda.commit();
+        for (const QString& l : lineas) Memo1->appendPlainText(l);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "workshop/editing/articulo_rapido.h"
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/messages.h"
 

@@ -1,6 +1,6 @@
 #include "workshop/editing/busqueda_lista.h"
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "workshop/editing/busquedas_orden.h"
 #include "workshop/panel_reparaciones.h"
 

@@ -1,6 +1,6 @@
 #include "workshop/editing/edicion_orden.h"
 
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/ui/messages.h"
 #include "workshop/editing/articulo_rapido.h"
 #include "workshop/editing/comandos_orden.h"

@@ -1,7 +1,7 @@
 #include "workshop/editing/operaciones_dm.h"
 
 #include "core/utils/distance.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "workshop/editing/tipo_precio.h"
 #include "workshop/ventanas/modelos.h"
 

@@ -1,7 +1,7 @@
 #include "workshop/editing/paginas_orden.h"
 
 #include "common/parametros.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"

@@ -1,8 +1,7 @@
 #include "workshop/ventanas/borra_historico.h"
 
 #include "core/windows/help_viewer.h"
-#include "datamodule/dm.h"
-#include "platform/db/transaction.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/ui/messages.h"
 
 #include <QBoxLayout>
@@ -15,8 +14,6 @@ namespace workshop {
 
 namespace {
 constexpr const char* kAyuda = "EliminarReparacionesdelHistorico.html";
-const char* const kDetalles[] = {"LINEAS_REPARACION", "LINEAS_PRES_REP",  "REPARACIONES_DOC",
-                                 "REPARACIONES_INC",  "REPARACIONES_MOV", "REPARACIONES_EST"};
 }  // namespace
 
 TFBorraHistorico::TFBorraHistorico(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
@@ -52,18 +49,7 @@ int TFBorraHistorico::Elimina() {
         return -1;
     }
     if (!ui::Messages::askYes("Desea eliminar las Reparaciones Seleccionadas ?")) return -1;
-    const db::Params p{{"PRIMERO", primero}, {"ULTIMO", ultimo}};
-    const QString seleccion = "SELECT NUMERO FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO "
-                              "AND PROCESO = 8";
-    db::Connection& c = dm_.DatabaseMAESTROS;
-    db::TransactionGuard guarda(c.defaultTransaction());
-    // The rows that hang from an order go with it: left behind they would
-    // show under a later order given the same number.
-    for (const char* t : kDetalles)
-        c.execute(QString("DELETE FROM %1 WHERE NUMERO IN (%2)").arg(t, seleccion), p);
-    const int n = int(c.execute("DELETE FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO AND PROCESO = 8", p));
-    guarda.commit();
-    return n;
+    return dm_.Reparaciones().BorraHistorico(primero, ultimo);
 }
 
 void TFBorraHistorico::keyPressEvent(QKeyEvent* e) {

@@ -3,7 +3,7 @@
 #include "core/utils/folders.h"
 #include "core/utils/sql_text.h"
 #include "core/windows/help_viewer.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
 #include "platform/db/query_dataset.h"

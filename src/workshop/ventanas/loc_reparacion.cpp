@@ -1,7 +1,7 @@
 #include "workshop/ventanas/loc_reparacion.h"
 
 #include "core/windows/help_viewer.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/field.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/messages.h"

@@ -1,7 +1,7 @@
 #include "workshop/ventanas/modelos.h"
 
 #include "core/windows/help_viewer.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/data_source.h"
 #include "platform/db/memory_dataset.h"
 #include "platform/db/query.h"
@@ -58,36 +58,11 @@ TFGeneraModelos::TFGeneraModelos(TDM& dm, QWidget* parent) : QDialog(parent), dm
 }
 
 int TFGeneraModelos::Genera() {
-    // Orders without brand, type or model give no catalogue row (its key
-    // needs all three).
-    db::Query q(dm_.DatabaseMAESTROS,
-                "SELECT DISTINCT MARCA, MODELO, TIPO_APARATO FROM REPARACIONES "
-                "WHERE MARCA IS NOT NULL AND MODELO IS NOT NULL AND TIPO_APARATO IS NOT NULL");
-    q.execute();
-    std::vector<db::Row> filas;
-    while (q.next()) filas.push_back(q.row());
-    Progreso->setRange(0, int(filas.size()));
-    Progreso->setValue(0);
-    db::TransactionGuard guarda(dm_.DatabaseMAESTROS.defaultTransaction());
-    int nuevos = 0;
-    int i = 0;
-    for (const db::Row& f : filas) {
-        Progreso->setValue(++i);
-        if (f[0].asString().trimmed().isEmpty() || f[1].asString().trimmed().isEmpty() ||
-            f[2].asString().trimmed().isEmpty())
-            continue;
-        const db::Params p{{"MARCA", f[0]}, {"MODELO", f[1]}, {"TIPO", f[2]}};
-        if (dm_.DatabaseMAESTROS
-                .scalar("SELECT COUNT(*) FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO", p)
-                .asInt() == 0) {
-            dm_.DatabaseMAESTROS.execute("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:MARCA, :TIPO, :MODELO)",
-                                         p);
-            ++nuevos;
-        }
+    return dm_.RegeneraModelos([this](int posicion, int maximo) {
+        Progreso->setRange(0, maximo);
+        Progreso->setValue(posicion);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    guarda.commit();
-    return nuevos;
+    });
 }
 
 void TFGeneraModelos::keyPressEvent(QKeyEvent* e) {

@@ -1,7 +1,7 @@
 #include "workshop/ventanas/reciclado.h"
 
 #include "core/windows/help_viewer.h"
-#include "datamodule/dm.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
 #include "platform/db/transaction.h"

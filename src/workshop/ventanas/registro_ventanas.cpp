@@ -1,6 +1,7 @@
 #include "workshop/ventanas/registro_ventanas.h"
 
 #include "core/registry/window_factory.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "workshop/editing/paginas_orden.h"
 #include "workshop/tsat.h"

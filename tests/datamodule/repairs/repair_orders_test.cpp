@@ -3,6 +3,8 @@
 
 #include "repairs_fixture.h"
 
+#include "platform/db/query.h"
+
 #include "common/parametros.h"
 
 #include <QCoreApplication>
@@ -634,4 +636,19 @@ TEST_F(RepairOrderTest, ScrollLocksTheWarehouseWhileTheOrderHasLines) {
     dm().TLineasReparacion->refresh();
     dm().TReparacionesAfterScroll();
     EXPECT_TRUE(R()["ALMACEN"].isReadOnly());
+}
+
+// The one list of an order's detail rows (deleting an order, the history
+// deletion) names every table that hangs from an order by its number.
+TEST_F(RepairOrderTest, DetailListNamesEveryTableOfAnOrdersRows) {
+    QStringList tablas;
+    for (const db::TableDataset* d : dm().Reparaciones().DetallesReparacion()) tablas << d->tableName().toUpper();
+    db::Query q(conn(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+                        "AND RDB$VIEW_BLR IS NULL AND RDB$RELATION_NAME STARTING WITH 'REPARACIONES_'");
+    q.execute();
+    QStringList esperadas{"LINEAS_REPARACION", "LINEAS_PRES_REP"};
+    while (q.next()) esperadas << q.value(0).asString();
+    tablas.sort();
+    esperadas.sort();
+    EXPECT_EQ(tablas, esperadas);
 }
