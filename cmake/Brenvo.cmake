@@ -47,6 +47,17 @@ function(brenvo_test name)
   endif()
 endfunction()
 
+# brenvo_test_support(<name> SOURCES ... [DEPS ...])
+# A fixture or reader that tests of several binaries share: a small library in
+# tests/<area>/support/, named <area>_test_support; tests include its headers
+# as "<area>/support/x.h" (includes are rooted at tests/ and src/).
+function(brenvo_test_support name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PUBLIC brenvo_test_support ${A_DEPS})
+endfunction()
+
 # The Firebird root of our own: the system's plugins, messages and character
 # sets, with a firebird.conf that selects SuperClassic so several programs on
 # one machine can open one embedded database file.

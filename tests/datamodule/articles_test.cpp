@@ -1,7 +1,7 @@
 // Article accumulators, cost and prices with VAT, stock moves and the
 // stock total.
 
-#include "dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 
 #include "datamodule/stock_ops.h"
 

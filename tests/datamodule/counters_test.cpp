@@ -1,7 +1,7 @@
 // Document numbers: counters created on first use, series counters that
 // must exist, numbers that stay taken, and several workstations at once.
 
-#include "dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 
 #include "platform/db/query.h"
 #include "platform/db/stored_procedure.h"

@@ -2,7 +2,7 @@
 // column with its type and size, every lookup, index, master link and
 // generator; then every dataset opened and closed.
 
-#include "dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 
 #include "datamodule/definitions.h"
 #include "platform/db/query.h"

@@ -2,9 +2,10 @@
 // columns, other attachments, the stop event, the message timer, caption
 // translations and the connection's type mapping.
 
+#include "datamodule/support/dm_fixture.h"
+
 #include <QFontMetrics>
 #include <QHeaderView>
-#include "dm_fixture.h"
 
 #include "common/parametros.h"
 #include "platform/db/query.h"

@@ -1,7 +1,7 @@
 // The stock file: reading it (bad lines named by number, nothing half
 // read) and applying it to the warehouse stock rows.
 
-#include "dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 
 #include <QFile>
 

@@ -9,7 +9,7 @@
 #include "sms_gateway.h"
 #include "support/database_fixture.h"
 
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

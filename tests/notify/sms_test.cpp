@@ -4,7 +4,7 @@
 #include "common/support/settings_env.h"
 #include "sms_gateway.h"
 
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "notify/windows/plantillas_mensaje.h"
 #include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"

@@ -1,6 +1,6 @@
 #include "core/mail/compose_window.h"
 #include "core/mail/templates.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 #include "platform/ui/support/scripted_messages.h"
 
 #include <gtest/gtest.h>

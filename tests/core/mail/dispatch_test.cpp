@@ -2,7 +2,7 @@
 #include "core/mail/gmail_window.h"
 #include "core/utils/error.h"
 #include "platform/net/mail_support.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 #include "platform/ui/support/scripted_messages.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "core/utils/error.h"
 #include "core/utils/regional.h"
 #include "platform/db/query.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include "support/database_fixture.h"
 

@@ -1,9 +1,9 @@
 #include "core/output/carpetas_salida.h"
 #include "core/output/imprime_documento.h"
-#include "output_fixture.h"
+#include "core/output/support/output_fixture.h"
 #include "platform/report/render.h"
 #include "platform/ui/support/scripted_messages.h"
-#include "../../platform/report/read_back.h"
+#include "platform/report/support/read_back.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 #include "core/startup/filtro_teclado.h"
 #include "platform/ui/support/scripted_messages.h"
 
-#include "core/startup/support/qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/files/ini_file.h"
 #include "platform/ui/support/scripted_messages.h"
 
-#include "core/startup/support/qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

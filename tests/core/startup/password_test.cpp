@@ -5,7 +5,7 @@
 #include "core/startup/primer_usuario.h"
 #include "platform/db/transaction.h"
 #include "platform/db/query.h"
-#include "core/startup/support/qt_print.h"
+#include "support/qt_print.h"
 #include "support/database_fixture.h"
 
 #include <QRegularExpression>

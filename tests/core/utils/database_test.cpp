@@ -1,6 +1,6 @@
 #include "core/utils/error.h"
 #include "core/utils/sql_text.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include "support/database_fixture.h"
 

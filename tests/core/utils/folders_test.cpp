@@ -2,7 +2,7 @@
 #include "core/utils/folders.h"
 #include "core/utils/messages.h"
 #include "platform/db/value.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/sounds.h"
 #include "platform/ui/support/scripted_messages.h"

@@ -1,7 +1,7 @@
 #include "core/utils/error.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/regional.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

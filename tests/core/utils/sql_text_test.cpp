@@ -1,7 +1,7 @@
 #include "core/utils/documents.h"
 #include "core/utils/sql_text.h"
 #include "platform/db/query.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // (price 20), holding 10 units in warehouses 01 and 02, and the answers to
 // its questions scripted.
 
-#include "datamodule/dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 #include "platform/ui/support/scripted_messages.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 
 #include "datamodule/areas/customers.h"
 #include "datamodule/areas/repairs.h"
-#include "datamodule/dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 
 #include "platform/ui/support/scripted_messages.h"
 

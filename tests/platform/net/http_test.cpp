@@ -1,6 +1,6 @@
 #include "platform/net/http.h"
 #include "platform/net/script_server.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 

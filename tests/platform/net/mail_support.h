@@ -2,7 +2,7 @@
 // What the loopback SMTP server received, read back with Python's mail parser.
 
 #include "platform/net/script_server.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "platform/os/paths.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 #include "platform/os/shortcuts.h"
 
 #include <gtest/gtest.h>

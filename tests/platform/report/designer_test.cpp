@@ -1,6 +1,6 @@
 #include "platform/report/designer.h"
 #include "platform/ui/support/scripted_messages.h"
-#include "read_back.h"
+#include "platform/report/support/read_back.h"
 
 #include <gtest/gtest.h>
 

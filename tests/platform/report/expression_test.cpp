@@ -1,6 +1,6 @@
 #include "platform/report/expression.h"
 #include "platform/report/template.h"
-#include "read_back.h"
+#include "platform/report/support/read_back.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/report/report.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "read_back.h"
+#include "platform/report/support/read_back.h"
 #include "support/database_fixture.h"
 
 #include <QFile>

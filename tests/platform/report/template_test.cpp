@@ -1,5 +1,5 @@
 #include "platform/report/report.h"
-#include "read_back.h"
+#include "platform/report/support/read_back.h"
 
 #include <gtest/gtest.h>
 

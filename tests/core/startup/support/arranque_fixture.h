@@ -6,7 +6,7 @@
 // window with the controls the start-up and the rights reach.
 
 #include "common/support/settings_env.h"
-#include "core/startup/support/qt_print.h"
+#include "support/qt_print.h"
 #include "core/startup/arranque.h"
 #include "platform/db/connection.h"
 #include "platform/ui/support/scripted_messages.h"

@@ -3,16 +3,14 @@
 // over REPARACIONES on its connection, and a log of the calls the rules
 // make outside themselves.
 
-#include "datamodule/dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 #include "platform/db/table_dataset.h"
+#include "support/qt_print.h"
+#include "workshop/support/teclea.h"
 
 #include <QStringList>
 
-#include <ostream>
-
 #include <memory>
-
-#include "teclea.h"
 
 namespace test {
 
@@ -38,6 +36,3 @@ private:
 };
 
 }  // namespace test
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,4 +1,4 @@
-#include "teclea.h"
+#include "workshop/support/teclea.h"
 
 #include "workshop/editing/paginas_orden.h"
 

@@ -1,5 +1,5 @@
-#include "../core/output/output_fixture.h"
-#include "../platform/report/read_back.h"
+#include "core/output/support/output_fixture.h"
+#include "platform/report/support/read_back.h"
 #include "common/parametros.h"
 #include "core/output/imprime_documento.h"
 #include "datamodule/dm.h"

@@ -2,14 +2,14 @@
 // A data module on its own copy of the upgraded database with a few
 // repair orders, and a way to act inside a modal window.
 
-#include "datamodule/dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
+#include "support/qt_print.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <ostream>
 
 namespace test {
 
@@ -29,5 +29,3 @@ protected:
 void EnVentanaModal(std::function<void()> accion);
 
 }  // namespace test
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

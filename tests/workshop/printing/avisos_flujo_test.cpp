@@ -9,7 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
 #include "platform/net/mail_support.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 #include "platform/ui/support/scripted_messages.h"
 #include "support/database_fixture.h"
 #include "workshop/flujo_reparacion.h"

@@ -1,4 +1,4 @@
-#include "output_fixture.h"
+#include "core/output/support/output_fixture.h"
 
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"

@@ -1,4 +1,4 @@
-#include "dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 
 namespace test {
 

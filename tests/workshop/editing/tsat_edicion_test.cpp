@@ -11,7 +11,7 @@
 #include "workshop/editing/paginas_orden.h"
 #include "workshop/panel_reparaciones.h"
 #include "workshop/tsat.h"
-#include "teclea.h"
+#include "workshop/support/teclea.h"
 
 #include <QLabel>
 #include <QMenu>

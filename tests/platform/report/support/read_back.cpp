@@ -1,4 +1,4 @@
-#include "read_back.h"
+#include "platform/report/support/read_back.h"
 
 #include <QProcess>
 

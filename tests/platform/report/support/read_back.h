@@ -1,14 +1,10 @@
 #pragma once
 // Independent readers of what the report engine writes.
 
+#include "support/qt_print.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace test {
 
