@@ -39,14 +39,20 @@ private:
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // A binary that a test starts as a child keeps the folders its parent
+    // test set; a binary started by CTest or by hand makes its own.
     QTemporaryDir folders;
-    if (!folders.isValid()) {
-        fprintf(stderr, "No se pudo crear la carpeta temporal de las pruebas\n");
-        return 1;
+    const bool child = qEnvironmentVariableIsSet("BRENVO_TEST_FOLDERS");
+    if (!child) {
+        if (!folders.isValid()) {
+            fprintf(stderr, "No se pudo crear la carpeta temporal de las pruebas\n");
+            return 1;
+        }
+        qputenv("BRENVO_TEST_FOLDERS", "1");
     }
     db::prepareEnvironment(QString());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramFolders(folders.path()));
+    if (!child) ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramFolders(folders.path()));
     return RUN_ALL_TESTS();
 }
