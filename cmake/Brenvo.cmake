@@ -1,5 +1,49 @@
 # Build helpers shared by every folder.
 
+# The headers of the precompiled headers: what most files include and what
+# seldom changes (no header of ours, or every change would rebuild everything).
+set(BRENVO_PCH_HEADERS
+  <algorithm> <cmath> <functional> <map> <memory> <optional> <set> <stdexcept> <string> <vector>
+  <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList>
+  <QMap> <QObject> <QPointer> <QRegularExpression> <QSaveFile> <QString> <QStringList> <QTimer>
+  <QUrl> <QVariant>
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDialogButtonBox> <QFormLayout>
+  <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMenu>
+  <QPlainTextEdit> <QPushButton> <QTabWidget> <QToolButton> <QVBoxLayout> <QWidget>)
+set(BRENVO_TEST_PCH_HEADERS
+  <gtest/gtest.h> <QTest> <QTemporaryDir> <QSignalSpy> <QProcess> <QBuffer> <QImage>)
+
+# Two precompiled headers, one for the code and one for the tests, each made
+# by an empty library and reused by the others (brenvo_use_pch): every target
+# compiles with the same options and links Qt Widgets, so one header fits.
+function(brenvo_precompiled_headers)
+  if(NOT BRENVO_PCH)
+    return()
+  endif()
+  set(empty ${CMAKE_BINARY_DIR}/brenvo_pch.cpp)
+  file(WRITE ${empty} "// Only the precompiled header of the targets that reuse it.\n")
+  add_library(brenvo_pch STATIC ${empty})
+  target_link_libraries(brenvo_pch PUBLIC Qt6::Widgets)
+  target_precompile_headers(brenvo_pch PRIVATE ${BRENVO_PCH_HEADERS})
+  add_library(brenvo_test_pch STATIC ${empty})
+  target_link_libraries(brenvo_test_pch PUBLIC Qt6::Widgets Qt6::Test GTest::gtest)
+  target_precompile_headers(brenvo_test_pch PRIVATE ${BRENVO_PCH_HEADERS} ${BRENVO_TEST_PCH_HEADERS})
+  set_target_properties(brenvo_pch brenvo_test_pch PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# brenvo_use_pch(<target> [TEST])
+function(brenvo_use_pch name)
+  if(NOT BRENVO_PCH)
+    return()
+  endif()
+  target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  if(ARGN STREQUAL "TEST")
+    target_precompile_headers(${name} REUSE_FROM brenvo_test_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM brenvo_pch)
+  endif()
+endfunction()
+
 # brenvo_library(<name> SOURCES ... [DEPS ...])
 # One static library per src/ folder; includes are rooted at src/ so code
 # writes #include "platform/db/connection.h".
@@ -8,6 +52,7 @@ function(brenvo_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  brenvo_use_pch(${name})
 endfunction()
 
 # brenvo_program(<name> SOURCES ... [DEPS ...])
@@ -15,6 +60,7 @@ function(brenvo_program name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  brenvo_use_pch(${name})
 endfunction()
 
 # brenvo_test(<name> SOURCES ... [DEPS ...] [DATABASE] [GUI] [LABELS ...])
@@ -27,6 +73,7 @@ function(brenvo_test name)
   cmake_parse_arguments(A "DATABASE;GUI" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE brenvo_test_support ${A_DEPS})
+  brenvo_use_pch(${name} TEST)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
@@ -56,6 +103,7 @@ function(brenvo_test_support name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PUBLIC brenvo_test_support ${A_DEPS})
+  brenvo_use_pch(${name} TEST)
 endfunction()
 
 # The Firebird root of our own: the system's plugins, messages and character
