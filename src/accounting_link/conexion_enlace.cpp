@@ -1,7 +1,6 @@
 #include "accounting_link/conexion_enlace.h"
 
-#include "common/suite_settings.h"
-#include "platform/db/error.h"
+#include "common/admin_connection.h"
 
 db::ConnectionParams ParametrosConexionEnlace(const TipoParametrosEnlace& p) {
     db::ConnectionParams c;
@@ -16,12 +15,6 @@ db::ConnectionParams ParametrosConexionEnlace(const TipoParametrosEnlace& p) {
 
 std::unique_ptr<db::Connection> ConectaEnlace(const TipoParametrosEnlace& p) {
     auto c = std::make_unique<db::Connection>(ParametrosConexionEnlace(p));
-    try {
-        c->open();
-    } catch (const db::Error&) {
-        db::ConnectionParams reserva = ParametrosConexionEnlace(p);
-        reserva.password = PasswordAdminReserva();
-        c->open(reserva);
-    }
+    AbreComoAdministrador(*c, ParametrosConexionEnlace(p));
     return c;
 }

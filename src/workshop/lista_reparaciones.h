@@ -4,43 +4,21 @@
 // restriction, the extra filter of the searches) are parsed into
 // parameterized conditions over the repair table's columns, or refused.
 
-#include "platform/db/value.h"
+#include "platform/db/sql_condition.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
 
 namespace workshop {
 
-// A condition ready to be joined into a statement.
-struct SqlFragmento {
-    QString texto;
-    db::Params params;
-    bool vacio() const { return texto.isEmpty(); }
-};
-
-// A condition that is not one the list accepts; the text is for the user.
-class FiltroInvalido : public std::runtime_error {
-public:
-    explicit FiltroInvalido(const QString& mensaje)
-        : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje) {}
-    QString mensaje() const { return mensaje_; }
-
-private:
-    QString mensaje_;
-};
-
-// Parses a condition (optionally preceded by "WHERE", optionally followed
-// by an "ORDER BY" part, which is dropped) over `columnas`, the columns of
-// the repair table. Accepted: comparisons, IS [NOT] NULL, [NOT] IN,
-// [NOT] LIKE, [NOT] BETWEEN, [NOT] STARTING [WITH], [NOT] CONTAINING,
-// UPPER(column), AND, OR, NOT and parentheses; string and number
-// literals become parameters named `prefijo` + 1, 2, ... Throws
-// FiltroInvalido. An empty or blank text gives an empty fragment.
-SqlFragmento ParseaCondicion(const QString& condicion, const QStringList& columnas,
+// A condition of the list over `columnas`, the columns of the repair table,
+// in the grammar of db::parseCondition; literals become parameters named
+// `prefijo` + 1, 2, ... A refused one throws db::ConditionError "El filtro
+// de reparaciones no es válido: ...". A blank text gives an empty condition.
+db::Condition ParseaCondicion(const QString& condicion, const QStringList& columnas,
                              const QString& prefijo);
 
 // Choice of a filter combo that has an "all" and a "none" item first.
@@ -73,12 +51,12 @@ struct ConsultaLista {
 // "(1,2,4)", or "(0)" for an empty list.
 QString ListaTags(const QList<int>& tags);
 
-// The list's statement. Throws FiltroInvalido for a filter it refuses.
+// The list's statement. Throws db::ConditionError for a filter it refuses.
 ConsultaLista ConstruyeConsultaLista(const FiltrosLista& f, const QStringList& columnas);
 
 // The statement of a search: the select part, the search's own condition
 // and the user's restriction, which a search never drops.
-ConsultaLista ConsultaBusqueda(const QString& selectListado, const SqlFragmento& condicion,
+ConsultaLista ConsultaBusqueda(const QString& selectListado, const db::Condition& condicion,
                                const QString& filtroUsuario, const QStringList& columnas,
                                const QString& columnaOrden = QStringLiteral("NUMERO"),
                                bool descendente = false);

@@ -154,22 +154,22 @@ bool PanelReparaciones::reconstruye(int numero) {
     ConsultaLista consulta;
     try {
         consulta = ConstruyeConsultaLista(LeeFiltros(), columnas());
-    } catch (const FiltroInvalido& e) {
+    } catch (const db::ConditionError& e) {
         q.close();
-        ui::Messages::error(e.mensaje());
+        ui::Messages::error(e.message());
         return false;
     }
     return abre(consulta, cap, numero);
 }
 
-bool PanelReparaciones::AbreBusqueda(const SqlFragmento& condicion) {
+bool PanelReparaciones::AbreBusqueda(const db::Condition& condicion) {
     ConsultaLista c;
     try {
         const FiltrosLista f = LeeFiltros();
         c = ConsultaBusqueda(sqlListado, condicion, filtroUsuario, columnas(), f.columnaOrden, descendente);
-    } catch (const FiltroInvalido& e) {
+    } catch (const db::ConditionError& e) {
         dm_.QRep->close();
-        ui::Messages::error(e.mensaje());
+        ui::Messages::error(e.message());
         return false;
     }
     return abre(c, entero(c_.eNumeroReparaciones, -1), 0);

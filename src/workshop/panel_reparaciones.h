@@ -81,7 +81,7 @@ public:
     void setFiltroExtra(const QString& f) { filtroExtra_ = f; }
     QString filtroExtra() const { return filtroExtra_; }
     // Opens the list on a search's own condition, keeping the user's restriction.
-    bool AbreBusqueda(const SqlFragmento& condicion);
+    bool AbreBusqueda(const db::Condition& condicion);
 
     int columnaOrden() const { return columnaOrden_; }
     void setColumnaOrden(int c) { columnaOrden_ = c; }

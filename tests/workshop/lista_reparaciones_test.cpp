@@ -146,10 +146,10 @@ TEST_F(ListaReparacionesTest, OrdenPorLaColumnaElegida) {
 }
 
 TEST_F(ListaReparacionesTest, LaBusquedaConservaLaRestriccionDelUsuario) {
-    const SqlFragmento porNumero{"NUMERO = :NUMERO", {{"NUMERO", 4}}};
+    const db::Condition porNumero{"NUMERO = :NUMERO", {{"NUMERO", 4}}};
     EXPECT_EQ(numeros(ConsultaBusqueda(kSelect, porNumero, "", columnas_)), std::set<int>{4});
     EXPECT_EQ(numeros(ConsultaBusqueda(kSelect, porNumero, "OPERARIO = 'LUIS'", columnas_)), std::set<int>{});
-    const SqlFragmento campo = ParseaCondicion(CondicionValorCampo("NOMBRE", "O'BRIEN"), columnas_, "B");
+    const db::Condition campo = ParseaCondicion(CondicionValorCampo("NOMBRE", "O'BRIEN"), columnas_, "B");
     EXPECT_EQ(numeros(ConsultaBusqueda(kSelect, campo, "PROCESO < 8", columnas_)), std::set<int>{2});
 }
 
@@ -158,23 +158,23 @@ TEST(ParseaCondicion, AceptaCondicionesComoParametros) {
     const Caso casos[] = {
         {"", "", {}},
         {"  WHERE  ", "", {}},
-        {"nombre = 'A''B'", "NOMBRE = CAST(:P1 AS VARCHAR(3))", {{"P1", "A'B"}}},
-        {"(PROCESO<>8) and not (ESTADO in (1, -2))", "(PROCESO <> :P1) AND NOT (ESTADO IN (:P2, :P3))",
+        {"nombre = 'A''B'", "\"NOMBRE\" = CAST(:P1 AS VARCHAR(3))", {{"P1", "A'B"}}},
+        {"(PROCESO<>8) and not (ESTADO in (1, -2))", "(\"PROCESO\" <> :P1) AND NOT (\"ESTADO\" IN (:P2, :P3))",
          {{"P1", 8}, {"P2", 1}, {"P3", -2}}},
-        {"OPERARIO IS NOT NULL OR ORIGEN is null", "OPERARIO IS NOT NULL OR ORIGEN IS NULL", {}},
-        {"upper(NOMBRE) like '%SUR%'", "UPPER(NOMBRE) LIKE CAST(:P1 AS VARCHAR(5))", {{"P1", "%SUR%"}}},
-        {"F_ENTRADA between '01.01.2026' and CURRENT_DATE", "F_ENTRADA BETWEEN CAST(:P1 AS VARCHAR(10)) AND CURRENT_DATE",
+        {"OPERARIO IS NOT NULL OR ORIGEN is null", "\"OPERARIO\" IS NOT NULL OR \"ORIGEN\" IS NULL", {}},
+        {"upper(NOMBRE) like '%SUR%'", "UPPER(\"NOMBRE\") LIKE CAST(:P1 AS VARCHAR(5))", {{"P1", "%SUR%"}}},
+        {"F_ENTRADA between '01.01.2026' and CURRENT_DATE", "\"F_ENTRADA\" BETWEEN CAST(:P1 AS VARCHAR(10)) AND CURRENT_DATE",
          {{"P1", "01.01.2026"}}},
-        {"NOMBRE starting 'TA' AND MARCA containing 'son'", "NOMBRE STARTING WITH CAST(:P1 AS VARCHAR(2)) AND MARCA CONTAINING CAST(:P2 AS VARCHAR(3))",
+        {"NOMBRE starting 'TA' AND MARCA containing 'son'", "\"NOMBRE\" STARTING WITH CAST(:P1 AS VARCHAR(2)) AND \"MARCA\" CONTAINING CAST(:P2 AS VARCHAR(3))",
          {{"P1", "TA"}, {"P2", "son"}}},
-        {"DEPOSITARIO = NOMBRE", "DEPOSITARIO = NOMBRE", {}},
-        {"NOMBRE = '--; DROP TABLE X'", "NOMBRE = CAST(:P1 AS VARCHAR(16))", {{"P1", "--; DROP TABLE X"}}},
+        {"DEPOSITARIO = NOMBRE", "\"DEPOSITARIO\" = \"NOMBRE\"", {}},
+        {"NOMBRE = '--; DROP TABLE X'", "\"NOMBRE\" = CAST(:P1 AS VARCHAR(16))", {{"P1", "--; DROP TABLE X"}}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.entrada);
-        SqlFragmento f;
+        db::Condition f;
         ASSERT_NO_THROW(f = ParseaCondicion(c.entrada, kColumnas, "P"));
-        EXPECT_EQ(f.texto.toStdString(), c.texto);
+        EXPECT_EQ(f.sql.toStdString(), c.texto);
         ASSERT_EQ(f.params.size(), c.params.size());
         for (size_t i = 0; i < f.params.size(); ++i) {
             EXPECT_EQ(f.params[i].first, c.params[i].first);
@@ -193,7 +193,7 @@ TEST(ParseaCondicion, RechazaLoQueNoEsUnaCondicionDeReparaciones) {
         {"NOMBRE = 'x' OR 1=1", "no usa ninguna columna"},
         {"NUMERO IN (SELECT NUMERO FROM REPARACIONES)", "se esperaba una columna en lugar de «SELECT»"},
         {"NOMBRE = 'sin cerrar", "falta cerrar"},
-        {"(NOMBRE = 'a'", "falta «)»"},
+        {"(NOMBRE = 'a'", "falta cerrar un paréntesis"},
         {"NOMBRE", "incompleta"},
         {"NOMBRE = 'a' NUMERO = 1", "sobra «NUMERO»"},
         {"/* x */ NUMERO = 1", "«/»"},
@@ -203,9 +203,9 @@ TEST(ParseaCondicion, RechazaLoQueNoEsUnaCondicionDeReparaciones) {
         try {
             ParseaCondicion(c.entrada, kColumnas, "P");
             ADD_FAILURE() << "aceptada";
-        } catch (const FiltroInvalido& e) {
-            EXPECT_TRUE(e.mensaje().startsWith("El filtro de reparaciones no es válido"));
-            EXPECT_TRUE(e.mensaje().contains(QString::fromUtf8(c.mensaje))) << e.mensaje().toStdString();
+        } catch (const db::ConditionError& e) {
+            EXPECT_TRUE(e.message().startsWith("El filtro de reparaciones no es válido"));
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensaje))) << e.message().toStdString();
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "core/startup/arranque.h"
 
+#include "common/admin_connection.h"
 #include "common/command_line.h"
 #include "common/password_hash.h"
-#include "common/suite_settings.h"
 #include "core/schema/upgrade.h"
 #include "core/startup/actualizacion.h"
 #include "core/startup/restricciones.h"
@@ -355,13 +355,7 @@ void TArranque::copiaAdr() {
 
 void TArranque::abreComoAdministrador() {
     db::Connection& c = conexion();
-    db::ConnectionParams p = parametrosConexion();
-    try {
-        c.open(p);
-    } catch (const db::Error&) {
-        p.password = PasswordAdminReserva();
-        c.open(p);
-    }
+    AbreComoAdministrador(c, parametrosConexion());
     // Stopped by the administrator; a database without the table goes on.
     bool parar = false;
     try {

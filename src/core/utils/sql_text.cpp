@@ -6,6 +6,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/table_metadata.h"
 
 namespace utils {
 
@@ -114,13 +115,9 @@ QStringList NormalizaSQL(const QStringList& lineas)
 
 QStringList ColumnasTabla(db::Connection& conn, const QString& tabla)
 {
-    db::Query q(conn,
-                "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                "WHERE RDB$RELATION_NAME = :TABLA ORDER BY RDB$FIELD_POSITION");
-    q.setParam("TABLA", tabla.trimmed().toUpper());
-    q.execute();
     QStringList out;
-    while (q.next()) out << q.value(0).asString();
+    if (const auto info = db::findTableInfo(conn, tabla.trimmed().toUpper()))
+        for (const db::ColumnInfo& c : info->columns) out << c.name;
     return out;
 }
 

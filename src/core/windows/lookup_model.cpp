@@ -4,6 +4,7 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/regional.h"
 #include "platform/db/query.h"
+#include "platform/db/table_metadata.h"
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ db::Value ValorParaCampo(const db::Column& c, const QString& texto)
 ModeloPaginado::ModeloPaginado(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ModeloPaginado::abre(db::Connection& conn, const InfoTabla& tabla, const QStringList& orden,
-                          const Condicion& condicion)
+                          const db::Condition& condicion)
 {
     beginResetModel();
     filas_.clear();
@@ -73,7 +74,7 @@ void ModeloPaginado::abre(db::Connection& conn, const InfoTabla& tabla, const QS
         if (usados.contains(nombre)) return;
         usados << nombre;
         const int i = tabla_.indice(nombre);
-        claves_.push_back({"T." + Identificador(nombre), i, tabla_.columnas[size_t(i)].nullable});
+        claves_.push_back({"T." + db::quoteIdentifier(nombre), i, tabla_.columnas[size_t(i)].nullable});
     };
     for (const QString& c : orden_) anade(c);
     if (!tabla_.esUnico(usados)) {
@@ -103,56 +104,32 @@ std::vector<db::Row> ModeloPaginado::lee(Sentido s, const db::Row* desde, bool i
     const bool adelante = s == Sentido::Adelante;
     db::Params params = condicion_.params;
     QStringList donde;
-    if (!condicion_.vacia()) donde << '(' + condicion_.sql + ')';
+    if (!condicion_.empty()) donde << '(' + condicion_.sql + ')';
 
     auto param = [&](const db::Value& v) {
         const QString n = QString("K%1").arg(params.size() + 1);
         params.push_back({n, v});
-        return Parametro(n, v);
+        return db::parameterSql(n, v);
     };
     if (minimo && !minimo->isNull()) donde << claves_.front().expr + " >= " + param(*minimo);
 
     if (desde) {
         // Rows after (or before) the key of `desde`, nulls sorting first.
-        std::vector<QString> valor;
-        for (const Clave& k : claves_) valor.push_back((*desde)[size_t(k.columna)].isNull() ? QString() : param((*desde)[size_t(k.columna)]));
-        auto igual = [&](size_t i) {
-            return valor[i].isNull() ? claves_[i].expr + " IS NULL" : claves_[i].expr + " = " + valor[i];
-        };
-        auto pasa = [&](size_t i) -> QString {
-            const Clave& k = claves_[i];
-            if (adelante) return valor[i].isNull() ? k.expr + " IS NOT NULL" : k.expr + " > " + valor[i];
-            if (valor[i].isNull()) return "1 = 0";
-            return k.anulable ? '(' + k.expr + " < " + valor[i] + " OR " + k.expr + " IS NULL)"
-                              : k.expr + " < " + valor[i];
-        };
-        QStringList alternativas;
-        for (size_t i = 0; i < claves_.size(); ++i) {
-            QStringList partes;
-            for (size_t j = 0; j < i; ++j) partes << igual(j);
-            partes << pasa(i);
-            alternativas << partes.join(" AND ");
+        std::vector<db::KeyColumn> columnas;
+        std::vector<db::Value> clave;
+        for (const Clave& k : claves_) {
+            columnas.push_back({k.expr, false, k.anulable});
+            clave.push_back((*desde)[size_t(k.columna)]);
         }
-        if (incluido) {
-            QStringList partes;
-            for (size_t j = 0; j < claves_.size(); ++j) partes << igual(j);
-            alternativas << partes.join(" AND ");
-        }
-        // The first field bounds the range so the index is read from there.
-        const Clave& k0 = claves_.front();
-        if (adelante && !valor[0].isNull()) donde << k0.expr + " >= " + valor[0];
-        if (!adelante)
-            donde << (valor[0].isNull() ? k0.expr + " IS NULL"
-                      : k0.anulable     ? '(' + k0.expr + " <= " + valor[0] + " OR " + k0.expr + " IS NULL)"
-                                        : k0.expr + " <= " + valor[0]);
-        donde << '(' + alternativas.join(" OR ") + ')';
+        donde << db::keysetCondition(columnas, clave, adelante, incluido,
+                                     [&](size_t, const db::Value& v) { return param(v); });
     }
 
     QStringList orden;
     for (const Clave& k : claves_) orden << k.expr + (adelante ? "" : " DESC");
     const QString sql = "SELECT FIRST " + QString::number(kPagina) + " T.*" +
                         (conDbKey_ ? QString(", T.RDB$DB_KEY") : QString()) + " FROM " +
-                        Identificador(tabla_.nombre) + " T" +
+                        db::quoteIdentifier(tabla_.nombre) + " T" +
                         (donde.isEmpty() ? QString() : " WHERE " + donde.join(" AND ")) + " ORDER BY " +
                         orden.join(", ");
     db::Query q(*conn_, sql);

@@ -29,7 +29,7 @@ public:
     // Binds the model; rows come with primero(), ultimo() or cercano().
     // `orden`: columns of the table (already checked); `condicion`: ours.
     void abre(db::Connection& conn, const InfoTabla& tabla, const QStringList& orden,
-              const Condicion& condicion = {});
+              const db::Condition& condicion = {});
     void cierra();
     bool abierto() const { return conn_ != nullptr; }
 
@@ -83,7 +83,7 @@ private:
     QStringList orden_;
     std::vector<Clave> claves_;
     bool conDbKey_ = false;
-    Condicion condicion_;
+    db::Condition condicion_;
     std::deque<db::Row> filas_;
     bool alPrincipio_ = true;
     bool alFinal_ = true;

@@ -2,6 +2,7 @@
 
 #include "core/utils/error.h"
 #include "platform/db/connection.h"
+#include "platform/db/table_metadata.h"
 
 #include <algorithm>
 
@@ -34,13 +35,6 @@ ClaseColumna ClaseDe(const db::Column& c)
         c.charSet != 1)
         return ClaseColumna::TextoSimple;
     return ClaseColumna::Otra;
-}
-
-QString Identificador(const QString& nombre)
-{
-    QString n = nombre;
-    n.replace('"', "\"\"");
-    return '"' + n + '"';
 }
 
 int InfoTabla::indice(const QString& columna) const
@@ -78,59 +72,30 @@ bool InfoTabla::esUnico(const QStringList& campos) const
 
 InfoTabla LeeTabla(db::Connection& conn, const QString& tabla)
 {
+    const auto info = db::findTableInfo(conn, tabla.trimmed().toUpper());
+    if (!info) throw utils::Error(QString("No existe la tabla «%1».").arg(tabla.trimmed()));
     InfoTabla t;
-    const QString nombre = tabla.trimmed().toUpper();
-    const db::Value existe = db::Query::scalar(
-        conn, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :T", {{"T", nombre}});
-    if (existe.isNull()) throw utils::Error(QString("No existe la tabla «%1».").arg(tabla.trimmed()));
-    t.nombre = existe.asString();
-
-    db::Query q(conn, "SELECT * FROM " + Identificador(t.nombre));
+    t.nombre = info->name;
+    // The columns as a statement describes them (types, character sets),
+    // named as the table has them (the alias of "*" is the column's name).
+    db::Query q(conn, "SELECT * FROM " + db::quoteIdentifier(t.nombre));
     t.columnas = q.columns();
-    // Names as the table has them (the alias of "*" is the column's name).
     for (auto& c : t.columnas)
         if (!c.field.isEmpty()) c.name = c.field;
-
-    db::Query pk(conn,
-                 "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                 "WHERE C.RDB$RELATION_NAME = :T AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                 "ORDER BY S.RDB$FIELD_POSITION");
-    pk.setParam("T", t.nombre);
-    pk.execute();
-    while (pk.next()) t.clavePrimaria << pk.value(0).asString();
-
-    db::Query u(conn,
-                "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I "
-                "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                "WHERE I.RDB$RELATION_NAME = :T AND I.RDB$UNIQUE_FLAG = 1 AND I.RDB$EXPRESSION_BLR IS NULL "
-                "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION");
-    u.setParam("T", t.nombre);
-    u.execute();
-    QString anterior;
-    while (u.next()) {
-        if (u.value(0).asString() != anterior || t.unicos.isEmpty()) {
-            anterior = u.value(0).asString();
-            t.unicos.append(QStringList());
-        }
-        t.unicos.last() << u.value(1).asString();
-    }
+    t.clavePrimaria = info->primaryKey;
+    for (const db::IndexInfo& i : info->indexes)
+        if (i.unique && !i.expression) t.unicos.append(i.fields);
     return t;
 }
 
 QStringList CamposIndice(db::Connection& conn, const InfoTabla& tabla, const QString& indice)
 {
-    db::Query q(conn,
-                "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$INDICES I "
-                "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                "WHERE I.RDB$INDEX_NAME = :I AND I.RDB$RELATION_NAME = :T ORDER BY S.RDB$FIELD_POSITION");
-    q.setParam("I", indice.trimmed().toUpper());
-    q.setParam("T", tabla.nombre);
-    q.execute();
-    QStringList campos;
-    while (q.next()) campos << tabla.compruebaColumna(q.value(0).asString());
-    if (campos.isEmpty())
+    const auto info = db::tableInfo(conn, tabla.nombre);
+    const db::IndexInfo* i = info->index(indice.trimmed());
+    if (!i || i->fields.isEmpty())
         throw utils::Error(QString("La tabla «%1» no tiene ningún índice «%2».").arg(tabla.nombre, indice.trimmed()));
+    QStringList campos;
+    for (const QString& c : i->fields) campos << tabla.compruebaColumna(c);
     return campos;
 }
 

@@ -27,9 +27,6 @@ enum class ClaseColumna {
 
 ClaseColumna ClaseDe(const db::Column& columna);
 
-// A name fit to stand in SQL as an identifier: "NAME" with inner quotes doubled.
-QString Identificador(const QString& nombre);
-
 struct InfoTabla {
     QString nombre;                    // as the catalogue has it
     std::vector<db::Column> columnas;  // in the table's order
@@ -47,7 +44,8 @@ struct InfoTabla {
     const db::Column& columna(const QString& nombre) const;
 };
 
-// utils::Error when there is no such table or view.
+// From the catalogue's one reader (db::tableInfo); utils::Error when there
+// is no such table or view.
 InfoTabla LeeTabla(db::Connection& conn, const QString& tabla);
 
 // Fields of the index in order; utils::Error when the table has no index

@@ -4,6 +4,7 @@
 #include "core/utils/folders.h"
 #include "core/windows/help_viewer.h"
 #include "platform/db/connection.h"
+#include "platform/db/table_metadata.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_positions.h"
 
@@ -269,8 +270,8 @@ int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, cons
                              const QString& columna, const db::Value& igual, const QString& valor)
 {
     abre(conexion, tabla, {}, campos, [&] {
-        const QString col = ventanas::Identificador(info_.compruebaColumna(columna));
-        return ventanas::Condicion{col + " = " + ventanas::Parametro("F1", igual), {{"F1", igual}}};
+        const QString col = db::quoteIdentifier(info_.compruebaColumna(columna));
+        return db::Condition{col + " = " + db::parameterSql("F1", igual), {{"F1", igual}}};
     });
     Busqueda = false;
     posiciona(valor);
@@ -292,7 +293,7 @@ int TVLoc::Busca(const QString& conexion, const QString& tabla, const QString& c
 // Closes what the last call left, binds the table with its order and filter
 // and fills the field list; nothing is shown yet.
 void TVLoc::abre(const QString& conexion, const QString& tabla, const QString& indice, const QString& campos,
-                 const std::function<ventanas::Condicion()>& filtro)
+                 const std::function<db::Condition()>& filtro)
 {
     filtro_ = {};
     tabla_->cierra();
@@ -309,7 +310,7 @@ void TVLoc::abre(const QString& conexion, const QString& tabla, const QString& i
         orden = ventanas::CamposIndice(*conn_, info_, indice);
     else
         orden = info_.clavePrimaria;
-    filtro_ = filtro ? filtro() : ventanas::Condicion{};
+    filtro_ = filtro ? filtro() : db::Condition{};
     tabla_->abre(*conn_, info_, orden, filtro_);
     cargaDiseno();
     cbCampos_->clear();
@@ -374,8 +375,8 @@ void TVLoc::Buscar(bool exacta)
         CursorEspera espera;
         Busqueda = false;
         const QString campo = info_.compruebaColumna(cbCampos_->currentText());
-        const ventanas::Condicion c =
-            ventanas::Y(filtro_, ventanas::CondicionBusqueda(info_.columna(campo), eValor_->text(), exacta));
+        const db::Condition c =
+            db::both(filtro_, ventanas::CondicionBusqueda(info_.columna(campo), eValor_->text(), exacta));
         diseno_ = disenoVista();
         consulta_->abre(*conn_, info_, {info_.columnas.front().name}, c);
         const int fila = consulta_->primero();

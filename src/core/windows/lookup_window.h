@@ -34,7 +34,8 @@ public:
 
     // Each returns the modal result: 1 (OK) or 2 (Cancel). A connection,
     // table, index, field or filter that does not exist throws before the
-    // window shows (utils::Error, or db::Error from the database).
+    // window shows (utils::Error, db::ConditionError for a filter, or
+    // db::Error from the database).
     int Localiza(const QString& conexion, const QString& tabla, const QString& valor);
     // An empty index: the table's primary key.
     int Localiza2(const QString& conexion, const QString& tabla, const QString& indice, const QString& valor);
@@ -76,7 +77,7 @@ protected:
 private:
     // `filtro` is asked for the condition once the table is known (none when empty).
     void abre(const QString& conexion, const QString& tabla, const QString& indice, const QString& campos,
-              const std::function<ventanas::Condicion()>& filtro);
+              const std::function<db::Condition()>& filtro);
     int muestra();
     void posiciona(const QString& valor);
     void Buscar(bool exacta);
@@ -92,7 +93,7 @@ private:
 
     db::Connection* conn_ = nullptr;
     ventanas::InfoTabla info_;
-    ventanas::Condicion filtro_;
+    db::Condition filtro_;
     ventanas::ModeloPaginado* tabla_;
     ventanas::ModeloPaginado* consulta_;
     ui::GridLayout diseno_;

@@ -5,6 +5,7 @@
 #include "common/parametros.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/table_metadata.h"
 #include "platform/ui/messages.h"
 
 #include <cmath>
@@ -30,14 +31,9 @@ const TablaEtiquetas* tablaEtiquetas(const QString& tabla, const QString& campo)
     return nullptr;
 }
 
-QStringList columnas(db::Connection& c, db::Transaction& t, const QString& tabla) {
-    db::Query q(c, t,
-                "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
-                "ORDER BY RDB$FIELD_POSITION");
-    q.setParam("T", tabla);
-    q.execute();
+QStringList columnas(db::Connection& c, const QString& tabla) {
     QStringList r;
-    while (q.next()) r << q.value(0).asString();
+    for (const db::ColumnInfo& col : db::tableInfo(c, tabla)->columns) r << col.name;
     return r;
 }
 
@@ -62,8 +58,8 @@ void dm::AreaLineasStock::GeneraEtiquetasAlbaranes(const QString& ATabla, const 
     const int porUnidad = ok ? copias : 1;
 
     // The label columns between the key and the last one that the article has.
-    QStringList etiqueta = columnas(c, TRManual, "ETIART");
-    const QStringList articulo = columnas(c, TRManual, "ARTICULOS");
+    QStringList etiqueta = columnas(c, "ETIART");
+    const QStringList articulo = columnas(c, "ARTICULOS");
     etiqueta = etiqueta.mid(1, etiqueta.size() - 2);
     QStringList copiadas;
     for (const QString& col : etiqueta)

@@ -1,5 +1,7 @@
 #include "platform/db/table_dataset.h"
 
+#include "platform/db/sql_condition.h"
+
 #include <algorithm>
 
 namespace db {
@@ -206,43 +208,18 @@ QString TableDataset::selectSql(const QString& condition, bool reverse, int firs
 QString TableDataset::positionCondition(const std::vector<Value>& key, size_t n, bool after, bool inclusive,
                                         Params& params) const {
     n = std::min({n, key.size(), order_.size()});
-    auto param = [&](size_t j) {
-        QString p = QString("BRV_P%1").arg(j + 1);
-        if (std::none_of(params.begin(), params.end(), [&](const auto& x) { return x.first == p; }))
-            params.emplace_back(p, key[j]);
-        return ":" + p;
-    };
-    auto eq = [&](size_t j) {
-        QString c = quoteIdentifier(order_[j].column);
-        return key[j].isNull() ? c + " IS NULL" : c + " = " + param(j);
-    };
-    // Nulls come first going up and last going down.
-    auto beyond = [&](size_t j) {
-        QString c = quoteIdentifier(order_[j].column);
-        bool up = order_[j].descending ? !after : after;
-        if (up) return key[j].isNull() ? c + " IS NOT NULL" : c + " > " + param(j);
-        return key[j].isNull() ? QString("1 = 0") : "(" + c + " < " + param(j) + " OR " + c + " IS NULL)";
-    };
-    QStringList terms;
-    for (size_t i = 0; i < n; ++i) {
-        QStringList t;
-        for (size_t j = 0; j < i; ++j) t << eq(j);
-        t << beyond(i);
-        terms << t.join(" AND ");
+    std::vector<KeyColumn> columns;
+    for (size_t j = 0; j < n; ++j) {
+        const ColumnInfo* info = info_->column(order_[j].column);
+        columns.push_back({quoteIdentifier(order_[j].column), order_[j].descending, !info || !info->notNull});
     }
-    if (inclusive) {
-        QStringList t;
-        for (size_t j = 0; j < n; ++j) t << eq(j);
-        if (!t.isEmpty()) terms << t.join(" AND ");
-    }
-    if (terms.isEmpty()) return {};
-    QString cond = "(" + terms.join(" OR ") + ")";
-    // A plain bound on the first column lets the index start near the record.
-    if (!key[0].isNull()) {
-        bool up = order_[0].descending ? !after : after;
-        cond = quoteIdentifier(order_[0].column) + (up ? " >= " : " <= ") + param(0) + " AND " + cond;
-    }
-    return cond;
+    return keysetCondition(columns, {key.begin(), key.begin() + std::ptrdiff_t(n)}, after, inclusive,
+                           [&](size_t j, const Value& v) {
+                               QString p = QString("BRV_P%1").arg(j + 1);
+                               if (std::none_of(params.begin(), params.end(), [&](const auto& x) { return x.first == p; }))
+                                   params.emplace_back(p, v);
+                               return ":" + p;
+                           });
 }
 
 QString TableDataset::equalCondition(const QStringList& fields, const std::vector<Value>& values,

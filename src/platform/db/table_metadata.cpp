@@ -72,6 +72,12 @@ QString databaseName(const QString& name) {
 }
 
 std::shared_ptr<const TableInfo> tableInfo(Connection& c, const QString& table) {
+    auto info = findTableInfo(c, table);
+    if (!info) throw Error(QString("No existe la tabla %1").arg(table));
+    return info;
+}
+
+std::shared_ptr<const TableInfo> findTableInfo(Connection& c, const QString& table) {
     Cache& cache = cacheFor(c);
     QString key = table.trimmed();
     if (auto it = cache.find(key); it != cache.end()) return *it;
@@ -91,7 +97,7 @@ std::shared_ptr<const TableInfo> tableInfo(Connection& c, const QString& table) 
         }
     }
     rel.close();
-    if (info->name.isEmpty()) throw Error(QString("No existe la tabla %1").arg(table));
+    if (info->name.isEmpty()) return nullptr;
 
     Query cols(c,
                "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "

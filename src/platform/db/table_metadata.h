@@ -49,12 +49,15 @@ struct TableInfo {
     bool isView = false;
 };
 
-// Cached per connection; a missing table is an Error.
+// The one reader of the catalogue: what every dataset, lookup and user
+// condition knows of a table. Cached per connection; a missing table is an
+// Error, or null from findTableInfo.
 std::shared_ptr<const TableInfo> tableInfo(Connection& c, const QString& table);
+std::shared_ptr<const TableInfo> findTableInfo(Connection& c, const QString& table);
 // After the schema changed (the upgrade), read again on next use.
 void forgetMetadata(Connection& c);
 
-// "NAME" with embedded quotes doubled.
+// "NAME" with embedded quotes doubled: the one way a name enters SQL.
 QString quoteIdentifier(const QString& name);
 // An identifier as written by code: plain names are folded to upper case
 // as Firebird does, anything else is kept as it is.

@@ -3,6 +3,7 @@
 #include "common/password_hash.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/table_metadata.h"
 #include "platform/files/file_error.h"
 #include "platform/files/paradox_table.h"
 #include "platform/ui/messages.h"
@@ -25,8 +26,6 @@ QString mensajeDe(const std::exception& e) {
     if (auto* c = dynamic_cast<const ErrorConversion*>(&e)) return c->message();
     return QString::fromUtf8(e.what());
 }
-
-QString identificador(const QString& nombre) { return '"' + QString(nombre).replace('"', "\"\"") + '"'; }
 
 // Repair numbers compared as whole numbers whether the column is text or not.
 QString claveReparacion(const QVariant& v) {
@@ -211,9 +210,9 @@ QString Conversor::generadorDe(const QString& destino, const QString& nombrado) 
 // the next value it gives is free.
 void Conversor::subeGenerador(const QString& generador, const QString& tabla) {
     db::Transaction* t = &trMain_;
-    const db::Value maximo = db::Query::scalar(destino_, "SELECT MAX(ID) FROM " + identificador(tabla), {}, t);
+    const db::Value maximo = db::Query::scalar(destino_, "SELECT MAX(ID) FROM " + db::quoteIdentifier(tabla), {}, t);
     if (maximo.isNull()) return;
-    const QString g = identificador(generador);
+    const QString g = db::quoteIdentifier(generador);
     const qint64 actual = db::Query::scalar(destino_, "SELECT GEN_ID(" + g + ", 0) FROM RDB$DATABASE", {}, t).asInt();
     if (maximo.asInt() > actual)
         db::Query::scalar(destino_, "SELECT GEN_ID(" + g + ", CAST(:SALTO AS BIGINT)) FROM RDB$DATABASE",
@@ -248,7 +247,7 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
         c.origen = origen;
         c.destino = destino;
         {
-            db::Query q(destino_, trMain_, "SELECT * FROM " + identificador(destino) + " WHERE 1 = 0");
+            db::Query q(destino_, trMain_, "SELECT * FROM " + db::quoteIdentifier(destino) + " WHERE 1 = 0");
             q.execute();
             c.columnas = q.columns();
         }
@@ -285,7 +284,7 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
             TablasActualesDeReparacion(carpeta_).contains(origen, Qt::CaseInsensitive))
             c.columnaNumero = tabla->fieldIndex("NUMERO");
 
-        if (vaciar) db::Query::exec(destino_, "DELETE FROM " + identificador(destino), {}, &trMain_);
+        if (vaciar) db::Query::exec(destino_, "DELETE FROM " + db::quoteIdentifier(destino), {}, &trMain_);
         if (c.columnaId >= 0) subeGenerador(generador, destino);
 
         for (int i = 0; i < total && continuar_; ++i) {
@@ -357,9 +356,9 @@ void Conversor::pasaRegistro(CopiaTabla& c, ParadoxTable& t, int n) {
     for (size_t i = 0; i < valores.size(); ++i) {
         const ValorDestino& v = valores[i];
         if (v.accion == ValorDestino::Accion::Omite) continue;
-        nombres << identificador(c.columnas[i].name);
+        nombres << db::quoteIdentifier(c.columnas[i].name);
         if (v.accion == ValorDestino::Accion::Genera) {
-            marcas << "NEXT VALUE FOR " + identificador(c.generador);
+            marcas << "NEXT VALUE FOR " + db::quoteIdentifier(c.generador);
             clave += QString("g%1,").arg(i);
         } else {
             const QString p = QString("P%1").arg(i);
@@ -371,7 +370,7 @@ void Conversor::pasaRegistro(CopiaTabla& c, ParadoxTable& t, int n) {
     auto& q = c.inserts[clave];
     if (!q)
         q = std::make_unique<db::Query>(destino_, trMain_,
-                                        "INSERT INTO " + identificador(c.destino) + " (" + nombres.join(", ") +
+                                        "INSERT INTO " + db::quoteIdentifier(c.destino) + " (" + nombres.join(", ") +
                                             ") VALUES (" + marcas.join(", ") + ")");
     try {
         q->setParams(params);

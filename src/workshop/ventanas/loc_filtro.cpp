@@ -174,8 +174,8 @@ bool TVLocFiltro::Filtrar() {
         ConsultaLista c;
         try {
             c = ConsultaBusqueda(kSelect, ParseaCondicion(texto, columnas, "FV"), filtroUsuario, columnas, columna);
-        } catch (const FiltroInvalido& e) {
-            ui::Messages::error(e.mensaje());
+        } catch (const db::ConditionError& e) {
+            ui::Messages::error(e.message());
             return;
         }
         FiltroSeleccionado = texto;

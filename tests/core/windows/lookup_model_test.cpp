@@ -154,13 +154,14 @@ TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions)
     struct Error {
         QString filtro, motivo;
     } errores[] = {
-        {"GRUPO = ", "se esperaba un valor"},
+        {"GRUPO = ", "la condición está incompleta"},
         {"GRUPO = 'X", "falta cerrar una comilla"},
         {"(GRUPO = 'X'", "falta cerrar un paréntesis"},
         {"GRUPO = NULL", "compare con NULL mediante IS NULL"},
         {"GRUPO = 'X' GRUPO", "sobra «GRUPO»"},
-        {"1 = 1", "se esperaba el nombre de una columna"},
-        {"GRUPO = 'X' OR SELECT = 1", "la tabla no tiene ninguna columna «SELECT»"},
+        {"1 = 1", "la condición que empieza en «1» no usa ninguna columna"},
+        {"GRUPO = 'X' OR SELECT = 1", "se esperaba una columna en lugar de «SELECT»"},
+        {"GRUPO = 'X' OR CLAVE = 1", "la tabla no tiene ninguna columna «CLAVE»"},
         {"GRUPO = 'X'; DROP TABLE T", "no se esperaba «;»"},
         {"GRUPO = 'X' -- y más", "no se esperaba «-»"},
     };
@@ -168,7 +169,7 @@ TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions)
         try {
             ventanas::TraduceFiltro(t, e.filtro);
             ADD_FAILURE() << "accepted: " << e.filtro.toStdString();
-        } catch (const utils::Error& x) {
+        } catch (const db::ConditionError& x) {
             EXPECT_EQ(x.message(), QString("El filtro «%1» no es válido: %2.").arg(e.filtro.trimmed(), e.motivo));
         }
     }

@@ -215,6 +215,8 @@ TEST_F(LookupTest, NamesThatDoNotExistFailBeforeTheWindowShows)
             f();
         } catch (const utils::Error& e) {
             return e.message();
+        } catch (const db::ConditionError& e) {
+            return e.message();
         }
         return QString("(sin error)");
     };

@@ -146,6 +146,21 @@ TEST_F(DatasetNavigationTest, WalkingBackFromASearchMeetsEveryRecordOnce) {
     EXPECT_EQ(lines.recordCount(), 315);
 }
 
+// Nulls sort first: walking back from a search on an index whose first
+// column has nulls reaches the records without a city too.
+TEST_F(DatasetNavigationTest, WalkingBackFromASearchReachesTheNullsFirst) {
+    ds->setIndexName("IDX_CLIENTES_CIUDAD");
+    ds->open();
+    ASSERT_TRUE(ds->findKey({"CIUDAD 6"}));
+    std::set<QString> seen;
+    for (; !ds->bof(); ds->prior()) EXPECT_TRUE(seen.insert(current()).second) << current().toStdString();
+    int before = 1;  // the record found
+    for (int i = 1; i <= kCustomers; ++i)
+        if (i % 10 == 0 || i % 7 != 6) ++before;
+    EXPECT_EQ(int(seen.size()), before);
+    EXPECT_TRUE((*ds)["CIUDAD"].isNull());
+}
+
 // A dataset that has not read to the end keeps its cursor in a transaction
 // of its own: the connection's other reads (the monitoring tables among
 // them) still see the present.
