@@ -28,7 +28,10 @@ bool Error::isUniqueViolation() const {
 bool Error::isForeignKeyViolation() const { return hasCode(isc_foreign_key); }
 
 bool Error::isLockConflict() const {
-    return hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict);
+    if (hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict)) return true;
+    // A row its holder deleted while this statement waited for it: the
+    // engine reports it with its generic code and this text only.
+    return hasCode(isc_random) && message_.contains(QLatin1String("cannot update erased record"));
 }
 
 bool Error::isMissingObject() const {

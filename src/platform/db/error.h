@@ -22,7 +22,7 @@ public:
 
     bool isUniqueViolation() const;   // primary or unique key
     bool isForeignKeyViolation() const;
-    bool isLockConflict() const;      // lock conflict, deadlock, update conflict
+    bool isLockConflict() const;      // lock conflict, deadlock, update conflict, row erased while waited for
     bool isMissingObject() const;     // table, column or procedure unknown
     bool isUserException() const;     // an exception raised by PSQL
     QString exceptionName() const { return exceptionName_; }  // for user exceptions

@@ -250,6 +250,28 @@ TEST_F(QueryTest, ErrorsAreClassified) {
              db::Query::exec(*other, "UPDATE U SET N = 'y' WHERE ID = 1", {}, &t2);
          },
          [](const db::Error& e) { return e.isLockConflict(); }},
+        // Waiting for a row that the holder then deletes and commits.
+        {"row erased while waited for", [&] {
+             conn().execute("INSERT INTO U VALUES (3, 'c')");
+             db::TransactionOptions o;
+             o.lockTimeout = 30;
+             db::Transaction t1(conn(), o), t2(*other, o);
+             t1.start();
+             t2.start();
+             db::Query::exec(conn(), "DELETE FROM U WHERE ID = 3", {}, &t1);
+             std::thread holder([&] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                 t1.commit();
+             });
+             try {
+                 db::Query::exec(*other, "UPDATE U SET N = 'y' WHERE ID = 3", {}, &t2);
+             } catch (...) {
+                 holder.join();
+                 throw;
+             }
+             holder.join();
+         },
+         [](const db::Error& e) { return e.isLockConflict(); }},
     };
     for (const Case& c : cases) {
         try {
