@@ -11,7 +11,9 @@
 #include "platform/db/query.h"
 #include "support/database_fixture.h"
 
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -51,11 +53,19 @@ TEST_F(VentanasVentasTest, ElSelectorDeDireccionesSeAlcanzaPorElRegistro) {
     EXPECT_EQ(FBuscaDirEnvio->parentWidget(), principal_.get());
     EXPECT_EQ(registry::FabricaVentanas::Permanente("TFListadoAlbaranesPedido"), FListadoAlbaranesPedido);
 
-    // The user picks the second address.
-    QTimer::singleShot(0, FBuscaDirEnvio, [] {
-        FBuscaDirEnvio->DBGrid1->setCurrentCell(1, 0);
-        FBuscaDirEnvio->accept();
+    // The user goes down to the address "02" once the window is up (a new
+    // customer has an address of its own as well) and accepts it.
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QTableWidget* g = FBuscaDirEnvio->DBGrid1;
+        if (!FBuscaDirEnvio->isVisible() || g->rowCount() < 2) return;
+        espera.stop();
+        g->setFocus();
+        for (int i = 0; i < g->rowCount() && g->item(g->currentRow(), 0)->text() != "02"; ++i)
+            QTest::keyClick(g, Qt::Key_Down);
+        QTest::mouseClick(FBuscaDirEnvio->BitBtn1, Qt::LeftButton);
     });
+    espera.start(10);
     EXPECT_EQ(busca("PEPE", codigo, agencia), 1);
     EXPECT_EQ(codigo, "02");
     EXPECT_EQ(agencia, "MRW");

@@ -335,10 +335,17 @@ TEST_F(TSATTest, StartUpAppliesTheNumberAndNotesSettingsToThePages) {
         auto* numero = qobject_cast<QLineEdit*>(sat_->paginas()->control("NUMERO"));
         QWidget* notas = sat_->paginas()->control("NOTAS");
         ASSERT_TRUE(numero && notas);
+        // While the order is edited (in browse every edit is read-only).
+        DB_ASSERT_NO_THROW(DM->TReparaciones->edit());
         EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
+        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"), ui::Result::Yes);
+        DB_ASSERT_NO_THROW(DM->TReparaciones->cancel());
         // And so for the orders read after the start-up.
         DB_ASSERT_NO_THROW(DM->TReparaciones->refresh());
+        DB_ASSERT_NO_THROW(DM->TReparaciones->edit());
         EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
+        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"), ui::Result::Yes);
+        DB_ASSERT_NO_THROW(DM->TReparaciones->cancel());
         EXPECT_EQ(notas->isHidden(), !c.notasVisibles);
         EXPECT_EQ(sat_->eNumeroReparaciones->text(), QString::number(Parametros.Max_Records));
         sat_.reset();
