@@ -1,0 +1,601 @@
+#include "pos/data_module.h"
+
+#include "common/parametros.h"
+#include "common/password_hash.h"
+#include "common/suite_settings.h"
+#include "pos/money.h"
+#include "pos/settings.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table_metadata.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/messages.h"
+
+#include <QStringList>
+
+namespace pos {
+
+namespace {
+
+// A step that waited on a row another till was changing fails with an
+// update conflict once that one commits; it runs again from the start.
+template <typename F>
+void reintenta(F&& trabajo) {
+    for (int intento = 1;; ++intento) {
+        try {
+            trabajo();
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isLockConflict() || intento >= 20) throw;
+        }
+    }
+}
+
+void engancha(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h) { ds.setHandler(e, std::move(h)); }
+
+}  // namespace
+
+TDM::TDM(QObject* parent) : QObject(parent), TLin(&DatabaseMAESTROS, "LINEAS_FACTURAS"), stock_(DatabaseMAESTROS) {
+    DatabaseMAESTROS.setDefinitionName("MAESTROS");
+    preparaLineas();
+}
+
+TDM::~TDM() {
+    TLin.close();
+}
+
+void TDM::preparaLineas() {
+    TLin.setName("TLin");
+    TLin.setIndexName("ID");
+    TLin.addField("ID", db::FieldType::Integer).setKey().setGenerator("LINEAS_FACTURAS_ID_GEN");
+    TLin.addCalculatedField("PRECIO_IVA", db::FieldType::Money);
+    TLin.addCalculatedField("BRUTO_IVA", db::FieldType::Money);
+    TLin.addCalculatedField("IMPORTE_IVA", db::FieldType::Money);
+    engancha(TLin, db::DatasetEvent::CalcFields, [this](db::Dataset& ds) { calculaCamposIVA(ds); });
+    engancha(TLin, db::DatasetEvent::BeforePost, [this](db::Dataset& ds) { antesDeGuardarLinea(ds); });
+    engancha(TLin, db::DatasetEvent::AfterPost, [this](db::Dataset& ds) { trasGuardarLinea(ds); });
+    engancha(TLin, db::DatasetEvent::PostError, [this](db::Dataset& ds) { falloAlGuardarLinea(ds); });
+    engancha(TLin, db::DatasetEvent::BeforeDelete, [this](db::Dataset& ds) { antesDeBorrarLinea(ds); });
+    engancha(TLin, db::DatasetEvent::AfterDelete, [this](db::Dataset& ds) { trasBorrarLinea(ds); });
+    engancha(TLin, db::DatasetEvent::DeleteError, [this](db::Dataset& ds) { falloAlBorrarLinea(ds); });
+    TLin.setFilter("SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET",
+                   {{"SERIE", QString()}, {"FACTURA", -1}, {"TICKET", -1}});
+}
+
+void TDM::Conecta(const db::ConnectionParams& p) {
+    try {
+        DatabaseMAESTROS.open(p);
+    } catch (const db::Error&) {
+        db::ConnectionParams reserva = p;
+        reserva.password = PasswordAdminReserva();
+        DatabaseMAESTROS.open(reserva);
+    }
+}
+
+void TDM::CargaIVA() {
+    const db::Value iva = DatabaseMAESTROS.scalar("SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :TIPO",
+                                                  {{"TIPO", Parametros.TipoIVAFactura}});
+    vIVA = iva.asDouble();
+    vFactorIVA = 1 + vIVA / 100;
+    vRE = 0;
+}
+
+void TDM::AbreDatasets() {
+    if (!TLin.isActive()) TLin.open();
+}
+
+void TDM::CierraDatasets() {
+    if (TLin.isActive()) {
+        if (TLin.isEditing()) TLin.cancel();
+        TLin.close();
+    }
+}
+
+// ---- the day's invoice and its tickets --------------------------------
+
+int TDM::buscaFacturaDelDia() {
+    const db::Value f = DatabaseMAESTROS.scalar(
+        "SELECT FIRST 1 FACTURA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND NOMBRE = :NOMBRE "
+        "AND FECHA = :FECHA ORDER BY FACTURA",
+        {{"SERIE", ParametrosTPV.SerieDeFacturas}, {"NOMBRE", ParametrosTPV.ClienteTiquet}, {"FECHA", Hoy()}});
+    return f.isNull() ? -1 : int(f.asInt());
+}
+
+void TDM::SetNumeroTiquet(int N) {
+    vTicket = N;
+    // A ticket that already has lines (or the service ticket) is edited as
+    // it is; a new one takes its number for good with its first line.
+    tiquetTomado_ = N <= 1 || tiquetConLineas(N);
+    TLin.setFilter(TLin.filter(), {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", N}});
+    if (TLin.isActive()) {
+        if (TLin.isEditing()) TLin.post();
+        TLin.refresh();
+    }
+    if (AlCambiarTiquet) AlCambiarTiquet(N);
+}
+
+bool TDM::tiquetConLineas(int N) {
+    if (vFacturaTiquet < 0) return false;
+    return !DatabaseMAESTROS
+                .scalar("SELECT FIRST 1 1 FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                        "AND TICKET = :TICKET",
+                        {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", N}})
+                .isNull();
+}
+
+void TDM::BuscaFacturaTiquetDelDia(bool Crear) {
+    const int f = buscaFacturaDelDia();
+    if (f >= 0) {
+        vFacturaTiquet = f;
+        vSerieFactura = ParametrosTPV.SerieDeFacturas;
+        SetNumeroTiquet(GetUltimoTiquet() + 1);
+        return;
+    }
+    SetNumeroTiquet(0);
+    if (Crear) GeneraFacturaTiquetDelDia();
+}
+
+void TDM::NuevoTiquet() {
+    if (vFacturaTiquet == -1) {
+        BuscaFacturaTiquetDelDia(true);
+        // An invoice another till made today without lines yet: sales
+        // tickets start at 2 all the same.
+        if (vFacturaTiquet >= 0 && vTicket < 2) SetNumeroTiquet(2);
+        return;
+    }
+    const int ultimo = GetUltimoTiquet();
+    SetNumeroTiquet(ultimo <= 0 ? 2 : ultimo + 1);
+}
+
+bool TDM::GeneraFacturaTiquetDelDia() {
+    const QString serie = ParametrosTPV.SerieDeFacturas;
+    bool hayContador = true;
+    bool hayCliente = true;
+    int factura = -1;
+    reintenta([&] {
+        db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+        db::TransactionGuard guarda(t);
+        int n = 0;
+        // Taking the number locks the counter row: a second till creating
+        // the same day's invoice waits here and then finds this one.
+        hayContador = GetNumeroSerie("FACTURA VENTAS", serie, n);
+        if (!hayContador) return;
+        const int existente = buscaFacturaDelDia();
+        if (existente >= 0) {
+            factura = existente;  // the rollback gives the number back
+            return;
+        }
+        DatabaseMAESTROS.execute(
+            "INSERT INTO CABECERAS_FACTURAS (FECHA, SERIE_FACTURA, FACTURA, PAGADA, ALMACEN, NOMBRE, "
+            "GRUPO_DE_VENTAS, TIPO_IVA, FORMA_PAGO, CERRADA, TIPO_RE, IVA, RE) VALUES (:FECHA, :SERIE, :FACTURA, "
+            ":PAGADA, :ALMACEN, :NOMBRE, :GRUPO, :TIPO_IVA, :FORMA, :CERRADA, :TIPO_RE, :IVA, :RE)",
+            {{"FECHA", Hoy()},
+             {"SERIE", serie},
+             {"FACTURA", n},
+             {"PAGADA", ParametrosTPV.PagadaPorDefecto},
+             {"ALMACEN", ParametrosTPV.Almacen},
+             {"NOMBRE", ParametrosTPV.ClienteTiquet},
+             {"GRUPO", ParametrosTPV.SubcuentaDeVentas},
+             {"TIPO_IVA", Parametros.TipoIVA},
+             {"FORMA", ParametrosTPV.FormaDePago},
+             {"CERRADA", false},
+             {"TIPO_RE", Parametros.TipoRE},
+             {"IVA", vIVA},
+             {"RE", vRE}});
+        hayCliente = cargaCliente(serie, n);
+        guarda.commit();
+        factura = n;
+    });
+    if (!hayContador) {
+        ui::Messages::error(QString("El contador de la serie de facturas %1 no existe").arg(serie));
+        return false;
+    }
+    if (!hayCliente) ui::Messages::error(QString("El cliente %1 no existe").arg(ParametrosTPV.ClienteTiquet));
+    vFacturaTiquet = factura;
+    vSerieFactura = serie;
+    SetNumeroTiquet(2);
+    return true;
+}
+
+int TDM::GetUltimoTiquet() {
+    if (vFacturaTiquet < 0) return -1;
+    const db::Value v = DatabaseMAESTROS.scalar(
+        "SELECT MAX(TICKET) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
+        {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}});
+    return v.isNull() ? -1 : int(v.asInt());
+}
+
+bool TDM::GetNumeroSerie(const QString& Nombre, const QString& Serie, int& N) {
+    // One statement raises the counter and returns it: no other till or
+    // workstation can take the same number between a read and a write.
+    bool hay = false;
+    reintenta([&] {
+        db::Query q(DatabaseMAESTROS,
+                    "UPDATE CONTADORES_SERIES SET SIGUIENTE = SIGUIENTE + 1 WHERE DOCUMENTO = :DOCUMENTO "
+                    "AND SERIE = :SERIE RETURNING SIGUIENTE");
+        q.setParams({{"DOCUMENTO", Nombre}, {"SERIE", Serie}});
+        q.execute();
+        hay = q.next() && !q.value(0).isNull();
+        if (hay) N = int(q.value(0).asInt()) - 1;
+        q.close();
+    });
+    return hay;
+}
+
+bool TDM::cargaCliente(const QString& serie, int factura) {
+    db::Query c(DatabaseMAESTROS,
+                "SELECT DESCUENTO, DPP, BANCO, CUENTA, CODIGO_CONTABLE, DIA_PAGO1, DIA_PAGO2, DIA_PAGO3, PLAZO1, "
+                "PLAZO2, PLAZO3, PLAZO4, PLAZO5, CODIGO_IBAN, CODIGO_BIC FROM CLIENTES WHERE NOMBRE = :NOMBRE");
+    c.setParam("NOMBRE", ParametrosTPV.ClienteTiquet);
+    c.execute();
+    if (!c.next()) return false;
+    const db::Row fila = c.row();
+    c.close();
+    const db::Value agencia = DatabaseMAESTROS.scalar(
+        "SELECT FIRST 1 AGENCIA FROM CLIENTES_DIRECCIONES WHERE NOMBRE = :NOMBRE AND CODIGO = '00'",
+        {{"NOMBRE", ParametrosTPV.ClienteTiquet}});
+    DatabaseMAESTROS.execute(
+        "UPDATE CABECERAS_FACTURAS SET DESCUENTO = :DESCUENTO, DPP = :DPP, BANCO = :BANCO, CUENTA = :CUENTA, "
+        "CODIGO_CONTABLE = :CODIGO_CONTABLE, DIA_PAGO1 = :DIA_PAGO1, DIA_PAGO2 = :DIA_PAGO2, DIA_PAGO3 = :DIA_PAGO3, "
+        "PLAZO1 = :PLAZO1, PLAZO2 = :PLAZO2, PLAZO3 = :PLAZO3, PLAZO4 = :PLAZO4, PLAZO5 = :PLAZO5, "
+        "CODIGO_IBAN = :CODIGO_IBAN, CODIGO_BIC = :CODIGO_BIC, AGENCIA = :AGENCIA "
+        "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
+        {{"DESCUENTO", Entero(fila[0].asDouble())},
+         {"DPP", Entero(fila[1].asDouble())},
+         {"BANCO", fila[2]},
+         {"CUENTA", fila[3]},
+         {"CODIGO_CONTABLE", fila[4]},
+         {"DIA_PAGO1", fila[5]},
+         {"DIA_PAGO2", fila[6]},
+         {"DIA_PAGO3", fila[7]},
+         {"PLAZO1", fila[8]},
+         {"PLAZO2", fila[9]},
+         {"PLAZO3", fila[10]},
+         {"PLAZO4", fila[11]},
+         {"PLAZO5", fila[12]},
+         {"CODIGO_IBAN", fila[13]},
+         {"CODIGO_BIC", fila[14]},
+         {"AGENCIA", agencia},
+         {"SERIE", serie},
+         {"FACTURA", factura}});
+    return true;
+}
+
+bool TDM::CargaDatosClienteEnFactura() {
+    if (vFacturaTiquet < 0) return false;
+    return cargaCliente(vSerieFactura, vFacturaTiquet);
+}
+
+void TDM::CalculosFactura() {
+    if (vFacturaTiquet < 0) return;
+    const db::Params clave{{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}};
+    const double S = DatabaseMAESTROS
+                         .scalar("SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                                 "AND FACTURA = :FACTURA",
+                                 clave)
+                         .asDouble();
+    db::Query h(DatabaseMAESTROS,
+                "SELECT DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA");
+    h.setParams(clave);
+    h.execute();
+    if (!h.next()) return;
+    const int descuento = Entero(h.value(0).asDouble());
+    const int dpp = Entero(h.value(1).asDouble());
+    h.close();
+    const double bruto = Redondea2(S);
+    const double importeDescuento = Redondea2(descuento * bruto / 100);
+    const double importeDpp = Redondea2(dpp * bruto / 100);
+    const double base = Redondea2(bruto - importeDescuento - importeDpp);
+    const double cuotaIva = Redondea2(base * vIVA / 100);
+    const double cuotaRe = Redondea2(base * vRE / 100);
+    const double liquido = Redondea2(base + cuotaIva + cuotaRe);
+    db::Params p = clave;
+    p.insert(p.end(), {{"IVA", vIVA},
+                       {"RE", vRE},
+                       {"BRUTO", db::Value::money(bruto)},
+                       {"IMPORTE_DESCUENTO", db::Value::money(importeDescuento)},
+                       {"IMPORTE_DPP", db::Value::money(importeDpp)},
+                       {"BASE_IMPONIBLE", db::Value::money(base)},
+                       {"CUOTA_IVA", db::Value::money(cuotaIva)},
+                       {"CUOTA_RE", db::Value::money(cuotaRe)},
+                       {"LIQUIDO", db::Value::money(liquido)}});
+    DatabaseMAESTROS.execute(
+        "UPDATE CABECERAS_FACTURAS SET IVA = :IVA, RE = :RE, BRUTO = :BRUTO, IMPORTE_DESCUENTO = :IMPORTE_DESCUENTO, "
+        "IMPORTE_DPP = :IMPORTE_DPP, BASE_IMPONIBLE = :BASE_IMPONIBLE, CUOTA_IVA = :CUOTA_IVA, CUOTA_RE = :CUOTA_RE, "
+        "LIQUIDO = :LIQUIDO WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
+        p);
+}
+
+// ---- lines ------------------------------------------------------------
+
+void TDM::CalculosLinea() {
+    const int unidades = Entero(TLin["UNIDADES"].asDouble());
+    const int descuento = Entero(TLin["DESCUENTO"].asDouble());
+    const double bruto = Moneda(unidades * TLin["PRECIO"].asDouble());
+    TLin["BRUTO"].setAsMoney(bruto);
+    TLin["IMPORTE"].setAsMoney(Moneda(bruto * (100 - descuento) / 100));
+}
+
+void TDM::calculaCamposIVA(db::Dataset& ds) {
+    const int unidades = Entero(ds["UNIDADES"].asDouble());
+    const int descuento = Entero(ds["DESCUENTO"].asDouble());
+    const double precioIva = Redondea2(ds["PRECIO"].asDouble() * vFactorIVA);
+    const double brutoIva = Redondea2(precioIva * unidades);
+    ds["PRECIO_IVA"].setAsMoney(precioIva);
+    ds["BRUTO_IVA"].setAsMoney(brutoIva);
+    ds["IMPORTE_IVA"].setAsMoney(Redondea2(brutoIva * (100 - descuento) / 100));
+}
+
+void TDM::ActualizaStock(const QString& Alma, const QString& Codigo, int Unidades, int Signo) {
+    stock_.ActualizaStock(Alma, Codigo, Unidades, Signo);
+}
+
+void TDM::ActualizaVentas(const QString& Codigo, int Unidades, double Ptas, int Signo) {
+    stock_.ActualizaVentas(Codigo, Unidades, Ptas, Signo);
+}
+
+QString TDM::Sustituto(const QString& Cod) { return stock_.Sustituto(Cod); }
+
+void TDM::empiezaCambio(const QString& serie, int factura) {
+    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+    for (int intento = 1;; ++intento) {
+        cambioPropio_ = !t.isActive();
+        if (cambioPropio_) t.start();
+        try {
+            DatabaseMAESTROS.scalar("SELECT FACTURA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                                    "AND FACTURA = :FACTURA WITH LOCK",
+                                    {{"SERIE", serie}, {"FACTURA", factura}});
+            return;
+        } catch (const db::Error& e) {
+            const bool otraVez = cambioPropio_ && e.isLockConflict() && intento < 20;
+            terminaCambio(false);
+            if (!otraVez) throw;
+        }
+    }
+}
+
+void TDM::terminaCambio(bool bien) {
+    if (!cambioPropio_) return;
+    cambioPropio_ = false;
+    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+    if (!t.isActive()) return;
+    if (bien) {
+        t.commit();
+    } else {
+        try {
+            t.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void TDM::aplicaLinea(const QString& codigo, int unidades, double importe, int signo) {
+    ActualizaStock(ParametrosTPV.Almacen, codigo, unidades, -signo);
+    ActualizaVentas(codigo, unidades, importe, signo);
+}
+
+void TDM::enCambio(const std::function<void()>& trabajo) {
+    try {
+        trabajo();
+    } catch (...) {
+        terminaCambio(false);
+        throw;
+    }
+}
+
+void TDM::cierraCambio() {
+    try {
+        CalculosFactura();
+        terminaCambio(true);
+    } catch (...) {
+        terminaCambio(false);
+        // The cached rows are not what the database holds after all.
+        TLin.refresh();
+        throw;
+    }
+}
+
+void TDM::antesDeGuardarLinea(db::Dataset& ds) {
+    CalculosLinea();
+    // A line without a description is not a line: nothing is written.
+    if (ds["DESCRIPCION"].asString().trimmed().isEmpty()) {
+        ds.cancel();
+        return;
+    }
+    if (ds["TICKET"].value().isNull()) ds["TICKET"].setAsInt(vTicket);
+    if (ds["FACTURA"].value().isNull()) ds["FACTURA"].setAsInt(vFacturaTiquet);
+    if (ds["SERIE_FACTURA"].value().isNull()) ds["SERIE_FACTURA"].setValue(vSerieFactura);
+    const QString serie = ds["SERIE_FACTURA"].asString();
+    const int factura = int(ds["FACTURA"].asInt());
+    if (factura < 0) throw db::Error("No hay factura del día: pulse \"Nuevo Tiquet\"");
+    empiezaCambio(serie, factura);
+    enCambio([&] {
+        const bool nueva = ds.state() == db::DatasetState::Insert;
+        if (nueva && !tiquetTomado_ && factura == vFacturaTiquet && serie == vSerieFactura) {
+            // Another till may have booked this number since it was shown:
+            // with the invoice locked, the highest ticket tells.
+            const int ultimo = GetUltimoTiquet();
+            if (ultimo >= vTicket) {
+                vTicket = ultimo + 1;
+                ds["TICKET"].setAsInt(vTicket);
+            }
+        }
+        // The line as stored goes out of stock and sales, the line as it
+        // is now goes in: one transaction, so an edit given up moves nothing.
+        if (!nueva)
+            aplicaLinea(ds["CODIGO_RECAMBIO"].oldValue().asString(), Entero(ds["UNIDADES"].oldValue().asDouble()),
+                        ds["IMPORTE"].oldValue().asDouble(), -1);
+        aplicaLinea(ds["CODIGO_RECAMBIO"].asString(), Entero(ds["UNIDADES"].asDouble()), ds["IMPORTE"].asDouble(),
+                    +1);
+    });
+}
+
+void TDM::trasGuardarLinea(db::Dataset& ds) {
+    const int ticket = int(ds["TICKET"].asInt());
+    cierraCambio();
+    if (ticket == vTicket && !tiquetTomado_) {
+        tiquetTomado_ = true;
+        TLin.setFilter(TLin.filter(), {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}});
+        if (AlCambiarTiquet) AlCambiarTiquet(vTicket);
+    }
+}
+
+void TDM::falloAlGuardarLinea(db::Dataset&) { terminaCambio(false); }
+
+void TDM::antesDeBorrarLinea(db::Dataset& ds) {
+    if (ui::Messages::confirm("¿Eliminar linea?", ui::Buttons::OkCancel) != ui::Result::Ok) throw db::Abort();
+    empiezaCambio(ds["SERIE_FACTURA"].asString(), int(ds["FACTURA"].asInt()));
+    enCambio([&] {
+        // The stored line goes: its stored values come back to stock and sales.
+        const bool editando = ds.isEditing();
+        auto guardado = [&](const char* campo) { return editando ? ds[campo].oldValue() : ds[campo].value(); };
+        aplicaLinea(guardado("CODIGO_RECAMBIO").asString(), Entero(guardado("UNIDADES").asDouble()),
+                    guardado("IMPORTE").asDouble(), -1);
+    });
+}
+
+void TDM::trasBorrarLinea(db::Dataset&) { cierraCambio(); }
+
+void TDM::falloAlBorrarLinea(db::Dataset&) { terminaCambio(false); }
+
+void TDM::BorraTiquet(int ANumeroTiquet) {
+    if (!TLin.isActive()) return;
+    if (TLin.isEditing()) TLin.cancel();
+    TLin.first();
+    while (!TLin.isEmpty() && !TLin.eof()) {
+        if (TLin["TICKET"].asInt() != ANumeroTiquet) {
+            TLin.next();
+            continue;
+        }
+        const int antes = TLin.recordCount();
+        try {
+            TLin.deleteRecord();
+        } catch (const db::Abort&) {
+            return;
+        }
+        if (TLin.recordCount() == antes) return;
+    }
+}
+
+// ---- users, lookups ---------------------------------------------------
+
+bool TDM::UsuarioOK(const QString& AUsuario, const QString& APassword) {
+    vAdministrarTPV = false;
+    if (!VerificaContrasenyaUsuario(DatabaseMAESTROS, AUsuario, APassword)) return false;
+    vAdministrarTPV = DatabaseMAESTROS.scalar("SELECT ADMIN_TPV FROM USUARIOS WHERE USUARIO = :USUARIO",
+                                              {{"USUARIO", AUsuario}})
+                          .asBool();
+    return true;
+}
+
+bool TDM::GetIVAPorNombre(const QString& AClave, QString& Tipo, int& N) {
+    db::Query q(DatabaseMAESTROS, "SELECT TIPO, IVA FROM TIPOS_DE_IVA WHERE DESCRIPCION = :DESCRIPCION");
+    q.setParam("DESCRIPCION", AClave);
+    q.execute();
+    const std::vector<db::Row> filas = q.fetchAll();
+    if (filas.size() == 1) {
+        Tipo = filas[0][0].asString();
+        N = Entero(filas[0][1].asDouble());
+        return true;
+    }
+    ui::Messages::error(QString("El Tipo de IVA %1 no existe").arg(AClave));
+    return false;
+}
+
+QString TDM::GetListaTabla(const QString& ATabla, const QString& ACampo) {
+    const auto info = db::tableInfo(DatabaseMAESTROS, db::databaseName(ATabla));
+    const db::ColumnInfo* columna = info->column(ACampo);
+    if (!columna) throw db::Error(QString("La tabla %1 no tiene la columna %2").arg(ATabla, ACampo));
+    const QString campo = db::quoteIdentifier(columna->name);
+    db::Query q(DatabaseMAESTROS, QString("SELECT %1 FROM %2 ORDER BY %1").arg(campo, db::quoteIdentifier(info->name)));
+    q.execute();
+    QStringList valores;
+    while (q.next()) valores << q.value(0).asString();
+    return valores.join(',');
+}
+
+TotalesTiquet TDM::qTotales() {
+    TotalesTiquet t;
+    if (vFacturaTiquet < 0) return t;
+    db::Query q(DatabaseMAESTROS,
+                "SELECT SUM(BRUTO), SUM(IMPORTE), SUM(BRUTO - IMPORTE) FROM LINEAS_FACTURAS "
+                "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET");
+    q.setParams({{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}});
+    q.execute();
+    if (q.next()) {
+        t.SumBruto = q.value(0).asDouble();
+        t.SumImporte = q.value(1).asDouble();
+        t.SumDescuento = q.value(2).asDouble();
+    }
+    t.SumBrutoIVA = Moneda(t.SumBruto * vFactorIVA);
+    t.SumImporteIVA = Moneda(t.SumImporte * vFactorIVA);
+    t.SumDescuentoIVA = Moneda(t.SumBrutoIVA - t.SumImporteIVA);
+    return t;
+}
+
+// ---- payment, drawer, session ------------------------------------------
+
+bool TDM::GuardaTiquet(const PagoTiquet& pago) {
+    if (vFacturaTiquet < 0 || vTicket < 0) return false;
+    try {
+        reintenta([&] {
+            db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+            db::TransactionGuard guarda(t);
+            const db::Params clave{{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}};
+            // One payment row per ticket: the ticket's row is locked while it is written.
+            const db::Value id = DatabaseMAESTROS.scalar(
+                "SELECT FIRST 1 ID FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                "AND TICKET = :TICKET ORDER BY ID WITH LOCK",
+                clave);
+            db::Params p = clave;
+            p.insert(p.end(), {{"USUARIO", ParametrosTPV.Usuario},
+                               {"TIPO_PAGO", pago.TipoPago == 1 ? "Efectivo" : "Tarjeta"},
+                               {"IMPORTE", db::Value::money(pago.ImporteTotal)},
+                               {"EFECTIVO", db::Value::money(pago.ImporteRecibido)},
+                               {"CAMBIO", db::Value::money(pago.ImporteCambio)},
+                               {"DISTRITO", pago.Distrito},
+                               {"FECHAHORA", Ahora()}});
+            if (id.isNull()) {
+                DatabaseMAESTROS.execute(
+                    "INSERT INTO TIQUETS (SERIE_FACTURA, FACTURA, TICKET, USUARIO, TIPO_PAGO, IMPORTE, EFECTIVO, "
+                    "CAMBIO, DISTRITO, FECHAHORA) VALUES (:SERIE, :FACTURA, :TICKET, :USUARIO, :TIPO_PAGO, :IMPORTE, "
+                    ":EFECTIVO, :CAMBIO, :DISTRITO, :FECHAHORA)",
+                    p);
+            } else {
+                p.push_back({"ID", id});
+                DatabaseMAESTROS.execute(
+                    "UPDATE TIQUETS SET SERIE_FACTURA = :SERIE, FACTURA = :FACTURA, TICKET = :TICKET, "
+                    "USUARIO = :USUARIO, TIPO_PAGO = :TIPO_PAGO, IMPORTE = :IMPORTE, EFECTIVO = :EFECTIVO, "
+                    "CAMBIO = :CAMBIO, DISTRITO = :DISTRITO, FECHAHORA = :FECHAHORA WHERE ID = :ID",
+                    p);
+            }
+            guarda.commit();
+        });
+    } catch (const db::Error&) {
+        ui::Messages::error("Error guardando tiquet de venta");
+        return false;
+    }
+    return true;
+}
+
+void TDM::RegistraAperturaCajon(const QString& AMotivo) {
+    DatabaseMAESTROS.execute("INSERT INTO APERTURAS_CAJON (USUARIO, MOTIVO) VALUES (:USUARIO, :MOTIVO)",
+                             {{"USUARIO", ParametrosTPV.Usuario}, {"MOTIVO", AMotivo}});
+}
+
+int TDM::RegistraEntrada(const QString& equipo) {
+    return int(DatabaseMAESTROS
+                   .scalar("INSERT INTO LOGINS (USUARIO, ENTRADA) VALUES (:USUARIO, :ENTRADA) RETURNING ID",
+                           {{"USUARIO", equipo.left(15)}, {"ENTRADA", Ahora()}})
+                   .asInt());
+}
+
+void TDM::RegistraSalida(int id) {
+    DatabaseMAESTROS.execute("UPDATE LOGINS SET SALIDA = :SALIDA WHERE ID = :ID", {{"SALIDA", Ahora()}, {"ID", id}});
+}
+
+QString TDM::ReferenciaLinea() const {
+    return QString("%1/%2-%3").arg(vSerieFactura).arg(vFacturaTiquet).arg(vTicket);
+}
+
+}  // namespace pos
