@@ -2,7 +2,7 @@
 
 #include "common/parametros.h"
 #include "common/password_hash.h"
-#include "common/suite_settings.h"
+#include "common/admin_connection.h"
 #include "pos/money.h"
 #include "pos/settings.h"
 #include "platform/db/error.h"
@@ -31,7 +31,7 @@ void reintenta(F&& trabajo) {
     }
 }
 
-void engancha(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h) { ds.setHandler(e, std::move(h)); }
+void engancha(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h) { ds.addHandler(e, std::move(h)); }
 
 }  // namespace
 
@@ -62,15 +62,7 @@ void TDM::preparaLineas() {
                    {{"SERIE", QString()}, {"FACTURA", -1}, {"TICKET", -1}});
 }
 
-void TDM::Conecta(const db::ConnectionParams& p) {
-    try {
-        DatabaseMAESTROS.open(p);
-    } catch (const db::Error&) {
-        db::ConnectionParams reserva = p;
-        reserva.password = PasswordAdminReserva();
-        DatabaseMAESTROS.open(reserva);
-    }
-}
+void TDM::Conecta(const db::ConnectionParams& p) { AbreComoAdministrador(DatabaseMAESTROS, p); }
 
 void TDM::CargaIVA() {
     const db::Value iva = DatabaseMAESTROS.scalar("SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :TIPO",

@@ -2,7 +2,7 @@
 // tickets, line amounts, stock and sales figures, two tills at once, the
 // login check, the payment row and the drawer log.
 
-#include "till_fixture.h"
+#include "pos/support/till_fixture.h"
 
 #include "common/password_hash.h"
 #include "pos/money.h"

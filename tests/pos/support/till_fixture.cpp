@@ -1,4 +1,4 @@
-#include "till_fixture.h"
+#include "pos/support/till_fixture.h"
 
 #include "common/parametros.h"
 #include "pos/settings.h"

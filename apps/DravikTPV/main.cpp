@@ -1,0 +1,28 @@
+// DravikTPV, the till: sells articles into the day's invoice.
+
+#include "core/startup/version.h"
+#include "platform/db/environment.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/translation.h"
+#include "pos/main_window.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
+
+int main(int argc, char** argv) {
+    db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
+    QApplication app(argc, argv);
+    ui::installSpanishTranslation();
+    QApplication::setApplicationName("DravikTPV");
+    QApplication::setApplicationDisplayName("DravikTPV");
+    QApplication::setApplicationVersion(kVersionPrograma);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    ui::guard([] { ui::styles::apply("Charcoal Dark Slate"); });
+
+    pos::TMain main;
+    if (!main.Arranca()) return 0;
+    main.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,110 @@
+#include "pos/printing.h"
+
+#include "core/output/dataset_source.h"
+#include "pos/data_module.h"
+#include "platform/db/query.h"
+#include "platform/os/paths.h"
+#include "platform/report/render.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+
+namespace pos {
+
+QString CarpetaInformes() {
+    os::completeFromShipped("Formatos TPV/");
+    return os::programFolder() + "Formatos TPV/";
+}
+
+namespace {
+
+// The rows of a statement, held for the report.
+std::unique_ptr<report::RowsSource> filas(db::Connection& c, const QString& sql, const db::Params& p = {}) {
+    db::Query q(c, sql);
+    q.setParams(p);
+    q.execute();
+    QStringList campos;
+    for (const db::Column& col : q.columns()) campos << col.name;
+    return std::make_unique<report::RowsSource>(campos, q.fetchAll());
+}
+
+}  // namespace
+
+report::PreparedReport PreparaDocumento(TDM& dm, const QString& fichero) {
+    db::Connection& c = dm.DatabaseMAESTROS;
+    report::Report r;
+    r.load(CarpetaInformes() + fichero);
+    r.setConnection(&c);
+    // The template's own queries reach the day's invoice and the current
+    // ticket through these parameters.
+    const db::Params valores{{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}, {"TICKET", dm.vTicket}};
+    for (const report::QueryDef& q : r.tpl().queries) {
+        report::ReportQuery rq = r.query(q.name);
+        for (const auto& [nombre, valor] : valores)
+            if (rq.paramNames().contains(nombre, Qt::CaseInsensitive)) rq.setParam(nombre, valor);
+    }
+    const db::Params factura{{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}};
+    db::Params tiquet = factura;
+    tiquet.push_back({"TICKET", dm.vTicket});
+    auto cabecera = filas(c, "SELECT * FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
+                          factura);
+    // The lines as the grid shows them, VAT-inclusive values included.
+    salida::FuenteDataset lin(dm.TLin);
+    const TotalesTiquet t = dm.qTotales();
+    report::RowsSource totales({"SumBruto", "SumImporte", "SumDescuento", "SumBrutoIVA", "SumImporteIVA",
+                                "SumDescuentoIVA"},
+                               {{db::Value::money(t.SumBruto), db::Value::money(t.SumImporte),
+                                 db::Value::money(t.SumDescuento), db::Value::money(t.SumBrutoIVA),
+                                 db::Value::money(t.SumImporteIVA), db::Value::money(t.SumDescuentoIVA)}});
+    auto pago = filas(c,
+                      "SELECT * FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET",
+                      tiquet);
+    auto empresa = filas(c, "SELECT * FROM DATOS_EMPRESA");
+    auto informe = filas(c,
+                         "SELECT * FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                         "ORDER BY TICKET, ID",
+                         factura);
+    r.setDataSource("frxDBCabecera", cabecera.get());
+    r.setDataSource("frxDBLineas", &lin);
+    r.setDataSource("frxDBQTotales", &totales);
+    r.setDataSource("frxDBTiquets", pago.get());
+    r.setDataSource("DatosEmpresa", empresa.get());
+    r.setDataSource("Informe", informe.get());
+    r.setTitle(fichero);
+    return r.prepare();
+}
+
+Impresion& ImpresionTPV() {
+    static Impresion impresion{
+        [](const report::PreparedReport& r) { report::printReport(r, nullptr, true); },
+        [](const report::PreparedReport& r) { report::printReport(r, nullptr, false); },
+        [](const report::PreparedReport& r) { report::showPreview(r, nullptr); },
+    };
+    return impresion;
+}
+
+QByteArray PulsoCajon() {
+    // ESC p m t1 t2: a pulse on pin 2 of the drawer connector, 50 ms on, 250 ms off.
+    return QByteArray("\x1b\x70\x00\x19\xfa", 5);
+}
+
+bool EnviaPulsoCajon(const QString& destino) {
+    const QString d = destino.trimmed();
+    if (d.isEmpty()) return true;
+    if (d.startsWith("lp:")) {
+        // The queue goes as one argument of lp, never through a shell.
+        QProcess lp;
+        lp.start("lp", {"-d", d.mid(3), "-o", "raw"});
+        if (!lp.waitForStarted(5000)) return false;
+        lp.write(PulsoCajon());
+        lp.closeWriteChannel();
+        return lp.waitForFinished(10000) && lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+    }
+    QFile f(d);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    return f.write(PulsoCajon()) == PulsoCajon().size();
+}
+
+}  // namespace pos

@@ -1,0 +1,269 @@
+// The till's main window as a user meets it: the program folder holds the
+// connection settings the run command writes, the database is at the
+// current version with a till user, two families and their articles. The
+// walk: login, family, article, units on the keypad, cash with change,
+// the ticket printed and read back, the drawer log; then card, the login
+// table and the exit time of the session.
+
+#include "pos/support/till_fixture.h"
+
+#include "common/parametros.h"
+#include "common/password_hash.h"
+#include "core/startup/support/arranque_fixture.h"
+#include "platform/report/support/read_back.h"
+#include "platform/report/render.h"
+#include "pos/change_window.h"
+#include "pos/main_window.h"
+#include "pos/printing.h"
+#include "pos/settings.h"
+#include "common/login_dialog.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/support/scripted_messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace test {
+namespace {
+
+class TillWindow : public TillTest {
+protected:
+    void SetUp() override {
+        TillTest::SetUp();
+        dm_.reset();
+        exec("UPDATE OR INSERT INTO PARAMETROS (ID, TIPOIVA, TIPORE, TIPOIVAFACTURA) VALUES (0, '1', '0', '1') "
+             "MATCHING (ID)");
+        exec("INSERT INTO FAMILIAS (FAMILA, TPV, DESCRIPCION_TPV) VALUES ('CAB', TRUE, 'Cables')");
+        exec("INSERT INTO FAMILIAS (FAMILA, TPV, DESCRIPCION_TPV) VALUES ('PIL', TRUE, 'Pilas')");
+        exec("INSERT INTO FAMILIAS (FAMILA, TPV, DESCRIPCION_TPV) VALUES ('OCU', FALSE, 'Oculta')");
+        exec("UPDATE ARTICULOS SET FAMILIA = 'CAB', PRECIO = 5, PRECIO_CON_IVA = 6.05 WHERE CODIGO_ARTICULO = 'A1'");
+        exec("UPDATE ARTICULOS SET FAMILIA = 'PIL', PRECIO_CON_IVA = 2.42 WHERE CODIGO_ARTICULO = 'A4'");
+        exec("INSERT INTO DATOS_EMPRESA (EMPRESA, NIF) VALUES ('Electrónica Dravik', 'B12345678')");
+        exec("INSERT INTO USUARIOS (USUARIO, CONTRASENYA, ADMIN_TPV) VALUES ('CAJERA', :H, TRUE)",
+             {{"H", HashContrasenya("caja1")}});
+        exec("INSERT INTO USUARIOS (USUARIO, CONTRASENYA, ADMIN_TPV) VALUES ('AYUDANTE', :H, FALSE)",
+             {{"H", HashContrasenya("ayuda")}});
+        exec("INSERT INTO PARAMETROS_TPV (USUARIO, SERIE_DE_FACTURAS, ALMACEN, CLIENTE_TIQUET, FORMA_DE_PAGO, "
+             "PAGADA_POR_DEFECTO) VALUES ('CAJERA', '01', '01', 'CLIENTE TPV', 'CONTADO', TRUE)");
+        // The connection settings as the run command writes them.
+        const db::ConnectionParams p = params();
+        Parametros = TipoParametrosDefecto();
+        Parametros.Servidor = p.server.isEmpty() ? QString() : QString("%1/%2").arg(p.server).arg(p.port);
+        Parametros.Database = p.database;
+        Parametros.SysdbaPassword = p.password;
+        Parametros.GuardaDatosDatabase();
+        Parametros = TipoParametrosDefecto();
+        ParametrosUsuario = TipoParametrosUsuario();
+        ParametrosTPV = TipoParametrosTPV();
+        impresionAntes_ = pos::ImpresionTPV();
+        pos::ImpresionTPV().imprime = [this](const report::PreparedReport& r) { imprimePdf(r); };
+        pos::ImpresionTPV().imprimeSinDialogo = [this](const report::PreparedReport& r) { imprimePdf(r); };
+        pos::ImpresionTPV().vistaPrevia = [this](const report::PreparedReport& r) { imprimePdf(r); };
+    }
+    void TearDown() override {
+        main_.reset();
+        pos::ImpresionTPV() = impresionAntes_;
+        TillTest::TearDown();
+    }
+
+    void imprimePdf(const report::PreparedReport& r) {
+        const QString f = tempPath(QString("impreso-%1.pdf").arg(impresos_.size()));
+        report::writePdf(r, f, r.title);
+        impresos_ << r.title;
+        pdfs_ << f;
+    }
+
+    // The login dialog answered by typing into it, as the user does.
+    void entra(const QString& usuario, const QString& contrasenya) {
+        AlAbrir<TLoginFrm>([usuario, contrasenya](TLoginFrm* f) {
+            f->eUsuario->clear();
+            QTest::keyClicks(f->eUsuario, usuario);
+            QTest::keyClicks(f->eContrasenya, contrasenya);
+            QTest::mouseClick(f->EntrarBtn, Qt::LeftButton);
+        });
+    }
+    bool arranca(const QString& usuario, const QString& contrasenya) {
+        main_ = std::make_unique<pos::TMain>();
+        entra(usuario, contrasenya);
+        const bool ok = main_->Arranca();
+        if (ok) {
+            main_->setGeometry(0, 0, 1366, 768);
+            main_->show();
+            QApplication::setActiveWindow(main_.get());
+        }
+        return ok;
+    }
+    QToolButton* boton(const QString& nombre) { return main_->findChild<QToolButton*>(nombre); }
+    void pulsa(const QString& nombre) {
+        QToolButton* b = boton(nombre);
+        ASSERT_TRUE(b) << nombre.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void teclaTactil(const QString& tecla) {
+        auto* b = main_->findChild<QPushButton*>("tecla " + tecla);
+        ASSERT_TRUE(b) << tecla.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void eligeProducto(int fila) {
+        QListWidget* l = main_->ilbProductos;
+        QListWidgetItem* item = l->item(fila);
+        ASSERT_TRUE(item);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
+    }
+
+    std::unique_ptr<pos::TMain> main_;
+    pos::Impresion impresionAntes_;
+    QStringList impresos_;
+    QStringList pdfs_;
+};
+
+TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1")) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(main_->windowTitle(), "TPV Dravik Software");
+    EXPECT_EQ(main_->LUsuario->text(), "CAJERA");
+    EXPECT_EQ(main_->LTerminal->text(), "01");
+    EXPECT_TRUE(main_->acConfigurar->isEnabled());
+    EXPECT_TRUE(main_->acEfectivo->isEnabled());
+    ASSERT_EQ(main_->ilbFamilias->count(), 2);
+    EXPECT_EQ(main_->ilbFamilias->item(0)->text(), "Cables");
+    EXPECT_EQ(main_->LCabeceraProductos->text(), "Cables");
+    ASSERT_EQ(main_->ilbProductos->count(), 1);
+    EXPECT_TRUE(main_->ilbProductos->item(0)->text().contains(QString::fromUtf8("PVP: 6,05 €")));
+    EXPECT_EQ(main_->dm().vTicket, 0) << "a new day: no invoice yet";
+
+    pulsa("btNuevoTiquet");
+    EXPECT_EQ(main_->LTiquet->text(), "2");
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
+
+    // The article from its family, then three units on the keypad.
+    eligeProducto(0);
+    db::TableDataset& lin = main_->dm().TLin;
+    ASSERT_TRUE(lin.isEditing());
+    EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), "A1");
+    EXPECT_DOUBLE_EQ(lin["PRECIO"].asDouble(), 5);
+    EXPECT_EQ(main_->grLineas->currentIndex().column(), 0) << "the units column";
+    teclaTactil("3");
+    teclaTactil("Intro");
+    ASSERT_FALSE(lin.isEditing()) << msgs.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(numero("SELECT UNIDADES FROM LINEAS_FACTURAS"), 3);
+    EXPECT_DOUBLE_EQ(stock("A1"), 7);
+    EXPECT_EQ(main_->LImporte->text(), "18,15");
+
+    // Cash: the note of 20, accepted; the postcode asked before the ticket.
+    AlAbrir<pos::TFCambio>([](pos::TFCambio* c) {
+        EXPECT_EQ(c->LImporte->text(), "18,15");
+        QTest::mouseClick(c->findChild<QPushButton*>("billete 20"), Qt::LeftButton);
+        QTest::mouseClick(c->btnAceptar, Qt::LeftButton);
+    });
+    msgs.expect(ui::MessageKind::Input, "Introduzca el Código Postal del Cliente:", ui::Result::Ok, "28001");
+    pulsa("btEfectivo");
+    db::Query t(conn(), "SELECT TIPO_PAGO, IMPORTE, EFECTIVO, CAMBIO, DISTRITO, TICKET FROM TIQUETS");
+    t.execute();
+    ASSERT_TRUE(t.next()) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(t.value(0).asString(), "Efectivo");
+    EXPECT_DOUBLE_EQ(t.value(1).asDouble(), 18.15);
+    EXPECT_DOUBLE_EQ(t.value(2).asDouble(), 20);
+    EXPECT_DOUBLE_EQ(t.value(3).asDouble(), 1.85);
+    EXPECT_EQ(t.value(4).asString(), "28001");
+    EXPECT_EQ(t.value(5).asInt(), 2);
+    t.close();
+    EXPECT_EQ(scalar("SELECT MOTIVO FROM APERTURAS_CAJON").asString(),
+              QString::fromUtf8("Botón Pago Efectivo 01/40-2"));
+    ASSERT_EQ(impresos_, QStringList{"TiquetEfectivo01.fr3"});
+    const QString texto = pdfText(pdfs_.first());
+    for (const char* esperado : {"Electrónica Dravik", "TIQUET 01/40-2", "Cable", "18,15", "20,00", "1,85"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+
+    // The next ticket by card: no change, its own ticket template.
+    pulsa("btNuevoTiquet");
+    EXPECT_EQ(main_->LTiquet->text(), "3");
+    main_->ilbFamilias->setCurrentRow(1);
+    ASSERT_EQ(main_->ilbProductos->count(), 1);
+    eligeProducto(0);
+    msgs.expect(ui::MessageKind::Input, "Introduzca el Código Postal del Cliente:", ui::Result::Cancel);
+    pulsa("btTarjeta");
+    EXPECT_DOUBLE_EQ(numero("SELECT EFECTIVO FROM TIQUETS WHERE TICKET = 3"), 2.42);
+    EXPECT_DOUBLE_EQ(numero("SELECT CAMBIO FROM TIQUETS WHERE TICKET = 3"), 0);
+    EXPECT_EQ(impresos_.last(), "TiquetTarjeta01.fr3");
+    EXPECT_TRUE(pdfText(pdfs_.last()).contains("Pagado con tarjeta"));
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM APERTURAS_CAJON"), 2);
+    EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 20.57);
+
+    // The closing report lists both payments.
+    main_->acInformes->trigger();
+    ASSERT_EQ(impresos_.last(), "Informe.fr3");
+    const QString cierre = pdfText(pdfs_.last());
+    EXPECT_TRUE(cierre.contains("Efectivo") && cierre.contains("Tarjeta")) << cierre.toStdString();
+    EXPECT_TRUE(cierre.contains("20,57")) << cierre.toStdString();
+
+    // Closing the window ends the session's LOGINS row.
+    const int id = main_->vIDLogin;
+    main_->close();
+    EXPECT_FALSE(scalar("SELECT SALIDA FROM LOGINS WHERE ID = :ID", {{"ID", id}}).isNull());
+}
+
+TEST_F(TillWindow, ChangeWindowKeys) {
+    pos::TFCambio c;
+    c.vImporteTotal = 12.30;
+    c.LImporte->setText(pos::TextoImporte(12.30));
+    for (const char* t : {"1", "5", ".", "5"}) QTest::mouseClick(c.boton(t), Qt::LeftButton);
+    EXPECT_EQ(c.LEntregado->text(), "15,5");
+    QTest::mouseClick(c.boton("Intro"), Qt::LeftButton);
+    EXPECT_EQ(c.LCambio->text(), "3,20");
+    EXPECT_DOUBLE_EQ(c.vImporteRecibido, 15.5);
+    EXPECT_DOUBLE_EQ(c.vImporteCambio, 3.2);
+    QTest::mouseClick(c.boton("<"), Qt::LeftButton);
+    QTest::keyClick(&c, Qt::Key_9, Qt::KeypadModifier);
+    QTest::keyClick(&c, Qt::Key_Backspace);
+    QTest::keyClick(&c, Qt::Key_7, Qt::KeypadModifier);
+    EXPECT_EQ(c.LEntregado->text(), "15,7");
+    QTest::mouseClick(c.boton("Borrar"), Qt::LeftButton);
+    EXPECT_TRUE(c.LEntregado->text().isEmpty());
+    // Nothing typed: received 0, change minus the total.
+    EXPECT_TRUE(c.Calcula());
+    EXPECT_DOUBLE_EQ(c.vImporteRecibido, 0);
+    EXPECT_DOUBLE_EQ(c.vImporteCambio, -12.3);
+}
+
+TEST_F(TillWindow, LoginTable) {
+    struct Caso {
+        const char* usuario;
+        const char* contrasenya;
+        bool arranca;
+        bool vende;
+        bool administra;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"CAJERA", "", false, false, false, nullptr},
+        {"CAJERA", "mala", true, false, false, "Usuario y/o contraseña no definidos"},
+        {"AYUDANTE", "ayuda", true, true, false, nullptr},
+        {"NADIE", "ayuda", true, false, false, "Usuario y/o contraseña no definidos"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.usuario + std::string("/") + c.contrasenya);
+        ScriptedMessages msgs;
+        if (c.mensaje) msgs.expect(ui::MessageKind::Error, QString::fromUtf8(c.mensaje), ui::Result::Ok);
+        EXPECT_EQ(arranca(c.usuario, c.contrasenya), c.arranca);
+        if (!c.arranca) continue;
+        EXPECT_EQ(main_->acEfectivo->isEnabled(), c.vende);
+        EXPECT_EQ(main_->acNuevoTiquet->isEnabled(), c.vende);
+        for (QAction* a : {main_->acConfigurar, main_->acEstilo, main_->acBorrarTiquet})
+            EXPECT_EQ(a->isEnabled(), c.administra) << a->objectName().toStdString();
+        EXPECT_TRUE(main_->acLogin->isEnabled());
+        EXPECT_EQ(main_->LUsuario->text(), c.vende ? QString(c.usuario) : QString());
+        main_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace test
