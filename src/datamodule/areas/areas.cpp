@@ -3,7 +3,9 @@
 #include "datamodule/areas/articles.h"
 #include "datamodule/areas/customers.h"
 #include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/purchasing.h"
 #include "datamodule/areas/repairs.h"
+#include "datamodule/areas/sales.h"
 
 namespace dm {
 
@@ -22,6 +24,13 @@ void AreaReparaciones::instala() {
     InstalaReglasReparaciones();
     InstalaReglasLineasReparacion();  // after the order's rules, which register the repair line families
     InstalaReglasRecambios();         // after the repair lines' families and the order's defaults
+}
+
+void AreaVentas::instala() {
+    InstalaReglasTotales();
+    InstalaReglasFacturas();
+    InstalaReglasCanon();
+    InstalaReglasEfectos();
 }
 
 }  // namespace dm

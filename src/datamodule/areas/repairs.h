@@ -121,6 +121,8 @@ public:
     void TReparacionesBeforeDelete(db::Dataset& DataSet);
     // Loads customer `Nombre` into a document being edited or inserted.
     void CargaCliente(const QString& Nombre, db::Dataset& Tabla);
+    // The same-named columns of Origen into Destino's writable data fields, but NOTAS.
+    void CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino);
     void EstableceTipoReparacion();
     // The main window's lists of master rows, in their order.
     QStringList ListaMaestro(ListaMaestros lista);
@@ -190,7 +192,6 @@ private:
     void iniciaGuardado();
     void anulaGuardadoPendiente();
     dm::CambioPendiente guardado_{modulo};
-    void CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino);
     void insertaFichaCliente();
 };
 

@@ -1,19 +1,74 @@
 #pragma once
-// Sales documents (quotes, orders, delivery notes, invoices).
-// The area's rule files install their handlers from instala().
+// Sales documents (quotes, orders, delivery notes, invoices): the documents'
+// totals and due dates (rules/document_totals_rules.cpp), the invoice rules
+// and the guards of closed invoices and invoiced delivery notes
+// (rules/sales_invoices.cpp), recycling-fee lines (rules/recycling_fees.cpp),
+// bills and remittances (rules/bills.cpp), and the delivery note and invoice
+// of a repair order (rules/repair_documents.cpp).
 
 #include "datamodule/areas/area.h"
 
+#include <QDate>
+
 namespace dm {
+
+class Linea;
 
 class AreaVentas : public Area {
 public:
     using Area::Area;
+    void instala() override;
 
     // Published by the sales invoice window while open: its ticket button is
     // down, and the ticket number typed; a new invoice line takes the number.
     bool ModoTicketFacturas = false;
     int NumeroTicketFacturas = 0;
+
+    // ---- totals and due dates (rules/document_totals_rules.cpp) --------------
+    // Each works on the current header, leaves it in edit state with its
+    // totals set (the caller saves it) and writes the instalment rows in the
+    // running change; the due-date dataset ends open or closed as it was.
+    void CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset& TVen);
+    void CalculosAlbaran(db::Dataset& TCab);
+    void CalculosPresupuestoVentas();
+
+    // ---- sales invoices and guards (rules/sales_invoices.cpp) ----------------
+    void TFacturasAfterInsert(db::Dataset& DataSet);
+    void TFacturasBeforeEdit(db::Dataset& DataSet);
+    // CERRADA read-only on a closed invoice for a user who may not modify invoices.
+    void TFacturasAfterScroll(db::Dataset& DataSet);
+    void TAlbVentasBeforeEdit(db::Dataset& DataSet);
+    // The customer card offered when the document names a customer not on file.
+    void FichaClienteDocumento(db::Dataset& Documento);
+
+    // ---- recycling-fee lines (rules/recycling_fees.cpp) ----------------------
+    // The fee line of a stored article line goes in and out with the line:
+    // `linea` put in (+1) adds its fee line, taken out (-1) removes one.
+    void CanonReciclaje(dm::Linea& linea, const QString& campoDocumento);
+
+    // ---- bills and remittances (rules/bills.cpp) -----------------------------
+    // The bill of instalment Nefecto of invoice (Serie, Factura) follows the
+    // instalment's amount and due date (a 0 amount removes it).
+    void EfectoDeVencimiento(const QString& Serie, int Factura, int Nefecto, double Importe, const QDate& Vencimiento);
+    void BorraEfecto(const QString& Serie, int Factura, int Nefecto);
+    // T_REMESA and GASTOS_DEVOLUCION of the current remittance from its bills.
+    void SumaRemesa();
+
+    // ---- documents of a repair order (rules/repair_documents.cpp) ------------
+    // The customer's and the warranty company's document of the current
+    // repair order, as its numbers and types say.
+    void GeneraFactura();
+    void GeneraFacturaGarantia();
+    // Set by the main window from the delivery notes of the current order.
+    bool AlbaranFacturado = false;
+    bool AlbaranGarantiaFacturado = false;
+
+private:
+    void InstalaReglasTotales();
+    void InstalaReglasFacturas();
+    void InstalaReglasCanon();
+    void InstalaReglasEfectos();
+    void InstalaReglasDocumentosReparacion();
 };
 
 }  // namespace dm

@@ -446,12 +446,13 @@ void instala(TDM& dm, const Familia& f) {
             throw db::Abort();
     });
     ds.addHandler(E::BeforeDelete, [d, f](db::Dataset& x) {
+        // A refused deletion starts nothing that would have to be undone.
+        if (f->compruebaCambio) f->compruebaCambio(*d, x);
         FamiliaLineas::Operacion op;
         op.cambio = std::make_unique<CambioDocumento>(*d);
         if (f->cabecera) op.cambio->toca(*f->cabecera);
         if (!op.cambio->esPrincipal()) op.cambio->toca(x);
         try {
-            if (f->compruebaCambio) f->compruebaCambio(*d, x);
             op.cabecera = quitaGuardada(*d, *f, *op.cambio);
         } catch (...) {
             op.cambio->anula();

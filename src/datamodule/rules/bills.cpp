@@ -1,0 +1,160 @@
+// Bills from the instalments of sales invoices, and the remittances' totals.
+// A bill is a line of the bills' family (its remittance's totals are its
+// effects), so it is written here through that family: its old effects go
+// out and its new ones in, in the change of the instalment that moved it.
+
+#include "datamodule/areas/sales.h"
+#include "datamodule/rules/line_families.h"
+#include "datamodule/rules/support.h"
+
+#include "platform/db/query.h"
+
+#include <memory>
+
+namespace {
+
+using E = db::DatasetEvent;
+
+db::Value idEfecto(db::Connection& c, const QString& serie, int factura, int nefecto) {
+    return db::Query::scalar(c,
+                             "SELECT FIRST 1 ID FROM EFECTOS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                             "AND NEFECTO = :NEFECTO ORDER BY ID",
+                             {{"SERIE", serie}, {"FACTURA", factura}, {"NEFECTO", nefecto}});
+}
+
+void releeEfectos(db::Dataset& efectos) {
+    if (efectos.isActive() && !efectos.isEditing()) efectos.refresh();
+}
+
+}  // namespace
+
+void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int Nefecto, double Importe,
+                                         const QDate& Vencimiento) {
+    // The invoice as the user has it, when it is the one on screen.
+    db::Value formaPago, fecha, razonSocial;
+    const bool enPantalla = TFacturas->isActive() && !TFacturas->isEmpty() &&
+                            TFacturas->fieldByName("SERIE_FACTURA").asString() == Serie &&
+                            TFacturas->fieldByName("FACTURA").asInt() == Factura;
+    if (enPantalla) {
+        formaPago = TFacturas->fieldByName("FORMA_PAGO").value();
+        fecha = TFacturas->fieldByName("FECHA").value();
+        razonSocial = TFacturas->fieldByName("RAZON_SOCIAL").value();
+    } else {
+        db::Query q(DatabaseMAESTROS,
+                    "SELECT FORMA_PAGO, FECHA, RAZON_SOCIAL FROM CABECERAS_FACTURAS "
+                    "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA");
+        q.setParams({{"SERIE", Serie}, {"FACTURA", Factura}});
+        q.execute();
+        if (!q.next()) return;
+        formaPago = q.value(0);
+        fecha = q.value(1);
+        razonSocial = q.value(2);
+        q.close();
+    }
+    QString emitir, remesar;
+    {
+        db::Query q(DatabaseMAESTROS, "SELECT EMITIR_RECIBO, REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = :F");
+        q.setParam("F", formaPago);
+        q.execute();
+        if (!q.next()) return;  // no payment form: no bills
+        emitir = q.value(0).asString().trimmed();
+        remesar = q.value(1).asString();
+        q.close();
+    }
+    if (emitir == "N") return;
+    if (Importe == 0) {
+        BorraEfecto(Serie, Factura, Nefecto);
+        return;
+    }
+    const db::Params valores{{"SERIE_FACTURA", Serie},
+                             {"FACTURA", Factura},
+                             {"F_FACTURA", fecha},
+                             {"NOMBRE", razonSocial.isNull() ? db::Value() : db::Value(razonSocial.asString().left(50))},
+                             {"NEFECTO", Nefecto},
+                             {"LIQUIDO", db::Value::money(Importe)},
+                             {"VENCIMIENTO", db::Value(Vencimiento)},
+                             {"REMESAR", remesar.isEmpty() ? db::Value() : db::Value(remesar)}};
+    const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto);
+    if (!id.isNull()) {
+        // Its state is the portfolio's; the rest follows the instalment.
+        QStringList sets;
+        for (const auto& [nombre, valor] : valores) sets << QString("%1 = :%1").arg(nombre);
+        dm::CambioDocumento cambio(modulo);
+        dm::CambiaLineaGuardada(modulo, *TEfectos, id, sets.join(", "), valores);
+        if (TRemesas->isActive() && !TRemesas->isEditing()) {
+            cambio.toca(*TRemesas);
+            TRemesas->refresh();
+        }
+        cambio.confirma();
+        return;
+    }
+    db::Params p = valores;
+    p.push_back({"ESTADO", emitir == "P" ? "1" : "2"});
+    QStringList columnas, marcas;
+    for (const auto& [nombre, valor] : p) {
+        columnas << nombre;
+        marcas << ":" + nombre;
+    }
+    DatabaseMAESTROS.execute(QString("INSERT INTO EFECTOS (ID, %1) VALUES (GEN_ID(EFECTOS_ID_GEN, 1), %2)")
+                                 .arg(columnas.join(", "), marcas.join(", ")),
+                             p);
+    releeEfectos(*TEfectos);
+}
+
+void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto) {
+    const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto);
+    if (id.isNull()) return;
+    dm::CambioDocumento cambio(modulo);
+    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TEfectos); f && f->efectos) {
+        const QHash<QString, db::Value> fila = dm::LeeFila(modulo, "EFECTOS", id);
+        dm::Linea l(modulo, *TEfectos, nullptr, -1, &fila, &cambio);
+        if (!fila.isEmpty()) f->efectos(l);
+    }
+    DatabaseMAESTROS.execute("DELETE FROM EFECTOS WHERE ID = :ID", {{"ID", id}});
+    cambio.toca(*TEfectos);
+    cambio.confirma();
+    releeEfectos(*TEfectos);
+    if (TRemesas->isActive() && !TRemesas->isEditing()) TRemesas->refresh();
+}
+
+void dm::AreaVentas::SumaRemesa() {
+    if (!TRemesas->isActive() || TRemesas->isEmpty()) return;
+    const db::Value remesa = TRemesas->fieldByName("REMESA").value();
+    db::Query q(DatabaseMAESTROS,
+                "SELECT COALESCE(SUM(LIQUIDO), 0), COALESCE(SUM(GASTOS_DEVOLUCION), 0) FROM EFECTOS WHERE REMESA = :R");
+    q.setParam("R", remesa);
+    q.execute();
+    q.next();
+    const double total = q.value(0).asDouble(), gastos = q.value(1).asDouble();
+    q.close();
+    // The remittance's own expenses (GASTOS_REMESA) are not the bills' to sum.
+    DatabaseMAESTROS.execute("UPDATE REMESAS SET T_REMESA = :T, GASTOS_DEVOLUCION = :G WHERE REMESA = :R",
+                             {{"T", db::Value::money(total)}, {"G", db::Value::money(gastos)}, {"R", remesa}});
+    TRemesas->refreshRecord();
+}
+
+void dm::AreaVentas::InstalaReglasEfectos() {
+    TFacCliVen->addHandler(E::AfterPost, [this](db::Dataset& v) {
+        EfectoDeVencimiento(v["SERIE"].asString(), int(v["NUMERO"].asInt()), int(v["NEFECTO"].asInt()),
+                            v["IMPORTE"].asDouble(), v["VENCIMIENTO"].isNull() ? QDate() : v["VENCIMIENTO"].asDate());
+    });
+    TFacCliVen->addHandler(E::BeforeDelete, [this](db::Dataset& v) {
+        BorraEfecto(v["SERIE"].asString(), int(v["NUMERO"].asInt()), int(v["NEFECTO"].asInt()));
+    });
+
+    // A deleted remittance frees its bills, in the deletion's own change.
+    auto cambio = std::make_shared<dm::CambioPendiente>(modulo);
+    TRemesas->addHandler(E::BeforeDelete, [this, cambio](db::Dataset& r) {
+        dm::CambioDocumento& c = cambio->inicia();
+        c.toca(r);
+        c.toca(*TEfectos);
+        cambio->ejecuta([&] {
+            DatabaseMAESTROS.execute("UPDATE EFECTOS SET REMESA = NULL WHERE REMESA = :R", {{"R", r["REMESA"].value()}});
+        });
+    });
+    TRemesas->addHandler(E::DeleteError, [cambio](db::Dataset&) { cambio->anula(); });
+    TRemesas->addHandler(E::AfterDelete, [this, cambio](db::Dataset&) {
+        cambio->confirma();
+        releeEfectos(*TEfectos);
+    });
+}

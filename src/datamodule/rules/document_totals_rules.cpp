@@ -1,0 +1,126 @@
+// The five documents' totals operations on their header datasets, the
+// reconciliation of their instalment rows through the due-date dataset (so
+// the rows' own rules, the bills, run), and the line families' totals slots.
+
+#include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/rules/document_totals.h"
+#include "datamodule/rules/line_families.h"
+
+#include "common/parametros.h"
+#include "core/utils/tax.h"
+
+namespace {
+
+using dm::calc::ClaseDocumento;
+
+dm::calc::EntornoTotales entorno(db::Connection& c) {
+    dm::calc::EntornoTotales e;
+    e.descuentoALinea = Parametros.DescuentoALinea;
+    e.porcentajeIVA = [&c](const QString& t) { return utils::GetPorcentajeIVA(c, t); };
+    e.porcentajeRE = [&c](const QString& t) { return utils::GetPorcentajeRE(c, t); };
+    e.porcentajeIRPF = [&c](const QString& t) { return utils::GetPorcentajeIRPF(c, t); };
+    return e;
+}
+
+// How a kind of document keys its instalment rows: the row's columns and
+// the header's columns they take.
+struct ClaveVencimientos {
+    QString campoNumero;  // NEFECTO or NVEN
+    QList<QPair<QString, QString>> claves;  // row column <- header column
+    bool conPago;
+};
+
+ClaveVencimientos claveDe(ClaseDocumento c) {
+    switch (c) {
+    case ClaseDocumento::FacturaVentas:
+        return {"NEFECTO", {{"SERIE", "SERIE_FACTURA"}, {"NUMERO", "FACTURA"}}, true};
+    case ClaseDocumento::FacturaProveedor:
+        return {"NEFECTO", {{"SERIE", "SERIE"}, {"NUMERO", "NUMERO"}}, true};
+    default:
+        return {"NVEN", {{"NUMERO", "NUMERO"}}, false};
+    }
+}
+
+// The header's totals and its instalments, all in one change with the rows.
+void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDocumento clase) {
+    dm::CambioDocumento cambio(dm);
+    cambio.toca(cabecera);
+    if (!cabecera.isEditing()) cabecera.edit();
+    dm::calc::RegistroDataset c(cabecera);
+    const utils::Vencimientos v = dm::calc::totales(c, clase, entorno(dm.DatabaseMAESTROS));
+    if (dm::calc::vencimientosEnCabecera(clase) || !vencimientos) {
+        if (dm::calc::vencimientosEnCabecera(clase)) dm::calc::ponVencimientosCabecera(c, v);
+        cambio.confirma();
+        return;
+    }
+
+    db::Dataset& ven = *vencimientos;
+    cambio.toca(ven);
+    const bool estabaAbierto = ven.isActive();
+    if (!estabaAbierto) ven.open();
+    ven.applyMasterChange();
+    const ClaveVencimientos k = claveDe(clase);
+
+    std::array<dm::calc::FilaVencimiento, 5> filas{};
+    for (int n = 1; n <= 5; ++n) {
+        if (!ven.locate(k.campoNumero, {n})) continue;
+        filas[size_t(n - 1)].existe = true;
+        if (k.conPago) filas[size_t(n - 1)].pagada = !ven.fieldByName("FECHA_PAGO").isNull();
+    }
+    const auto plan = dm::calc::planVencimientos(v, filas, dm::calc::plazos(c), k.conPago);
+    for (int n = 1; n <= 5; ++n) {
+        const size_t i = size_t(n - 1);
+        if (plan[i] == dm::calc::AccionVencimiento::Nada) continue;
+        const bool existe = ven.locate(k.campoNumero, {n});
+        if (plan[i] == dm::calc::AccionVencimiento::Borra) {
+            if (existe) ven.deleteRecord();
+            continue;
+        }
+        if (existe) ven.edit();
+        else ven.append();
+        for (const auto& [columna, deCabecera] : k.claves) ven.fieldByName(columna).setValue(cabecera.fieldByName(deCabecera).value());
+        ven.fieldByName(k.campoNumero).setAsInt(n);
+        ven.fieldByName("IMPORTE").setAsMoney(v.importes[i]);
+        ven.fieldByName("VENCIMIENTO").setValue(db::Value(v.fechas[i]));
+        ven.post();
+    }
+    if (!estabaAbierto) ven.close();
+    cambio.confirma();
+}
+
+}  // namespace
+
+void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset& TVen) {
+    calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas);
+}
+
+void dm::AreaVentas::CalculosAlbaran(db::Dataset& TCab) { calcula(modulo, TCab, nullptr, ClaseDocumento::AlbaranVentas); }
+
+void dm::AreaVentas::CalculosPresupuestoVentas() {
+    calcula(modulo, *TPresupuestos, nullptr, ClaseDocumento::PresupuestoVentas);
+}
+
+void dm::AreaCompras::CalculosAlbaranProveedor(db::Dataset& TCab, db::Dataset& TVen) {
+    calcula(modulo, TCab, &TVen, ClaseDocumento::AlbaranProveedor);
+}
+
+void dm::AreaCompras::CalculosFacturaProveedor(db::Dataset& TCab, db::Dataset& TVen) {
+    calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaProveedor);
+}
+
+// Every line change that moves a header's gross amount ends in its totals.
+void dm::AreaVentas::InstalaReglasTotales() {
+    if (auto* f = modulo.FamiliaLineas(*TLineasFactura))
+        f->totales = [this](TDM&, db::Dataset& c) { CalculosFacturayVencimientos(c, *TFacCliVen); };
+    if (auto* f = modulo.FamiliaLineas(*TLinAlbVentas)) f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaran(c); };
+    if (auto* f = modulo.FamiliaLineas(*TLineasPresupuestos))
+        f->totales = [this](TDM&, db::Dataset&) { CalculosPresupuestoVentas(); };
+}
+
+void dm::AreaCompras::instala() {
+    if (auto* f = modulo.FamiliaLineas(*TLineasAlbProv))
+        f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaranProveedor(c, *TAlbProvVenc); };
+    if (auto* f = modulo.FamiliaLineas(*TLineasFacProv))
+        f->totales = [this](TDM&, db::Dataset& c) { CalculosFacturaProveedor(c, *TFacProvVenc); };
+}

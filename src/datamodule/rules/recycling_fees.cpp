@@ -1,0 +1,120 @@
+// Recycling-fee lines of sales invoices, quotes and delivery notes: an
+// article that carries a fee (ARTICULOS.RECICLAJE, per unit) brings a line
+// "cnn_" + its code charging it. The fee line is one of the article line's
+// effects: it goes in when the line is stored and one of them goes out
+// when the line is edited or deleted, in the same change, so another line
+// of the same article keeps its own fee line.
+
+#include "datamodule/areas/sales.h"
+#include "datamodule/rules/line_calcs.h"
+#include "datamodule/rules/line_families.h"
+
+#include "platform/db/query.h"
+
+#include <memory>
+
+namespace {
+
+using E = db::DatasetEvent;
+
+struct Documento {
+    QString tabla;
+    QString generador;
+    QStringList claves;  // the line's columns that name its document
+};
+
+// The WHERE of the document's fee lines of the article, with its parameters.
+QString dondeCanon(const Documento& d, const dm::Linea& l, db::Params& p) {
+    QStringList partes;
+    for (int i = 0; i < d.claves.size(); ++i) {
+        partes << QString("%1 = :K%2").arg(d.claves[i]).arg(i);
+        p.push_back({QString("K%1").arg(i), l.valor(d.claves[i])});
+    }
+    partes << "CODIGO_RECAMBIO = :CANON";
+    p.push_back({"CANON", "cnn_" + l.articulo()});
+    return partes.join(" AND ");
+}
+
+bool anadeCanon(TDM& dm, const Documento& d, dm::Linea& l) {
+    const double reciclaje = db::Query::scalar(dm.DatabaseMAESTROS,
+                                               "SELECT RECICLAJE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
+                                               {{"C", l.articulo()}})
+                                 .asDouble();
+    if (reciclaje == 0) return false;
+    const auto importe = dm::calc::importeLinea("cnn_" + l.articulo(), l.numero("UNIDADES"), reciclaje, 0);
+    if (!importe) return false;  // a line without units charges no fee
+
+    // Every column of the article line but its ID, then the fee's own.
+    QHash<QString, db::Value> fila;
+    for (db::Field* f : l.lineas.fields())
+        if (f->isStored() && f->name().toUpper() != "ID") fila.insert(f->name().toUpper(), l.valor(f->name()));
+    fila["CODIGO_RECAMBIO"] = "cnn_" + l.articulo();
+    fila["DESCRIPCION"] = "Canon Reciclaje " + l.texto("DESCRIPCION");
+    fila["PRECIO"] = db::Value::money(reciclaje);
+    fila["DESCUENTO"] = db::Value(0.0);
+    fila["BRUTO"] = db::Value::money(importe->bruto);
+    fila["IMPORTE"] = db::Value::money(importe->importe);
+    QStringList columnas, valores;
+    db::Params p;
+    for (auto it = fila.cbegin(); it != fila.cend(); ++it) {
+        columnas << it.key();
+        valores << ":" + it.key();
+        p.push_back({it.key(), it.value()});
+    }
+    dm.DatabaseMAESTROS.execute(QString("INSERT INTO %1 (ID, %2) VALUES (GEN_ID(%3, 1), %4)")
+                                    .arg(d.tabla, columnas.join(", "), d.generador, valores.join(", ")),
+                                p);
+    l.sumaCabecera("BRUTO", importe->importe);
+    return true;
+}
+
+bool quitaCanon(TDM& dm, const Documento& d, dm::Linea& l) {
+    db::Params p;
+    const QString donde = dondeCanon(d, l, p);
+    // The fee line of this line: same units, the first one when several match.
+    p.push_back({"UNIDADES", l.valor("UNIDADES")});
+    db::Query q(dm.DatabaseMAESTROS,
+                QString("SELECT FIRST 1 ID, IMPORTE FROM %1 WHERE %2 AND UNIDADES = :UNIDADES ORDER BY ID")
+                    .arg(d.tabla, donde));
+    q.setParams(p);
+    q.execute();
+    if (!q.next()) return false;
+    const db::Value id = q.value(0);
+    const double importe = q.value(1).asDouble();
+    q.close();
+    dm.DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(d.tabla), {{"ID", id}});
+    l.sumaCabecera("BRUTO", importe);  // taken out: signo -1
+    return true;
+}
+
+}  // namespace
+
+void dm::AreaVentas::InstalaReglasCanon() {
+    const std::pair<db::TableDataset*, Documento> documentos[] = {
+        {TLineasFactura, {"LINEAS_FACTURAS", "LINEAS_FACTURAS_ID_GEN", {"SERIE_FACTURA", "FACTURA"}}},
+        {TLineasPresupuestos, {"LINEAS_PRESUPUESTOS", "LINEAS_PRESUPUESTOS_ID_GEN", {"NUMERO"}}},
+        {TLinAlbVentas, {"LINEAS_ALBARANES", "LINEAS_ALBARANES_ID_GEN", {"ALBARAN"}}},
+    };
+    for (const auto& [lineas, documento] : documentos) {
+        dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas);
+        if (!f) continue;
+        // The dataset shows the fee lines written beside it once the change is stored.
+        auto cambiado = std::make_shared<bool>(false);
+        auto efectos = f->efectos;
+        f->efectos = [this, documento, efectos, cambiado](dm::Linea& l) {
+            if (efectos) efectos(l);
+            if (l.esCanon() || l.articulo().isEmpty()) return;
+            if (l.signo > 0 ? anadeCanon(modulo, documento, l) : quitaCanon(modulo, documento, l)) *cambiado = true;
+        };
+        auto relee = [cambiado](db::Dataset& ds) {
+            if (!*cambiado) return;
+            *cambiado = false;
+            if (!ds.isActive() || ds.isEditing()) return;
+            const db::Value id = ds.isEmpty() ? db::Value() : ds.fieldByName("ID").value();
+            ds.refresh();
+            if (!id.isNull()) ds.locate("ID", {id});
+        };
+        lineas->addHandler(E::AfterPost, relee);
+        lineas->addHandler(E::AfterDelete, relee);
+    }
+}

@@ -1,0 +1,165 @@
+// Sales invoices and the guards of sales documents: the new invoice's
+// defaults, the refusals of a closed invoice and of an invoiced delivery
+// note (checked before anything is stored), the invoice's deletion, the
+// VAT-inclusive amounts of the lines and the customer card offered when a
+// document names a customer that is not on file.
+
+#include "datamodule/areas/repairs.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/rules/line_families.h"
+#include "datamodule/rules/support.h"
+
+#include "common/parametros.h"
+#include "core/startup/restricciones.h"
+#include "core/utils/money.h"
+#include "core/utils/tax.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <memory>
+
+namespace {
+
+using E = db::DatasetEvent;
+
+const QString kFacturaCerrada = QStringLiteral("Factura cerrada. No se puede modificar.");
+const QString kAlbaranFacturado = QStringLiteral("Albarán facturado. No se puede modificar.");
+const QString kDesmarcarAlbaranes =
+    QStringLiteral("¿ Desea borrar la condición de Facturados en los albaranes asociados a esta factura?");
+const QString kFichaCliente = QStringLiteral("¿Desea crear una ficha para este cliente?");
+
+void engancha(db::Dataset& ds, E e, db::DatasetHandler h) { ds.addHandler(e, std::move(h)); }
+
+// The document the header dataset stands on, when it has one.
+bool enDocumento(const db::Dataset& cabecera) {
+    return cabecera.isActive() && (!cabecera.isEmpty() || cabecera.isEditing());
+}
+
+bool facturaCerrada(const db::Dataset& facturas) {
+    return enDocumento(facturas) && facturas.fieldByName("CERRADA").asBool() && !ModificarFacturas;
+}
+
+bool albaranFacturado(const db::Dataset& albaranes) {
+    return enDocumento(albaranes) && albaranes.fieldByName("FACTURADA").asBool() && !ModificarFacturas;
+}
+
+}  // namespace
+
+void dm::AreaVentas::TFacturasAfterInsert(db::Dataset& F) {
+    F["FECHA"].setAsDate(QDate::currentDate());
+    F["GRUPO_DE_VENTAS"].setAsString(Parametros.CuentaFactura);
+    F["CODIGO_CONTABLE"].setAsString(Parametros.CuentaClienteFactura);
+    F["FORMA_PAGO"].setAsString(Parametros.FormaDePagoFactura);
+    F["TIPO_IVA"].setAsString(Parametros.TipoIVAFactura);
+    F["TIPO_RE"].setAsString(Parametros.TipoREFactura);
+    F["DESCUENTO"].setAsDouble(Parametros.DescuentoFactura);
+    F["DPP"].setAsDouble(Parametros.DPPfactura);
+    F["PAGADA"].setAsBool(Parametros.PagadaFactura);
+    F["SERIE_FACTURA"].setAsString(ParametrosUsuario.SerieVentas);
+    F["ALMACEN"].setReadOnly(false);
+    F["ALMACEN"].setAsString(ParametrosUsuario.Almacen);
+}
+
+void dm::AreaVentas::TFacturasBeforeEdit(db::Dataset& F) {
+    if (facturaCerrada(F)) throw db::Error(kFacturaCerrada);
+}
+
+void dm::AreaVentas::TFacturasAfterScroll(db::Dataset& F) {
+    if (!F.isActive()) return;
+    // A user who may not modify invoices cannot reopen a closed one.
+    F["CERRADA"].setReadOnly(!F.isEmpty() && F["CERRADA"].asBool() && !ModificarFacturas);
+}
+
+void dm::AreaVentas::TAlbVentasBeforeEdit(db::Dataset& A) {
+    if (albaranFacturado(A)) throw db::Error(kAlbaranFacturado);
+}
+
+void dm::AreaVentas::FichaClienteDocumento(db::Dataset& D) {
+    const QString nombre = D["NOMBRE"].asString();
+    if (nombre.trimmed().isEmpty()) return;
+    if (dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}})) return;
+    if (!ui::Messages::askOk(kFichaCliente)) return;
+    dm::Abierto clientes(*TClientes);
+    dm::Abierto direcciones(*TCliDir);
+    TClientes->append();
+    D["CODIGO_CONTABLE"].assign((*TClientes)["CODIGO_CONTABLE"]);
+    modulo.Reparaciones().CopiaDatosCliente(D, *TClientes);
+    try {
+        TClientes->post();
+    } catch (...) {
+        db::HandlerHook sinPregunta(*TClientes, E::BeforeCancel, {});
+        if (TClientes->isEditing()) TClientes->cancel();
+        throw;
+    }
+}
+
+void dm::AreaVentas::InstalaReglasFacturas() {
+    engancha(*TFacturas, E::AfterInsert, [this](db::Dataset& d) { TFacturasAfterInsert(d); });
+    engancha(*TFacturas, E::BeforeEdit, [this](db::Dataset& d) { TFacturasBeforeEdit(d); });
+    engancha(*TFacturas, E::BeforePost, [this](db::Dataset& d) { FichaClienteDocumento(d); });
+    engancha(*TPresupuestos, E::BeforePost, [this](db::Dataset& d) { FichaClienteDocumento(d); });
+    engancha(*TAlbVentas, E::BeforeEdit, [this](db::Dataset& d) { TAlbVentasBeforeEdit(d); });
+    engancha(*TAlbVentas, E::BeforePost, [this](db::Dataset& d) {
+        const QString nombre = d["NOMBRE"].asString();
+        if (nombre != nombre.trimmed()) d["NOMBRE"].setAsString(nombre.trimmed());
+        FichaClienteDocumento(d);
+    });
+
+    // Lines of a closed invoice or an invoiced delivery note: refused before
+    // anything of the change is stored.
+    if (auto* f = modulo.FamiliaLineas(*TLineasFactura)) {
+        f->compruebaCambio = [this](TDM&, db::Dataset&) {
+            if (facturaCerrada(*TFacturas)) throw db::Error(kFacturaCerrada);
+        };
+        f->alMoverCabecera = [this](TDM&, db::Dataset& c) { TFacturasAfterScroll(c); };
+    }
+    if (auto* f = modulo.FamiliaLineas(*TLinAlbVentas)) {
+        f->compruebaCambio = [this](TDM&, db::Dataset&) {
+            if (albaranFacturado(*TAlbVentas)) throw db::Error(kAlbaranFacturado);
+        };
+    }
+
+    // Amounts with VAT: the percentage of each type read once per opening of the lines.
+    auto porcentajes = std::make_shared<QHash<QString, double>>();
+    engancha(*TLineasFactura, E::AfterOpen, [porcentajes](db::Dataset&) { porcentajes->clear(); });
+    engancha(*TLineasFactura, E::CalcFields, [this, porcentajes](db::Dataset& l) {
+        const QString tipo = enDocumento(*TFacturas) ? TFacturas->fieldByName("TIPO_IVA").asString() : QString();
+        auto it = porcentajes->find(tipo);
+        if (it == porcentajes->end()) it = porcentajes->insert(tipo, utils::GetPorcentajeIVA(DatabaseMAESTROS, tipo));
+        const double factor = *it / 100 + 1;
+        l["calPrecioIVA"].setAsMoney(utils::Redondea(factor * l["PRECIO"].asDouble()));
+        l["calImporteIVA"].setAsMoney(utils::Redondea(factor * l["IMPORTE"].asDouble()));
+    });
+    engancha(*TLinAlbVentas, E::CalcFields, [this](db::Dataset& l) {
+        const double iva = enDocumento(*TAlbVentas) ? TAlbVentas->fieldByName("IVA").asDouble() : 0;
+        l["calIMPORTE_CON_IVA"].setAsMoney((iva + 100) * l["IMPORTE"].asDouble() / 100);
+    });
+
+    // Deleting an invoice: its lines through their rules (stock, sales and
+    // totals given back), its instalments and their bills, the delivery
+    // notes it took released when the user says so, and the incident, all
+    // in one change; the deletion stops when the incident is not recorded.
+    auto desmarca = std::make_shared<bool>(false);
+    engancha(*TFacturas, E::BeforeDelete, [desmarca](db::Dataset&) { *desmarca = ui::Messages::askYes(kDesmarcarAlbaranes); });
+    dm::BorraConLineas(modulo, *TFacturas, *TLineasFactura, {}, [this, desmarca](db::Dataset& F) {
+        const db::Value serie = F["SERIE_FACTURA"].value(), factura = F["FACTURA"].value();
+        if (*desmarca)
+            DatabaseMAESTROS.execute(
+                "UPDATE CABECERAS_ALBARANES SET FACTURADA = FALSE, FACTURA = 0 "
+                "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
+                {{"SERIE", serie}, {"FACTURA", factura}});
+        {
+            dm::CambioDocumento cambio(modulo);
+            cambio.toca(*TFacCliVen);
+            dm::Abierto vencimientos(*TFacCliVen);
+            TFacCliVen->applyMasterChange();
+            TFacCliVen->first();
+            while (!TFacCliVen->isEmpty()) TFacCliVen->deleteRecord();
+            cambio.confirma();
+        }
+        Hooks.RegistraIncidencia("FV", int(factura.asInt()), "BORRADA FACTURA DE VENTAS", true);
+    });
+}
