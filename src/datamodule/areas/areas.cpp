@@ -31,6 +31,7 @@ void AreaVentas::instala() {
     InstalaReglasFacturas();
     InstalaReglasCanon();
     InstalaReglasEfectos();
+    InstalaReglasDocumentosReparacion();
 }
 
 }  // namespace dm

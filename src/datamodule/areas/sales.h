@@ -10,9 +10,20 @@
 
 #include <QDate>
 
+#include <array>
+
 namespace dm {
 
 class Linea;
+
+// What names one side's document of a repair order: an invoice by series
+// and number, a delivery note by its number.
+struct DocumentoDeOrden {
+    bool factura = false;
+    QString serie;
+    int numero = 0;
+    bool operator==(const DocumentoDeOrden&) const = default;
+};
 
 class AreaVentas : public Area {
 public:
@@ -41,11 +52,6 @@ public:
     // The customer card offered when the document names a customer not on file.
     void FichaClienteDocumento(db::Dataset& Documento);
 
-    // ---- recycling-fee lines (rules/recycling_fees.cpp) ----------------------
-    // The fee line of a stored article line goes in and out with the line:
-    // `linea` put in (+1) adds its fee line, taken out (-1) removes one.
-    void CanonReciclaje(dm::Linea& linea, const QString& campoDocumento);
-
     // ---- bills and remittances (rules/bills.cpp) -----------------------------
     // The bill of instalment Nefecto of invoice (Serie, Factura) follows the
     // instalment's amount and due date (a 0 amount removes it).
@@ -59,9 +65,12 @@ public:
     // repair order, as its numbers and types say.
     void GeneraFactura();
     void GeneraFacturaGarantia();
-    // Set by the main window from the delivery notes of the current order.
+    // Whether the delivery notes of the current order (customer's and
+    // warranty company's) are invoiced, for the main window's labels;
+    // ActualizaAlbaranesFacturados reads them again.
     bool AlbaranFacturado = false;
     bool AlbaranGarantiaFacturado = false;
+    void ActualizaAlbaranesFacturados();
 
 private:
     void InstalaReglasTotales();
@@ -69,6 +78,9 @@ private:
     void InstalaReglasCanon();
     void InstalaReglasEfectos();
     void InstalaReglasDocumentosReparacion();
+    void generaDocumento(bool garantia);
+    // The documents the order named when its edit began (customer's, warranty company's).
+    std::array<DocumentoDeOrden, 2> documentosAntes_{};
 };
 
 }  // namespace dm
