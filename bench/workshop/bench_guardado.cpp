@@ -17,48 +17,15 @@
 #include "platform/ui/messages.h"
 
 #include "../common/fb_reference.h"
+#include "../common/tcp_segments.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-
-#include <netinet/in.h>
-#include <linux/tcp.h>
-#include <sys/socket.h>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-// Every question answered as a user in a hurry would: the default, else No.
-class Respuestas : public ui::Responder {
-public:
-    ui::Answer respond(const ui::Message& m) override {
-        if (m.buttons.contains(ui::Result::No)) return {ui::Result::No, {}};
-        return {m.buttons.isEmpty() ? ui::Result::Ok : m.buttons.first(), m.value};
-    }
-};
-
-// Data segments sent so far on this process's TCP sockets to `port`.
-qint64 segmentsTo(int port) {
-    qint64 total = 0;
-    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-        if (!fd.symLinkTarget().contains("socket:")) continue;
-        const int n = fd.fileName().toInt();
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        if (getpeername(n, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
-        int p = 0;
-        if (peer.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
-        else if (peer.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
-        if (p != port) continue;
-        tcp_info info{};
-        socklen_t il = sizeof info;
-        if (getsockopt(n, IPPROTO_TCP, TCP_INFO, &info, &il) == 0) total += info.tcpi_data_segs_out;
-    }
-    return total;
-}
 
 struct Opciones {
     QString base, servidor, clave;
@@ -89,7 +56,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: bench_guardado BASE [--server HOST/PUERTO --password CLAVE] [--saves N]\n");
         return 2;
     }
-    Respuestas respuestas;
+    bench::Respuestas respuestas;
     ui::Messages::setResponder(&respuestas);
     db::ConnectionParams p;
     p.database = o.base;
@@ -204,12 +171,12 @@ int main(int argc, char** argv) {
         guardaNuestro();
         guardaReferencia();
         auto mide = [&](const std::function<void()>& guarda, qint64& segmentos) {
-            const qint64 antes = tcp ? segmentsTo(puerto) : 0;
+            const qint64 antes = tcp ? bench::segmentsTo(puerto) : 0;
             QElapsedTimer t;
             t.start();
             for (int i = 0; i < o.guardados; ++i) guarda();
             const double ms = double(t.nsecsElapsed()) / 1e6 / o.guardados;
-            segmentos = tcp ? segmentsTo(puerto) - antes : 0;
+            segmentos = tcp ? bench::segmentsTo(puerto) - antes : 0;
             return ms;
         };
         qint64 segNuestro = 0, segReferencia = 0;

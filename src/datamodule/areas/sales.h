@@ -65,6 +65,10 @@ public:
     // repair order, as its numbers and types say.
     void GeneraFactura();
     void GeneraFacturaGarantia();
+    // The main window's "Generar Documento Cliente" / "Generar Documento
+    // Garantía": the current order's document number from its counter and
+    // today's date, the order left in edit; true when it got one.
+    bool NumeroDocumentoReparacion(bool garantia);
     // Whether the delivery notes of the current order (customer's and
     // warranty company's) are invoiced, for the main window's labels;
     // ActualizaAlbaranesFacturados reads them again.

@@ -11,6 +11,7 @@
 #include "datamodule/rules/line_families.h"
 
 #include "common/parametros.h"
+#include "platform/ui/messages.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"
 
@@ -346,6 +347,39 @@ void dm::AreaVentas::ActualizaAlbaranesFacturados() {
     const bool hay = R.isActive() && !R.isEmpty();
     AlbaranFacturado = hay && albaranFacturado(DatabaseMAESTROS, entero(R["FACTURA"].value()));
     AlbaranGarantiaFacturado = hay && albaranFacturado(DatabaseMAESTROS, entero(R["FACTURA_GARANTIA"].value()));
+}
+
+bool dm::AreaVentas::NumeroDocumentoReparacion(bool garantia) {
+    db::Dataset& R = *TReparaciones;
+    if (!R.isActive() || R.isEmpty()) return false;
+    const QString sufijo = garantia ? "_GARANTIA" : "";
+    if (entero(R["FACTURA" + sufijo].value()) > 0) return false;  // numbered already
+    // Nothing to charge gets no document, but a home repair on the customer's side.
+    const bool aDomicilio = !garantia && R["A_DOMICILIO"].asString() == "S";
+    if (R[garantia ? "G_LIQUIDO" : "F_LIQUIDO"].asDouble() == 0 && !aDomicilio) return false;
+    int numero = 0;
+    if (R["TIPO_FACTURACION" + sufijo].asString() != "F") {
+        if (!GetNumero("ALBARAN VENTAS", numero)) {
+            ui::Messages::error(garantia ? "No puedo obtener Número de Albarán" : "No puedo obtener Número de Albaran");
+            return false;
+        }
+    } else {
+        const QString serie = R["SERIE_FACTURA" + sufijo].asString();
+        const QString propia = garantia ? ParametrosUsuario.SerieGarantia : ParametrosUsuario.SerieReparacion;
+        if (serie != propia &&
+            ui::Messages::ask(ui::MessageKind::Warning,
+                              "La serie de factura es diferente de la serie por defecto. ¿Continuar?",
+                              {ui::Result::Yes, ui::Result::No}) != ui::Result::Yes)
+            return false;
+        if (!GetNumeroSerie("FACTURA VENTAS", serie, numero)) {
+            ui::Messages::error("No puedo obtener Número de Factura");
+            return false;
+        }
+    }
+    if (!R.isEditing()) R.edit();
+    R["FACTURA" + sufijo].setAsInt(numero);
+    R["F_FACTURA" + sufijo].setAsDate(QDate::currentDate());
+    return true;
 }
 
 void dm::AreaVentas::GeneraFactura() { generaDocumento(false); }

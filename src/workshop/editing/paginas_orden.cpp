@@ -2,6 +2,7 @@
 
 #include "common/parametros.h"
 #include "datamodule/areas/repairs.h"
+#include "datamodule/areas/sales.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
@@ -188,6 +189,14 @@ const CampoDef kCampos[] = {
     {4, "Importes a Facturar", "F_OTROS_GASTOS", "Otros gastos"},
     {4, "Proceso Administrativo", "PROCESO_ADMINISTRATIVO", "Proceso Administrativo", Tipo::Radio,
      "0=<Fuera del Proceso>|1=Pendiente de Revisar|2=Pendiente de Facturar|3=<Proceso Finalizado>"},
+    {4, "Documento Cliente", "SERIE_FACTURA", "Serie"},
+    {4, "Documento Cliente", "FACTURA", "Número"},
+    {4, "Documento Cliente", "F_FACTURA", "Fecha", Tipo::Fecha},
+    {4, "Documento Cliente", "F_LIQUIDO", "Total", Tipo::SoloLectura},
+    {4, "Documento Garantía", "SERIE_FACTURA_GARANTIA", "Serie"},
+    {4, "Documento Garantía", "FACTURA_GARANTIA", "Número"},
+    {4, "Documento Garantía", "F_FACTURA_GARANTIA", "Fecha", Tipo::Fecha},
+    {4, "Documento Garantía", "G_LIQUIDO", "Total", Tipo::SoloLectura},
     {4, "Proceso Administrativo", "AVISOS_RECOGIDA", "Número de Avisos"},
     {4, "Proceso Administrativo", "F_AVISO_RECOGIDA", "Ultimo Aviso", Tipo::Fecha},
 };
@@ -573,6 +582,23 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
                 eligeDescripciones("TFTrabajosStandard", qobject_cast<QPlainTextEdit*>(control("PRESUPUESTO")));
         });
         break;
+    case Facturas:
+        boton("Importes a Facturar", "sbRecalcularImportes", "Recalcular importes",
+              [this] { dm_.RecalculaFacturasReparacion(); });
+        for (const bool garantia : {false, true}) {
+            const char* grupo = garantia ? "Documento Garantía" : "Documento Cliente";
+            boton(grupo, garantia ? "sbDocumentoGarantia" : "sbDocumentoCliente",
+                  garantia ? "&Generar Documento Garantía" : "&Generar Documento Cliente",
+                  [this, garantia] { dm_.Ventas().NumeroDocumentoReparacion(garantia); });
+            if (QFormLayout* form = grupos.value(QString::fromUtf8(grupo))) {
+                auto* facturado = new QLabel("(FACTURADO)");
+                facturado->setObjectName(garantia ? "LFacturadoGarantia" : "LFacturado");
+                facturado->setStyleSheet("color: red; font-weight: bold;");
+                facturado->setVisible(false);
+                form->addRow(facturado);
+            }
+        }
+        break;
     case Reparacion:
         boton(" Descripción Reparación ", "sbTrabajosReparacion", "Trabajos Standard", [this] {
             if (eligeDescripciones)
@@ -793,6 +819,24 @@ void TPaginasOrden::salida(const QString& campo) {
             reglas_->SalidaPeso(distritoEnvio().asString());
         } else if (campo == "ENTREGA_EN_DOMICILIO") {
             reglas_->SalidaCambioDomicilio(orden[campo].asBool());
+        } else if (campo == "TIPO_FACTURACION" || campo == "TIPO_FACTURACION_GARANTIA") {
+            // A part of "FA": F, A or FA.
+            if (texto.isEmpty() || !QStringLiteral("FA").contains(texto)) {
+                if (auto* e = qobject_cast<QLineEdit*>(control(campo))) {
+                    QMetaObject::invokeMethod(e, [e] { e->setFocus(); e->selectAll(); }, Qt::QueuedConnection);
+                }
+                throw ECaracterErroneo(QString::fromUtf8("Sólo puede se A o F"));
+            }
+        } else if (campo.startsWith("FACTURA") || campo.startsWith("F_FACTURA")) {
+            const bool garantia = campo.endsWith("_GARANTIA");
+            const QString sufijo = garantia ? "_GARANTIA" : "";
+            const db::Value numero = orden["FACTURA" + sufijo].value();
+            if (!numero.isNull() && numero.asInt() != 0 && orden["F_FACTURA" + sufijo].isNull()) {
+                ui::Messages::notice(garantia ? QString::fromUtf8("Fecha factura garantía no establecida.")
+                                              : QString("Fecha factura no establecida."));
+                if (QWidget* fecha = control("F_FACTURA" + sufijo))
+                    QMetaObject::invokeMethod(fecha, [fecha] { fecha->setFocus(); }, Qt::QueuedConnection);
+            }
         }
         if (kImportes.contains(campo))
             reglas_->SalidaImporte(orden[campo].asDouble());
@@ -832,6 +876,17 @@ void TPaginasOrden::OrdenActualCambiada() {
                                  ReglasOrden::PermiteAutoEdicion(ParametrosUsuario.F9Opcional,
                                                                  int(orden["ESTADO"].asInt()));
         dm_.dsTReparaciones->setAutoEdit(autoEdicion);
+        MuestraAlbaranesFacturados();
+    });
+}
+
+void TPaginasOrden::MuestraAlbaranesFacturados() {
+    ui::guard([&] {
+        dm_.Ventas().ActualizaAlbaranesFacturados();
+        if (auto* l = findChild<QLabel*>("LFacturado"))
+            l->setVisible(dm_.Ventas().AlbaranFacturado);
+        if (auto* l = findChild<QLabel*>("LFacturadoGarantia"))
+            l->setVisible(dm_.Ventas().AlbaranGarantiaFacturado);
     });
 }
 

@@ -5,6 +5,7 @@
 // combo lists wired to them. The main window places it beside the list and
 // hands it the operations of the data module it has.
 
+#include "platform/db/error.h"
 #include "workshop/editing/lineas_orden.h"
 #include "workshop/editing/reglas_orden.h"
 
@@ -32,6 +33,12 @@ class DbComboBox;
 }
 
 namespace workshop {
+
+// A billing-kind edit holding something else than F or A ("Sólo puede se A o F").
+class ECaracterErroneo : public db::Error {
+public:
+    using db::Error::Error;
+};
 
 class TPaginasOrden : public QTabWidget {
     Q_OBJECT
@@ -62,6 +69,8 @@ public:
 
     // What the pages do each time another order becomes current.
     void OrdenActualCambiada();
+    // The "(FACTURADO)" labels of the order's delivery notes, as the database has them.
+    void MuestraAlbaranesFacturados();
 
     // The combo loaders: each reads its table again.
     void CargaComboAgencias();

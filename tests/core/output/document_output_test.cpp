@@ -174,3 +174,29 @@ TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndT
 }
 
 }  // namespace
+
+TEST_F(OutputTest, ARepairsDeliveryNoteShowsItsLinesTotalsDueDatesAndLegalText)
+{
+    conn().execute("INSERT INTO CABECERAS_ALBARANES (ALBARAN, FECHA, NOMBRE, RAZON_SOCIAL, CALLE, NIF, FORMA_PAGO, DESCUENTO, "
+         "DPP, IVA, RE, BRUTO, IMPORTE_DESCUENTO, IMPORTE_DPP, BASE_IMPONIBLE, CUOTA_IVA, CUOTA_RE, LIQUIDO, "
+         "VENCIMIENTO1, IMPORTE1, VENCIMIENTO2, IMPORTE2) VALUES (7, :F, :NOM, :RS, 'Avenida del Sol 4', "
+         "'50111222X', 'RECIBO', 0, 0, 21, 0, 98, 0, 0, 98, 20.58, 0, 118.58, :V1, 59.29, :V2, 59.29)",
+         {{"F", QDate(2026, 3, 5)}, {"NOM", QString("Lucía Fernández")}, {"RS", QString("Lucía Fernández Ruiz")},
+          {"V1", QDate(2026, 4, 4)}, {"V2", QDate(2026, 5, 4)}});
+    conn().execute("INSERT INTO LINEAS_ALBARANES (ID, ALBARAN, DESCRIPCION, BRUTO, IMPORTE, REPARACION) "
+         "VALUES (GEN_ID(LINEAS_ALBARANES_ID_GEN, 1), 7, :D, 100, 98, 1523)",
+         {{"D", QString("Reparación Nº 1523")}});
+    ImprimeDocumento("Ventas\\Albaranes\\", "Standard", "WHERE (!ALBARAN = :Albaran)", -1, {7}, {tsiPDF}, {});
+    const QString pdf = salida::SalidaDocumentos::instancia().rutaPdf();
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("ALBARÁN")));
+    EXPECT_TRUE(text.contains("Servicio Técnico Brenvo"));
+    EXPECT_TRUE(text.contains("Lucía Fernández Ruiz"));
+    EXPECT_TRUE(text.contains(QRegularExpression("Reparación Nº 1523\\s+0,00\\s+98,00")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Base imponible\\s+98,00")));
+    EXPECT_TRUE(text.contains(QRegularExpression("IVA \\(21 %\\)\\s+20,58")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("TOTAL ALBARÁN\\s+118,58 €"))));
+    EXPECT_TRUE(text.contains(QRegularExpression("04/05/2026\\s+59,29")));
+    EXPECT_TRUE(text.contains("Inscrita en el Registro Mercantil de Madrid."));
+}

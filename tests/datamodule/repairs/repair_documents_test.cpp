@@ -147,3 +147,41 @@ TEST_F(RepairDocumentsTest, DeliveryNotesSharedInvoicedAndOfTheWarrantyCompany) 
     DB_ASSERT_NO_THROW(R().post());
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 0);
 }
+
+TEST_F(RepairDocumentsTest, DocumentNumbersComeFromTheirCounters) {
+    using ui::MessageKind;
+    using ui::Result;
+    ParametrosUsuario.SerieReparacion = "RP";
+    exec("DELETE FROM CONTADORES_SERIES WHERE SERIE IN ('RP', 'XX')");
+    exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'RP', 5)");
+    dm::AreaVentas& v = dm().Ventas();
+    nuevaOrden();
+    R()["TIPO_FACTURACION"].setAsString("A");
+    R()["TIPO_FACTURACION_GARANTIA"].setAsString("A");
+    // Nothing to charge: no number, unless the repair is at the customer's home (customer side only).
+    EXPECT_FALSE(v.NumeroDocumentoReparacion(false));
+    R()["A_DOMICILIO"].setAsString("S");
+    EXPECT_TRUE(v.NumeroDocumentoReparacion(false));
+    EXPECT_GT(R()["FACTURA"].asInt(), 0);
+    EXPECT_EQ(R()["F_FACTURA"].asDate(), QDate::currentDate());
+    EXPECT_FALSE(v.NumeroDocumentoReparacion(true));
+    EXPECT_TRUE(R()["FACTURA_GARANTIA"].isNull());
+    const int albaran = int(R()["FACTURA"].asInt());
+    EXPECT_FALSE(v.NumeroDocumentoReparacion(false));  // numbered already
+    EXPECT_EQ(R()["FACTURA"].asInt(), albaran);
+
+    // An invoice in another series asks first; a series without counter has no number.
+    R()["FACTURA"].clear();
+    R()["TIPO_FACTURACION"].setAsString("F");
+    R()["SERIE_FACTURA"].setAsString("XX");
+    const QString otraSerie = QString::fromUtf8("La serie de factura es diferente de la serie por defecto. ¿Continuar?");
+    msgs->expect(MessageKind::Warning, otraSerie, Result::No);
+    EXPECT_FALSE(v.NumeroDocumentoReparacion(false));
+    msgs->expect(MessageKind::Warning, otraSerie, Result::Yes);
+    msgs->expect(MessageKind::Error, QString::fromUtf8("No puedo obtener Número de Factura"), Result::Ok);
+    EXPECT_FALSE(v.NumeroDocumentoReparacion(false));
+    EXPECT_TRUE(R()["FACTURA"].isNull());
+    R()["SERIE_FACTURA"].setAsString("RP");
+    EXPECT_TRUE(v.NumeroDocumentoReparacion(false));
+    EXPECT_EQ(R()["FACTURA"].asInt(), 5);
+}

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -201,3 +202,60 @@ TEST(PersonalizaBotonesProcesos, ImagesInThePanelsOrder) {
 }
 
 }  // namespace
+
+TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
+    test::ScriptedMessages msgs;
+    ParametrosUsuario.SerieReparacion = "RP";
+    exec("DELETE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'RP'");
+    exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'RP', 41)");
+    exec("UPDATE REPARACIONES SET F_BASE_IMPONIBLE = 100, F_LIQUIDO = 121, G_LIQUIDO = 0, TIPO_IVA = '1', "
+         "TIPO_FACTURACION = 'F', SERIE_FACTURA = 'RP', TIPO_FACTURACION_GARANTIA = 'A' WHERE NUMERO = 900100");
+    db::Dataset& orden = *dm().TReparaciones;
+    orden.refresh();
+    paginas->setCurrentIndex(TPaginasOrden::Facturas);
+    auto* cliente = paginas->findChild<QPushButton*>("sbDocumentoCliente");
+    auto* garantia = paginas->findChild<QPushButton*>("sbDocumentoGarantia");
+    ASSERT_NE(cliente, nullptr);
+    ASSERT_NE(garantia, nullptr);
+    EXPECT_EQ(cliente->text(), QString::fromUtf8("&Generar Documento Cliente"));
+    QTest::mouseClick(cliente, Qt::LeftButton);
+    EXPECT_EQ(orden["FACTURA"].asInt(), 41);
+    EXPECT_EQ(orden["F_FACTURA"].asDate(), QDate::currentDate());
+    // Numbered once; the warranty side has nothing to charge and gets no number.
+    QTest::mouseClick(cliente, Qt::LeftButton);
+    QTest::mouseClick(garantia, Qt::LeftButton);
+    EXPECT_EQ(orden["FACTURA"].asInt(), 41);
+    EXPECT_TRUE(orden["FACTURA_GARANTIA"].isNull());
+    EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'RP'").asInt(),
+              42);
+    EXPECT_EQ(msgs.count(), 0);
+
+    // The billing kind is F, A or both; a number wants its date.
+    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("Sólo puede se A o F"), ui::Result::Ok);
+    teclea("TIPO_FACTURACION", "X");
+    teclea("TIPO_FACTURACION", "FA");
+    teclea("TIPO_FACTURACION", "F");
+    orden["F_FACTURA"].clear();
+    msgs.expect(ui::MessageKind::Notice, "Fecha factura no establecida.", ui::Result::Ok);
+    teclea("FACTURA", "41");
+    EXPECT_EQ(msgs.count(), 2);
+    orden["F_FACTURA"].setAsDate(QDate::currentDate());
+
+    // Saved, the order has its invoice, closed, with its line and totals.
+    DB_ASSERT_NO_THROW(orden.post());
+    EXPECT_EQ(scalar("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 41").asDouble(), 121);
+    EXPECT_TRUE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 41").asBool());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE REPARACION = 900100").asInt(), 1);
+
+    // The warranty delivery note invoiced from the sales side shows "(FACTURADO)".
+    auto* facturado = paginas->findChild<QLabel*>("LFacturadoGarantia");
+    ASSERT_NE(facturado, nullptr);
+    EXPECT_TRUE(facturado->isHidden());
+    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, FACTURADA) VALUES (77, TRUE)");
+    exec("UPDATE REPARACIONES SET FACTURA_GARANTIA = 77 WHERE NUMERO = 900100");
+    orden.refresh();
+    paginas->OrdenActualCambiada();
+    paginas->setCurrentIndex(TPaginasOrden::Facturas);
+    EXPECT_TRUE(facturado->isVisible());
+    EXPECT_FALSE(paginas->findChild<QLabel*>("LFacturado")->isVisible());
+}
