@@ -494,7 +494,9 @@ bool TDM::GetIVAPorNombre(const QString& AClave, QString& Tipo, int& N) {
     return false;
 }
 
-QString TDM::GetListaTabla(const QString& ATabla, const QString& ACampo) {
+QString TDM::GetListaTabla(const QString& ATabla, const QString& ACampo) { return ListaTabla(ATabla, ACampo).join(','); }
+
+QStringList TDM::ListaTabla(const QString& ATabla, const QString& ACampo) {
     const auto info = db::tableInfo(DatabaseMAESTROS, db::databaseName(ATabla));
     const db::ColumnInfo* columna = info->column(ACampo);
     if (!columna) throw db::Error(QString("La tabla %1 no tiene la columna %2").arg(ATabla, ACampo));
@@ -503,7 +505,7 @@ QString TDM::GetListaTabla(const QString& ATabla, const QString& ACampo) {
     q.execute();
     QStringList valores;
     while (q.next()) valores << q.value(0).asString();
-    return valores.join(',');
+    return valores;
 }
 
 TotalesTiquet TDM::qTotales() {

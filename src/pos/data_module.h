@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -101,6 +102,7 @@ public:
     // The values of a column, comma-separated, in its order. The names are
     // the caller's own and are checked against the table's columns.
     QString GetListaTabla(const QString& ATabla, const QString& ACampo);
+    QStringList ListaTabla(const QString& ATabla, const QString& ACampo);
 
     TotalesTiquet qTotales();
     // Writes the payment row of the current ticket (one per ticket: a

@@ -2,10 +2,14 @@
 
 #include "common/login_dialog.h"
 #include "common/parametros.h"
+#include "core/startup/actualizacion.h"
+#include "core/startup/version.h"
 #include "pos/change_window.h"
+#include "pos/customer_window.h"
 #include "pos/money.h"
 #include "pos/printing.h"
 #include "pos/settings.h"
+#include "pos/settings_window.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/os/paths.h"
@@ -150,6 +154,11 @@ void TMain::construye() {
     connect(acAbrirCajon, &QAction::triggered, this, guardado([this] { AbreCajon(); }));
     connect(acInformes, &QAction::triggered, this, guardado([this] { Informes(); }));
     connect(acEstilo, &QAction::triggered, this, guardado([this] { pmEstilos->popup(QCursor::pos()); }));
+    connect(acConfigurar, &QAction::triggered, this, guardado([this] { Configura(); }));
+    connect(acAltaCliente, &QAction::triggered, this, guardado([this] {
+                TFCliente cliente(*DM, this);
+                cliente.exec();
+            }));
     connect(acFinalizar, &QAction::triggered, this, &QWidget::close);
 
     auto* barra = addToolBar("Herramientas");
@@ -381,6 +390,11 @@ OpcionesConexion OpcionesTPV() {
 }  // namespace
 
 bool TMain::Arranca() {
+    // The same notice as the main program's: a newer version is installed
+    // with the system's packages; nothing is downloaded.
+    ui::guard([] {
+        if (const auto nueva = BuscaVersionNueva(kVersionPrograma)) InformaVersionNueva(*nueva, kVersionPrograma);
+    });
     try {
         Parametros.CargaDatosDatabase(OpcionesTPV());
     } catch (...) {
@@ -621,6 +635,22 @@ void TMain::NuevoServicio() {
     if (DM->vFacturaTiquet < 0) return;
     DM->SetNumeroTiquet(1);
     NuevaLinea();
+}
+
+void TMain::Configura() {
+    guardaLineaPendiente();
+    const QString serie = ParametrosTPV.SerieDeFacturas;
+    const QString cliente = ParametrosTPV.ClienteTiquet;
+    TFConfig config(*DM, this);
+    if (config.exec() != QDialog::Accepted) return;
+    LTerminal->setText(ParametrosTPV.SerieDeFacturas);
+    // Another series or ticket customer is another day's invoice: the next
+    // "Nuevo Tiquet" finds or makes it, instead of lines of the new series
+    // going under the old invoice's number.
+    if (ParametrosTPV.SerieDeFacturas != serie || ParametrosTPV.ClienteTiquet != cliente) {
+        DM->vFacturaTiquet = -1;
+        DM->SetNumeroTiquet(0);
+    }
 }
 
 void TMain::navega(int n) {

@@ -77,6 +77,9 @@ public:
     void ImprimeFactura();
     void AbreCajon();
     void Informes();
+    // "Configurar": the settings window; another series or ticket customer
+    // leaves the day's invoice to be found again.
+    void Configura();
     void RegistraAperturaCajon(const QString& AMotivo);
     // The totals of the current ticket into "Importe".
     void MuestraTotales();

@@ -16,6 +16,7 @@
 #include "pos/main_window.h"
 #include "pos/printing.h"
 #include "pos/settings.h"
+#include "pos/settings_window.h"
 #include "common/login_dialog.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +40,7 @@ class TillWindow : public TillTest {
 protected:
     void SetUp() override {
         TillTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         dm_.reset();
         exec("UPDATE OR INSERT INTO PARAMETROS (ID, TIPOIVA, TIPORE, TIPOIVAFACTURA) VALUES (0, '1', '0', '1') "
              "MATCHING (ID)");
@@ -209,6 +212,30 @@ TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
     const int id = main_->vIDLogin;
     main_->close();
     EXPECT_FALSE(scalar("SELECT SALIDA FROM LOGINS WHERE ID = :ID", {{"ID", id}}).isNull());
+}
+
+TEST_F(TillWindow, AnotherSeriesInTheSettingsSellsIntoItsOwnDaysInvoice) {
+    exec("INSERT INTO SERIES (SERIE, DESCRIPCION_SERIE) VALUES ('02', 'Mostrador')");
+    exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', '02', 7)");
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1"));
+    pulsa("btNuevoTiquet");
+    eligeProducto(0);
+    AlAbrir<pos::TFConfig>([](pos::TFConfig* f) {
+        f->cbSeriesFactura->setCurrentIndex(f->cbSeriesFactura->findText("Mostrador"));
+        QTest::mouseClick(f->btnOK, Qt::LeftButton);
+    });
+    main_->acConfigurar->trigger();
+    EXPECT_EQ(main_->LTerminal->text(), "02");
+    EXPECT_EQ(scalar("SELECT SERIE_DE_FACTURAS FROM PARAMETROS_TPV WHERE USUARIO = 'CAJERA'").asString(), "02");
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = '01' AND FACTURA = 40"), 1)
+        << "the pending line went into its own invoice";
+    pulsa("btNuevoTiquet");
+    eligeProducto(0);
+    main_->acNuevoArticulo->trigger();
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = '02' AND FACTURA = 7 AND TICKET = 2"),
+              1);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = '02' AND FACTURA = 40"), 0);
 }
 
 TEST_F(TillWindow, ChangeWindowKeys) {

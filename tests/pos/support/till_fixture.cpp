@@ -8,6 +8,7 @@ namespace test {
 
 void TillTest::SetUp() {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     exec("INSERT INTO SERIES (SERIE, DESCRIPCION_SERIE) VALUES ('01', 'Tienda')");
     exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', '01', 40)");
     exec("INSERT INTO NOMBRES_ALMACENES (ALMACEN, NOMBRE) VALUES ('01', 'Central')");
