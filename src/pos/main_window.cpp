@@ -12,6 +12,7 @@
 #include "pos/settings_window.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_condition.h"
 #include "platform/os/paths.h"
 #include "platform/report/template.h"
 #include "platform/ui/data_grid.h"
@@ -552,11 +553,16 @@ void TMain::CargaArticulosBusqueda(int CampoOrigen) {
     if (CampoOrigen == 0) texto = DM->TLin["CODIGO_RECAMBIO"].asString();
     else if (CampoOrigen == 1) texto = DM->TLin["DESCRIPCION"].asString();
     else texto = ebBusqueda->text();
+    // The pattern goes as a text of its own length: a description longer
+    // than the short description's column finds nothing instead of failing.
+    const db::Value patron = "%" + texto.toUpper() + "%";
+    const QString p = db::parameterSql("P", patron);
     db::Query q(DM->DatabaseMAESTROS,
-                "SELECT CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
-                "WHERE DESCRIPCION_CORTA <> '' AND (UPPER(CODIGO_ARTICULO) LIKE :P OR UPPER(CODIGO_BARRAS) LIKE :P "
-                "OR UPPER(DESCRIPCION_CORTA) LIKE :P) ORDER BY CODIGO_ARTICULO");
-    q.setParam("P", "%" + texto.toUpper() + "%");
+                QString("SELECT CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
+                        "WHERE DESCRIPCION_CORTA <> '' AND (UPPER(CODIGO_ARTICULO) LIKE %1 OR UPPER(CODIGO_BARRAS) "
+                        "LIKE %1 OR UPPER(DESCRIPCION_CORTA) LIKE %1) ORDER BY CODIGO_ARTICULO")
+                    .arg(p));
+    q.setParam("P", patron);
     q.execute();
     cargaItemsProductos(q);
     if (CampoOrigen == 2) grLineas->setFocus();

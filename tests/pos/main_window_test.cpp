@@ -9,6 +9,7 @@
 
 #include "common/parametros.h"
 #include "common/password_hash.h"
+#include "common/support/settings_env.h"
 #include "core/startup/support/arranque_fixture.h"
 #include "platform/report/support/read_back.h"
 #include "platform/report/render.h"
@@ -19,6 +20,7 @@
 #include "pos/settings_window.h"
 #include "common/login_dialog.h"
 #include "platform/db/query.h"
+#include "platform/os/paths.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
@@ -26,6 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,7 +60,9 @@ protected:
              {{"H", HashContrasenya("ayuda")}});
         exec("INSERT INTO PARAMETROS_TPV (USUARIO, SERIE_DE_FACTURAS, ALMACEN, CLIENTE_TIQUET, FORMA_DE_PAGO, "
              "PAGADA_POR_DEFECTO) VALUES ('CAJERA', '01', '01', 'CLIENTE TPV', 'CONTADO', TRUE)");
-        // The connection settings as the run command writes them.
+        // A program folder of this test's own, holding the connection
+        // settings as the run command writes them.
+        programa_ = std::make_unique<SettingsEnv>();
         const db::ConnectionParams p = params();
         Parametros = TipoParametrosDefecto();
         Parametros.Servidor = p.server.isEmpty() ? QString() : QString("%1/%2").arg(p.server).arg(p.port);
@@ -74,6 +80,7 @@ protected:
     void TearDown() override {
         main_.reset();
         pos::ImpresionTPV() = impresionAntes_;
+        programa_.reset();
         TillTest::TearDown();
     }
 
@@ -122,6 +129,7 @@ protected:
         QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
     }
 
+    std::unique_ptr<SettingsEnv> programa_;
     std::unique_ptr<pos::TMain> main_;
     pos::Impresion impresionAntes_;
     QStringList impresos_;
@@ -236,6 +244,57 @@ TEST_F(TillWindow, AnotherSeriesInTheSettingsSellsIntoItsOwnDaysInvoice) {
     EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = '02' AND FACTURA = 7 AND TICKET = 2"),
               1);
     EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = '02' AND FACTURA = 40"), 0);
+}
+
+TEST_F(TillWindow, AServiceLineTypedIntoTheGrid) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1"));
+    pulsa("btNuevoServicio");
+    EXPECT_EQ(main_->LTiquet->text(), "1");
+    ui::DataGrid* grid = main_->grLineas;
+    const int fila = main_->dm().TLin.currentRow();
+    auto teclea = [&](const QString& campo, const QString& texto) {
+        const int columna = grid->datasetModel()->columnOf(campo);
+        ASSERT_GE(columna, 0) << campo.toStdString();
+        grid->setCurrentIndex(grid->datasetModel()->index(fila, columna));
+        grid->setFocus();
+        // The first key opens the cell's editor, which takes the rest.
+        QTest::keyClick(grid, texto.at(0).toLatin1());
+        QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    };
+    teclea("DESCRIPCION", "Reparacion de pantalla");
+    EXPECT_TRUE(main_->dm().TLin.isEditing()) << "leaving the description searches, nothing else";
+    // The price column takes the net price while it is typed into.
+    teclea("PRECIO", "50");
+    ASSERT_FALSE(main_->dm().TLin.isEditing()) << msgs.texts().join("|").toStdString();
+    db::Query q(conn(), "SELECT TICKET, DESCRIPCION, PRECIO, IMPORTE FROM LINEAS_FACTURAS");
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).asInt(), 1);
+    EXPECT_EQ(q.value(1).asString(), "Reparacion de pantalla");
+    EXPECT_DOUBLE_EQ(q.value(2).asDouble(), 50);
+    EXPECT_DOUBLE_EQ(q.value(3).asDouble(), 50);
+    q.close();
+    EXPECT_EQ(main_->LImporte->text(), "60,50");
+}
+
+TEST_F(TillWindow, TheDrawerIsLoggedAlsoWhenItsTemplateIsMissing) {
+    // A template folder of the user's own without cajon.fr3.
+    QDir().mkpath(os::programFolder() + "Formatos TPV");
+    QFile propio(os::programFolder() + "Formatos TPV/Propio.fr3");
+    ASSERT_TRUE(propio.open(QIODevice::WriteOnly));
+    propio.close();
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1"));
+    msgs.reply(ui::Result::Ok);
+    pulsa("btAbrirCajon");
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.messages().first().kind, ui::MessageKind::Error);
+    EXPECT_TRUE(msgs.messages().first().text.contains("cajon.fr3")) << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(impresos_.isEmpty());
+    EXPECT_EQ(scalar("SELECT MOTIVO FROM APERTURAS_CAJON").asString(), QString::fromUtf8("Botón Apertura de Cajon"));
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM APERTURAS_CAJON"), 1);
 }
 
 TEST_F(TillWindow, ChangeWindowKeys) {
