@@ -4,19 +4,14 @@
 // followed by the cipher text of the UTF-8 plain text. The four programs
 // that share the connection settings file read each other's texts.
 
+#include "platform/base/error.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <stdexcept>
-
-class CriptaError : public std::runtime_error {
+class CriptaError : public base::Error {
 public:
-    explicit CriptaError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using base::Error::Error;
 };
 
 // Enciphers (encripta true) or deciphers a text under the key of the

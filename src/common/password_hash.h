@@ -4,17 +4,17 @@
 // carried over may still hold the plain password: such a row is checked as
 // it stands once and rehashed on that login.
 
-#include <QString>
+#include "platform/base/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace db {
 class Connection;
 }
 
-class PasswordHashError : public std::runtime_error {
+class PasswordHashError : public base::Error {
 public:
-    explicit PasswordHashError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    using base::Error::Error;
 };
 
 // A new salted hash of the password (PasswordHashError when the memory for

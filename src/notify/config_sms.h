@@ -3,22 +3,18 @@
 // "ConfigSMS.csv" (the request's parameters as name=value pairs), both in
 // the program folder.
 
+#include "platform/base/error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace notify {
 
 // A failed SMS step; message() is Spanish, fit to show the user.
-class ErrorSMS : public std::runtime_error {
+class ErrorSMS : public base::Error {
 public:
-    explicit ErrorSMS(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using base::Error::Error;
 };
 
 // Section POST of ConfigSMS.INI.

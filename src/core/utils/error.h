@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "platform/base/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace utils {
 
 // A helper refused its input; message() is Spanish, fit to show the user.
-class Error : public std::runtime_error {
+class Error : public base::Error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using base::Error::Error;
 };
 
 }  // namespace utils

@@ -8,8 +8,7 @@ namespace db {
 
 Error::Error(const QString& message, int sqlCode, long gdsCode, std::vector<long> gdsCodes,
              QString exceptionName)
-    : std::runtime_error(message.toStdString()),
-      message_(message),
+    : base::Error(message),
       sqlCode_(sqlCode),
       gdsCode_(gdsCode),
       gdsCodes_(std::move(gdsCodes)),

@@ -2,6 +2,8 @@
 // Database errors carry Firebird's own text and codes so callers can tell
 // a duplicate key from a lock conflict or a user exception.
 
+#include "platform/base/error.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -9,12 +11,11 @@
 
 namespace db {
 
-class Error : public std::runtime_error {
+class Error : public base::Error {
 public:
     Error(const QString& message, int sqlCode = 0, long gdsCode = 0, std::vector<long> gdsCodes = {},
           QString exceptionName = {});
 
-    QString message() const { return message_; }
     int sqlCode() const { return sqlCode_; }
     long gdsCode() const { return gdsCode_; }                 // the first code of the status vector
     const std::vector<long>& gdsCodes() const { return gdsCodes_; }
@@ -33,7 +34,6 @@ public:
     void setStatement(const QString& s) { statement_ = s; }
 
 private:
-    QString message_;
     int sqlCode_;
     long gdsCode_;
     std::vector<long> gdsCodes_;

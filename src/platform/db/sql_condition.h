@@ -23,13 +23,13 @@
 //   column     := NAME | "NAME" | [NAME]
 //   constant   := 'text' (quotes doubled inside) | number | -number
 
+#include "platform/base/error.h"
 #include "platform/db/value.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 namespace db {
@@ -48,13 +48,9 @@ Condition both(const Condition& a, const Condition& b);
 
 // A condition refused; message() is for the user. The parser gives the bare
 // reason ("falta cerrar una comilla"); each caller frames it in its own words.
-class ConditionError : public std::runtime_error {
+class ConditionError : public base::Error {
 public:
-    explicit ConditionError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using base::Error::Error;
 };
 
 // The columns a condition may name. A name matches without regard to case

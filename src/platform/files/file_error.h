@@ -1,20 +1,15 @@
 #pragma once
 // A file that cannot be read or written; the message is meant for the user.
 
-#include <QString>
+#include "platform/base/error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace files {
 
-class FileError : public std::runtime_error {
+class FileError : public base::Error {
 public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using base::Error::Error;
 };
 
 }  // namespace files

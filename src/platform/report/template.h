@@ -3,6 +3,7 @@
 // data, and bands of items. Stored as XML of our own (see
 // "resources/Formatos Impresión/FORMATO.md"); sizes are millimetres.
 
+#include "platform/base/error.h"
 #include "platform/db/value.h"
 
 #include <QColor>
@@ -13,21 +14,15 @@
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace report {
 
 // A report that cannot be read, prepared or written; the text is Spanish
 // and names the file where there is one.
-class Error : public std::runtime_error {
+class Error : public base::Error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    using base::Error::Error;
 };
 
 struct PageSetup {

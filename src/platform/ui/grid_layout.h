@@ -4,17 +4,18 @@
 // order its field, title, width and whether it is read-only. The files
 // are our own JSON text, UTF-8.
 
+#include "platform/base/error.h"
+
 #include <QList>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace ui {
 
-class GridLayoutError : public std::runtime_error {
+class GridLayoutError : public base::Error {
 public:
-    explicit GridLayoutError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    using base::Error::Error;
 };
 
 struct GridColumnLayout {

@@ -202,7 +202,7 @@ bool guard(const std::function<void()>& work) {
         work();
         return true;
     } catch (const db::Abort&) {
-    } catch (const db::Error& e) {
+    } catch (const base::Error& e) {
         Messages::error(e.message());
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));

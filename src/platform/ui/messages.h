@@ -104,8 +104,10 @@ private:
     bool refuseOffscreen_;
 };
 
-// Runs `work`, showing what it throws: db::Abort silently, db::Error with
-// Firebird's message, other exceptions with their text. True when `work`
+// Runs `work`, showing what it throws: db::Abort silently, the suite's own
+// errors (base::Error: db::Error with Firebird's message, every refusal of
+// a rule or a file) with their Spanish message, other exceptions with their
+// text. True when `work`
 // ran to its end. Windows wrap their slots in it so nothing escapes into
 // the event loop.
 bool guard(const std::function<void()>& work);

@@ -2,16 +2,16 @@
 // Visual styles of the programs: Qt style sheets carried in the library,
 // switched at run time by name. "Windows" is the plain look with no sheet.
 
+#include "platform/base/error.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
-
 namespace ui {
 
-class StyleError : public std::runtime_error {
+class StyleError : public base::Error {
 public:
-    explicit StyleError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    using base::Error::Error;
 };
 
 namespace styles {

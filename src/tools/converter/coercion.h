@@ -1,12 +1,11 @@
 #pragma once
 // How one value of an old Paradox column goes into a Firebird column.
 
+#include "platform/base/error.h"
 #include "platform/db/value.h"
 #include "platform/files/paradox_table.h"
 
 #include <QVariant>
-
-#include <stdexcept>
 
 // What the record copy does with a target column.
 struct ValorDestino {
@@ -20,13 +19,9 @@ struct ValorDestino {
 };
 
 // A value the target column cannot hold (text that is no date...).
-class ErrorConversion : public std::runtime_error {
+class ErrorConversion : public base::Error {
 public:
-    explicit ErrorConversion(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using base::Error::Error;
 };
 
 // By the source column's type: text into an integer column as its whole

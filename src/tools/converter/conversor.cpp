@@ -21,9 +21,7 @@ using files::ParadoxTable;
 namespace {
 
 QString mensajeDe(const std::exception& e) {
-    if (auto* d = dynamic_cast<const db::Error*>(&e)) return d->message();
-    if (auto* f = dynamic_cast<const files::FileError*>(&e)) return f->message();
-    if (auto* c = dynamic_cast<const ErrorConversion*>(&e)) return c->message();
+    if (auto* b = dynamic_cast<const base::Error*>(&e)) return b->message();
     return QString::fromUtf8(e.what());
 }
 

@@ -213,9 +213,7 @@ TEST_F(LookupTest, NamesThatDoNotExistFailBeforeTheWindowShows)
     auto mensaje = [](const std::function<void()>& f) {
         try {
             f();
-        } catch (const utils::Error& e) {
-            return e.message();
-        } catch (const db::ConditionError& e) {
+        } catch (const base::Error& e) {
             return e.message();
         }
         return QString("(sin error)");
