@@ -12,7 +12,7 @@
 #include "purchasing/registro_ventanas.h"
 #include "sales/registro_ventanas.h"
 #include "workshop/tsat.h"
-#include "workshop/ventanas/registro_ventanas.h"
+#include "workshop/windows/registration.h"
 
 #include <QApplication>
 #include <QFileInfo>

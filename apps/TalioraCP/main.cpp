@@ -1,7 +1,7 @@
 // TalioraCP, the accounting link: exports invoices to the accounting
 // program's import files. No login: it attaches as the administrator.
 
-#include "accounting_link/ventana_enlace.h"
+#include "accounting_link/link_window.h"
 #include "platform/db/environment.h"
 #include "platform/os/termination.h"
 #include "platform/ui/messages.h"

@@ -8,7 +8,7 @@
 // its socket to the server (TCP_INFO), one per request or batch of
 // deferred requests that the client library writes before it waits.
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "datamodule/dm.h"
 #include "platform/db/connection.h"
 #include "platform/db/environment.h"

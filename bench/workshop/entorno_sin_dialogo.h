@@ -4,8 +4,8 @@
 // shortcut, no look for a newer version.
 
 #include "common/login_dialog.h"
-#include "common/parametros.h"
-#include "core/startup/arranque.h"
+#include "common/parameters.h"
+#include "core/startup/startup.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // (protocol, server, database file). "Entrar" writes the connection settings
 // file and the per-user file with the last user name.
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 
 #include <QDialog>
 #include <QPixmap>

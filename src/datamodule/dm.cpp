@@ -10,7 +10,7 @@
 #include "datamodule/areas/sales.h"
 #include "datamodule/definitions.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/folders.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"

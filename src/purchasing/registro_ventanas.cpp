@@ -1,7 +1,7 @@
 #include "purchasing/registro_ventanas.h"
 
 #include "core/registry/window_factory.h"
-#include "purchasing/loc_articulos.h"
+#include "purchasing/article_lookup.h"
 
 namespace purchasing {
 

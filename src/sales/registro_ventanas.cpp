@@ -2,8 +2,8 @@
 
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
-#include "sales/busca_dir_envio.h"
-#include "sales/listado_albaranes_pedido.h"
+#include "sales/delivery_address_search.h"
+#include "sales/order_delivery_notes.h"
 
 namespace sales {
 

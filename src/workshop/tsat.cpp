@@ -1,11 +1,11 @@
 #include "workshop/tsat.h"
-#include "workshop/ventanas/cabeceras_empresas.h"
-#include "workshop/botones_procesos.h"
+#include "workshop/windows/cabeceras_empresas.h"
+#include "workshop/process_buttons.h"
 
-#include "core/output/sel_informe_formato.h"
+#include "core/output/template_chooser.h"
 #include "core/registry/main_menu.h"
-#include "core/startup/filtro_teclado.h"
-#include "core/startup/sesion.h"
+#include "core/startup/keyboard_filter.h"
+#include "core/startup/session.h"
 #include "core/startup/splash.h"
 #include "core/startup/startup_log.h"
 #include "core/startup/style_picker.h"
@@ -16,8 +16,8 @@
 #include "datamodule/dm.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/messages.h"
-#include "workshop/editing/paginas_orden.h"
-#include "workshop/modulo_datos.h"
+#include "workshop/editing/order_pages.h"
+#include "workshop/startup_module.h"
 
 #include <QGuiApplication>
 #include <QScreen>

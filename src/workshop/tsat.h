@@ -6,10 +6,10 @@
 // workflow buttons and the full menus are built on this frame; what they do
 // at a start-up step goes into the hook methods of tsat_pasos.cpp.
 
-#include "core/startup/arranque.h"
+#include "core/startup/startup.h"
 #include "platform/db/dataset.h"
-#include "workshop/botones_procesos.h"
-#include "workshop/mapa_teclas.h"
+#include "workshop/process_buttons.h"
+#include "workshop/key_map.h"
 
 #include <QMainWindow>
 

@@ -3,7 +3,7 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
-#include "workshop/editing/paginas_orden.h"
+#include "workshop/editing/order_pages.h"
 #include "workshop/tsat.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 // registry's entry points and window classes: each works once its area has
 // registered it.
 
-#include "workshop/mapa_teclas.h"
+#include "workshop/key_map.h"
 
 class TSAT;
 

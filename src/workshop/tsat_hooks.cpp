@@ -7,9 +7,9 @@
 
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/repairs.h"
-#include "workshop/editing/paginas_orden.h"
-#include "workshop/rejilla_lectura.h"
-#include "workshop/ventanas_recambios_iris.h"
+#include "workshop/editing/order_pages.h"
+#include "workshop/read_only_grid.h"
+#include "workshop/iris_parts_windows.h"
 #include "platform/db/query.h"
 
 #include <QBoxLayout>

@@ -3,11 +3,11 @@
 
 #include "common/password_hash.h"
 #include "core/startup/splash.h"
-#include "core/startup/support/arranque_fixture.h"
+#include "core/startup/support/startup_fixture.h"
 #include "platform/db/environment.h"
 #include "platform/db/query.h"
 #include "platform/os/termination.h"
-#include "workshop/modulo_datos.h"
+#include "workshop/startup_module.h"
 #include "workshop/tsat.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "common/command_line.h"
 #include "common/cripta.h"
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "common/program_files.h"
 #include "common/suite_settings.h"
 #include "platform/files/ini_file.h"

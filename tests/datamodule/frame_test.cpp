@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"
 #include "platform/ui/data_grid.h"

@@ -1,6 +1,6 @@
 #include "common/cripta.h"
-#include "notify/config_sms.h"
-#include "notify/envio_sms.h"
+#include "core/sms/settings.h"
+#include "core/sms/gateway.h"
 #include "common/support/settings_env.h"
 #include "sms_gateway.h"
 
@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+
+using namespace sms;
 
 namespace {
 

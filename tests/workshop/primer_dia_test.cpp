@@ -5,10 +5,10 @@
 // list, and its receipt printed to PDF from the shipped templates; Qt's
 // own texts in Spanish.
 
-#include "core/output/imprime_documento.h"
-#include "core/output/sel_informe_formato.h"
+#include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
 #include "core/registry/window_factory.h"
-#include "core/startup/support/arranque_fixture.h"
+#include "core/startup/support/startup_fixture.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -17,9 +17,9 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/translation.h"
-#include "workshop/panel_reparaciones.h"
+#include "workshop/repair_panel.h"
 #include "workshop/tsat.h"
-#include "workshop/ventanas/registro_ventanas.h"
+#include "workshop/windows/registration.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override {
         sat_.reset();
-        salida::SalidaDocumentos::instancia() = salida::SalidaDocumentos();
+        output::SalidaDocumentos::instancia() = output::SalidaDocumentos();
         ArranqueTest::TearDown();
     }
 
@@ -204,10 +204,10 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     });
     msgs_->clear();
     msgs_->acknowledgeNotices();
-    salida::SalidaDocumentos::instancia().servicios.abreFichero = [](const QString&) {};
+    output::SalidaDocumentos::instancia().servicios.abreFichero = [](const QString&) {};
     QTest::mouseClick(boton("sbImprimirGrafico"), Qt::LeftButton);
     EXPECT_EQ(ofrecidos, QStringList{"Standard"});
-    const QString pdf = salida::SalidaDocumentos::instancia().rutaPdf();
+    const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString() << " " << msgs_->texts().join("|").toStdString();
     const QString texto = textoPdf(pdf);
     for (const QString& e : {QString::fromUtf8("RESGUARDO DE DEPÓSITO"), QString::fromUtf8("Nº %1").arg(numero),
@@ -243,7 +243,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     msgs_->allowUnused();
     msgs_->reply(ui::Result::No);  // the process advance offered after printing, if it is
     QTest::mouseClick(boton("sbImprimirGrafico"), Qt::LeftButton);
-    const QString conEmpresa = textoPdf(salida::SalidaDocumentos::instancia().rutaPdf());
+    const QString conEmpresa = textoPdf(output::SalidaDocumentos::instancia().rutaPdf());
     EXPECT_TRUE(conEmpresa.contains(QString::fromUtf8("Servicio Técnico Brenvo"))) << conEmpresa.toStdString();
     EXPECT_TRUE(conEmpresa.contains("NIF: B12345678")) << conEmpresa.toStdString();
     EXPECT_FALSE(conEmpresa.contains("Tel.:")) << "no phone: no label";

@@ -2,8 +2,8 @@
 // the user's rights take away from it, a process change through its
 // buttons, and the windows it opens for the data module's rules.
 
-#include "common/parametros.h"
-#include "core/startup/support/arranque_fixture.h"
+#include "common/parameters.h"
+#include "core/startup/support/startup_fixture.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
@@ -13,11 +13,11 @@
 #include "platform/ui/toggle_panel.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
-#include "workshop/modulo_datos.h"
-#include "workshop/panel_reparaciones.h"
+#include "workshop/startup_module.h"
+#include "workshop/repair_panel.h"
 #include "workshop/tsat.h"
-#include "workshop/ventanas_recambios_iris.h"
-#include "workshop/editing/paginas_orden.h"
+#include "workshop/iris_parts_windows.h"
+#include "workshop/editing/order_pages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -463,7 +463,7 @@ protected:
         auto* v = qobject_cast<TVLoc*>(&d);
         if (!v) return {"not a lookup window"};
         QStringList r;
-        const ventanas::ModeloPaginado* m = v->modeloVisible();
+        const windows::ModeloPaginado* m = v->modeloVisible();
         for (int i = 0; i < m->rowCount(); ++i) r << m->fila(i)[size_t(col)].asString();
         return r;
     }

@@ -1,6 +1,6 @@
 #include "core/output/dataset_source.h"
 
-namespace salida {
+namespace output {
 
 FuenteDataset::FuenteDataset(db::Dataset& dataset, Filas filas) : ds_(&dataset), filas_(filas) {}
 
@@ -26,4 +26,4 @@ QStringList FuenteDataset::fieldNames() const { return ds_ ? ds_->fieldNames() :
 
 db::Value FuenteDataset::value(int field) const { return ds_->valueAt(fila_, field); }
 
-}  // namespace salida
+}  // namespace output

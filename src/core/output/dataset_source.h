@@ -9,7 +9,7 @@
 
 #include <QPointer>
 
-namespace salida {
+namespace output {
 
 class FuenteDataset : public report::DataSource {
 public:
@@ -34,4 +34,4 @@ private:
     bool leida_ = false;
 };
 
-}  // namespace salida
+}  // namespace output

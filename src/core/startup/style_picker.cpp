@@ -1,7 +1,7 @@
 #include "core/startup/style_picker.h"
 
-#include "common/parametros.h"
-#include "core/startup/ayuda.h"
+#include "common/parameters.h"
+#include "core/startup/help.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/ui/messages.h"

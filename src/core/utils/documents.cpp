@@ -1,6 +1,6 @@
 #include "core/utils/documents.h"
 
-#include "core/output/carpetas_salida.h"
+#include "core/output/output_folders.h"
 #include "core/utils/folders.h"
 
 #include <utility>
@@ -26,9 +26,9 @@ bool GetNombresArchivoDocumento(const QString& carpeta, const QString& serie, qi
                                 QString& titulo, QString& codigo, QString& fichero)
 {
     // The kinds of document folders are the document output's table.
-    QString folder = salida::normalizaCarpeta(carpeta);
+    QString folder = output::normalizaCarpeta(carpeta);
     if (folder.startsWith(GetFormatosDocumentos())) folder = folder.mid(GetFormatosDocumentos().size());
-    return salida::nombresArchivoDocumento(folder, serie, numero, titulo, codigo, fichero);
+    return output::nombresArchivoDocumento(folder, serie, numero, titulo, codigo, fichero);
 }
 
 }  // namespace utils

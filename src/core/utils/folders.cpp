@@ -1,6 +1,6 @@
 #include "core/utils/folders.h"
 
-#include "core/output/carpetas_salida.h"
+#include "core/output/output_folders.h"
 #include "core/utils/error.h"
 
 #include "platform/db/value.h"
@@ -35,11 +35,11 @@ QString QuitaExtension(const QString& nombre) { return nombre.section('.', 0, 0)
 QString GetDirectorioTemporal() { return AnadeBarraFinal(QDir::tempPath()); }
 
 // The template tree is the document output's.
-QString GetDirectorioFormatos() { return salida::formatosRaiz(); }
-QString GetFormatosDocumentos() { return salida::formatosDocumentos(); }
-QString GetFormatosInformes() { return salida::formatosInformes(); }
-QString GetFormatosEtiquetas() { return salida::formatosEtiquetas(); }
-QStringList ListaFormatos(const QString& carpeta) { return salida::listaFormatos(carpeta); }
+QString GetDirectorioFormatos() { return output::formatosRaiz(); }
+QString GetFormatosDocumentos() { return output::formatosDocumentos(); }
+QString GetFormatosInformes() { return output::formatosInformes(); }
+QString GetFormatosEtiquetas() { return output::formatosEtiquetas(); }
+QStringList ListaFormatos(const QString& carpeta) { return output::listaFormatos(carpeta); }
 
 QString GetCarpetaFormatosTexto()
 {

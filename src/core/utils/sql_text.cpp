@@ -1,6 +1,6 @@
 #include "core/utils/sql_text.h"
 
-#include "core/output/carpetas_salida.h"
+#include "core/output/output_folders.h"
 #include "core/utils/error.h"
 #include "core/utils/identifiers.h"
 
@@ -73,7 +73,7 @@ QStringList GetAliasTablas(const QStringList& sql)
     return out;
 }
 
-QString GetAliasPrincipal(const QStringList& sql) { return salida::aliasPrincipal(sql); }
+QString GetAliasPrincipal(const QStringList& sql) { return output::aliasPrincipal(sql); }
 
 QStringList SeparaWhere(QStringList& sql)
 {

@@ -4,7 +4,7 @@
 #include "core/mail/dispatch.h"
 #include "core/utils/parameters.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 
 namespace utils {
 

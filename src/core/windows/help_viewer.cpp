@@ -1,6 +1,6 @@
 #include "core/windows/help_viewer.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/folders.h"
 #include "platform/net/http.h"
 #include "platform/os/paths.h"

@@ -1,6 +1,6 @@
 #include "core/windows/incident_register.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/error.h"
 #include "core/utils/regional.h"
 #include "core/windows/help_viewer.h"

@@ -6,7 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/db/table_metadata.h"
 
-namespace ventanas {
+namespace windows {
 
 db::Condition TraduceFiltro(const InfoTabla& tabla, const QString& filtro, const QString& prefijo)
 {
@@ -62,4 +62,4 @@ db::Condition CondicionBusqueda(const db::Column& c, const QString& texto, bool 
     return {"UPPER(" + expr + ") LIKE UPPER(" + db::parameterSql("V", patron) + ")", {{"V", patron}}};
 }
 
-}  // namespace ventanas
+}  // namespace windows

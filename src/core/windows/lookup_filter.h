@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace ventanas {
+namespace windows {
 
 // db::ConditionError "El filtro «...» no es válido: ..." when the text does
 // not follow the grammar or names a column the table does not have.
@@ -22,4 +22,4 @@ db::Condition TraduceFiltro(const InfoTabla& tabla, const QString& filtro, const
 // read as the column's type or the column cannot be searched.
 db::Condition CondicionBusqueda(const db::Column& columna, const QString& texto, bool exacta);
 
-}  // namespace ventanas
+}  // namespace windows

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace ventanas {
+namespace windows {
 
 namespace {
 
@@ -292,4 +292,4 @@ Qt::ItemFlags ModeloPaginado::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-}  // namespace ventanas
+}  // namespace windows

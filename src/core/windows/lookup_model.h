@@ -17,7 +17,7 @@ namespace db {
 class Connection;
 }
 
-namespace ventanas {
+namespace windows {
 
 class ModeloPaginado : public QAbstractTableModel {
     Q_OBJECT
@@ -95,4 +95,4 @@ private:
 // the text does not read as one (the lookup then starts at the first row).
 db::Value ValorParaCampo(const db::Column& columna, const QString& texto);
 
-}  // namespace ventanas
+}  // namespace windows

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace ventanas {
+namespace windows {
 
 namespace {
 
@@ -107,4 +107,4 @@ QStringList CamposLista(const InfoTabla& tabla, const QString& lista)
     return campos;
 }
 
-}  // namespace ventanas
+}  // namespace windows

@@ -15,7 +15,7 @@ namespace db {
 class Connection;
 }
 
-namespace ventanas {
+namespace windows {
 
 // How the searches of the lookup treat a column.
 enum class ClaseColumna {
@@ -55,4 +55,4 @@ QStringList CamposIndice(db::Connection& conn, const InfoTabla& tabla, const QSt
 // "A;B" checked against the table's columns; utils::Error for a missing one.
 QStringList CamposLista(const InfoTabla& tabla, const QString& lista);
 
-}  // namespace ventanas
+}  // namespace windows

@@ -143,8 +143,8 @@ TVLoc::TVLoc(QWidget* parent) : QDialog(parent)
     Clave->setMinimumWidth(200);
     auto* lClave = new QLabel("Clave:", this);
 
-    tabla_ = new ventanas::ModeloPaginado(this);
-    consulta_ = new ventanas::ModeloPaginado(this);
+    tabla_ = new windows::ModeloPaginado(this);
+    consulta_ = new windows::ModeloPaginado(this);
     grid_ = new QTableView(this);
     grid_->setObjectName("Grid");
     grid_->setModel(tabla_);
@@ -221,7 +221,7 @@ TVLoc::TVLoc(QWidget* parent) : QDialog(parent)
 
 TVLoc::~TVLoc() = default;
 
-ventanas::ModeloPaginado* TVLoc::modeloVisible() const
+windows::ModeloPaginado* TVLoc::modeloVisible() const
 {
     return grid_->model() == consulta_ ? consulta_ : tabla_;
 }
@@ -260,7 +260,7 @@ int TVLoc::Localiza3(const QString& conexion, const QString& tabla, const QStrin
 int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
                              const QString& filtro, const QString& valor)
 {
-    abre(conexion, tabla, {}, campos, [&] { return ventanas::TraduceFiltro(info_, filtro); });
+    abre(conexion, tabla, {}, campos, [&] { return windows::TraduceFiltro(info_, filtro); });
     Busqueda = false;
     posiciona(valor);
     return muestra();
@@ -302,12 +302,12 @@ void TVLoc::abre(const QString& conexion, const QString& tabla, const QString& i
     conn_ = db::Connection::find(conexion);
     if (!conn_ || !conn_->isOpen())
         throw utils::Error(QString("No hay ninguna conexión «%1» abierta.").arg(conexion));
-    info_ = ventanas::LeeTabla(*conn_, tabla);
+    info_ = windows::LeeTabla(*conn_, tabla);
     QStringList orden;
     if (!campos.trimmed().isEmpty())
-        orden = ventanas::CamposLista(info_, campos);
+        orden = windows::CamposLista(info_, campos);
     else if (!indice.isEmpty())
-        orden = ventanas::CamposIndice(*conn_, info_, indice);
+        orden = windows::CamposIndice(*conn_, info_, indice);
     else
         orden = info_.clavePrimaria;
     filtro_ = filtro ? filtro() : db::Condition{};
@@ -325,7 +325,7 @@ void TVLoc::posiciona(const QString& valor)
     cbCampos_->setCurrentIndex(cbCampos_->count() > 0 ? 0 : -1);
     eValor_->setText(valor);
     const QStringList& orden = tabla_->orden();
-    const db::Value v = orden.isEmpty() ? db::Value() : ventanas::ValorParaCampo(info_.columna(orden.front()), valor);
+    const db::Value v = orden.isEmpty() ? db::Value() : windows::ValorParaCampo(info_.columna(orden.front()), valor);
     haciaFila(tabla_->cercano(v));
 }
 
@@ -348,7 +348,7 @@ void TVLoc::showEvent(QShowEvent* e)
 void TVLoc::done(int r)
 {
     // Whatever closes the window leaves the current row's key behind.
-    const ventanas::ModeloPaginado* m = modeloVisible();
+    const windows::ModeloPaginado* m = modeloVisible();
     const int fila = grid_->currentIndex().row();
     if (m->abierto() && fila >= 0 && fila < m->rowCount()) {
         const db::Row& row = m->fila(fila);
@@ -376,7 +376,7 @@ void TVLoc::Buscar(bool exacta)
         Busqueda = false;
         const QString campo = info_.compruebaColumna(cbCampos_->currentText());
         const db::Condition c =
-            db::both(filtro_, ventanas::CondicionBusqueda(info_.columna(campo), eValor_->text(), exacta));
+            db::both(filtro_, windows::CondicionBusqueda(info_.columna(campo), eValor_->text(), exacta));
         diseno_ = disenoVista();
         consulta_->abre(*conn_, info_, {info_.columnas.front().name}, c);
         const int fila = consulta_->primero();
@@ -392,7 +392,7 @@ void TVLoc::teclaIncremental(const QString& clave)
     Clave->setText(texto);
     const QStringList& orden = tabla_->orden();
     if (orden.isEmpty() || !tabla_->abierto()) return;
-    const int fila = tabla_->cercano(ventanas::ValorParaCampo(info_.columna(orden.front()), texto));
+    const int fila = tabla_->cercano(windows::ValorParaCampo(info_.columna(orden.front()), texto));
     if (grid_->model() == tabla_) haciaFila(fila);
 }
 
@@ -415,7 +415,7 @@ void TVLoc::haciaFila(int fila)
 
 void TVLoc::mueve(int paso)
 {
-    ventanas::ModeloPaginado* m = modeloVisible();
+    windows::ModeloPaginado* m = modeloVisible();
     int fila = grid_->currentIndex().row();
     if (paso < 0 && fila <= 0) fila += m->cargaAnteriores();
     if (paso > 0 && fila >= m->rowCount() - 1 && m->canFetchMore({})) m->fetchMore({});

@@ -60,10 +60,10 @@ public:
     QComboBox* cbCampos() const { return cbCampos_; }
     QLineEdit* eValor() const { return eValor_; }
     QTableView* Grid() const { return grid_; }
-    ventanas::ModeloPaginado* modeloTabla() const { return tabla_; }
-    ventanas::ModeloPaginado* modeloConsulta() const { return consulta_; }
+    windows::ModeloPaginado* modeloTabla() const { return tabla_; }
+    windows::ModeloPaginado* modeloConsulta() const { return consulta_; }
     // The model the grid shows: the table or the search results.
-    ventanas::ModeloPaginado* modeloVisible() const;
+    windows::ModeloPaginado* modeloVisible() const;
     QMenu* menuGrid() const { return menu_; }
     QString ficheroDiseno() const;  // the grid layout file of the current table
 
@@ -92,10 +92,10 @@ private:
     void columnaSeleccionada(const std::function<void(int)>& haz);
 
     db::Connection* conn_ = nullptr;
-    ventanas::InfoTabla info_;
+    windows::InfoTabla info_;
     db::Condition filtro_;
-    ventanas::ModeloPaginado* tabla_;
-    ventanas::ModeloPaginado* consulta_;
+    windows::ModeloPaginado* tabla_;
+    windows::ModeloPaginado* consulta_;
     ui::GridLayout diseno_;
     QStringList soloLectura_;
 

@@ -5,7 +5,7 @@
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/alert_rules.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"
 

@@ -5,7 +5,7 @@
 #include "datamodule/areas/articles.h"
 #include "datamodule/rules/line_families.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/money.h"
 #include "core/utils/tax.h"

@@ -2,7 +2,7 @@
 
 #include "datamodule/areas/lines_stock.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/table_metadata.h"

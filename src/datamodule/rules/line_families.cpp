@@ -7,7 +7,7 @@
 #include "datamodule/stock_ops.h"
 #include "datamodule/rules/line_calcs.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/money.h"
 #include "platform/db/query.h"
 #include "platform/db/statement_cache.h"

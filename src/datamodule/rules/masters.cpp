@@ -6,7 +6,7 @@
 #include "datamodule/areas/customers.h"
 #include "datamodule/rules/support.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/identifiers.h"
 #include "platform/db/query.h"
 

@@ -3,7 +3,7 @@
 
 #include "datamodule/areas/repairs.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
 

@@ -5,7 +5,7 @@
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 
 #include <QDateTime>
 

@@ -15,7 +15,7 @@
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/identifiers.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"

@@ -7,7 +7,7 @@
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"

@@ -11,7 +11,7 @@
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
 

@@ -4,7 +4,7 @@
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/ui/messages.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 #include "datamodule/areas/customers.h"
 #include "datamodule/rules/support.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/query.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
-#include "notify/windows/envio_sms_window.h"
-#include "notify/windows/plantillas_mensaje.h"
+#include "notify/windows/sms_window.h"
+#include "notify/windows/message_templates.h"
 
 namespace notify {
 

@@ -1,6 +1,6 @@
 #include "tools/backup/backup_settings.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "common/program_files.h"
 #include "platform/files/ini_file.h"
 

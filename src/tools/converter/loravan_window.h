@@ -6,7 +6,7 @@
 // "Detener" and the list answer).
 
 #include "platform/db/connection.h"
-#include "tools/converter/conversor.h"
+#include "tools/converter/converter.h"
 #include "tools/converter/converter_settings.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "tools/converter/settings_migration.h"
 
 #include "common/parameter_table.h"
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "common/program_files.h"
 #include "platform/db/query.h"
 #include "platform/files/file_error.h"

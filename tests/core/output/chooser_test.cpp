@@ -1,5 +1,5 @@
-#include "core/output/imprime_documento.h"
-#include "core/output/sel_informe_formato.h"
+#include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
 #include "platform/ui/support/scripted_messages.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ TEST_F(ChooserTest, ThePreviewNeverGoesWithAnotherOutputAndOneOutputStaysChosen)
 TEST_F(ChooserTest, ShowPdfIsCopiedToTheOutputAndAnEmptyFolderIsSaidSo)
 {
     TFSelInformeFormato w;
-    auto& st = salida::SalidaDocumentos::instancia();
+    auto& st = output::SalidaDocumentos::instancia();
     st.abrirPdfTrasExportar = true;
     choose(w, [&] {
         w.findChild<QCheckBox*>()->setChecked(false);

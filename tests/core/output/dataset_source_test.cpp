@@ -40,8 +40,8 @@ protected:
     }
 
     // The text of the PDF printed from the dataset.
-    QString imprime(salida::FuenteDataset::Filas filas) {
-        salida::FuenteDataset fuente(*lineas_, filas);
+    QString imprime(output::FuenteDataset::Filas filas) {
+        output::FuenteDataset fuente(*lineas_, filas);
         report::Report r;
         r.setTemplate(report::Template::parse(kLineas, tempPath("lineas.fr3")));
         r.setDataSource("Lineas", &fuente);
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(FuenteDatasetTest, EveryRowPrintsAndTheCurrentRecordStays) {
     lineas_->next();
-    const QString texto = imprime(salida::FuenteDataset::Filas::Todas);
+    const QString texto = imprime(output::FuenteDataset::Filas::Todas);
     for (const char* a : {"ART1", "ART2", "ART3"}) EXPECT_TRUE(texto.contains(a)) << a;
     EXPECT_TRUE(texto.contains("etiqueta-art3"));
     EXPECT_TRUE(texto.contains("Lineas impresas: 3"));
@@ -66,7 +66,7 @@ TEST_F(FuenteDatasetTest, TheCurrentRecordOnlyWithItsUnsavedEdit) {
     lineas_->next();
     lineas_->edit();
     (*lineas_)["ARTICULO"].setAsString("NUEVO");
-    const QString texto = imprime(salida::FuenteDataset::Filas::Actual);
+    const QString texto = imprime(output::FuenteDataset::Filas::Actual);
     EXPECT_TRUE(texto.contains("NUEVO"));
     EXPECT_TRUE(texto.contains("etiqueta-nuevo"));
     EXPECT_FALSE(texto.contains("ART1"));
@@ -78,7 +78,7 @@ TEST_F(FuenteDatasetTest, TheCurrentRecordOnlyWithItsUnsavedEdit) {
 TEST_F(FuenteDatasetTest, AnEmptyDatasetPrintsNoRow) {
     conn().execute("DELETE FROM LINEAS");
     lineas_->refresh();
-    for (auto filas : {salida::FuenteDataset::Filas::Todas, salida::FuenteDataset::Filas::Actual})
+    for (auto filas : {output::FuenteDataset::Filas::Todas, output::FuenteDataset::Filas::Actual})
         EXPECT_TRUE(imprime(filas).contains("Lineas impresas: 0"));
 }
 

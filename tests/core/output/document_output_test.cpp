@@ -1,5 +1,5 @@
-#include "core/output/carpetas_salida.h"
-#include "core/output/imprime_documento.h"
+#include "core/output/output_folders.h"
+#include "core/output/document_output.h"
 #include "core/output/support/output_fixture.h"
 #include "platform/report/render.h"
 #include "platform/ui/support/scripted_messages.h"
@@ -17,7 +17,7 @@ const char* kReceipts = "Reparaciones\\Resguardos\\";
 TEST_F(OutputTest, AReceiptToPdfShowsCustomerDeviceAndCompany)
 {
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO = :Num)", tfeXLSX, {1523}, {tsiPDF, tsiExportacion}, {});
-    const salida::SalidaDocumentos& st = salida::SalidaDocumentos::instancia();
+    const output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
     EXPECT_EQ(st.titulo, "Resguardo 1523");
     EXPECT_EQ(st.codigo, "OT_RES");
     const QString pdf = home() + "Documentos PDF/OT_RES_1523.PDF";
@@ -39,7 +39,7 @@ TEST_F(OutputTest, AReceiptToPdfShowsCustomerDeviceAndCompany)
 
 TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf)
 {
-    salida::SalidaDocumentos::instancia().abrirPdfTrasExportar = false;
+    output::SalidaDocumentos::instancia().abrirPdfTrasExportar = false;
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO = :Num)", tfeCSV, {1524},
                      {tsiEMAIL, tsiImpresora, tsiExportacion, tsiPDF}, "pedro@example.com");
     EXPECT_EQ(log, (QStringList{"impresora 1 páginas", "compone OT_RES para pedro@example.com",
@@ -52,7 +52,7 @@ TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf)
     EXPECT_EQ(log, (QStringList{"pantalla 1 páginas", "compone OT_RES para "}));
 
     log.clear();
-    salida::SalidaDocumentos::instancia().servicios.componeCorreo = nullptr;
+    output::SalidaDocumentos::instancia().servicios.componeCorreo = nullptr;
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Error, QString::fromUtf8("El envío por correo electrónico no está disponible en este programa."),
                 ui::Result::Ok);
@@ -64,7 +64,7 @@ TEST_F(OutputTest, ASalesInvoiceIsRestrictedBySeriesAndNumberAndNamedAfterThem)
 {
     ImprimeDocumento("Ventas\\Facturas\\", "Standard", "WHERE (!SERIE_FACTURA = :Serie) AND (!FACTURA = :Factura)", -1,
                      {QString("A"), 15}, {tsiPDF}, {});
-    const salida::SalidaDocumentos& st = salida::SalidaDocumentos::instancia();
+    const output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
     EXPECT_EQ(st.titulo, "Factura Ventas A_15");
     const QString pdf = home() + "Documentos PDF/VEN_FAC_A_15.PDF";
     ASSERT_TRUE(QFileInfo::exists(pdf));
@@ -80,7 +80,7 @@ TEST_F(OutputTest, ASalesInvoiceIsRestrictedBySeriesAndNumberAndNamedAfterThem)
 
 TEST_F(OutputTest, NamesComeFromTheParametersOrTheClockAndUnknownFoldersKeepThePreviousNames)
 {
-    salida::SalidaDocumentos& st = salida::SalidaDocumentos::instancia();
+    output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
     st.abrirPdfTrasExportar = false;
     // No number among the parameters: the date and time stand in for it.
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO > 0)", -1, {}, {tsiPDF}, {});
@@ -121,7 +121,7 @@ TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing)
 TEST_F(OutputTest, TheRepairListingGroupsByCustomerWithCountsAndTotals)
 {
     report::Report r;
-    r.load(salida::formatosInformes() + "Reparaciones/Listado por Cliente.fr3");
+    r.load(output::formatosInformes() + "Reparaciones/Listado por Cliente.fr3");
     r.setConnection(&conn());
     const QString pdf = tempPath("listado.pdf");
     report::writePdf(r.prepare(), pdf);
@@ -134,17 +134,17 @@ TEST_F(OutputTest, TheRepairListingGroupsByCustomerWithCountsAndTotals)
 
 TEST(OutputNamesTest, AliasesAndDocumentNamesFollowTheListingLayout)
 {
-    EXPECT_EQ(salida::aliasPrincipal({"SELECT R.NUMERO", "FROM", "  REPARACIONES R  "}), "R.");
-    EXPECT_EQ(salida::aliasPrincipal({"SELECT NUMERO", "FROM", "ARTICULOS"}), "ARTICULOS.");
-    EXPECT_EQ(salida::aliasPrincipal({"SELECT 1", "FROM"}), "");
+    EXPECT_EQ(output::aliasPrincipal({"SELECT R.NUMERO", "FROM", "  REPARACIONES R  "}), "R.");
+    EXPECT_EQ(output::aliasPrincipal({"SELECT NUMERO", "FROM", "ARTICULOS"}), "ARTICULOS.");
+    EXPECT_EQ(output::aliasPrincipal({"SELECT 1", "FROM"}), "");
     QString titulo = "x", codigo = "y", archivo = "z";
-    EXPECT_TRUE(salida::nombresArchivoDocumento("Reparaciones\\Facturas\\", "A", 15, titulo, codigo, archivo));
+    EXPECT_TRUE(output::nombresArchivoDocumento("Reparaciones\\Facturas\\", "A", 15, titulo, codigo, archivo));
     EXPECT_EQ(titulo, "Factura A_15");
     EXPECT_EQ(archivo, "OT_FAC_A_15.PDF");
-    EXPECT_FALSE(salida::nombresArchivoDocumento("Compras\\Albaranes de Compra\\", "A", 1, titulo, codigo, archivo));
+    EXPECT_FALSE(output::nombresArchivoDocumento("Compras\\Albaranes de Compra\\", "A", 1, titulo, codigo, archivo));
     EXPECT_EQ(codigo, "OT_FAC");
-    EXPECT_EQ(salida::extensionExportacion(tfeXLS), ".xlsx");  // the old binary format's modern counterpart
-    EXPECT_EQ(salida::extensionExportacion(7), "");
+    EXPECT_EQ(output::extensionExportacion(tfeXLS), ".xlsx");  // the old binary format's modern counterpart
+    EXPECT_EQ(output::extensionExportacion(7), "");
 }
 
 }  // namespace
@@ -153,10 +153,10 @@ namespace {
 
 TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndTime)
 {
-    salida::SalidaDocumentos& st = salida::SalidaDocumentos::instancia();
+    output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
     st.abrirPdfTrasExportar = false;
     report::Report r;
-    r.load(salida::formatosInformes() + "Reparaciones/Listado por Cliente.fr3");
+    r.load(output::formatosInformes() + "Reparaciones/Listado por Cliente.fr3");
     report::ReportQuery q = r.query("qMain");
     QStringList lines = q.sqlLines();
     lines.insert(lines.size() - 1, "WHERE (R.NOMBRE = :Cliente)");

@@ -1,8 +1,8 @@
 // The application-wide key filter: the keypad's decimal key and the
 // cash-sale keys F11 and F6.
 
-#include "common/parametros.h"
-#include "core/startup/filtro_teclado.h"
+#include "common/parameters.h"
+#include "core/startup/keyboard_filter.h"
 #include "platform/ui/support/scripted_messages.h"
 
 #include "support/qt_print.h"

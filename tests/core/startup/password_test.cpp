@@ -2,7 +2,7 @@
 // accepted once and rehashed.
 
 #include "common/password_hash.h"
-#include "core/startup/primer_usuario.h"
+#include "core/startup/first_user.h"
 #include "platform/db/transaction.h"
 #include "platform/db/query.h"
 #include "support/qt_print.h"

@@ -1,7 +1,7 @@
 // The update check: versions compared part by part, the description file
 // read from the update server, and no update when it cannot be reached.
 
-#include "core/startup/actualizacion.h"
+#include "core/startup/update_check.h"
 #include "platform/net/script_server.h"
 
 #include <gtest/gtest.h>

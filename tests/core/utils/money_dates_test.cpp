@@ -140,7 +140,7 @@ TEST(CalculaVencimientos, SharesAndDueDates)
 
 }  // namespace
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/mail/dispatch.h"
 #include "core/utils/wiring.h"
 

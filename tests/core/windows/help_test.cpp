@@ -4,7 +4,7 @@
 
 #include "lookup_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/windows/help_viewer.h"
 #include "platform/net/script_server.h"
 #include "platform/os/settings_store.h"

@@ -3,7 +3,7 @@
 
 #include "lookup_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/windows/date_picker.h"
 #include "core/windows/incident_register.h"
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using ventanas::ModeloPaginado;
+using windows::ModeloPaginado;
 
 class PagingTest : public test::WindowsTest {
 protected:
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(PagingTest, EveryRowComesOnceInOrderWhicheverWayTheGridScrolls)
 {
-    const auto tabla = ventanas::LeeTabla(conn(), "LOC_PAGINAS");
+    const auto tabla = windows::LeeTabla(conn(), "LOC_PAGINAS");
     const auto orden = esperado("SELECT ID FROM LOC_PAGINAS ORDER BY GRUPO, ID");  // nulls first
     ModeloPaginado m;
     m.abre(conn(), tabla, {"GRUPO"});
@@ -89,7 +89,7 @@ TEST_F(PagingTest, EveryRowComesOnceInOrderWhicheverWayTheGridScrolls)
 
 TEST_F(PagingTest, ATableWithoutKeyPagesOnTheRecordKey)
 {
-    const auto tabla = ventanas::LeeTabla(conn(), "LOC_SINCLAVE");
+    const auto tabla = windows::LeeTabla(conn(), "LOC_SINCLAVE");
     ASSERT_TRUE(tabla.clavePrimaria.isEmpty());
     ModeloPaginado m;
     m.abre(conn(), tabla, {"NOMBRE"});
@@ -111,9 +111,9 @@ TEST_F(PagingTest, ATableWithoutKeyPagesOnTheRecordKey)
 
 TEST_F(PagingTest, AConditionLimitsEveryPage)
 {
-    const auto tabla = ventanas::LeeTabla(conn(), "LOC_PAGINAS");
+    const auto tabla = windows::LeeTabla(conn(), "LOC_PAGINAS");
     ModeloPaginado m;
-    m.abre(conn(), tabla, {"ID"}, ventanas::TraduceFiltro(tabla, "GRUPO = 'G3' OR GRUPO IS NULL"));
+    m.abre(conn(), tabla, {"ID"}, windows::TraduceFiltro(tabla, "GRUPO = 'G3' OR GRUPO IS NULL"));
     m.cercano(qint64(100));
     hastaElPrincipio(m);
     hastaElFinal(m);
@@ -122,7 +122,7 @@ TEST_F(PagingTest, AConditionLimitsEveryPage)
 
 TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions)
 {
-    ventanas::InfoTabla t;
+    windows::InfoTabla t;
     t.nombre = "T";
     for (const char* n : {"GRUPO", "CANTIDAD", "NOMBRE"}) {
         db::Column c;
@@ -144,7 +144,7 @@ TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions)
         {"  ", "", {}},
     };
     for (const auto& c : casos) {
-        const auto r = ventanas::TraduceFiltro(t, c.filtro);
+        const auto r = windows::TraduceFiltro(t, c.filtro);
         EXPECT_EQ(r.sql, c.sql) << c.filtro.toStdString();
         ASSERT_EQ(r.params.size(), size_t(c.valores.size())) << c.filtro.toStdString();
         for (size_t i = 0; i < r.params.size(); ++i)
@@ -167,7 +167,7 @@ TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions)
     };
     for (const auto& e : errores) {
         try {
-            ventanas::TraduceFiltro(t, e.filtro);
+            windows::TraduceFiltro(t, e.filtro);
             ADD_FAILURE() << "accepted: " << e.filtro.toStdString();
         } catch (const db::ConditionError& x) {
             EXPECT_EQ(x.message(), QString("El filtro «%1» no es válido: %2.").arg(e.filtro.trimmed(), e.motivo));

@@ -4,7 +4,7 @@
 
 #include "lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "datamodule/rules/line_families.h"
 
 using test::LinesTest;

@@ -5,7 +5,7 @@
 
 #include "lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "datamodule/rules/line_families.h"
 
 #include <functional>

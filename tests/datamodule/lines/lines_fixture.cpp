@@ -1,6 +1,6 @@
 #include "lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 
 namespace test {
 

@@ -3,7 +3,7 @@
 
 #include "lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 

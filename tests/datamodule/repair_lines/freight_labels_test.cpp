@@ -3,7 +3,7 @@
 
 #include "repair_lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/error.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "repair_lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 
 #include <gtest/gtest.h>
 

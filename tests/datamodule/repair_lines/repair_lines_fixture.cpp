@@ -1,6 +1,6 @@
 #include "repair_lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/regional.h"
 #include "platform/db/query_dataset.h"
 

@@ -5,7 +5,7 @@
 
 #include "repair_lines_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/memory_dataset.h"
 #include "platform/db/query.h"
 

@@ -2,7 +2,7 @@
 
 #include "repairs_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/identifiers.h"
 
 using test::RepairsTest;

@@ -5,7 +5,7 @@
 
 #include "platform/db/query.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 
 #include "repairs_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 
 using test::RepairsTest;
 using ui::MessageKind;

@@ -1,6 +1,6 @@
 #include "repairs_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/db/query_dataset.h"
 
 namespace test {

@@ -6,7 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/paradox/support/paradox_writer.h"
 #include "platform/ui/support/scripted_messages.h"
-#include "tools/converter/conversor.h"
+#include "tools/converter/converter.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "datamodule/support/dm_fixture.h"
 #include "platform/db/table_dataset.h"
 #include "support/qt_print.h"
-#include "workshop/support/teclea.h"
+#include "workshop/support/typing.h"
 
 #include <QStringList>
 

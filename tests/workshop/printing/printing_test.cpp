@@ -1,10 +1,10 @@
 #include "core/output/support/output_fixture.h"
 #include "platform/report/support/read_back.h"
-#include "common/parametros.h"
-#include "core/output/imprime_documento.h"
+#include "common/parameters.h"
+#include "core/output/document_output.h"
 #include "datamodule/dm.h"
 #include "platform/db/query.h"
-#include "workshop/printing/imprime_reparacion.h"
+#include "workshop/printing/repair_printing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace impresion;
+using namespace workshop;
 
 // The output fixture's orders, with what the repair documents print:
 // quote and repair lines, totals with VAT, invoices, a warranty company.

@@ -54,21 +54,21 @@ void OutputTest::SetUp()
              home() + "Formatos Impresión");
     insertRows();
 
-    salida::SalidaDocumentos& st = salida::SalidaDocumentos::instancia();
-    st = salida::SalidaDocumentos();
-    salida::Servicios& s = st.servicios;
+    output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
+    st = output::SalidaDocumentos();
+    output::Servicios& s = st.servicios;
     s.conexion = &conn();
     s.vistaPrevia = [this](const report::PreparedReport& r) { log << QString("pantalla %1 páginas").arg(r.pageCount()); };
     s.imprime = [this](const report::PreparedReport& r) { log << QString("impresora %1 páginas").arg(r.pageCount()); };
     s.abreFichero = [this](const QString& f) { log << "abre " + QFileInfo(f).fileName(); };
-    s.componeCorreo = [this](const QString& codigo, const QString& para, salida::DatosCorreo& c) {
+    s.componeCorreo = [this](const QString& codigo, const QString& para, output::DatosCorreo& c) {
         log << QString("compone %1 para %2").arg(codigo, para);
         c.de = "taller@example.com";
         c.asunto = "Su documento";
         c.texto = "Adjuntamos el documento.";
         return composeOk;
     };
-    s.enviaCorreo = [this](const salida::DatosCorreo& c) {
+    s.enviaCorreo = [this](const output::DatosCorreo& c) {
         log << QString("envía a %1 con %2 (%3)")
                    .arg(c.para, QFileInfo(c.adjunto).fileName(), QFileInfo::exists(c.adjunto) ? "existe" : "no existe");
     };
@@ -76,7 +76,7 @@ void OutputTest::SetUp()
 
 void OutputTest::TearDown()
 {
-    salida::SalidaDocumentos::instancia() = salida::SalidaDocumentos();
+    output::SalidaDocumentos::instancia() = output::SalidaDocumentos();
     qunsetenv("BRENVO_HOME");
     DatabaseTest::TearDown();
 }

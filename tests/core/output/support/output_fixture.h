@@ -3,7 +3,7 @@
 // rows they read (the version-1 schema), plus output services
 // that record what they are asked instead of opening windows.
 
-#include "core/output/imprime_documento.h"
+#include "core/output/document_output.h"
 #include "support/database_fixture.h"
 
 #include <QStringList>

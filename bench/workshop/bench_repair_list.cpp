@@ -1,0 +1,171 @@
+// Times of the main window's repair list over the orders of a database:
+//   bench_lista DATABASE
+// Each step builds the list's statement from the filters, reopens the
+// list query with the record cap and waits for the grid's first page, as
+// the window does on a rebuild; five rounds, the first on a cold cache.
+
+#include "workshop/repair_list.h"
+
+#include "core/utils/sql_text.h"
+#include "platform/db/connection.h"
+#include "platform/db/data_source.h"
+#include "platform/db/environment.h"
+#include "platform/db/query_dataset.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+
+#include "../common/fb_reference.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace workshop;
+
+namespace {
+
+// The list's statement on the OO API: ":NAME" parameters become positions
+// (outside quoted text), bound in the engine's own types; the first page of
+// rows (what the grid shows first) read and decoded.
+double referencia(ref::Db& rdb, const ConsultaLista& c, int filas) {
+    QString sql;
+    std::vector<db::Value> valores;
+    bool comilla = false;
+    for (int i = 0; i < c.sql.size(); ++i) {
+        const QChar ch = c.sql[i];
+        if (ch == '\'') comilla = !comilla;
+        if (!comilla && ch == ':' && i + 1 < c.sql.size() && (c.sql[i + 1].isLetter() || c.sql[i + 1] == '_')) {
+            int j = i + 1;
+            while (j < c.sql.size() && (c.sql[j].isLetterOrNumber() || c.sql[j] == '_')) ++j;
+            const QString nombre = c.sql.mid(i + 1, j - i - 1).toUpper();
+            db::Value v;
+            for (const auto& [n, x] : c.params)
+                if (n.toUpper() == nombre) v = x;
+            valores.push_back(v);
+            sql += '?';
+            i = j - 1;
+            continue;
+        }
+        sql += ch;
+    }
+    QElapsedTimer t;
+    t.start();
+    ref::ITransaction* tr = rdb.start(true);
+    {
+        ref::Stmt q(rdb, tr, sql.toUtf8().constData());
+        for (unsigned i = 0; i < valores.size(); ++i) {
+            const db::Value& v = valores[i];
+            switch (v.type()) {
+            case db::Type::Null: q.setNull(i); break;
+            case db::Type::Integer: case db::Type::Boolean: q.setInt(i, v.asInt()); break;
+            case db::Type::Date: {
+                const QDate d = v.asDate();
+                q.setDate(i, unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+                break;
+            }
+            default: q.setText(i, v.asString());
+            }
+        }
+        q.open(tr);
+        qint64 sink = 0;
+        for (int n = 0; n < filas && q.fetch(); ++n)
+            for (unsigned k = 0; k < q.columns(); ++k) sink += q.isNull(k) ? 0 : q.textAt(k).size() + q.intAt(k);
+        q.close();
+        if (sink == -1) std::printf(" ");
+    }
+    ref::Db::commit(tr);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "uso: bench_lista BASE\n");
+        return 2;
+    }
+    db::prepareEnvironment(QString());
+    QApplication app(argc, argv);
+    db::ConnectionParams p;
+    p.database = QString::fromLocal8Bit(argv[1]);
+    db::Connection conn(p);
+    conn.setDefinitionName("MAESTROS");
+    conn.open();
+    const QStringList columnas = utils::ColumnasTabla(conn, "REPARACIONES");
+    const qint64 total = conn.scalar("SELECT COUNT(*) FROM REPARACIONES").asInt();
+
+    db::QueryDataset lista(&conn);
+    lista.setReadOnly(true);
+    db::DataSource fuente(&lista);
+    ui::DatasetModel modelo(&fuente);
+    modelo.setRecordCap(45000);
+    ui::DataGrid grid;
+    grid.setDatasetModel(&modelo);
+    grid.resize(1100, 420);
+    grid.show();
+
+    FiltrosLista base;
+    base.selectListado = "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, "
+                         "RAZON_SOCIAL, F_PREVISTA FROM REPARACIONES";
+    base.procesos = {1, 2, 3, 4, 5, 6, 7, 9};
+    base.dias = 365;
+    base.hoy = QDate::currentDate();
+
+    const std::vector<std::pair<const char*, std::function<void(FiltrosLista&)>>> pasos = {
+        {"abrir (procesos 1-7 y 9, 365 días)", [](FiltrosLista&) {}},
+        {"un estado", [](FiltrosLista& f) { f.estados = {3}; }},
+        {"un operario", [](FiltrosLista& f) { f.operario = Seleccion::Valor; f.nombreOperario = "OP3"; }},
+        {"no asignadas", [](FiltrosLista& f) { f.operario = Seleccion::Ninguno; }},
+        {"30 días", [](FiltrosLista& f) { f.dias = 30; }},
+        {"sin límite de días", [](FiltrosLista& f) { f.dias = 0; }},
+        {"solo entregadas", [](FiltrosLista& f) { f.procesos = {8}; }},
+        {"orden descendente", [](FiltrosLista& f) { f.descendente = true; }},
+        {"filtro del usuario", [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'CLIENTE 1'"; }},
+    };
+    std::map<std::string, std::vector<double>> tiempos, tiemposRef;
+    std::map<std::string, int> filas;
+    ref::Db rdb(p.connectionString(), p.user, p.password);
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const auto& [nombre, ajusta] : pasos) {
+            FiltrosLista f = base;
+            ajusta(f);
+            QElapsedTimer t;
+            t.start();
+            const ConsultaLista c = ConstruyeConsultaLista(f, columnas);
+            lista.close();
+            lista.setSql(c.sql);
+            lista.setParams(c.params);
+            lista.open();
+            QCoreApplication::processEvents();
+            grid.repaint();
+            tiempos[nombre].push_back(double(t.nsecsElapsed()) / 1e6);
+            filas[nombre] = modelo.rowCount();
+            tiemposRef[nombre].push_back(referencia(rdb, c, std::max(1, modelo.rowCount())));
+        }
+    }
+    std::printf("%lld reparaciones; mediana de 5 rondas (la primera en frío entre paréntesis)\n",
+                static_cast<long long>(total));
+    auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("  %-40s %11s %12s %10s\n", "", "lista", "(en frío)", "OO API");
+    for (const auto& [nombre, ajusta] : pasos) {
+        (void)ajusta;
+        const std::vector<double>& v = tiempos[nombre];
+        std::printf("  %-40s %8.1f ms  (%7.1f ms) %7.1f ms  %d filas en la primera página\n", nombre, mediana(v),
+                    v.front(), mediana(tiemposRef[nombre]), filas[nombre]);
+    }
+    // The descending list against the OO API reading the list's first page in
+    // index order, the floor of any list: 20 ms against the 8.5 ms such a read
+    // takes on the machine where the goal was set.
+    const char* abrir = "abrir (procesos 1-7 y 9, 365 días)";
+    std::printf("\n");
+    ref::printRatio("repair-list-desc", mediana(tiempos["orden descendente"]), mediana(tiemposRef[abrir]), 2.3);
+    return 0;
+}

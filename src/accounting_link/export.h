@@ -1,0 +1,51 @@
+#pragma once
+// The export of the sales and purchase invoices of the chosen ranges into
+// the accounting program's journal and sub-account files.
+
+#include "accounting_link/journal_entries.h"
+#include "accounting_link/link_settings.h"
+
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+namespace files {
+class DbfTable;
+}
+
+// The sales and purchase invoices of the ranges of `p`: numbers between
+// the first and last number and series between the first and last series,
+// both inclusive and independent of each other. The VAT sub-account and,
+// for purchases, the supplier's account are filled in.
+std::vector<FacturaVentaEnlace> LeeFacturasVenta(db::Connection& c, const TipoParametrosEnlace& p);
+std::vector<FacturaCompraEnlace> LeeFacturasCompra(db::Connection& c, const TipoParametrosEnlace& p);
+
+class ExportacionContaPlus {
+public:
+    // (invoices done, invoices of the range), after each invoice.
+    using Progreso = std::function<void(int, int)>;
+
+    explicit ExportacionContaPlus(db::Connection& c) : c_(c) {}
+
+    // Empties both files and writes the sales range. Nothing is touched
+    // when a file cannot be used ("No se encuentra el fichero XDiario"
+    // when the journal is missing); a missing sub-account file is created.
+    void ExportaVentas(const TipoParametrosEnlace& p, const Progreso& progreso = {});
+    // Appends the purchase range.
+    void ExportaCompras(const TipoParametrosEnlace& p, const Progreso& progreso = {});
+
+    // The last entry number given; the numbering runs on for the whole run
+    // of the program, sales and purchases alike.
+    int asiento() const { return asiento_; }
+
+private:
+    struct Ficheros;
+    Ficheros abre(const TipoParametrosEnlace& p, bool ventas);
+    void subcuenta(Ficheros& f, const QString& tabla, const QString& nombre);
+
+    db::Connection& c_;
+    int asiento_ = 0;
+};

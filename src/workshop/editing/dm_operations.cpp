@@ -1,0 +1,69 @@
+#include "workshop/editing/dm_operations.h"
+
+#include "core/utils/distance.h"
+#include "datamodule/areas/repairs.h"
+#include "workshop/editing/price_type.h"
+#include "workshop/windows/models.h"
+
+#include <QApplication>
+
+namespace workshop {
+
+OperacionesOrden OperacionesOrdenDM(TDM& dm) {
+    OperacionesOrden o;
+    o.CargaCliente = [&dm](const QString& nombre, db::Dataset& tabla) { dm.CargaCliente(nombre, tabla); };
+    o.RefrescaTablas = [&dm] { dm.RefrescaTablas(); };
+    o.BuscaCiudadProvincia = [&dm](const QString& codigo, db::Dataset& tabla) {
+        dm.BuscaCiudadProvincia(codigo, tabla);
+    };
+    o.BuscaCodigoProvincia = [&dm](const QString& pueblo, db::Dataset& tabla) {
+        dm.BuscaCodigoProvincia(pueblo, tabla);
+    };
+    o.EscogeModelo = [](const QList<ModeloCatalogo>& filas) {
+        return EscogeModelo(filas, QApplication::activeWindow());
+    };
+    o.GetNumero = [&dm](const QString& nombre, int& n) { return dm.GetNumero(nombre, n); };
+    o.BuscaAparatoYCliente = [&dm](const QString& serie) { dm.BuscaAparatoYCliente(serie); };
+    o.BuscaAparatoCliente = [&dm](const QString& nombre) { dm.BuscaAparatoCliente(nombre); };
+    o.BuscaClientePoliza = [&dm](const QString& poliza) { dm.BuscaClientePoliza(poliza); };
+    o.CargaCondicion = [&dm](const QString& condicion) { dm.CargaCondicion(condicion); };
+    o.CargaCondicionesEmpresaGarantia = [&dm](const QString& empresa) { dm.CargaCondicionesEmpresaGarantia(empresa); };
+    o.GetPlazoTipoAparato = [&dm](const QString& tipo) { return dm.GetPlazoTipoAparato(tipo); };
+    o.EstableceTipoReparacion = [&dm] { dm.EstableceTipoReparacion(); };
+    o.CalculosPresupuesto = [&dm] { dm.CalculosPresupuesto(); };
+    o.CalculosReparacion = [&dm] { dm.CalculosReparacion(); };
+    o.PortesHalcourier = [&dm](const QString& distrito, double peso, double peso2) {
+        dm.PortesHalcourier(distrito, peso, peso2);
+    };
+    o.ExisteRegistro = [&dm](const QString& tabla, const QString& indice, const QString& valor) {
+        return dm.ExisteRegistro(tabla, indice, valor);
+    };
+    o.CalculaDistancia = [](const QString& origen, const QString& destino, int decimales) {
+        return utils::CalculaDistancia(origen, destino, decimales);
+    };
+    // The module's lookup window (the program installs it; without one nothing is picked).
+    o.Localiza = [&dm](const QString& tabla, const QString& texto, QString& clave) {
+        return dm.Hooks.Localiza ? dm.Hooks.Localiza(tabla, QString(), texto, clave) : 2;
+    };
+    o.ColorAlertaCliente = [&dm](const QString& nombre) { return dm.ColorAlertaCliente(nombre); };
+    return o;
+}
+
+OperacionesLineas OperacionesLineasDM(TDM& dm) {
+    OperacionesLineas o;
+    o.BuscaTipoPrecio = [&dm](const QString& nombre) { return BuscaTipoPrecio(dm.DatabaseMAESTROS, nombre); };
+    o.BuscaRecambios = [&dm](const QString& almacen, db::Dataset& lineas, int tipo, bool sinStock, bool barras) {
+        dm.BuscaRecambios(almacen, lineas, tipo, sinStock, barras);
+    };
+    o.BuscaRecambiosporDescripcion = [&dm](const QString& almacen, db::Dataset& lineas, int tipo, bool sinStock) {
+        dm.BuscaRecambiosporDescripcion(almacen, lineas, tipo, sinStock);
+    };
+    o.BuscaIRIS = [&dm](const QString& columna, db::Dataset& lineas) { dm.BuscaIRIS(columna, lineas); };
+    o.CalculosLinea = [&dm](db::Dataset& lineas) { dm.CalculosLinea(lineas); };
+    o.ActualizaStock = [&dm](const QString& almacen, const QString& codigo, double unidades, int signo) {
+        dm.ActualizaStock(almacen, codigo, unidades, signo);
+    };
+    return o;
+}
+
+}  // namespace workshop

@@ -1,0 +1,136 @@
+#pragma once
+// The pages of the current repair order (PageControl1 of the main window):
+// the order's fields bound to the data module's TReparaciones, the lines
+// grids and the side grids, with the field rules, the grids' rules and the
+// combo lists wired to them. The main window places it beside the list and
+// hands it the operations of the data module it has.
+
+#include "platform/db/error.h"
+#include "workshop/editing/order_lines.h"
+#include "workshop/editing/order_rules.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class TDM;
+
+namespace db {
+class DataSource;
+}
+
+namespace ui {
+class DataGrid;
+class DatasetModel;
+class DbComboBox;
+}
+
+namespace workshop {
+
+// A billing-kind edit holding something else than F or A ("Sólo puede se A o F").
+class ECaracterErroneo : public db::Error {
+public:
+    using db::Error::Error;
+};
+
+class TPaginasOrden : public QTabWidget {
+    Q_OBJECT
+public:
+    // Page indexes; the brand-page rule works from index 9 on.
+    enum Pagina {
+        Resguardo, Condiciones, Presupuesto, Reparacion, Facturas, Docs, Incid, Movimientos, Estados,
+        Historial, FiltroAvanzado
+    };
+
+    TPaginasOrden(TDM& dm, OperacionesOrden ops, OperacionesLineas opsLineas, QWidget* parent = nullptr);
+    ~TPaginasOrden() override;
+
+    ReglasOrden& reglas() { return *reglas_; }
+    ReglasLineas& reglasLineas() { return *reglasLineas_; }
+
+    // The control bound to a column of the order (its object name is the column's).
+    QWidget* control(const QString& campo) const { return controles_.value(campo); }
+    ui::DataGrid* grid(GridOrden g) const;
+
+    // The data source the window's navigator works on: the order's, or the
+    // focused grid's while one has the focus.
+    db::DataSource* navegador() const;
+    std::optional<GridOrden> gridNavegador() const { return gridNavegador_; }
+
+    // The field of the focused data control, empty when no data control has the focus.
+    QString campoActivo() const;
+
+    // What the pages do each time another order becomes current.
+    void OrdenActualCambiada();
+    // The "(FACTURADO)" labels of the order's delivery notes, as the database has them.
+    void MuestraAlbaranesFacturados();
+
+    // The combo loaders: each reads its table again.
+    void CargaComboAgencias();
+    void CargaComboFormasDePago();
+    void CargaComboTiposDeAparatos();
+    void CargaComboEmpresasGarantia();
+    void CargaComboDepositarios();
+    void CargaComboMarcas();
+    void CargaComboModelos();
+    // The warranty claim models the main window loads at its start-up: the
+    // model list of the Philips brand (the general setting) and of CASIO.
+    QStringList ModelosPhilips;
+    QStringList ModelosCasio;
+    void CargaComboCondiciones();
+    void CargaComboOperarios();
+    void CargaComboOrigenes();
+
+    // Windows the pages open; the program installs them (tests script them).
+    std::function<QString()> eligeCondicion;                                // TFCondiciones: the chosen one
+    std::function<void(const QString& tabla, QPlainTextEdit* memo)> eligeDescripciones;  // standard texts
+    std::function<void(QString& tienda)> altaTienda;                        // TFTiendas.AltaCliente
+    std::function<void(const QString& ventana)> abreVentana;               // TFOrigenes, TFModelos
+    // The toolbar's "Utilizar código de barras" is down: codes typed into a lines grid are barcodes.
+    std::function<bool()> usaCodigoBarras;
+
+signals:
+    void navegadorCambiado(db::DataSource* origen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construye();
+    QWidget* construyePagina(int pagina);
+    void construyeGrids();
+    void registra(const QString& campo, QWidget* control);
+    std::function<void()> cargadorDe(const QString& campo);
+    void entrada(const QString& campo);
+    void salida(const QString& campo);
+    void guarda(const QString& campo);  // writes the control's text into its field
+    QString textoDe(const QString& campo) const;
+    void ponTexto(const QString& campo, const QString& texto);
+    void fijaNavegador(std::optional<GridOrden> g);
+    void botonFecha(const QString& campo);
+    void cargaCombo(const QString& campo, const QStringList& items, bool conservaTexto = true);
+    QStringList lee(const QString& sql, const db::Params& params = {}) const;
+    db::Value distritoEnvio() const;
+
+    TDM& dm_;
+    std::unique_ptr<ReglasOrden> reglas_;
+    std::unique_ptr<ReglasLineas> reglasLineas_;
+    QHash<QString, QWidget*> controles_;
+    QHash<QObject*, QString> camposDe_;
+    QHash<int, ui::DataGrid*> grids_;
+    std::optional<GridOrden> gridNavegador_;
+    QPointer<QWidget> notas_;
+};
+
+// The process filter buttons take, in the panel's order, the image of the
+// same position in `imagenes`; controls past the last image keep theirs.
+void PersonalizaBotonesProcesos(QWidget* panelFiltro, const QList<QIcon>& imagenes);
+
+}  // namespace workshop

@@ -1,0 +1,525 @@
+// The main window's workshop side: the repair list and its filters, the
+// process, state and technician buttons, the menus, the options pop-up and
+// the key map. The decisions live in the workshop pieces; this file wires
+// them to the window's controls and to the data module.
+
+#include "workshop/tsat.h"
+
+#include "common/parameters.h"
+#include "core/registry/main_menu.h"
+#include "core/registry/window_factory.h"
+#include "core/startup/restrictions.h"
+#include "core/windows/help_viewer.h"
+#include "core/windows/incident_register.h"
+#include "datamodule/areas/repairs.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/query_dataset.h"
+#include "platform/db/table_dataset.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/key_filter.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/toggle_panel.h"
+#include "workshop/repair_flow.h"
+#include "workshop/editing/dm_operations.h"
+#include "workshop/editing/order_pages.h"
+#include "workshop/repair_panel.h"
+#include "workshop/tsat_documents.h"
+#include "workshop/tsat_editing.h"
+#include "workshop/tsat_entradas.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+using workshop::AccionTecla;
+
+namespace {
+// What the window itself does for a menu destination "#...".
+const QStringList kAccionesPropias = {"#SeleccionarEstilo", "#Informacion", "#Indice",
+                                      "#EstablecerOrdenadorPrincipal", "#PonerDepositario"};
+// Key-map actions the window carries out itself.
+bool accionPropia(AccionTecla a) {
+    switch (a) {
+    case AccionTecla::Ayuda: case AccionTecla::Refresca: case AccionTecla::EditaOGraba:
+    case AccionTecla::RegistrarIncidencia: case AccionTecla::Cancela: case AccionTecla::Anterior:
+    case AccionTecla::Siguiente: case AccionTecla::Ultimo: case AccionTecla::Primero:
+    case AccionTecla::Inserta: case AccionTecla::Elimina:
+    case AccionTecla::ImprimeReparacion:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+void TSAT::construyeTaller() {
+    registry::ServiciosMenu menu;
+    menu.disponible = [](const QString& d) {
+        return kAccionesPropias.contains(d) || registry::FabricaVentanas::Existe(d);
+    };
+    menu.permitido = &OpcionPermitida;
+    menu.ejecuta = [this](const QString& d) { EjecutaMenu(d); };
+    registry::ConstruyeMenuPrincipal(menuBar(), std::move(menu));
+    SeleccionarEstilo1 = findChild<QAction*>("SeleccionarEstilo1");
+    Informacion1 = findChild<QAction*>("Informacion1");
+    EstablecerMaestroCliente1 = findChild<QAction*>("EstablecerMaestroCliente1");
+
+    pmOpciones = new QMenu(this);
+    pmOpciones->setObjectName("pmOpciones");
+    workshop::ConstruyeMenuOpciones(
+        pmOpciones, [this](AccionTecla a) { EjecutaAccion(a); }, [this](AccionTecla a) { return OpcionDisponible(a); });
+
+    teclas_ = new ui::KeyFilter(this);
+    workshop::InstalaMapaTeclas(*teclas_, [this](AccionTecla a) { EjecutaAccion(a); });
+}
+
+bool TSAT::OpcionDisponible(AccionTecla a) const {
+    return accionPropia(a) || workshop::AtiendeEdicion(*this, a) || workshop::EntradaDisponible(a);
+}
+
+void TSAT::sbPopUpMenuClick() { pmOpciones->popup(QCursor::pos()); }
+
+db::Dataset* TSAT::datasetNavegador() const { return DM ? DM->TReparaciones : nullptr; }
+
+void TSAT::EjecutaMenu(const QString& destino) {
+    ui::guard([&] {
+        if (destino == "#SeleccionarEstilo") SeleccionarEstiloClick();
+        else if (destino == "#Informacion") InformacionClick();
+        else if (destino == "#EstablecerOrdenadorPrincipal") EstablecerMaestroCliente1Click();
+        else if (destino == "#Indice") TFHelp::MuestraTema(QString());
+        else if (destino == "#PonerDepositario") PonerNombreDepositarioClick();
+        else registry::FabricaVentanas::Abre(destino, this);
+    });
+}
+
+void TSAT::PonerNombreDepositarioClick() {
+    if (!ui::Messages::askYes(QString::fromUtf8("¿Poner nombre de facturación en Depositario?"))) return;
+    const qint64 n = DM->Reparaciones().PonNombreDepositario();
+    ui::Messages::information(QString("%1 Modificaciones. Proceso finalizado").arg(n));
+}
+
+void TSAT::EjecutaAccion(AccionTecla a) {
+    // The order editing's keys and options first; the rest is the window's.
+    ui::guard([&] {
+        if (!workshop::EjecutaAccionEdicion(*this, a)) ejecutaAccion(a);
+    });
+}
+
+void TSAT::ejecutaAccion(AccionTecla a) {
+    db::Dataset* nav = datasetNavegador();
+    // Ctrl+navigation moves the list when the list has the focus.
+    db::Dataset* mueve = DM && lista_ && lista_->DBGrid1()->hasFocus() ? static_cast<db::Dataset*>(DM->QRep) : nav;
+    switch (a) {
+    case AccionTecla::Ayuda: TFHelp::MuestraTema(QString()); break;
+    case AccionTecla::Refresca: if (nav && nav->isActive()) nav->refresh(); break;
+    case AccionTecla::EditaOGraba:
+        if (!nav || !nav->isActive()) break;
+        if (nav->isEditing()) nav->post();
+        else nav->edit();
+        break;
+    case AccionTecla::RegistrarIncidencia:
+        if (nav && nav->isActive() && !nav->isEmpty()) {
+            TFRegistroIncidencia f(&DM->DatabaseMAESTROS);
+            f.registra("RP", int((*nav)["NUMERO"].asInt()), QString(), false);
+        }
+        break;
+    case AccionTecla::Cancela: if (nav && nav->isActive()) nav->cancel(); break;
+    case AccionTecla::Anterior: if (mueve && mueve->isActive()) mueve->prior(); break;
+    case AccionTecla::Siguiente: if (mueve && mueve->isActive()) mueve->next(); break;
+    case AccionTecla::Ultimo: if (mueve && mueve->isActive()) mueve->last(); break;
+    case AccionTecla::Primero: if (mueve && mueve->isActive()) mueve->first(); break;
+    case AccionTecla::Inserta: if (nav && nav->isActive()) nav->insert(); break;
+    case AccionTecla::Elimina:
+        if (!nav || !nav->isActive() || nav->isEmpty()) break;
+        if (!ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar este dato?"))) break;
+        if (nav->property("Tag").toInt() == 1) nav->deleteRecord();
+        else ui::Messages::information(QString::fromUtf8("No está autorizado"));
+        break;
+    default:
+        // Printing, then the windows of other areas once registered.
+        if (!workshop::EjecutaAccionDocumentos(*this, a)) workshop::AbreEntrada(*this, a);
+        break;
+    }
+}
+
+// ---- list ---------------------------------------------------------------------
+
+void TSAT::CargaConfiguracionPanel() {
+    lista_->usuario = ParametrosUsuario.Usuario;
+    lista_->CargaConfiguracionPanel();
+}
+
+void TSAT::VinculaEventosReparaciones() {
+    // Beside the data module's own handlers, after them; they go with the window.
+    enganches_.clear();
+    enganches_.emplace_back(*DM->TReparaciones, db::DatasetEvent::BeforeRefresh,
+                            [this](db::Dataset&) { RefresoReparaciones(); });
+    enganches_.emplace_back(*DM->TReparaciones, db::DatasetEvent::AfterCancel,
+                            [this](db::Dataset&) { lista_->DBGrid1()->setEnabled(true); });
+    // After a save the list shows the saved order (a new one is not in it
+    // yet). The rebuild waits for the save to end: it reopens the list the
+    // order follows.
+    enganches_.emplace_back(*DM->TReparaciones, db::DatasetEvent::AfterPost, [this](db::Dataset& d) {
+        const int numero = int(d["NUMERO"].asInt());
+        if (numero == 0 || reconstruccionPendiente_) return;
+        reconstruccionPendiente_ = true;
+        QTimer::singleShot(0, this, [this, numero] {
+            reconstruccionPendiente_ = false;
+            ui::guard([&] { MuestraReparacionGrabada(numero); });
+        });
+    });
+}
+
+void TSAT::MuestraReparacionGrabada(int numero) {
+    if (DM->TReparaciones->isEditing()) return;  // the user is already at the next one
+    preparaLista();
+    if (lista_->RefresoReparacionesEn(numero)) return;
+    // Said once, where it stays until the next message: not a question to answer.
+    if (DM->QRep->isActive())
+        statusBar()->showMessage(
+            QString::fromUtf8("La reparación %1 está grabada, pero los filtros de la lista no la muestran.").arg(numero));
+}
+
+void TSAT::preparaLista() {
+    lista_->sqlListado = Parametros.sqlListado;
+    lista_->descendente = Parametros.Orden != 0;
+    lista_->filtroUsuario = FiltroReparaciones;
+}
+
+void TSAT::RefresoReparaciones() {
+    preparaLista();
+    lista_->RefresoReparaciones();
+}
+
+void TSAT::refrescaReparaciones() {
+    if (DM->TReparaciones->isActive()) DM->TReparaciones->refresh();
+    else RefresoReparaciones();
+}
+
+void TSAT::OrdenaLista() { lista_->setColumnaOrden(2); }
+
+void TSAT::CargaComboOperarios() {
+    cbOperarios->clear();
+    cbOperarios->addItems({"Todos los Operarios", "No Asignadas"});
+    cbOperarios->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Operarios));
+    const int i = cbOperarios->findText(ParametrosUsuario.Operario);
+    cbOperarios->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+void TSAT::CargaComboOrigenes() {
+    cbFiltroOrigen->clear();
+    cbFiltroOrigen->addItems({QString::fromUtf8("<Todos los orígenes>"), "<Sin Origen>"});
+    cbFiltroOrigen->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Origenes));
+    cbFiltroOrigen->setCurrentIndex(0);
+}
+
+// ---- buttons ----------------------------------------------------------------------
+
+void TSAT::CargaBotonesProcesos() {
+    tablas_ = workshop::LeeTablasTaller(DM->DatabaseMAESTROS);
+    panelProcesos->setItems(tablas_.procesos);
+    lista_->AsignaImagenes(tablas_);
+    workshop::ConectaDocumentos(*this);
+}
+
+void TSAT::PersonalizaBotonesProcesos() {
+    // The top bar's filters take the pictures and hints of their rows.
+    const QList<ui::ToggleItem> filtros = workshop::ItemsFiltroProcesos(tablas_);
+    for (const ui::ToggleItem& f : filtros)
+        if (auto* b = PanelFiltro->findChild<QToolButton*>(f.name)) {
+            b->setToolTip(f.hint);
+            QPixmap p;
+            if (!f.picture.isEmpty() && p.loadFromData(f.picture)) {
+                b->setIcon(QIcon(p));
+                b->setText(QString());
+            }
+        }
+}
+
+void TSAT::CargaBotonesEstados() {
+    panelEstados->setItems(tablas_.estados);
+    if (!panelEstados->buttons().isEmpty())
+        panelEstados->buttons().front()->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    // A state without a picture shows its initial instead of a blank button.
+    QList<ui::ToggleItem> filtros = tablas_.filtroEstados;
+    for (ui::ToggleItem& f : filtros)
+        if (f.picture.isEmpty()) f.caption = tablas_.descripcionEstado.value(f.tag).left(1).toUpper();
+    sbFiltroEstados->setItems(filtros);
+}
+
+void TSAT::CargaBotonesOperarios() { panelOperarios->setItems(tablas_.operarios); }
+
+workshop::FlujoReparacion TSAT::flujo() {
+    workshop::ServiciosFlujo s;
+    s.GetNumero = [](const QString& c, int& n) { return DM->GetNumero(c, n); };
+    s.Refresca = [this] { refrescaReparaciones(); };
+    workshop::ConectaAvisosVentana(*this, s);
+    workshop::AjustesFlujo a;
+    a.FechaEntradaDonde = Parametros.FechaEntradaDonde;
+    a.EstadosCambioEnDomicilio = Parametros.EstadosCambioEnDomicilio;
+    a.EstadoCanjeETCODomicilio = Parametros.EstadoCanjeETCODomicilio;
+    a.ConfirmarSMSMAILEstados = Parametros.ConfirmarSMSMAILEstados;
+    a.ConfirmacionEnvio = [this](int e) { return tablas_.confirmacionEnvio.value(e); };
+    return workshop::FlujoReparacion(*DM->TReparaciones, DM->TLineasReparacion, s, a);
+}
+
+void TSAT::sbBotonProcesoClick(int tag) {
+    ui::guard([&] { flujo().PulsaProceso(tag, datasetNavegador()); });
+}
+
+void TSAT::CambiaProceso(int tag) {
+    ui::guard([&] { flujo().CambiaProceso(tag); });
+}
+
+void TSAT::sbBotonEstadoClick(int tag) {
+    ui::guard([&] { flujo().PulsaEstado(tag); });
+}
+
+void TSAT::sbBotonOperarioClick(int posicion) {
+    ui::guard([&] { flujo().PulsaOperario(tablas_.nombresOperarios.value(posicion)); });
+}
+
+// ---- frame ----------------------------------------------------------------------
+
+namespace {
+QToolButton* boton(const QString& nombre, const QString& hint, const QString& texto = {}) {
+    auto* b = new QToolButton;
+    b->setObjectName(nombre);
+    b->setToolTip(hint);
+    b->setText(texto);
+    return b;
+}
+QComboBox* combo(const QString& nombre, bool editable = true) {
+    auto* c = new QComboBox;
+    c->setObjectName(nombre);
+    c->setEditable(editable);
+    return c;
+}
+QCheckBox* casilla(const QString& nombre, const QString& texto, int tag = 0) {
+    auto* c = new QCheckBox(texto);
+    c->setObjectName(nombre);
+    if (tag) c->setProperty("tag", tag);
+    return c;
+}
+}  // namespace
+
+void TSAT::construyeLista() {
+    // Top bar: the all-or-none toggle of the process filters after them, the options button.
+    auto* barra = static_cast<QHBoxLayout*>(PanelSuperior->layout());
+    sbActivaDesactivaProcesos = boton("sbActivaDesactivaProcesos", "Pulsar / Levantar todos los botones. ", "±");
+    sbActivaDesactivaProcesos->setCheckable(true);
+    sbActivaDesactivaProcesos->setChecked(true);
+    barra->insertWidget(barra->indexOf(PanelFiltro) + 1, sbActivaDesactivaProcesos);
+    sbPopUpMenu = boton("sbPopUpMenu", "Opciones disponibles", "Opciones");
+    barra->insertWidget(barra->indexOf(SBSalir), sbPopUpMenu);
+
+    // State bar.
+    PanelFiltroEstados = new QWidget;
+    PanelFiltroEstados->setObjectName("PanelFiltroEstados");
+    PanelFiltroEstados->setFixedHeight(31);
+    auto* be = new QHBoxLayout(PanelFiltroEstados);
+    be->setContentsMargins(2, 1, 2, 1);
+    sbActivarDesactivarEstados = boton("sbActivarDesactivarEstados", "Pulsar / Levantar todos los botones. ", "±");
+    sbActivarDesactivarEstados->setCheckable(true);
+    be->addWidget(sbActivarDesactivarEstados);
+    cbFiltroOrigen = combo("cbFiltroOrigen", false);
+    cbFiltroOrigen->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    be->addWidget(cbFiltroOrigen);
+    sbFiltroEstados = new ui::ToggleButtonPanel;
+    sbFiltroEstados->setObjectName("sbFiltroEstados");
+    sbFiltroEstados->setArrangement(ui::ToggleButtonPanel::Arrangement::Row);
+    sbFiltroEstados->setCheckable(true);
+    sbFiltroEstados->setButtonSize(QSize(25, 27));
+    sbFiltroEstados->setIconSize(QSize(18, 18));
+    be->addWidget(sbFiltroEstados);
+    be->addStretch();
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(1, PanelFiltroEstados);
+
+    // The list above the pages.
+    auto* panel5 = findChild<QWidget*>("Panel5");
+    auto* lv = new QVBoxLayout(panel5);
+    lv->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Vertical);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(2);
+    Splitter1->setStyleSheet("QSplitter::handle { background: red; }");
+    lv->addWidget(Splitter1);
+    ImgBloqueado = new QLabel("Lista de una búsqueda por número");
+    ImgBloqueado->setObjectName("ImgBloqueado");
+    ImgBloqueado->setToolTip("Pulse la imagen para restaurar los filtros establecidos.");
+    ImgBloqueado->hide();
+
+    Panel4 = new QWidget;
+    Panel4->setObjectName("Panel4");
+    auto* pv = new QVBoxLayout(Panel4);
+    pv->setContentsMargins(5, 5, 5, 5);
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    const std::pair<const char*, const char*> paginas[] = {
+        {"TabSheetResguardo", "Resguardo"}, {"TabSheetCondiciones", "Condiciones"},
+        {"TabSheetPresupuesto", "Presupuesto"}, {"TabSheetReparacion", "Reparación"},
+        {"TabSheetFacturas", "Facturas"}, {"TabSheet3", "Docs."}, {"TabSheet4", "Incid."},
+        {"TabSheet5", "Movimientos"}, {"tsEstados", "Cambios Estados"},
+        {"TabSheetHistorial", "Historial Aparato"}, {"tsFiltroAvanzado", "Filtro Avanzado"}};
+    for (const auto& [nombre, titulo] : paginas) {
+        auto* p = new QWidget;
+        p->setObjectName(nombre);
+        PageControl1->addTab(p, QString::fromUtf8(titulo));
+    }
+    pv->addWidget(PageControl1);
+    filtroAvanzado_ = new QWidget;
+    filtroAvanzado_->setObjectName("PanelFiltroAvanzado");
+    construyeFiltroAvanzado(filtroAvanzado_);
+    auto* placeholder = PageControl1->widget(PageControl1->count() - 1);
+    (new QVBoxLayout(placeholder))->addWidget(filtroAvanzado_);
+
+    // The list goes above the pages once the data module exists (creaLista).
+    auto* arriba = new QWidget;
+    arriba->setObjectName("PanelLista");
+    auto* av = new QVBoxLayout(arriba);
+    av->setContentsMargins(0, 0, 0, 0);
+    av->addWidget(ImgBloqueado);
+    Splitter1->addWidget(arriba);
+    Splitter1->addWidget(Panel4);
+    Splitter1->setSizes({356, 448});
+
+    // The right column's buttons.
+    const std::pair<QWidget*, ui::ToggleButtonPanel**> columnas[] = {
+        {scrbProcesos, &panelProcesos}, {scrbEstados, &panelEstados}, {scrbOperarios, &panelOperarios}};
+    for (const auto& [caja, panel] : columnas) {
+        *panel = new ui::ToggleButtonPanel;
+        (*panel)->setButtonSize(QSize(0, caja == scrbProcesos ? 48 : caja == scrbEstados ? 42 : 38));
+        caja->layout()->addWidget(*panel);
+        static_cast<QVBoxLayout*>(caja->layout())->addStretch();
+    }
+    connect(panelProcesos, &ui::ToggleButtonPanel::clicked, this, [this](int tag, bool) { sbBotonProcesoClick(tag); });
+    connect(panelEstados, &ui::ToggleButtonPanel::clicked, this, [this](int tag, bool) { sbBotonEstadoClick(tag); });
+    connect(panelOperarios, &ui::ToggleButtonPanel::clicked, this, [this](int pos, bool) { sbBotonOperarioClick(pos); });
+
+    // Filters that rebuild at once.
+    for (QToolButton* b : PanelFiltro->findChildren<QToolButton*>())
+        connect(b, &QToolButton::clicked, this, [this] { SBFiltrosClick(); });
+    connect(sbFiltroEstados, &ui::ToggleButtonPanel::clicked, this, [this] { SBFiltrosClick(); });
+    connect(cbOperarios, &QComboBox::activated, this, [this] { SBFiltrosClick(); });
+    connect(cbFiltroOrigen, &QComboBox::activated, this, [this] { SBFiltrosClick(); });
+    connect(sbActivaDesactivaProcesos, &QToolButton::clicked, this, [this](bool on) {
+        for (QToolButton* b : PanelFiltro->findChildren<QToolButton*>()) b->setChecked(on);
+        SBFiltrosClick();
+    });
+    connect(sbActivarDesactivarEstados, &QToolButton::clicked, this, [this](bool on) {
+        sbFiltroEstados->setAllChecked(on);
+        SBFiltrosClick();
+    });
+    connect(sbPopUpMenu, &QToolButton::clicked, this, [this] { sbPopUpMenuClick(); });
+}
+
+void TSAT::creaLista() {
+    workshop::ControlesLista c;
+    c.PanelFiltro = PanelFiltro;
+    c.sbFiltroEstados = sbFiltroEstados;
+    c.cbOperarios = cbOperarios;
+    c.cbFiltroOrigen = cbFiltroOrigen;
+    c.eNumeroReparaciones = eNumeroReparaciones;
+    c.eDiasReparaciones = eDiasReparaciones;
+    c.cbAplicarFiltroAvanzado = cbAplicarFiltroAvanzado;
+    c.cbFiltroCliente = cbFiltroCliente;
+    c.cbFiltroEmpresaGarantia = cbFiltroEmpresaGarantia;
+    c.cbFiltroMarca = cbFiltroMarca;
+    c.cbFiltroTipo = cbFiltroTipo;
+    c.cbFiltroModelo = cbFiltroModelo;
+    c.cbFiltroAgencia = cbFiltroAgencia;
+    c.cbFiltroNoGarantia = cbFiltroNoGarantia;
+    c.cbFiltroGarantia = cbFiltroGarantia;
+    c.cbFiltroReclamacion = cbFiltroReclamacion;
+    c.ImgBloqueado = ImgBloqueado;
+    lista_ = new workshop::PanelReparaciones(*DM, c, this);
+    Splitter1->widget(0)->layout()->addWidget(lista_->DBGrid1());
+    connect(lista_, &workshop::PanelReparaciones::reconstruir, this, [this] { SBFiltrosClick(); });
+
+    // The order's pages take the placeholder's place; the advanced filter moves onto theirs.
+    paginas_ = new workshop::TPaginasOrden(*DM, workshop::OperacionesOrdenDM(*DM), workshop::OperacionesLineasDM(*DM));
+    QWidget* pagina = paginas_->widget(workshop::TPaginasOrden::FiltroAvanzado);
+    if (auto* area = qobject_cast<QScrollArea*>(pagina)) pagina = area->widget();
+    if (!pagina->layout()) new QVBoxLayout(pagina);
+    if (auto* rejilla = qobject_cast<QGridLayout*>(pagina->layout())) rejilla->addWidget(filtroAvanzado_, 0, 0);
+    else pagina->layout()->addWidget(filtroAvanzado_);
+    Panel4->layout()->replaceWidget(PageControl1, paginas_);
+    delete PageControl1;
+    PageControl1 = paginas_;
+    workshop::EnlazaEdicionOrden(*this);
+}
+
+void TSAT::CargaCombosPaginas() {
+    if (!paginas_) return;
+    paginas_->CargaComboAgencias();
+    paginas_->CargaComboFormasDePago();
+    paginas_->CargaComboTiposDeAparatos();
+    paginas_->CargaComboEmpresasGarantia();
+    paginas_->CargaComboDepositarios();
+    paginas_->CargaComboMarcas();
+    paginas_->CargaComboModelos();
+    paginas_->CargaComboCondiciones();
+    paginas_->CargaComboOperarios();
+    paginas_->CargaComboOrigenes();
+}
+
+void TSAT::SBFiltrosClick() {
+    ui::guard([this] { refrescaReparaciones(); });
+}
+
+void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
+    auto* f = new QFormLayout(pagina);
+    cbFiltroCliente = combo("cbFiltroCliente");
+    cbFiltroEmpresaGarantia = combo("cbFiltroEmpresaGarantia");
+    cbFiltroMarca = combo("cbFiltroMarca");
+    cbFiltroTipo = combo("cbFiltroTipo");
+    cbFiltroModelo = combo("cbFiltroModelo");
+    cbFiltroAgencia = combo("cbFiltroAgencia");
+    f->addRow("Cliente", cbFiltroCliente);
+    f->addRow(QString::fromUtf8("Empresa Garantía"), cbFiltroEmpresaGarantia);
+    f->addRow("Marca", cbFiltroMarca);
+    f->addRow("Tipo", cbFiltroTipo);
+    f->addRow("Modelo", cbFiltroModelo);
+    f->addRow("Agencia", cbFiltroAgencia);
+    auto* tipos = new QGroupBox(QString::fromUtf8(" Tipo Reparación "));
+    auto* tl = new QHBoxLayout(tipos);
+    cbFiltroNoGarantia = casilla("cbFiltroNoGarantia", QString::fromUtf8("No Garantía"), 1);
+    cbFiltroGarantia = casilla("cbFiltroGarantia", QString::fromUtf8("Garantía"), 2);
+    cbFiltroReclamacion = casilla("cbFiltroReclamacion", QString::fromUtf8("Reclamación"), 3);
+    tl->addWidget(cbFiltroNoGarantia);
+    tl->addWidget(cbFiltroGarantia);
+    tl->addWidget(cbFiltroReclamacion);
+    f->addRow(tipos);
+    lbFiltroFamilias = new QListWidget;
+    lbFiltroFamilias->setObjectName("lbFiltroFamilias");
+    lbFiltroFamilias->setSelectionMode(QAbstractItemView::MultiSelection);
+    f->addRow("Familias de Aparatos", lbFiltroFamilias);
+    cbAplicarFiltroAvanzado = casilla("cbAplicarFiltroAvanzado", "Aplicar Filtro Avanzado");
+    f->addRow(cbAplicarFiltroAvanzado);
+}
+
+void TSAT::CargaFiltroFamilias() {
+    lbFiltroFamilias->clear();
+    lbFiltroFamilias->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Familias));
+}

@@ -1,0 +1,56 @@
+#include "workshop/windows/registration.h"
+
+#include "core/registry/window_factory.h"
+#include "datamodule/areas/repairs.h"
+#include "datamodule/dm.h"
+#include "workshop/editing/order_pages.h"
+#include "workshop/tsat.h"
+#include "workshop/tsat_documents.h"
+#include "workshop/windows/history_deletion.h"
+#include "workshop/windows/cabeceras_empresas.h"
+#include "workshop/windows/models.h"
+#include "workshop/windows/quick_intake.h"
+
+#include <QStatusBar>
+
+namespace workshop {
+
+namespace {
+using registry::FabricaVentanas;
+
+template <class Ventana>
+FabricaVentanas::Abridor abridor(bool refrescaLista) {
+    return [refrescaLista](QWidget* propietario) {
+        if (!DM) return;
+        {
+            Ventana w(*DM, propietario);
+            w.exec();
+        }
+        // The list shows what the window changed.
+        if (auto* sat = qobject_cast<TSAT*>(propietario); sat && refrescaLista) sat->SBFiltrosClick();
+    };
+}
+}  // namespace
+
+void RegistraVentanas() {
+    FabricaVentanas::Registra("TFBorraHistorico", abridor<TFBorraHistorico>(true));
+    FabricaVentanas::Registra("TFGeneraModelos", abridor<TFGeneraModelos>(false));
+    FabricaVentanas::Registra("TFCabecerasEmpresas", [](QWidget* propietario) {
+        abridor<TFCabecerasEmpresas>(false)(propietario);
+        // The reminder of the start-up goes once the company has its name.
+        if (auto* sat = qobject_cast<TSAT*>(propietario); sat && DM && !TFCabecerasEmpresas::SinNombre(*DM))
+            sat->statusBar()->clearMessage();
+    });
+    FabricaVentanas::Registra("TFRegeneracionAparatosClientes", abridor<TFRegeneracionAparatosClientes>(false));
+    FabricaVentanas::Registra("#EntradaRapida", [](QWidget* propietario) {
+        if (auto* sat = qobject_cast<TSAT*>(propietario); sat && sat->paginas())
+            sat->paginas()->setCurrentIndex(TPaginasOrden::Resguardo);
+        abridor<TFReciclado>(true)(propietario);
+    });
+    FabricaVentanas::Registra("#InformeAuxiliares", [](QWidget* propietario) {
+        if (auto* sat = qobject_cast<TSAT*>(propietario))
+            if (DocumentosTSAT* d = DocumentosTSAT::de(*sat)) d->InformesAuxiliares();
+    });
+}
+
+}  // namespace workshop

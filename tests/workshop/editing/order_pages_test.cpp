@@ -1,0 +1,261 @@
+// The order's pages over the data module on the offscreen platform: typing
+// into the bound controls runs the field rules, the grids point the
+// navigator, the combos read their tables when they drop down.
+
+#include "editing_fixture.h"
+#include "common/parameters.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/support/scripted_messages.h"
+#include "workshop/editing/order_commands.h"
+#include "workshop/editing/order_editing.h"
+#include "workshop/editing/order_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using workshop::GridOrden;
+using workshop::TPaginasOrden;
+
+class PaginasTest : public test::EditingTest {
+protected:
+    void SetUp() override {
+        EditingTest::SetUp();
+        Parametros = TipoParametrosDefecto{};
+        Parametros.CalcularNIF = true;
+        exec("INSERT INTO REPARACIONES (NUMERO) VALUES (900100)");
+        exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'TV', 'OLED55')");
+        dm().QRep->open();
+        dm().TReparaciones->open();
+        dm().TReparaciones->applyMasterChange();
+        workshop::OperacionesOrden ops;
+        ops.GetNumero = [this](const QString& n, int& v) { return dm().GetNumero(n, v); };
+        ops.CalculosPresupuesto = [this] { llamadas << "CalculosPresupuesto"; };
+        ops.CalculosReparacion = [this] { llamadas << "CalculosReparacion"; };
+        paginas = std::make_unique<TPaginasOrden>(dm(), ops, workshop::OperacionesLineas{});
+        paginas->resize(1000, 700);
+        paginas->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(paginas.get()));
+    }
+    void TearDown() override {
+        paginas.reset();
+        Parametros = TipoParametrosDefecto{};
+        EditingTest::TearDown();
+    }
+
+    void teclea(const QString& campo, const QString& texto) { test::Teclea(*paginas, campo, texto); }
+
+    std::unique_ptr<TPaginasOrden> paginas;
+};
+
+TEST_F(PaginasTest, TypingRunsTheFieldRulesAndTheOrderIsSaved) {
+    db::Dataset& orden = *dm().TReparaciones;
+    ASSERT_EQ(orden["NUMERO"].asInt(), 900100);
+    orden.edit();
+    teclea("NOMBRE", "GARCIA LOPEZ");
+    teclea("NIF", "12345678");
+    EXPECT_EQ(orden["NIF"].asString(), "12345678-Z");
+    teclea("TELEFONO1", "12");
+    EXPECT_EQ(paginas->control("TELEFONO1")->palette().color(QPalette::Text), QColor(Qt::red));
+    teclea("MODELO", "OLED55");
+    EXPECT_EQ(orden["MARCA"].asString(), "LG");
+    EXPECT_EQ(orden["TIPO_APARATO"].asString(), "TV");
+    teclea("DESCUENTO", "5");
+    EXPECT_EQ(llamadas, QStringList({"CalculosPresupuesto", "CalculosReparacion"}));
+    // The order's save rules run behind the page: a new customer is offered a
+    // card before and after the save.
+    test::ScriptedMessages msgs;
+    for (int i = 0; i < 2; ++i)
+        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este cliente?"),
+                    ui::Result::Cancel);
+    orden.post();
+    EXPECT_EQ(scalar("SELECT NIF FROM REPARACIONES WHERE NUMERO = 900100").asString(), "12345678-Z");
+    EXPECT_EQ(scalar("SELECT MARCA FROM REPARACIONES WHERE NUMERO = 900100").asString(), "LG");
+}
+
+TEST_F(PaginasTest, UnknownModelIsKeptWithItsMessage) {
+    db::Dataset& orden = *dm().TReparaciones;
+    orden.edit();
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Information, workshop::kModeloNoDefinido, ui::Result::Ok);
+    teclea("MODELO", "NADA");
+    EXPECT_EQ(orden["MODELO"].asString(), "NADA");
+    EXPECT_TRUE(orden["MARCA"].isNull());
+}
+
+TEST_F(PaginasTest, GridsPointTheNavigatorAndCombosReadTheirTables) {
+    QList<db::DataSource*> vistos;
+    QObject::connect(paginas.get(), &TPaginasOrden::navegadorCambiado,
+                     [&](db::DataSource* s) { vistos << s; });
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    paginas->grid(GridOrden::LineasReparacion)->setFocus();
+    EXPECT_EQ(paginas->navegador(), dm().dsTLineasReparacion);
+    EXPECT_EQ(paginas->gridNavegador(), GridOrden::LineasReparacion);
+    paginas->control("PESO")->setFocus();
+    EXPECT_EQ(paginas->navegador(), dm().dsTReparaciones);
+    EXPECT_EQ(vistos, (QList<db::DataSource*>{dm().dsTLineasReparacion, dm().dsTReparaciones}));
+    EXPECT_EQ(paginas->campoActivo(), "PESO");
+
+    auto* marca = qobject_cast<QComboBox*>(paginas->control("MARCA"));
+    exec("INSERT INTO MARCAS (MARCA) VALUES ('SONY')");
+    marca->showPopup();
+    marca->hidePopup();
+    EXPECT_EQ(marca->findText("SONY"), 0);
+    exec("INSERT INTO MARCAS (MARCA) VALUES ('AKAI')");
+    marca->showPopup();  // no cache: read again
+    marca->hidePopup();
+    EXPECT_EQ(marca->count(), 2);
+}
+
+TEST_F(PaginasTest, NotesLabelShowsAndHidesTheNotes) {
+    paginas->setCurrentIndex(TPaginasOrden::Condiciones);
+    QWidget* notas = paginas->control("NOTAS");
+    auto* etiqueta = paginas->findChild<QLabel*>("LNotas");
+    ASSERT_NE(etiqueta, nullptr);
+    EXPECT_FALSE(notas->isVisible());
+    QTest::mouseDClick(etiqueta, Qt::LeftButton);
+    EXPECT_TRUE(notas->isVisible());
+    QStringList paginasVistas;
+    for (int i = 0; i < paginas->count(); ++i)
+        paginasVistas << paginas->tabText(i);
+    EXPECT_EQ(paginasVistas, QStringList({"Resguardo", "Condiciones", "Presupuesto", "Reparación", "Facturas",
+                                          "Docs.", "Incid.", "Movimientos", "Cambios Estados",
+                                          "Historial Aparato", "Filtro Avanzado"}));
+}
+
+TEST_F(PaginasTest, NewOrderFromTheReceiptCounterOfThePopup) {
+    exec("UPDATE OR INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('RESGUARDO TALLER', 5) MATCHING (DOCUMENTO)");
+    workshop::EdicionOrden edicion(dm(), *paginas);
+    bool listaPreparada = false;
+    edicion.preparaListaParaAlta = [&] { listaPreparada = true; };
+    QMenu menu;
+    edicion.CargaContadores(menu);
+    QStringList textos;
+    for (QAction* a : menu.actions())
+        textos << a->text();
+    ASSERT_TRUE(textos.contains("RESGUARDO TALLER"));
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    menu.actions().at(int(textos.indexOf("RESGUARDO TALLER")))->trigger();
+    EXPECT_EQ(dm().NombreContadorResguardo, "RESGUARDO TALLER");
+    EXPECT_EQ(dm().TReparaciones->state(), db::DatasetState::Insert);
+    EXPECT_EQ(paginas->currentIndex(), int(TPaginasOrden::Resguardo));
+    EXPECT_TRUE(listaPreparada);
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Confirmation, "Anular los cambios efectuados?", ui::Result::Yes);
+    dm().TReparaciones->cancel();
+}
+
+TEST_F(PaginasTest, DeleteWorksOnTheFocusedGridAndClearingOnTheFocusedField) {
+    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION) VALUES (41, 900100, 'PANTALLA')");
+    dm().TLineasReparacion->open();
+    dm().TLineasReparacion->applyMasterChange();
+    ASSERT_EQ(dm().TLineasReparacion->recordCount(), 1);
+    workshop::EdicionOrden edicion(dm(), *paginas);
+    test::ScriptedMessages msgs;
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    paginas->grid(GridOrden::LineasReparacion)->setFocus();
+    msgs.expect(ui::MessageKind::Confirmation, workshop::kPreguntaEliminar, ui::Result::Yes);
+    EXPECT_TRUE(edicion.EliminaActual());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE ID = 41").asInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 900100").asInt(), 1);
+
+    edicion.puedeBorrar = false;
+    paginas->control("PESO")->setFocus();
+    msgs.expect(ui::MessageKind::Confirmation, workshop::kPreguntaEliminar, ui::Result::Yes);
+    msgs.expect(ui::MessageKind::Information, workshop::kNoAutorizado, ui::Result::Ok);
+    EXPECT_FALSE(edicion.EliminaActual());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 900100").asInt(), 1);
+
+    dm().TReparaciones->edit();
+    (*dm().TReparaciones)["PESO"].setAsString("2.5");
+    dm().TReparaciones->post();
+    edicion.BorraCampoActivo();
+    EXPECT_TRUE((*dm().TReparaciones)["PESO"].isNull());
+    EXPECT_EQ(dm().TReparaciones->state(), db::DatasetState::Edit);
+}
+
+TEST(PersonalizaBotonesProcesos, ImagesInThePanelsOrder) {
+    QWidget panel;
+    QToolButton a(&panel), b(&panel), c(&panel);
+    auto icono = [](QColor color) {
+        QPixmap p(8, 8);
+        p.fill(color);
+        return QIcon(p);
+    };
+    const QList<QIcon> imagenes = {icono(Qt::red), icono(Qt::green)};
+    workshop::PersonalizaBotonesProcesos(&panel, imagenes);
+    EXPECT_EQ(a.icon().cacheKey(), imagenes[0].cacheKey());
+    EXPECT_EQ(b.icon().cacheKey(), imagenes[1].cacheKey());
+    EXPECT_TRUE(c.icon().isNull());
+}
+
+}  // namespace
+
+TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
+    test::ScriptedMessages msgs;
+    ParametrosUsuario.SerieReparacion = "RP";
+    exec("DELETE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'RP'");
+    exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'RP', 41)");
+    exec("UPDATE REPARACIONES SET F_BASE_IMPONIBLE = 100, F_LIQUIDO = 121, G_LIQUIDO = 0, TIPO_IVA = '1', "
+         "TIPO_FACTURACION = 'F', SERIE_FACTURA = 'RP', TIPO_FACTURACION_GARANTIA = 'A' WHERE NUMERO = 900100");
+    db::Dataset& orden = *dm().TReparaciones;
+    orden.refresh();
+    paginas->setCurrentIndex(TPaginasOrden::Facturas);
+    auto* cliente = paginas->findChild<QPushButton*>("sbDocumentoCliente");
+    auto* garantia = paginas->findChild<QPushButton*>("sbDocumentoGarantia");
+    ASSERT_NE(cliente, nullptr);
+    ASSERT_NE(garantia, nullptr);
+    EXPECT_EQ(cliente->text(), QString::fromUtf8("&Generar Documento Cliente"));
+    QTest::mouseClick(cliente, Qt::LeftButton);
+    EXPECT_EQ(orden["FACTURA"].asInt(), 41);
+    EXPECT_EQ(orden["F_FACTURA"].asDate(), QDate::currentDate());
+    // Numbered once; the warranty side has nothing to charge and gets no number.
+    QTest::mouseClick(cliente, Qt::LeftButton);
+    QTest::mouseClick(garantia, Qt::LeftButton);
+    EXPECT_EQ(orden["FACTURA"].asInt(), 41);
+    EXPECT_TRUE(orden["FACTURA_GARANTIA"].isNull());
+    EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'RP'").asInt(),
+              42);
+    EXPECT_EQ(msgs.count(), 0);
+
+    // The billing kind is F, A or both; a number wants its date.
+    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("Sólo puede se A o F"), ui::Result::Ok);
+    teclea("TIPO_FACTURACION", "X");
+    teclea("TIPO_FACTURACION", "FA");
+    teclea("TIPO_FACTURACION", "F");
+    orden["F_FACTURA"].clear();
+    msgs.expect(ui::MessageKind::Notice, "Fecha factura no establecida.", ui::Result::Ok);
+    teclea("FACTURA", "41");
+    EXPECT_EQ(msgs.count(), 2);
+    orden["F_FACTURA"].setAsDate(QDate::currentDate());
+
+    // Saved, the order has its invoice, closed, with its line and totals.
+    DB_ASSERT_NO_THROW(orden.post());
+    EXPECT_EQ(scalar("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 41").asDouble(), 121);
+    EXPECT_TRUE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 41").asBool());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE REPARACION = 900100").asInt(), 1);
+
+    // The warranty delivery note invoiced from the sales side shows "(FACTURADO)".
+    auto* facturado = paginas->findChild<QLabel*>("LFacturadoGarantia");
+    ASSERT_NE(facturado, nullptr);
+    EXPECT_TRUE(facturado->isHidden());
+    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, FACTURADA) VALUES (77, TRUE)");
+    exec("UPDATE REPARACIONES SET FACTURA_GARANTIA = 77 WHERE NUMERO = 900100");
+    orden.refresh();
+    paginas->OrdenActualCambiada();
+    paginas->setCurrentIndex(TPaginasOrden::Facturas);
+    EXPECT_TRUE(facturado->isVisible());
+    EXPECT_FALSE(paginas->findChild<QLabel*>("LFacturado")->isVisible());
+}
