@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+using namespace backup;
+
 namespace {
 
 // Run from cron there is no screen: messages go to standard error (which

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+using namespace converter;
+
 int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);

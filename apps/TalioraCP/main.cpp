@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+using namespace accounting_link;
+
 int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "accounting_link/contaplus_files.h"
 
+namespace accounting_link {
+
 using files::DbfField;
 using files::DbfRecord;
 
@@ -65,3 +67,5 @@ DbfRecord RegistroSubcuenta(const SubcuentaEnlace& s) {
         .set("CODPOSTAL", s.CodPostal);
     return r;
 }
+
+}  // namespace accounting_link

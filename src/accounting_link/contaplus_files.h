@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+namespace accounting_link {
+
 // Every journal field the link writes, with the accounting program's own
 // widths; the export requires these in the file it is given.
 const QList<files::DbfField>& CamposXDiario();
@@ -27,3 +29,5 @@ struct SubcuentaEnlace {
 };
 
 files::DbfRecord RegistroSubcuenta(const SubcuentaEnlace& s);
+
+}  // namespace accounting_link

@@ -2,6 +2,8 @@
 
 #include "platform/files/dbf_table.h"
 
+namespace accounting_link {
+
 void ModeloDbf::vacia() {
     beginResetModel();
     fichero_.clear();
@@ -53,3 +55,5 @@ QVariant ModeloDbf::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal) return section < campos_.size() ? campos_[section] : QVariant();
     return section + 1;
 }
+
+}  // namespace accounting_link

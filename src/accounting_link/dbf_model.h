@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+namespace accounting_link {
+
 class ModeloDbf : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ private:
     QVector<char> tipos_;
     QVector<QStringList> filas_;
 };
+
+}  // namespace accounting_link

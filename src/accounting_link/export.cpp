@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+namespace accounting_link {
+
 using files::DbfTable;
 using files::FileError;
 
@@ -179,3 +181,5 @@ void ExportacionContaPlus::ExportaCompras(const TipoParametrosEnlace& p, const P
         if (progreso) progreso(++hechas, int(facturas.size()));
     }
 }
+
+}  // namespace accounting_link

@@ -16,6 +16,8 @@ namespace files {
 class DbfTable;
 }
 
+namespace accounting_link {
+
 // The sales and purchase invoices of the ranges of `p`: numbers between
 // the first and last number and series between the first and last series,
 // both inclusive and independent of each other. The VAT sub-account and,
@@ -49,3 +51,5 @@ private:
     db::Connection& c_;
     int asiento_ = 0;
 };
+
+}  // namespace accounting_link

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace accounting_link {
+
 qint64 RedondeoEntero(double x) {
     // nearbyint rounds ties to even in the default rounding mode.
     return qint64(std::nearbyint(x + 0.0000001));
@@ -177,3 +179,5 @@ std::vector<LineaDiario> AsientoCompra(const FacturaCompraEnlace& f, int asiento
     }
     return lineas;
 }
+
+}  // namespace accounting_link

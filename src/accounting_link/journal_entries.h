@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace accounting_link {
+
 // Pesetas per euro, the fixed conversion rate.
 inline constexpr double kPesetasPorEuro = 166.386;
 
@@ -89,3 +91,5 @@ std::vector<LineaDiario> AsientoVenta(const FacturaVentaEnlace& f, int asiento, 
 // import expects, so the payment of such an invoice differs from the
 // supplier line.
 std::vector<LineaDiario> AsientoCompra(const FacturaCompraEnlace& f, int asiento, const CuentasEspeciales& c);
+
+}  // namespace accounting_link

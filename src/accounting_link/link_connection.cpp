@@ -2,6 +2,8 @@
 
 #include "common/admin_connection.h"
 
+namespace accounting_link {
+
 db::ConnectionParams ParametrosConexionEnlace(const TipoParametrosEnlace& p) {
     db::ConnectionParams c;
     c.server = p.Servidor.trimmed();
@@ -18,3 +20,5 @@ std::unique_ptr<db::Connection> ConectaEnlace(const TipoParametrosEnlace& p) {
     AbreComoAdministrador(*c, ParametrosConexionEnlace(p));
     return c;
 }
+
+}  // namespace accounting_link

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace accounting_link {
+
 // Server and file of `p`, user "sysdba", its password, UTF8 (port 3050
 // unless the server names its own, "host/port").
 db::ConnectionParams ParametrosConexionEnlace(const TipoParametrosEnlace& p);
@@ -15,3 +17,5 @@ db::ConnectionParams ParametrosConexionEnlace(const TipoParametrosEnlace& p);
 // Opens with the password of the settings file and, when that fails, with
 // the fallback administrator password; the second failure is thrown.
 std::unique_ptr<db::Connection> ConectaEnlace(const TipoParametrosEnlace& p);
+
+}  // namespace accounting_link

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace accounting_link {
+
 TipoParametrosEnlace ParametrosEnlace;
 
 namespace {
@@ -83,3 +85,5 @@ QString RutaFicheroEnlace(const QString& fichero) {
     if (fichero.isEmpty() || QFileInfo(fichero).isAbsolute()) return fichero;
     return QDir(GetDirectorioPrograma()).absoluteFilePath(fichero);
 }
+
+}  // namespace accounting_link

@@ -13,6 +13,8 @@ namespace db {
 class Connection;
 }
 
+namespace accounting_link {
+
 struct TipoParametrosEnlace {
     QString Servidor;
     QString Database;
@@ -50,3 +52,5 @@ extern TipoParametrosEnlace ParametrosEnlace;
 // A file of the settings as the link opens it: a name without folder
 // (the defaults) lies in the program folder.
 QString RutaFicheroEnlace(const QString& fichero);
+
+}  // namespace accounting_link

@@ -26,6 +26,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace accounting_link {
+
 namespace {
 
 QLineEdit* edit(QWidget* parent, const char* nombre, int ancho) {
@@ -305,3 +307,5 @@ void TFMain::closeEvent(QCloseEvent* e) {
     });
     e->accept();
 }
+
+}  // namespace accounting_link

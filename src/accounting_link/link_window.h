@@ -15,11 +15,15 @@ class QLineEdit;
 class QProgressBar;
 class QTableView;
 class QTabWidget;
-class ModeloDbf;
 
 namespace db {
 class Connection;
 }
+
+namespace accounting_link {
+
+class ModeloDbf;
+
 
 class TFMain : public QMainWindow {
     Q_OBJECT
@@ -71,3 +75,5 @@ private:
     ModeloDbf* mDiario_;
     ModeloDbf* mSubcuentas_;
 };
+
+}  // namespace accounting_link

@@ -12,6 +12,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+using namespace accounting_link;
+
 namespace {
 
 using test::EnlaceTest;

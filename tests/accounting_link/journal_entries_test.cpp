@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace accounting_link;
+
 namespace {
 
 const CuentasEspeciales kCuentas{"6650000", "5700000", "4750001", "4750002"};

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace accounting_link;
+
 namespace test {
 
 // The python-dbf notation of a field list ("ASIEN N(6,0); FECHA D; ...").

@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+using namespace accounting_link;
+
 namespace {
 
 using test::EnlaceTest;

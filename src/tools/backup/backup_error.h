@@ -4,7 +4,11 @@
 
 #include "platform/base/error.h"
 
+namespace backup {
+
 class BackupError : public base::Error {
 public:
     using base::Error::Error;
 };
+
+}  // namespace backup

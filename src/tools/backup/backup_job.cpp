@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace backup {
+
 namespace {
 
 const QString kSufijoRestaurando = QStringLiteral(".restaurando");
@@ -236,3 +238,5 @@ Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, c
     }
     return {ResultadoRestauracion::Restaurada, {}};
 }
+
+}  // namespace backup

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+namespace backup {
 
 // "Plevin-" + the moment as "dd-mm-yyyy-hh.nn.ss" + ".fbk".
 QString NombreBackup(const QDateTime& momento);
@@ -69,3 +70,5 @@ struct Restauracion {
 // its place. On any failure the current file stays where it was.
 Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, const QString& password,
                            const db::Services::Progress& progress = {});
+
+}  // namespace backup

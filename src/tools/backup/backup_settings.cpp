@@ -4,6 +4,8 @@
 #include "common/program_files.h"
 #include "platform/files/ini_file.h"
 
+namespace backup {
+
 namespace {
 const QString kSeccion = QStringLiteral("BACKUP");
 }
@@ -54,3 +56,5 @@ QString GetPassword() {
     conexion.CargaDatosDatabase(o);
     return conexion.SysdbaPassword;
 }
+
+}  // namespace backup

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTime>
 
+namespace backup {
+
 struct ConfiguracionBackup {
     QString servidor;    // BrenvoFB.INI SERVIDOR; empty: the embedded engine
     QString fichero;     // FBBackup.INI FICHERO, else BrenvoFB.INI FICHERO
@@ -27,3 +29,5 @@ QString GetPassword();
 // HORA as written ("23:00:00"); an unreadable text gives 23:00:00.
 QTime LeeHora(const QString& text);
 QString EscribeHora(const QTime& t);
+
+}  // namespace backup

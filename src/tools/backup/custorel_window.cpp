@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace backup {
+
 namespace {
 
 enum Panel { Fecha, Reloj, RotuloInicio, Inicio, RotuloFinal, Final, Mensaje };
@@ -235,3 +237,5 @@ void TFCustorel::closeEvent(QCloseEvent* e) {
     GuardaConfiguracion();
     e->accept();
 }
+
+}  // namespace backup

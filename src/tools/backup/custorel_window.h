@@ -16,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 
+namespace backup {
+
 class TFCustorel : public QMainWindow {
     Q_OBJECT
 public:
@@ -64,3 +66,5 @@ private:
     QList<QLabel*> panels_;
     QTimer reloj_;
 };
+
+}  // namespace backup

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStringList>
 
+namespace backup {
+
 namespace {
 
 QString shellQuote(const QString& s) {
@@ -91,3 +93,5 @@ TareaProgramada LeeTarea() {
         return {};
     }
 }
+
+}  // namespace backup

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+namespace backup {
+
 inline const QString kMarcaTarea = QStringLiteral("# Custorel");
 
 // The command of the task, each part quoted for the shell and "%" escaped
@@ -33,3 +35,5 @@ struct TareaProgramada {
 TareaProgramada BuscaTarea(const QString& crontab);
 // Our line in the user's crontab; none when crontab cannot be read.
 TareaProgramada LeeTarea();
+
+}  // namespace backup

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+namespace converter {
+
 namespace {
 
 using files::ParadoxType;
@@ -121,3 +123,5 @@ ValorDestino ConvierteValor(ParadoxType origen, const QVariant& valor, db::Type 
     }
     return valor.isNull() ? omite() : asigna(db::Value(valor.toByteArray()));
 }
+
+}  // namespace converter

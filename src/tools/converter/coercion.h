@@ -7,6 +7,8 @@
 
 #include <QVariant>
 
+namespace converter {
+
 // What the record copy does with a target column.
 struct ValorDestino {
     enum class Accion {
@@ -34,3 +36,5 @@ public:
 // every other type as they are.
 ValorDestino ConvierteValor(files::ParadoxType origen, const QVariant& valor, db::Type destino,
                             bool destinoGenerado);
+
+}  // namespace converter

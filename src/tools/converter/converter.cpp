@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 
+namespace converter {
+
 using files::ParadoxTable;
 
 namespace {
@@ -455,3 +457,5 @@ void Conversor::ArregloIRISCasio() {
     q.close();
     guarda.commit();
 }
+
+}  // namespace converter

@@ -23,6 +23,8 @@ namespace files {
 class ParadoxTable;
 }
 
+namespace converter {
+
 class Conversor : public QObject {
     Q_OBJECT
 public:
@@ -108,3 +110,5 @@ private:
     QSet<QString> repetidas_;
     QString carpetaRevisada_;
 };
+
+}  // namespace converter

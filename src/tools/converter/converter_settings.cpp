@@ -4,6 +4,8 @@
 #include "common/suite_settings.h"
 #include "platform/files/ini_file.h"
 
+namespace converter {
+
 AjustesLoravan AjustesLoravan::Carga(const QString& fichero) {
     files::IniFile ini(fichero);
     AjustesLoravan a;
@@ -34,3 +36,5 @@ db::ConnectionParams AjustesLoravan::Conexion(const QString& fichero) const {
     p.charset = "UTF8";
     return p;
 }
+
+}  // namespace converter

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+namespace converter {
+
 struct AjustesLoravan {
     QString servidor = QStringLiteral("127.0.0.1");
     QString usuario = QStringLiteral("sysdba");
@@ -23,3 +25,5 @@ struct AjustesLoravan {
     // The connection to `fichero` as these settings say.
     db::ConnectionParams Conexion(const QString& fichero) const;
 };
+
+}  // namespace converter

@@ -28,6 +28,8 @@
 #include <thread>
 #include <utility>
 
+namespace converter {
+
 namespace {
 
 const QString kVacio = QStringLiteral("<vacío>");
@@ -329,3 +331,5 @@ void TMain::closeEvent(QCloseEvent* event) {
     }
     QWidget::closeEvent(event);
 }
+
+}  // namespace converter

@@ -22,6 +22,8 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
+namespace converter {
+
 class TMain : public QWidget {
     Q_OBJECT
 public:
@@ -78,3 +80,5 @@ private:
     bool ejecutaAqui_ = false;  // the next operation runs on the window thread
     bool cerrarAlTerminar_ = false;
 };
+
+}  // namespace converter

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace converter {
+
 namespace {
 
 enum class Tipo { Texto, Entero, Logico, LogicoNegado };
@@ -253,3 +255,5 @@ QStringList PasaParametros(db::Connection& c, db::Transaction& t, const Ficheros
     lineas << QString("Opciones del usuario %1: %2 valores pasados").arg(u.Usuario).arg(deUsuario.size());
     return lineas;
 }
+
+}  // namespace converter

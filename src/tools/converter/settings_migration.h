@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace converter {
+
 struct FicherosParametros {
     QString general;           // "BRENVO2011.INI" of the old program's folder
     QString orsina;            // the fault-finding program's settings, beside the converter ("Orsina.INI")
@@ -32,3 +34,5 @@ struct FicherosParametros {
 // for the log. db::Error or files::FileError when a statement or the folder
 // of PDF copies fails.
 QStringList PasaParametros(db::Connection& c, db::Transaction& t, const FicherosParametros& f);
+
+}  // namespace converter

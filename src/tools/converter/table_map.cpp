@@ -2,6 +2,8 @@
 
 #include "platform/files/paradox_table.h"
 
+namespace converter {
+
 namespace {
 
 struct Fila {
@@ -238,3 +240,5 @@ QString GeneradorDelMapa(const QString& destino) {
             return QString::fromLatin1(f.generador);
     return {};
 }
+
+}  // namespace converter

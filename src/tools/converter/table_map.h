@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace converter {
+
 // One row of the import, in order.
 struct FilaMapa {
     QString origen;      // Paradox table, without extension
@@ -39,3 +41,5 @@ QStringList TablasActualesDeReparacion(const QString& carpeta);
 
 // The generator a map row names for the target, or empty.
 QString GeneradorDelMapa(const QString& destino);
+
+}  // namespace converter

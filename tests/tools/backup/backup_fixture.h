@@ -13,6 +13,8 @@
 
 #include <QDir>
 
+using namespace backup;
+
 namespace test {
 
 class BackupFixture : public DatabaseTest {

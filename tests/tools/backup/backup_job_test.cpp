@@ -16,6 +16,8 @@
 
 #include <functional>
 
+using namespace backup;
+
 namespace {
 
 using BackupJobTest = test::BackupFixture;

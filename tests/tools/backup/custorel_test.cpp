@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
+using namespace backup;
+
 namespace {
 
 QByteArray readFile(const QString& path) {

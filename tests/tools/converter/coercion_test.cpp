@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTime>
 
+using namespace converter;
+
 namespace {
 
 using files::ParadoxType;

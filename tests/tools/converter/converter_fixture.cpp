@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+using namespace converter;
+
 namespace test {
 
 void ConverterTest::SetUp() {

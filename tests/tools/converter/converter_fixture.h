@@ -16,6 +16,8 @@
 #include <initializer_list>
 #include <string>
 
+using namespace converter;
+
 namespace test {
 
 class ConverterTest : public DatabaseTest {

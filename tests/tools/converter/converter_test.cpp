@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTime>
 
+using namespace converter;
+
 namespace {
 
 using namespace test;

@@ -16,6 +16,8 @@
 
 #include <atomic>
 
+using namespace converter;
+
 namespace {
 
 using namespace test;

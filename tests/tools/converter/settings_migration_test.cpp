@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace converter;
+
 namespace {
 
 class SettingsMigration : public test::DatabaseTest {

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+using namespace converter;
+
 namespace {
 
 TEST(TableMap, RowsTargetsEmptyingAndGenerators) {
