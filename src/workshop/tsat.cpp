@@ -1,5 +1,5 @@
 #include "workshop/tsat.h"
-#include "workshop/windows/cabeceras_empresas.h"
+#include "workshop/windows/company_headers.h"
 #include "workshop/process_buttons.h"
 
 #include "core/output/template_chooser.h"

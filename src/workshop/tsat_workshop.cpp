@@ -27,7 +27,7 @@
 #include "workshop/repair_panel.h"
 #include "workshop/tsat_documents.h"
 #include "workshop/tsat_editing.h"
-#include "workshop/tsat_entradas.h"
+#include "workshop/tsat_openers.h"
 
 #include <QAction>
 #include <QApplication>

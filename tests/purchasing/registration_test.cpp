@@ -3,7 +3,7 @@
 
 #include "core/registry/window_factory.h"
 #include "purchasing/article_lookup.h"
-#include "purchasing/registro_ventanas.h"
+#include "purchasing/registration.h"
 
 #include "platform/db/query.h"
 #include "platform/ui/support/scripted_messages.h"

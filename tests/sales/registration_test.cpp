@@ -6,7 +6,7 @@
 #include "core/registry/window_factory.h"
 #include "sales/delivery_address_search.h"
 #include "sales/order_delivery_notes.h"
-#include "sales/registro_ventanas.h"
+#include "sales/registration.h"
 
 #include "platform/db/query.h"
 #include "support/database_fixture.h"

@@ -7,7 +7,7 @@
 #include "workshop/tsat.h"
 #include "workshop/tsat_documents.h"
 #include "workshop/windows/history_deletion.h"
-#include "workshop/windows/cabeceras_empresas.h"
+#include "workshop/windows/company_headers.h"
 #include "workshop/windows/models.h"
 #include "workshop/windows/quick_intake.h"
 

@@ -19,7 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
-#include "notify/windows/registro_ventanas.h"
+#include "notify/windows/registration.h"
 #include "workshop/windows/registration.h"
 #include "workshop/repair_panel.h"
 #include "workshop/tsat.h"

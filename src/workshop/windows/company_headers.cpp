@@ -1,4 +1,4 @@
-#include "workshop/windows/cabeceras_empresas.h"
+#include "workshop/windows/company_headers.h"
 
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"

@@ -1,4 +1,4 @@
-#include "workshop/tsat_entradas.h"
+#include "workshop/tsat_openers.h"
 
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"

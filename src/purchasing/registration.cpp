@@ -1,4 +1,4 @@
-#include "purchasing/registro_ventanas.h"
+#include "purchasing/registration.h"
 
 #include "core/registry/window_factory.h"
 #include "purchasing/article_lookup.h"

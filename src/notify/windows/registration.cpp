@@ -1,4 +1,4 @@
-#include "notify/windows/registro_ventanas.h"
+#include "notify/windows/registration.h"
 
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"

@@ -1,4 +1,4 @@
-#include "sales/registro_ventanas.h"
+#include "sales/registration.h"
 
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
