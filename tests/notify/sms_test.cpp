@@ -16,7 +16,6 @@ using namespace sms;
 
 namespace {
 
-using namespace notify;
 
 class SmsTest : public ::testing::Test {
 protected:

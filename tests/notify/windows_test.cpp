@@ -31,6 +31,7 @@
 namespace {
 
 using namespace notify;
+using namespace sms;
 
 class VentanasTest : public test::DatabaseTest {
 protected:
