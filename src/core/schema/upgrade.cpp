@@ -31,7 +31,7 @@ int readVersion(db::Connection& conn, db::Transaction* t = nullptr) {
 }
 
 // Another workstation moved the version while this one was between two
-// steps: it is upgrading now, so this run ends.
+// steps: it is upgrading now; this run waits for it and goes on after it.
 struct TakenOver {};
 
 // The commit of a step's work failed (its deferred data definition, such as
@@ -318,19 +318,30 @@ UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options
     versionAtStart(conn);
     VersionLock lock(conn);
     report.versionFound = lock.acquire();
+    int found = report.versionFound;
     Runner runner(conn, lock, report);
     try {
-        std::vector<const Step*> chosen;
-        for (const Step& step : all) {
-            if (step.number > options.lastStep) break;
-            if (stepChosen(step.number, report.versionFound)) chosen.push_back(&step);
+        for (;;) {
+            std::vector<const Step*> chosen;
+            for (const Step& step : all) {
+                if (step.number > options.lastStep) break;
+                if (stepChosen(step.number, found)) chosen.push_back(&step);
+            }
+            try {
+                for (const Step* step : chosen) {
+                    if (options.onStep) options.onStep(step->number, int(report.stepsRun.size()), int(chosen.size()));
+                    report.stepsRun.push_back(step->number);
+                    runner.run(*step);
+                }
+                break;
+            } catch (const TakenOver&) {
+                // Another workstation took the row between two steps (the
+                // last one is committed): wait for it, then go on from the
+                // version it leaves, so this start still ends upgraded.
+                lock.release();
+                found = lock.acquire();
+            }
         }
-        for (const Step* step : chosen) {
-            if (options.onStep) options.onStep(step->number, int(report.stepsRun.size()), int(chosen.size()));
-            report.stepsRun.push_back(step->number);
-            runner.run(*step);
-        }
-    } catch (const TakenOver&) {
     } catch (...) {
         lock.release();
         throw;

@@ -455,7 +455,7 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     EXPECT_TRUE(waiting.readAllStandardOutput().contains("71 pasos"));
     EXPECT_EQ(version(), 74);
 
-    // Two processes at once on a fresh version-1 copy: one runs the steps.
+    // Two processes at once on a fresh version-1 copy.
     conn().close();
     test::copyTemplate("v1", databaseFile());
     QProcess a, b;
@@ -466,8 +466,14 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     const QString outA = a.readAllStandardOutput(), outB = b.readAllStandardOutput();
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-    EXPECT_TRUE((outA.contains("71 pasos") && outB.contains(" 0 pasos")) ||
-                (outB.contains("71 pasos") && outA.contains(" 0 pasos")))
+    // Usually one runs every step; if the other takes the row between two
+    // steps, the first waits for it and goes on: each step runs once, and
+    // both end on the current version.
+    auto pasos = [](const QString& out) {
+        const QRegularExpressionMatch m = QRegularExpression("(\\d+) pasos, versión 74").match(out);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    EXPECT_TRUE(pasos(outA) >= 0 && pasos(outB) >= 0 && pasos(outA) + pasos(outB) == 71)
         << outA.toStdString() << " / " << outB.toStdString();
     conn().open();
     EXPECT_EQ(version(), 74);
