@@ -1,6 +1,6 @@
 #include "pos/data_module.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "common/password_hash.h"
 #include "common/admin_connection.h"
 #include "pos/money.h"

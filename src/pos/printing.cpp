@@ -51,7 +51,7 @@ report::PreparedReport PreparaDocumento(TDM& dm, const QString& fichero) {
     auto cabecera = filas(c, "SELECT * FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
                           factura);
     // The lines as the grid shows them, VAT-inclusive values included.
-    salida::FuenteDataset lin(dm.TLin);
+    output::FuenteDataset lin(dm.TLin);
     const TotalesTiquet t = dm.qTotales();
     report::RowsSource totales({"SumBruto", "SumImporte", "SumDescuento", "SumBrutoIVA", "SumImporteIVA",
                                 "SumDescuentoIVA"},

@@ -7,7 +7,7 @@
 #include "datamodule/rules/document_totals.h"
 #include "datamodule/rules/line_families.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/tax.h"
 
 namespace {

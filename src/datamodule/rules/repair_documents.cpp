@@ -10,7 +10,7 @@
 #include "datamodule/rules/document_totals.h"
 #include "datamodule/rules/line_families.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "platform/ui/messages.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"

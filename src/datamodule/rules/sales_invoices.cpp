@@ -9,8 +9,8 @@
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 
-#include "common/parametros.h"
-#include "core/startup/restricciones.h"
+#include "common/parameters.h"
+#include "core/startup/restrictions.h"
 #include "core/utils/money.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"

@@ -4,7 +4,7 @@
 
 #include "repairs_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "core/utils/regional.h"
 #include "datamodule/areas/sales.h"
 

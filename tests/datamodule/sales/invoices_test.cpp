@@ -5,8 +5,8 @@
 
 #include "sales_fixture.h"
 
-#include "common/parametros.h"
-#include "core/startup/restricciones.h"
+#include "common/parameters.h"
+#include "core/startup/restrictions.h"
 
 #include <gtest/gtest.h>
 

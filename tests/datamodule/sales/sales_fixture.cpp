@@ -1,7 +1,7 @@
 #include "sales_fixture.h"
 
-#include "common/parametros.h"
-#include "core/startup/restricciones.h"
+#include "common/parameters.h"
+#include "core/startup/restrictions.h"
 #include "core/utils/regional.h"
 
 namespace test {

@@ -1,6 +1,6 @@
 #include "pos/support/till_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "pos/settings.h"
 #include "platform/db/query.h"
 
