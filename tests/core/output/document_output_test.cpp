@@ -187,7 +187,7 @@ TEST_F(OutputTest, ARepairsDeliveryNoteShowsItsLinesTotalsDueDatesAndLegalText)
          "VALUES (GEN_ID(LINEAS_ALBARANES_ID_GEN, 1), 7, :D, 100, 98, 1523)",
          {{"D", QString("Reparación Nº 1523")}});
     ImprimeDocumento("Ventas\\Albaranes\\", "Standard", "WHERE (!ALBARAN = :Albaran)", -1, {7}, {tsiPDF}, {});
-    const QString pdf = salida::SalidaDocumentos::instancia().rutaPdf();
+    const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
     const QString text = test::pdfText(pdf);
     EXPECT_TRUE(text.contains(QString::fromUtf8("ALBARÁN")));
