@@ -5,7 +5,7 @@
 //   bench_tpv BASE [--veces N]
 // BASE: a current database prepared by bench/pos/run.
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "pos/data_module.h"
 #include "pos/main_window.h"
 #include "pos/printing.h"

@@ -6,7 +6,7 @@
 //   bench_factura BASE [--server HOST/PORT --password PW] [--lines N]
 // BASE: a current database prepared by bench/sales/run.
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
 #include "platform/db/connection.h"

@@ -1,6 +1,6 @@
 #include "pos/customer_window.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "pos/data_module.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"

@@ -1,8 +1,8 @@
 #include "pos/main_window.h"
 
 #include "common/login_dialog.h"
-#include "common/parametros.h"
-#include "core/startup/actualizacion.h"
+#include "common/parameters.h"
+#include "core/startup/update_check.h"
 #include "core/startup/version.h"
 #include "pos/change_window.h"
 #include "pos/customer_window.h"

@@ -7,10 +7,10 @@
 
 #include "pos/support/till_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "common/password_hash.h"
 #include "common/support/settings_env.h"
-#include "core/startup/support/arranque_fixture.h"
+#include "core/startup/support/startup_fixture.h"
 #include "platform/report/support/read_back.h"
 #include "platform/report/render.h"
 #include "pos/change_window.h"

@@ -3,7 +3,7 @@
 
 #include "pos/support/till_fixture.h"
 
-#include "common/parametros.h"
+#include "common/parameters.h"
 #include "pos/customer_window.h"
 #include "pos/settings.h"
 #include "pos/settings_window.h"
