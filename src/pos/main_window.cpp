@@ -10,6 +10,7 @@
 #include "pos/printing.h"
 #include "pos/settings.h"
 #include "pos/settings_window.h"
+#include "pos/touch_panels.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_condition.h"
@@ -245,6 +246,19 @@ void TMain::construye() {
     connect(botonBusca, &QPushButton::clicked, this, [this] { ui::guard([this] { CargaArticulosBusqueda(2); }); });
     connect(ebBusqueda, &QLineEdit::editingFinished, this, [this] { ui::guard([this] { CargaArticulosBusqueda(2); }); });
     medio->addLayout(busca);
+    // Both hidden until asked for; the keyboard types into the focused control.
+    TouchKeyboard1 = new TecladoTactil(centro);
+    TouchKeyboard1->setMinimumHeight(200);
+    TouchKeyboard1->hide();
+    medio->addWidget(TouchKeyboard1);
+    PanelCalculadora = new Calculadora(centro);
+    PanelCalculadora->setMinimumHeight(240);
+    PanelCalculadora->hide();
+    medio->addWidget(PanelCalculadora);
+    connect(acMostrarTeclado, &QAction::triggered, this,
+            [this] { TouchKeyboard1->setVisible(!TouchKeyboard1->isVisible()); });
+    connect(acMostrarCalculadora, &QAction::triggered, this,
+            [this] { PanelCalculadora->setVisible(!PanelCalculadora->isVisible()); });
     fila->addLayout(medio, 2);
 
     auto* derecha = new QVBoxLayout;
@@ -362,7 +376,6 @@ void TMain::construye() {
     derecha->addLayout(abajo);
     fila->addLayout(derecha, 3);
 
-    PanelCalculadora = nullptr;
     setCentralWidget(centro);
 }
 
@@ -565,6 +578,7 @@ void TMain::CargaArticulosBusqueda(int CampoOrigen) {
     q.setParam("P", patron);
     q.execute();
     cargaItemsProductos(q);
+    TouchKeyboard1->hide();
     if (CampoOrigen == 2) grLineas->setFocus();
     if (CampoOrigen != 2 && ilbProductos->count() == 1) CargaArticulo(ilbProductos->item(0)->data(Qt::UserRole).toString());
 }

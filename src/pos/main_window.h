@@ -29,6 +29,9 @@ class DatasetModel;
 
 namespace pos {
 
+class Calculadora;
+class TecladoTactil;
+
 // Columns of the product list for its width (183 pixels each).
 int ColumnasProductos(int ancho);
 
@@ -59,7 +62,8 @@ public:
     QLabel* LTiquet;
     QLabel* LUsuario;
     QLabel* LTerminal;
-    QWidget* PanelCalculadora;
+    Calculadora* PanelCalculadora;
+    TecladoTactil* TouchKeyboard1;
     QMenu* pmEstilos;
 
     bool acLoginExecute();

@@ -18,6 +18,7 @@
 #include "pos/printing.h"
 #include "pos/settings.h"
 #include "pos/settings_window.h"
+#include "pos/touch_panels.h"
 #include "common/login_dialog.h"
 #include "platform/db/query.h"
 #include "platform/os/paths.h"
@@ -295,6 +296,34 @@ TEST_F(TillWindow, TheDrawerIsLoggedAlsoWhenItsTemplateIsMissing) {
     EXPECT_TRUE(impresos_.isEmpty());
     EXPECT_EQ(scalar("SELECT MOTIVO FROM APERTURAS_CAJON").asString(), QString::fromUtf8("Botón Apertura de Cajon"));
     EXPECT_EQ(numero("SELECT COUNT(*) FROM APERTURAS_CAJON"), 1);
+}
+
+TEST_F(TillWindow, OnScreenKeyboardAndCalculator) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1"));
+    EXPECT_FALSE(main_->TouchKeyboard1->isVisible());
+    main_->acMostrarTeclado->trigger();
+    ASSERT_TRUE(main_->TouchKeyboard1->isVisible());
+    // It types where the focus is; the search then hides it.
+    main_->ebBusqueda->setFocus();
+    for (const char* t : {"P", "I", "L"}) QTest::mouseClick(main_->TouchKeyboard1->tecla(t), Qt::LeftButton);
+    EXPECT_EQ(main_->ebBusqueda->text(), "PIL");
+    QTest::mouseClick(main_->TouchKeyboard1->tecla(QString::fromUtf8("←")), Qt::LeftButton);
+    EXPECT_EQ(main_->ebBusqueda->text(), "PI");
+    QTest::mouseClick(main_->findChild<QPushButton*>("btnBusqueda"), Qt::LeftButton);
+    EXPECT_FALSE(main_->TouchKeyboard1->isVisible());
+    ASSERT_EQ(main_->ilbProductos->count(), 1);
+    EXPECT_TRUE(main_->ilbProductos->item(0)->text().startsWith("A4"));
+
+    main_->acMostrarCalculadora->trigger();
+    ASSERT_TRUE(main_->PanelCalculadora->isVisible());
+    pos::Calculadora* c = main_->PanelCalculadora;
+    for (const char* t : {"1", "2", ".", "5", "*", "3", "="}) QTest::mouseClick(c->tecla(t), Qt::LeftButton);
+    EXPECT_EQ(c->visor(), "37,50");
+    for (const char* t : {"/", "7", "="}) QTest::mouseClick(c->tecla(t), Qt::LeftButton);
+    EXPECT_EQ(c->visor(), "5,36") << "two decimals";
+    QTest::mouseClick(c->tecla("C"), Qt::LeftButton);
+    EXPECT_EQ(c->visor(), "0,00");
 }
 
 TEST_F(TillWindow, ChangeWindowKeys) {
