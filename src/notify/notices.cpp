@@ -119,7 +119,7 @@ QString TextoAviso(Medio m, const QString& plantilla, const db::Params& orden)
 {
     QString t = plantilla;
     if (m == Medio::SMS) t.remove('\n').remove('\r');
-    return utils::SustituyeCampos(t, orden);
+    return mail::SustituyeCampos(t, orden);
 }
 
 QStringList PlantillasAviso(db::Connection& conn, OrigenAviso o, int tag, Medio m)
@@ -202,7 +202,7 @@ AvisosReparacion::AvisosReparacion(TDM& dm, ServiciosAviso servicios)
     if (!servicios_.enviaCorreo)
         servicios_.enviaCorreo = [](const QString& de, const QString& para, const QString& asunto,
                                     const QString& mensaje, const QString& respuesta) {
-            return utils::EnviaCorreo(de, para, asunto, {}, mensaje, respuesta);
+            return mail::EnviaCorreo(de, para, asunto, {}, mensaje, respuesta);
         };
 }
 

@@ -69,7 +69,7 @@ Aviso AvisoDestinatario(db::Connection& conn, const db::Params& orden, Medio m, 
 struct ServiciosAviso {
     // Sends one SMS, silently; throws ErrorSMS. Default: the gateway of the settings.
     std::function<void(const QString& texto, const QString& telefono)> enviaSMS;
-    // Sends one e-mail; false when it did not leave. Default: utils::EnviaCorreo.
+    // Sends one e-mail; false when it did not leave. Default: mail::EnviaCorreo.
     std::function<bool(const QString& de, const QString& para, const QString& asunto, const QString& mensaje,
                        const QString& respuesta)>
         enviaCorreo;

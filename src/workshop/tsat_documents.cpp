@@ -74,7 +74,7 @@ void instalaSalida()
     s.conexion = &DM->DatabaseMAESTROS;
     if (!s.componeCorreo)
         s.componeCorreo = [](const QString& codigo, const QString& para, output::DatosCorreo& c) {
-            utils::TFMsg f(QApplication::activeWindow());
+            mail::TFMsg f(QApplication::activeWindow());
             if (f.EnviaMail(codigo, para) != 1) return false;
             c.de = f.eDe->text();
             c.para = f.Para();

@@ -179,13 +179,13 @@ TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer)
     ParametrosSMS params;
     params.lineas = {{"to", "%TELEFONO%"}, {"text", "%MENSAJE%"}};
 
-    utils::AjustesCorreo correo;
+    mail::AjustesCorreo correo;
     correo.emailServer = "127.0.0.1";
     correo.emailPort = QString::number(smtp);
     ServiciosAviso s;
     s.enviaSMS = [&](const QString& t, const QString& tel) { EnviaSMS(config, params, TextoMemo(t), tel); };
     s.enviaCorreo = [&](const QString& de, const QString& para, const QString& asunto, const QString& m,
-                        const QString& r) { return utils::EnviaCorreo(correo, de, para, asunto, {}, m, r); };
+                        const QString& r) { return mail::EnviaCorreo(correo, de, para, asunto, {}, m, r); };
     AvisosReparacion a(*dm_, s);
     a.usuario = "ANA";
     a.de = "taller@example.com";

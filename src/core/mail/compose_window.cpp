@@ -20,7 +20,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-namespace utils {
+namespace mail {
 
 namespace {
 EntornoMensaje& entorno()
@@ -108,7 +108,7 @@ TFMsg::TFMsg(QWidget* parent) : QDialog(parent)
 
 void TFMsg::Prepara(const QString& TipoDocumento, const QString& Destinatario)
 {
-    asunto_ = GetNombreTipoDocumento(TipoDocumento);
+    asunto_ = utils::GetNombreTipoDocumento(TipoDocumento);
     const EntornoMensaje& e = entorno();
     eDe->setText(e.de ? e.de() : QString());
     eRespuesta->setText(e.responderA ? e.responderA() : QString());
@@ -124,7 +124,7 @@ void TFMsg::Prepara(const QString& TipoDocumento, const QString& Destinatario)
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
         try {
             mMensaje->setPlainText(LeeFicheroTexto(file));
-        } catch (const Error&) {
+        } catch (const utils::Error&) {
             // An unreadable template just leaves the body empty.
         }
     }
@@ -176,7 +176,7 @@ void TFMsg::acepta()
         try {
             QDir().mkpath(QFileInfo(file).path());
             GuardaFicheroTexto(file, mMensaje->toPlainText());
-        } catch (const Error& e) {
+        } catch (const utils::Error& e) {
             ui::Messages::warning(e.message());
         }
     }
@@ -203,4 +203,4 @@ void TFMsg::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-}  // namespace utils
+}  // namespace mail

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QStandardItemModel;
 
-namespace utils {
+namespace mail {
 
 // What the window reads and keeps of the user's parameters; installed by
 // the application core (`ParametrosUsuario.DE`, `ParametrosUsuario.Responder_a`,
@@ -63,4 +63,4 @@ private:
     QString asunto_;  // the subject the window opened with names the template
 };
 
-}  // namespace utils
+}  // namespace mail

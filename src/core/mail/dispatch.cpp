@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QUrl>
 
-namespace utils {
+namespace mail {
 
 namespace {
 
@@ -95,7 +95,7 @@ net::SmtpSettings ServidorCorreo(const AjustesCorreo& a, ViaCorreo via)
     bool ok = false;
     s.port = a.emailPort.trimmed().toInt(&ok);
     if (!ok || s.port <= 0 || s.port > 65535)
-        throw Error(QString("«%1» no es un número de puerto válido para el servidor de correo.").arg(a.emailPort));
+        throw utils::Error(QString("«%1» no es un número de puerto válido para el servidor de correo.").arg(a.emailPort));
     s.auth = a.smtpAuthType == 1 ? net::SmtpAuth::Login
              : a.smtpAuthType == 2 ? net::SmtpAuth::Sasl
                                    : net::SmtpAuth::None;
@@ -142,7 +142,7 @@ bool EnviaCorreoSMTP(const AjustesCorreo& a, const QString& De, const QString& P
                           MensajeCorreo(a, De, Para, Asunto, Archivo, Mensaje, Respuesta));
         } catch (const net::Error& e) {
             failure = e.message();
-        } catch (const Error& e) {
+        } catch (const utils::Error& e) {
             failure = e.message();
         }
     }
@@ -178,4 +178,4 @@ bool EnviaCorreo(const QString& De, const QString& Para, const QString& Asunto, 
     return EnviaCorreo(ajustesCorreo(), De, Para, Asunto, Archivo, Mensaje, Respuesta);
 }
 
-}  // namespace utils
+}  // namespace mail

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace utils {
+namespace mail {
 
 // What the dispatcher reads of `Parametros` and `ParametrosUsuario`.
 struct AjustesCorreo {
@@ -70,4 +70,4 @@ bool EnviaCorreoSSL(const AjustesCorreo& a, const QString& De, const QString& Pa
 // "Error al enviar el mensaje." with the reason, as the error box shows it.
 QString TextoErrorEnvio(const QString& motivo);
 
-}  // namespace utils
+}  // namespace mail

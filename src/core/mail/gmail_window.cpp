@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace utils {
+namespace mail {
 
 TFGmail::TFGmail(const AjustesCorreo& ajustes, QWidget* parent) : QDialog(parent), ajustes_(ajustes)
 {
@@ -46,7 +46,7 @@ bool TFGmail::Envia(const QString& xDe, const QString& xPara, const QString& xAr
                       [this](const QString& line) { append(line); });
     } catch (const net::Error& e) {
         failure = e.message();
-    } catch (const Error& e) {
+    } catch (const utils::Error& e) {
         failure = e.message();
     }
     QApplication::restoreOverrideCursor();
@@ -58,4 +58,4 @@ bool TFGmail::Envia(const QString& xDe, const QString& xPara, const QString& xAr
     return failure.isEmpty();
 }
 
-}  // namespace utils
+}  // namespace mail

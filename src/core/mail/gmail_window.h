@@ -8,7 +8,7 @@
 
 class QPlainTextEdit;
 
-namespace utils {
+namespace mail {
 
 class TFGmail : public QDialog {
     Q_OBJECT
@@ -29,4 +29,4 @@ private:
     QPlainTextEdit* log_;
 };
 
-}  // namespace utils
+}  // namespace mail

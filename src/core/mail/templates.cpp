@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <array>
 
-namespace utils {
+namespace mail {
 
 namespace {
 
@@ -41,7 +41,7 @@ QString shortest(double v)
     while (s.endsWith('0')) s.chop(1);
     if (s.endsWith('.')) s.chop(1);
     if (s == "-0") s = "0";
-    return s.replace('.', formatoRegional().separadorDecimal);
+    return s.replace('.', utils::formatoRegional().separadorDecimal);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ QString LeeFicheroTexto(const QString& fichero)
 {
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(QString("No se puede leer el fichero «%1».").arg(fichero));
+        throw utils::Error(QString("No se puede leer el fichero «%1».").arg(fichero));
     return DecodificaTexto(f.readAll());
 }
 
@@ -71,7 +71,7 @@ void GuardaFicheroTexto(const QString& fichero, const QString& texto)
     QSaveFile f(fichero);
     const QByteArray bytes = texto.toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(QString("No se puede guardar el fichero «%1».").arg(fichero));
+        throw utils::Error(QString("No se puede guardar el fichero «%1».").arg(fichero));
 }
 
 QString BuscaFichero(const QString& carpeta, const QString& nombre)
@@ -85,7 +85,7 @@ QString BuscaFichero(const QString& carpeta, const QString& nombre)
 
 QString TextoCampo(const db::Value& v)
 {
-    const QString date = formatoRegional().formatoFechaCorta;
+    const QString date = utils::formatoRegional().formatoFechaCorta;
     switch (v.type()) {
     case db::Type::Null: return {};
     case db::Type::Decimal:
@@ -141,4 +141,4 @@ QString FicheroPlantillaCorreo(const QString& carpetaDocumentos, const QString& 
     return BuscaFichero(carpetaDocumentos, asunto + ".TMS");
 }
 
-}  // namespace utils
+}  // namespace mail

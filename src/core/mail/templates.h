@@ -11,7 +11,7 @@ namespace db {
 class Query;
 }
 
-namespace utils {
+namespace mail {
 
 // The text of a template file: UTF-8 or UTF-16 by their byte-order mark,
 // UTF-8 without one when the bytes are valid UTF-8, Windows-1252 otherwise.
@@ -39,4 +39,4 @@ QString SustituyeCampos(const QString& texto, db::Query& tabla);
 // Mail body template of a subject: documents folder + subject + ".TMS".
 QString FicheroPlantillaCorreo(const QString& carpetaDocumentos, const QString& asunto);
 
-}  // namespace utils
+}  // namespace mail

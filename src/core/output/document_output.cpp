@@ -84,7 +84,7 @@ void enviaPorCorreo(const QString& codigoDocumento, const QString& destinatario,
     if (!s.componeCorreo(codigoDocumento, destinatario, correo)) return;
     correo.adjunto = adjunto;
     if (s.enviaCorreo) s.enviaCorreo(correo);
-    else utils::EnviaCorreo(correo.de, correo.para, correo.asunto, correo.adjunto, correo.texto, correo.responderA);
+    else mail::EnviaCorreo(correo.de, correo.para, correo.asunto, correo.adjunto, correo.texto, correo.responderA);
 }
 
 namespace {

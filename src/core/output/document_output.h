@@ -46,7 +46,7 @@ struct Servicios {
     std::function<void(const report::PreparedReport&)> imprime;
     // The mail compose window (TFMsg.EnviaMail): true when the user pressed OK.
     std::function<bool(const QString& codigoDocumento, const QString& destinatario, DatosCorreo& correo)> componeCorreo;
-    // The mail dispatch; empty: utils::EnviaCorreo.
+    // The mail dispatch; empty: mail::EnviaCorreo.
     std::function<void(const DatosCorreo& correo)> enviaCorreo;
     // Opens a written PDF with the desktop's program ("Mostrar PDF").
     std::function<void(const QString& fichero)> abreFichero;

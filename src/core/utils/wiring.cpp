@@ -13,8 +13,8 @@ void conectaParametros()
     instalaParametros([] {
         return ValoresParametros{Parametros.CalculoBeneficioInverso, Parametros.CalcularNIF, ParametrosUsuario.Caja};
     });
-    instalaAjustesCorreo([] {
-        AjustesCorreo a;
+    mail::instalaAjustesCorreo([] {
+        mail::AjustesCorreo a;
         a.mapiMail = Parametros.MAPIMail;
         a.emailServer = Parametros.EmailServer;
         a.emailPort = Parametros.EmailPort;
@@ -25,7 +25,7 @@ void conectaParametros()
         a.confirmarRecepcion = Parametros.ConfirmarRecepcion;
         return a;
     });
-    EntornoMensaje e;
+    mail::EntornoMensaje e;
     e.carpetaDocumentos = [] { return Parametros.GetDirectorioDocumentos(); };
     e.de = [] { return ParametrosUsuario.DE; };
     e.responderA = [] { return ParametrosUsuario.Responder_a; };
@@ -33,7 +33,7 @@ void conectaParametros()
         ParametrosUsuario.DE = de;
         ParametrosUsuario.Responder_a = responderA;
     };
-    instalaEntornoMensaje(e);
+    mail::instalaEntornoMensaje(e);
 }
 
 }  // namespace utils

@@ -91,7 +91,7 @@ void TFEmailing::prepara(const QString& Titulo, const QString& Formato, const QS
     setWindowTitle("Configuración formatos electrónicos - " + Titulo);
     fichero_ = utils::GetDirectorioAplicacion(utils::GetCarpetaFormatosTexto()) + Formato;
     try {
-        mDiseno_->setPlainText(QFile::exists(fichero_) ? utils::LeeFicheroTexto(fichero_) : QString());
+        mDiseno_->setPlainText(QFile::exists(fichero_) ? mail::LeeFicheroTexto(fichero_) : QString());
     } catch (const utils::Error&) {
         mDiseno_->clear();
     }
@@ -125,7 +125,7 @@ QString TFEmailing::Combina() const
     if (!tabla_ || !tabla_->isActive() || tabla_->isEmpty()) return mDiseno_->toPlainText();
     db::Params campos;
     for (db::Field* f : tabla_->fields()) campos.emplace_back(f->name(), f->value());
-    return utils::SustituyeCampos(mDiseno_->toPlainText(), campos);
+    return mail::SustituyeCampos(mDiseno_->toPlainText(), campos);
 }
 
 void TFEmailing::actualizaResultado()
@@ -179,7 +179,7 @@ void TFEmailing::done(int r)
     if (tabla_) tabla_->close();
     if (ui::Messages::askYes("¿ Guardar cambios ?")) {
         try {
-            utils::GuardaFicheroTexto(fichero_, mDiseno_->toPlainText());
+            mail::GuardaFicheroTexto(fichero_, mDiseno_->toPlainText());
         } catch (const utils::Error& e) {
             ui::Messages::error(e.message());
         }

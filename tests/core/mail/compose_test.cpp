@@ -20,18 +20,18 @@ class ComposeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        utils::EntornoMensaje e;
+        mail::EntornoMensaje e;
         e.carpetaDocumentos = [this] { return docs_.path() + "/"; };
         e.de = [] { return QString("Taller Pérez"); };
         e.responderA = [] { return QString("taller@x.es"); };
         e.guardaRemitente = [this](const QString& de, const QString& resp) { saved_ = {de, resp}; };
         e.muestraAyuda = [this](const QString& topic) { help_ << topic; };
-        utils::instalaEntornoMensaje(e);
+        mail::instalaEntornoMensaje(e);
     }
-    void TearDown() override { utils::instalaEntornoMensaje({}); }
+    void TearDown() override { mail::instalaEntornoMensaje({}); }
     QString file(const QString& name) const { return docs_.filePath(name); }
     // Runs EnviaMail, pressing the button once the window is up.
-    int run(utils::TFMsg& w, const char* button, const QString& code, const QString& to)
+    int run(mail::TFMsg& w, const char* button, const QString& code, const QString& to)
     {
         QTimer::singleShot(0, &w, [&w, button] { QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton); });
         return w.EnviaMail(code, to);
@@ -49,7 +49,7 @@ TEST_F(ComposeTest, OpensWithTheDocumentsSubjectSenderAndTemplate)
     tms.write("Adjuntamos su factura de reparaci\xF3n.");  // an old Windows-1252 template
     tms.close();
 
-    utils::TFMsg w;
+    mail::TFMsg w;
     w.Prepara("OT_FAC", "ana@x.es, \"luis gomez@x.es\" eva@x.es,");
     EXPECT_EQ(w.windowTitle(), "Mensaje");
     EXPECT_EQ(w.eAsunto->text(), "Factura de Reparación");
@@ -63,7 +63,7 @@ TEST_F(ComposeTest, OpensWithTheDocumentsSubjectSenderAndTemplate)
 
 TEST_F(ComposeTest, SendKeepsSenderAndBodyAsTheNewTemplate)
 {
-    utils::TFMsg w;
+    mail::TFMsg w;
     QTimer::singleShot(0, &w, [&w] {
         w.eDe->setText("Recepción");
         w.eRespuesta->setText("recepcion@x.es");
@@ -77,20 +77,20 @@ TEST_F(ComposeTest, SendKeepsSenderAndBodyAsTheNewTemplate)
     EXPECT_EQ(w.EnviaMail("OT_PRE", "ana@x.es"), 1);
     EXPECT_EQ(w.Para(), "ana@x.es;nuevo@x.es");
     EXPECT_EQ(saved_, std::make_pair(QString("Recepción"), QString("recepcion@x.es")));
-    EXPECT_EQ(utils::LeeFicheroTexto(file("Presupuesto de Reparación.TMS")), "Su presupuesto está listo.");
+    EXPECT_EQ(mail::LeeFicheroTexto(file("Presupuesto de Reparación.TMS")), "Su presupuesto está listo.");
     EXPECT_TRUE(help_.isEmpty());
 }
 
 TEST_F(ComposeTest, CancelShowsHelpAndUnknownCodeHasNoSubject)
 {
-    utils::TFMsg w;
+    mail::TFMsg w;
     EXPECT_EQ(run(w, "bbCancelar", "XX", ""), 2);
     EXPECT_EQ(help_, QStringList{"VentanaenvioE-Mail.html"});
     EXPECT_EQ(w.eAsunto->text(), "");
     EXPECT_EQ(w.ePara->count(), 0);
     EXPECT_EQ(saved_.first, "");
 
-    utils::TFMsg w2;
+    mail::TFMsg w2;
     EXPECT_EQ(run(w2, "bbOK", "XX", ""), 1);
     EXPECT_TRUE(QFile::exists(file(".TMS")));
 }

@@ -27,17 +27,17 @@ protected:
     void SetUp() override { servers_->clear(); }
     static QList<test::ReceivedMail> received(const char* d) { return servers_->received(d); }
 
-    static utils::AjustesCorreo plain()
+    static mail::AjustesCorreo plain()
     {
-        utils::AjustesCorreo a;
+        mail::AjustesCorreo a;
         a.emailServer = "127.0.0.1";
         a.emailPort = QString::number(plain_);
         a.cc = "copia@example.com";
         return a;
     }
-    static utils::AjustesCorreo gmail()
+    static mail::AjustesCorreo gmail()
     {
-        utils::AjustesCorreo a;
+        mail::AjustesCorreo a;
         a.emailServer = "localhost";  // the TLS road is chosen by the auth type here
         a.smtpAuthType = 2;
         a.emailPort = "25";
@@ -62,44 +62,44 @@ QString MailDispatchTest::pdf_;
 
 TEST(MailRoads, ChosenBySettings)
 {
-    struct Case { bool mapi; const char* server; int auth; utils::ViaCorreo via; };
+    struct Case { bool mapi; const char* server; int auth; mail::ViaCorreo via; };
     const Case cases[] = {
-        {true, "smtp.gmail.com", 2, utils::ViaCorreo::Cliente},
-        {false, "smtp.GMail.com", 0, utils::ViaCorreo::TLS},
-        {false, "correo.taller.es", 2, utils::ViaCorreo::TLS},
-        {false, "correo.taller.es", 1, utils::ViaCorreo::SMTP},
-        {false, "", 0, utils::ViaCorreo::SMTP},
+        {true, "smtp.gmail.com", 2, mail::ViaCorreo::Cliente},
+        {false, "smtp.GMail.com", 0, mail::ViaCorreo::TLS},
+        {false, "correo.taller.es", 2, mail::ViaCorreo::TLS},
+        {false, "correo.taller.es", 1, mail::ViaCorreo::SMTP},
+        {false, "", 0, mail::ViaCorreo::SMTP},
     };
     for (const Case& c : cases) {
-        utils::AjustesCorreo a;
+        mail::AjustesCorreo a;
         a.mapiMail = c.mapi;
         a.emailServer = c.server;
         a.smtpAuthType = c.auth;
-        EXPECT_EQ(utils::EligeViaCorreo(a), c.via) << c.server;
+        EXPECT_EQ(mail::EligeViaCorreo(a), c.via) << c.server;
     }
 
-    utils::AjustesCorreo a;
+    mail::AjustesCorreo a;
     a.emailServer = "smtp.gmail.com";
     a.emailPort = "465";
     a.smtpUser = "u";
-    EXPECT_EQ(utils::ServidorCorreo(a, utils::ViaCorreo::TLS).port, 587);  // whatever EmailPort says
-    EXPECT_EQ(utils::ServidorCorreo(a, utils::ViaCorreo::TLS).security, net::SmtpSecurity::StartTls);
-    EXPECT_EQ(utils::ServidorCorreo(a, utils::ViaCorreo::SMTP).port, 465);
+    EXPECT_EQ(mail::ServidorCorreo(a, mail::ViaCorreo::TLS).port, 587);  // whatever EmailPort says
+    EXPECT_EQ(mail::ServidorCorreo(a, mail::ViaCorreo::TLS).security, net::SmtpSecurity::StartTls);
+    EXPECT_EQ(mail::ServidorCorreo(a, mail::ViaCorreo::SMTP).port, 465);
     a.smtpAuthType = 1;
-    EXPECT_EQ(utils::ServidorCorreo(a, utils::ViaCorreo::SMTP).auth, net::SmtpAuth::Login);
+    EXPECT_EQ(mail::ServidorCorreo(a, mail::ViaCorreo::SMTP).auth, net::SmtpAuth::Login);
     a.emailPort = "veinticinco";
-    EXPECT_THROW(utils::ServidorCorreo(a, utils::ViaCorreo::SMTP), utils::Error);
+    EXPECT_THROW(mail::ServidorCorreo(a, mail::ViaCorreo::SMTP), utils::Error);
 }
 
 TEST(MailRoads, AttachmentListsAndMessageHeaders)
 {
-    EXPECT_EQ(utils::SeparaAdjuntos("/a/b.pdf;\"/c/d;e.pdf\"; /f g.pdf;;"),
+    EXPECT_EQ(mail::SeparaAdjuntos("/a/b.pdf;\"/c/d;e.pdf\"; /f g.pdf;;"),
               (QStringList{"/a/b.pdf", "/c/d;e.pdf", "/f g.pdf"}));
-    EXPECT_TRUE(utils::SeparaAdjuntos("").isEmpty());
+    EXPECT_TRUE(mail::SeparaAdjuntos("").isEmpty());
 
-    utils::AjustesCorreo a;
+    mail::AjustesCorreo a;
     a.cc = "jefe@taller.es; admin@taller.es";
-    auto m = utils::MensajeCorreo(a, "Taller Pérez", "ana@x.es,luis@x.es", "Asunto", "", "Cuerpo", "taller@x.es");
+    auto m = mail::MensajeCorreo(a, "Taller Pérez", "ana@x.es,luis@x.es", "Asunto", "", "Cuerpo", "taller@x.es");
     EXPECT_EQ(m.from.address, "taller@x.es");
     EXPECT_EQ(m.from.name, "Taller Pérez");
     EXPECT_FALSE(m.sender.has_value());
@@ -110,7 +110,7 @@ TEST(MailRoads, AttachmentListsAndMessageHeaders)
     EXPECT_FALSE(m.dispositionNotificationTo.has_value());
 
     a.confirmarRecepcion = true;
-    m = utils::MensajeCorreo(a, "recepcion@x.es", "ana@x.es", "Asunto", "", "Cuerpo", "taller@x.es");
+    m = mail::MensajeCorreo(a, "recepcion@x.es", "ana@x.es", "Asunto", "", "Cuerpo", "taller@x.es");
     ASSERT_TRUE(m.sender.has_value());
     EXPECT_EQ(m.sender->address, "recepcion@x.es");
     ASSERT_TRUE(m.dispositionNotificationTo.has_value());
@@ -121,7 +121,7 @@ TEST_F(MailDispatchTest, PlainRoadSendsAndSaysSo)
 {
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Notice, "Mensaje enviado con éxito.", ui::Result::Ok);
-    EXPECT_TRUE(utils::EnviaCorreo(plain(), "Taller Pérez", "cliente@example.com", "Presupuesto",
+    EXPECT_TRUE(mail::EnviaCorreo(plain(), "Taller Pérez", "cliente@example.com", "Presupuesto",
                                    "", "Su presupuesto: 120 €", "taller@example.com"));
     const auto mails = received("plain");
     ASSERT_EQ(mails.size(), 1);
@@ -134,11 +134,11 @@ TEST_F(MailDispatchTest, PlainRoadSendsAndSaysSo)
 TEST_F(MailDispatchTest, TlsRoadDeliversThePdfAndShowsTheDialogue)
 {
     // The installed settings are what EnviaCorreo reads.
-    utils::instalaAjustesCorreo([] { return gmail(); });
+    mail::instalaAjustesCorreo([] { return gmail(); });
     test::ScriptedMessages msgs;  // the TLS road shows no success box
-    EXPECT_TRUE(utils::EnviaCorreo("Taller Pérez", "ana@example.com;luis@example.com", "Factura de Reparación",
+    EXPECT_TRUE(mail::EnviaCorreo("Taller Pérez", "ana@example.com;luis@example.com", "Factura de Reparación",
                                    "\"" + pdf() + "\"", "Adjuntamos la factura A_15.", "taller@gmail.com"));
-    utils::instalaAjustesCorreo({});
+    mail::instalaAjustesCorreo({});
     EXPECT_EQ(msgs.count(), 0);
 
     const auto mails = received("tls");
@@ -155,7 +155,7 @@ TEST_F(MailDispatchTest, TlsRoadDeliversThePdfAndShowsTheDialogue)
     EXPECT_EQ(QByteArray::fromBase64(m.attachments[0].toObject()["data"].toString().toLatin1()), test::samplePdf());
 
     // The status window, driven directly, logs the dialogue without the secret.
-    utils::TFGmail window(gmail());
+    mail::TFGmail window(gmail());
     EXPECT_EQ(window.windowTitle(), "Correo SSL");
     EXPECT_TRUE(window.findChild<QLabel*>()->text() == "Estado del envío");
     EXPECT_TRUE(window.Envia("Taller", "ana@example.com", "", "Hola", "taller@gmail.com", "Aviso"));
@@ -177,12 +177,12 @@ TEST_F(MailDispatchTest, FailuresAreShownAndNeverReportedAsSent)
     msgs.expect(ui::MessageKind::Error,
                 "Error al enviar el mensaje.\n[El servidor de correo localhost ha rechazado el usuario o la contraseña.]",
                 ui::Result::Ok);
-    EXPECT_FALSE(utils::EnviaCorreo(wrong, "Taller", "ana@example.com", "A", "", "B", "taller@gmail.com"));
+    EXPECT_FALSE(mail::EnviaCorreo(wrong, "Taller", "ana@example.com", "A", "", "B", "taller@gmail.com"));
 
     auto refused = plain();
     refused.emailPort = QString::number(test::closedPort());
     msgs.reply(ui::Result::Ok);
-    EXPECT_FALSE(utils::EnviaCorreo(refused, "Taller", "ana@example.com", "A", "", "B", "taller@example.com"));
+    EXPECT_FALSE(mail::EnviaCorreo(refused, "Taller", "ana@example.com", "A", "", "B", "taller@example.com"));
     EXPECT_TRUE(msgs.messages().last().text.startsWith(
         "Error al enviar el mensaje.\n[No se puede conectar con el servidor de correo 127.0.0.1"));
 
@@ -191,10 +191,10 @@ TEST_F(MailDispatchTest, FailuresAreShownAndNeverReportedAsSent)
     msgs.expect(ui::MessageKind::Error,
                 "Error al enviar el mensaje.\n[«abc» no es un número de puerto válido para el servidor de correo.]",
                 ui::Result::Ok);
-    EXPECT_FALSE(utils::EnviaCorreo(badPort, "Taller", "ana@example.com", "A", "", "B", "taller@example.com"));
+    EXPECT_FALSE(mail::EnviaCorreo(badPort, "Taller", "ana@example.com", "A", "", "B", "taller@example.com"));
 
     msgs.reply(ui::Result::Ok);
-    EXPECT_FALSE(utils::EnviaCorreo(plain(), "Taller", "ana@example.com", "A", servers_->path("falta.pdf"), "B",
+    EXPECT_FALSE(mail::EnviaCorreo(plain(), "Taller", "ana@example.com", "A", servers_->path("falta.pdf"), "B",
                                     "taller@example.com"));
     EXPECT_EQ(msgs.messages().last().text,
               "Error al enviar el mensaje.\n[No se encuentra el fichero adjunto «" + servers_->path("falta.pdf") + "».]");
@@ -215,11 +215,11 @@ TEST_F(MailDispatchTest, DesktopClientRoad)
         f.setPermissions(f.permissions() | QFile::ExeOwner);
         return path;
     };
-    utils::AjustesCorreo a;
+    mail::AjustesCorreo a;
     a.mapiMail = true;
     a.clienteCorreo = client(0);
     test::ScriptedMessages msgs;
-    EXPECT_TRUE(utils::EnviaCorreo(a, "Taller", "ana@example.com; -x@evil", "Presupuesto", pdf(), "Línea 1\nLínea 2",
+    EXPECT_TRUE(mail::EnviaCorreo(a, "Taller", "ana@example.com; -x@evil", "Presupuesto", pdf(), "Línea 1\nLínea 2",
                                    "taller@example.com"));
     QFile args(a.clienteCorreo + ".args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
@@ -232,11 +232,11 @@ TEST_F(MailDispatchTest, DesktopClientRoad)
 
     a.clienteCorreo = client(1);  // the user closed the compose window
     msgs.expect(ui::MessageKind::Error, "Error enviando email (1).", ui::Result::Ok);
-    EXPECT_FALSE(utils::EnviaCorreo(a, "Taller", "ana@example.com", "A", "", "B", ""));
+    EXPECT_FALSE(mail::EnviaCorreo(a, "Taller", "ana@example.com", "A", "", "B", ""));
 
     a.clienteCorreo = servers_->path("no-existe");
     msgs.expect(ui::MessageKind::Error, "Error enviando email (3).", ui::Result::Ok);
-    EXPECT_EQ(utils::EnviaCorreoMAPI(a, "Taller", "ana@example.com", "A", "", "B", ""), 3);
+    EXPECT_EQ(mail::EnviaCorreoMAPI(a, "Taller", "ana@example.com", "A", "", "B", ""), 3);
 }
 
 }  // namespace

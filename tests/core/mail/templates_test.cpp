@@ -21,19 +21,19 @@ TEST(TextTemplates, EncodingsOfTemplateFiles)
         {QByteArray("\xFF\xFE", 2) + QByteArray("A\0\xF1\0", 4), "Añ"},
         {"", ""},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(utils::DecodificaTexto(bytes), text) << bytes.toHex().toStdString();
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(mail::DecodificaTexto(bytes), text) << bytes.toHex().toStdString();
 
     QTemporaryDir dir;
-    utils::GuardaFicheroTexto(dir.filePath("facturaVentas.fe"), "Señor #NOMBRE#");
-    EXPECT_EQ(utils::BuscaFichero(dir.path(), "FacturaVentas.FE"), dir.filePath("facturaVentas.fe"));
-    EXPECT_EQ(utils::LeeFicheroTexto(utils::BuscaFichero(dir.path(), "FACTURAVENTAS.FE")), "Señor #NOMBRE#");
-    EXPECT_EQ(utils::BuscaFichero(dir.path(), "Otra.FE"), dir.filePath("Otra.FE"));
-    EXPECT_THROW(utils::LeeFicheroTexto(dir.filePath("Otra.FE")), utils::Error);
+    mail::GuardaFicheroTexto(dir.filePath("facturaVentas.fe"), "Señor #NOMBRE#");
+    EXPECT_EQ(mail::BuscaFichero(dir.path(), "FacturaVentas.FE"), dir.filePath("facturaVentas.fe"));
+    EXPECT_EQ(mail::LeeFicheroTexto(mail::BuscaFichero(dir.path(), "FACTURAVENTAS.FE")), "Señor #NOMBRE#");
+    EXPECT_EQ(mail::BuscaFichero(dir.path(), "Otra.FE"), dir.filePath("Otra.FE"));
+    EXPECT_THROW(mail::LeeFicheroTexto(dir.filePath("Otra.FE")), utils::Error);
 
-    utils::GuardaFicheroTexto(dir.filePath("Factura de Reparación.tms"), "x");
-    EXPECT_EQ(utils::FicheroPlantillaCorreo(dir.path(), "Factura de Reparación"),
+    mail::GuardaFicheroTexto(dir.filePath("Factura de Reparación.tms"), "x");
+    EXPECT_EQ(mail::FicheroPlantillaCorreo(dir.path(), "Factura de Reparación"),
               dir.filePath("Factura de Reparación.tms"));
-    EXPECT_EQ(utils::FicheroPlantillaCorreo(dir.path(), ""), dir.filePath(".TMS"));
+    EXPECT_EQ(mail::FicheroPlantillaCorreo(dir.path(), ""), dir.filePath(".TMS"));
 }
 
 TEST(TextTemplates, PlaceholdersMergeWithTheRecord)
@@ -68,12 +68,12 @@ TEST(TextTemplates, PlaceholdersMergeWithTheRecord)
     f.separadorDecimal = ',';
     utils::setFormatoRegional(f);
     for (const Case& c : cases)
-        EXPECT_EQ(utils::SustituyeCampos(QString::fromUtf8(c.in), record), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(mail::SustituyeCampos(QString::fromUtf8(c.in), record), QString::fromUtf8(c.out)) << c.in;
     // The template is read once: a value holding another field's placeholder, visited
     // before or after it, stays as it was put in.
-    EXPECT_EQ(utils::SustituyeCampos("#A# #B#", {{"A", "<#B#>"}, {"B", "b"}}), "<#B#> b");
-    EXPECT_EQ(utils::SustituyeCampos("#B# #A#", {{"A", "a"}, {"B", "<#A#>"}}), "<#A#> a");
-    EXPECT_EQ(utils::TextoCampo(db::Value(12.5)), "12,5");
+    EXPECT_EQ(mail::SustituyeCampos("#A# #B#", {{"A", "<#B#>"}, {"B", "b"}}), "<#B#> b");
+    EXPECT_EQ(mail::SustituyeCampos("#B# #A#", {{"A", "a"}, {"B", "<#A#>"}}), "<#A#> a");
+    EXPECT_EQ(mail::TextoCampo(db::Value(12.5)), "12,5");
     utils::setFormatoRegional(saved);
 }
 
@@ -87,7 +87,7 @@ TEST_F(TemplateQueryTest, MergeWithTheCurrentRowOfAQuery)
     db::Query q(conn(), "SELECT 15 AS NUMERO, 'Luis' AS NOMBRE, CAST(NULL AS VARCHAR(5)) AS MOVIL FROM RDB$DATABASE");
     DB_ASSERT_NO_THROW(q.execute());
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(utils::SustituyeCampos("#NOMBRE#, su orden #NUMERO# está lista.#MOVIL#", q),
+    EXPECT_EQ(mail::SustituyeCampos("#NOMBRE#, su orden #NUMERO# está lista.#MOVIL#", q),
               "Luis, su orden 15 está lista.");
 }
 

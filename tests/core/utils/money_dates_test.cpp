@@ -159,14 +159,14 @@ TEST(ConectaParametros, HelpersReadTheParameterRecords)
     EXPECT_TRUE(utils::GetCalcularNIF());
     EXPECT_EQ(utils::GetCajaUsuario().toStdString(), "C3");
     EXPECT_DOUBLE_EQ(utils::CalculaFactorBeneficio(50), 2.0);
-    EXPECT_EQ(utils::EligeViaCorreo(utils::ajustesCorreo()), utils::ViaCorreo::TLS);
-    EXPECT_EQ(utils::ajustesCorreo().smtpPassword.toStdString(), "clave");
+    EXPECT_EQ(mail::EligeViaCorreo(mail::ajustesCorreo()), mail::ViaCorreo::TLS);
+    EXPECT_EQ(mail::ajustesCorreo().smtpPassword.toStdString(), "clave");
     // Later changes of the records are seen: the sources read them on each call.
     Parametros.MAPIMail = true;
-    EXPECT_EQ(utils::EligeViaCorreo(utils::ajustesCorreo()), utils::ViaCorreo::Cliente);
+    EXPECT_EQ(mail::EligeViaCorreo(mail::ajustesCorreo()), mail::ViaCorreo::Cliente);
 
     utils::instalaParametros({});
-    utils::instalaAjustesCorreo({});
+    mail::instalaAjustesCorreo({});
     Parametros = savedP;
     ParametrosUsuario = savedU;
 }

@@ -56,14 +56,14 @@ TEST_F(AvisosFlujoTest, MovingTheOrderToANotifyingProcessSendsItsSmsAndMail)
     const sms::ConfigSMS config{gw.url(), "/envio", false, false, 1, false, {}};
     sms::ParametrosSMS params;
     params.lineas = {{"to", "%TELEFONO%"}, {"text", "%MENSAJE%"}};
-    utils::AjustesCorreo correo;
+    mail::AjustesCorreo correo;
     correo.emailServer = "127.0.0.1";
     correo.emailPort = QString::number(smtp);
 
     notify::ServiciosAviso sa;
     sa.enviaSMS = [&](const QString& t, const QString& tel) { sms::EnviaSMS(config, params, sms::TextoMemo(t), tel); };
     sa.enviaCorreo = [&](const QString& de, const QString& para, const QString& asunto, const QString& m,
-                         const QString& r) { return utils::EnviaCorreo(correo, de, para, asunto, {}, m, r); };
+                         const QString& r) { return mail::EnviaCorreo(correo, de, para, asunto, {}, m, r); };
     notify::AvisosReparacion avisos(*dm_, sa);
     avisos.usuario = "ANA";
     avisos.de = "taller@example.com";
