@@ -135,4 +135,40 @@ void ReproduceSonido(const QString& nombre)
     }
 }
 
+namespace {
+QString sinSeparadores(QString s) {
+    static const QString prohibidos = QStringLiteral("/\\:*?\"<>|");
+    s.removeIf([](QChar c) { return prohibidos.contains(c) || c.unicode() < 32; });
+    return s;
+}
+}  // namespace
+
+QString NombreAdjuntoNumerado(const QString& carpeta, const QString& prefijo, const QString& propietario,
+                              const QString& fichero) {
+    const QDir dir(carpeta);
+    const QString base = sinSeparadores(prefijo + propietario);
+    // A name with a backslash is a Windows path: its last part is the file.
+    const QString propio = QFileInfo(QString(fichero).replace('\\', '/')).fileName();
+    for (int n = 1;; ++n) {
+        const QString nombre = QStringLiteral("%1_%2_%3").arg(base).arg(n, 3, 10, QLatin1Char('0')).arg(propio);
+        if (!dir.exists(nombre)) return nombre;
+    }
+}
+
+QString CopiaAdjuntoNumerado(const QString& origen, const QString& carpeta, const QString& prefijo,
+                             const QString& propietario) {
+    if (!QFileInfo(origen).isFile())
+        throw Error(QString("No se encuentra el fichero «%1».").arg(origen));
+    if (!QDir().mkpath(carpeta))
+        throw Error(QString("No se puede crear la carpeta «%1».").arg(carpeta));
+    for (int intento = 0; intento < 100; ++intento) {
+        const QString nombre = NombreAdjuntoNumerado(carpeta, prefijo, propietario, origen);
+        QFile f(origen);
+        if (f.copy(QDir(carpeta).filePath(nombre))) return nombre;
+        if (!QDir(carpeta).exists(nombre))
+            throw Error(QString("No se puede copiar «%1» en «%2»: %3").arg(origen, carpeta, f.errorString()));
+    }
+    throw Error(QString("No se puede copiar «%1» en «%2».").arg(origen, carpeta));
+}
+
 }  // namespace utils

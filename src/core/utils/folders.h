@@ -41,6 +41,19 @@ QStringList ListaFormatos(const QString& carpeta);
 QString GetCarpetaFormatosTexto();
 
 // Column layout files of a grid ("GRIDS/<name>.COL"), made folders included.
+// The name an attached file is kept under in the documents folder `carpeta`:
+// `prefijo` + `propietario` + "_" + a number of three digits + "_" + the
+// file's own name (its folder left out), with the first number from 1 that
+// no file of the folder has. The characters a file name cannot hold
+// (/ \ : * ? " < > |) are left out of the owner.
+QString NombreAdjuntoNumerado(const QString& carpeta, const QString& prefijo, const QString& propietario,
+                              const QString& fichero);
+// Copies `origen` into `carpeta` under such a name, never over a file that
+// is there (another workstation may take a name between the look and the
+// copy), and returns the name given. utils::Error when it cannot.
+QString CopiaAdjuntoNumerado(const QString& origen, const QString& carpeta, const QString& prefijo,
+                             const QString& propietario);
+
 QString GetFicheroGrid(const QString& grid);
 QString GetFicheroGridOriginal(const QString& grid);
 

@@ -109,8 +109,35 @@ const PositionStore* PositionSaver::store() const {
     return store_ ? store_ : PositionStore::defaultStore();
 }
 
+QPoint snapToEdges(const QRect& frame, const QRect& area, int magnet) {
+    QPoint p = frame.topLeft();
+    if (magnet <= 0) return p;
+    if (qAbs(frame.left() - area.left()) < magnet)
+        p.setX(area.left());
+    else if (qAbs(frame.right() - area.right()) < magnet)
+        p.setX(area.right() - frame.width() + 1);
+    if (qAbs(frame.top() - area.top()) < magnet)
+        p.setY(area.top());
+    else if (qAbs(frame.bottom() - area.bottom()) < magnet)
+        p.setY(area.bottom() - frame.height() + 1);
+    return p;
+}
+
 bool PositionSaver::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window_ || !store()) return false;
+    if (watched != window_) return false;
+    if (event->type() == QEvent::Move && magnet_ > 0 && !snapping_ && window_->isVisible() &&
+        window_->windowState() == Qt::WindowNoState) {
+        if (QScreen* s = window_->screen()) {
+            const QRect frame = window_->frameGeometry();
+            const QPoint to = snapToEdges(frame, s->availableGeometry(), magnet_);
+            if (to != frame.topLeft()) {
+                snapping_ = true;
+                window_->move(to);
+                snapping_ = false;
+            }
+        }
+    }
+    if (!store()) return false;
     try {
         if (event->type() == QEvent::Show && !restored_) {
             restored_ = true;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -50,14 +51,21 @@ private:
     QString machine_;
 };
 
+// Where a window whose frame is `frame` goes when its edges come within
+// `magnet` pixels of the edges of `area` (the screen's free area): onto
+// those edges; elsewhere it stays.
+QPoint snapToEdges(const QRect& frame, const QRect& area, int magnet);
+
 // Restores a window's place on its first show and stores it when the
-// window closes (a dialog's buttons included).
+// window closes (a dialog's buttons included). Moved near the edges of its
+// screen, the window snaps onto them (the magnet, 32 pixels unless set).
 // Without a store (none given and no default) it does nothing; a database
 // failure is logged, never shown, and never stops the window.
 class PositionSaver : public QObject {
     Q_OBJECT
 public:
     PositionSaver(QWidget* window, QString formName, const PositionStore* store = nullptr);
+    void setMagnet(int pixels) { magnet_ = pixels; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +77,8 @@ private:
     QString formName_;
     const PositionStore* store_;
     bool restored_ = false;
+    int magnet_ = 32;
+    bool snapping_ = false;
 };
 
 }  // namespace ui

@@ -219,3 +219,43 @@ TEST_F(FoldersTest, SoundsAndCaptionedMessages)
 }
 
 }  // namespace
+
+// The numbered names of attached documents: the first free number, the
+// owner's forbidden characters left out, never a folder of the source's
+// name, and a copy that never replaces a file.
+TEST_F(FoldersTest, NumberedAttachmentNames)
+{
+    const QString docs = home() + "Documentos/";
+    QDir().mkpath(docs);
+    touch(docs + "LUCIA_001_factura.pdf");
+    touch(docs + "LUCIA_003_factura.pdf");
+    struct Caso {
+        const char* prefijo;
+        const char* propietario;
+        const char* fichero;
+        const char* nombre;
+    };
+    const Caso casos[] = {
+        {"", "LUCIA", "/tmp/x/factura.pdf", "LUCIA_002_factura.pdf"},
+        {"", "LUCIA", "otra.pdf", "LUCIA_001_otra.pdf"},
+        {"CR", "A/B:C*D?\"E<F>G|H\\I", "C:\\Mis documentos\\hoja.xls", "CRABCDEFGHI_001_hoja.xls"},
+        {"NR", "15", "../../etc/passwd", "NR15_001_passwd"},
+        {"", "../..", "f.txt", "...._001_f.txt"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(utils::NombreAdjuntoNumerado(docs, c.prefijo, QString::fromUtf8(c.propietario), c.fichero),
+                  QString::fromUtf8(c.nombre))
+            << c.fichero;
+
+    const QString origen = home() + "factura.pdf";
+    QFile f(origen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("nueva");
+    f.close();
+    EXPECT_EQ(utils::CopiaAdjuntoNumerado(origen, docs, "", "LUCIA"), "LUCIA_002_factura.pdf");
+    EXPECT_EQ(utils::CopiaAdjuntoNumerado(origen, docs, "", "LUCIA"), "LUCIA_004_factura.pdf");
+    QFile copia(docs + "LUCIA_004_factura.pdf");
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), "nueva");
+    EXPECT_THROW(utils::CopiaAdjuntoNumerado(home() + "no-existe.pdf", docs, "", "LUCIA"), utils::Error);
+}
