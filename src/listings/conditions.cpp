@@ -55,11 +55,7 @@ TFCondiciones::TFCondiciones(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miem
     db::DataSource* origenTipos = dm.Origen("TCondicionesTipos");
 
     // The list on the left only chooses; the card edits.
-    grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid()->setPostOnExit(false);  // leaving the list for the card keeps the edit going
-    grid()->setSortOnTitleClick(false);
-    grid()->setStyleSheet("QTableView { background-color: #FFFFE1; }");
-    grid()->setMaximumWidth(180);
+    comoLista(160);
 
     QToolButton* buscar = anadeBoton("btnBuscar", "Buscar", "Buscar Condición");
     connect(buscar, &QToolButton::clicked, this, [this] { BuscaCondicion(); });
@@ -119,7 +115,7 @@ TFCondiciones::TFCondiciones(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miem
     connect(origen, &db::DataSource::stateChanged, this, [this] {
         if (dataset().state() == db::DatasetState::Insert) eCondicion_->setFocus();
     });
-    resize(1000, 640);
+    resize(1160, 660);
 
     dm.TCondicionesTipos->open();
     modeloTipos->setColumns({"TIPO", "C_PRECIO_MANO_OBRA", "C_PRECIO_DESPLAZAMIENTOS", "C_PRECIOKM", "C_KMGRATIS",

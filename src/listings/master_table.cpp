@@ -15,6 +15,7 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -114,11 +115,17 @@ TFTablaMaestra::TFTablaMaestra(TDM& dm, const MiembroMaestro& miembro, QWidget* 
 
     barra_ = new QWidget(this);
     barra_->setObjectName("ToolBar1");
-    botones_ = new QHBoxLayout(barra_);
-    botones_->setContentsMargins(2, 2, 2, 2);
+    auto* fila = new QHBoxLayout(barra_);
+    fila->setContentsMargins(2, 2, 2, 2);
     navegador_ = new ui::DbNavigator(barra_, ui::DbNavigator::withoutDelete());
     navegador_->setDataSource(origen_);
-    botones_->addWidget(navegador_);
+    fila->addWidget(navegador_);
+    // The member's buttons, then help and exit at the bar's right end.
+    botones_ = new QHBoxLayout;
+    fila->addLayout(botones_);
+    fila->addStretch(1);
+    fijos_ = new QHBoxLayout;
+    fila->addLayout(fijos_);
     if (!miembro_.pistaBorrar.isEmpty()) {
         QToolButton* b = anadeBoton("btnBorrar", "Eliminar", miembro_.pistaBorrar);
         connect(b, &QToolButton::clicked, this, [this] { BotonBorrar(); });
@@ -147,10 +154,9 @@ TFTablaMaestra::TFTablaMaestra(TDM& dm, const MiembroMaestro& miembro, QWidget* 
 
     completaMiembro();
 
-    botones_->addStretch(1);
-    QToolButton* ayuda = anadeBoton("btnAyuda", "Ayuda", "Indice de la Ayuda");
+    QToolButton* ayuda = anadeBoton("btnAyuda", "Ayuda", "Indice de la Ayuda", fijos_);
     connect(ayuda, &QToolButton::clicked, this, [this] { ui::guard([this] { TFHelp::MuestraTema(miembro_.ayuda); }); });
-    QToolButton* salir = anadeBoton("btnSalir", "Salir", "Salir");
+    QToolButton* salir = anadeBoton("btnSalir", "Salir", "Salir", fijos_);
     connect(salir, &QToolButton::clicked, this, &QDialog::accept);
     if (!miembro_.posicion.isEmpty()) new ui::PositionSaver(this, miembro_.posicion);
     resize(620, 440);
@@ -180,6 +186,16 @@ TFTablaMaestra::~TFTablaMaestra() {
 }
 
 // The members whose only addition is a few bound edits beside the grid.
+void TFTablaMaestra::comoLista(int anchoMinimo) {
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setPostOnExit(false);  // leaving the list for the card keeps the edit going
+    grid_->setSortOnTitleClick(false);
+    grid_->setStyleSheet("QTableView { background-color: #FFFFE1; }");
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    const QString titulo = modelo_->headerData(0, Qt::Horizontal).toString();
+    grid_->setFixedWidth(qMax(anchoMinimo, grid_->horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 60));
+}
+
 void TFTablaMaestra::completaMiembro() {
     if (miembro_.clase != QLatin1String("TFTIposDeAparato")) return;
     auto* lado = new QVBoxLayout;
@@ -203,13 +219,14 @@ void TFTablaMaestra::completaMiembro() {
     cuerpo_->addLayout(lado);
 }
 
-QToolButton* TFTablaMaestra::anadeBoton(const QString& nombre, const QString& texto, const QString& pista) {
+QToolButton* TFTablaMaestra::anadeBoton(const QString& nombre, const QString& texto, const QString& pista,
+                                        QHBoxLayout* donde) {
     auto* b = new QToolButton(barra_);
     b->setObjectName(nombre);
     b->setText(texto);
     b->setToolTip(pista);
     b->setFocusPolicy(Qt::NoFocus);
-    botones_->addWidget(b);
+    (donde ? donde : botones_)->addWidget(b);
     return b;
 }
 

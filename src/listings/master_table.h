@@ -94,7 +94,10 @@ protected:
     // before help and exit.
     QBoxLayout* cuerpo() const { return cuerpo_; }
     QHBoxLayout* botonesBarra() const { return botones_; }
-    QToolButton* anadeBoton(const QString& nombre, const QString& texto, const QString& pista);
+    QToolButton* anadeBoton(const QString& nombre, const QString& texto, const QString& pista,
+                            QHBoxLayout* donde = nullptr);
+    // The grid as a read-only list beside a card (pale yellow, its title whole).
+    void comoLista(int anchoMinimo);
     bool eventFilter(QObject* watched, QEvent* event) override;
     TDM& dm_;
 
@@ -111,6 +114,7 @@ private:
     ui::DataWindowKeys* teclas_;
     QWidget* barra_;
     QHBoxLayout* botones_;
+    QHBoxLayout* fijos_;
     QBoxLayout* cuerpo_;
     std::function<void(const QString&)> anade_;
     bool abrio_ = true;  // the window opened the dataset (it was closed)

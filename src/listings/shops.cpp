@@ -52,11 +52,7 @@ QString TFTiendas::NombreAlCerrar() { return nombreAlCerrar; }
 
 TFTiendas::TFTiendas(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miembro("TFTiendas"), parent) {
     db::DataSource* origen = this->origen();
-    grid()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid()->setPostOnExit(false);  // leaving the list for the card keeps the edit going
-    grid()->setSortOnTitleClick(false);
-    grid()->setStyleSheet("QTableView { background-color: #FFFFE1; }");
-    grid()->setMaximumWidth(220);
+    comoLista(200);
 
     QToolButton* buscar = anadeBoton("btnBuscar", "Buscar", "Buscar Tienda");
     connect(buscar, &QToolButton::clicked, this, [this] { BuscaTienda(); });

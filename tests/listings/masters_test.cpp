@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -487,3 +488,48 @@ TEST_F(Maestros, DocumentsSearchAndDeleteTheShownResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// With BRENVO_CAPTURAS set (a run under xvfb-run on the xcb platform) each
+// window checked goes there as a picture.
+void captura(QWidget* v, const QString& nombre) {
+    const QString carpeta = qEnvironmentVariable("BRENVO_CAPTURAS");
+    if (carpeta.isEmpty()) return;
+    QTest::qWait(200);
+    QDir().mkpath(carpeta);
+    v->grab().save(carpeta + "/" + nombre + ".png");
+}
+
+// Every column title and label shows whole at the size the window opens with.
+void sinTextosCortados(QWidget* v) {
+    for (ui::DataGrid* g : v->findChildren<ui::DataGrid*>()) {
+        auto* h = g->horizontalHeader();
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const QString t = g->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(h->sectionSize(c), h->fontMetrics().horizontalAdvance(t)) << t.toStdString();
+        }
+        // The first column's title, at least, is in sight.
+        const QString primero = g->model()->headerData(0, Qt::Horizontal).toString();
+        EXPECT_LE(h->fontMetrics().horizontalAdvance(primero), h->viewport()->width()) << primero.toStdString();
+    }
+    for (QLabel* l : v->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+}
+
+}  // namespace
+
+TEST_F(Maestros, WindowsShowTheirCaptionsWhole) {
+    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('CONTADO', 'N', 'S')");
+    exec("INSERT INTO CONDICIONES (CONDICION, C_DESCRIPCION) VALUES ('GAR', 'Garantía fabricante')");
+    exec("INSERT INTO CONDICIONES_TIPOS (CONDICION, TIPO) VALUES ('GAR', 'TV')");
+    for (const char* clase : {"TFFormasDePago", "TFIVA", "TFTIposDeAparato", "TFCondiciones", "TFTiendas", "TFMarcas",
+                              "TFIncidencias", "TFTiposMovimientosReparaciones"}) {
+        SCOPED_TRACE(clase);
+        std::unique_ptr<QDialog> v = muestra(CreaMaestro(dm(), clase, nullptr));
+        sinTextosCortados(v.get());
+        captura(v.get(), clase);
+        v->reject();
+    }
+}
