@@ -7,7 +7,9 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/dataset_model.h"
+#include "platform/ui/date_range_calendar.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/marked_rows.h"
 #include "platform/ui/support/scripted_messages.h"
 #include "platform/ui/window_positions.h"
 
@@ -342,4 +344,67 @@ TEST(WindowMagnet, EdgesWithin32PixelsSnap) {
     for (const Caso& c : casos)
         EXPECT_EQ(ui::snapToEdges(QRect(c.desde, QSize(400, 300)), area, 32), c.hasta) << c.desde.x() << "," << c.desde.y();
     EXPECT_EQ(ui::snapToEdges(QRect(QPoint(10, 10), QSize(400, 300)), area, 0), QPoint(10, 10));
+}
+
+// Marks kept in the order the user clicked them, painted; Shift+click marks
+// a run from the last one; a plain click leaves them.
+TEST_F(DataWindow, MarkedRowsKeepTheOrderOfTheClicks) {
+    filas(4);
+    abre();
+    ui::MarkedRows marcas(grid, "CODIGO");
+    auto clic = [&](int fila, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, grid->visualRect(model->index(fila, 0)).center());
+    };
+    auto claves = [&] {
+        QList<qint64> l;
+        for (const db::Value& v : marcas.marks()) l << v.asInt();
+        return l;
+    };
+    clic(2, Qt::ControlModifier);
+    clic(0, Qt::ControlModifier);
+    clic(3, Qt::NoModifier);
+    EXPECT_EQ(claves(), (QList<qint64>{3, 1}));
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(0x90, 0xEE, 0x90));
+    EXPECT_FALSE(model->data(model->index(1, 0), Qt::BackgroundRole).value<QColor>().isValid());
+    clic(2, Qt::ControlModifier);  // unmarks the first one marked
+    EXPECT_EQ(claves(), (QList<qint64>{1}));
+    clic(0, Qt::ControlModifier);
+    clic(1, Qt::ControlModifier);
+    clic(3, Qt::ShiftModifier);
+    EXPECT_EQ(claves(), (QList<qint64>{2, 3, 4}));
+    marcas.clear();
+    EXPECT_TRUE(marcas.isEmpty());
+}
+
+TEST(DateRangeCalendar, AClickStartsTheRangeAndShiftClickEndsIt) {
+    ui::DateRangeCalendar c;
+    c.setSelectedDate(QDate(2024, 3, 10));
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    auto* tabla = c.findChild<QAbstractItemView*>();
+    ASSERT_NE(tabla, nullptr);
+    auto clic = [&](const QDate& d, Qt::KeyboardModifiers mods) {
+        // The day's cell: look for the index whose text is its day in the month shown.
+        for (int r = 0; r < tabla->model()->rowCount(); ++r)
+            for (int col = 0; col < tabla->model()->columnCount(); ++col) {
+                const QModelIndex i = tabla->model()->index(r, col);
+                if (tabla->model()->data(i).toInt() == d.day() && r > 0 && !(r == 1 && d.day() > 20) &&
+                    !(r >= 5 && d.day() < 15)) {
+                    QTest::mouseClick(tabla->viewport(), Qt::LeftButton, mods, tabla->visualRect(i).center());
+                    return;
+                }
+            }
+        ADD_FAILURE() << "no cell for " << d.toString().toStdString();
+    };
+    clic(QDate(2024, 3, 12), Qt::NoModifier);
+    EXPECT_EQ(c.startDate(), QDate(2024, 3, 12));
+    EXPECT_EQ(c.endDate(), QDate(2024, 3, 12));
+    clic(QDate(2024, 3, 20), Qt::ShiftModifier);
+    EXPECT_EQ(c.startDate(), QDate(2024, 3, 12));
+    EXPECT_EQ(c.endDate(), QDate(2024, 3, 20));
+    clic(QDate(2024, 3, 5), Qt::ShiftModifier);  // backwards: kept in order
+    EXPECT_EQ(c.startDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(c.endDate(), QDate(2024, 3, 12));
+    EXPECT_TRUE(c.dateTextFormat(QDate(2024, 3, 8)).background().style() != Qt::NoBrush);
+    EXPECT_TRUE(c.dateTextFormat(QDate(2024, 3, 15)).background().style() == Qt::NoBrush);
 }
