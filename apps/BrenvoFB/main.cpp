@@ -3,6 +3,7 @@
 #include "core/registry/window_factory.h"
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
+#include "listings/registro_ventanas.h"
 #include "notify/windows/registration.h"
 #include "platform/db/environment.h"
 #include "platform/os/termination.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     notify::RegistraVentanas();
     sales::RegistraVentanas();
     purchasing::RegistraVentanas();
+    listings::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

@@ -8,15 +8,20 @@
 #include "listings/conditions.h"
 #include "listings/incidents.h"
 #include "listings/master_table.h"
+#include "listings/registro_ventanas.h"
 #include "listings/shops.h"
 
 #include "common/parametros.h"
+#include "core/registry/main_menu.h"
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "core/startup/support/arranque_fixture.h"
 #include "core/startup/restricciones.h"
 #include "core/utils/wiring.h"
-#include "datamodule/dm_fixture.h"
+#include "datamodule/support/dm_fixture.h"
 #include "platform/db/query_dataset.h"
 #include "platform/db/table_dataset.h"
-#include "platform/os/qt_print.h"
+#include "support/qt_print.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -30,6 +35,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -513,9 +520,11 @@ void sinTextosCortados(QWidget* v) {
         const QString primero = g->model()->headerData(0, Qt::Horizontal).toString();
         EXPECT_LE(h->fontMetrics().horizontalAdvance(primero), h->viewport()->width()) << primero.toStdString();
     }
-    for (QLabel* l : v->findChildren<QLabel*>())
-        if (l->isVisible() && !l->text().isEmpty())
+    for (QLabel* l : v->findChildren<QLabel*>()) {
+        if (l->isVisible() && !l->text().isEmpty()) {
             EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+        }
+    }
 }
 
 }  // namespace
@@ -532,4 +541,46 @@ TEST_F(Maestros, WindowsShowTheirCaptionsWhole) {
         captura(v.get(), clase);
         v->reject();
     }
+}
+
+// Every member opens from its main-menu item once registered (conditions
+// through the main window's action, which the workshop registers), and an
+// item the user's rights deny stays disabled.
+TEST_F(Maestros, EveryMemberOpensFromItsMenuItem) {
+    listings::RegistraVentanas();
+    QMainWindow principal;
+    QStringList denegados = {"Marcas1"};
+    registry::ConstruyeMenuPrincipal(
+        principal.menuBar(),
+        {[](const QString& d) { return registry::FabricaVentanas::Existe(d); },
+         [&](const QString& n) { return !denegados.contains(n, Qt::CaseInsensitive); },
+         [&](const QString& d) { registry::FabricaVentanas::Abre(d, &principal); }});
+    registry::ActualizaMenuPrincipal(principal.menuBar());
+    for (const MiembroMaestro& m : Miembros()) {
+        if (m.clase == QLatin1String("TFCondiciones")) continue;
+        SCOPED_TRACE(m.clase.toStdString());
+        QAction* item = nullptr;
+        for (QAction* a : principal.findChildren<QAction*>())
+            if (a->property("destino").toString() == m.clase) item = a;
+        ASSERT_NE(item, nullptr);
+        if (item->objectName() == QLatin1String("Marcas1")) {
+            EXPECT_FALSE(item->isEnabled()) << "denied";
+            continue;
+        }
+        ASSERT_TRUE(item->isEnabled());
+        QString abierta;
+        test::AlAbrir<QDialog>([&](QDialog* d) {
+            abierta = d->objectName() + " " + d->windowTitle();
+            d->reject();
+        });
+        item->trigger();
+        EXPECT_EQ(abierta, m.clase + " " + m.titulo);
+        EXPECT_FALSE(dm().Dataset(m.dataset)->isActive());
+    }
+    // The entry points are there for the areas that call them.
+    const registry::Entradas& e = registry::entradas();
+    EXPECT_TRUE(e.TFTrabajosStandard.Selecciona && e.TFTrabajosStandard.SeleccionaPresupuesto &&
+                e.TFTiposAveria.Selecciona && e.TFTiposSituacion.Selecciona && e.TFCondiciones.Seleccionada &&
+                e.TFTiendas.AltaCliente && e.TFDocumentos.BuscaFichaModelo);
+    for (const MiembroMaestro& m : Miembros()) registry::FabricaVentanas::Quita(m.clase);
 }

@@ -64,6 +64,31 @@ struct Entradas {
         // The carrier note that carries `documento` ("R/" + repair number).
         std::function<int(QWidget* propietario, const QString& documento)> Muestra;
     } TFAlbaranesAgencia;
+    // The pickers of the master tables: each row the user double-clicks
+    // hands its description to `anade`; the window stays open until closed.
+    using Anade = std::function<void(const QString& descripcion)>;
+    struct {
+        std::function<int(QWidget* propietario, Anade anade)> Selecciona;             // the repair text
+        std::function<int(QWidget* propietario, Anade anade)> SeleccionaPresupuesto;  // the quote text
+    } TFTrabajosStandard;
+    struct {
+        std::function<int(QWidget* propietario, Anade anade)> Selecciona;
+    } TFTiposAveria;
+    struct {
+        std::function<int(QWidget* propietario, Anade anade)> Selecciona;
+    } TFTiposSituacion;
+    struct {
+        // The condition "Cargar condición en Reparación" handed back; empty when none.
+        std::function<QString(QWidget* propietario)> Seleccionada;
+    } TFCondiciones;
+    struct {
+        // Opens the shops on `nombre`, then sets it to the shop current at closing.
+        std::function<int(QWidget* propietario, QString& nombre)> AltaCliente;
+    } TFTiendas;
+    struct {
+        // The documents whose name holds the model.
+        std::function<int(QWidget* propietario, const QString& modelo)> BuscaFichaModelo;
+    } TFDocumentos;
     struct {
         // The customer's shipping addresses in the run's chooser: 1 when one
         // was chosen, with its code and carrier, else 2.

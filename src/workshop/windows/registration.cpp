@@ -1,5 +1,6 @@
 #include "workshop/windows/registration.h"
 
+#include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
@@ -11,6 +12,7 @@
 #include "workshop/windows/models.h"
 #include "workshop/windows/quick_intake.h"
 
+#include <QAbstractButton>
 #include <QStatusBar>
 
 namespace workshop {
@@ -50,6 +52,17 @@ void RegistraVentanas() {
     FabricaVentanas::Registra("#InformeAuxiliares", [](QWidget* propietario) {
         if (auto* sat = qobject_cast<TSAT*>(propietario))
             if (DocumentosTSAT* d = DocumentosTSAT::de(*sat)) d->InformesAuxiliares();
+    });
+    // The menu's conditions: as the order's conditions button, the one chosen
+    // goes into the order when it is being edited.
+    FabricaVentanas::Registra("#CondicionesComerciales", [](QWidget* propietario) {
+        auto* sat = qobject_cast<TSAT*>(propietario);
+        QAbstractButton* boton = sat && sat->paginas() ? sat->paginas()->findChild<QAbstractButton*>("sbCondiciones")
+                                                       : nullptr;
+        if (boton)
+            boton->click();
+        else if (const auto& elige = registry::entradas().TFCondiciones.Seleccionada)
+            elige(propietario);
     });
 }
 

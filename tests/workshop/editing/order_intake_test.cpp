@@ -5,6 +5,7 @@
 
 #include "editing_fixture.h"
 #include "common/parameters.h"
+#include "core/registry/openers.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
@@ -432,32 +433,58 @@ TEST_F(AltaOrdenTest, CopyAnOrderAndDeleteIt) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", original}}).asInt(), 1);
 }
 
+// The pages reach the master tables through their area's entry points (the
+// windows themselves are the listings' tests): each choice lands in the order.
 TEST_F(AltaOrdenTest, PagesWindowsHandTheirChoiceToTheOrder) {
     exec("INSERT INTO CONDICIONES (CONDICION) VALUES ('TALLER')");
-    exec("INSERT INTO TRABAJOS_STANDARD (CODIGO, DESCRIPCION) VALUES ('F1', 'CAMBIO DE FUENTE')");
+    registry::Entradas& e = registry::entradas();
+    const registry::Entradas antes = e;
+    QStringList abiertas;
+    auto selector = [&abiertas](const char* nombre, QStringList elegidas) {
+        return [&abiertas, nombre, elegidas](QWidget*, registry::Entradas::Anade anade) {
+            abiertas << nombre;
+            for (const QString& d : elegidas) anade(d);
+            return 1;
+        };
+    };
+    e.TFCondiciones.Seleccionada = [&](QWidget*) {
+        abiertas << "TFCondiciones";
+        return QString("TALLER");
+    };
+    e.TFTrabajosStandard.Selecciona = selector("TFTrabajosStandard", {"CAMBIO DE FUENTE", "CAMBIO DE FUENTE"});
+    e.TFTrabajosStandard.SeleccionaPresupuesto = selector("TFTrabajosStandard presupuesto", {"REVISION"});
+    e.TFTiposAveria.Selecciona = selector("TFTiposAveria", {"NO ENCIENDE"});
+    e.TFTiposSituacion.Selecciona = selector("TFTiposSituacion", {"PLACA"});
+    e.TFTiendas.AltaCliente = [&](QWidget*, QString& nombre) {
+        abiertas << "TFTiendas " + nombre;
+        nombre = "MEDIAMARKT";
+        return 1;
+    };
     workshop::EnlazaVentanasPaginas(*paginas, dmConn(), *dm().TReparaciones);
     guardaOrden("ANA");
-    // The user double-clicks the first row of the window, which closes it if it stays open.
-    auto eligePrimera = [] {
-        QTimer::singleShot(0, [] {
-            auto* v = qobject_cast<workshop::TFTablaMaestra*>(QApplication::activeModalWidget());
-            ASSERT_NE(v, nullptr);
-            v->EligeActual();
-            if (v->isVisible())
-                v->accept();
-        });
-    };
     dm().TReparaciones->edit();
-    eligePrimera();
+    (*dm().TReparaciones)["LUGAR_COMPRA"].setAsString("ALCAMPO");
     pulsa("sbCondiciones");
-    EXPECT_EQ((*dm().TReparaciones)["CONDICION"].asString(), "TALLER");
     (*dm().TReparaciones)["REPARACION"].setAsString("REVISADO");
-    eligePrimera();
     pulsa("sbTrabajosReparacion");
-    EXPECT_EQ((*dm().TReparaciones)["REPARACION"].asString(), "REVISADO\nCAMBIO DE FUENTE");
+    pulsa("sbTrabajosPresupuesto");
+    pulsa("sbTiposAveria");
+    pulsa("sbTiposSituacion");
+    pulsa("sbTiendas");
+    e = antes;
+    EXPECT_EQ(abiertas, (QStringList{"TFCondiciones", "TFTrabajosStandard", "TFTrabajosStandard presupuesto",
+                                     "TFTiposAveria", "TFTiposSituacion", "TFTiendas ALCAMPO"}));
+    const db::Dataset& orden = *dm().TReparaciones;
+    EXPECT_EQ(orden["CONDICION"].asString(), "TALLER");
+    EXPECT_EQ(orden["REPARACION"].asString(), "REVISADO\nCAMBIO DE FUENTE\nCAMBIO DE FUENTE");
+    EXPECT_EQ(orden["PRESUPUESTO"].asString(), "REVISION");
+    EXPECT_TRUE(orden["AVERIA"].asString().endsWith("NO ENCIENDE\nPLACA"));
+    EXPECT_EQ(orden["LUGAR_COMPRA"].asString(), "MEDIAMARKT");
     auto* memo = qobject_cast<QPlainTextEdit*>(paginas->control("REPARACION"));
     ASSERT_NE(memo, nullptr);
-    EXPECT_EQ(memo->toPlainText(), "REVISADO\nCAMBIO DE FUENTE");
+    EXPECT_EQ(memo->toPlainText(), "REVISADO\nCAMBIO DE FUENTE\nCAMBIO DE FUENTE");
+    EXPECT_EQ(workshop::AnadeLinea("", "X"), "X");
+    EXPECT_EQ(workshop::AnadeLinea("A\n", "X"), "A\nX");
 }
 
 }  // namespace
