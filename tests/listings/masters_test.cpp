@@ -18,8 +18,10 @@
 #include "core/startup/support/arranque_fixture.h"
 #include "core/startup/restricciones.h"
 #include "core/utils/wiring.h"
+#include "core/windows/lookup_window.h"
 #include "datamodule/support/dm_fixture.h"
 #include "platform/db/query_dataset.h"
+#include "platform/report/designer.h"
 #include "platform/db/table_dataset.h"
 #include "support/qt_print.h"
 #include "platform/ui/bound_editors.h"
@@ -32,7 +34,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -583,4 +588,63 @@ TEST_F(Maestros, EveryMemberOpensFromItsMenuItem) {
                 e.TFTiposAveria.Selecciona && e.TFTiposSituacion.Selecciona && e.TFCondiciones.Seleccionada &&
                 e.TFTiendas.AltaCliente && e.TFDocumentos.BuscaFichaModelo);
     for (const MiembroMaestro& m : Miembros()) registry::FabricaVentanas::Quita(m.clase);
+}
+
+TEST_F(Maestros, PaymentFormsBareBarOpensTheDesignerOnAnEmptyReport) {
+    auto v = abre("TFFormasDePago");
+    QString pagina;
+    test::AlAbrir<report::DesignerWindow>([&](report::DesignerWindow* d) {
+        const report::Template t = d->edited();
+        pagina = QString("%1 %2 %3 %4")
+                     .arg(t.page.size == QPageSize::A4)
+                     .arg(t.page.orientation == QPageLayout::Portrait)
+                     .arg(t.page.left)
+                     .arg(t.page.bottom);
+        d->reject();
+    });
+    // On the bar itself, just before the help button.
+    QWidget* barra = v->barra();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, QPoint(boton(v.get(), "btnAyuda")->x() - 15, barra->height() / 2));
+    EXPECT_EQ(pagina, "1 1 10 10");
+}
+
+// Pictures from a file: the brand's logo puts the brand into edit and is
+// stored with it; a family's picture only while the family is edited.
+TEST_F(Maestros, PicturesFromAFileAreStoredWithTheRow) {
+    exec("INSERT INTO MARCAS (MARCA) VALUES ('SONY')");
+    exec("INSERT INTO FAMILIAS (FAMILA) VALUES ('AUDIO')");
+    QImage imagen(8, 8, QImage::Format_RGB32);
+    imagen.fill(Qt::red);
+    const QString fichero = home_.path() + "/logo.bmp";
+    ASSERT_TRUE(imagen.save(fichero));
+
+    auto marcas = muestra(std::make_unique<TFMarcas>(dm()));
+    marcas->CargaLogotipo(fichero);
+    EXPECT_EQ(marcas->dataset().state(), db::DatasetState::Edit);
+    marcas->navegador()->run(ui::DbNavigator::Post);
+    EXPECT_GT(count("SELECT OCTET_LENGTH(LOGO_MARCA) FROM MARCAS WHERE MARCA = 'SONY'"), 0);
+    marcas->reject();
+
+    auto familias = muestra(std::make_unique<TFFamilias>(dm()));
+    familias->dataset().edit();
+    familias->CargaImagen(fichero);
+    familias->navegador()->run(ui::DbNavigator::Post);
+    EXPECT_GT(count("SELECT OCTET_LENGTH(IMAGEN) FROM FAMILIAS WHERE FAMILA = 'AUDIO'"), 0);
+    familias->reject();
+}
+
+// "Buscar Condición" and the shops' F7: the lookup by the focused edit's
+// column, the general one elsewhere; the row chosen becomes current.
+TEST_F(Condiciones, SearchPositionsOnTheChosenCondition) {
+    auto v = muestra(std::make_unique<TFCondiciones>(dm()));
+    QString campo;
+    test::AlAbrir<TVLoc>([&](TVLoc* l) {
+        campo = l->cbCampos()->currentText();
+        l->Grid()->setCurrentIndex(l->Grid()->model()->index(1, 0));
+        l->accept();
+    });
+    v->edit("C_DESCRIPCION")->setFocus();
+    boton(v.get(), "btnBuscar")->click();
+    EXPECT_EQ(v->dataset()["CONDICION"].asString(), "NOR");
+    EXPECT_FALSE(campo.isEmpty());
 }
