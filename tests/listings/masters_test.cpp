@@ -648,3 +648,21 @@ TEST_F(Condiciones, SearchPositionsOnTheChosenCondition) {
     EXPECT_EQ(v->dataset()["CONDICION"].asString(), "NOR");
     EXPECT_FALSE(campo.isEmpty());
 }
+
+TEST_F(Maestros, ShopsF7SearchesAndPositionsOnTheShopChosen) {
+    exec("INSERT INTO TIENDAS (NOMBRE, CIUDAD) VALUES ('ALCAMPO', 'ZARAGOZA')");
+    exec("INSERT INTO TIENDAS (NOMBRE, CIUDAD) VALUES ('MEDIAMARKT', 'HUESCA')");
+    auto v = muestra(std::make_unique<TFTiendas>(dm()));
+    for (const char* campo : {"NOMBRE", "CIUDAD"}) {
+        SCOPED_TRACE(campo);
+        v->dataset().first();
+        test::AlAbrir<TVLoc>([](TVLoc* l) {
+            l->Grid()->setCurrentIndex(l->Grid()->model()->index(1, 0));
+            l->accept();
+        });
+        v->activateWindow();
+        v->edit(campo)->setFocus();
+        QTest::keyClick(v->edit(campo), Qt::Key_F7);
+        EXPECT_EQ(v->dataset()["NOMBRE"].asString(), "MEDIAMARKT");
+    }
+}
