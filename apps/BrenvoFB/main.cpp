@@ -3,7 +3,7 @@
 #include "core/registry/window_factory.h"
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
-#include "listings/registro_ventanas.h"
+#include "listings/registration.h"
 #include "notify/windows/registration.h"
 #include "platform/db/environment.h"
 #include "platform/os/termination.h"

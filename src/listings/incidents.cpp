@@ -1,6 +1,6 @@
 #include "listings/incidents.h"
 
-#include "core/startup/restricciones.h"
+#include "core/startup/restrictions.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"

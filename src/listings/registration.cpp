@@ -1,4 +1,4 @@
-#include "listings/registro_ventanas.h"
+#include "listings/registration.h"
 
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
