@@ -188,12 +188,6 @@ TEST_F(BackupJobTest, KillingTheProgramAnywhereLeavesNoFalseBackupAndTheNextOneW
         QProcess custorel;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(v);
-        // Lock files of its own: a process killed inside the engine may leave
-        // a mutex of the shared lock table held, and whoever maps that table
-        // next waits forever. Nothing here is attached while it runs.
-        const QString bloqueos = QDir(carpetaBase).filePath(QString("bloqueos-%1").arg(&p - points));
-        ASSERT_TRUE(QDir().mkpath(bloqueos));
-        e.insert("FIREBIRD_LOCK", bloqueos);
         custorel.setProcessEnvironment(e);
         custorel.start(QCoreApplication::applicationDirPath() + "/Custorel", {"AUTO"});
         ASSERT_TRUE(custorel.waitForStarted());
