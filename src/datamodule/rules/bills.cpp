@@ -8,6 +8,7 @@
 #include "datamodule/rules/support.h"
 
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 
 #include <memory>
 
@@ -15,15 +16,29 @@ namespace {
 
 using E = db::DatasetEvent;
 
-db::Value idEfecto(db::Connection& c, const QString& serie, int factura, int nefecto) {
-    return db::Query::scalar(c,
-                             "SELECT FIRST 1 ID FROM EFECTOS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
-                             "AND NEFECTO = :NEFECTO ORDER BY ID",
-                             {{"SERIE", serie}, {"FACTURA", factura}, {"NEFECTO", nefecto}});
+db::Value idEfecto(db::Connection& c, const QString& serie, int factura, int nefecto, bool* remesado = nullptr) {
+    db::CachedQuery q(c,
+                "SELECT FIRST 1 ID, REMESA FROM EFECTOS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                "AND NEFECTO = :NEFECTO ORDER BY ID");
+    q->setParams({{"SERIE", serie}, {"FACTURA", factura}, {"NEFECTO", nefecto}});
+    q->execute();
+    db::Value id;
+    if (q->next()) {
+        id = q->value(0);
+        if (remesado) *remesado = !q->value(1).isNull() && !q->value(1).asString().trimmed().isEmpty();
+    }
+    q->close();
+    return id;
 }
 
-void releeEfectos(db::Dataset& efectos) {
-    if (efectos.isActive() && !efectos.isEditing()) efectos.refresh();
+// The bills on screen as the running change has them, and as stored again
+// should it roll back.
+void releeEfectos(TDM& dm, db::Dataset& efectos) {
+    if (!efectos.isActive() || efectos.isEditing()) return;
+    dm::CambioDocumento cambio(dm);
+    cambio.toca(efectos);
+    efectos.refresh();
+    cambio.confirma();
 }
 
 }  // namespace
@@ -40,26 +55,26 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
         fecha = TFacturas->fieldByName("FECHA").value();
         razonSocial = TFacturas->fieldByName("RAZON_SOCIAL").value();
     } else {
-        db::Query q(DatabaseMAESTROS,
+        db::CachedQuery q(DatabaseMAESTROS,
                     "SELECT FORMA_PAGO, FECHA, RAZON_SOCIAL FROM CABECERAS_FACTURAS "
                     "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA");
-        q.setParams({{"SERIE", Serie}, {"FACTURA", Factura}});
-        q.execute();
-        if (!q.next()) return;
-        formaPago = q.value(0);
-        fecha = q.value(1);
-        razonSocial = q.value(2);
-        q.close();
+        q->setParams({{"SERIE", Serie}, {"FACTURA", Factura}});
+        q->execute();
+        if (!q->next()) return;
+        formaPago = q->value(0);
+        fecha = q->value(1);
+        razonSocial = q->value(2);
+        q->close();
     }
     QString emitir, remesar;
     {
-        db::Query q(DatabaseMAESTROS, "SELECT EMITIR_RECIBO, REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = :F");
-        q.setParam("F", formaPago);
-        q.execute();
-        if (!q.next()) return;  // no payment form: no bills
-        emitir = q.value(0).asString().trimmed();
-        remesar = q.value(1).asString();
-        q.close();
+        db::CachedQuery q(DatabaseMAESTROS, "SELECT EMITIR_RECIBO, REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = :F");
+        q->setParam("F", formaPago);
+        q->execute();
+        if (!q->next()) return;  // no payment form: no bills
+        emitir = q->value(0).asString().trimmed();
+        remesar = q->value(1).asString();
+        q->close();
     }
     if (emitir == "N") return;
     if (Importe == 0) {
@@ -74,11 +89,20 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
                              {"LIQUIDO", db::Value::money(Importe)},
                              {"VENCIMIENTO", db::Value(Vencimiento)},
                              {"REMESAR", remesar.isEmpty() ? db::Value() : db::Value(remesar)}};
-    const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto);
+    bool remesado = false;
+    const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto, &remesado);
     if (!id.isNull()) {
         // Its state is the portfolio's; the rest follows the instalment.
         QStringList sets;
         for (const auto& [nombre, valor] : valores) sets << QString("%1 = :%1").arg(nombre);
+        if (!remesado) {
+            // Outside a remittance a bill moves no totals: one statement.
+            db::Params p = valores;
+            p.push_back({"BRV_ID", id});
+            DatabaseMAESTROS.execute(QString("UPDATE EFECTOS SET %1 WHERE ID = :BRV_ID").arg(sets.join(", ")), p);
+            releeEfectos(modulo, *TEfectos);
+            return;
+        }
         dm::CambioDocumento cambio(modulo);
         dm::CambiaLineaGuardada(modulo, *TEfectos, id, sets.join(", "), valores);
         if (TRemesas->isActive() && !TRemesas->isEditing()) {
@@ -98,7 +122,7 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
     DatabaseMAESTROS.execute(QString("INSERT INTO EFECTOS (ID, %1) VALUES (GEN_ID(EFECTOS_ID_GEN, 1), %2)")
                                  .arg(columnas.join(", "), marcas.join(", ")),
                              p);
-    releeEfectos(*TEfectos);
+    releeEfectos(modulo, *TEfectos);
 }
 
 void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto) {
@@ -113,20 +137,20 @@ void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto)
     DatabaseMAESTROS.execute("DELETE FROM EFECTOS WHERE ID = :ID", {{"ID", id}});
     cambio.toca(*TEfectos);
     cambio.confirma();
-    releeEfectos(*TEfectos);
+    releeEfectos(modulo, *TEfectos);
     if (TRemesas->isActive() && !TRemesas->isEditing()) TRemesas->refresh();
 }
 
 void dm::AreaVentas::SumaRemesa() {
     if (!TRemesas->isActive() || TRemesas->isEmpty()) return;
     const db::Value remesa = TRemesas->fieldByName("REMESA").value();
-    db::Query q(DatabaseMAESTROS,
+    db::CachedQuery q(DatabaseMAESTROS,
                 "SELECT COALESCE(SUM(LIQUIDO), 0), COALESCE(SUM(GASTOS_DEVOLUCION), 0) FROM EFECTOS WHERE REMESA = :R");
-    q.setParam("R", remesa);
-    q.execute();
-    q.next();
-    const double total = q.value(0).asDouble(), gastos = q.value(1).asDouble();
-    q.close();
+    q->setParam("R", remesa);
+    q->execute();
+    q->next();
+    const double total = q->value(0).asDouble(), gastos = q->value(1).asDouble();
+    q->close();
     // The remittance's own expenses (GASTOS_REMESA) are not the bills' to sum.
     DatabaseMAESTROS.execute("UPDATE REMESAS SET T_REMESA = :T, GASTOS_DEVOLUCION = :G WHERE REMESA = :R",
                              {{"T", db::Value::money(total)}, {"G", db::Value::money(gastos)}, {"R", remesa}});
@@ -155,6 +179,6 @@ void dm::AreaVentas::InstalaReglasEfectos() {
     TRemesas->addHandler(E::DeleteError, [cambio](db::Dataset&) { cambio->anula(); });
     TRemesas->addHandler(E::AfterDelete, [this, cambio](db::Dataset&) {
         cambio->confirma();
-        releeEfectos(*TEfectos);
+        releeEfectos(modulo, *TEfectos);
     });
 }

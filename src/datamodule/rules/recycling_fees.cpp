@@ -10,6 +10,7 @@
 #include "datamodule/rules/line_families.h"
 
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 
 #include <memory>
 
@@ -73,15 +74,15 @@ bool quitaCanon(TDM& dm, const Documento& d, dm::Linea& l) {
     const QString donde = dondeCanon(d, l, p);
     // The fee line of this line: same units, the first one when several match.
     p.push_back({"UNIDADES", l.valor("UNIDADES")});
-    db::Query q(dm.DatabaseMAESTROS,
+    db::CachedQuery q(dm.DatabaseMAESTROS,
                 QString("SELECT FIRST 1 ID, IMPORTE FROM %1 WHERE %2 AND UNIDADES = :UNIDADES ORDER BY ID")
                     .arg(d.tabla, donde));
-    q.setParams(p);
-    q.execute();
-    if (!q.next()) return false;
-    const db::Value id = q.value(0);
-    const double importe = q.value(1).asDouble();
-    q.close();
+    q->setParams(p);
+    q->execute();
+    if (!q->next()) return false;
+    const db::Value id = q->value(0);
+    const double importe = q->value(1).asDouble();
+    q->close();
     dm.DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(d.tabla), {{"ID", id}});
     l.sumaCabecera("BRUTO", importe);  // taken out: signo -1
     return true;

@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 
 #include <cmath>
 
@@ -46,14 +47,14 @@ dm::calc::EntornoTotales entorno(db::Connection& c) {
 // The first row of a statement by column name; empty when there is none.
 QHash<QString, db::Value> primeraFila(db::Connection& c, const QString& sql, const db::Params& p) {
     QHash<QString, db::Value> fila;
-    db::Query q(c, sql);
-    q.setParams(p);
-    q.execute();
-    if (q.next()) {
-        const auto& cols = q.columns();
-        for (int i = 0; i < int(cols.size()); ++i) fila.insert(cols[size_t(i)].name.toUpper(), q.value(i));
+    db::CachedQuery q(c, sql);
+    q->setParams(p);
+    q->execute();
+    if (q->next()) {
+        const auto& cols = q->columns();
+        for (int i = 0; i < int(cols.size()); ++i) fila.insert(cols[size_t(i)].name.toUpper(), q->value(i));
     }
-    q.close();
+    q->close();
     return fila;
 }
 
@@ -99,16 +100,16 @@ void concilia(TDM& dm, const QString& serie, int numero, const dm::calc::Registr
     }
     std::array<dm::calc::FilaVencimiento, 5> filas{};
     {
-        db::Query q(dm.DatabaseMAESTROS,
+        db::CachedQuery q(dm.DatabaseMAESTROS,
                     "SELECT NEFECTO, FECHA_PAGO FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :S AND NUMERO = :N");
-        q.setParams({{"S", serie}, {"N", numero}});
-        q.execute();
-        while (q.next()) {
-            const int n = entero(q.value(0));
+        q->setParams({{"S", serie}, {"N", numero}});
+        q->execute();
+        while (q->next()) {
+            const int n = entero(q->value(0));
             if (n < 1 || n > 5) continue;
-            filas[size_t(n - 1)] = {true, !q.value(1).isNull()};
+            filas[size_t(n - 1)] = {true, !q->value(1).isNull()};
         }
-        q.close();
+        q->close();
     }
     const auto plan = dm::calc::planVencimientos(v, filas, dm::calc::plazos(cabecera), true);
     const db::Params clave{{"SERIE", serie}, {"NUMERO", numero}};

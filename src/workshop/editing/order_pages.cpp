@@ -577,6 +577,8 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         boton(" Cálculo Desplazamientos ", "sbObtener", "Obtener", [this] { reglas_->Distancia(distritoEnvio()); });
         break;
     case Presupuesto:
+        boton(" Resumen del Presupuesto ", "sbRecalcularPresupuesto", "Recalcular importes presupuesto",
+              [this] { dm_.RecalculaPresupuestoReparacion(); });
         boton(" Descripción Reparación Presupuestada ", "sbTrabajosPresupuesto", "Trabajos Standard", [this] {
             if (eligeDescripciones)
                 eligeDescripciones("TFTrabajosStandard", qobject_cast<QPlainTextEdit*>(control("PRESUPUESTO")));

@@ -218,6 +218,13 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
     ASSERT_NE(cliente, nullptr);
     ASSERT_NE(garantia, nullptr);
     EXPECT_EQ(cliente->text(), QString::fromUtf8("&Generar Documento Cliente"));
+    EXPECT_EQ(garantia->text(), QString::fromUtf8("&Generar Documento Garantía"));
+    for (const auto& [nombre, texto] : {std::pair{"sbRecalcularImportes", "Recalcular importes"},
+                                        std::pair{"sbRecalcularPresupuesto", "Recalcular importes presupuesto"}}) {
+        auto* b = paginas->findChild<QPushButton*>(nombre);
+        ASSERT_NE(b, nullptr) << nombre;
+        EXPECT_EQ(b->text(), QString::fromUtf8(texto));
+    }
     QTest::mouseClick(cliente, Qt::LeftButton);
     EXPECT_EQ(orden["FACTURA"].asInt(), 41);
     EXPECT_EQ(orden["F_FACTURA"].asDate(), QDate::currentDate());

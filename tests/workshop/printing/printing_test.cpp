@@ -50,10 +50,12 @@ protected:
             db::Query::exec(conn(), sql, {{"C", "FUENTE-55"}, {"D", QString("Fuente de alimentación")}, {"U", 1}, {"P", 70}, {"I", 70}});
             db::Query::exec(conn(), sql, {{"C", "MO"}, {"D", QString("Mano de obra")}, {"U", 1.5}, {"P", 20}, {"I", 30}});
         }
-        // The repair and warranty invoices, open.
+        // The repair and warranty invoices, open; the repair's in two instalments.
         for (const auto& [serie, factura] : {std::pair{"R", 77}, std::pair{"G", 9}})
             exec("INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, CERRADA) VALUES (:S, :F, FALSE)",
                  {{"S", QString(serie)}, {"F", factura}});
+        exec("UPDATE CABECERAS_FACTURAS SET VENCIMIENTO1 = '2026-04-06', IMPORTE1 = 60.5, VENCIMIENTO2 = '2026-05-06', "
+             "IMPORTE2 = 60.5 WHERE SERIE_FACTURA = 'R' AND FACTURA = 77", {});
         par.ForCliResguardo = "Standard";
         par.ForCliReparacion = "Standard";
         par.ForCliFacturaReparacion = "Standard";
@@ -146,7 +148,8 @@ TEST_F(PrintingTest, EveryRepairDocumentPrintsItsOrderToPdf)
         {kCarpetaFacturas,
          empresa + lineas + totales +
              QStringList{"FACTURA", "R/77", "Fecha: 07/03/2026", "Reparación Nº 1523", "Lucía Fernández",
-                         "50111222X", "Forma de pago: CONTADO", "TOTAL FACTURA", "Registro Mercantil"}},
+                         "50111222X", "Forma de pago: CONTADO", "TOTAL FACTURA", "Registro Mercantil",
+                         "Vencimientos", "06/04/2026", "06/05/2026", "60,50"}},
         {kCarpetaFacturasGarantia,
          empresa + lineas +
              QStringList{"FACTURA GARANTÍA", "G/9", "Fecha: 08/03/2026", "GARANTIAS PHILIPS", "Philips Ibérica S.A.U.",
