@@ -11,3 +11,14 @@ void AbreComoAdministrador(db::Connection& c, db::ConnectionParams p) {
         c.open(p);
     }
 }
+
+db::ConnectionParams ParametrosAdministrador(const QString& servidor, const QString& fichero, const QString& clave) {
+    db::ConnectionParams c;
+    c.server = servidor.trimmed();
+    c.port = c.server.isEmpty() || c.server.contains('/') ? 0 : 3050;
+    c.database = fichero;
+    c.user = "sysdba";
+    c.password = clave;
+    c.charset = "UTF8";
+    return c;
+}

@@ -1,5 +1,6 @@
 #include "pos/main_window.h"
 
+#include "common/admin_connection.h"
 #include "common/login_dialog.h"
 #include "common/parameters.h"
 #include "core/startup/update_check.h"
@@ -383,16 +384,7 @@ void TMain::construye() {
 
 namespace {
 
-db::ConnectionParams ParametrosConexion() {
-    db::ConnectionParams c;
-    c.server = Parametros.Servidor.trimmed();
-    c.port = c.server.isEmpty() || c.server.contains('/') ? 0 : 3050;
-    c.database = Parametros.Database;
-    c.user = "sysdba";
-    c.password = Parametros.SysdbaPassword;
-    c.charset = "UTF8";
-    return c;
-}
+db::ConnectionParams ParametrosConexion() { return ParametrosAdministrador(Parametros.Servidor, Parametros.Database, Parametros.SysdbaPassword); }
 
 OpcionesConexion OpcionesTPV() {
     OpcionesConexion o;
