@@ -1,5 +1,6 @@
 // BrenvoFB, the main program of the workshop.
 
+#include "admin/registration.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     sales::RegistraVentanas();
     purchasing::RegistraVentanas();
     listings::RegistraVentanas();
+    admin::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

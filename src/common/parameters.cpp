@@ -211,12 +211,12 @@ void TipoParametrosDefecto::Carga(db::Connection& c) {
     if (guarda) Guarda(c);
 }
 
-void TipoParametrosDefecto::Guarda(db::Connection& c) { GuardaColumnas(c, {}); }
+void TipoParametrosDefecto::Guarda(db::Connection& c, db::Transaction* t) { GuardaColumnas(c, {}, t); }
 
-void TipoParametrosDefecto::GuardaColumnas(db::Connection& c, const QStringList& columnas) {
+void TipoParametrosDefecto::GuardaColumnas(db::Connection& c, const QStringList& columnas, db::Transaction* t) {
     auto [sql, params] =
         parametros_detalle::update(*this, kTablaParametros, kColumnasParametros, "ID = 0", columnas);
-    db::Query::exec(c, sql, params);
+    db::Query::exec(c, sql, params, t);
 }
 
 QString TipoParametrosDefecto::GetDirectorioDocumentos() const {
@@ -285,11 +285,11 @@ void TipoParametrosUsuario::Carga(db::Connection& c) {
     if (guarda) Guarda(c);
 }
 
-void TipoParametrosUsuario::Guarda(db::Connection& c) {
+void TipoParametrosUsuario::Guarda(db::Connection& c, db::Transaction* t) {
     auto [sql, params] =
         parametros_detalle::update(*this, kTablaUsuario, kColumnasUsuario, "USUARIO = :USUARIO_CLAVE", {});
     params.emplace_back("USUARIO_CLAVE", Usuario);
-    db::Query::exec(c, sql, params);
+    db::Query::exec(c, sql, params, t);
 }
 
 QString TipoParametrosUsuario::CargaDatosDatabase(const QString& fichero) {

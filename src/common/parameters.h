@@ -15,6 +15,7 @@
 
 namespace db {
 class Connection;
+class Transaction;
 }
 
 // How a program reads and writes the connection settings file; the
@@ -188,10 +189,11 @@ struct TipoParametrosDefecto {
     // missing; a missing folder of PDF copies becomes the program folder's
     // "Documentos PDF" (created) and is saved at once.
     void Carga(db::Connection& c);
-    // One UPDATE of every column of the descriptors.
-    void Guarda(db::Connection& c);
+    // One UPDATE of every column of the descriptors; in `t` when given
+    // (a save of several records together), else committed on its own.
+    void Guarda(db::Connection& c, db::Transaction* t = nullptr);
     // The same restricted to some columns (the converter writes its own list).
-    void GuardaColumnas(db::Connection& c, const QStringList& columnas);
+    void GuardaColumnas(db::Connection& c, const QStringList& columnas, db::Transaction* t = nullptr);
 
     // DirectorioDocumentos with every "{AppDir}" (case-sensitive) replaced by
     // the program folder; the program folder's "DOCS/" when the setting is empty.
@@ -238,8 +240,8 @@ struct TipoParametrosUsuario {
     // empty Estilo becomes "Windows" and is saved at once.
     void Carga(db::Connection& c);
     // Updates every column but USUARIO in the row of Usuario; a missing row
-    // stays missing.
-    void Guarda(db::Connection& c);
+    // stays missing. In `t` when given.
+    void Guarda(db::Connection& c, db::Transaction* t = nullptr);
 
     // Key Usuario of section DATABASE of the per-user settings file; the till
     // passes GetPuestoIni("BrenvoFB") to share the last user with the main program.
