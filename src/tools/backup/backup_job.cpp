@@ -49,6 +49,9 @@ private:
     QLockFile lock_;
 };
 
+// "Database is not in the physical backup mode" (DYN message 218).
+constexpr long kNoEstaEnCopiaFisica = 336068826;
+
 // A backup killed on its way left the database in its backup state (changes
 // go to the delta file, and every later backup is refused) and a partial
 // file. No backup is running now, so that state ends here.
@@ -66,7 +69,17 @@ void terminaCopiaInterrumpida(const ConfiguracionBackup& c, const QString& passw
     conn.open();
     const qint64 estado = conn.scalar("SELECT MON$BACKUP_STATE FROM MON$DATABASE").asInt();
     if (estado != 0) {
-        conn.execute("ALTER DATABASE END BACKUP");
+        try {
+            conn.execute("ALTER DATABASE END BACKUP");
+        } catch (const db::Error& e) {
+            // Killed while its BEGIN BACKUP committed: the engine is in the
+            // backup state but the statement that began it never committed,
+            // so END BACKUP alone is refused. Beginning it again gives END
+            // BACKUP its record, and the merge keeps what went to the delta.
+            if (!e.hasCode(kNoEstaEnCopiaFisica)) throw;
+            conn.execute("ALTER DATABASE BEGIN BACKUP");
+            conn.execute("ALTER DATABASE END BACKUP");
+        }
         RegistraBackup(QString("La base de datos %1 seguía en estado de copia por una copia interrumpida; "
                                "se ha terminado ese estado antes de la nueva copia")
                            .arg(c.fichero));

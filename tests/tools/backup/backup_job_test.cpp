@@ -16,6 +16,12 @@
 
 #include <functional>
 
+#include <csignal>
+#include <iostream>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace backup;
 
 namespace {
@@ -214,6 +220,68 @@ TEST_F(BackupJobTest, KillingTheProgramAnywhereLeavesNoFalseBackupAndTheNextOneW
         QFile::remove(rutas.final);
     }
     EXPECT_GT(killedInBackupState, 0);  // the case that locked every later backup was reached
+}
+
+// A process killed while its BEGIN BACKUP commits (the delta file made, the
+// statement not yet committed) leaves the engine in the backup state with
+// nothing for END BACKUP to end: every later backup was refused with "not in
+// the physical backup mode". The window is narrow; a large transaction ending
+// in BEGIN BACKUP widens it, and the kill comes as soon as the delta appears.
+TEST_F(BackupJobTest, AKillDuringTheStartOfTheBackupStateDoesNotRefuseTheNextBackup) {
+    if (test::useServer()) GTEST_SKIP() << "on a server the killed process is the server's";
+    DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE RELLENO (B BLOB SUB_TYPE 0)"));
+    conn().close();
+    const QString carpeta = QFileInfo(databaseFile()).absolutePath();
+    const QString delta = databaseFile() + ".delta";
+    bool alcanzado = false;
+    for (int intento = 0; intento < 10 && !alcanzado; ++intento) {
+        SCOPED_TRACE(intento);
+        const int fd = inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(carpeta).constData(), IN_CREATE), 0);
+        QProcess isql;
+        QStringList args{"-q", "-user", params().user, databaseFile()};
+        if (!password().isEmpty()) args << "-password" << password();
+        isql.start("isql-fb", args);
+        ASSERT_TRUE(isql.waitForStarted());
+        isql.write("SET AUTODDL OFF;\nSET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 15000) DO "
+                   "BEGIN INSERT INTO RELLENO VALUES (LPAD('', 4000, 'x')); I = I + 1; END END^\nSET TERM ;^\n"
+                   "ALTER DATABASE BEGIN BACKUP;\nCOMMIT;\n");
+        isql.closeWriteChannel();
+        bool matado = false;
+        while (!matado && !isql.waitForFinished(0)) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            for (ssize_t i = 0; i < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + i);
+                if (ev->len && QByteArray(ev->name).endsWith(".delta")) {
+                    ::kill(pid_t(isql.processId()), SIGKILL);
+                    matado = true;
+                }
+                i += ssize_t(sizeof(inotify_event) + ev->len);
+            }
+        }
+        isql.waitForFinished();
+        if (!matado) ASSERT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
+        ::close(fd);
+        {
+            db::Connection c(params());
+            DB_ASSERT_NO_THROW(c.open());
+            alcanzado = c.scalar("SELECT MON$BACKUP_STATE FROM MON$DATABASE").asInt() != 0 &&
+                        c.scalar("SELECT COUNT(*) FROM RDB$FILES WHERE RDB$FILE_FLAGS > 0").asInt() == 0;
+            // A row written now goes to the delta; the backup must keep it.
+            DB_ASSERT_NO_THROW(c.execute("INSERT INTO CLIENTES_PRUEBA VALUES (:ID, 'tras la muerte', 0)",
+                                         {{"ID", 1000 + intento}}));
+        }
+        RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime().addSecs(intento));
+        backUp(rutas);
+        EXPECT_FALSE(QFileInfo::exists(delta));
+        expectRestores(rutas.final, size_t(501 + intento));
+        QFile::remove(rutas.final);
+    }
+    if (!alcanzado) std::cout << "[ NOTE ] the kill never fell inside the commit of BEGIN BACKUP\n";
 }
 
 TEST_F(BackupJobTest, ATruncatedOrForeignCopyIsNotRestoredAndTheDatabaseStays) {
