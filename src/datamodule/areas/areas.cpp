@@ -27,6 +27,7 @@ void AreaReparaciones::instala() {
 }
 
 void AreaVentas::instala() {
+    InstalaReglasDocumentos();  // first: a header without its number refuses the save before any question
     InstalaReglasTotales();
     InstalaReglasFacturas();
     InstalaReglasCanon();

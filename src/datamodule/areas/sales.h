@@ -3,8 +3,11 @@
 // totals and due dates (rules/document_totals_rules.cpp), the invoice rules
 // and the guards of closed invoices and invoiced delivery notes
 // (rules/sales_invoices.cpp), recycling-fee lines (rules/recycling_fees.cpp),
-// bills and remittances (rules/bills.cpp), and the delivery note and invoice
-// of a repair order (rules/repair_documents.cpp).
+// bills and remittances (rules/bills.cpp), the delivery note and invoice
+// of a repair order (rules/repair_documents.cpp), the rules of quotes,
+// delivery notes, customer orders and carrier notes
+// (rules/sales_documents.cpp) and the conversions between them
+// (rules/sales_conversions.cpp).
 
 #include "datamodule/areas/area.h"
 
@@ -15,6 +18,11 @@
 namespace dm {
 
 class Linea;
+
+// Which price column applies to a customer: 1 retail (PRECIO), 2 warranty
+// (PRECIO_GARANTIA), 3 distributor (PRECIO_DISTRIBUIDOR); 1 for a customer
+// not on file.
+int BuscaTipoPrecio(db::Connection& conexion, const QString& Cliente);
 
 // What names one side's document of a repair order: an invoice by series
 // and number, a delivery note by its number.
@@ -76,12 +84,37 @@ public:
     bool AlbaranGarantiaFacturado = false;
     void ActualizaAlbaranesFacturados();
 
+    // ---- quotes, delivery notes, orders, carrier notes (rules/sales_documents.cpp)
+    // A new header's number from its counter and its defaults; the error
+    // when no number can be had (the header is not stored without one).
+    void TPresupuestosAfterInsert(db::Dataset& DataSet);
+    void TAlbVentasAfterInsert(db::Dataset& DataSet);
+    void TPedClientesAfterInsert(db::Dataset& DataSet);
+    void TAlbSalidaAfterInsert(db::Dataset& DataSet);
+    int BuscaTipoPrecio(const QString& Cliente);
+
+    // ---- conversions (rules/sales_conversions.cpp) ----------------------------
+    // Each runs in one change: the new document, its lines with their rules
+    // (stock, reservations, served units, totals, fee lines made again) and
+    // the source's flags; a refusal or a failure leaves nothing. True when
+    // the document was made.
+    // The current delivery note of TAlbVentas into a sales invoice.
+    bool GeneraFacturaAlbaran();
+    // The current accepted quote of TPresupuestos into a customer order.
+    bool GeneraPedidoPresupuesto();
+    // The pending units of the current order of TPedClientes that the stock
+    // allows into a new delivery note; false when nothing could be served.
+    bool GeneraAlbaranPedido();
+
 private:
     void InstalaReglasTotales();
     void InstalaReglasFacturas();
     void InstalaReglasCanon();
     void InstalaReglasEfectos();
     void InstalaReglasDocumentosReparacion();
+    void InstalaReglasDocumentos();
+    // The reservations of quote Numero's lines move by Signo (rules/sales_conversions.cpp).
+    void ReservasPresupuesto(const db::Value& Numero, int Signo);
     void generaDocumento(bool garantia);
     // The documents the order named when its edit began (customer's, warranty company's).
     std::array<DocumentoDeOrden, 2> documentosAntes_{};

@@ -6,6 +6,7 @@
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/stock_ops.h"
 #include "datamodule/rules/line_calcs.h"
+#include "datamodule/rules/support.h"
 
 #include "common/parameters.h"
 #include "core/utils/money.h"
@@ -260,8 +261,10 @@ void BorraConLineas(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, const Q
         auto cambio = std::make_unique<CambioDocumento>(dm);
         cambio->toca(c);
         cambio->toca(lineas);
-        lineas.applyMasterChange();
-        if (lineas.isActive()) {
+        {
+            // Closed, the lines are opened for this: none goes without its rules.
+            dm::Abierto abiertas(lineas);
+            lineas.applyMasterChange();
             lineas.first();
             while (!lineas.isEmpty()) lineas.deleteRecord();
         }

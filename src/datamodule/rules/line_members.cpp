@@ -11,6 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,6 +27,44 @@ db::Value primeraLinea(TDM& dm, const QString& tabla, const QString& donde, cons
 // Goods go to the gross amount, expenses (VAT type "0") to the expenses.
 QString totalDeCompra(const Linea& l) { return l.texto("TIPO_IVA") == "0" ? "GASTOS" : "BRUTO"; }
 
+// A delivery line's units are served units of its order's lines of the same
+// article and work reference (an empty one matches an empty one), or of the
+// lines of an article it substitutes. Put in, they fill those lines in turn
+// up to what each lacks; taken out, they leave them from the last; the
+// last line in turn takes what is left, so the order's served units always
+// add up to its delivery lines.
+void sirvePedido(TDM& dm, db::TableDataset& pedidos, Linea& l) {
+    QString donde = "L.PEDIDO = :P AND (L.CODIGO_RECAMBIO = :C OR EXISTS (SELECT 1 FROM ARTICULOS A "
+                    "WHERE A.CODIGO_ARTICULO = L.CODIGO_RECAMBIO AND A.SUSTITUTO = :C))";
+    db::Params p{{"P", l.valor("PEDIDO")}, {"C", l.articulo()}};
+    if (l.texto("OT").isEmpty()) {
+        donde += " AND COALESCE(L.OT, '') = ''";
+    } else {
+        donde += " AND L.OT = :OT";
+        p.push_back({"OT", l.texto("OT")});
+    }
+    db::Query q(dm.DatabaseMAESTROS,
+                QString("SELECT L.ID, COALESCE(L.UNIDADES, 0), COALESCE(L.UNIDADES_SERVIDAS, 0), "
+                        "IIF(L.CODIGO_RECAMBIO = :C, 0, 1) FROM LINEAS_PEDIDOS L WHERE %1 ORDER BY 4, L.ID")
+                    .arg(donde));
+    q.setParams(p);
+    q.execute();
+    std::vector<db::Row> lineas = q.fetchAll();
+    q.close();
+    if (lineas.empty()) return;
+    if (l.signo < 0) std::reverse(lineas.begin(), lineas.end());
+    double resto = l.numero("UNIDADES");
+    for (size_t i = 0; i < lineas.size() && resto != 0; ++i) {
+        const db::Row& o = lineas[i];
+        const double cabe = l.signo > 0 ? o[1].asDouble() - o[2].asDouble() : o[2].asDouble();
+        const double parte = i + 1 == lineas.size() ? resto : std::min(std::max(cabe, 0.0), resto);
+        if (parte == 0) continue;
+        dm::CambiaLineaGuardada(dm, pedidos, o[0], "UNIDADES_SERVIDAS = COALESCE(UNIDADES_SERVIDAS, 0) + :U",
+                                {{"U", l.signo * parte}});
+        resto -= parte;
+    }
+}
+
 }  // namespace
 
 void dm::AreaLineasStock::InstalaReglasLineas() {
@@ -37,10 +76,13 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.calculaLinea = true;
         f.descuentoCabecera = true;
         f.almacenesCabecera = {"ALMACEN"};
+        // A line taken from a delivery note (REPARACION: minus the note's
+        // number) counts its sale here, so deleting the invoice takes it
+        // back; the note moved the stock.
         f.efectos = [](Linea& l) {
             l.sumaCabecera("BRUTO", l.numero("IMPORTE"));
-            if (l.esCanon() || !l.vacio("REPARACION")) return;
-            if (l.vacio("PEDIDO")) l.stock("ALMACEN", l.numero("UNIDADES"), -1);
+            if (l.esCanon() || l.numero("REPARACION") > 0) return;
+            if (l.vacio("REPARACION") && l.vacio("PEDIDO")) l.stock("ALMACEN", l.numero("UNIDADES"), -1);
             l.dm.ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
@@ -118,16 +160,22 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         };
         RegistraFamiliaLineas(std::move(f));
     }
-    // Sales quotes: the units stay reserved for the customer.
+    // Sales quotes: the units stay reserved for the customer until the
+    // quote becomes an order (its order's lines reserve them then).
     {
         dm::FamiliaLineas f;
         f.lineas = TLineasPresupuestos;
         f.cabecera = TPresupuestos;
         f.calculaLinea = true;
         f.descuentoCabecera = true;
-        f.efectos = [](Linea& l) {
+        f.efectos = [this](Linea& l) {
             l.sumaCabecera("BRUTO", l.numero("IMPORTE"));
-            if (!l.esCanon()) l.dm.ActualizaReservadas(l.articulo(), l.numero("UNIDADES"), 0, l.signo);
+            if (l.esCanon()) return;
+            const bool pasado = db::Query::scalar(DatabaseMAESTROS,
+                                                  "SELECT FACTURADO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = :N",
+                                                  {{"N", l.valor("NUMERO")}})
+                                    .asBool();
+            if (!pasado) l.dm.ActualizaReservadas(l.articulo(), l.numero("UNIDADES"), 0, l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
     }
@@ -171,7 +219,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         RegistraFamiliaLineas(std::move(f));
     }
     // Sales delivery notes: stock out of the note's warehouse, and the
-    // customer order's line served (its reservation follows).
+    // customer order's lines served (their reservations follow).
     {
         dm::FamiliaLineas f;
         f.lineas = TLinAlbVentas;
@@ -182,18 +230,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.efectos = [this](Linea& l) {
             l.sumaCabecera("BRUTO", l.numero("IMPORTE"));
             l.stock("ALMACEN", l.numero("UNIDADES"), -1);
-            if (l.vacio("PEDIDO")) return;
-            QString donde = "PEDIDO = :P AND CODIGO_RECAMBIO = :C";
-            db::Params p{{"P", l.valor("PEDIDO")}, {"C", l.articulo()}};
-            if (!l.texto("OT").isEmpty()) {
-                donde += " AND OT = :OT";
-                p.push_back({"OT", l.texto("OT")});
-            }
-            const db::Value linea = primeraLinea(modulo, "LINEAS_PEDIDOS", donde, p);
-            if (!linea.isNull())
-                dm::CambiaLineaGuardada(modulo, *TLinPedClientes, linea,
-                                        "UNIDADES_SERVIDAS = COALESCE(UNIDADES_SERVIDAS, 0) + :U",
-                                        {{"U", l.signo * l.numero("UNIDADES")}});
+            if (!l.vacio("PEDIDO")) sirvePedido(modulo, *TLinPedClientes, l);
         };
         RegistraFamiliaLineas(std::move(f));
     }

@@ -8,6 +8,7 @@
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
+#include "datamodule/rules/support.h"
 
 #include "platform/db/query.h"
 #include "platform/db/statement_cache.h"
@@ -55,16 +56,7 @@ bool anadeCanon(TDM& dm, const Documento& d, dm::Linea& l) {
     fila["DESCUENTO"] = db::Value(0.0);
     fila["BRUTO"] = db::Value::money(importe->bruto);
     fila["IMPORTE"] = db::Value::money(importe->importe);
-    QStringList columnas, valores;
-    db::Params p;
-    for (auto it = fila.cbegin(); it != fila.cend(); ++it) {
-        columnas << it.key();
-        valores << ":" + it.key();
-        p.push_back({it.key(), it.value()});
-    }
-    dm.DatabaseMAESTROS.execute(QString("INSERT INTO %1 (ID, %2) VALUES (GEN_ID(%3, 1), %4)")
-                                    .arg(d.tabla, columnas.join(", "), d.generador, valores.join(", ")),
-                                p);
+    dm::insertaFila(dm.DatabaseMAESTROS, d.tabla, d.generador, fila);
     l.sumaCabecera("BRUTO", importe->importe);
     return true;
 }

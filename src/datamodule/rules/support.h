@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,9 @@ namespace dm {
 
 // A field with no value or an empty (blank) text.
 inline bool vacio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
+
+// A document number field still without a number.
+inline bool sinNumero(const db::Field& f) { return f.isNull() || f.asInt() == 0; }
 
 // Whether the statement returns a row.
 inline bool hayFila(db::Connection& c, const QString& sql, const db::Params& p) {
@@ -43,6 +47,11 @@ private:
     db::Dataset& ds_;
     bool cerrado_;
 };
+
+// Inserts a row of `tabla` with these columns (the table's own names) and
+// an ID from `generador`; returns the ID.
+db::Value insertaFila(db::Connection& c, const QString& tabla, const QString& generador,
+                      const QHash<QString, db::Value>& fila);
 
 // Sets the edit mask on the fields of `ds` that exist.
 void mascara(db::Dataset& ds, const QStringList& campos, const QString& mascara);

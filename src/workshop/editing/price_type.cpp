@@ -1,18 +1,9 @@
 #include "workshop/editing/price_type.h"
 
-#include "platform/db/query.h"
+#include "datamodule/areas/sales.h"
 
 namespace workshop {
 
-int BuscaTipoPrecio(db::Connection& conn, const QString& cliente) {
-    db::Query q(conn, "SELECT DISTRIBUIDOR, ES_GARANTIA FROM CLIENTES WHERE NOMBRE = :NOMBRE");
-    q.setParam("NOMBRE", cliente);
-    q.execute();
-    if (!q.next())
-        return 1;
-    if (q.value(0).asBool())
-        return 3;
-    return q.value(1).asBool() ? 2 : 1;
-}
+int BuscaTipoPrecio(db::Connection& conn, const QString& cliente) { return dm::BuscaTipoPrecio(conn, cliente); }
 
 }  // namespace workshop

@@ -37,6 +37,7 @@ TEST_F(SalesTest, WhatEachInvoiceLineMoves) {
         {"free line", {}, {}, 8, 2},
         {"from a repair order", 7, {}, 10, 0},
         {"from a customer order", {}, 3, 10, 2},
+        {"from a delivery note (minus its number)", -5, {}, 10, 2},
     };
     nuevaFactura(1);
     db::Dataset& l = *dm().TLineasFactura;

@@ -1,0 +1,310 @@
+// The conversions of sales documents: a delivery note into an invoice, an
+// accepted quote into a customer order, and a customer order served into a
+// delivery note. Each writes through the module's datasets, so the new
+// document's rules (number, stock, reservations, served units, totals, fee
+// lines) run as when a user types it, and the whole of it with the
+// source's flags is one change. The source's row is locked first and read
+// again, so a second conversion, here or on another workstation, finds it
+// converted and is refused.
+
+#include "datamodule/areas/repairs.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/rules/line_families.h"
+#include "datamodule/rules/support.h"
+#include "datamodule/stock_ops.h"
+
+#include "common/parameters.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Fila = QHash<QString, db::Value>;
+
+std::vector<Fila> filas(db::Connection& c, const QString& sql, const db::Params& p) {
+    db::Query q(c, sql);
+    q.setParams(p);
+    q.execute();
+    std::vector<Fila> out;
+    while (q.next()) {
+        Fila f;
+        const auto& columnas = q.columns();
+        for (int i = 0; i < int(columnas.size()); ++i) f.insert(columnas[size_t(i)].name.toUpper(), q.value(i));
+        out.push_back(std::move(f));
+    }
+    q.close();
+    return out;
+}
+
+// The source document's row, locked for the running change; empty when it
+// is gone. Another workstation converting it first is waited for.
+Fila bloquea(db::Connection& c, const QString& tabla, const QString& clave, const db::Value& valor) {
+    std::vector<Fila> f;
+    dm::Reintenta([&] {
+        f = filas(c, QString("SELECT * FROM %1 WHERE %2 = :K WITH LOCK").arg(tabla, clave), {{"K", valor}});
+    });
+    return f.empty() ? Fila() : f.front();
+}
+
+// Every stored column of the record being written that the source also
+// has, but those named.
+void copia(const Fila& origen, db::Dataset& destino, const QStringList& salvo) {
+    for (db::Field* f : destino.fields()) {
+        if (!f->isStored() || f->isReadOnly() || f->isAutoIncrement() || salvo.contains(f->name(), Qt::CaseInsensitive))
+            continue;
+        auto it = origen.find(f->name().toUpper());
+        if (it != origen.end()) f->setValue(f->convert(*it));
+    }
+}
+
+void pon(db::Dataset& ds, const QString& campo, const db::Value& v) {
+    if (db::Field* f = ds.findField(campo)) f->setValue(f->convert(v));
+}
+
+// The document on screen, saved first when it is being edited; false when
+// there is none.
+bool enDocumento(db::Dataset& cabecera) {
+    if (!cabecera.isActive() || (cabecera.isEmpty() && !cabecera.isEditing())) return false;
+    if (cabecera.isEditing()) cabecera.post();
+    return true;
+}
+
+void releeRegistro(db::Dataset& ds) {
+    if (ds.isActive() && !ds.isEditing() && !ds.isEmpty()) ds.refreshRecord();
+}
+
+// A batch of lines: no zero-stock sound for each.
+class Lote {
+public:
+    Lote() : antes_(GenerandoLineas) { GenerandoLineas = true; }
+    ~Lote() { GenerandoLineas = antes_; }
+
+private:
+    bool antes_;
+};
+
+const QString kNoLineasCanon = QStringLiteral("COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_'");
+
+}  // namespace
+
+void dm::AreaVentas::ReservasPresupuesto(const db::Value& Numero, int Signo) {
+    for (const Fila& l : filas(DatabaseMAESTROS,
+                               "SELECT CODIGO_RECAMBIO, UNIDADES FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " +
+                                   kNoLineasCanon + " ORDER BY ID",
+                               {{"N", Numero}}))
+        modulo.ActualizaReservadas(l["CODIGO_RECAMBIO"].asString().trimmed(), l["UNIDADES"].asDouble(), 0, Signo);
+}
+
+bool dm::AreaVentas::GeneraFacturaAlbaran() {
+    db::Dataset& A = *TAlbVentas;
+    if (!enDocumento(A)) return false;
+    const db::Value albaran = A["ALBARAN"].value();
+    dm::CambioDocumento cambio(modulo);
+    cambio.toca(A);
+    const Fila nota = bloquea(DatabaseMAESTROS, "CABECERAS_ALBARANES", "ALBARAN", albaran);
+    auto rechaza = [&](const QString& texto) {
+        cambio.anula();
+        if (!texto.isEmpty()) ui::Messages::error(texto);
+        return false;
+    };
+    if (nota.isEmpty()) return rechaza({});
+    if (nota.value("FACTURADA").asBool()) return rechaza("El albarán ya está facturado");
+    const QString serie = nota.value("SERIE_FACTURA").asString().trimmed();
+    int numero = -1;
+    if (!GetNumeroSerie("FACTURA VENTAS", serie, numero)) return rechaza("No puedo obtener Número de Factura");
+
+    dm::Abierto facturas(*TFacturas), lineas(*TLineasFactura);
+    db::Dataset& F = *TFacturas;
+    db::Dataset& L = *TLineasFactura;
+    cambio.toca(F);
+    cambio.toca(L);
+    cambio.toca(*TFacCliVen);
+    F.append();
+    F["ALMACEN"].setReadOnly(false);
+    copia(nota, F, {"SERIE_FACTURA", "FACTURA", "FECHA"});
+    F["SERIE_FACTURA"].setAsString(serie);
+    F["FACTURA"].setAsInt(numero);
+    F["FECHA"].setAsDate(QDate::currentDate());
+    F["BRUTO"].setAsMoney(0);
+    F.post();
+    L.applyMasterChange();
+
+    // The note's fee lines are not copied: each article line brings its own.
+    const QStringList columnas{"CODIGO_RECAMBIO", "DESCRIPCION", "PRECIO", "BRUTO", "IMPORTE", "COSTE",
+                               "REPARACION", "PEDIDO", "OT", "NSERIE", "SERIE_ULTIMA_FACTURA",
+                               "NUMERO_ULTIMA_FACTURA", "DESCUENTO", "UNIDADES"};
+    for (const Fila& n : filas(DatabaseMAESTROS,
+                               "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND " + kNoLineasCanon + " ORDER BY ID",
+                               {{"A", albaran}})) {
+        L.append();
+        for (const QString& c : columnas) pon(L, c, n.value(c));
+        // Taken from a delivery note: no stock moved again (minus the note's number).
+        const db::Value reparacion = n.value("REPARACION");
+        if (reparacion.isNull() || reparacion.asInt() == 0) L["REPARACION"].setAsInt(-albaran.asInt());
+        L.post();
+    }
+
+    CalculosFacturayVencimientos(F, *TFacCliVen);
+    {
+        dm::SinReglas sin(F, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
+        F.post();
+    }
+    DatabaseMAESTROS.execute("UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :F WHERE ALBARAN = :A",
+                             {{"F", numero}, {"A", albaran}});
+    cambio.confirma();
+    releeRegistro(A);
+    return true;
+}
+
+bool dm::AreaVentas::GeneraPedidoPresupuesto() {
+    db::Dataset& P = *TPresupuestos;
+    if (!enDocumento(P)) return false;
+    const db::Value presupuesto = P["NUMERO"].value();
+    dm::CambioDocumento cambio(modulo);
+    cambio.toca(P);
+    const Fila cabecera = bloquea(DatabaseMAESTROS, "CABECERAS_PRESUPUESTOS", "NUMERO", presupuesto);
+    auto rechaza = [&](const QString& texto) {
+        cambio.anula();
+        if (!texto.isEmpty()) ui::Messages::error(texto);
+        return false;
+    };
+    if (cabecera.isEmpty()) return rechaza({});
+    if (!cabecera.value("ACEPTADO").asBool()) return rechaza("El presupuesto no está aprobado");
+    if (cabecera.value("FACTURADO").asBool()) return rechaza("El presupuesto ya está pasado a pedido");
+
+    dm::Abierto pedidos(*TPedClientes), lineas(*TLinPedClientes);
+    db::Dataset& O = *TPedClientes;
+    db::Dataset& L = *TLinPedClientes;
+    cambio.toca(O);
+    cambio.toca(L);
+    O.append();
+    if (dm::sinNumero(O["PEDIDO"])) return rechaza({});  // the counter's error was shown
+    // An order just made has not been issued, whatever the quote was.
+    copia(cabecera, O, {"PEDIDO", "FECHA", "EMITIDO"});
+    O["FECHA"].setAsDate(QDate::currentDate());
+    O["SUPEDIDO"].setAsString("N/Ppto. " + presupuesto.asString());
+    O.post();
+    L.applyMasterChange();
+
+    for (const Fila& q : filas(DatabaseMAESTROS,
+                               "SELECT * FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " + kNoLineasCanon + " ORDER BY ID",
+                               {{"N", presupuesto}})) {
+        L.append();
+        copia(q, L, {"ID", "NUMERO", "PEDIDO"});
+        L["OT"].setAsString("PR:" + presupuesto.asString());
+        L.post();
+    }
+    // The quote's reservations go: the order's lines hold them now.
+    ReservasPresupuesto(presupuesto, -1);
+    DatabaseMAESTROS.execute("UPDATE CABECERAS_PRESUPUESTOS SET FACTURADO = TRUE WHERE NUMERO = :N",
+                             {{"N", presupuesto}});
+    cambio.confirma();
+    releeRegistro(P);
+    return true;
+}
+
+bool dm::AreaVentas::GeneraAlbaranPedido() {
+    db::Dataset& P = *TPedClientes;
+    if (!enDocumento(P)) return false;
+    const db::Value pedido = P["PEDIDO"].value();
+    Lote lote;
+    dm::CambioDocumento cambio(modulo);
+    cambio.toca(P);
+    cambio.toca(*TLinPedClientes);
+    const Fila cabecera = bloquea(DatabaseMAESTROS, "CABECERAS_PEDIDOS", "PEDIDO", pedido);
+    if (cabecera.isEmpty()) {
+        cambio.anula();
+        return false;
+    }
+
+    dm::Abierto notas(*TAlbVentas), lineas(*TLinAlbVentas);
+    db::Dataset& A = *TAlbVentas;
+    db::Dataset& L = *TLinAlbVentas;
+    cambio.toca(A);
+    cambio.toca(L);
+    // The stock is looked for where the note takes it from: its warehouse.
+    QString almacen = cabecera.value("ALMACEN").asString().trimmed();
+    if (almacen.isEmpty()) almacen = ParametrosUsuario.Almacen;
+    bool creada = false;
+
+    // Writes the note line of `articulo` (a new one, or the one there when
+    // `agrupa`) with `unidades` more, the rest of `valores` on a new one.
+    auto escribe = [&](const QString& articulo, double unidades, bool agrupa, const Fila& valores) {
+        if (agrupa && L.locate("CODIGO_RECAMBIO", {articulo})) {
+            L.edit();
+            L["UNIDADES"].setAsDouble(L["UNIDADES"].asDouble() + unidades);
+        } else {
+            L.append();
+            for (auto it = valores.cbegin(); it != valores.cend(); ++it) pon(L, it.key(), it.value());
+            L["CODIGO_RECAMBIO"].setAsString(articulo);
+            L["UNIDADES"].setAsDouble(unidades);
+        }
+        L["PEDIDO"].setValue(pedido);
+        L.post();
+    };
+
+    const std::vector<Fila> lineasPedido =
+        filas(DatabaseMAESTROS, "SELECT ID FROM LINEAS_PEDIDOS WHERE PEDIDO = :P ORDER BY ID", {{"P", pedido}});
+    for (const Fila& id : lineasPedido) {
+        // Read again each time: serving an earlier line may have served this one too.
+        const std::vector<Fila> leida = filas(DatabaseMAESTROS, "SELECT * FROM LINEAS_PEDIDOS WHERE ID = :ID", {{"ID", id["ID"]}});
+        if (leida.empty()) continue;
+        const Fila& o = leida.front();
+        const QString articulo = o["CODIGO_RECAMBIO"].asString().trimmed();
+        const QString sustituto = modulo.Sustituto(articulo);
+        const QString servido = sustituto.isEmpty() ? articulo : sustituto;
+        const double stock = modulo.HayStockRecambio(almacen, servido);
+        const double pendiente = o["UNIDADES"].asDouble() - o["UNIDADES_SERVIDAS"].asDouble();
+        const double unidades = Parametros.StockNegativo ? pendiente : std::min(pendiente, stock);
+        if (pendiente <= 0 || (stock <= 0 && !Parametros.StockNegativo)) continue;
+
+        if (!creada) {
+            A.append();
+            if (dm::sinNumero(A["ALBARAN"])) {  // the counter's error was shown
+                cambio.anula();
+                return false;
+            }
+            copia(cabecera, A, {"ALBARAN", "FECHA", "FACTURADA"});
+            A["FECHA"].setAsDate(QDate::currentDate());
+            A["BRUTO"].setAsMoney(0);
+            A.post();
+            L.applyMasterChange();
+            almacen = A["ALMACEN"].asString().trimmed();
+            creada = true;
+        }
+
+        const Fila delPedido{{"OT", o["OT"]}, {"DESCRIPCION", o["DESCRIPCION"]}, {"PRECIO", o["PRECIO"]},
+                             {"DESCUENTO", o["DESCUENTO"]}, {"COSTE", o.value("COSTE")}};
+        if (!sustituto.isEmpty()) {
+            // The ordered article stays as a line of 0 units; the
+            // substitute, with its own description and price, is served.
+            escribe(articulo, 0, true, {{"OT", o["OT"]}, {"DESCRIPCION", o["DESCRIPCION"]}});
+            const std::vector<Fila> art =
+                filas(DatabaseMAESTROS, "SELECT DESCRIPCION_ARTICULO, PRECIO FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
+                      {{"C", sustituto}});
+            Fila suyo = delPedido;
+            if (!art.empty()) {
+                suyo["DESCRIPCION"] = art.front().value("DESCRIPCION_ARTICULO");
+                suyo["PRECIO"] = art.front().value("PRECIO");
+            }
+            escribe(sustituto, unidades, true, suyo);
+        } else {
+            escribe(articulo, unidades, Parametros.AgruparArticulos && articulo != ".", delPedido);
+        }
+    }
+
+    // Every line served: the order is complete.
+    const bool abierto = dm::hayFila(DatabaseMAESTROS,
+                                     "SELECT FIRST 1 1 FROM LINEAS_PEDIDOS WHERE PEDIDO = :P "
+                                     "AND COALESCE(UNIDADES, 0) > COALESCE(UNIDADES_SERVIDAS, 0)",
+                                     {{"P", pedido}});
+    if (!abierto) DatabaseMAESTROS.execute("UPDATE CABECERAS_PEDIDOS SET COMPLETO = TRUE WHERE PEDIDO = :P", {{"P", pedido}});
+    cambio.confirma();
+    releeRegistro(P);
+    return creada;
+}

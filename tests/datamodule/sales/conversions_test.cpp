@@ -1,0 +1,326 @@
+// The conversions: a quote into a customer order, the order served into a
+// delivery note, the note invoiced, with stock, reservations, served units,
+// totals, numbers and flags checked at each step; the refusals; serving by
+// the stock there is; a failure part way; two workstations serving one order.
+
+#include "sales_fixture.h"
+
+#include "common/parameters.h"
+#include "datamodule/areas/sales.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace {
+
+class ConversionsTest : public test::SalesTest {
+protected:
+    void SetUp() override {
+        SalesTest::SetUp();
+        exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'A', 1)");
+    }
+    double reservadas(const char* a) {
+        return num("SELECT COALESCE(UNIDADES_RESERVADAS, 0) FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {{"C", a}});
+    }
+    double servidas(const char* a) {
+        return num("SELECT SUM(UNIDADES_SERVIDAS) FROM LINEAS_PEDIDOS WHERE CODIGO_RECAMBIO = :C", {{"C", a}});
+    }
+    // Order 1 for customer C with these lines (article, units), typed in.
+    void pedido(const std::vector<std::pair<QString, double>>& lineas) {
+        db::Dataset& P = *dm().TPedClientes;
+        P.open();
+        P.append();
+        P["NOMBRE"].setAsString("C");
+        P.post();
+        dm().TLinPedClientes->open();
+        for (const auto& [articulo, unidades] : lineas) linea(*dm().TLinPedClientes, articulo, unidades, 10);
+    }
+};
+
+}  // namespace
+
+TEST_F(ConversionsTest, AQuoteBecomesAnOrderIsServedAndInvoiced) {
+    const QString pasado = "El presupuesto ya está pasado a pedido";
+    const QString facturado = "El albarán ya está facturado";
+    // The quote: 4 of A, 2 of F (with its fee line), accepted.
+    db::Dataset& Q = *dm().TPresupuestos;
+    Q.open();
+    Q.append();
+    Q["NOMBRE"].setAsString("C");
+    Q["ACEPTADO"].setAsBool(true);
+    Q.post();
+    dm().TLineasPresupuestos->open();
+    linea(*dm().TLineasPresupuestos, "A", 4, 10);
+    linea(*dm().TLineasPresupuestos, "F", 2, 20);
+    EXPECT_DOUBLE_EQ(reservadas("A"), 4);
+    EXPECT_DOUBLE_EQ(reservadas("F"), 2);
+
+    // Into an order: its two article lines, the reservations moved to it.
+    ASSERT_TRUE(dm().Ventas().GeneraPedidoPresupuesto());
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 AND SUPEDIDO = 'N/Ppto. 1' AND NOMBRE = 'C'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS WHERE PEDIDO = 1 AND OT = 'PR:1'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS WHERE CODIGO_RECAMBIO STARTING WITH 'cnn_'"), 0);
+    EXPECT_DOUBLE_EQ(reservadas("A"), 4);
+    EXPECT_DOUBLE_EQ(reservadas("F"), 2);
+    EXPECT_TRUE(Q["FACTURADO"].asBool());
+    msgs->expect(ui::MessageKind::Error, pasado, ui::Result::Ok);
+    EXPECT_FALSE(dm().Ventas().GeneraPedidoPresupuesto());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS"), 1);
+
+    // Served: one note with both lines and F's fee, stock out once, the order complete.
+    db::Dataset& P = *dm().TPedClientes;
+    P.open();
+    ASSERT_TRUE(P.locate("PEDIDO", {1}));
+    ASSERT_TRUE(dm().Ventas().GeneraAlbaranPedido());
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = 1 AND NOMBRE = 'C' AND ALMACEN = '01'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE PEDIDO = 1 AND OT = 'PR:1'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'cnn_F'"), 1);
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_ALBARANES"), 81);
+    EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_ALBARANES"), 98.01);
+    EXPECT_DOUBLE_EQ(stock("A"), 6);
+    EXPECT_DOUBLE_EQ(stock("F"), 8);
+    EXPECT_DOUBLE_EQ(servidas("A"), 4);
+    EXPECT_DOUBLE_EQ(servidas("F"), 2);
+    EXPECT_DOUBLE_EQ(reservadas("A"), 0);
+    EXPECT_DOUBLE_EQ(reservadas("F"), 0);
+    EXPECT_TRUE(P["COMPLETO"].asBool());
+    EXPECT_FALSE(dm().Ventas().GeneraAlbaranPedido());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 1);
+
+    // Invoiced: the article lines and a fee line of its own, no stock moved,
+    // the sales counted once, the note marked.
+    db::Dataset& A = *dm().TAlbVentas;
+    A.open();
+    ASSERT_TRUE(A.locate("ALBARAN", {1}));
+    ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran());
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 1"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE REPARACION = -1 AND PEDIDO = 1 AND OT = 'PR:1'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE CODIGO_RECAMBIO = 'cnn_F'"), 1);
+    EXPECT_DOUBLE_EQ(deFactura("BRUTO"), 81);
+    EXPECT_DOUBLE_EQ(deFactura("LIQUIDO"), 98.01);
+    EXPECT_EQ(scalar("SELECT FECHA FROM CABECERAS_FACTURAS").asDate(), QDate::currentDate());
+    EXPECT_EQ(vencimientos(), 1);
+    EXPECT_DOUBLE_EQ(stock("A"), 6);
+    EXPECT_DOUBLE_EQ(stock("F"), 8);
+    EXPECT_DOUBLE_EQ(ventas("A"), 4);
+    EXPECT_DOUBLE_EQ(ventas("F"), 2);
+    EXPECT_TRUE(A["FACTURADA"].asBool());
+    EXPECT_EQ(A["FACTURA"].asInt(), 1);
+    EXPECT_EQ(count("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'A'"), 2);
+    msgs->expect(ui::MessageKind::Error, facturado, ui::Result::Ok);
+    EXPECT_FALSE(dm().Ventas().GeneraFacturaAlbaran());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
+
+    // The invoice deleted, the note released: the sales go back; invoiced
+    // again, they count once more, not twice.
+    db::Dataset& F = *dm().TFacturas;
+    F.open();
+    ASSERT_TRUE(F.locate("SERIE_FACTURA;FACTURA", {QString("A"), 1}));
+    msgs->yes();
+    DB_ASSERT_NO_THROW(F.deleteRecord());
+    EXPECT_DOUBLE_EQ(ventas("A"), 0);
+    EXPECT_DOUBLE_EQ(ventas("F"), 0);
+    A.refresh();
+    ASSERT_TRUE(A.locate("ALBARAN", {1}));
+    EXPECT_FALSE(A["FACTURADA"].asBool());
+    ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran());
+    EXPECT_DOUBLE_EQ(ventas("A"), 4);
+    EXPECT_DOUBLE_EQ(stock("A"), 6);
+    EXPECT_EQ(scalar("SELECT FACTURA FROM CABECERAS_ALBARANES").asInt(), 2);
+
+    // Deleting the converted quote leaves the reservations alone.
+    ASSERT_TRUE(Q.locate("NUMERO", {1}));
+    DB_ASSERT_NO_THROW(Q.deleteRecord());
+    EXPECT_DOUBLE_EQ(reservadas("A"), 0);
+    EXPECT_EQ(msgs->pending(), 0);
+}
+
+TEST_F(ConversionsTest, RefusedConversionsWriteNothing) {
+    exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, ACEPTADO) VALUES (1, 'C', 0, FALSE)");
+    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, ALMACEN, NOMBRE, BRUTO) VALUES (1, 'B', '01', 'C', 0)");
+    exec("INSERT INTO LINEAS_ALBARANES (ID, ALBARAN, CODIGO_RECAMBIO, UNIDADES, PRECIO, IMPORTE) VALUES (1, 1, 'A', 1, 10, 10)");
+    struct Caso {
+        const char* que;
+        std::function<bool()> convierte;
+        QString error;
+    };
+    dm().TPresupuestos->open();
+    dm().TAlbVentas->open();
+    const Caso casos[] = {
+        {"a quote not accepted", [&] { return dm().Ventas().GeneraPedidoPresupuesto(); },
+         "El presupuesto no está aprobado"},
+        {"a note of a series without counter", [&] { return dm().Ventas().GeneraFacturaAlbaran(); },
+         "No puedo obtener Número de Factura"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        msgs->expect(ui::MessageKind::Error, c.error, ui::Result::Ok);
+        EXPECT_FALSE(c.convierte());
+        EXPECT_TRUE(sinTransaccion());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE FACTURADA"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PRESUPUESTOS WHERE FACTURADO"), 0);
+
+    // The note's own series, when it has a counter, numbers the invoice.
+    exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'B', 40)");
+    ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'B' AND FACTURA = 40"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = 'B' AND FACTURA = 40 AND REPARACION = -1"), 1);
+}
+
+// Each case: the order's lines, the stock of A, what the note gets and
+// whether the order is complete.
+TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
+    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
+         "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
+    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO) "
+         "VALUES ('.', 'Texto', FALSE, 0)");
+    struct Caso {
+        const char* que;
+        std::vector<std::pair<QString, double>> lineas;
+        double stockA;
+        bool agrupar;
+        QString notas;  // "article:units" of the note's lines by ID, fee lines left out
+        bool completo;
+    };
+    const Caso casos[] = {
+        {"all in stock", {{"A", 2}, {"F", 1}}, 10, false, "A:2 F:1", true},
+        {"5 asked, 3 in stock", {{"A", 5}}, 3, false, "A:3", false},
+        {"nothing in stock: no note", {{"A", 5}}, 0, false, "", false},
+        {"grouped", {{"A", 2}, {"A", 3}, {".", 1}, {".", 1}}, 10, true, "A:5 .:1 .:1", true},
+        {"not grouped", {{"A", 2}, {"A", 3}}, 10, false, "A:2 A:3", true},
+        {"a substitute", {{"X", 2}}, 10, false, "X:0 F:2", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        exec("UPDATE ALMACENES SET STOCK = :S WHERE CODIGO_ARTICULO = 'A'", {{"S", c.stockA}});
+        exec("UPDATE ALMACENES SET STOCK = 10 WHERE CODIGO_ARTICULO = 'F'");
+        Parametros.AgruparArticulos = c.agrupar;
+        pedido(c.lineas);
+        const qint64 pedidoN = dm().TPedClientes->fieldByName("PEDIDO").asInt();
+        const qint64 antes = count("SELECT COUNT(*) FROM CABECERAS_ALBARANES");
+        EXPECT_EQ(dm().Ventas().GeneraAlbaranPedido(), !QString(c.notas).isEmpty());
+        EXPECT_TRUE(sinTransaccion());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), antes + (QString(c.notas).isEmpty() ? 0 : 1));
+        QStringList notas;
+        db::Query q(conn(), "SELECT CODIGO_RECAMBIO, UNIDADES FROM LINEAS_ALBARANES WHERE PEDIDO = :P "
+                            "AND CODIGO_RECAMBIO NOT STARTING WITH 'cnn_' ORDER BY ID");
+        q.setParam("P", pedidoN);
+        q.execute();
+        while (q.next()) notas << QString("%1:%2").arg(q.value(0).asString().trimmed()).arg(q.value(1).asDouble());
+        EXPECT_EQ(notas.join(" "), c.notas);
+        EXPECT_EQ(dm().TPedClientes->fieldByName("COMPLETO").asBool(), c.completo);
+        // Every unit delivered is served on the order, and left the note's warehouse.
+        EXPECT_DOUBLE_EQ(num("SELECT COALESCE(SUM(UNIDADES_SERVIDAS), 0) FROM LINEAS_PEDIDOS WHERE PEDIDO = :P",
+                             {{"P", pedidoN}}),
+                         num("SELECT COALESCE(SUM(UNIDADES), 0) FROM LINEAS_ALBARANES WHERE PEDIDO = :P "
+                             "AND CODIGO_RECAMBIO NOT STARTING WITH 'cnn_'",
+                             {{"P", pedidoN}}));
+    }
+    // The substitute's line: its own description and price.
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'F' AND UNIDADES = 2 "
+                     "AND PEDIDO = 6").asString(),
+              "Frigorífico");
+    EXPECT_DOUBLE_EQ(stock("F"), 8);
+
+    // The stock arrives: serving again sends the 2 units left of "5 asked, 3 in stock".
+    exec("UPDATE ALMACENES SET STOCK = 10 WHERE CODIGO_ARTICULO = 'A'");
+    ASSERT_TRUE(dm().TPedClientes->locate("PEDIDO", {2}));
+    ASSERT_TRUE(dm().Ventas().GeneraAlbaranPedido());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE PEDIDO = 2 AND UNIDADES = 2"), 1);
+    EXPECT_TRUE(dm().TPedClientes->fieldByName("COMPLETO").asBool());
+    EXPECT_DOUBLE_EQ(stock("A"), 8);
+    // Deleting that note gives its units back where it took them from.
+    db::Dataset& A = *dm().TAlbVentas;
+    A.open();
+    ASSERT_TRUE(A.locate("ALBARAN", {db::Value(count("SELECT MAX(ALBARAN) FROM CABECERAS_ALBARANES"))}));
+    DB_ASSERT_NO_THROW(A.deleteRecord());
+    EXPECT_DOUBLE_EQ(stock("A"), 10);
+    EXPECT_DOUBLE_EQ(num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE PEDIDO = 2"), 3);
+}
+
+// A line that cannot be written stops the serving: no note, no stock
+// moved, nothing served.
+TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
+    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, PRECIO) VALUES ('B', FALSE, 5)");
+    exec("ALTER TABLE LINEAS_ALBARANES ADD CONSTRAINT CHK_PRUEBA CHECK (CODIGO_RECAMBIO <> 'B')");
+    pedido({{"A", 2}, {"B", 1}});
+    EXPECT_THROW(dm().Ventas().GeneraAlbaranPedido(), db::Error);
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES"), 0);
+    EXPECT_DOUBLE_EQ(stock("A"), 10);
+    EXPECT_DOUBLE_EQ(servidas("A"), 0);
+    EXPECT_DOUBLE_EQ(reservadas("A"), 2);
+    EXPECT_FALSE(dm().TAlbVentas->isEditing());
+}
+
+// Another workstation serves the order and holds its change open; this one
+// serves meanwhile, waits for it, and finds nothing left to serve.
+TEST_F(ConversionsTest, TwoWorkstationsServingOneOrderServeItOnce) {
+    pedido({{"A", 4}});
+    const qint64 esta = dm().DatabaseMAESTROS.attachmentId();
+    std::promise<void> retiene;
+    std::atomic<bool> fallo{false};
+    std::thread hilo([&] {
+        try {
+            db::Connection c;
+            c.open(params());
+            db::Transaction t(c);
+            t.start();
+            db::Query::scalar(c, "SELECT PEDIDO FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 WITH LOCK", {}, &t);
+            db::Query::exec(c, "UPDATE LINEAS_PEDIDOS SET UNIDADES_SERVIDAS = 4 WHERE PEDIDO = 1", {}, &t);
+            retiene.set_value();
+            for (int i = 0; i < 1000; ++i) {
+                const qint64 esperando = db::Query::scalar(c,
+                                                           "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :A "
+                                                           "AND MON$STATE = 1",
+                                                           {{"A", esta}})
+                                             .asInt();
+                if (esperando > 0) break;
+                QThread::msleep(10);
+            }
+            t.commit();
+        } catch (...) {
+            fallo = true;
+            try {
+                retiene.set_value();
+            } catch (...) {
+            }
+        }
+    });
+    retiene.get_future().wait();
+    bool servido = true;
+    DB_ASSERT_NO_THROW(servido = dm().Ventas().GeneraAlbaranPedido());
+    hilo.join();
+    ASSERT_FALSE(fallo);
+    EXPECT_FALSE(servido);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 0);
+    EXPECT_DOUBLE_EQ(stock("A"), 10);
+
+    // Two data modules in turn, the second still showing the order unserved.
+    exec("UPDATE LINEAS_PEDIDOS SET UNIDADES_SERVIDAS = 0");
+    auto otro = otroPuesto();
+    otro->TPedClientes->open();
+    otro->TLinPedClientes->open();
+    ASSERT_TRUE(otro->TPedClientes->locate("PEDIDO", {1}));
+    dm().TPedClientes->refresh();
+    ASSERT_TRUE(dm().TPedClientes->locate("PEDIDO", {1}));
+    ASSERT_TRUE(dm().Ventas().GeneraAlbaranPedido());
+    EXPECT_FALSE(otro->Ventas().GeneraAlbaranPedido());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 1);
+    EXPECT_DOUBLE_EQ(stock("A"), 6);
+    EXPECT_DOUBLE_EQ(servidas("A"), 4);
+}
