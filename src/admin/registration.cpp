@@ -1,21 +1,64 @@
 #include "admin/registration.h"
 
+#include "admin/access_rights.h"
+#include "admin/alerts_window.h"
+#include "admin/legal_texts.h"
 #include "admin/parameters_window.h"
+#include "admin/series_change.h"
+#include "admin/sql_console.h"
+#include "admin/translations_window.h"
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
+#include "platform/ui/messages.h"
 
 namespace admin {
 
 namespace {
+
 using registry::FabricaVentanas;
+
+// A window made on the data module's connection, shown modally and freed.
+template <class Ventana>
+FabricaVentanas::Abridor sobreConexion() {
+    return [](QWidget* propietario) {
+        if (!DM) return;
+        Ventana v(DM->DatabaseMAESTROS, propietario);
+        v.exec();
+    };
+}
+
+// A window over the data module's datasets.
+template <class Ventana>
+FabricaVentanas::Abridor sobreModulo() {
+    return [](QWidget* propietario) {
+        if (!DM) return;
+        Ventana v(*DM, propietario);
+        v.exec();
+    };
+}
+
 }  // namespace
 
 void RegistraVentanas() {
-    FabricaVentanas::Registra("TFParametros", [](QWidget* propietario) {
+    FabricaVentanas::Registra("TFParametros", sobreConexion<TFParametros>());
+    FabricaVentanas::Registra("TFSQL", [](QWidget* propietario) {
         if (!DM) return;
-        TFParametros v(DM->DatabaseMAESTROS, propietario);
-        v.exec();
+        if (!TFSQL::Permitido(DM->DatabaseMAESTROS)) {
+            ui::Messages::error(QString::fromUtf8("La consola SQL sólo está disponible para el rol de administrador."));
+            return;
+        }
+        sobreConexion<TFSQL>()(propietario);
     });
+    FabricaVentanas::Registra("TFCambioSerieyNumerosFactura", sobreConexion<TFCambioSerieyNumerosFactura>());
+    FabricaVentanas::Registra("TFCambioSeries", sobreConexion<TFCambioSeries>());
+    FabricaVentanas::Registra("TFTraduccion", [](QWidget* propietario) {
+        sobreModulo<TFTraduccion>()(propietario);
+        // The main window shows the captions as they are now.
+        if (DM && propietario) DM->LeeTraduccionForm(propietario);
+    });
+    FabricaVentanas::Registra("TFAccesos", sobreModulo<TFAccesos>());
+    FabricaVentanas::Registra("TFTextosLegales", sobreModulo<TFTextosLegales>());
+    FabricaVentanas::Registra("TFAlertas", sobreConexion<TFAlertas>());
 }
 
 }  // namespace admin

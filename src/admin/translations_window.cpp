@@ -1,0 +1,70 @@
+#include "admin/translations_window.h"
+
+#include "admin/data_bar.h"
+#include "core/windows/help_viewer.h"
+#include "datamodule/dm.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/data_window_keys.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_positions.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace admin {
+
+namespace {
+constexpr const char* kTema = "CambiarTitulosEtiquetas.html";
+}
+
+TFTraduccion::TFTraduccion(TDM& dm, QWidget* parent) : QDialog(parent) {
+    setObjectName("FTraduccion");
+    setWindowTitle("Traducciones");
+    ds_ = dm.Dataset("TTRaducciones");
+    db::DataSource* origen = dm.Origen("TTRaducciones");
+    barra_ = new BarraDatos(origen, this);
+    QToolButton* borrar = barra_->anade("btnBorrar", "Eliminar", "Eliminar");
+    connect(borrar, &QToolButton::clicked, this, [this] { BotonBorrar(); });
+    barra_->anadeAyudaYSalir(kTema, this);
+    auto* modelo = new ui::DatasetModel(origen, this);
+    grid_ = new ui::DataGrid(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setDatasetModel(modelo);
+    grid_->setPostOnExit(true);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(barra_);
+    v->addWidget(grid_, 1);
+    teclas_ = new ui::DataWindowKeys(this, barra_->navegador());
+    teclas_->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar esta entrada?"));
+    teclas_->setHelp([] { TFHelp::MuestraTema(kTema); });
+    new ui::PositionSaver(this, "FTraduccion");
+    resize(700, 440);
+    ds_->open();
+    modelo->setColumns({"FORM", "ORIGINAL", "NUEVO", "CONTROL"});
+    grid_->applyColumnWidths();
+}
+
+TFTraduccion::~TFTraduccion() {
+    if (ds_->isActive()) {
+        if (ds_->isEditing()) ds_->cancel();
+        ds_->close();
+    }
+}
+
+void TFTraduccion::BotonBorrar() {
+    if (!ui::Messages::askYes("Desea eliminar esta entrada ?")) return;
+    ui::guard([this] { ds_->deleteRecord(); });
+}
+
+void TFTraduccion::done(int r) {
+    const bool cerrado = ui::guard([this] {
+        if (ds_->isActive() && ds_->isEditing()) ds_->post();
+        ds_->close();
+    });
+    if (cerrado) QDialog::done(r);
+}
+
+}  // namespace admin

@@ -1,0 +1,48 @@
+#pragma once
+// The label translations TFTraduccion ("Traducciones"): the rows of
+// TRADUCCIONES (window, control, caption as designed, caption shown) in a
+// grid on the data module's dataset, with the navigator, a delete button
+// and the data-window keys. The main window takes the captions again when
+// it closes.
+
+#include <QDialog>
+
+class TDM;
+
+namespace db {
+class Dataset;
+}
+namespace ui {
+class DataGrid;
+class DataWindowKeys;
+}
+
+namespace admin {
+
+class BarraDatos;
+
+class TFTraduccion : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFTraduccion(TDM& dm, QWidget* parent = nullptr);
+    ~TFTraduccion() override;
+
+    // The delete button: asks, Yes deletes the current row.
+    void BotonBorrar();
+
+    db::Dataset& dataset() const { return *ds_; }
+    ui::DataGrid* grid() const { return grid_; }
+    BarraDatos* barra() const { return barra_; }
+
+protected:
+    // A pending row is saved; one the table refuses keeps the window open.
+    void done(int r) override;
+
+private:
+    db::Dataset* ds_;
+    ui::DataGrid* grid_;
+    BarraDatos* barra_;
+    ui::DataWindowKeys* teclas_;
+};
+
+}  // namespace admin

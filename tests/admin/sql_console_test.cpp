@@ -1,0 +1,168 @@
+// The SQL console after a start-up: refused to a user without the
+// administrator role; for an administrator, statements in the console's own
+// transaction (seen by nobody else until confirmed, undone on request), the
+// database's message for a failed statement, a query's rows read a page at
+// a time, and no statement text anywhere in the program's files.
+
+#include "admin/admin_fixture.h"
+#include "admin/registration.h"
+#include "admin/sql_console.h"
+
+#include "core/registry/window_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QTableView>
+
+namespace {
+
+using admin::TFSQL;
+
+class ConsolaSQL : public test::AdminTest {
+protected:
+    void arrancaAdministrador() {
+        const QString admin = creaUsuario("secreta", "RDB$ADMIN");
+        ASSERT_NO_FATAL_FAILURE(arrancaComo(admin));
+    }
+    std::unique_ptr<TFSQL> abre() {
+        auto v = std::make_unique<TFSQL>(conexion());
+        muestra(v.get());
+        return v;
+    }
+    // Types the text into the editor as the user does.
+    static void escribe(TFSQL& v, const QString& texto) {
+        v.editor()->clear();
+        v.editor()->setFocus();
+        for (const QChar c : texto) {
+            if (c == '\n') {
+                QTest::keyClick(v.editor(), Qt::Key_Return);
+                continue;
+            }
+            QTest::sendKeyEvent(QTest::Press, v.editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, v.editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+};
+
+TEST_F(ConsolaSQL, RefusedWithoutTheAdministratorRole) {
+    ASSERT_NO_FATAL_FAILURE(arrancaComo(usuario_));  // role TECNICO
+    admin::RegistraVentanas();
+    EXPECT_TRUE(registry::FabricaVentanas::Abre("TFSQL", nullptr));
+    ASSERT_EQ(msgs_->count(), 1);
+    EXPECT_EQ(msgs_->messages()[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(msgs_->messages()[0].text,
+              QString::fromUtf8("La consola SQL sólo está disponible para el rol de administrador."));
+    // A console made anyway runs nothing.
+    msgs_->clear();
+    auto v = abre();
+    escribe(*v, "DELETE FROM PROCESOS");
+    v->Ejecutar();
+    EXPECT_EQ(msgs_->count(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PROCESOS"), 10);
+}
+
+TEST_F(ConsolaSQL, StatementsRunInTheConsolesOwnTransaction) {
+    ASSERT_NO_FATAL_FAILURE(arrancaAdministrador());
+    const QString antes = scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString();
+    auto v = abre();
+    // An update that works, a statement the database refuses, one that
+    // fails on its second row, blanks between the marks and a last mark.
+    escribe(*v,
+            "UPDATE PROCESOS SET DESCRIPCION = 'Entrada'\nWHERE ORDEN = 1 ^ ^"
+            "DELETE FROM NO_EXISTE^"
+            "INSERT INTO TRADUCCIONES (FORM, CONTROL, ORIGINAL, NUEVO) "
+            "SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE UNION ALL SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE^");
+    v->Ejecutar();
+    // The affected rows, then each refusal in Firebird's words, in order.
+    const QString r = v->resultados()->toPlainText();
+    EXPECT_TRUE(r.startsWith("OK: 1 lineas afectadas.\n")) << r.toStdString();
+    EXPECT_LT(r.indexOf("Table unknown"), r.indexOf("PK_TRADUCCIONES")) << r.toStdString();
+    EXPECT_GT(r.indexOf("NO_EXISTE"), 0) << r.toStdString();
+    EXPECT_EQ(r.count("OK:"), 1);
+    EXPECT_EQ(v->progreso()->value(), 4) << "the blank statement counts too";
+    EXPECT_EQ(v->progreso()->maximum(), 4);
+
+    // Nobody else sees it before it is confirmed.
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), antes);
+    v->Deshacer();
+    v->Confirmar();
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), antes) << "undone";
+
+    escribe(*v, "UPDATE PROCESOS SET DESCRIPCION = 'Entrada' WHERE ORDEN = 1^" + QString("INSERT INTO TRADUCCIONES (FORM, CONTROL, ORIGINAL, NUEVO) "
+            "SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE UNION ALL SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE"));
+    v->Ejecutar();
+    v->Confirmar();
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), "Entrada");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRADUCCIONES WHERE FORM = 'F'"), 0) << "the failed statement left nothing";
+
+    // Leaving with work not confirmed asks; No undoes it.
+    escribe(*v, "UPDATE PROCESOS SET DESCRIPCION = 'Otra' WHERE ORDEN = 1");
+    v->Ejecutar();
+    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Hay cambios sin confirmar. ¿Desea confirmarlos?"),
+                  ui::Result::No);
+    v->close();
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), "Entrada");
+}
+
+TEST_F(ConsolaSQL, ExecuteAndOpenEachRefuseTheOthersText) {
+    ASSERT_NO_FATAL_FAILURE(arrancaAdministrador());
+    auto v = abre();
+    escribe(*v, "select * from PROCESOS");
+    v->Ejecutar();
+    ASSERT_EQ(msgs_->count(), 1);
+    EXPECT_EQ(msgs_->messages()[0].text, "Sentencias con resultado de datos. Utilice Abrir SQL");
+    v->AbrirConsulta();
+    EXPECT_EQ(v->filas()->rowCount(), 10);
+    escribe(*v, "SELECT 1 FROM RDB$DATABASE^SELECT 2 FROM RDB$DATABASE");
+    v->AbrirConsulta();
+    ASSERT_EQ(msgs_->count(), 2);
+    EXPECT_EQ(msgs_->messages()[1].text, "Multiples sentencias SQL. Utilice Ejecutar SQL");
+}
+
+TEST_F(ConsolaSQL, AQuerysRowsAreReadAsTheGridNeedsThem) {
+    ASSERT_NO_FATAL_FAILURE(arrancaAdministrador());
+    auto v = abre();
+    escribe(*v, "WITH RECURSIVE N (I) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 450) "
+                "SELECT I FROM N");
+    v->AbrirConsulta();
+    EXPECT_EQ(v->filas()->rowCount(), admin::FilasConsulta::kPagina);
+    v->rejilla()->scrollToBottom();
+    QTest::qWait(50);
+    EXPECT_GT(v->filas()->rowCount(), admin::FilasConsulta::kPagina);
+    v->filas()->leeTodo();
+    EXPECT_EQ(v->filas()->rowCount(), 450);
+    EXPECT_EQ(v->filas()->index(449, 0).data().toString(), "450");
+    EXPECT_FALSE(v->filas()->abierta());
+}
+
+TEST_F(ConsolaSQL, NoStatementTextIsKeptInAnyFile) {
+    ASSERT_NO_FATAL_FAILURE(arrancaAdministrador());
+    {
+        auto v = abre();
+        escribe(*v, "UPDATE PROCESOS SET DESCRIPCION = 'VALOR-7741' WHERE ORDEN = 1^DELETE FROM TABLA_7741");
+        v->Ejecutar();
+        v->Confirmar();
+        v->close();
+    }
+    const QStringList carpetas = {qEnvironmentVariable("BRENVO_HOME"), qEnvironmentVariable("XDG_CONFIG_HOME")};
+    for (const QString& carpeta : carpetas) {
+        ASSERT_FALSE(carpeta.isEmpty());
+        QDirIterator it(carpeta, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (f.endsWith(".FDB", Qt::CaseInsensitive)) continue;
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+            const QByteArray datos = file.readAll();
+            EXPECT_FALSE(datos.contains("7741")) << f.toStdString();
+        }
+    }
+}
+
+}  // namespace
