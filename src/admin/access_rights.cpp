@@ -1,5 +1,6 @@
 #include "admin/access_rights.h"
 
+#include "admin/window_helpers.h"
 #include "common/password_hash.h"
 #include "core/registry/main_menu.h"
 #include "core/windows/help_viewer.h"
@@ -153,11 +154,12 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         const char* pista;
         int tag;
     };
-    for (const Boton& b : {Boton{"|<", "Primero", ui::CardToolbar::First}, Boton{"<", "Anterior", ui::CardToolbar::Prior},
-                           Boton{">", "Siguiente", ui::CardToolbar::Next}, Boton{">|", "Ultimo", ui::CardToolbar::Last},
-                           Boton{"Eliminar", "Eliminar", ui::CardToolbar::Delete},
-                           Boton{"Editar", "Editar / Guardar", ui::CardToolbar::EditOrSave},
-                           Boton{"Cancelar", "Cancelar", ui::CardToolbar::Cancel}}) {
+    for (const Boton& b :
+         {Boton{"|<", "Primero", ui::CardToolbar::First}, Boton{"<", "Anterior", ui::CardToolbar::Prior},
+          Boton{">", "Siguiente", ui::CardToolbar::Next}, Boton{">|", "Ultimo", ui::CardToolbar::Last},
+          Boton{"Eliminar", "Eliminar", ui::CardToolbar::Delete},
+          Boton{"Editar", "Editar / Guardar", ui::CardToolbar::EditOrSave},
+          Boton{"Cancelar", "Cancelar", ui::CardToolbar::Cancel}}) {
         auto* tb = new QToolButton;
         tb->setText(QString::fromUtf8(b.texto));
         tb->setToolTip(QString::fromUtf8(b.pista));
@@ -214,9 +216,16 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     };
     QList<QPair<QString, QString>> procesos;
     QList<QPair<QString, int>> tags;
-    for (const BotonProceso& b : {BotonProceso{"BbResguardo", 1}, {"BbPresupuestar", 2}, {"BbAceptacion", 3},
-                                  {"BbReparacion", 4}, {"BbMaterial", 5}, {"BbFacturar", 6}, {"BbRecoger", 7},
-                                  {"BbEntragadas", 8}, {"BbDomicilio", 9}, {"BbArchivar", 99}}) {
+    for (const BotonProceso& b : {BotonProceso{"BbResguardo", 1},
+                                  {"BbPresupuestar", 2},
+                                  {"BbAceptacion", 3},
+                                  {"BbReparacion", 4},
+                                  {"BbMaterial", 5},
+                                  {"BbFacturar", 6},
+                                  {"BbRecoger", 7},
+                                  {"BbEntragadas", 8},
+                                  {"BbDomicilio", 9},
+                                  {"BbArchivar", 99}}) {
         procesos << qMakePair(QString(b.campo), QString(b.campo));
         tags << qMakePair(QString(b.campo), b.tag);
     }
@@ -233,13 +242,15 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
                         c->setToolTip(q.value(2).asString());
                     }
     });
-    QGroupBox* gPaginas =
-        casillas(QString::fromUtf8("Páginas"),
-                 {{"TabSheetResguardo", "Resguardo"}, {"TabSheetCondiciones", "Condiciones"},
-                  {"TabSheetPresupuesto", "Presupuesto"}, {"TabSheetRPresupuesto", "Resumen Presupuesto"},
-                  {"TabSheetReparacion", QString::fromUtf8("Reparación")}, {"TabSheetFacturas", "Facturas"},
-                  {"TabSheetHistorial", "Historico Reparacion"}},
-                 2);
+    QGroupBox* gPaginas = casillas(QString::fromUtf8("Páginas"),
+                                   {{"TabSheetResguardo", "Resguardo"},
+                                    {"TabSheetCondiciones", "Condiciones"},
+                                    {"TabSheetPresupuesto", "Presupuesto"},
+                                    {"TabSheetRPresupuesto", "Resumen Presupuesto"},
+                                    {"TabSheetReparacion", QString::fromUtf8("Reparación")},
+                                    {"TabSheetFacturas", "Facturas"},
+                                    {"TabSheetHistorial", "Historico Reparacion"}},
+                                   2);
     QGroupBox* gGestion = casillas(QString::fromUtf8("Gestión"),
                                    {{"SbOperarios", QString::fromUtf8("Asignación Operarios")},
                                     {"ModificarFacturas", "Modificar Facturas"},
@@ -257,14 +268,14 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     filtro->bind(origen, "FILTRO_REPARACIONES");
     filtro->setMaximumHeight(70);
     ff->addWidget(filtro);
-    auto* centro = new QVBoxLayout;
-    centro->addWidget(datos);
-    centro->addWidget(gProcesos);
-    centro->addWidget(gPaginas);
-    centro->addWidget(gGestion);
-    centro->addWidget(gTpv);
-    centro->addWidget(gFiltro);
-    centro->addStretch(1);
+    auto* centro = new QGridLayout;
+    centro->addWidget(datos, 0, 0, 1, 2);
+    centro->addWidget(gProcesos, 1, 0);
+    centro->addWidget(gPaginas, 1, 1);
+    centro->addWidget(gGestion, 2, 0);
+    centro->addWidget(gTpv, 2, 1, Qt::AlignTop);
+    centro->addWidget(gFiltro, 3, 0, 1, 2);
+    centro->setRowStretch(4, 1);
 
     // The option tree and its buttons.
     arbol_ = new QTreeWidget;
@@ -305,19 +316,26 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
     auto* cuerpo = new QHBoxLayout;
     cuerpo->addLayout(izquierda);
-    cuerpo->addLayout(centro, 1);
+    cuerpo->addLayout(centro);
     cuerpo->addLayout(derecha, 1);
     auto* v = new QVBoxLayout(this);
     v->addLayout(cuerpo, 1);
     v->addLayout(pie);
 
+    // Every way of deleting a user checks first that an administrator keeps this window.
+    barraUsuarios->setAction(ui::CardToolbar::Delete, [this] {
+        if (usuarios_->isActive() && !usuarios_->isEmpty() && ui::Messages::askYes("Desea eliminar este dato?")) {
+            EliminaUsuario();
+            usuarios_->refresh();
+        }
+    });
     auto* teclas = new ui::DataWindowKeys(this, navegador);
     teclas->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este dato?"));
+    teclas->setDelete([this] { EliminaUsuario(); });
     teclas->setHelp([] { TFHelp::MuestraTema(kTema); });
 
     // While the window lives: the password typed goes into the row as the
-    // login's hash; a new user needs one; the last administrator with this
-    // window is not deleted.
+    // login's hash; a new user needs one.
     manejadores_.emplace_back(*usuarios_, db::DatasetEvent::BeforePost, [this](db::Dataset& U) {
         const QString texto = clave_->text();
         if (texto.isEmpty()) {
@@ -331,10 +349,8 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     });
     manejadores_.emplace_back(*usuarios_, db::DatasetEvent::AfterPost, [this](db::Dataset&) { clave_->clear(); });
     manejadores_.emplace_back(*usuarios_, db::DatasetEvent::AfterCancel, [this](db::Dataset&) { clave_->clear(); });
-    manejadores_.emplace_back(*usuarios_, db::DatasetEvent::BeforeDelete,
-                              [this](db::Dataset& U) { compruebaBorrado(U); });
 
-    resize(1200, 700);
+    resize(1240, 640);
     usuarios_->open();
     accesos_->open();
     modelo->setColumns({"USUARIO"});
@@ -344,20 +360,14 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
 TFAccesos::~TFAccesos() {
     manejadores_.clear();
-    for (db::Dataset* d : {accesos_, usuarios_})
-        if (d->isActive()) {
-            if (d->isEditing()) d->cancel();
-            d->close();
-        }
+    AnulaYCierra({accesos_, usuarios_});
 }
 
-void TFAccesos::compruebaBorrado(db::Dataset& U) {
-    const QString usuario = U["USUARIO"].asString();
+void TFAccesos::compruebaBorrado() {
+    const QString usuario = (*usuarios_)["USUARIO"].asString();
     if (AdministradoresConAccesos(dm_.DatabaseMAESTROS) > 0 &&
-        AdministradoresConAccesos(dm_.DatabaseMAESTROS, usuario) == 0) {
-        ui::Messages::error(kSinAdministrador);
-        throw db::Abort();
-    }
+        AdministradoresConAccesos(dm_.DatabaseMAESTROS, usuario) == 0)
+        throw base::Error(kSinAdministrador);
 }
 
 void TFAccesos::CargaPermisos() {
@@ -368,7 +378,7 @@ void TFAccesos::CargaPermisos() {
     q.execute();
     while (q.next()) denegadas << q.value(0).asString();
     std::function<void(QTreeWidgetItem*, const QList<OpcionAcceso>&)> anade = [&](QTreeWidgetItem* padre,
-                                                                                   const QList<OpcionAcceso>& os) {
+                                                                                  const QList<OpcionAcceso>& os) {
         for (const OpcionAcceso& o : os) {
             auto* i = padre ? new QTreeWidgetItem(padre, {o.caption}) : new QTreeWidgetItem(arbol_, {o.caption});
             i->setData(0, Qt::UserRole, o.nombre);
@@ -397,6 +407,8 @@ void TFAccesos::NuevoUsuario() {
 }
 
 void TFAccesos::EliminaUsuario() {
+    if (usuarios_->isEmpty()) return;
+    compruebaBorrado();
     usuarios_->deleteRecord();
 }
 
@@ -417,13 +429,7 @@ bool TFAccesos::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TFAccesos::done(int r) {
-    const bool cerrado = ui::guard([this] {
-        for (db::Dataset* d : {usuarios_, accesos_})
-            if (d->isActive() && d->isEditing()) d->post();
-        accesos_->close();
-        usuarios_->close();
-    });
-    if (cerrado) QDialog::done(r);
+    if (GuardaYCierra({usuarios_, accesos_})) QDialog::done(r);
 }
 
 }  // namespace admin

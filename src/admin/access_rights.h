@@ -22,7 +22,7 @@ class TDM;
 namespace db {
 class Connection;
 class Transaction;
-}
+}  // namespace db
 
 namespace admin {
 
@@ -67,7 +67,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void compruebaBorrado(db::Dataset& U);
+    // base::Error when deleting the current user leaves no administrator with this window.
+    void compruebaBorrado();
 
     TDM& dm_;
     db::Dataset* usuarios_;

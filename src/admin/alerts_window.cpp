@@ -1,6 +1,7 @@
 #include "admin/alerts_window.h"
 
 #include "admin/data_bar.h"
+#include "admin/window_helpers.h"
 #include "core/windows/help_viewer.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
@@ -36,14 +37,7 @@ TFAlertas::TFAlertas(db::Connection& c, QWidget* parent) : QDialog(parent) {
     procesos_ = new QListWidget;
     procesos_->setObjectName("cbProcesos");
     procesos_->setMaximumHeight(150);
-    db::Query q(c, "SELECT DESCRIPCION, TAG FROM PROCESOS ORDER BY ORDEN");
-    q.execute();
-    while (q.next()) {
-        auto* i = new QListWidgetItem(q.value(0).asString(), procesos_);
-        i->setData(Qt::UserRole, int(q.value(1).asInt()));
-        i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
-        i->setCheckState(Qt::Unchecked);
-    }
+    LlenaListaMarcada(procesos_, c, "SELECT DESCRIPCION, TAG FROM PROCESOS ORDER BY ORDEN");
     auto* nivel = new ui::DbRadioGroup(" Nivel de Alerta ");
     nivel->setObjectName("rgNivel");
     nivel->setItems({"Baja", "Media", "Alta"}, {"1", "2", "3"});
@@ -54,8 +48,8 @@ TFAlertas::TFAlertas(db::Connection& c, QWidget* parent) : QDialog(parent) {
         const char* texto;
         const char* campo;
     };
-    for (const Casilla& k : {Casilla{"No garantía", "NORMAL"}, Casilla{"Garantía", "GARANTIA"},
-                             Casilla{"Reclamación", "RECLAMACION"}}) {
+    for (const Casilla& k :
+         {Casilla{"No garantía", "NORMAL"}, Casilla{"Garantía", "GARANTIA"}, Casilla{"Reclamación", "RECLAMACION"}}) {
         auto* b = new ui::DbCheckBox(QString::fromUtf8(k.texto));
         b->setObjectName(QString("cb") + k.campo);
         b->bind(origen_, k.campo);
@@ -118,37 +112,14 @@ TFAlertas::TFAlertas(db::Connection& c, QWidget* parent) : QDialog(parent) {
     muestraProcesos();
 }
 
-TFAlertas::~TFAlertas() {
-    if (ds_->isActive()) {
-        if (ds_->isEditing()) ds_->cancel();
-        ds_->close();
-    }
-}
+TFAlertas::~TFAlertas() { AnulaYCierra({ds_.get()}); }
 
-QString TFAlertas::TextoProcesos() const {
-    QStringList n;
-    for (int i = 0; i < procesos_->count(); ++i)
-        if (procesos_->item(i)->checkState() == Qt::Checked)
-            n << QString::asprintf("%2.2d", procesos_->item(i)->data(Qt::UserRole).toInt());
-    return n.isEmpty() ? QString() : "[" + n.join(',') + "]";
-}
+QString TFAlertas::TextoProcesos() const { return TextoMarcados(procesos_); }
 
 void TFAlertas::muestraProcesos() {
     if (cargando_) return;
     cargando_ = true;
-    QList<int> marcados;
-    if (ds_->isActive() && !ds_->isEmpty()) {
-        QString v = (*ds_)["PROCESOS"].asString().trimmed();
-        v.remove('[').remove(']');
-        for (const QString& s : v.split(',', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int n = s.trimmed().toInt(&ok);
-            if (ok) marcados << n;
-        }
-    }
-    for (int i = 0; i < procesos_->count(); ++i)
-        procesos_->item(i)->setCheckState(
-            marcados.contains(procesos_->item(i)->data(Qt::UserRole).toInt()) ? Qt::Checked : Qt::Unchecked);
+    MarcaDeTexto(procesos_, ds_->isActive() && !ds_->isEmpty() ? (*ds_)["PROCESOS"].asString() : QString());
     cargando_ = false;
 }
 
@@ -162,11 +133,7 @@ void TFAlertas::procesosCambiados() {
 }
 
 void TFAlertas::done(int r) {
-    const bool cerrado = ui::guard([this] {
-        if (ds_->isActive() && ds_->isEditing()) ds_->post();
-        ds_->close();
-    });
-    if (cerrado) QDialog::done(r);
+    if (GuardaYCierra({ds_.get()})) QDialog::done(r);
 }
 
 }  // namespace admin

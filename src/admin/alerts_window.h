@@ -16,7 +16,7 @@ namespace db {
 class Connection;
 class DataSource;
 class TableDataset;
-}
+}  // namespace db
 namespace ui {
 class DataGrid;
 }

@@ -23,8 +23,7 @@ BarraDatos::BarraDatos(db::DataSource* origen, QWidget* parent, const QList<ui::
     fila->addLayout(fijos_);
 }
 
-QToolButton* BarraDatos::boton(const QString& nombre, const QString& texto, const QString& pista,
-                               QHBoxLayout* donde) {
+QToolButton* BarraDatos::boton(const QString& nombre, const QString& texto, const QString& pista, QHBoxLayout* donde) {
     auto* b = new QToolButton(this);
     b->setObjectName(nombre);
     b->setText(texto);

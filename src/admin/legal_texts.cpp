@@ -1,5 +1,6 @@
 #include "admin/legal_texts.h"
 
+#include "admin/window_helpers.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
@@ -59,19 +60,10 @@ TFTextosLegales::TFTextosLegales(TDM& dm, QWidget* parent) : QDialog(parent) {
     if (!ds_->isActive()) ds_->open();
 }
 
-TFTextosLegales::~TFTextosLegales() {
-    if (ds_->isActive()) {
-        if (ds_->isEditing()) ds_->cancel();
-        ds_->close();
-    }
-}
+TFTextosLegales::~TFTextosLegales() { AnulaYCierra({ds_}); }
 
 void TFTextosLegales::done(int r) {
-    const bool cerrado = ui::guard([this] {
-        if (ds_->isActive() && ds_->isEditing()) ds_->post();
-        ds_->close();
-    });
-    if (cerrado) QDialog::done(r);
+    if (GuardaYCierra({ds_})) QDialog::done(r);
 }
 
 void TFTextosLegales::keyPressEvent(QKeyEvent* e) {

@@ -1,5 +1,7 @@
 #include "admin/parameters_window.h"
 
+#include "admin/window_helpers.h"
+
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/base/error.h"
@@ -598,36 +600,10 @@ TFParametros::Editor TFParametros::creaEditor(const PresentacionParametro& pr) {
     case T::Estados: {
         auto* l = new QListWidget;
         l->setMinimumHeight(120);
-        db::Query q(conexion_, "SELECT DESCRIPCION, TAG FROM ESTADOS ORDER BY ORDEN");
-        q.execute();
-        while (q.next()) {
-            auto* i = new QListWidgetItem(q.value(0).asString(), l);
-            i->setData(Qt::UserRole, int(q.value(1).asInt()));
-            i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
-            i->setCheckState(Qt::Unchecked);
-        }
+        LlenaListaMarcada(l, conexion_, "SELECT DESCRIPCION, TAG FROM ESTADOS ORDER BY ORDEN");
         e.control = l;
-        e.carga = [l, a](const P& p, const U& u) {
-            QList<int> marcados;
-            QString v = a.de<QString>(p, u).trimmed();
-            if (v.startsWith('[')) v.remove(0, 1);
-            if (v.endsWith(']')) v.chop(1);
-            for (const QString& s : v.split(',', Qt::SkipEmptyParts)) {
-                bool ok = false;
-                const int n = s.trimmed().toInt(&ok);
-                if (ok) marcados << n;
-            }
-            for (int i = 0; i < l->count(); ++i)
-                l->item(i)->setCheckState(marcados.contains(l->item(i)->data(Qt::UserRole).toInt()) ? Qt::Checked
-                                                                                                    : Qt::Unchecked);
-        };
-        e.guarda = [l, a](P& p, U& u) {
-            QStringList marcados;
-            for (int i = 0; i < l->count(); ++i)
-                if (l->item(i)->checkState() == Qt::Checked)
-                    marcados << QString::asprintf("%2.2d", l->item(i)->data(Qt::UserRole).toInt());
-            a.de<QString>(p, u) = marcados.isEmpty() ? QString() : "[" + marcados.join(',') + "]";
-        };
+        e.carga = [l, a](const P& p, const U& u) { MarcaDeTexto(l, a.de<QString>(p, u)); };
+        e.guarda = [l, a](P& p, U& u) { a.de<QString>(p, u) = TextoMarcados(l); };
         break;
     }
     }

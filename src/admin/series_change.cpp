@@ -56,8 +56,7 @@ std::vector<Sentencia> sentencias(int salto) {
              orden,
          false},
         {"UPDATE LINEAS_FACTURAS_PRO SET SERIE = :NUEVA, FACTURA = FACTURA + :SALTO WHERE SERIE = :ANTIGUA", false},
-        {"UPDATE FACTURAS_PROVEEDORES_VTOS SET SERIE = :NUEVA, NUMERO = NUMERO + :SALTO WHERE SERIE = :ANTIGUA",
-         false},
+        {"UPDATE FACTURAS_PROVEEDORES_VTOS SET SERIE = :NUEVA, NUMERO = NUMERO + :SALTO WHERE SERIE = :ANTIGUA", false},
         {QString("UPDATE REPARACIONES SET SERIE_FACTURA = :NUEVA WHERE SERIE_FACTURA = :ANTIGUA AND %1")
              .arg(kSinFactura),
          true},
@@ -156,14 +155,15 @@ QString ChoqueCambio(db::Connection& c, const CambioSerie& x) {
         const char* serie;
         const char* numero;
     };
-    for (const Tabla& t : {Tabla{"CABECERAS_FACTURAS", "SERIE_FACTURA", "FACTURA"},
-                           Tabla{"FACTURAS_PROVEEDORES", "SERIE", "NUMERO"}}) {
+    for (const Tabla& t :
+         {Tabla{"CABECERAS_FACTURAS", "SERIE_FACTURA", "FACTURA"}, Tabla{"FACTURAS_PROVEEDORES", "SERIE", "NUMERO"}}) {
         // A number that the shift leaves at 0 or below is no invoice number either.
         const QString sql =
-            QString("SELECT FIRST 1 A.%3 + CAST(:SALTO AS INTEGER) FROM %1 A WHERE A.%2 = :ANTIGUA AND "
-                    "(A.%3 + CAST(:SALTO AS INTEGER) <= 0 OR EXISTS (SELECT 1 FROM %1 B WHERE B.%2 = :NUEVA AND "
-                    "B.%2 <> :ANTIGUA AND B.%3 = A.%3 + CAST(:SALTO AS INTEGER))) "
-                    "ORDER BY A.%3")
+            QString(
+                "SELECT FIRST 1 A.%3 + CAST(:SALTO AS INTEGER) FROM %1 A WHERE A.%2 = :ANTIGUA AND "
+                "(A.%3 + CAST(:SALTO AS INTEGER) <= 0 OR EXISTS (SELECT 1 FROM %1 B WHERE B.%2 = :NUEVA AND "
+                "B.%2 <> :ANTIGUA AND B.%3 = A.%3 + CAST(:SALTO AS INTEGER))) "
+                "ORDER BY A.%3")
                 .arg(t.tabla, t.serie, t.numero);
         const db::Value n = db::Query::scalar(c, sql, parametros(x));
         if (!n.isNull()) return x.nueva + "/" + QString::number(n.asInt());
@@ -174,7 +174,8 @@ QString ChoqueCambio(db::Connection& c, const CambioSerie& x) {
 void AplicaCambio(db::Connection& c, const CambioSerie& x) {
     const QString choque = ChoqueCambio(c, x);
     if (!choque.isEmpty())
-        throw base::Error(QString::fromUtf8("La factura %1 ya existe o no es válida: no se ha cambiado nada.").arg(choque));
+        throw base::Error(
+            QString::fromUtf8("La factura %1 ya existe o no es válida: no se ha cambiado nada.").arg(choque));
     const Recuento r = CuentaCambio(c, x);
     db::Transaction t(c);
     db::TransactionGuard g(t);
@@ -213,7 +214,8 @@ TFCambioSerieyNumerosFactura::TFCambioSerieyNumerosFactura(db::Connection& c, QW
     connect(realizar, &QPushButton::clicked, this, [this] {
         if (RealizarCambios()) accept();
     });
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema("CambiarSerieDocumentos.html"); }); });
+    connect(ayuda, &QPushButton::clicked, this,
+            [] { ui::guard([] { TFHelp::MuestraTema("CambiarSerieDocumentos.html"); }); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     auto* botones = new QHBoxLayout;
     botones->addStretch(1);
@@ -302,6 +304,7 @@ TFCambioSeries::TFCambioSeries(db::Connection& c, QWidget* parent) : QDialog(par
         nueva[size_t(i)]->setObjectName(QString("eNueva%1").arg(i));
         resultado[size_t(i)] = new QLabel("0 Cambios");
         resultado[size_t(i)]->setObjectName(QString("lResultado%1").arg(i));
+        resultado[size_t(i)]->setMinimumWidth(100);
         QPushButton* b = boton("Actualizar", QString("btnActualizar%1").arg(i));
         connect(b, &QPushButton::clicked, this, [this, i] { Actualizar(Fila(i)); });
         rejilla->addWidget(new QLabel(QString::fromUtf8(kFilas[i].etiqueta)), i, 0);
@@ -313,7 +316,8 @@ TFCambioSeries::TFCambioSeries(db::Connection& c, QWidget* parent) : QDialog(par
     }
     QPushButton* ayuda = boton("A&yuda", "btnAyuda");
     QPushButton* cerrar = boton("&Cerrar", "btnCerrar");
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema("CambiarContadores.html"); }); });
+    connect(ayuda, &QPushButton::clicked, this,
+            [] { ui::guard([] { TFHelp::MuestraTema("CambiarContadores.html"); }); });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
     auto* botones = new QHBoxLayout;
     botones->addStretch(1);
@@ -328,7 +332,8 @@ TFCambioSeries::TFCambioSeries(db::Connection& c, QWidget* parent) : QDialog(par
 
 void TFCambioSeries::Actualizar(Fila fila) {
     const FilaSeries& f = kFilas[fila];
-    const QString donde = QString("%1 = :ANTIGUA AND %2").arg(QString::fromLatin1(f.columna), QString::fromLatin1(f.vacia));
+    const QString donde =
+        QString("%1 = :ANTIGUA AND %2").arg(QString::fromLatin1(f.columna), QString::fromLatin1(f.vacia));
     const CambioSerie x{actual[size_t(fila)]->text().trimmed(), nueva[size_t(fila)]->text().trimmed(), 0};
     ui::guard([&] {
         const qint64 n = cuenta(conexion_, QString("SELECT COUNT(*) FROM %1 WHERE %2").arg(f.tabla, donde), x);
@@ -341,9 +346,9 @@ void TFCambioSeries::Actualizar(Fila fila) {
         if (n > 0) {
             db::Transaction t(conexion_);
             db::TransactionGuard g(t);
-            cambiados = db::Query::exec(
-                conexion_, QString("UPDATE %1 SET %2 = :NUEVA WHERE %3").arg(f.tabla, f.columna, donde),
-                parametros(x, false), &t);
+            cambiados =
+                db::Query::exec(conexion_, QString("UPDATE %1 SET %2 = :NUEVA WHERE %3").arg(f.tabla, f.columna, donde),
+                                parametros(x, false), &t);
             incidencia(conexion_, t, fila == Albaranes ? "AV" : "RE",
                        QString("%1 %2 a %3").arg(QString::fromUtf8(f.etiqueta), x.antigua, x.nueva),
                        QString("%1 documentos").arg(cambiados));

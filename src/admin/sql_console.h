@@ -26,7 +26,7 @@ class Connection;
 class Query;
 class Transaction;
 class Value;
-}
+}  // namespace db
 
 namespace admin {
 

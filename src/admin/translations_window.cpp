@@ -1,6 +1,7 @@
 #include "admin/translations_window.h"
 
 #include "admin/data_bar.h"
+#include "admin/window_helpers.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
@@ -47,12 +48,7 @@ TFTraduccion::TFTraduccion(TDM& dm, QWidget* parent) : QDialog(parent) {
     grid_->applyColumnWidths();
 }
 
-TFTraduccion::~TFTraduccion() {
-    if (ds_->isActive()) {
-        if (ds_->isEditing()) ds_->cancel();
-        ds_->close();
-    }
-}
+TFTraduccion::~TFTraduccion() { AnulaYCierra({ds_}); }
 
 void TFTraduccion::BotonBorrar() {
     if (!ui::Messages::askYes("Desea eliminar esta entrada ?")) return;
@@ -60,11 +56,7 @@ void TFTraduccion::BotonBorrar() {
 }
 
 void TFTraduccion::done(int r) {
-    const bool cerrado = ui::guard([this] {
-        if (ds_->isActive() && ds_->isEditing()) ds_->post();
-        ds_->close();
-    });
-    if (cerrado) QDialog::done(r);
+    if (GuardaYCierra({ds_})) QDialog::done(r);
 }
 
 }  // namespace admin

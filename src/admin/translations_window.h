@@ -15,7 +15,7 @@ class Dataset;
 namespace ui {
 class DataGrid;
 class DataWindowKeys;
-}
+}  // namespace ui
 
 namespace admin {
 

@@ -12,32 +12,33 @@
 
 namespace {
 
-using admin::TFCambioSerieyNumerosFactura;
 using admin::TFCambioSeries;
+using admin::TFCambioSerieyNumerosFactura;
 
 class Series : public test::AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* s : {
-                 "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 1)",
-                 "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 2)",
-                 "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 1001)",
-                 "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('98', 1002)",
-                 "INSERT INTO LINEAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 2)",
-                 "INSERT INTO FACTURAS_CLIENTES_VENCIMIENTOS (SERIE, NUMERO) VALUES ('99', 2)",
-                 "INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO) VALUES ('99', 5)",
-                 "INSERT INTO LINEAS_FACTURAS_PRO (SERIE, FACTURA) VALUES ('99', 5)",
-                 "INSERT INTO FACTURAS_PROVEEDORES_VTOS (SERIE, NUMERO) VALUES ('99', 5)",
-                 "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, FACTURA) VALUES (10, '99', 2)",
-                 "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA) VALUES (11, '99')",
-                 "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA, FACTURA, TIPO_FACTURACION) VALUES (1, '99', 1, 'F')",
-                 "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA, FACTURA, TIPO_FACTURACION) VALUES (2, '99', 11, 'A')",
-                 "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA) VALUES (3, '99')",
-                 "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA_GARANTIA, FACTURA_GARANTIA, "
-                 "TIPO_FACTURACION_GARANTIA) VALUES (4, '99', 2, 'F')",
-             })
+        for (
+            const char* s : {
+                "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 1)",
+                "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 2)",
+                "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 1001)",
+                "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('98', 1002)",
+                "INSERT INTO LINEAS_FACTURAS (SERIE_FACTURA, FACTURA) VALUES ('99', 2)",
+                "INSERT INTO FACTURAS_CLIENTES_VENCIMIENTOS (SERIE, NUMERO) VALUES ('99', 2)",
+                "INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO) VALUES ('99', 5)",
+                "INSERT INTO LINEAS_FACTURAS_PRO (SERIE, FACTURA) VALUES ('99', 5)",
+                "INSERT INTO FACTURAS_PROVEEDORES_VTOS (SERIE, NUMERO) VALUES ('99', 5)",
+                "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, FACTURA) VALUES (10, '99', 2)",
+                "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA) VALUES (11, '99')",
+                "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA, FACTURA, TIPO_FACTURACION) VALUES (1, '99', 1, 'F')",
+                "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA, FACTURA, TIPO_FACTURACION) VALUES (2, '99', 11, 'A')",
+                "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA) VALUES (3, '99')",
+                "INSERT INTO REPARACIONES (NUMERO, SERIE_FACTURA_GARANTIA, FACTURA_GARANTIA, "
+                "TIPO_FACTURACION_GARANTIA) VALUES (4, '99', 2, 'F')",
+            })
             sql(s);
         incidencias_ = count("SELECT COUNT(*) FROM INCIDENCIAS");
         ASSERT_NO_FATAL_FAILURE(arrancaComo(usuario_));
@@ -80,28 +81,63 @@ TEST_F(Series, SeriesAndNumberChange) {
     };
     // In this order: each case starts from what the one before left.
     const Caso casos[] = {
-        {"a number the new series has is refused whole", "99", "98", "1000",
+        {"a number the new series has is refused whole",
+         "99",
+         "98",
+         "1000",
          QString::fromUtf8("La factura 98/1002 ya existe o no es válida: no se ha cambiado nada."),
-         ui::MessageKind::Error, ui::Result::Ok, 0, {}},
-        {"a number below 1 is refused", "99", "97", "-1",
+         ui::MessageKind::Error,
+         ui::Result::Ok,
+         0,
+         {}},
+        {"a number below 1 is refused",
+         "99",
+         "97",
+         "-1",
          QString::fromUtf8("La factura 97/0 ya existe o no es válida: no se ha cambiado nada."),
-         ui::MessageKind::Error, ui::Result::Ok, 0, {}},
-        {"answering No changes nothing", "99", "98", "0",
+         ui::MessageKind::Error,
+         ui::Result::Ok,
+         0,
+         {}},
+        {"answering No changes nothing",
+         "99",
+         "98",
+         "0",
          QString::fromUtf8("Se cambiarán 2 albaranes, 3 facturas de venta, 1 facturas de compra y 4 reparaciones de "
                            "la serie 99 a la serie 98 (incremento 0). ¿Desea continuar?"),
-         ui::MessageKind::Confirmation, ui::Result::No, 0, {}},
-        {"a series with a quote is one value", "9'", "98", "0",
-         QString::fromUtf8("No hay ningún documento que cambiar."), ui::MessageKind::Information, ui::Result::Ok, 0, {}},
-        {"series only: unbilled ones move too, delivery-note orders keep their number", "99", "98", "0",
+         ui::MessageKind::Confirmation,
+         ui::Result::No,
+         0,
+         {}},
+        {"a series with a quote is one value",
+         "9'",
+         "98",
+         "0",
+         QString::fromUtf8("No hay ningún documento que cambiar."),
+         ui::MessageKind::Information,
+         ui::Result::Ok,
+         0,
+         {}},
+        {"series only: unbilled ones move too, delivery-note orders keep their number",
+         "99",
+         "98",
+         "0",
          QString::fromUtf8("Se cambiarán 2 albaranes, 3 facturas de venta, 1 facturas de compra y 4 reparaciones de "
                            "la serie 99 a la serie 98 (incremento 0). ¿Desea continuar?"),
-         ui::MessageKind::Confirmation, ui::Result::Yes, 10,
-         {"AL10:98/2", "AL11:98/", "FP:98/5", "FV:98/1", "FV:98/1002", "FV:98/2", "FV:98/1001", "LF:98/2",
-          "LP:98/5", "RE1:98/1 G:/", "RE2:98/11 G:/", "RE3:98/ G:/", "RE4:/ G:98/2", "VE:98/2", "VP:98/5"}},
-        {"shift within the series, the numbers in the way moved first", "98", "98", "1000",
+         ui::MessageKind::Confirmation,
+         ui::Result::Yes,
+         10,
+         {"AL10:98/2", "AL11:98/", "FP:98/5", "FV:98/1", "FV:98/1002", "FV:98/2", "FV:98/1001", "LF:98/2", "LP:98/5",
+          "RE1:98/1 G:/", "RE2:98/11 G:/", "RE3:98/ G:/", "RE4:/ G:98/2", "VE:98/2", "VP:98/5"}},
+        {"shift within the series, the numbers in the way moved first",
+         "98",
+         "98",
+         "1000",
          QString::fromUtf8("Se cambiarán 1 albaranes, 4 facturas de venta, 1 facturas de compra y 2 reparaciones de "
                            "la serie 98 a la serie 98 (incremento 1000). ¿Desea continuar?"),
-         ui::MessageKind::Confirmation, ui::Result::Yes, 8,
+         ui::MessageKind::Confirmation,
+         ui::Result::Yes,
+         8,
          {"AL10:98/1002", "AL11:98/", "FP:98/1005", "FV:98/1001", "FV:98/1002", "FV:98/2001", "FV:98/2002",
           "LF:98/1002", "LP:98/1005", "RE1:98/1001 G:/", "RE2:98/11 G:/", "RE3:98/ G:/", "RE4:/ G:98/1002",
           "VE:98/1002", "VP:98/1005"}},
@@ -115,6 +151,7 @@ TEST_F(Series, SeriesAndNumberChange) {
         teclea(v.eSerieOriginal, c.antigua);
         teclea(v.eNuevaSerie, c.nueva);
         teclea(v.eIncremento, c.salto);
+        AdminTest::captura(&v, "cambio-serie");
         msgs_->clear();
         // Questions are answered from the queue; single-button messages answer themselves.
         if (c.tipo == ui::MessageKind::Confirmation) msgs_->expect(c.tipo, c.mensaje, c.respuesta);
@@ -141,6 +178,7 @@ TEST_F(Series, SeriesAndNumberChange) {
 TEST_F(Series, UnbilledDocumentsChangeSeries) {
     TFCambioSeries v(conexion());
     muestra(&v);
+    AdminTest::captura(&v, "cambio-series");
     struct Caso {
         const char* nombre;
         TFCambioSeries::Fila fila;
@@ -165,11 +203,12 @@ TEST_F(Series, UnbilledDocumentsChangeSeries) {
         teclea(v.actual[c.fila], c.antigua);
         teclea(v.nueva[c.fila], c.nueva);
         if (c.cambios > 0)
-            msgs_->expect(ui::MessageKind::Confirmation,
-                          QString::fromUtf8("Se cambiarán %1 documentos de la serie %2 a la serie %3. ¿Desea continuar?")
-                              .arg(c.cambios)
-                              .arg(c.antigua, c.nueva),
-                          ui::Result::Yes);
+            msgs_->expect(
+                ui::MessageKind::Confirmation,
+                QString::fromUtf8("Se cambiarán %1 documentos de la serie %2 a la serie %3. ¿Desea continuar?")
+                    .arg(c.cambios)
+                    .arg(c.antigua, c.nueva),
+                ui::Result::Yes);
         QTest::mouseClick(v.findChild<QPushButton*>(QString("btnActualizar%1").arg(int(c.fila))), Qt::LeftButton);
         EXPECT_EQ(msgs_->pending(), 0);
         EXPECT_EQ(v.resultado[c.fila]->text(), QString("%1 Cambios").arg(c.cambios));

@@ -93,8 +93,12 @@ TEST_F(ConsolaSQL, StatementsRunInTheConsolesOwnTransaction) {
     v->Confirmar();
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), antes) << "undone";
 
-    escribe(*v, "UPDATE PROCESOS SET DESCRIPCION = 'Entrada' WHERE ORDEN = 1^" + QString("INSERT INTO TRADUCCIONES (FORM, CONTROL, ORIGINAL, NUEVO) "
-            "SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE UNION ALL SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE"));
+    escribe(
+        *v,
+        "UPDATE PROCESOS SET DESCRIPCION = 'Entrada' WHERE ORDEN = 1^" +
+            QString(
+                "INSERT INTO TRADUCCIONES (FORM, CONTROL, ORIGINAL, NUEVO) "
+                "SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE UNION ALL SELECT 'F', 'C', 'O', 'N' FROM RDB$DATABASE"));
     v->Ejecutar();
     v->Confirmar();
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), "Entrada");
@@ -128,9 +132,11 @@ TEST_F(ConsolaSQL, ExecuteAndOpenEachRefuseTheOthersText) {
 TEST_F(ConsolaSQL, AQuerysRowsAreReadAsTheGridNeedsThem) {
     ASSERT_NO_FATAL_FAILURE(arrancaAdministrador());
     auto v = abre();
-    escribe(*v, "WITH RECURSIVE N (I) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 450) "
-                "SELECT I FROM N");
+    escribe(*v,
+            "WITH RECURSIVE N (I) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 450) "
+            "SELECT I FROM N");
     v->AbrirConsulta();
+    AdminTest::captura(v.get(), "consola-sql");
     EXPECT_EQ(v->filas()->rowCount(), admin::FilasConsulta::kPagina);
     v->rejilla()->scrollToBottom();
     QTest::qWait(50);
