@@ -6,6 +6,7 @@
 #include "core/output/document_output.h"
 #include "core/output/template_chooser.h"
 #include "core/startup/restrictions.h"
+#include "datamodule/areas/purchasing.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "notify/windows/sms_window.h"
@@ -297,6 +298,12 @@ void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s)
     if (!d || !DM) return;
     firmaAvisos(d->avisos());
     ConectaAvisos(s, *DM->TReparaciones, d->avisos());
+    // A repair that comes back on a reception note gives notice of its new process too.
+    DM->Compras().AvisosProceso = [d](int numero, int proceso) {
+        const notify::ResultadoAvisos r = d->avisos().AvisaCambio(numero, notify::OrigenAviso::Proceso, proceso);
+        if (!r.errores.isEmpty())
+            ui::Messages::warning("No se han podido enviar todos los avisos:\n" + r.errores.join('\n'));
+    };
 }
 
 }  // namespace workshop

@@ -26,6 +26,13 @@ void AreaReparaciones::instala() {
     InstalaReglasRecambios();         // after the repair lines' families and the order's defaults
 }
 
+void AreaCompras::instala() {
+    InstalaReglasTotales();
+    InstalaReglasDocumentos();
+    InstalaReglasSeries();
+    InstalaReglasEnvios();
+}
+
 void AreaVentas::instala() {
     InstalaReglasDocumentos();  // first: a header without its number refuses the save before any question
     InstalaReglasTotales();

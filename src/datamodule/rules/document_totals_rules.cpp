@@ -118,7 +118,7 @@ void dm::AreaVentas::InstalaReglasTotales() {
         f->totales = [this](TDM&, db::Dataset&) { CalculosPresupuestoVentas(); };
 }
 
-void dm::AreaCompras::instala() {
+void dm::AreaCompras::InstalaReglasTotales() {
     if (auto* f = modulo.FamiliaLineas(*TLineasAlbProv))
         f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaranProveedor(c, *TAlbProvVenc); };
     if (auto* f = modulo.FamiliaLineas(*TLineasFacProv))

@@ -457,6 +457,10 @@ void instala(TDM& dm, const Familia& f) {
         if (!op.cambio->esPrincipal()) op.cambio->toca(x);
         try {
             op.cabecera = quitaGuardada(*d, *f, *op.cambio);
+            if (f->alBorrar) {
+                Linea l(*d, x, f->cabecera, -1, nullptr, op.cambio.get());
+                f->alBorrar(l);
+            }
         } catch (...) {
             op.cambio->anula();
             throw;

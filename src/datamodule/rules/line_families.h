@@ -135,6 +135,9 @@ struct FamiliaLineas {
     // they run inside the save's transaction, after the stored line's
     // effects were taken out, and may abort the save.
     std::function<void(TDM&, db::Dataset& lineas)> antesDeGuardar;
+    // Steps of a deletion only, after the stored line's effects went out,
+    // in the deletion's transaction (what belongs to the line alone).
+    std::function<void(Linea&)> alBorrar;
 
     bool calculaLinea = false;        // the line's amounts before the save (CalculosLinea)
     bool descuentoCabecera = false;   // a new line takes the header's DESCUENTO (DescuentoALinea)

@@ -143,11 +143,19 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.efectos = [this](Linea& l) {
             l.sumaCabecera(totalDeCompra(l), l.numero("IMPORTE"));
             const double unidades = l.numero("UNIDADES");
-            const db::Value pedido = l.vacio("PEDIDO") ? db::Value() : l.valor("PEDIDO");
-            const db::Value linea =
-                pedido.isNull() ? db::Value()
-                                : primeraLinea(modulo, "LINEAS_PEDIDOS_MAT", "NUMERO = :N AND CODIGO_RECAMBIO = :C",
-                                               {{"N", pedido}, {"C", l.articulo()}});
+            // The order line it came from is the one of its item; a line typed
+            // with an order but no item receives into that order's first line
+            // of the article.
+            db::Value linea;
+            if (!l.vacio("PEDIDO")) {
+                QString donde = "NUMERO = :N AND CODIGO_RECAMBIO = :C";
+                db::Params p{{"N", l.valor("PEDIDO")}, {"C", l.articulo()}};
+                if (!l.vacio("ITEM")) {
+                    donde += " AND ITEM = :I";
+                    p.push_back({"I", l.valor("ITEM")});
+                }
+                linea = primeraLinea(modulo, "LINEAS_PEDIDOS_MAT", donde, p);
+            }
             if (!linea.isNull())
                 dm::CambiaLineaGuardada(modulo, *TLineasPedidos, linea, "RECIBIDAS = COALESCE(RECIBIDAS, 0) + :U",
                                         {{"U", l.signo * unidades}});
@@ -192,8 +200,9 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             l.dm.ActualizaEnPedido(l.articulo(), l.numero("UNIDADES"), l.numero("RECIBIDAS"), -l.signo);
         };
         f.alGuardar = [](Linea& l) {
+            // Any real cost counts, a part cheaper than half a unit too.
             const double coste = l.numero("COSTE_REAL");
-            if (std::lround(coste) != 0) l.dm.ActualizaCosteyPrecio(l.articulo(), coste, -1, -1, -1);
+            if (coste != 0) l.dm.ActualizaCosteyPrecio(l.articulo(), coste, -1, -1, -1);
         };
         f.antesDeGuardar = [](TDM&, db::Dataset& x) {
             if (x.fieldByName("UNIDADES").asDouble() == 0) {

@@ -1,0 +1,40 @@
+#include "purchasing/order_generation.h"
+
+#include "datamodule/dm.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/progress_window.h"
+
+namespace purchasing {
+
+dm::ResultadoGeneraPedidos GeneraPedidos(TDM& dm, QWidget* parent) {
+    ui::ProgressWindow ventana(QString::fromUtf8("Información"), parent);
+    ventana.setObjectName("TFEstadoProceso");
+    ventana.setCancellable(true);
+    dm::ProgresoLote progreso;
+    progreso.inicia = [&ventana](int maximo) {
+        ventana.setText(QString::fromUtf8("Generando pedidos..."));
+        ventana.start(maximo);
+    };
+    progreso.avanza = [&ventana](int hechos) { ventana.setValue(hechos); };
+    progreso.parar = [&ventana] {
+        ventana.refresh();
+        return ventana.cancelled();
+    };
+    dm::ResultadoGeneraPedidos r;
+    try {
+        r = dm.Compras().GeneraPedidos(progreso);
+    } catch (...) {
+        ventana.finish();
+        throw;
+    }
+    ventana.finish();
+    if (!r.sinProveedor.isEmpty())
+        ui::Messages::warning(QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: ") +
+                              r.sinProveedor.join(", "));
+    if (r.parado)
+        ui::Messages::information(
+            QString::fromUtf8("Generación de pedidos detenida. Lo que falta sigue en el bloc de pedidos."));
+    return r;
+}
+
+}  // namespace purchasing
