@@ -30,9 +30,10 @@ protected:
         exec("INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, DEFECTO) VALUES ('B', 'PROV DOS', TRUE)");
         exec("INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, DEFECTO) VALUES ('C', 'PROV TRES', TRUE)");
         for (const char* a : {"A", "B", "C", "D"})
-            exec("INSERT INTO BLOCK_PEDIDOS (ID, CODIGO_RECAMBIO, UNIDADES, COSTE) "
-                 "VALUES (GEN_ID(BLOCK_PEDIDOS_ID_GEN, 1), :C, 2, 1)",
-                 {{"C", a}});
+            exec(
+                "INSERT INTO BLOCK_PEDIDOS (ID, CODIGO_RECAMBIO, UNIDADES, COSTE) "
+                "VALUES (GEN_ID(BLOCK_PEDIDOS_ID_GEN, 1), :C, 2, 1)",
+                {{"C", a}});
     }
     qint64 pedidos() { return count("SELECT COUNT(*) FROM CABECERA_PEDIDO_MATERIAL"); }
 };
@@ -40,7 +41,8 @@ protected:
 TEST_F(GeneraPedidosVentanaTest, CancelarParaTrasElPedidoEnCurso) {
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Warning,
-                QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"), ui::Result::Ok);
+                QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"),
+                ui::Result::Ok);
     msgs.expect(ui::MessageKind::Information,
                 QString::fromUtf8("Generación de pedidos detenida. Lo que falta sigue en el bloc de pedidos."),
                 ui::Result::Ok);
@@ -75,7 +77,8 @@ TEST_F(GeneraPedidosVentanaTest, CancelarParaTrasElPedidoEnCurso) {
 
     // Run again to the end: every order whole, D still waiting for a supplier.
     msgs.expect(ui::MessageKind::Warning,
-                QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"), ui::Result::Ok);
+                QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"),
+                ui::Result::Ok);
     const dm::ResultadoGeneraPedidos fin = purchasing::GeneraPedidos(dm());
     EXPECT_FALSE(fin.parado);
     EXPECT_EQ(pedidos(), 3);

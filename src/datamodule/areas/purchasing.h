@@ -27,11 +27,11 @@ struct ProgresoLote {
 
 // What one run of the order generation did.
 struct ResultadoGeneraPedidos {
-    int pedidosNuevos = 0;   // orders created
-    int lineas = 0;          // order lines written
-    int descartadas = 0;     // pad rows without units, removed
+    int pedidosNuevos = 0;     // orders created
+    int lineas = 0;            // order lines written
+    int descartadas = 0;       // pad rows without units, removed
     QStringList sinProveedor;  // articles left on the pad: no default supplier
-    bool parado = false;     // stopped by the user before the end
+    bool parado = false;       // stopped by the user before the end
 };
 
 class AreaCompras : public Area {

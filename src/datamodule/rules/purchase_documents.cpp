@@ -27,11 +27,11 @@ using E = db::DatasetEvent;
 // The supplier's columns a document may carry. Each one is copied where
 // both tables have it: the suppliers' table has no CUENTA, and the tax
 // types and discounts after it must still reach the document.
-const char* const kDatosProveedor[] = {
-    "RAZON_SOCIAL", "CALLE",    "DISTRITO", "CIUDAD",    "PROVINCIA", "NIF",       "CODIGO_CONTABLE",
-    "FORMA_PAGO",   "BANCO",    "CUENTA",   "CODIGO_IBAN", "DESCUENTO", "DPP",     "TIPO_RE",
-    "TIPO_IVA",     "TIPO_IRPF", "AGENCIA", "DIA_PAGO1", "DIA_PAGO2", "DIA_PAGO3", "PLAZO1",
-    "PLAZO2",       "PLAZO3",   "PLAZO4",   "PLAZO5"};
+const char* const kDatosProveedor[] = {"RAZON_SOCIAL", "CALLE",           "DISTRITO",   "CIUDAD",    "PROVINCIA",
+                                       "NIF",          "CODIGO_CONTABLE", "FORMA_PAGO", "BANCO",     "CUENTA",
+                                       "CODIGO_IBAN",  "DESCUENTO",       "DPP",        "TIPO_RE",   "TIPO_IVA",
+                                       "TIPO_IRPF",    "AGENCIA",         "DIA_PAGO1",  "DIA_PAGO2", "DIA_PAGO3",
+                                       "PLAZO1",       "PLAZO2",          "PLAZO3",     "PLAZO4",    "PLAZO5"};
 
 db::Field* campoDatos(db::Dataset& ds, const char* nombre) {
     db::Field* f = ds.findField(nombre);
@@ -174,7 +174,8 @@ void dm::AreaCompras::InstalaReglasDocumentos() {
         try {
             if (!TPedidos->isActive() || L["CODIGO_RECAMBIO"].isNull()) return;
             situacion.setValue(db::Query::scalar(
-                DatabaseMAESTROS, "SELECT SITUACION FROM ALMACENES WHERE ALMACEN = :ALMACEN AND CODIGO_ARTICULO = :CODIGO",
+                DatabaseMAESTROS,
+                "SELECT SITUACION FROM ALMACENES WHERE ALMACEN = :ALMACEN AND CODIGO_ARTICULO = :CODIGO",
                 {{"ALMACEN", TPedidos->fieldByName("ALMACEN").value()}, {"CODIGO", L["CODIGO_RECAMBIO"].value()}}));
         } catch (...) {
             situacion.clear();
@@ -256,7 +257,7 @@ void dm::AreaCompras::CargaAlbaranProveedorEnFactura(int Numero) {
                 Numero);
     // The invoice line is what the note's line was: its discount and, for
     // an expense, its tax type come with it.
-    const char* campos[] = {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "PEDIDO",
+    const char* campos[] = {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES",  "PRECIO",  "PEDIDO",
                             "ALBARAN",         "ITEM",        "DESCUENTO", "TIPO_IVA"};
     for (const db::Row& r : lineas) {
         L.append();
@@ -299,20 +300,19 @@ dm::ResultadoGeneraPedidos dm::AreaCompras::GeneraPedidos(const ProgresoLote& pr
             sinUnidades.push_back(fila.id);
             continue;
         }
-        const QString proveedor =
-            db::Query::scalar(DatabaseMAESTROS,
-                              "SELECT FIRST 1 PROVEEDOR FROM ARTICULOS_PROVEEDORES "
-                              "WHERE CODIGO = :CODIGO AND DEFECTO = TRUE ORDER BY PROVEEDOR",
-                              {{"CODIGO", f[1]}})
-                .asString()
-                .trimmed();
+        const QString proveedor = db::Query::scalar(DatabaseMAESTROS,
+                                                    "SELECT FIRST 1 PROVEEDOR FROM ARTICULOS_PROVEEDORES "
+                                                    "WHERE CODIGO = :CODIGO AND DEFECTO = TRUE ORDER BY PROVEEDOR",
+                                                    {{"CODIGO", f[1]}})
+                                      .asString()
+                                      .trimmed();
         // Not ordered from nobody: it waits on the pad for a supplier.
         if (proveedor.isEmpty()) {
             r.sinProveedor << fila.articulo;
             continue;
         }
-        auto it = std::find_if(porProveedor.begin(), porProveedor.end(),
-                               [&](const auto& g) { return g.first == proveedor; });
+        auto it =
+            std::find_if(porProveedor.begin(), porProveedor.end(), [&](const auto& g) { return g.first == proveedor; });
         if (it == porProveedor.end()) it = porProveedor.insert(porProveedor.end(), {proveedor, {}});
         it->second.push_back(std::move(fila));
     }
@@ -341,11 +341,11 @@ dm::ResultadoGeneraPedidos dm::AreaCompras::GeneraPedidos(const ProgresoLote& pr
         cambio.toca(*TPedidos);
         cambio.toca(*TLineasPedidos);
         cambio.toca(*TBlock);
-        const db::Value abierto = db::Query::scalar(
-            DatabaseMAESTROS,
-            "SELECT FIRST 1 NUMERO FROM CABECERA_PEDIDO_MATERIAL "
-            "WHERE NOMBRE = :NOMBRE AND COALESCE(EMITIDO, FALSE) = FALSE ORDER BY NUMERO",
-            {{"NOMBRE", proveedor}});
+        const db::Value abierto =
+            db::Query::scalar(DatabaseMAESTROS,
+                              "SELECT FIRST 1 NUMERO FROM CABECERA_PEDIDO_MATERIAL "
+                              "WHERE NOMBRE = :NOMBRE AND COALESCE(EMITIDO, FALSE) = FALSE ORDER BY NUMERO",
+                              {{"NOMBRE", proveedor}});
         if (!abierto.isNull() && TPedidos->findKey({abierto})) {
             // on the supplier's open order
         } else {

@@ -99,9 +99,9 @@ void dm::AreaCompras::InstalaReglasEnvios() {
             if (antes) antes(d, L);
             if (L.state() != db::DatasetState::Insert || !existeReparacion(DatabaseMAESTROS, L["RESGUARDO"].value()))
                 return;
-            d.Reparaciones().GuardaIncidencia(int(L["RESGUARDO"].asInt()), "PA", "ENVIO REPARACION",
-                                             ParametrosUsuario.Usuario,
-                                             QString::fromUtf8("Envío Reparación en Albarán %1").arg(L["NUMERO"].asInt()));
+            d.Reparaciones().GuardaIncidencia(
+                int(L["RESGUARDO"].asInt()), "PA", "ENVIO REPARACION", ParametrosUsuario.Usuario,
+                QString::fromUtf8("Envío Reparación en Albarán %1").arg(L["NUMERO"].asInt()));
         };
         auto confirmado = f->trasConfirmar;
         f->trasConfirmar = [this, confirmado](dm::Linea& l) {
@@ -110,15 +110,14 @@ void dm::AreaCompras::InstalaReglasEnvios() {
         };
     }
     auto releeTrasBorrar = std::make_shared<db::Value>();
-    TLinAlbEnvio->addHandler(E::BeforeDelete, [releeTrasBorrar](db::Dataset& L) { *releeTrasBorrar = L["RESGUARDO"].value(); });
-    TLinAlbEnvio->addHandler(E::AfterDelete, [this, releeTrasBorrar](db::Dataset&) {
-        releeReparacion(modulo, *releeTrasBorrar);
-    });
+    TLinAlbEnvio->addHandler(E::BeforeDelete,
+                             [releeTrasBorrar](db::Dataset& L) { *releeTrasBorrar = L["RESGUARDO"].value(); });
+    TLinAlbEnvio->addHandler(E::AfterDelete,
+                             [this, releeTrasBorrar](db::Dataset&) { releeReparacion(modulo, *releeTrasBorrar); });
 
     // ---- reception notes ----
     TAlbRecepcion->addHandler(E::AfterInsert, [this](db::Dataset& A) {
-        numeraCabecera(A, "ALB RECEPCION", QString::fromUtf8("No puedo obtener Número de Albarán de Recepción"),
-                       false);
+        numeraCabecera(A, "ALB RECEPCION", QString::fromUtf8("No puedo obtener Número de Albarán de Recepción"), false);
     });
     dm::BorraConLineas(modulo, *TAlbRecepcion, *TLinAlbRecepcion, {}, {});
 

@@ -88,8 +88,8 @@ DatosRegistro registroDe(db::Connection& c, int clase, const Fila& r) {
     }
     case Pedido: {
         // The units arrive now; their invoice is the order line's.
-        const db::Row l = fila("SELECT SERIE_FACTURA, NUMERO_FACTURA FROM LINEAS_PEDIDOS_MAT WHERE ID = :K",
-                               r.value("FACTURA"));
+        const db::Row l =
+            fila("SELECT SERIE_FACTURA, NUMERO_FACTURA FROM LINEAS_PEDIDOS_MAT WHERE ID = :K", r.value("FACTURA"));
         return {db::Value(QDate::currentDate()), l.empty() ? db::Value() : l[0], l.empty() ? db::Value() : l[1]};
     }
     default: {
@@ -119,8 +119,9 @@ void reflejaEnRegistro(db::Connection& c, int clase, const Fila& r, const QStrin
                  {"NF", d.numeroFactura},
                  {"O", r.value("OBSERVACIONES")},
                  {"PG", r.value("PRECIO_GARANTIA")}};
-    const QString datos = "F_ENTRADA = :E, SERIE_FACTURA = :SF, NUMERO_FACTURA = :NF, OBSERVACIONES = :O, "
-                          "PRECIO_GARANTIA = :PG";
+    const QString datos =
+        "F_ENTRADA = :E, SERIE_FACTURA = :SF, NUMERO_FACTURA = :NF, OBSERVACIONES = :O, "
+        "PRECIO_GARANTIA = :PG";
     if (!anterior.isEmpty()) {
         const db::Value antes(anterior);
         if (!enRegistro(c, articulo, antes)) return;
@@ -132,20 +133,21 @@ void reflejaEnRegistro(db::Connection& c, int clase, const Fila& r, const QStrin
             return;
         }
         p.push_back({"A", antes});
-        c.execute("UPDATE ARTICULOS_SERIES SET SERIE = :S, " + datos + " WHERE CODIGO_ARTICULO = :C AND SERIE = :A",
-                  p);
+        c.execute("UPDATE ARTICULOS_SERIES SET SERIE = :S, " + datos + " WHERE CODIGO_ARTICULO = :C AND SERIE = :A", p);
         return;
     }
     if (enRegistro(c, articulo, serie))
         c.execute("UPDATE ARTICULOS_SERIES SET " + datos + ", STOCK = 1 WHERE CODIGO_ARTICULO = :C AND SERIE = :S", p);
     else
-        c.execute("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, F_ENTRADA, SERIE_FACTURA, NUMERO_FACTURA, "
-                  "OBSERVACIONES, PRECIO_GARANTIA, STOCK) VALUES (:C, :S, :E, :SF, :NF, :O, :PG, 1)",
-                  p);
+        c.execute(
+            "INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, F_ENTRADA, SERIE_FACTURA, NUMERO_FACTURA, "
+            "OBSERVACIONES, PRECIO_GARANTIA, STOCK) VALUES (:C, :S, :E, :SF, :NF, :O, :PG, 1)",
+            p);
 }
 
 void borraDeRegistro(db::Connection& c, const db::Value& articulo, const db::Value& serie) {
-    c.execute("DELETE FROM ARTICULOS_SERIES WHERE CODIGO_ARTICULO = :C AND SERIE = :S", {{"C", articulo}, {"S", serie}});
+    c.execute("DELETE FROM ARTICULOS_SERIES WHERE CODIGO_ARTICULO = :C AND SERIE = :S",
+              {{"C", articulo}, {"S", serie}});
 }
 
 }  // namespace
@@ -282,7 +284,8 @@ void dm::AreaCompras::InstalaReglasSeries() {
         db::Dataset* documento = m.documento;
         S.addHandler(E::BeforeEdit, [edicion, documento](db::Dataset& s) {
             edicion->anterior = s["NSERIE"].asString().trimmed();
-            if (documento && documento->isActive() && !documento->isEmpty() && documento->fieldByName("CERRADO").asBool())
+            if (documento && documento->isActive() && !documento->isEmpty() &&
+                documento->fieldByName("CERRADO").asBool())
                 throw db::Abort();
         });
         S.addHandler(E::AfterCancel, [edicion](db::Dataset&) { edicion->anterior.clear(); });
@@ -301,7 +304,8 @@ void dm::AreaCompras::InstalaReglasSeries() {
         S.addHandler(E::PostError, [cambio](db::Dataset&) { cambio->anula(); });
         S.addHandler(E::BeforeDelete, [this, cambio](db::Dataset& s) {
             cambio->inicia();
-            cambio->ejecuta([&] { borraDeRegistro(DatabaseMAESTROS, s["CODIGO_RECAMBIO"].value(), s["NSERIE"].value()); });
+            cambio->ejecuta(
+                [&] { borraDeRegistro(DatabaseMAESTROS, s["CODIGO_RECAMBIO"].value(), s["NSERIE"].value()); });
         });
         S.addHandler(E::AfterDelete, [this, cambio](db::Dataset&) {
             cambio->confirma();

@@ -166,8 +166,8 @@ TEST_F(DocumentsTest, CopiaDatosProveedorPorGrupos) {
     EXPECT_EQ(destino["CALLE"].asString(), "Calle Uno");
     EXPECT_EQ(destino["CIUDAD"].asString(), "MADRID");  // after DISTRITO, which it lacks
     EXPECT_EQ(destino["FORMA_PAGO"].asString(), "GIRO");
-    EXPECT_TRUE(destino["CUENTA"].isNull());              // the suppliers have none
-    EXPECT_EQ(destino["PLAZO1"].asString(), "30");        // without DIA_PAGO1
+    EXPECT_TRUE(destino["CUENTA"].isNull());        // the suppliers have none
+    EXPECT_EQ(destino["PLAZO1"].asString(), "30");  // without DIA_PAGO1
 }
 
 // An order's pending lines into a delivery note, each receiving into its
@@ -264,9 +264,9 @@ TEST_F(DocumentsTest, UnFalloAMitadDeDocumentoNoDejaNada) {
     EXPECT_THROW(compras().CargaAlbaranProveedorEnFactura(albaran), db::Error);
     EXPECT_TRUE(sinTransaccion());
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS_PRO"), 0);
-    EXPECT_FALSE(scalar("SELECT COALESCE(FACTURADO, FALSE) FROM CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = :N",
-                        {{"N", albaran}})
-                     .asBool());
+    EXPECT_FALSE(
+        scalar("SELECT COALESCE(FACTURADO, FALSE) FROM CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = :N", {{"N", albaran}})
+            .asBool());
     EXPECT_EQ(num("SELECT COALESCE(BRUTO, 0) FROM FACTURAS_PROVEEDORES WHERE NUMERO = 3"), 0);
 }
 
@@ -311,8 +311,9 @@ TEST_F(DocumentsTest, BorradosConSusLineasEIncidencias) {
     L["UNIDADES"].setAsDouble(2);
     L["PRECIO"].setAsMoney(10);
     L.post();
-    exec("INSERT INTO FACTURAS_PROVEEDORES_VTOS (ID, SERIE, NUMERO, NEFECTO, IMPORTE) "
-         "VALUES (GEN_ID(FACTURAS_PRO_VTO_ID_GEN, 1), 'A', 5, 9, 1)");
+    exec(
+        "INSERT INTO FACTURAS_PROVEEDORES_VTOS (ID, SERIE, NUMERO, NEFECTO, IMPORTE) "
+        "VALUES (GEN_ID(FACTURAS_PRO_VTO_ID_GEN, 1), 'A', 5, 9, 1)");
     const double entradas = deArticulo("ACUMULADO_ENTRADAS", "A");
     cancela = true;
     DB_ASSERT_NO_THROW(dm().TFacProv->deleteRecord());

@@ -15,9 +15,10 @@ namespace {
 class OrderGenerationTest : public test::PurchasingTest {
 protected:
     void bloc(const QString& articulo, double unidades, double coste = 2, const QString& referencia = {}) {
-        exec("INSERT INTO BLOCK_PEDIDOS (ID, FECHA, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, REFERENCIA_PROVEEDOR, "
-             "COSTE) VALUES (GEN_ID(BLOCK_PEDIDOS_ID_GEN, 1), CURRENT_DATE, :C, :D, :U, :R, :P)",
-             {{"C", articulo}, {"D", "Bloc " + articulo}, {"U", unidades}, {"R", referencia}, {"P", coste}});
+        exec(
+            "INSERT INTO BLOCK_PEDIDOS (ID, FECHA, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, REFERENCIA_PROVEEDOR, "
+            "COSTE) VALUES (GEN_ID(BLOCK_PEDIDOS_ID_GEN, 1), CURRENT_DATE, :C, :D, :U, :R, :P)",
+            {{"C", articulo}, {"D", "Bloc " + articulo}, {"U", unidades}, {"R", referencia}, {"P", coste}});
     }
     QStringList lineas(const QString& proveedor) {
         db::Query q(conn(),
@@ -102,8 +103,9 @@ TEST_F(OrderGenerationTest, UnErrorDeshaceElPedidoEnCursoYTerminaElModoLote) {
     bloc("A", 1);
     bloc("C", 2);
     exec("CREATE EXCEPTION BRV_FALLO 'fallo de prueba'");
-    exec("CREATE TRIGGER BRV_FALLO_C FOR LINEAS_PEDIDOS_MAT BEFORE INSERT AS BEGIN "
-         "IF (NEW.CODIGO_RECAMBIO = 'C') THEN EXCEPTION BRV_FALLO; END");
+    exec(
+        "CREATE TRIGGER BRV_FALLO_C FOR LINEAS_PEDIDOS_MAT BEFORE INSERT AS BEGIN "
+        "IF (NEW.CODIGO_RECAMBIO = 'C') THEN EXCEPTION BRV_FALLO; END");
     EXPECT_THROW(compras().GeneraPedidos(), db::Error);
     EXPECT_FALSE(GenerandoLineas);
     EXPECT_TRUE(sinTransaccion());

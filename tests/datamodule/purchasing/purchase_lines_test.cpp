@@ -43,7 +43,12 @@ TEST_F(PurchaseLinesTest, CadaPasoDejaPedidoRecibidoStockYCosteComoDicenLasLinea
         Medidas espera;
     };
     const std::vector<Paso> pasos = {
-        {"pedidas 10 de A", [&] { pedido = nuevoPedido(); linea1 = lineaPedido("A", 10); }, {10, 0, 0, 10, 1, 0}},
+        {"pedidas 10 de A",
+         [&] {
+             pedido = nuevoPedido();
+             linea1 = lineaPedido("A", 10);
+         },
+         {10, 0, 0, 10, 1, 0}},
         {"pedidas 5 más de A en otra línea", [&] { linea2 = lineaPedido("A", 5); }, {15, 0, 0, 10, 1, 0}},
         {"recibidas 3 de la segunda línea, a 2.50",
          [&] {
@@ -126,8 +131,8 @@ TEST_F(PurchaseLinesTest, UnidadesObligatoriasYArticuloDeOtroProveedor) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS_MAT"), 0);
 
     L["UNIDADES"].setAsDouble(2);
-    msgs->expect(ui::MessageKind::Information, QString::fromUtf8("El artículo no es de este proveedor. ¿Desea asignarlo?"),
-                 ui::Result::Ok);
+    msgs->expect(ui::MessageKind::Information,
+                 QString::fromUtf8("El artículo no es de este proveedor. ¿Desea asignarlo?"), ui::Result::Ok);
     DB_ASSERT_NO_THROW(L.post());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_PROVEEDORES WHERE CODIGO = 'A' AND PROVEEDOR = 'PROV DOS'"), 1);
     EXPECT_EQ(deArticulo("UNIDADES_EN_PEDIDO", "A"), 2);

@@ -17,13 +17,15 @@ void PurchasingTest::SetUp() {
     ParametrosUsuario.Almacen = "01";
     ParametrosUsuario.SerieVentas = "A";
     ActualizandoFacturas = false;
-    exec("INSERT INTO PROVEEDORES (NOMBRE, RAZON_SOCIAL, CALLE, CIUDAD, NIF, FORMA_PAGO, TIPO_IVA, PLAZO1, DIA_PAGO1) "
-         "VALUES ('PROV UNO', 'Proveedor Uno SL', 'Calle Uno', 'MADRID', 'B00000001', 'GIRO', '1', 30, 5)");
+    exec(
+        "INSERT INTO PROVEEDORES (NOMBRE, RAZON_SOCIAL, CALLE, CIUDAD, NIF, FORMA_PAGO, TIPO_IVA, PLAZO1, DIA_PAGO1) "
+        "VALUES ('PROV UNO', 'Proveedor Uno SL', 'Calle Uno', 'MADRID', 'B00000001', 'GIRO', '1', 30, 5)");
     exec("INSERT INTO PROVEEDORES (NOMBRE, RAZON_SOCIAL) VALUES ('PROV DOS', 'Proveedor Dos SA')");
     for (const char* a : {"A", "B", "C", "D"}) {
-        exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, COSTE) "
-             "VALUES (:C, :D, TRUE, '1', 10, 1)",
-             {{"C", a}, {"D", QString("Artículo ") + a}});
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, COSTE) "
+            "VALUES (:C, :D, TRUE, '1', 10, 1)",
+            {{"C", a}, {"D", QString("Artículo ") + a}});
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
     }
     exec("INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, DEFECTO) VALUES ('A', 'PROV UNO', TRUE)");

@@ -109,8 +109,9 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoPorLasReglasDeLaOrden) {
     orden(40, 4);
     orden(50, 5);
     exec("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, STOCK) VALUES ('A', 'SN-40', 1)");
-    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, NSERIE, UNIDADES) "
-         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), 40, 'A', 'SN-40', 1)");
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, NSERIE, UNIDADES) "
+        "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), 40, 'A', 'SN-40', 1)");
     std::vector<std::pair<int, int>> avisos;
     compras().AvisosProceso = [&](int numero, int proceso) { avisos.push_back({numero, proceso}); };
     muestra(50);  // the main window shows another order

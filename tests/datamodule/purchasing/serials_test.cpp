@@ -31,8 +31,9 @@ protected:
     }
     // The register: "article/serial/stock", in order.
     QStringList registro() {
-        db::Query q(conn(), "SELECT TRIM(CODIGO_ARTICULO) || '/' || TRIM(SERIE) || '/' || CAST(STOCK AS INTEGER) "
-                            "FROM ARTICULOS_SERIES ORDER BY CODIGO_ARTICULO, SERIE");
+        db::Query q(conn(),
+                    "SELECT TRIM(CODIGO_ARTICULO) || '/' || TRIM(SERIE) || '/' || CAST(STOCK AS INTEGER) "
+                    "FROM ARTICULOS_SERIES ORDER BY CODIGO_ARTICULO, SERIE");
         q.execute();
         QStringList out;
         while (q.next()) out << q.value(0).asString();
