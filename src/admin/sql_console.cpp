@@ -5,11 +5,14 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/report/exports.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window_positions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +28,7 @@
 #include <QTableView>
 #include <QTextStream>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -74,7 +78,7 @@ int FilasConsulta::columnCount(const QModelIndex& parent) const { return parent.
 
 QVariant FilasConsulta::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return filas_[size_t(index.row())][size_t(index.column())];
+    return filas_[size_t(index.row())][size_t(index.column())].asString();
 }
 
 QVariant FilasConsulta::headerData(int section, Qt::Orientation o, int role) const {
@@ -87,7 +91,7 @@ bool FilasConsulta::canFetchMore(const QModelIndex& parent) const { return !pare
 
 void FilasConsulta::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !q_) return;
-    std::vector<std::vector<QString>> pagina;
+    std::vector<std::vector<db::Value>> pagina;
     bool fin = false;
     ui::guard([&] {
         while (int(pagina.size()) < kPagina) {
@@ -95,8 +99,8 @@ void FilasConsulta::fetchMore(const QModelIndex& parent) {
                 fin = true;
                 break;
             }
-            std::vector<QString> fila;
-            for (int i = 0; i < int(columnas_.size()); ++i) fila.push_back(q_->value(i).asString());
+            std::vector<db::Value> fila;
+            for (int i = 0; i < int(columnas_.size()); ++i) fila.push_back(q_->value(i));
             pagina.push_back(std::move(fila));
         }
     });
@@ -159,6 +163,16 @@ TFSQL::TFSQL(db::Connection& c, QWidget* parent) : QDialog(parent), conexion_(c)
     barra->addSeparator();
     accion("actEjecutar", "Ejecutar", "Ejecutar Consulta (no devuelve datos)", [this] { Ejecutar(); });
     accion("actAbrir", "Abrir", "Abrir consulta (devuelve datos)", [this] { AbrirConsulta(); });
+    exportar_ = accion("actExportar", "Exportar a Excel", "Exportar a Excel", [this] {
+        QString f = QFileDialog::getSaveFileName(this, QString(), carpeta_, "Excel files (*.xlsx)");
+        if (f.isEmpty()) {
+            estado({});
+            return;
+        }
+        if (QFileInfo(f).suffix().isEmpty()) f += ".xlsx";
+        Exporta(f);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(f));
+    });
     confirmar_ = accion("actConfirmar", "Confirmar", "Confirmar los cambios (commit)", [this] { Confirmar(); });
     deshacer_ = accion("actDeshacer", "Deshacer", "Deshacer los cambios (rollback)", [this] { Deshacer(); });
     barra->addSeparator();
@@ -223,6 +237,7 @@ TFSQL::TFSQL(db::Connection& c, QWidget* parent) : QDialog(parent), conexion_(c)
     v->addWidget(barra);
     v->addWidget(divisor, 1);
     v->addWidget(estadoBarra);
+    new ui::PositionSaver(this, "FSQL");
     resize(1000, 680);
     actualizaAcciones();
 }
@@ -259,6 +274,27 @@ void TFSQL::estado(const QString& m) {
 void TFSQL::actualizaAcciones() {
     confirmar_->setEnabled(cambios_);
     deshacer_->setEnabled(cambios_);
+    exportar_->setEnabled(filas_->columnCount() > 0);
+}
+
+void TFSQL::Exporta(const QString& fichero) {
+    estado("Exportando a fichero ...");
+    CursorOcupado ocupado;
+    filas_->leeTodo();
+    // The column titles, then one row per row of the query, each value in its column.
+    report::PreparedReport r;
+    r.title = windowTitle();
+    report::ExportRow titulos{report::BandKind::PageHeader, {}};
+    for (int i = 0; i < filas_->columnas().size(); ++i)
+        titulos.cells.push_back({double(i), 0, filas_->columnas()[i], db::Value(filas_->columnas()[i])});
+    r.rows.push_back(std::move(titulos));
+    for (const auto& fila : filas_->filas()) {
+        report::ExportRow f{report::BandKind::Detail, {}};
+        for (size_t i = 0; i < fila.size(); ++i) f.cells.push_back({double(i), 0, fila[i].asString(), fila[i]});
+        r.rows.push_back(std::move(f));
+    }
+    report::exportXlsx(r, fichero);
+    estado({});
 }
 
 void TFSQL::Ejecutar() {
@@ -315,6 +351,7 @@ void TFSQL::AbrirConsulta() {
         if (!q->isSelect()) cambios_ = true;
         filas_->abre(std::move(q));
         anade(afectadas(n));
+        actualizaAcciones();
     } catch (const db::Error& e) {
         anade(e.message());
     }

@@ -10,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QString>
+
+#include "platform/db/value.h"
 #include <QStringList>
 
 #include <memory>
@@ -25,7 +27,6 @@ namespace db {
 class Connection;
 class Query;
 class Transaction;
-class Value;
 }  // namespace db
 
 namespace admin {
@@ -45,6 +46,8 @@ public:
     bool abierta() const { return q_ != nullptr; }
     // Reads the rest (the last row).
     void leeTodo();
+    const QStringList& columnas() const { return columnas_; }
+    const std::vector<std::vector<db::Value>>& filas() const { return filas_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,7 +59,7 @@ public:
 private:
     std::unique_ptr<db::Query> q_;
     QStringList columnas_;
-    std::vector<std::vector<QString>> filas_;
+    std::vector<std::vector<db::Value>> filas_;
 };
 
 class TFSQL : public QDialog {
@@ -85,6 +88,8 @@ public:
     void Deshacer();
     void CargaFichero(const QString& fichero);
     void GuardaFichero(const QString& fichero);
+    // Every row of the open query (read to the end) into a spreadsheet.
+    void Exporta(const QString& fichero);
     // Statements run since the last confirm or undo that changed something.
     bool HayCambios() const { return cambios_; }
 
@@ -112,6 +117,7 @@ private:
     QLabel* mensaje_;
     QAction* confirmar_;
     QAction* deshacer_;
+    QAction* exportar_;
 };
 
 }  // namespace admin

@@ -9,11 +9,13 @@
 #include "admin/sql_console.h"
 
 #include "core/registry/window_factory.h"
+#include "platform/report/support/read_back.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -145,6 +147,34 @@ TEST_F(ConsolaSQL, AQuerysRowsAreReadAsTheGridNeedsThem) {
     EXPECT_EQ(v->filas()->rowCount(), 450);
     EXPECT_EQ(v->filas()->index(449, 0).data().toString(), "450");
     EXPECT_FALSE(v->filas()->abierta());
+}
+
+// Files: a ".SQL" loaded and saved, a query's rows exported and read back.
+TEST_F(ConsolaSQL, FilesInAndOut) {
+    ASSERT_NO_FATAL_FAILURE(arrancaAdministrador());
+    auto v = abre();
+    const QString entrada = tempPath("CONSULTA.SQL");
+    {
+        QFile f(entrada);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "UPDATE PROCESOS SET TAG = TAG\r\nWHERE ORDEN = 1^\r\nSELECT 1 FROM RDB$DATABASE^\r\n"
+            "SELECT 2 FROM RDB$DATABASE^\r\n");
+    }
+    v->CargaFichero(entrada);
+    EXPECT_EQ(v->windowTitle(), "CONSULTA.SQL");
+    EXPECT_EQ(v->findChild<QLabel*>("lNumeroLineas")->text(), " 3");
+    const QString salida = tempPath("OTRA.SQL");
+    v->GuardaFichero(salida);
+    QFile f(salida);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), v->editor()->toPlainText());
+
+    escribe(*v, "SELECT ORDEN, DESCRIPCION FROM PROCESOS WHERE ORDEN <= 2 ORDER BY ORDEN");
+    v->AbrirConsulta();
+    const QString hoja = tempPath("filas.xlsx");
+    v->Exporta(hoja);
+    EXPECT_EQ(test::xlsxCells(hoja).trimmed(), "ORDEN|DESCRIPCION\n1|Resguardo\n2|Presupuestar");
 }
 
 TEST_F(ConsolaSQL, NoStatementTextIsKeptInAnyFile) {
