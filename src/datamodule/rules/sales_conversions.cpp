@@ -135,12 +135,24 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     L.applyMasterChange();
 
     // The note's fee lines are not copied: each article line brings its own.
-    const QStringList columnas{"CODIGO_RECAMBIO", "DESCRIPCION", "PRECIO", "BRUTO", "IMPORTE", "COSTE",
-                               "REPARACION", "PEDIDO", "OT", "NSERIE", "SERIE_ULTIMA_FACTURA",
-                               "NUMERO_ULTIMA_FACTURA", "DESCUENTO", "UNIDADES"};
-    for (const Fila& n : filas(DatabaseMAESTROS,
-                               "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND " + kNoLineasCanon + " ORDER BY ID",
-                               {{"A", albaran}})) {
+    const QStringList columnas{"CODIGO_RECAMBIO",
+                               "DESCRIPCION",
+                               "PRECIO",
+                               "BRUTO",
+                               "IMPORTE",
+                               "COSTE",
+                               "REPARACION",
+                               "PEDIDO",
+                               "OT",
+                               "NSERIE",
+                               "SERIE_ULTIMA_FACTURA",
+                               "NUMERO_ULTIMA_FACTURA",
+                               "DESCUENTO",
+                               "UNIDADES"};
+    for (const Fila& n :
+         filas(DatabaseMAESTROS,
+               "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND " + kNoLineasCanon + " ORDER BY ID",
+               {{"A", albaran}})) {
         L.append();
         for (const QString& c : columnas) pon(L, c, n.value(c));
         // Taken from a delivery note: no stock moved again (minus the note's number).
@@ -191,9 +203,10 @@ bool dm::AreaVentas::GeneraPedidoPresupuesto() {
     O.post();
     L.applyMasterChange();
 
-    for (const Fila& q : filas(DatabaseMAESTROS,
-                               "SELECT * FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " + kNoLineasCanon + " ORDER BY ID",
-                               {{"N", presupuesto}})) {
+    for (const Fila& q :
+         filas(DatabaseMAESTROS,
+               "SELECT * FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " + kNoLineasCanon + " ORDER BY ID",
+               {{"N", presupuesto}})) {
         L.append();
         copia(q, L, {"ID", "NUMERO", "PEDIDO"});
         L["OT"].setAsString("PR:" + presupuesto.asString());
@@ -252,7 +265,8 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
         filas(DatabaseMAESTROS, "SELECT ID FROM LINEAS_PEDIDOS WHERE PEDIDO = :P ORDER BY ID", {{"P", pedido}});
     for (const Fila& id : lineasPedido) {
         // Read again each time: serving an earlier line may have served this one too.
-        const std::vector<Fila> leida = filas(DatabaseMAESTROS, "SELECT * FROM LINEAS_PEDIDOS WHERE ID = :ID", {{"ID", id["ID"]}});
+        const std::vector<Fila> leida =
+            filas(DatabaseMAESTROS, "SELECT * FROM LINEAS_PEDIDOS WHERE ID = :ID", {{"ID", id["ID"]}});
         if (leida.empty()) continue;
         const Fila& o = leida.front();
         const QString articulo = o["CODIGO_RECAMBIO"].asString().trimmed();
@@ -278,8 +292,11 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
             creada = true;
         }
 
-        const Fila delPedido{{"OT", o["OT"]}, {"DESCRIPCION", o["DESCRIPCION"]}, {"PRECIO", o["PRECIO"]},
-                             {"DESCUENTO", o["DESCUENTO"]}, {"COSTE", o.value("COSTE")}};
+        const Fila delPedido{{"OT", o["OT"]},
+                             {"DESCRIPCION", o["DESCRIPCION"]},
+                             {"PRECIO", o["PRECIO"]},
+                             {"DESCUENTO", o["DESCUENTO"]},
+                             {"COSTE", o.value("COSTE")}};
         if (!sustituto.isEmpty()) {
             // The ordered article stays as a line of 0 units; the
             // substitute, with its own description and price, is served.
@@ -303,7 +320,8 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
                                      "SELECT FIRST 1 1 FROM LINEAS_PEDIDOS WHERE PEDIDO = :P "
                                      "AND COALESCE(UNIDADES, 0) > COALESCE(UNIDADES_SERVIDAS, 0)",
                                      {{"P", pedido}});
-    if (!abierto) DatabaseMAESTROS.execute("UPDATE CABECERAS_PEDIDOS SET COMPLETO = TRUE WHERE PEDIDO = :P", {{"P", pedido}});
+    if (!abierto)
+        DatabaseMAESTROS.execute("UPDATE CABECERAS_PEDIDOS SET COMPLETO = TRUE WHERE PEDIDO = :P", {{"P", pedido}});
     cambio.confirma();
     releeRegistro(P);
     return creada;

@@ -149,8 +149,10 @@ void dm::AreaVentas::InstalaReglasDocumentos() {
     };
     dm::BorraConLineas(modulo, *TPresupuestos, *TLineasPresupuestos, {},
                        incidencia("PR", "NUMERO", "BORRADO PRESUPUESTO DE VENTAS"));
-    dm::BorraConLineas(modulo, *TAlbVentas, *TLinAlbVentas, {}, incidencia("AV", "ALBARAN", "BORRADO ALBARAN DE VENTAS"));
-    dm::BorraConLineas(modulo, *TPedClientes, *TLinPedClientes, {}, incidencia("PV", "PEDIDO", "BORRADO PEDIDO DE VENTAS"));
+    dm::BorraConLineas(modulo, *TAlbVentas, *TLinAlbVentas, {},
+                       incidencia("AV", "ALBARAN", "BORRADO ALBARAN DE VENTAS"));
+    dm::BorraConLineas(modulo, *TPedClientes, *TLinPedClientes, {},
+                       incidencia("PV", "PEDIDO", "BORRADO PEDIDO DE VENTAS"));
     dm::BorraConLineas(modulo, *TAlbSalida, *TLinAlbSalida, {}, {});
 
     // A quote's lines hold their units reserved until it becomes an order:
@@ -242,11 +244,13 @@ void dm::AreaVentas::InstalaReglasDocumentos() {
             nueva["PRECIO"] = precio;
             nueva["COSTE"] = art[4];
         }
-        const auto importe = dm::calc::importeLinea(sustituto, nueva.value("UNIDADES").asDouble(),
-                                                    nueva.value("PRECIO").asDouble(), nueva.value("DESCUENTO").asDouble());
+        const auto importe =
+            dm::calc::importeLinea(sustituto, nueva.value("UNIDADES").asDouble(), nueva.value("PRECIO").asDouble(),
+                                   nueva.value("DESCUENTO").asDouble());
         nueva["BRUTO"] = db::Value::money(importe ? importe->bruto : 0);
         nueva["IMPORTE"] = db::Value::money(importe ? importe->importe : 0);
-        const db::Value nuevoId = dm::insertaFila(DatabaseMAESTROS, "LINEAS_ALBARANES", "LINEAS_ALBARANES_ID_GEN", nueva);
+        const db::Value nuevoId =
+            dm::insertaFila(DatabaseMAESTROS, "LINEAS_ALBARANES", "LINEAS_ALBARANES_ID_GEN", nueva);
         const QHash<QString, db::Value> filaNueva = dm::LeeFila(modulo, "LINEAS_ALBARANES", nuevoId);
         Linea dentro(modulo, *TLinAlbVentas, TAlbVentas, 1, &filaNueva, &cambio);
         f->efectos(dentro);

@@ -8,11 +8,6 @@
 #include "platform/db/transaction.h"
 
 #include <QDate>
-#include <QThread>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 using test::LinesTest;
 
@@ -56,41 +51,12 @@ TEST_F(StockMovesTest, AStockRowTwiceInTheTableMovesOnce) {
 // this one sells 3 meanwhile, waits for it, and both sales count.
 TEST_F(StockMovesTest, TwoWorkstationsSellingTheSameArticleBothCount) {
     exec("INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, ALMACEN, BRUTO) VALUES ('A', 1, '01', 0)");
-    const qint64 esta = dm().DatabaseMAESTROS.attachmentId();
-    std::promise<void> retiene;
-    std::atomic<bool> fallo{false};
-    std::thread otroPuesto([&] {
-        try {
-            db::Connection c;
-            c.open(params());
-            db::Transaction t(c);
-            t.start();
-            db::Query::scalar(c, "SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A' WITH LOCK", {}, &t);
-            db::Query::exec(c, "UPDATE ALMACENES SET STOCK = STOCK - 2 WHERE ALMACEN = '01' AND CODIGO_ARTICULO = 'A'",
-                            {}, &t);
-            db::Query::exec(c, "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + 2 "
-                               "WHERE CODIGO_ARTICULO = 'A'", {}, &t);
-            retiene.set_value();
-            // Commits once this workstation's statement waits on the row.
-            for (int i = 0; i < 1000; ++i) {
-                const qint64 esperando = db::Query::scalar(c,
-                                                           "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :A "
-                                                           "AND MON$STATE = 1",
-                                                           {{"A", esta}})
-                                             .asInt();
-                if (esperando > 0) break;
-                QThread::msleep(10);
-            }
-            t.commit();
-        } catch (...) {
-            fallo = true;
-            try {
-                retiene.set_value();
-            } catch (...) {
-            }
-        }
+    test::PuestoQueRetiene otro(params(), dm().DatabaseMAESTROS.attachmentId(), [](db::Connection& c, db::Transaction& t) {
+        db::Query::scalar(c, "SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A' WITH LOCK", {}, &t);
+        db::Query::exec(c, "UPDATE ALMACENES SET STOCK = STOCK - 2 WHERE ALMACEN = '01' AND CODIGO_ARTICULO = 'A'", {}, &t);
+        db::Query::exec(c, "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + 2 "
+                           "WHERE CODIGO_ARTICULO = 'A'", {}, &t);
     });
-    retiene.get_future().wait();
     dm().TFacturas->open();
     db::Dataset& l = *dm().TLineasFactura;
     l.open();
@@ -99,8 +65,7 @@ TEST_F(StockMovesTest, TwoWorkstationsSellingTheSameArticleBothCount) {
     l["UNIDADES"].setAsDouble(3);
     l["PRECIO"].setAsMoney(10);
     DB_ASSERT_NO_THROW(l.post());
-    otroPuesto.join();
-    ASSERT_FALSE(fallo);
+    ASSERT_TRUE(otro.termina());
     EXPECT_DOUBLE_EQ(stock("01", "A"), 5);
     EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", "A"), 5);
     EXPECT_DOUBLE_EQ(articulo("STOCK", "A"), 15);

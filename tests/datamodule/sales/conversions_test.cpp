@@ -10,13 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
-#include <QThread>
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -65,7 +59,9 @@ TEST_F(ConversionsTest, AQuoteBecomesAnOrderIsServedAndInvoiced) {
     // Into an order: its two article lines, the reservations moved to it.
     ASSERT_TRUE(dm().Ventas().GeneraPedidoPresupuesto());
     EXPECT_TRUE(sinTransaccion());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 AND SUPEDIDO = 'N/Ppto. 1' AND NOMBRE = 'C'"), 1);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 AND SUPEDIDO = 'N/Ppto. 1' AND NOMBRE = 'C'"),
+        1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS WHERE PEDIDO = 1 AND OT = 'PR:1'"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS WHERE CODIGO_RECAMBIO STARTING WITH 'cnn_'"), 0);
     EXPECT_DOUBLE_EQ(reservadas("A"), 4);
@@ -81,7 +77,8 @@ TEST_F(ConversionsTest, AQuoteBecomesAnOrderIsServedAndInvoiced) {
     ASSERT_TRUE(P.locate("PEDIDO", {1}));
     ASSERT_TRUE(dm().Ventas().GeneraAlbaranPedido());
     EXPECT_TRUE(sinTransaccion());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = 1 AND NOMBRE = 'C' AND ALMACEN = '01'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = 1 AND NOMBRE = 'C' AND ALMACEN = '01'"),
+              1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE PEDIDO = 1 AND OT = 'PR:1'"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'cnn_F'"), 1);
     EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_ALBARANES"), 81);
@@ -147,8 +144,10 @@ TEST_F(ConversionsTest, AQuoteBecomesAnOrderIsServedAndInvoiced) {
 
 TEST_F(ConversionsTest, RefusedConversionsWriteNothing) {
     exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, ACEPTADO) VALUES (1, 'C', 0, FALSE)");
-    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, ALMACEN, NOMBRE, BRUTO) VALUES (1, 'B', '01', 'C', 0)");
-    exec("INSERT INTO LINEAS_ALBARANES (ID, ALBARAN, CODIGO_RECAMBIO, UNIDADES, PRECIO, IMPORTE) VALUES (1, 1, 'A', 1, 10, 10)");
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, ALMACEN, NOMBRE, BRUTO) VALUES (1, 'B', '01', 'C', 0)");
+    exec(
+        "INSERT INTO LINEAS_ALBARANES (ID, ALBARAN, CODIGO_RECAMBIO, UNIDADES, PRECIO, IMPORTE) VALUES (1, 1, 'A', 1, 10, 10)");
     struct Caso {
         const char* que;
         std::function<bool()> convierte;
@@ -177,16 +176,20 @@ TEST_F(ConversionsTest, RefusedConversionsWriteNothing) {
     exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'B', 40)");
     ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran());
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'B' AND FACTURA = 40"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = 'B' AND FACTURA = 40 AND REPARACION = -1"), 1);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = 'B' AND FACTURA = 40 AND REPARACION = -1"),
+        1);
 }
 
 // Each case: the order's lines, the stock of A, what the note gets and
 // whether the order is complete.
 TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
-         "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO) "
-         "VALUES ('.', 'Texto', FALSE, 0)");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
+        "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO) "
+        "VALUES ('.', 'Texto', FALSE, 0)");
     struct Caso {
         const char* que;
         std::vector<std::pair<QString, double>> lineas;
@@ -215,23 +218,25 @@ TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
         EXPECT_TRUE(sinTransaccion());
         EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), antes + (QString(c.notas).isEmpty() ? 0 : 1));
         QStringList notas;
-        db::Query q(conn(), "SELECT CODIGO_RECAMBIO, UNIDADES FROM LINEAS_ALBARANES WHERE PEDIDO = :P "
-                            "AND CODIGO_RECAMBIO NOT STARTING WITH 'cnn_' ORDER BY ID");
+        db::Query q(conn(),
+                    "SELECT CODIGO_RECAMBIO, UNIDADES FROM LINEAS_ALBARANES WHERE PEDIDO = :P "
+                    "AND CODIGO_RECAMBIO NOT STARTING WITH 'cnn_' ORDER BY ID");
         q.setParam("P", pedidoN);
         q.execute();
         while (q.next()) notas << QString("%1:%2").arg(q.value(0).asString().trimmed()).arg(q.value(1).asDouble());
         EXPECT_EQ(notas.join(" "), c.notas);
         EXPECT_EQ(dm().TPedClientes->fieldByName("COMPLETO").asBool(), c.completo);
         // Every unit delivered is served on the order, and left the note's warehouse.
-        EXPECT_DOUBLE_EQ(num("SELECT COALESCE(SUM(UNIDADES_SERVIDAS), 0) FROM LINEAS_PEDIDOS WHERE PEDIDO = :P",
-                             {{"P", pedidoN}}),
-                         num("SELECT COALESCE(SUM(UNIDADES), 0) FROM LINEAS_ALBARANES WHERE PEDIDO = :P "
-                             "AND CODIGO_RECAMBIO NOT STARTING WITH 'cnn_'",
-                             {{"P", pedidoN}}));
+        EXPECT_DOUBLE_EQ(
+            num("SELECT COALESCE(SUM(UNIDADES_SERVIDAS), 0) FROM LINEAS_PEDIDOS WHERE PEDIDO = :P", {{"P", pedidoN}}),
+            num("SELECT COALESCE(SUM(UNIDADES), 0) FROM LINEAS_ALBARANES WHERE PEDIDO = :P "
+                "AND CODIGO_RECAMBIO NOT STARTING WITH 'cnn_'",
+                {{"P", pedidoN}}));
     }
     // The substitute's line: its own description and price.
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'F' AND UNIDADES = 2 "
-                     "AND PEDIDO = 6").asString(),
+                     "AND PEDIDO = 6")
+                  .asString(),
               "Frigorífico");
     EXPECT_DOUBLE_EQ(stock("F"), 8);
 
@@ -271,55 +276,28 @@ TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
 // serves meanwhile, waits for it, and finds nothing left to serve.
 TEST_F(ConversionsTest, TwoWorkstationsServingOneOrderServeItOnce) {
     pedido({{"A", 4}});
-    const qint64 esta = dm().DatabaseMAESTROS.attachmentId();
-    std::promise<void> retiene;
-    std::atomic<bool> fallo{false};
-    std::thread hilo([&] {
-        try {
-            db::Connection c;
-            c.open(params());
-            db::Transaction t(c);
-            t.start();
+    test::PuestoQueRetiene otro(
+        params(), dm().DatabaseMAESTROS.attachmentId(), [](db::Connection& c, db::Transaction& t) {
             db::Query::scalar(c, "SELECT PEDIDO FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 WITH LOCK", {}, &t);
             db::Query::exec(c, "UPDATE LINEAS_PEDIDOS SET UNIDADES_SERVIDAS = 4 WHERE PEDIDO = 1", {}, &t);
-            retiene.set_value();
-            for (int i = 0; i < 1000; ++i) {
-                const qint64 esperando = db::Query::scalar(c,
-                                                           "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :A "
-                                                           "AND MON$STATE = 1",
-                                                           {{"A", esta}})
-                                             .asInt();
-                if (esperando > 0) break;
-                QThread::msleep(10);
-            }
-            t.commit();
-        } catch (...) {
-            fallo = true;
-            try {
-                retiene.set_value();
-            } catch (...) {
-            }
-        }
-    });
-    retiene.get_future().wait();
+        });
     bool servido = true;
     DB_ASSERT_NO_THROW(servido = dm().Ventas().GeneraAlbaranPedido());
-    hilo.join();
-    ASSERT_FALSE(fallo);
+    ASSERT_TRUE(otro.termina());
     EXPECT_FALSE(servido);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 0);
     EXPECT_DOUBLE_EQ(stock("A"), 10);
 
     // Two data modules in turn, the second still showing the order unserved.
     exec("UPDATE LINEAS_PEDIDOS SET UNIDADES_SERVIDAS = 0");
-    auto otro = otroPuesto();
-    otro->TPedClientes->open();
-    otro->TLinPedClientes->open();
-    ASSERT_TRUE(otro->TPedClientes->locate("PEDIDO", {1}));
+    auto segundo = otroPuesto();
+    segundo->TPedClientes->open();
+    segundo->TLinPedClientes->open();
+    ASSERT_TRUE(segundo->TPedClientes->locate("PEDIDO", {1}));
     dm().TPedClientes->refresh();
     ASSERT_TRUE(dm().TPedClientes->locate("PEDIDO", {1}));
     ASSERT_TRUE(dm().Ventas().GeneraAlbaranPedido());
-    EXPECT_FALSE(otro->Ventas().GeneraAlbaranPedido());
+    EXPECT_FALSE(segundo->Ventas().GeneraAlbaranPedido());
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 1);
     EXPECT_DOUBLE_EQ(stock("A"), 6);
     EXPECT_DOUBLE_EQ(servidas("A"), 4);

@@ -21,10 +21,10 @@ struct Cabecera {
     const char* nombre;
     std::function<db::Dataset&(TDM&)> cabecera;
     std::function<db::Dataset&(TDM&)> lineas;
-    QString campo;     // its number
+    QString campo;  // its number
     QString contador;
     QString tabla;
-    QString error;     // no number
+    QString error;       // no number
     QString incidencia;  // document code of its deletion, empty when none
 };
 
@@ -90,9 +90,10 @@ TEST_P(HeadersTest, ANewHeaderTakesTheNextNumberOfItsCounter) {
 // set, and the header is refused when saved, still without a number.
 TEST_P(HeadersTest, WithoutANumberTheHeaderIsNotStored) {
     const Cabecera k = c();
-    exec("CREATE OR ALTER PROCEDURE GET_NUMERO_DOCUMENTO (NOMBRE_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN) "
-         "RETURNS (NUMERO INTEGER, RESULTADO BOOLEAN, CREADO BOOLEAN) AS "
-         "BEGIN NUMERO = NULL; RESULTADO = FALSE; CREADO = FALSE; END");
+    exec(
+        "CREATE OR ALTER PROCEDURE GET_NUMERO_DOCUMENTO (NOMBRE_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN) "
+        "RETURNS (NUMERO INTEGER, RESULTADO BOOLEAN, CREADO BOOLEAN) AS "
+        "BEGIN NUMERO = NULL; RESULTADO = FALSE; CREADO = FALSE; END");
     db::Dataset& h = k.cabecera(dm());
     h.open();
     msgs->expect(ui::MessageKind::Error, k.error, ui::Result::Ok);
@@ -203,16 +204,20 @@ TEST_F(SalesTest, AQuoteReservesItsLinesUntilItIsConverted) {
 // same article and work reference (an empty one only on an empty one).
 TEST_F(SalesTest, ADeliveryLineServesItsOrderLine) {
     exec("INSERT INTO CABECERAS_PEDIDOS (PEDIDO, NOMBRE) VALUES (15, 'C')");
-    exec("INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, OT, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) "
-         "VALUES (1, 15, 'R1', 'A', 5, 0)");
-    exec("INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, OT, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) "
-         "VALUES (2, 15, NULL, 'A', 5, 0)");
+    exec(
+        "INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, OT, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) "
+        "VALUES (1, 15, 'R1', 'A', 5, 0)");
+    exec(
+        "INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, OT, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) "
+        "VALUES (2, 15, NULL, 'A', 5, 0)");
     exec("UPDATE ARTICULOS SET UNIDADES_RESERVADAS = 10 WHERE CODIGO_ARTICULO = 'A'");
     exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, ALMACEN, NOMBRE, BRUTO) VALUES (1, '01', 'C', 0)");
     dm().TAlbVentas->open();
     db::Dataset& l = *dm().TLinAlbVentas;
     l.open();
-    auto servidas = [&](int id) { return num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE ID = :I", {{"I", id}}); };
+    auto servidas = [&](int id) {
+        return num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE ID = :I", {{"I", id}});
+    };
     auto reservadas = [&] { return num("SELECT UNIDADES_RESERVADAS FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A'"); };
     struct Paso {
         const char* que;
@@ -261,13 +266,15 @@ TEST_F(SalesTest, ADeliveryLineServesItsOrderLine) {
 // and the header's gross stays the sum of its lines whatever is done to
 // the replaced line afterwards.
 TEST_F(SalesTest, ASubstituteTakesTheUnitsOfTheReplacedArticle) {
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
-         "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
+        "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'X', 10)");
     exec("UPDATE ARTICULOS SET PRECIO_DISTRIBUIDOR = 15 WHERE CODIGO_ARTICULO = 'F'");
     exec("UPDATE CLIENTES SET DISTRIBUIDOR = TRUE WHERE NOMBRE = 'C'");
     exec("INSERT INTO CABECERAS_PEDIDOS (PEDIDO, NOMBRE) VALUES (15, 'C')");
-    exec("INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) VALUES (1, 15, 'X', 3, 0)");
+    exec(
+        "INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) VALUES (1, 15, 'X', 3, 0)");
     exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, ALMACEN, NOMBRE, BRUTO) VALUES (1, '01', 'C', 0)");
     dm().TAlbVentas->open();
     db::Dataset& l = *dm().TLinAlbVentas;

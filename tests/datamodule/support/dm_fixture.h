@@ -5,9 +5,29 @@
 #include "datamodule/dm.h"
 #include "support/database_fixture.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace test {
+
+// Another workstation holding a change open: `trabajo` runs in a
+// transaction of its own connection on another thread, and the
+// transaction commits once a statement of attachment `espera` waits (on a
+// row it holds), or after about ten seconds. Made once `trabajo` has run.
+class PuestoQueRetiene {
+public:
+    PuestoQueRetiene(const db::ConnectionParams& params, qint64 espera,
+                     std::function<void(db::Connection&, db::Transaction&)> trabajo);
+    ~PuestoQueRetiene();
+    // Waits for the other workstation; false when its work failed.
+    bool termina();
+
+private:
+    std::thread hilo_;
+    std::atomic<bool> fallo_{false};
+};
 
 class DMTest : public DatabaseTest {
 protected:
