@@ -256,20 +256,69 @@ TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
     EXPECT_DOUBLE_EQ(num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE PEDIDO = 2"), 3);
 }
 
-// A line that cannot be written stops the serving: no note, no stock
-// moved, nothing served.
+// A line that cannot be written stops the conversion: nothing of it stays,
+// the source is not marked, stock, reservations and sales as they were.
 TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
     exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, PRECIO) VALUES ('B', FALSE, 5)");
-    exec("ALTER TABLE LINEAS_ALBARANES ADD CONSTRAINT CHK_PRUEBA CHECK (CODIGO_RECAMBIO <> 'B')");
-    pedido({{"A", 2}, {"B", 1}});
-    EXPECT_THROW(dm().Ventas().GeneraAlbaranPedido(), db::Error);
-    EXPECT_TRUE(sinTransaccion());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES"), 0);
-    EXPECT_DOUBLE_EQ(stock("A"), 10);
-    EXPECT_DOUBLE_EQ(servidas("A"), 0);
-    EXPECT_DOUBLE_EQ(reservadas("A"), 2);
-    EXPECT_FALSE(dm().TAlbVentas->isEditing());
+    struct Caso {
+        const char* que;
+        QString tablaLineas;  // refuses a line of B
+        std::function<void()> prepara;
+        std::function<bool()> convierte;
+        QString escrito;  // SQL: how many rows the conversion made
+        QString marcado;  // SQL: the source marked converted
+    };
+    const Caso casos[] = {
+        {"an order served", "LINEAS_ALBARANES",
+         [&] {
+             pedido({{"A", 2}, {"B", 1}});
+         },
+         [&] { return dm().Ventas().GeneraAlbaranPedido(); },
+         "SELECT (SELECT COUNT(*) FROM CABECERAS_ALBARANES) + (SELECT COUNT(*) FROM LINEAS_ALBARANES) FROM RDB$DATABASE",
+         "SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE COMPLETO"},
+        {"a note invoiced", "LINEAS_FACTURAS",
+         [&] {
+             exec(
+                 "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, ALMACEN, NOMBRE, BRUTO) "
+                 "VALUES (1, 'A', '01', 'C', 0)");
+             exec("INSERT INTO LINEAS_ALBARANES (ALBARAN, CODIGO_RECAMBIO, UNIDADES, PRECIO) VALUES (1, 'A', 2, 10)");
+             exec("INSERT INTO LINEAS_ALBARANES (ALBARAN, CODIGO_RECAMBIO, UNIDADES, PRECIO) VALUES (1, 'B', 1, 5)");
+             dm().TAlbVentas->open();
+         },
+         [&] { return dm().Ventas().GeneraFacturaAlbaran(); },
+         "SELECT (SELECT COUNT(*) FROM CABECERAS_FACTURAS) + (SELECT COUNT(*) FROM LINEAS_FACTURAS) FROM RDB$DATABASE",
+         "SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE FACTURADA"},
+        {"a quote made an order", "LINEAS_PEDIDOS",
+         [&] {
+             exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, ACEPTADO) VALUES (1, 'C', 0, TRUE)");
+             dm().TPresupuestos->open();
+             dm().TLineasPresupuestos->open();
+             linea(*dm().TLineasPresupuestos, "A", 2, 10);
+             linea(*dm().TLineasPresupuestos, "B", 1, 5);
+         },
+         [&] { return dm().Ventas().GeneraPedidoPresupuesto(); },
+         "SELECT (SELECT COUNT(*) FROM CABECERAS_PEDIDOS) + (SELECT COUNT(*) FROM LINEAS_PEDIDOS) FROM RDB$DATABASE",
+         "SELECT COUNT(*) FROM CABECERAS_PRESUPUESTOS WHERE FACTURADO"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        c.prepara();
+        const qint64 escritos = count(c.escrito);
+        const double stockA = stock("A"), reservadasA = reservadas("A"), ventasA = ventas("A");
+        exec(QString("ALTER TABLE %1 ADD CONSTRAINT CHK_PRUEBA CHECK (CODIGO_RECAMBIO <> 'B')").arg(c.tablaLineas));
+        EXPECT_THROW(c.convierte(), db::Error);
+        EXPECT_TRUE(sinTransaccion());
+        EXPECT_EQ(count(c.escrito), escritos);
+        EXPECT_EQ(count(c.marcado), 0);
+        EXPECT_DOUBLE_EQ(stock("A"), stockA);
+        EXPECT_DOUBLE_EQ(reservadas("A"), reservadasA);
+        EXPECT_DOUBLE_EQ(ventas("A"), ventasA);
+        EXPECT_DOUBLE_EQ(servidas("A"), 0);
+        for (db::Dataset* d : {static_cast<db::Dataset*>(dm().TAlbVentas), static_cast<db::Dataset*>(dm().TFacturas),
+                               static_cast<db::Dataset*>(dm().TPedClientes)})
+            EXPECT_FALSE(d->isEditing());
+        exec(QString("ALTER TABLE %1 DROP CONSTRAINT CHK_PRUEBA").arg(c.tablaLineas));
+    }
 }
 
 // Another workstation serves the order and holds its change open; this one
