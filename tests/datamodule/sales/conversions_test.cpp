@@ -322,7 +322,9 @@ TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
 }
 
 // Another workstation serves the order and holds its change open; this one
-// serves meanwhile, waits for it, and finds nothing left to serve.
+// serves meanwhile, waits for it, and finds nothing left to serve. Then two
+// data modules in turn, the second one showing the order and the note as
+// they were: it serves nothing and its invoicing is refused.
 TEST_F(ConversionsTest, TwoWorkstationsServingOneOrderServeItOnce) {
     pedido({{"A", 4}});
     test::PuestoQueRetiene otro(
@@ -350,4 +352,18 @@ TEST_F(ConversionsTest, TwoWorkstationsServingOneOrderServeItOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 1);
     EXPECT_DOUBLE_EQ(stock("A"), 6);
     EXPECT_DOUBLE_EQ(servidas("A"), 4);
+
+    // The note invoiced here; the other workstation, still showing it not
+    // invoiced, is refused.
+    segundo->TAlbVentas->open();
+    ASSERT_TRUE(segundo->TAlbVentas->locate("ALBARAN", {1}));
+    EXPECT_FALSE(segundo->TAlbVentas->fieldByName("FACTURADA").asBool());
+    dm().TAlbVentas->open();
+    ASSERT_TRUE(dm().TAlbVentas->locate("ALBARAN", {1}));
+    ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran());
+    msgs->expect(ui::MessageKind::Error, "El albarán ya está facturado", ui::Result::Ok);
+    EXPECT_FALSE(segundo->Ventas().GeneraFacturaAlbaran());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
+    EXPECT_DOUBLE_EQ(ventas("A"), 4);
+    EXPECT_TRUE(segundo->TAlbVentas->fieldByName("FACTURADA").asBool());
 }
