@@ -245,10 +245,18 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
     if (almacen.isEmpty()) almacen = ParametrosUsuario.Almacen;
     bool creada = false;
 
+    // The note's line of the article for the same work reference: the
+    // order lines it serves are found by both.
+    auto busca = [&](const QString& articulo, const QString& ot) {
+        for (L.first(); !L.eof(); L.next())
+            if (L["CODIGO_RECAMBIO"].asString().trimmed() == articulo && L["OT"].asString().trimmed() == ot)
+                return true;
+        return false;
+    };
     // Writes the note line of `articulo` (a new one, or the one there when
     // `agrupa`) with `unidades` more, the rest of `valores` on a new one.
     auto escribe = [&](const QString& articulo, double unidades, bool agrupa, const Fila& valores) {
-        if (agrupa && L.locate("CODIGO_RECAMBIO", {articulo})) {
+        if (agrupa && busca(articulo, valores.value("OT").asString().trimmed())) {
             L.edit();
             L["UNIDADES"].setAsDouble(L["UNIDADES"].asDouble() + unidades);
         } else {

@@ -26,15 +26,28 @@ protected:
     double servidas(const char* a) {
         return num("SELECT SUM(UNIDADES_SERVIDAS) FROM LINEAS_PEDIDOS WHERE CODIGO_RECAMBIO = :C", {{"C", a}});
     }
-    // Order 1 for customer C with these lines (article, units), typed in.
-    void pedido(const std::vector<std::pair<QString, double>>& lineas) {
+    struct LineaPedido {
+        QString articulo;
+        double unidades;
+        QString ot = {};
+    };
+    // A new order for customer C with these lines, typed in.
+    void pedido(const std::vector<LineaPedido>& lineas) {
         db::Dataset& P = *dm().TPedClientes;
         P.open();
         P.append();
         P["NOMBRE"].setAsString("C");
         P.post();
-        dm().TLinPedClientes->open();
-        for (const auto& [articulo, unidades] : lineas) linea(*dm().TLinPedClientes, articulo, unidades, 10);
+        db::Dataset& l = *dm().TLinPedClientes;
+        l.open();
+        for (const LineaPedido& p : lineas) {
+            l.append();
+            l["CODIGO_RECAMBIO"].setAsString(p.articulo);
+            l["UNIDADES"].setAsDouble(p.unidades);
+            l["PRECIO"].setAsMoney(10);
+            if (!p.ot.isEmpty()) l["OT"].setAsString(p.ot);
+            l.post();
+        }
     }
 };
 
@@ -192,7 +205,7 @@ TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
         "VALUES ('.', 'Texto', FALSE, 0)");
     struct Caso {
         const char* que;
-        std::vector<std::pair<QString, double>> lineas;
+        std::vector<LineaPedido> lineas;
         double stockA;
         bool agrupar;
         QString notas;  // "article:units" of the note's lines by ID, fee lines left out
@@ -203,6 +216,12 @@ TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
         {"5 asked, 3 in stock", {{"A", 5}}, 3, false, "A:3", false},
         {"nothing in stock: no note", {{"A", 5}}, 0, false, "", false},
         {"grouped", {{"A", 2}, {"A", 3}, {".", 1}, {".", 1}}, 10, true, "A:5 .:1 .:1", true},
+        {"grouped by work reference",
+         {{"A", 2, "PR:1"}, {"A", 3, "PR:2"}, {"A", 1, "PR:1"}},
+         10,
+         true,
+         "A:3 A:3",
+         true},
         {"not grouped", {{"A", 2}, {"A", 3}}, 10, false, "A:2 A:3", true},
         {"a substitute", {{"X", 2}}, 10, false, "X:0 F:2", true},
     };
@@ -235,7 +254,7 @@ TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
     }
     // The substitute's line: its own description and price.
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'F' AND UNIDADES = 2 "
-                     "AND PEDIDO = 6")
+                     "AND PEDIDO = 7")
                   .asString(),
               "Frigorífico");
     EXPECT_DOUBLE_EQ(stock("F"), 8);
