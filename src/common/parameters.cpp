@@ -200,6 +200,9 @@ void TipoParametrosDefecto::Carga(db::Connection& c) {
         // buttons and day filter show them. A row that exists keeps its values.
         ProcesoPorDefecto = 1;
         FechaEntradaAuto = 1;
+        // Documents and the till sell at the general VAT rate, not at none.
+        if (db::Query::scalar(c, "SELECT COUNT(*) FROM TIPOS_DE_IVA WHERE TIPO = '1'").asInt() > 0)
+            TipoIVAFactura = TipoIVAFacturaCompra = "1";
         guarda = true;
     }
     if (DirectorioCopiasPDF.isEmpty() || !QFileInfo(DirectorioCopiasPDF).isDir()) {

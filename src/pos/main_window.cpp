@@ -40,7 +40,9 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QSysInfo>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -74,6 +76,7 @@ constexpr ColumnaLinea kColumnasLineas[] = {
     {"UNIDADES", "UDS", 52},       {"CODIGO_RECAMBIO", "Código", 90}, {"DESCRIPCION", "Descripción", 180},
     {"PRECIO_IVA", "Precio", 72},  {"DESCUENTO", "Dto", 40},         {"IMPORTE_IVA", "Importe", 82},
 };
+constexpr int kColumnaCodigo = 1;
 constexpr int kColumnaPrecio = 3;
 
 }  // namespace
@@ -189,6 +192,19 @@ void TMain::construye() {
         estado->addWidget(w);
         estado->addSeparator();
     }
+    // Shown while the database transaction is open, so a save that waits on
+    // another till is seen as busy rather than hung.
+    ImageTrans = new QLabel(this);
+    ImageTrans->setObjectName("ImageTrans");
+    ImageTrans->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(24, 24));
+    ImageTrans->setToolTip(QString::fromUtf8("Transacción abierta"));
+    // A tool bar shows and hides its widgets through their actions.
+    imagenTransaccion_ = estado->addWidget(ImageTrans);
+    imagenTransaccion_->setVisible(false);
+    auto* vigilaTransaccion = new QTimer(this);
+    vigilaTransaccion->setInterval(200);
+    connect(vigilaTransaccion, &QTimer::timeout, this, [this] { MuestraTransaccion(); });
+    vigilaTransaccion->start();
     pmEstilos = new QMenu(this);
     pmEstilos->setObjectName("pmEstilos");
 
@@ -296,6 +312,12 @@ void TMain::construye() {
     connect(modelo_, &QAbstractItemModel::rowsRemoved, this, [this] { ui::guard([this] { MuestraTotales(); }); });
     connect(grLineas->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& actual) {
+                // The code column's editor is open as soon as it is entered.
+                if (actual.isValid() && actual.column() == kColumnaCodigo)
+                    QTimer::singleShot(0, grLineas, [this, actual] {
+                        if (grLineas->currentIndex() == actual && !grLineas->isEditingCell())
+                            grLineas->edit(actual);
+                    });
                 // The price column edits the net price while it is entered.
                 if (modelo_->columns().size() <= kColumnaPrecio) return;
                 ui::GridColumn& precio = modelo_->column(kColumnaPrecio);
@@ -469,6 +491,11 @@ bool TMain::acLoginExecute() {
     if (!valido) ui::Messages::error(QString::fromUtf8("Usuario y/o contraseña no definidos"));
     LUsuario->setText(ParametrosUsuario.Usuario);
     return true;
+}
+
+void TMain::MuestraTransaccion() {
+    const bool abierta = DM->DatabaseMAESTROS.isOpen() && DM->DatabaseMAESTROS.defaultTransaction().isActive();
+    if (imagenTransaccion_->isVisible() != abierta) imagenTransaccion_->setVisible(abierta);
 }
 
 void TMain::ActivaBotones(bool OnOff) {

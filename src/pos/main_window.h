@@ -62,12 +62,14 @@ public:
     QLabel* LTiquet;
     QLabel* LUsuario;
     QLabel* LTerminal;
+    QLabel* ImageTrans;
     Calculadora* PanelCalculadora;
     TecladoTactil* TouchKeyboard1;
     QMenu* pmEstilos;
 
     bool acLoginExecute();
     void ActivaBotones(bool OnOff);
+    void MuestraTransaccion();  // ImageTrans follows the transaction
     bool CargaFamilias();
     void CargaArticulosFamilia(const QString& NombreFamilia);
     void CargaArticulosBusqueda(int CampoOrigen);
@@ -118,6 +120,7 @@ private:
     db::DataSource* dsTLin;
     ui::DatasetModel* modelo_;
     bool cerrado_ = false;
+    QAction* imagenTransaccion_ = nullptr;
 };
 
 }  // namespace pos

@@ -32,46 +32,46 @@ std::unique_ptr<report::RowsSource> filas(db::Connection& c, const QString& sql,
 
 }  // namespace
 
-report::PreparedReport PreparaDocumento(TDM& dm, const QString& fichero) {
+DatosDocumento::DatosDocumento(TDM& dm) {
     db::Connection& c = dm.DatabaseMAESTROS;
+    const db::Params factura{{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}};
+    parametros_ = factura;
+    parametros_.push_back({"TICKET", dm.vTicket});
+    auto anade = [this](const char* nombre, std::unique_ptr<report::DataSource> fuente) {
+        fuentes_.push_back({nombre, fuente.get()});
+        propias_.push_back(std::move(fuente));
+    };
+    anade("frxDBCabecera",
+          filas(c, "SELECT * FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA", factura));
+    // The lines as the grid shows them, VAT-inclusive values included.
+    anade("frxDBLineas", std::make_unique<output::FuenteDataset>(dm.TLin));
+    const TotalesTiquet t = dm.qTotales();
+    anade("frxDBQTotales",
+          std::make_unique<report::RowsSource>(
+              QStringList{"SumBruto", "SumImporte", "SumDescuento", "SumBrutoIVA", "SumImporteIVA", "SumDescuentoIVA"},
+              std::vector<db::Row>{{db::Value::money(t.SumBruto), db::Value::money(t.SumImporte),
+                                    db::Value::money(t.SumDescuento), db::Value::money(t.SumBrutoIVA),
+                                    db::Value::money(t.SumImporteIVA), db::Value::money(t.SumDescuentoIVA)}}));
+    anade("frxDBTiquets",
+          filas(c, "SELECT * FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET",
+                parametros_));
+    anade("DatosEmpresa", filas(c, "SELECT * FROM DATOS_EMPRESA"));
+    // The closing report: the day's tickets.
+    anade("Informe", filas(c,
+                           "SELECT * FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                           "ORDER BY TICKET, ID",
+                           factura));
+}
+
+DatosDocumento::~DatosDocumento() = default;
+
+report::PreparedReport PreparaDocumento(TDM& dm, const QString& fichero) {
     report::Report r;
     r.load(CarpetaInformes() + fichero);
-    r.setConnection(&c);
-    // The template's own queries reach the day's invoice and the current
-    // ticket through these parameters.
-    const db::Params valores{{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}, {"TICKET", dm.vTicket}};
-    for (const report::QueryDef& q : r.tpl().queries) {
-        report::ReportQuery rq = r.query(q.name);
-        for (const auto& [nombre, valor] : valores)
-            if (rq.paramNames().contains(nombre, Qt::CaseInsensitive)) rq.setParam(nombre, valor);
-    }
-    const db::Params factura{{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}};
-    db::Params tiquet = factura;
-    tiquet.push_back({"TICKET", dm.vTicket});
-    auto cabecera = filas(c, "SELECT * FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
-                          factura);
-    // The lines as the grid shows them, VAT-inclusive values included.
-    output::FuenteDataset lin(dm.TLin);
-    const TotalesTiquet t = dm.qTotales();
-    report::RowsSource totales({"SumBruto", "SumImporte", "SumDescuento", "SumBrutoIVA", "SumImporteIVA",
-                                "SumDescuentoIVA"},
-                               {{db::Value::money(t.SumBruto), db::Value::money(t.SumImporte),
-                                 db::Value::money(t.SumDescuento), db::Value::money(t.SumBrutoIVA),
-                                 db::Value::money(t.SumImporteIVA), db::Value::money(t.SumDescuentoIVA)}});
-    auto pago = filas(c,
-                      "SELECT * FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET",
-                      tiquet);
-    auto empresa = filas(c, "SELECT * FROM DATOS_EMPRESA");
-    auto informe = filas(c,
-                         "SELECT * FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
-                         "ORDER BY TICKET, ID",
-                         factura);
-    r.setDataSource("frxDBCabecera", cabecera.get());
-    r.setDataSource("frxDBLineas", &lin);
-    r.setDataSource("frxDBQTotales", &totales);
-    r.setDataSource("frxDBTiquets", pago.get());
-    r.setDataSource("DatosEmpresa", empresa.get());
-    r.setDataSource("Informe", informe.get());
+    r.setConnection(&dm.DatabaseMAESTROS);
+    const DatosDocumento datos(dm);
+    r.setQueryParams(datos.parametros());
+    for (const auto& [nombre, fuente] : datos.fuentes()) r.setDataSource(nombre, fuente);
     r.setTitle(fichero);
     return r.prepare();
 }

@@ -6,11 +6,15 @@
 // name: "frxDBCabecera", "frxDBLineas", "frxDBQTotales", "frxDBTiquets",
 // "DatosEmpresa" and "Informe".
 
+#include "platform/db/value.h"
 #include "platform/report/report.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace pos {
 
@@ -19,6 +23,22 @@ class TDM;
 // "<program folder>/Formatos TPV/", filled from the shipped templates the
 // first time it holds none.
 QString CarpetaInformes();
+
+// What the templates read, as printing and the designer's preview give it:
+// the values of their queries' parameters (SERIE, FACTURA, TICKET: the day's
+// invoice and the current ticket) and the named data sources.
+class DatosDocumento {
+public:
+    explicit DatosDocumento(TDM& dm);
+    ~DatosDocumento();
+    const db::Params& parametros() const { return parametros_; }
+    const std::vector<std::pair<QString, report::DataSource*>>& fuentes() const { return fuentes_; }
+
+private:
+    db::Params parametros_;
+    std::vector<std::unique_ptr<report::DataSource>> propias_;
+    std::vector<std::pair<QString, report::DataSource*>> fuentes_;
+};
 
 // The prepared template `fichero` of that folder; report::Error when it
 // cannot be read.

@@ -103,8 +103,8 @@ TFConfig::TFConfig(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
     Disena = [this](const QString& fichero) {
         report::DesignerWindow d(this);
-        d.setConnection(&dm_.DatabaseMAESTROS);
-        d.open(CarpetaInformes() + fichero);
+        const DatosDocumento datos(dm_);
+        PreparaDisenador(d, dm_, datos, fichero);
         d.exec();
     };
     CargaControles();
@@ -145,6 +145,13 @@ void TFConfig::aceptar() {
     LeeControles();
     ParametrosTPV.Guarda(dm_.DatabaseMAESTROS);
     accept();
+}
+
+void PreparaDisenador(report::DesignerWindow& d, TDM& dm, const DatosDocumento& datos, const QString& fichero) {
+    d.setConnection(&dm.DatabaseMAESTROS);
+    d.setQueryParams(datos.parametros());
+    for (const auto& [nombre, fuente] : datos.fuentes()) d.setDataSource(nombre, fuente);
+    d.open(CarpetaInformes() + fichero);
 }
 
 void TFConfig::disena(const QString& fichero) {

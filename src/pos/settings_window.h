@@ -13,9 +13,18 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace report {
+class DesignerWindow;
+}
+
 namespace pos {
 
 class TDM;
+class DatosDocumento;
+
+// The designer on the template `fichero` of the till's folder, with what the
+// documents print (the day's invoice, the current ticket) for its preview.
+void PreparaDisenador(report::DesignerWindow& d, TDM& dm, const DatosDocumento& datos, const QString& fichero);
 
 class TFConfig : public QDialog {
     Q_OBJECT

@@ -105,7 +105,8 @@ TEST_F(ParametrosTest, MissingRowIsInsertedWithTheDefaults) {
     DB_ASSERT_NO_THROW(p.Carga(conn()));
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PARAMETROS WHERE ID = 0").asInt(), 1);
     // A new row gives new orders a process the list shows and an entry date.
-    const QStringList propios = {"DirectorioCopiasPDF", "ProcesoPorDefecto", "FechaEntradaAuto"};
+    const QStringList propios = {"DirectorioCopiasPDF", "ProcesoPorDefecto", "FechaEntradaAuto", "TipoIVAFactura",
+                                 "TipoIVAFacturaCompra"};
     for (const auto& c : TipoParametrosDefecto::Columnas()) {
         if (propios.contains(c.campo)) continue;
         EXPECT_EQ(fieldValue(p, c), defaultValue(c)) << c.campo;
@@ -114,6 +115,9 @@ TEST_F(ParametrosTest, MissingRowIsInsertedWithTheDefaults) {
     EXPECT_EQ(p.FechaEntradaAuto, 1);
     EXPECT_EQ(conn().scalar("SELECT PROCESOPORDEFECTO FROM PARAMETROS WHERE ID = 0").asInt(), 1);
     EXPECT_EQ(conn().scalar("SELECT FECHAENTRADAAUTO FROM PARAMETROS WHERE ID = 0").asInt(), 1);
+    // ...and sales and purchases the general VAT rate of the shipped types.
+    EXPECT_EQ(p.TipoIVAFactura, "1");
+    EXPECT_EQ(conn().scalar("SELECT TIPOIVAFACTURACOMPRA FROM PARAMETROS WHERE ID = 0").asString(), "1");
 
     // A row that exists keeps what it holds, empty values included.
     DB_ASSERT_NO_THROW(conn().execute("UPDATE PARAMETROS SET PROCESOPORDEFECTO = NULL, FECHAENTRADAAUTO = 0"));

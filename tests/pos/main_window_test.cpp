@@ -12,6 +12,7 @@
 #include "common/support/settings_env.h"
 #include "core/startup/support/startup_fixture.h"
 #include "platform/report/support/read_back.h"
+#include "platform/report/designer.h"
 #include "platform/report/render.h"
 #include "pos/change_window.h"
 #include "pos/main_window.h"
@@ -21,6 +22,7 @@
 #include "pos/touch_panels.h"
 #include "common/login_dialog.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/os/paths.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -217,6 +219,25 @@ TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
     EXPECT_TRUE(cierre.contains("Efectivo") && cierre.contains("Tarjeta")) << cierre.toStdString();
     EXPECT_TRUE(cierre.contains("20,57")) << cierre.toStdString();
 
+    // The settings' designer previews a template with what printing gives it.
+    struct Vista {
+        const char* plantilla;
+        QStringList textos;
+    } vistas[] = {
+        {"Informe.fr3", {"Efectivo", "Tarjeta", "20,57"}},
+        {"TiquetTarjeta01.fr3", {"Pagado con tarjeta", "2,42"}},
+    };
+    for (const Vista& v : vistas) {
+        SCOPED_TRACE(v.plantilla);
+        report::DesignerWindow d;
+        const pos::DatosDocumento datos(main_->dm());
+        pos::PreparaDisenador(d, main_->dm(), datos, v.plantilla);
+        d.showPrepared = [this](const report::PreparedReport& r) { imprimePdf(r); };
+        d.preview();
+        const QString vista = pdfText(pdfs_.last());
+        for (const QString& t : v.textos) EXPECT_TRUE(vista.contains(t)) << t.toStdString() << "\n" << vista.toStdString();
+    }
+
     // Closing the window ends the session's LOGINS row.
     const int id = main_->vIDLogin;
     main_->close();
@@ -278,6 +299,31 @@ TEST_F(TillWindow, AServiceLineTypedIntoTheGrid) {
     EXPECT_DOUBLE_EQ(q.value(3).asDouble(), 50);
     q.close();
     EXPECT_EQ(main_->LImporte->text(), "60,50");
+}
+
+TEST_F(TillWindow, TheCodeColumnTakesTypingAtOnceAndTheBusyImageFollowsTheTransaction) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1"));
+    EXPECT_FALSE(main_->ImageTrans->isVisible());
+    // A new article line selects the code, whose editor is open already.
+    pulsa("btNuevoArticulo");
+    ui::DataGrid* grid = main_->grLineas;
+    EXPECT_EQ(grid->currentIndex().column(), grid->datasetModel()->columnOf("CODIGO_RECAMBIO"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->isEditingCell(); }));
+    QTest::keyClicks(QApplication::focusWidget(), "A1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(main_->dm().TLin["CODIGO_RECAMBIO"].asString(), "A1") << msgs.texts().join("|").toStdString();
+    EXPECT_FALSE(main_->dm().TLin["DESCRIPCION"].asString().isEmpty());
+    // Another column opens its editor only when typed into.
+    grid->setCurrentIndex(grid->currentIndex().siblingAtColumn(grid->datasetModel()->columnOf("DESCUENTO")));
+    QTest::qWait(0);
+    EXPECT_FALSE(grid->isEditingCell());
+
+    db::Transaction& t = main_->dm().DatabaseMAESTROS.defaultTransaction();
+    if (!t.isActive()) t.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main_->ImageTrans->isVisible(); }));
+    t.commit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main_->ImageTrans->isVisible(); }));
 }
 
 TEST_F(TillWindow, TheDrawerIsLoggedAlsoWhenItsTemplateIsMissing) {

@@ -223,6 +223,7 @@ void DesignerWindow::preview()
     Report r;
     r.setTemplate(edited());
     r.setConnection(connection_);
+    r.setQueryParams(params_);
     for (auto it = sources_.cbegin(); it != sources_.cend(); ++it) r.setDataSource(it.key(), it.value());
     const PreparedReport prepared = r.prepare();
     if (showPrepared) showPrepared(prepared);

@@ -31,6 +31,7 @@ public:
     // Data for the preview.
     void setConnection(db::Connection* connection) { connection_ = connection; }
     void setDataSource(const QString& name, DataSource* source) { sources_[name] = source; }
+    void setQueryParams(const db::Params& values) { params_ = values; }
 
     // The template as the window's fields hold it; Error when the bands' text is not valid.
     Template edited() const;
@@ -72,6 +73,7 @@ private:
     QString fileName_;
     db::Connection* connection_ = nullptr;
     QMap<QString, DataSource*> sources_;
+    db::Params params_;
 };
 
 }  // namespace report

@@ -554,6 +554,16 @@ ReportQuery Report::query(const QString& name)
     return ReportQuery(q);
 }
 
+void Report::setQueryParams(const db::Params& values)
+{
+    for (QueryDef& q : tpl_->queries) {
+        ReportQuery rq(&q);
+        const QStringList nombres = rq.paramNames();
+        for (const auto& [name, value] : values)
+            if (nombres.contains(name, Qt::CaseInsensitive)) rq.setParam(name, value);
+    }
+}
+
 void Report::setConnection(db::Connection* connection)
 {
     ownBackend_ = connection ? std::make_unique<ConnectionBackend>(*connection) : nullptr;

@@ -103,6 +103,8 @@ public:
 
     bool hasQuery(const QString& name) const { return tpl_->query(name) != nullptr; }
     ReportQuery query(const QString& name);  // throws Error when absent
+    // Each value to every query that names its parameter; other names are ignored.
+    void setQueryParams(const db::Params& values);
 
     // Runs the template's queries; without one, a template with queries
     // cannot be prepared.

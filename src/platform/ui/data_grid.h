@@ -21,6 +21,8 @@ class DatasetModel;
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
+    // A cell editor is open.
+    bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
