@@ -11,6 +11,7 @@
 #include "datamodule/stock_ops.h"
 
 #include "common/parameters.h"
+#include "core/utils/identifiers.h"
 #include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/messages.h"
@@ -118,6 +119,11 @@ void dm::AreaCompras::numeraCabecera(db::Dataset& cabecera, const QString& conta
 }
 
 void dm::AreaCompras::InstalaReglasDocumentos() {
+    // Supplier invoices open on the newest one, their date masked.
+    TFacProv->addHandler(E::AfterOpen, [](db::Dataset& F) {
+        dm::mascara(F, {"FECHA"}, utils::GetMascaraFecha());
+        F.last();
+    });
     // Supplier invoices: the purchase defaults and the user's series.
     TFacProv->addHandler(E::AfterInsert, [](db::Dataset& F) {
         F["FECHA"].setAsDate(QDate::currentDate());
@@ -270,6 +276,12 @@ void dm::AreaCompras::CargaAlbaranProveedorEnFactura(int Numero) {
     DatabaseMAESTROS.execute(
         "UPDATE CABECERAS_ALBARANES_ENTRADA SET FACTURADO = TRUE, SERIE = :SERIE, FACTURA = :FACTURA "
         "WHERE NUMERO = :NUMERO",
+        {{"SERIE", F["SERIE"].value()}, {"FACTURA", F["NUMERO"].value()}, {"NUMERO", Numero}});
+    // The units the note brought in are now of this invoice.
+    DatabaseMAESTROS.execute(
+        "UPDATE ARTICULOS_SERIES S SET SERIE_FACTURA = :SERIE, NUMERO_FACTURA = :FACTURA "
+        "WHERE EXISTS (SELECT 1 FROM LINEAS_ALBARANES_ENT_SER E WHERE E.NUMERO = :NUMERO "
+        "AND E.CODIGO_RECAMBIO = S.CODIGO_ARTICULO AND E.NSERIE = S.SERIE)",
         {{"SERIE", F["SERIE"].value()}, {"FACTURA", F["NUMERO"].value()}, {"NUMERO", Numero}});
     if (TAlbProv->isActive() && !TAlbProv->isEditing()) TAlbProv->refresh();
     cambio.confirma();

@@ -110,6 +110,13 @@ TEST_F(DocumentsTest, FacturaDeProveedorConSusValoresYFichaDelProveedor) {
     F.post();
     ActualizandoFacturas = false;
     EXPECT_EQ(msgs->count(), 2);
+
+    // Opened again, the window is on the newest invoice.
+    exec("INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO) VALUES ('A', 9)");
+    F.close();
+    F.open();
+    EXPECT_EQ(F["NUMERO"].asInt(), 9);
+    EXPECT_FALSE(F["FECHA"].editMask().isEmpty());
 }
 
 // The supplier's card into a document being edited; an unknown name goes
