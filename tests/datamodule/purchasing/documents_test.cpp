@@ -26,21 +26,26 @@ protected:
     int fallos_ = 0;
 };
 
+struct Cabecera {
+    const char* contador;
+    std::function<db::Dataset&(TDM&)> cabecera;
+    bool almacen;
+    const char* error;  // without a number
+};
+
+const Cabecera kCabeceras[] = {
+    {"PEDIDO ALMACEN", [](TDM& d) -> db::Dataset& { return *d.TPedidos; }, true, "No puedo obtener Número de Pedido"},
+    {"ALBARAN COMPRAS", [](TDM& d) -> db::Dataset& { return *d.TAlbProv; }, true, "No puedo obtener Número de Albarán"},
+    {"ALBARAN ENVIO", [](TDM& d) -> db::Dataset& { return *d.TAlbEnvio; }, false,
+     "No puedo obtener Número de Albarán de Envío"},
+    {"ALB RECEPCION", [](TDM& d) -> db::Dataset& { return *d.TAlbRecepcion; }, false,
+     "No puedo obtener Número de Albarán de Recepción"},
+};
+
 // Every header takes the next number of its counter and today's date; the
 // warehouse documents the user's warehouse.
 TEST_F(DocumentsTest, CabecerasNumeradasPorSuContador) {
-    struct Caso {
-        const char* contador;
-        std::function<db::Dataset&(TDM&)> cabecera;
-        bool almacen;
-    };
-    const Caso casos[] = {
-        {"PEDIDO ALMACEN", [](TDM& d) -> db::Dataset& { return *d.TPedidos; }, true},
-        {"ALBARAN COMPRAS", [](TDM& d) -> db::Dataset& { return *d.TAlbProv; }, true},
-        {"ALBARAN ENVIO", [](TDM& d) -> db::Dataset& { return *d.TAlbEnvio; }, false},
-        {"ALB RECEPCION", [](TDM& d) -> db::Dataset& { return *d.TAlbRecepcion; }, false},
-    };
-    for (const Caso& c : casos) {
+    for (const Cabecera& c : kCabeceras) {
         SCOPED_TRACE(c.contador);
         exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES (:D, 41)", {{"D", QString(c.contador)}});
         db::Dataset& cab = c.cabecera(dm());
@@ -57,6 +62,30 @@ TEST_F(DocumentsTest, CabecerasNumeradasPorSuContador) {
         }
         EXPECT_EQ(num("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = :D", {{"D", QString(c.contador)}}), 42);
     }
+}
+
+// Without a number from its counter a header is told so and cannot be stored.
+TEST_F(DocumentsTest, SinNumeroNoSeGuardaLaCabecera) {
+    exec(
+        "CREATE OR ALTER PROCEDURE GET_NUMERO_DOCUMENTO (NOMBRE_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN) "
+        "RETURNS (NUMERO INTEGER, RESULTADO BOOLEAN, CREADO BOOLEAN) AS "
+        "BEGIN NUMERO = NULL; RESULTADO = FALSE; CREADO = FALSE; END");
+    for (const Cabecera& c : kCabeceras) {
+        SCOPED_TRACE(c.contador);
+        db::Dataset& cab = c.cabecera(dm());
+        cab.open();
+        msgs->expect(ui::MessageKind::Error, QString::fromUtf8(c.error), ui::Result::Ok);
+        cab.append();
+        EXPECT_TRUE(cab["NUMERO"].isNull());
+        if (cab.findField("OBSERVACIONES")) cab["OBSERVACIONES"].setAsString("x");
+        EXPECT_THROW(cab.post(), db::Error);
+        db::HandlerHook sinPregunta(cab, db::DatasetEvent::BeforeCancel, {});
+        cab.cancel();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERA_PEDIDO_MATERIAL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ENTRADA"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALBARANES_ENVIO"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALBARANES_RECEPCION"), 0);
 }
 
 // A new supplier invoice carries the purchase defaults and the user's
