@@ -4,6 +4,7 @@
 #include "core/registry/window_factory.h"
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
+#include "customers/registration.h"
 #include "listings/registration.h"
 #include "notify/windows/registration.h"
 #include "platform/db/environment.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     purchasing::RegistraVentanas();
     listings::RegistraVentanas();
     admin::RegistraVentanas();
+    customers::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

@@ -30,13 +30,50 @@ struct MovimientoDocumento {
 struct Entradas {
     struct {
         std::function<int(QWidget* propietario, const QString& serie, int numero)> Muestra;
+        // A new invoice for the customer.
+        std::function<int(QWidget* propietario, const QString& cliente)> CreaFacturaCliente;
     } TFFacturas;
     struct {
         std::function<int(QWidget* propietario, int numero)> Muestra;
+        std::function<int(QWidget* propietario, const QString& cliente)> CreaAlbaranCliente;
     } TFAlbaranesVentas;
     struct {
+        std::function<int(QWidget* propietario, const QString& cliente)> CreaPedidoCliente;
+    } TFPedidosClientes;
+    struct {
         std::function<int(QWidget* propietario, const QString& nombre)> Muestra;
+        // Shows the card on `nombre`, then sets it to the customer current
+        // at closing (empty when there was none).
+        std::function<int(QWidget* propietario, QString& nombre)> AltaCliente;
     } TFClientes;
+    struct {
+        // The customer report chosen for the names from `desde` to `hasta`.
+        std::function<int(QWidget* propietario, const QString& desde, const QString& hasta)> SeleccionaInforme;
+    } TFSelClientes;
+    struct {
+        // A page scanned into `carpeta` for `propietario`: false when none
+        // was; else the stored file's name and its title.
+        std::function<bool(QWidget* ventana, const QString& carpeta, const QString& propietario,
+                           QString& archivo, QString& titulo)>
+            Escanea;
+    } TFEscaner;
+    // What the message window leaves for its caller after it closed.
+    struct MensajeEnviado {
+        QString asunto;   // eAsunto
+        QString texto;    // mResultado
+        bool notas = false;  // cbNotas: the caller keeps the text too
+    };
+    struct {
+        // 1 when the message left, 2 when the window closed without
+        // sending it (a failed send is reported and keeps the window
+        // open); `documento` is the kind 0 ("Ninguno") to 4.
+        std::function<int(QWidget* propietario, const QString& destinatario, const QString& direccion,
+                          int documento, MensajeEnviado& enviado)>
+            EnviaMail;
+        std::function<int(QWidget* propietario, const QString& destinatario, const QString& fax, int documento,
+                          MensajeEnviado& enviado)>
+            EnviaFax;
+    } TFMail;
     struct {
         std::function<int(QWidget* propietario, const QString& cliente, const QString& serie, int numero)>
             MuestraEfectosCliente;
@@ -48,6 +85,8 @@ struct Entradas {
     } TFCaja;
     struct {
         std::function<int(QWidget* propietario, const MovimientoDocumento& movimiento)> Muestra;
+        // The movements of a customer (its business name), creating none.
+        std::function<int(QWidget* propietario, const QString& cliente)> MuestraSinAlta;
         // The balance of the movements window again, after a movement was
         // saved; nothing when the window is not open.
         std::function<void()> CalculaSaldo;

@@ -225,6 +225,8 @@ void DbCheckBox::setValues(const QString& checked, const QString& unchecked) {
 
 void DbCheckBox::load() {
     db::Field* f = link_.field();
+    // A three-state box shows a null as "not stated".
+    if (isTristate() && (!f || f->isNull())) return setCheckState(Qt::PartiallyChecked);
     bool on = false;
     if (f && !f->isNull())
         on = f->type() == db::FieldType::Boolean
@@ -235,8 +237,10 @@ void DbCheckBox::load() {
 
 void DbCheckBox::store() {
     const bool on = isChecked();
+    const bool sinDecir = checkState() == Qt::PartiallyChecked;
     if (!link_.write([&](db::Field& f) {
-            if (f.type() == db::FieldType::Boolean) f.setAsBool(on);
+            if (sinDecir) f.clear();
+            else if (f.type() == db::FieldType::Boolean) f.setAsBool(on);
             else f.setAsString(on ? checked_ : unchecked_);
         }))
         load();

@@ -113,7 +113,8 @@ private:
 };
 
 // Check box over a Boolean field, or over a text field with the two
-// values it stores.
+// values it stores; made three-state (setTristate) it shows and stores a
+// null as the third state.
 class DbCheckBox : public QCheckBox {
     Q_OBJECT
 public:

@@ -1,0 +1,818 @@
+#include "customers/customer_card.h"
+
+#include "common/parameters.h"
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "core/startup/restrictions.h"
+#include "core/utils/folders.h"
+#include "core/utils/identifiers.h"
+#include "core/windows/help_viewer.h"
+#include "core/windows/lookup_window.h"
+#include "customers/card_fields.h"
+#include "datamodule/dm.h"
+#include "platform/db/data_source.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/data_window_keys.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_positions.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace customers {
+
+namespace {
+
+QString nombreAlCerrar;
+
+const char* const kPreguntaBorrar = "Desea eliminar este Cliente ?";
+const char* const kPreguntaTeclado = "¿Desea eliminar este Cliente?";
+const char* const kAyuda = "Clientes.html";
+
+registry::Entradas& e() { return registry::entradas(); }
+
+// A combo whose list is read again each time it drops down.
+class ComboRecargable : public ui::DbComboBox {
+public:
+    using ui::DbComboBox::DbComboBox;
+    std::function<QStringList()> lista;
+    bool primeroMarcado = false;  // the list opens on its first item
+    void showPopup() override {
+        if (lista) {
+            const QString texto = currentText();
+            setItems(lista());
+            if (isEditable()) setEditText(texto);
+        }
+        ui::DbComboBox::showPopup();
+        if (primeroMarcado && count() > 0 && view()) view()->setCurrentIndex(model()->index(0, 0));
+    }
+};
+
+struct Campo {
+    const char* columna;
+    const char* etiqueta;
+    enum Tipo { Texto, Memo, Fecha, Combo, Sufijo } tipo = Texto;
+    const char* sufijo = "";
+};
+
+// The card's identity and contact, left and right of the first page.
+const Campo kIdentidad[] = {
+    {"NOMBRE", "Nombre/Valor Búsqueda"},
+    {"RAZON_SOCIAL", "Razón Social", Campo::Memo},
+    {"CALLE", "Calle", Campo::Memo},
+    {"DISTRITO", "Distrito"},
+    {"CIUDAD", "Ciudad"},
+    {"PROVINCIA", "Provincia"},
+    {"NIF", "NIF"},
+    {"F_ALTA", "Fecha Alta", Campo::Fecha},
+    {"F_BAJA", "Fecha Baja", Campo::Fecha},
+    {"NUMERO_POLIZA", "Número de Póliza"},
+    {"CODIGO_CONTABLE", "Código Contable"},
+    {"N_PROVEEDOR", "Número Proveedor"},
+    {"CLAVE_WP", "Clave Web Publlisher"},
+};
+const Campo kContacto[] = {
+    {"CONTACTO", "Nombre"}, {"TELEFONO1", "Teléfono Domicilio"}, {"TELEFONO2", "Teléfono Oficina"}, {"FAX", "FAX"},
+    {"EMAIL", "E-mail"},
+};
+const Campo kComercial[] = {
+    {"FORMA_PAGO", "Forma de Pago", Campo::Combo},
+    {"CONDICION", "Condición", Campo::Combo},
+    {"DESCUENTO", "Dto", Campo::Sufijo, "%"},
+    {"DPP", "DPP", Campo::Sufijo, "%"},
+    {"TIPO_IVA", "IVA"},
+    {"TIPO_RE", "RE"},
+    {"TIPO_FACTURACION", "TF"},
+    {"BANCO", "Banco"},
+    {"CODIGO_IBAN", "IBAN"},
+    {"RIESGO", "Riesgo", Campo::Sufijo, "€"},
+    {"NOMREF1", "Referencia 1"},
+    {"NOMREF2", "Referencia 2"},
+    {"NOMREF3", "Referencia 3"},
+};
+// The customer's own report templates and the folder each is chosen from.
+const Campo kFormatos[] = {
+    {"FORMATO_ALBARAN", "Formato Albarán Ventas", Campo::Combo, "Ventas/Albaranes/"},
+    {"FORMATO_FACTURA", "Formato Factura Ventas", Campo::Combo, "Ventas/Facturas/"},
+    {"FORMATO_RESGUARDO", "Formato Resguardo", Campo::Combo, "Reparaciones/Resguardos/"},
+    {"FORMATO_REPARACION", "Formato Reparación", Campo::Combo, "Reparaciones/Reparaciones/"},
+    {"FORMATO_FACTURA_REPARACIO", "Formato Factura Reparación", Campo::Combo, "Reparaciones/Facturas/"},
+};
+// A shipping address's edits below its list.
+const Campo kDireccion[] = {
+    {"CODIGO", " Cod "},
+    {"CALLE", "Dirección"},
+    {"DISTRITO", "CP- Pobl."},
+    {"CIUDAD", ""},
+    {"PROVINCIA", "Provincia"},
+    {"CONTACTO", "Contacto"},
+    {"TELEFONO1", "Tels, Fax"},
+    {"TELEFONO2", ""},
+    {"FAX", ""},
+    {"EMAIL", "E-Mail"},
+};
+
+bool esTelefono(const QString& c) {
+    return c == QLatin1String("TELEFONO1") || c == QLatin1String("TELEFONO2") || c == QLatin1String("FAX");
+}
+
+QLabel* etiqueta(const char* texto, QWidget* dueno) {
+    auto* l = new QLabel(QString::fromUtf8(texto), dueno);
+    l->setObjectName(QString("Label_") + texto);
+    return l;
+}
+
+}  // namespace
+
+QString TFClientes::NombreAlCerrar() { return nombreAlCerrar; }
+
+TFClientes::TFClientes(TDM& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm), clientes_(dm.TClientes), origen_(dm.Origen("TClientes")) {
+    setObjectName("FClientes");
+    setWindowTitle("Ficha de Cliente");
+    construye();
+    // A new customer starts at its name.
+    antesInsertar_ = db::ScopedHandler(*clientes_, db::DatasetEvent::BeforeInsert, [this](db::Dataset&) {
+        paginas_->setCurrentIndex(0);
+        if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
+    });
+    if (!ModificarClientes)
+        ui::setReadOnlyWhileOpen(this, {dm_.TClientes, dm_.TAparatosClientes, dm_.TCliDir, dm_.TCliDtos});
+    abre();
+    soltar_ = std::make_unique<TDropTarget>(this, this);
+    new ui::PositionSaver(this, "FClientes");
+}
+
+TFClientes::~TFClientes() {
+    // The children go after this: their focus changes are no longer ours.
+    disconnect(qApp, nullptr, this, nullptr);
+    soltar_.reset();
+    // Freed without closing (its owner went first): nothing pending survives.
+    if (!cerrada_)
+        for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+            db::Dataset* d = *it;
+            if (!d->isActive()) continue;
+            if (d->isEditing()) d->cancel();
+            d->close();
+        }
+}
+
+db::Dataset* TFClientes::datasetDe(const QString& nombre) const { return dm_.Dataset(nombre); }
+
+void TFClientes::abre() {
+    // Lists filled once; a missing table leaves its list empty.
+    auto llena = [this](const QString& columna, const QString& tabla, const QString& campo) {
+        QStringList l;
+        ui::guard([&] { dm_.CargaComboTabla(tabla, campo, l); });
+        if (ui::DbComboBox* c = combo(columna)) c->setItems(l);
+        return l;
+    };
+    llena("CONDICION", "CONDICIONES", "CONDICION");
+    llena("FORMA_PAGO", "FORMAS_DE_PAGO", "FORMA_PAGO");
+    llena("COMERCIAL", "COMERCIALES", "COMERCIAL");
+    QStringList familias;
+    ui::guard([&] { dm_.CargaComboTabla("FAMILIAS", "FAMILA", familias); });
+
+    for (db::Dataset* d : {dm_.TClientes, dm_.TAparatosClientes, dm_.TCliDir, dm_.TCliDtos, dm_.TClientesDocumentos})
+        if (!d->isActive()) {
+            d->open();
+            abiertos_.push_back(d);
+        }
+    // Columns exist once their datasets are open.
+    for (const Columnas& c : columnas_) {
+        c.modelo->setColumns(c.campos);
+        for (const auto& [campo, titulo] : c.titulos) c.modelo->setColumnTitle(campo, titulo);
+    }
+    if (ui::DataGrid* g = grid("DBGridDescuentos")) g->datasetModel()->setPickList("FAMILIA", familias);
+    if (ui::DataGrid* g = grid("DBGridDocumentos")) {
+        ui::DatasetModel* m = g->datasetModel();
+        m->setColumnReadOnly("ID", true);
+        m->setColumnReadOnly("ARCHIVO", true);
+        // The stored file's icon over the key column, when the file is there.
+        db::Dataset* docs = dm_.TClientesDocumentos;
+        m->setPicture("ID", [docs](const db::Value& id) -> QPixmap {
+            const int fid = docs->fieldByName("ID").index(), farchivo = docs->fieldByName("ARCHIVO").index();
+            for (int r = 0; r < docs->rowCount(); ++r)
+                if (docs->valueAt(r, fid) == id) {
+                    const QString f = QDir(Parametros.GetDirectorioDocumentos())
+                                          .filePath(QFileInfo(docs->valueAt(r, farchivo).asString()).fileName());
+                    return QFileInfo(f).isFile() ? utils::GetIconoAsociado(f).pixmap(16, 16) : QPixmap();
+                }
+            return {};
+        });
+    }
+    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
+        g->applyColumnWidths();
+        // Long texts (streets, file names) would push the other columns out of sight.
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->columnWidth(c) > 240) g->setColumnWidth(c, 240);
+    }
+    // The list of names is its one column, title in sight.
+    if (ui::DataGrid* g = grid("DBGridClientes")) g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void TFClientes::cierra() {
+    // A detail row with its key is kept, as leaving its page keeps it; then
+    // the card, whose close rule posts it, and the details with it.
+    for (const Detalle& d : detalles_)
+        if (d.dataset->isEditing() && !(*d.dataset)[d.clave].asString().trimmed().isEmpty()) d.dataset->post();
+    std::vector<db::Dataset*> orden = abiertos_;
+    std::stable_partition(orden.begin(), orden.end(), [this](db::Dataset* d) { return d == clientes_; });
+    for (db::Dataset* d : orden) {
+        if (d->isEditing() && d != clientes_) d->cancel();
+        d->close();
+    }
+    abiertos_.clear();
+}
+
+ui::DbEdit* TFClientes::nuevoEdit(QWidget* dueno, db::DataSource* origen, const QString& columna,
+                                  const QString& prefijo) {
+    auto* e = new ui::DbEdit(dueno);
+    e->setObjectName("DBEdit" + prefijo + columna);
+    e->bind(origen, columna);
+    if (esTelefono(columna)) ColoreaSegunValidez(e, utils::ValidaTelefono);
+    if (columna == QLatin1String("EMAIL")) ColoreaSegunValidez(e, utils::ValidaEmail);
+    return e;
+}
+
+QToolButton* TFClientes::botonBarra(const QString& nombre, const QString& texto, const QString& pista) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(nombre);
+    b->setText(texto);
+    b->setToolTip(pista);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+void TFClientes::construye() {
+    salidas_ = new SalidaCampos(dm_, this, [this](const QString& nif) {
+        if (dm_.TestNifDuplicadoCliente(nif)) ui::Messages::warning("Ya existe un cliente con este NIF");
+    });
+
+    // The top bar: navigator, the card's own buttons, help and exit.
+    auto* barra = new QWidget(this);
+    barra->setObjectName("ToolBar1");
+    auto* fila = new QHBoxLayout(barra);
+    fila->setContentsMargins(2, 2, 2, 2);
+    navegador_ = new ui::DbNavigator(barra, ui::DbNavigator::withoutDelete());
+    navegador_->setDataSource(origen_);
+    fila->addWidget(navegador_);
+    struct BotonBarra {
+        const char* nombre;
+        const char* texto;
+        const char* pista;
+        void (TFClientes::*accion)();
+        bool disponible;
+    };
+    const BotonBarra botones[] = {
+        {"btnEliminar", "Eliminar", "Eliminar Cliente", &TFClientes::EliminaActual, true},
+        {"btnBuscar", "Buscar", "Buscar Cliente", &TFClientes::BuscaCliente, true},
+        {"btnInformes", "Informes", "Informes Cliente", &TFClientes::InformesCliente,
+         bool(e().TFSelClientes.SeleccionaInforme)},
+        {"btnFacturaAlbaran", "Factura/Albarán", "Nueva Factura/Albarán", &TFClientes::NuevaFacturaAlbaran,
+         e().TFFacturas.CreaFacturaCliente || e().TFAlbaranesVentas.CreaAlbaranCliente},
+        {"btnPedido", "Pedido", "Nuevo Pedido", &TFClientes::NuevoPedido,
+         bool(e().TFPedidosClientes.CreaPedidoCliente)},
+    };
+    for (const BotonBarra& b : botones) {
+        QToolButton* t = botonBarra(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista));
+        t->setEnabled(b.disponible);
+        connect(t, &QToolButton::clicked, this, [this, a = b.accion] { ui::guard([this, a] { (this->*a)(); }); });
+        fila->addWidget(t);
+    }
+    fila->addStretch(1);
+    QToolButton* ayuda = botonBarra("btnAyuda", "Ayuda", "Indice de la Ayuda");
+    connect(ayuda, &QToolButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema(kAyuda); }); });
+    QToolButton* salir = botonBarra("btnSalir", "Salir", "Salir");
+    connect(salir, &QToolButton::clicked, this, &QDialog::accept);
+    fila->addWidget(ayuda);
+    fila->addWidget(salir);
+
+    // The list of names on the left moves the card with it.
+    auto* lista = new ui::DataGrid(this);
+    lista->setObjectName("DBGridClientes");
+    auto* modeloLista = new ui::DatasetModel(origen_, lista);
+    lista->setDatasetModel(modeloLista);
+    columnas_.push_back({modeloLista, {"NOMBRE"}, {{"NOMBRE", "Nombre/Valor Búsqueda"}}});
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setPostOnExit(false);
+    lista->setSortOnTitleClick(false);
+    lista->setStyleSheet("QTableView { background-color: #FFFFE1; }");
+    lista->setFixedWidth(230);
+
+    paginas_ = new QTabWidget(this);
+    paginas_->setObjectName("PageControl1");
+    paginas_->addTab(paginaFicha(), "Ficha");
+    paginas_->addTab(paginaComercial(), "Datos Comerciales");
+    paginas_->addTab(paginaDirecciones(), QString::fromUtf8("Direcciones Envíos"));
+    paginas_->addTab(paginaDetalle("DBGridAparatos", dm_.Origen("TAparatosClientes"),
+                                   {"MARCA", "MODELO", "SERIE", "TIPO_APARATO"}, {{"TIPO_APARATO", "Tipo de Aparato"}}),
+                     "Aparatos");
+    paginas_->addTab(paginaDetalle("DBGridDescuentos", dm_.Origen("TCliDtos"), {"FAMILIA", "DESCUENTO"}, {}),
+                     "Descuentos");
+    paginas_->addTab(paginaDocumentos(), "Documentos");
+    auto* notas = new ui::DbMemo(this);
+    notas->setObjectName("DBMemoNOTAS");
+    notas->bind(origen_, "NOTAS");
+    paginas_->addTab(notas, "Notas");
+    detalles_.push_back({dm_.TAparatosClientes, "SERIE", {grid("DBGridAparatos")}});
+    detalles_.push_back({dm_.TCliDtos, "FAMILIA", {grid("DBGridDescuentos")}});
+
+    auto* cuerpo = new QHBoxLayout;
+    cuerpo->setContentsMargins(4, 4, 4, 4);
+    cuerpo->addWidget(lista);
+    cuerpo->addWidget(paginas_, 1);
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(barra);
+    capa->addLayout(cuerpo, 1);
+
+    // The navigator and the keys serve the focused grid's dataset, the customers otherwise.
+    navegador_->followFocus(this, origen_);
+    connect(qApp, &QApplication::focusChanged, this, &TFClientes::focoMovido);
+    teclas_ = new ui::DataWindowKeys(this, navegador_);
+    teclas_->setDeleteQuestion(QString::fromUtf8(kPreguntaTeclado));
+    teclas_->setHelp([] { TFHelp::MuestraTema(kAyuda); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaCliente(); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F3), [this] { BorraCampo(); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F8), [this] { MovimientosCliente(); });
+    resize(1100, 640);
+}
+
+QWidget* TFClientes::paginaFicha() {
+    auto* pagina = new QWidget;
+    pagina->setObjectName("TabFicha");
+    auto* l = new QGridLayout(pagina);
+    int fila = 0;
+    for (const Campo& c : kIdentidad) {
+        QWidget* w;
+        if (c.tipo == Campo::Memo) {
+            auto* m = new ui::DbMemo(pagina);
+            m->setObjectName(QString("DBMemo") + c.columna);
+            m->bind(origen_, c.columna);
+            m->setMaximumHeight(46);
+            if (QLatin1String(c.columna) == QLatin1String("RAZON_SOCIAL")) m->installEventFilter(this);
+            w = m;
+        } else if (c.tipo == Campo::Fecha) {
+            auto* d = new ui::DbDateEdit(pagina);
+            d->setObjectName(QString("DBDate") + c.columna);
+            d->bind(origen_, c.columna);
+            w = d;
+        } else {
+            ui::DbEdit* e = nuevoEdit(pagina, origen_, c.columna);
+            salidas_->vigila(e, *clientes_);
+            if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) MantenMayusculas(e);
+            w = e;
+        }
+        l->addWidget(etiqueta(c.etiqueta, pagina), fila, 0);
+        l->addWidget(w, fila, 1);
+        ++fila;
+    }
+
+    auto* contacto = new QGroupBox("Contacto", pagina);
+    contacto->setObjectName("GroupContacto");
+    auto* lc = new QGridLayout(contacto);
+    int fc = 0;
+    for (const Campo& c : kContacto) {
+        lc->addWidget(etiqueta(c.etiqueta, contacto), fc, 0);
+        lc->addWidget(nuevoEdit(contacto, origen_, c.columna), fc, 1);
+        ++fc;
+    }
+    auto* derecha = new QVBoxLayout;
+    derecha->addWidget(contacto);
+
+    auto* confidencialidad = new ui::DbCheckBox("Confidencialidad", pagina);
+    confidencialidad->setObjectName("DBCheckCONFIDENCIALIDAD");
+    confidencialidad->setTristate(true);
+    confidencialidad->bind(origen_, "CONFIDENCIALIDAD");
+    derecha->addWidget(confidencialidad);
+    auto* alerta = new ui::DbRadioGroup(" Nivel Alerta ", pagina);
+    alerta->setObjectName("DBRadioNIVEL_ALERTA");
+    alerta->setItems({"Bajo", "Medio", "Alto"}, {"0", "1", "2"});
+    alerta->bind(origen_, "NIVEL_ALERTA");
+    derecha->addWidget(alerta);
+
+    auto* comercial = new QHBoxLayout;
+    comercial->addWidget(etiqueta("Comercial", pagina));
+    auto* cbComercial = new ui::DbComboBox(pagina);
+    cbComercial->setObjectName("DBComboCOMERCIAL");
+    cbComercial->setEditable(true);
+    cbComercial->bind(origen_, "COMERCIAL");
+    comercial->addWidget(cbComercial, 1);
+    auto* bComerciales = new QToolButton(pagina);
+    bComerciales->setObjectName("sbComerciales");
+    bComerciales->setText("...");
+    bComerciales->setToolTip("Mantener Condiciones");
+    connect(bComerciales, &QToolButton::clicked, this,
+            [this] { registry::FabricaVentanas::Abre("TFComerciales", this); });
+    comercial->addWidget(bComerciales);
+    derecha->addLayout(comercial);
+    derecha->addStretch(1);
+    l->addLayout(derecha, 0, 2, fila + 1, 1);
+    l->setRowStretch(fila, 1);
+    l->setColumnStretch(1, 1);
+    l->setColumnStretch(2, 1);
+    return pagina;
+}
+
+QWidget* TFClientes::paginaComercial() {
+    auto* pagina = new QWidget;
+    pagina->setObjectName("TabComercial");
+    auto* l = new QGridLayout(pagina);
+    int fila = 0;
+    auto botonMaestro = [this, pagina](const char* nombre, const char* pista, const char* clase) {
+        auto* b = new QToolButton(pagina);
+        b->setObjectName(nombre);
+        b->setText("...");
+        b->setToolTip(QString::fromUtf8(pista));
+        connect(b, &QToolButton::clicked, this, [this, clase] { registry::FabricaVentanas::Abre(clase, this); });
+        return b;
+    };
+    for (const Campo& c : kComercial) {
+        l->addWidget(etiqueta(c.etiqueta, pagina), fila, 0);
+        auto* dentro = new QHBoxLayout;
+        if (c.tipo == Campo::Combo) {
+            auto* cb = new ui::DbComboBox(pagina);
+            cb->setObjectName(QString("DBCombo") + c.columna);
+            cb->setEditable(true);
+            cb->bind(origen_, c.columna);
+            dentro->addWidget(cb, 1);
+            const bool pago = QLatin1String(c.columna) == QLatin1String("FORMA_PAGO");
+            dentro->addWidget(pago ? botonMaestro("sbFormasPago", "Mantener Formas de Pago", "TFFormasDePago")
+                                   : botonMaestro("sbCondiciones", "Mantener Condiciones", "TFCondiciones"));
+        } else {
+            dentro->addWidget(nuevoEdit(pagina, origen_, c.columna), 1);
+            if (c.tipo == Campo::Sufijo) dentro->addWidget(new QLabel(QString::fromUtf8(c.sufijo), pagina));
+        }
+        l->addLayout(dentro, fila, 1);
+        ++fila;
+    }
+    // Payment days and instalment terms, each a row of small edits.
+    auto filaDeEdits = [&](const char* texto, const char* prefijo, int cuantos) {
+        l->addWidget(etiqueta(texto, pagina), fila, 0);
+        auto* h = new QHBoxLayout;
+        for (int i = 1; i <= cuantos; ++i) {
+            ui::DbEdit* e = nuevoEdit(pagina, origen_, QString("%1%2").arg(prefijo).arg(i));
+            e->setMaximumWidth(60);
+            h->addWidget(e);
+        }
+        h->addStretch(1);
+        l->addLayout(h, fila, 1);
+        ++fila;
+    };
+    filaDeEdits("Días Pago:", "DIA_PAGO", 3);
+    filaDeEdits("Plazos:", "PLAZO", 5);
+
+    auto* derecha = new QVBoxLayout;
+    for (const auto& [columna, texto] :
+         {std::pair{"DISTRIBUIDOR", "Distribuidor"}, std::pair{"ES_GARANTIA", "Garantía"}}) {
+        auto* m = new ui::DbCheckBox(QString::fromUtf8(texto), pagina);
+        m->setObjectName(QString("DBCheck") + columna);
+        m->bind(origen_, columna);
+        derecha->addWidget(m);
+    }
+    auto* formatos = new QGroupBox("Formatos", pagina);
+    formatos->setObjectName("GroupFormatos");
+    auto* lf = new QGridLayout(formatos);
+    int ff = 0;
+    for (const Campo& c : kFormatos) {
+        auto* cb = new ComboRecargable(formatos);
+        cb->setObjectName(QString("DBCombo") + c.columna);
+        cb->setEditable(true);
+        cb->lista = [sub = QString::fromUtf8(c.sufijo)] { return ListaPlantillas(sub); };
+        cb->bind(origen_, c.columna);
+        lf->addWidget(etiqueta(c.etiqueta, formatos), ff, 0);
+        lf->addWidget(cb, ff, 1);
+        ++ff;
+    }
+    derecha->addWidget(formatos);
+    derecha->addStretch(1);
+    l->addLayout(derecha, 0, 2, fila + 1, 1);
+    l->setRowStretch(fila, 1);
+    l->setColumnStretch(1, 1);
+    l->setColumnStretch(2, 1);
+    return pagina;
+}
+
+QWidget* TFClientes::paginaDetalle(const QString& nombre, db::DataSource* origen, const QStringList& columnas,
+                                   const QList<QPair<QString, QString>>& titulos) {
+    auto* g = new ui::DataGrid;
+    g->setObjectName(nombre);
+    auto* m = new ui::DatasetModel(origen, g);
+    g->setDatasetModel(m);
+    columnas_.push_back({m, columnas, titulos});
+    // Leaving the detail's controls posts it (focoMovido), not leaving the grid alone.
+    g->setPostOnExit(false);
+    return g;
+}
+
+QWidget* TFClientes::paginaDirecciones() {
+    db::DataSource* dir = dm_.Origen("TCliDir");
+    auto* pagina = new QWidget;
+    pagina->setObjectName("TabDirecciones");
+    auto* v = new QVBoxLayout(pagina);
+    QWidget* g = paginaDetalle("DBGridDirecciones", dir,
+                               {"CODIGO", "CALLE", "DISTRITO", "CIUDAD", "PROVINCIA", "CONTACTO", "AGENCIA"},
+                               {{"CODIGO", " Cod "},
+                                {"CALLE", "Dirección"},
+                                {"DISTRITO", "CP"},
+                                {"CIUDAD", "Pobl."},
+                                {"PROVINCIA", "Provincia"},
+                                {"CONTACTO", "Contacto"},
+                                {"AGENCIA", "Agencia"}});
+    v->addWidget(g, 1);
+    auto* caja = new QGroupBox(pagina);
+    caja->setObjectName("GroupDireccion");
+    auto* l = new QGridLayout(caja);
+    Detalle detalle{dm_.TCliDir, "CODIGO", {g}};
+    int fila = -1, col = 0;
+    for (const Campo& c : kDireccion) {
+        if (*c.etiqueta) {
+            ++fila;
+            col = 0;
+            l->addWidget(etiqueta(c.etiqueta, caja), fila, col++);
+        }
+        ui::DbEdit* e = nuevoEdit(caja, dir, c.columna, "Dir");
+        salidas_->vigila(e, *dm_.TCliDir);
+        l->addWidget(e, fila, col++);
+        detalle.controles << e;
+    }
+    ++fila;
+    l->addWidget(etiqueta("Agencia", caja), fila, 0);
+    auto* agencia = new ComboRecargable(caja);
+    agencia->setObjectName("DBComboDirAGENCIA");
+    agencia->setEditable(true);
+    agencia->primeroMarcado = true;
+    agencia->lista = [this] { return ListaAgencias(); };
+    agencia->bind(dir, "AGENCIA");
+    l->addWidget(agencia, fila, 1);
+    auto* bAgencias = new QToolButton(caja);
+    bAgencias->setObjectName("sbAgencias");
+    bAgencias->setText("...");
+    bAgencias->setToolTip("Agencias");
+    connect(bAgencias, &QToolButton::clicked, this, [this] { registry::FabricaVentanas::Abre("TFAgencias", this); });
+    l->addWidget(bAgencias, fila, 2);
+    detalle.controles << agencia;
+    for (int c = 1; c < 4; ++c) l->setColumnStretch(c, 1);
+    v->addWidget(caja);
+    detalles_.push_back(detalle);
+    return pagina;
+}
+
+QWidget* TFClientes::paginaDocumentos() {
+    auto* pagina = new QWidget;
+    pagina->setObjectName("TabDocumentos");
+    auto* v = new QVBoxLayout(pagina);
+    auto* h = new QHBoxLayout;
+    auto* buscar = new QToolButton(pagina);
+    buscar->setObjectName("sbBuscarDocumento");
+    buscar->setText("Buscar Documento");
+    buscar->setToolTip("Buscar Documento");
+    connect(buscar, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaDocumento(); }); });
+    auto* escaner = new QToolButton(pagina);
+    escaner->setObjectName("sbEscaner");
+    escaner->setText(QString::fromUtf8("Escáner"));
+    escaner->setToolTip("Escanear Documento");
+    escaner->setEnabled(bool(e().TFEscaner.Escanea));
+    connect(escaner, &QToolButton::clicked, this, [this] { ui::guard([this] { Escanea(); }); });
+    h->addWidget(buscar);
+    h->addWidget(escaner);
+    h->addStretch(1);
+    v->addLayout(h);
+    QWidget* w = paginaDetalle("DBGridDocumentos", dm_.Origen("TClientesDocumentos"), {"ID", "DOCUMENTO", "ARCHIVO"},
+                               {{"ID", "TIPO"}});
+    auto* g = static_cast<ui::DataGrid*>(w);
+    connect(g, &QAbstractItemView::doubleClicked, this, [this] { AbreDocumento(); });
+    v->addWidget(g, 1);
+    detalles_.push_back({dm_.TClientesDocumentos, "DOCUMENTO", {g}});
+    return pagina;
+}
+
+ui::DbEdit* TFClientes::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
+ui::DbComboBox* TFClientes::combo(const QString& columna) const {
+    return findChild<ui::DbComboBox*>("DBCombo" + columna);
+}
+QCheckBox* TFClientes::marca(const QString& columna) const { return findChild<QCheckBox*>("DBCheck" + columna); }
+ui::DataGrid* TFClientes::grid(const QString& nombre) const { return findChild<ui::DataGrid*>(nombre); }
+QToolButton* TFClientes::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
+
+QStringList TFClientes::ListaAgencias() const {
+    QStringList l{"SUS MEDIOS"};
+    ui::guard([&] {
+        db::Query q(dm_.DatabaseMAESTROS, "SELECT AGENCIA FROM AGENCIAS ORDER BY AGENCIA");
+        q.execute();
+        while (q.next()) l << q.value(0).asString();
+    });
+    return l;
+}
+
+QStringList TFClientes::ListaPlantillas(const QString& subcarpeta) {
+    return utils::ListaFormatos(utils::GetFormatosDocumentos() + subcarpeta);
+}
+
+int TFClientes::Muestra(const QString& Nom) {
+    ui::guard([&] { clientes_->findKey({db::Value(Nom)}); });
+    return exec();
+}
+
+int TFClientes::AltaCliente(QString& Nom) {
+    const int r = exec();
+    Nom = nombreAlCerrar;
+    return r;
+}
+
+void TFClientes::focoMovido(QWidget* antes, QWidget* ahora) {
+    // A pop-up (a menu, a combo's list) or another window does not leave a detail.
+    if (!ahora || ahora->window() != this) return;
+    auto dentro = [](const Detalle& d, QWidget* w) {
+        for (const QPointer<QWidget>& c : d.controles)
+            if (c && w && (c == w || c->isAncestorOf(w))) return true;
+        return false;
+    };
+    for (const Detalle& d : detalles_) {
+        if (!dentro(d, antes) || dentro(d, ahora)) continue;
+        db::Dataset& ds = *d.dataset;
+        if (ds.isEditing() && !ds[d.clave].asString().trimmed().isEmpty()) ui::guard([&] { ds.post(); });
+    }
+}
+
+bool TFClientes::eventFilter(QObject* watched, QEvent* event) {
+    // Entering the business name of a card being edited starts it as the name.
+    if (event->type() == QEvent::FocusIn && watched->objectName() == QLatin1String("DBMemoRAZON_SOCIAL")) {
+        db::Dataset& c = *clientes_;
+        if (c.isEditing() && c["RAZON_SOCIAL"].asString().isEmpty())
+            ui::guard([&] { c["RAZON_SOCIAL"].setAsString(c["NOMBRE"].asString()); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFClientes::BuscaCliente() {
+    ui::guard([this] {
+        auto* e = qobject_cast<ui::DbEdit*>(QApplication::focusWidget());
+        if (e && (e->window() != this || e->link().source() != origen_)) e = nullptr;
+        const QString campo = e ? e->link().fieldName() : QStringLiteral("NOMBRE");
+        const QString texto = e ? e->text() : QString();
+        TVLoc v(this);
+        if (v.Localiza3("MAESTROS", "CLIENTES", campo, texto) == 1) clientes_->findKey({db::Value(v.Clave->text())});
+    });
+}
+
+void TFClientes::EliminaActual() {
+    db::Dataset* d = navegador_->dataset();
+    if (!d || !d->isActive() || d->isEmpty()) return;
+    if (!ui::Messages::askYes(QString::fromUtf8(kPreguntaBorrar))) return;
+    d->deleteRecord();
+}
+
+void TFClientes::BorraCampo() {
+    auto* e = qobject_cast<ui::DbEdit*>(QApplication::focusWidget());
+    if (!e || e->window() != this) return;
+    db::Field* f = e->link().field();
+    db::Dataset* d = e->link().source() ? e->link().source()->dataset() : nullptr;
+    if (!f || !d || !d->isEditing()) return;
+    f->clear();
+}
+
+bool TFClientes::DropAllowed(const QStringList&) { return true; }
+
+void TFClientes::Drop(const QStringList& paths) { AnadeDocumentos(paths); }
+
+QStringList TFClientes::AnadeDocumentos(const QStringList& ficheros) {
+    QStringList guardados;
+    ui::guard([&] {
+        db::Dataset& c = *clientes_;
+        // The customer must be stored before its documents refer to it.
+        if (c.isEditing()) c.post();
+        if (!c.isActive() || c.isEmpty()) {
+            ui::Messages::error("No hay ningún cliente al que añadir el documento.");
+            return;
+        }
+        const QString nombre = c["NOMBRE"].asString();
+        const QString carpeta = Parametros.GetDirectorioDocumentos();
+        db::Dataset& docs = *dm_.TClientesDocumentos;
+        for (const QString& fichero : ficheros) {
+            ui::guard([&] {
+                const QString archivo = utils::CopiaAdjuntoNumerado(fichero, carpeta, {}, nombre);
+                try {
+                    docs.append();
+                    docs["NOMBRE"].setAsString(nombre);
+                    docs["DOCUMENTO"].setAsString(QFileInfo(fichero).fileName());
+                    docs["ARCHIVO"].setAsString(archivo);
+                    docs.post();
+                } catch (...) {
+                    // No row: the copy goes too, so nothing is left that no row names.
+                    if (docs.isEditing()) docs.cancel();
+                    QFile::remove(QDir(carpeta).filePath(archivo));
+                    throw;
+                }
+                guardados << archivo;
+            });
+        }
+    });
+    return guardados;
+}
+
+void TFClientes::BuscaDocumento() {
+    const QStringList ficheros = QFileDialog::getOpenFileNames(this, "Buscar Documento");
+    if (!ficheros.isEmpty()) AnadeDocumentos(ficheros);
+}
+
+void TFClientes::Escanea() {
+    const auto& escanea = e().TFEscaner.Escanea;
+    db::Dataset& c = *clientes_;
+    if (!escanea || !c.isActive() || c.isEmpty()) return;
+    if (c.isEditing()) c.post();
+    QString archivo, titulo;
+    const QString nombre = c["NOMBRE"].asString();
+    if (!escanea(this, Parametros.GetDirectorioDocumentos(), nombre, archivo, titulo)) return;
+    db::Dataset& docs = *dm_.TClientesDocumentos;
+    docs.append();
+    docs["NOMBRE"].setAsString(nombre);
+    docs["ARCHIVO"].setAsString(QFileInfo(archivo).fileName());
+    docs["DOCUMENTO"].setAsString(titulo);
+    docs.post();
+}
+
+QString TFClientes::RutaDocumento() const {
+    db::Dataset& docs = *dm_.TClientesDocumentos;
+    if (!docs.isActive() || docs.isEmpty()) return {};
+    // Only a name inside the documents folder: the row may come from anywhere.
+    const QString archivo = QFileInfo(docs["ARCHIVO"].asString().replace('\\', '/')).fileName();
+    if (archivo.isEmpty() || archivo == QLatin1String("..")) return {};
+    return QDir(Parametros.GetDirectorioDocumentos()).filePath(archivo);
+}
+
+void TFClientes::AbreDocumento() {
+    const QString fichero = RutaDocumento();
+    if (fichero.isEmpty()) return;
+    // Handed to the desktop as a document, never started as a program.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fichero)))
+        ui::Messages::error(QString::fromUtf8("No se puede abrir «%1».").arg(fichero));
+}
+
+void TFClientes::NuevaFacturaAlbaran() {
+    db::Dataset& c = *clientes_;
+    if (!c.isActive() || c.isEmpty()) return;
+    const QString nombre = c["NOMBRE"].asString();
+    if (c["TIPO_FACTURACION"].asString() == QLatin1String("F")) {
+        if (e().TFFacturas.CreaFacturaCliente) e().TFFacturas.CreaFacturaCliente(this, nombre);
+    } else if (e().TFAlbaranesVentas.CreaAlbaranCliente) {
+        e().TFAlbaranesVentas.CreaAlbaranCliente(this, nombre);
+    }
+}
+
+void TFClientes::NuevoPedido() {
+    db::Dataset& c = *clientes_;
+    if (c.isActive() && !c.isEmpty() && e().TFPedidosClientes.CreaPedidoCliente)
+        e().TFPedidosClientes.CreaPedidoCliente(this, c["NOMBRE"].asString());
+}
+
+void TFClientes::InformesCliente() {
+    db::Dataset& c = *clientes_;
+    if (!c.isActive() || !e().TFSelClientes.SeleccionaInforme) return;
+    const QString nombre = c.isEmpty() ? QString() : c["NOMBRE"].asString();
+    e().TFSelClientes.SeleccionaInforme(this, nombre, nombre);
+}
+
+void TFClientes::MovimientosCliente() {
+    db::Dataset& c = *clientes_;
+    if (c.isActive() && !c.isEmpty() && e().TFMantenimientoMovimientos.MuestraSinAlta)
+        e().TFMantenimientoMovimientos.MuestraSinAlta(this, c["RAZON_SOCIAL"].asString());
+}
+
+void TFClientes::done(int r) {
+    // What is typed into an open cell or edit goes into its field first.
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    db::Dataset& c = *clientes_;
+    if (c.isEditing())
+        if (ui::DbEdit* n = edit("NOMBRE")) n->store();
+    nombreAlCerrar = c.isActive() && (c.isEditing() || !c.isEmpty()) ? c["NOMBRE"].asString() : QString();
+    // The close rule saves a pending card; one the database refuses keeps
+    // the window open with it, so nothing typed is lost unseen.
+    if (!ui::guard([this] { cierra(); })) return;
+    antesInsertar_ = {};
+    cerrada_ = true;
+    QDialog::done(r);
+}
+
+}  // namespace customers
