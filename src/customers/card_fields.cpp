@@ -1,16 +1,66 @@
 #include "customers/card_fields.h"
 
 #include "core/utils/identifiers.h"
+#include "core/windows/help_viewer.h"
 #include "core/utils/parameters.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
 
+#include <QDialog>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPalette>
+#include <QToolButton>
 
 namespace customers {
+
+QToolButton* BarraFicha::boton(const char* nombre, const char* texto, const char* pista) const {
+    auto* b = new QToolButton(barra);
+    b->setObjectName(nombre);
+    b->setText(QString::fromUtf8(texto));
+    b->setToolTip(QString::fromUtf8(pista));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+BarraFicha CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda) {
+    BarraFicha b{new QWidget(ventana), nullptr, new QHBoxLayout};
+    b.barra->setObjectName("ToolBar1");
+    auto* fila = new QHBoxLayout(b.barra);
+    fila->setContentsMargins(2, 2, 2, 2);
+    b.navegador = new ui::DbNavigator(b.barra, ui::DbNavigator::withoutDelete());
+    b.navegador->setDataSource(origen);
+    fila->addWidget(b.navegador);
+    fila->addLayout(b.botones);
+    fila->addStretch(1);
+    QToolButton* bAyuda = b.boton("btnAyuda", "Ayuda", "Indice de la Ayuda");
+    QObject::connect(bAyuda, &QToolButton::clicked, ventana,
+                     [ayuda] { ui::guard([&] { TFHelp::MuestraTema(ayuda); }); });
+    QToolButton* salir = b.boton("btnSalir", "Salir", "Salir");
+    QObject::connect(salir, &QToolButton::clicked, ventana, &QDialog::accept);
+    fila->addWidget(bAyuda);
+    fila->addWidget(salir);
+    return b;
+}
+
+ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QString& nombre) {
+    auto* lista = new ui::DataGrid(dueno);
+    lista->setObjectName(nombre);
+    lista->setDatasetModel(new ui::DatasetModel(origen, lista));
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setPostOnExit(false);  // leaving the list for the card keeps the edit going
+    lista->setSortOnTitleClick(false);
+    lista->setStyleSheet("QTableView { background-color: #FFFFE1; }");
+    lista->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lista->setFixedWidth(230);
+    return lista;
+}
 
 void MantenMayusculas(ui::DbEdit* e) {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {

@@ -9,18 +9,39 @@
 
 #include <functional>
 
+class QDialog;
+class QHBoxLayout;
 class QLineEdit;
+class QToolButton;
+class QWidget;
 class TDM;
 
 namespace db {
+class DataSource;
 class Dataset;
-}
+}  // namespace db
 
 namespace ui {
+class DataGrid;
 class DbEdit;
-}
+class DbNavigator;
+}  // namespace ui
 
 namespace customers {
+
+// A card's top bar: the navigator (without delete) on the card's data, the
+// card's own buttons, then help (topic `ayuda`) and exit at its right end.
+struct BarraFicha {
+    QWidget* barra;
+    ui::DbNavigator* navegador;
+    QHBoxLayout* botones;
+    // One of the card's own buttons (no focus of its own).
+    QToolButton* boton(const char* nombre, const char* texto, const char* pista) const;
+};
+BarraFicha CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda);
+// The read-only list of names beside a card: pale yellow, its one column
+// as wide as the list.
+ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QString& nombre);
 
 // Turns what the user types into upper case, still as the user's text.
 void MantenMayusculas(ui::DbEdit* edit);

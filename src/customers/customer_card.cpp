@@ -227,8 +227,6 @@ void TFClientes::abre() {
         for (int c = 0; c < g->model()->columnCount(); ++c)
             if (g->columnWidth(c) > 240) g->setColumnWidth(c, 240);
     }
-    // The list of names is its one column, title in sight.
-    if (ui::DataGrid* g = grid("DBGridClientes")) g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void TFClientes::cierra() {
@@ -255,28 +253,14 @@ ui::DbEdit* TFClientes::nuevoEdit(QWidget* dueno, db::DataSource* origen, const 
     return e;
 }
 
-QToolButton* TFClientes::botonBarra(const QString& nombre, const QString& texto, const QString& pista) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(nombre);
-    b->setText(texto);
-    b->setToolTip(pista);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 void TFClientes::construye() {
     salidas_ = new SalidaCampos(dm_, this, [this](const QString& nif) {
         if (dm_.TestNifDuplicadoCliente(nif)) ui::Messages::warning("Ya existe un cliente con este NIF");
     });
 
     // The top bar: navigator, the card's own buttons, help and exit.
-    auto* barra = new QWidget(this);
-    barra->setObjectName("ToolBar1");
-    auto* fila = new QHBoxLayout(barra);
-    fila->setContentsMargins(2, 2, 2, 2);
-    navegador_ = new ui::DbNavigator(barra, ui::DbNavigator::withoutDelete());
-    navegador_->setDataSource(origen_);
-    fila->addWidget(navegador_);
+    const BarraFicha barra = CreaBarraFicha(this, origen_, kAyuda);
+    navegador_ = barra.navegador;
     struct BotonBarra {
         const char* nombre;
         const char* texto;
@@ -295,30 +279,16 @@ void TFClientes::construye() {
          bool(e().TFPedidosClientes.CreaPedidoCliente)},
     };
     for (const BotonBarra& b : botones) {
-        QToolButton* t = botonBarra(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista));
+        QToolButton* t = barra.boton(b.nombre, b.texto, b.pista);
         t->setEnabled(b.disponible);
         connect(t, &QToolButton::clicked, this, [this, a = b.accion] { ui::guard([this, a] { (this->*a)(); }); });
-        fila->addWidget(t);
+        barra.botones->addWidget(t);
     }
-    fila->addStretch(1);
-    QToolButton* ayuda = botonBarra("btnAyuda", "Ayuda", "Indice de la Ayuda");
-    connect(ayuda, &QToolButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema(kAyuda); }); });
-    QToolButton* salir = botonBarra("btnSalir", "Salir", "Salir");
-    connect(salir, &QToolButton::clicked, this, &QDialog::accept);
-    fila->addWidget(ayuda);
-    fila->addWidget(salir);
 
     // The list of names on the left moves the card with it.
-    auto* lista = new ui::DataGrid(this);
-    lista->setObjectName("DBGridClientes");
-    auto* modeloLista = new ui::DatasetModel(origen_, lista);
-    lista->setDatasetModel(modeloLista);
+    ui::DataGrid* lista = CreaListaNombres(this, origen_, "DBGridClientes");
+    ui::DatasetModel* modeloLista = lista->datasetModel();
     columnas_.push_back({modeloLista, {"NOMBRE"}, {{"NOMBRE", "Nombre/Valor Búsqueda"}}});
-    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lista->setPostOnExit(false);
-    lista->setSortOnTitleClick(false);
-    lista->setStyleSheet("QTableView { background-color: #FFFFE1; }");
-    lista->setFixedWidth(230);
 
     paginas_ = new QTabWidget(this);
     paginas_->setObjectName("PageControl1");
@@ -344,7 +314,7 @@ void TFClientes::construye() {
     cuerpo->addWidget(paginas_, 1);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
+    capa->addWidget(barra.barra);
     capa->addLayout(cuerpo, 1);
 
     // The navigator and the keys serve the focused grid's dataset, the customers otherwise.

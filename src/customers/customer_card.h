@@ -109,7 +109,6 @@ private:
                            const QList<QPair<QString, QString>>& titulos);
     QWidget* paginaDocumentos();
     ui::DbEdit* nuevoEdit(QWidget* dueno, db::DataSource* origen, const QString& columna, const QString& prefijo = {});
-    QToolButton* botonBarra(const QString& nombre, const QString& texto, const QString& pista);
     void abre();
     void cierra();
     void focoMovido(QWidget* antes, QWidget* ahora);

@@ -3,7 +3,13 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "customers/customer_card.h"
+#include "customers/document_mail.h"
+#include "customers/sales_reps.h"
 #include "datamodule/dm.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace customers {
 
@@ -12,6 +18,11 @@ void RegistraVentanas() {
     FabricaVentanas::Registra("TFClientes", [](QWidget* propietario) {
         if (!DM) return;
         TFClientes v(*DM, propietario);
+        v.exec();
+    });
+    FabricaVentanas::Registra("TFComerciales", [](QWidget* propietario) {
+        if (!DM) return;
+        TFComerciales v(*DM, propietario);
         v.exec();
     });
     registry::Entradas& e = registry::entradas();
@@ -25,6 +36,22 @@ void RegistraVentanas() {
         TFClientes v(*DM, propietario);
         return v.AltaCliente(nombre);
     };
+    // The message window, made for each message; the caller keeps what it left.
+    auto mensaje = [](bool fax) {
+        return [fax](QWidget* propietario, const QString& destinatario, const QString& direccion, int documento,
+                     registry::Entradas::MensajeEnviado& enviado) {
+            if (!DM) return 2;
+            TFMail v(*DM, propietario);
+            const int r =
+                fax ? v.EnviaFax(destinatario, direccion, documento) : v.EnviaMail(destinatario, direccion, documento);
+            enviado.asunto = v.eAsunto->text();
+            enviado.texto = v.mResultado->toPlainText();
+            enviado.notas = v.cbNotas->isChecked();
+            return r;
+        };
+    };
+    e.TFMail.EnviaMail = mensaje(false);
+    e.TFMail.EnviaFax = mensaje(true);
 }
 
 }  // namespace customers

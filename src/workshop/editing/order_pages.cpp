@@ -1,6 +1,7 @@
 #include "workshop/editing/order_pages.h"
 
 #include "common/parameters.h"
+#include "core/registry/openers.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/areas/sales.h"
 #include "platform/db/query.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QPlainTextEdit>
 #include <QEvent>
 #include <QFormLayout>
@@ -706,6 +708,11 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
     const QString campo = camposDe_.value(watched);
     if (campo.isEmpty())
         return false;
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (campo == QLatin1String("EMAIL") || campo == QLatin1String("FAX"))) {
+        ui::guard([&] { EnviaMensaje(campo == QLatin1String("FAX")); });
+        return true;
+    }
     if (event->type() == QEvent::FocusIn)
         entrada(campo);
     else if (event->type() == QEvent::FocusOut)
@@ -714,6 +721,28 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
         // F4 starts the key entry of standard texts, which the menu part owns.
     }
     return false;
+}
+
+void TPaginasOrden::EnviaMensaje(bool fax) {
+    const auto& mensajeria = registry::entradas().TFMail;
+    const auto& envia = fax ? mensajeria.EnviaFax : mensajeria.EnviaMail;
+    db::Dataset& r = *dm_.TReparaciones;
+    if (!envia || !r.isActive())
+        return;
+    auto* edit = qobject_cast<QLineEdit*>(control(fax ? "FAX" : "EMAIL"));
+    registry::Entradas::MensajeEnviado enviado;
+    // Only a message that left is noted.
+    if (envia(window(), r["NOMBRE"].asString(), edit ? edit->text() : QString(), 0, enviado) != 1)
+        return;
+    QStringList lineas{QString(fax ? "Fax: " : "E-Mail: ") + QDate::currentDate().toString("dd/MM/yyyy") + " " +
+                       enviado.asunto};
+    if (enviado.notas)
+        lineas << enviado.texto.split('\n');
+    lineas << " ";
+    if (!r.isEditing())
+        r.edit();
+    const QString notas = r["NOTAS"].asString();
+    r["NOTAS"].setAsString(notas.isEmpty() ? lineas.join('\n') : notas + '\n' + lineas.join('\n'));
 }
 
 void TPaginasOrden::guarda(const QString& campo) {

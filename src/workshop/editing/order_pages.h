@@ -88,6 +88,10 @@ public:
     void CargaComboOperarios();
     void CargaComboOrigenes();
 
+    // A double click on the e-mail or fax field: the message window on the
+    // order's customer; a message that left is noted in the order's notes.
+    void EnviaMensaje(bool fax);
+
     // Windows the pages open; the program installs them (tests script them).
     std::function<QString()> eligeCondicion;                                // TFCondiciones: the chosen one
     std::function<void(const QString& tabla, QPlainTextEdit* memo)> eligeDescripciones;  // standard texts

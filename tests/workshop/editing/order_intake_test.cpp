@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QApplication>
+#include <QDate>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -485,6 +486,65 @@ TEST_F(AltaOrdenTest, PagesWindowsHandTheirChoiceToTheOrder) {
     EXPECT_EQ(memo->toPlainText(), "REVISADO\nCAMBIO DE FUENTE\nCAMBIO DE FUENTE");
     EXPECT_EQ(workshop::AnadeLinea("", "X"), "X");
     EXPECT_EQ(workshop::AnadeLinea("A\n", "X"), "A\nX");
+}
+
+// A double click on the order's e-mail or fax field opens the message window
+// on the order's customer with that text; a message that left is noted in
+// the order's notes (its text too when the window's box was ticked), one
+// that did not leave is not.
+TEST_F(AltaOrdenTest, MailAndFaxFromTheOrderAreNotedOnlyWhenSent) {
+    test::ScriptedMessages msgs;
+    msgs.acknowledgeNotices().allowUnused();
+    registry::Entradas& e = registry::entradas();
+    const registry::Entradas antes = e;
+    QStringList llamadas;
+    int resultado = 1;
+    auto envia = [&](bool fax) {
+        return [&, fax](QWidget*, const QString& destinatario, const QString& direccion, int documento,
+                        registry::Entradas::MensajeEnviado& m) {
+            llamadas << QString("%1 %2 %3 %4").arg(fax ? "fax" : "mail", destinatario, direccion).arg(documento);
+            m.asunto = "Presupuesto";
+            m.texto = "Linea 1\nLinea 2";
+            m.notas = fax;
+            return resultado;
+        };
+    };
+    e.TFMail.EnviaMail = envia(false);
+    e.TFMail.EnviaFax = envia(true);
+    const int numero = guardaOrden("TALLERES PEREZ");
+    exec("UPDATE REPARACIONES SET EMAIL = 'pepe@ejemplo.es', FAX = '968000000', NOTAS = 'Llamar por la tarde' "
+         "WHERE NUMERO = :N",
+         {{"N", numero}});
+    db::Dataset& r = *dm().TReparaciones;
+    r.refreshRecord();
+    ASSERT_EQ(r["NUMERO"].asInt(), numero);
+    const QString hoy = QDate::currentDate().toString("dd/MM/yyyy");
+    struct Caso {
+        const char* campo;
+        int resultado;
+        const char* llamada;
+        QString notas;
+    };
+    const Caso casos[] = {
+        {"EMAIL", 2, "mail TALLERES PEREZ pepe@ejemplo.es 0", "Llamar por la tarde"},
+        {"EMAIL", 1, "mail TALLERES PEREZ pepe@ejemplo.es 0", "Llamar por la tarde\nE-Mail: " + hoy + " Presupuesto\n "},
+        {"FAX", 1, "fax TALLERES PEREZ 968000000 0",
+         "Llamar por la tarde\nE-Mail: " + hoy + " Presupuesto\n \nFax: " + hoy + " Presupuesto\nLinea 1\nLinea 2\n "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        resultado = c.resultado;
+        llamadas.clear();
+        QWidget* w = paginas->control(c.campo);
+        ASSERT_TRUE(w);
+        QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2));
+        EXPECT_EQ(llamadas, QStringList{c.llamada});
+        EXPECT_EQ(r["NOTAS"].asString(), c.notas);
+        EXPECT_EQ(r.isEditing(), c.resultado == 1) << "a noted message puts the order into edit";
+        if (r.isEditing())
+            r.post();
+    }
+    e = antes;
 }
 
 }  // namespace
