@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+
+#include <QSet>
 #include <ctime>
 
 #include <unistd.h>
@@ -93,16 +95,16 @@ QDateTime localDateTime(const QDate& d, const QTime& t) {
     return QDateTime(d, t);
 }
 
+// A statement done well on `t`; the shared read transaction may end later.
+void statementEnded(Connection& c, Transaction& t, bool implicit) {
+    t.statementDone(implicit, true);
+    if (&t == &c.readTransaction()) detail::readDone(c);
+}
+
 QString rtrimBlanks(const char* p, int len) {
     while (len > 0 && p[len - 1] == ' ') --len;
     return QString::fromUtf8(p, len);
 }
-
-// Metadata made for one execution; released on scope exit.
-struct MetaHolder {
-    IMessageMetadata* m = nullptr;
-    ~MetaHolder() { if (m) m->release(); }
-};
 
 }  // namespace
 
@@ -248,8 +250,13 @@ void Query::describe() {
             columns_.push_back(c);
         }
         outBuf_.assign(outMeta_->getMessageLength(&st), 0);
+        const unsigned in = inMeta_->getCount(&st);
+        inSlots_.assign(in, Slot());
+        for (unsigned i = 0; i < in; ++i)
+            inSlots_[i] = {inMeta_->getType(&st, i), inMeta_->getScale(&st, i), inMeta_->getLength(&st, i),
+                           inMeta_->getCharSet(&st, i)};
     });
-    if (unsigned(names_.size()) != fb::call(sql_, [&] { fb::Status s2; return inMeta_->getCount(&s2); }))
+    if (names_.size() != qsizetype(inSlots_.size()))
         throw Error(QString("Los parámetros de la sentencia no cuadran (%1 nombres)").arg(names_.size()), 0, 0, {});
 }
 
@@ -259,69 +266,107 @@ bool Query::isSelect() {
            !columns_.empty();
 }
 
-void Query::buildInput(ITransaction* tra, std::vector<unsigned char>& buf, IMessageMetadata*& meta) {
-    fb::Status st;
-    unsigned n = inMeta_->getCount(&st);
-    if (n == 0) {
-        meta = nullptr;
-        buf.clear();
-        return;
+namespace {
+
+// A message laid out for `kept` also carries `wanted`: a text fits in a
+// longer one.
+template <class Slot>
+bool carries(const Slot& kept, const Slot& wanted) {
+    if (kept.type != wanted.type) return false;
+    switch (kept.type) {
+    case SQL_VARYING: return kept.charSet == wanted.charSet && wanted.length <= kept.length;
+    case SQL_INT64: return kept.scale == wanted.scale;
+    default: return true;
     }
-    IMetadataBuilder* b = inMeta_->getBuilder(&st);
-    // What each value is sent as; the engine converts to the parameter's type.
-    std::vector<Value> send(values_);
+}
+
+}  // namespace
+
+// The input message's layout is kept while the values keep their kinds (a
+// text within the length laid out, any value null), so running a statement
+// again only writes its values.
+IMessageMetadata* Query::buildInput(ITransaction* tra) {
+    fb::Status st;
+    const unsigned n = unsigned(inSlots_.size());
+    if (n == 0) return nullptr;
+    std::vector<Slot> want(n);
+    std::vector<QByteArray> bytes(n);  // texts, encoded once
+    bool fits = sendMeta_ != nullptr;
     for (unsigned i = 0; i < n; ++i) {
-        Value& v = send[i];
-        if (v.isNull()) continue;
-        unsigned described = inMeta_->getType(&st, i);
-        unsigned describedCs = inMeta_->getCharSet(&st, i);
+        const Value& v = values_[i];
+        const Slot& described = inSlots_[i];
+        Slot& w = want[i];
+        w = described;
         switch (v.type()) {
+        case Type::Null: continue;  // the indicator alone: any layout carries it
         case Type::Integer:
-            if (described == SQL_BOOLEAN) { v = Value(v.asBool()); b->setType(&st, i, SQL_BOOLEAN); break; }
-            b->setType(&st, i, SQL_INT64); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
+            if (described.type == SQL_BOOLEAN) w = {SQL_BOOLEAN, described.scale, described.length, described.charSet};
+            else w = {SQL_INT64, 0, 8, described.charSet};
             break;
-        case Type::Decimal:
-            b->setType(&st, i, SQL_INT64); b->setLength(&st, i, 8);
-            b->setScale(&st, i, -v.exact().scale);
-            break;
-        case Type::Float:
-            b->setType(&st, i, SQL_DOUBLE); b->setScale(&st, i, 0); b->setLength(&st, i, 8);
-            break;
+        case Type::Decimal: w = {SQL_INT64, -v.exact().scale, 8, described.charSet}; break;
+        case Type::Float: w = {SQL_DOUBLE, 0, 8, described.charSet}; break;
         case Type::Boolean:
-            if (isExactType(described)) { v = Value(qint64(v.asBool() ? 1 : 0)); b->setType(&st, i, SQL_INT64); b->setScale(&st, i, 0); b->setLength(&st, i, 8); break; }
-            b->setType(&st, i, SQL_BOOLEAN); b->setLength(&st, i, 1);
+            if (isExactType(described.type)) w = {SQL_INT64, 0, 8, described.charSet};
+            else w = {SQL_BOOLEAN, described.scale, 1, described.charSet};
             break;
-        case Type::Date: b->setType(&st, i, SQL_TYPE_DATE); b->setLength(&st, i, 4); break;
-        case Type::Time: b->setType(&st, i, SQL_TYPE_TIME); b->setLength(&st, i, 4); break;
-        case Type::Timestamp: b->setType(&st, i, SQL_TIMESTAMP); b->setLength(&st, i, 8); break;
+        case Type::Date: w = {SQL_TYPE_DATE, described.scale, 4, described.charSet}; break;
+        case Type::Time: w = {SQL_TYPE_TIME, described.scale, 4, described.charSet}; break;
+        case Type::Timestamp: w = {SQL_TIMESTAMP, described.scale, 8, described.charSet}; break;
         case Type::Text:
         case Type::Blob: {
-            if (described == SQL_BLOB) break;  // stays a blob; written below
-            QByteArray bytes = v.type() == Type::Text ? v.asString().toUtf8() : v.asBytes();
-            b->setType(&st, i, SQL_VARYING);
-            b->setLength(&st, i, unsigned(std::max<qsizetype>(1, bytes.size())));
+            if (described.type == SQL_BLOB) break;  // stays a blob; written below
+            bytes[i] = v.type() == Type::Text ? v.asString().toUtf8() : v.asBytes();
+            // Laid out as long as the parameter, so shorter texts reuse it.
+            unsigned len = unsigned(std::max<qsizetype>(1, bytes[i].size()));
+            if (isTextType(described.type)) len = std::max(len, described.length);
             unsigned cs = v.type() == Type::Blob ? CS_OCTETS
-                          : (isTextType(described) && describedCs == CS_OCTETS) ? CS_OCTETS
-                                                                               : CS_UTF8;
-            b->setCharSet(&st, i, cs);
+                          : (isTextType(described.type) && described.charSet == CS_OCTETS) ? CS_OCTETS
+                                                                                          : CS_UTF8;
+            w = {SQL_VARYING, described.scale, len, cs};
             break;
         }
-        case Type::Null: break;
         }
+        if (fits && !carries(sendSlots_[i], w)) fits = false;
     }
-    meta = b->getMetadata(&st);
-    b->release();
-    buf.assign(meta->getMessageLength(&st), 0);
+    if (!fits) {
+        if (sendMeta_) {
+            sendMeta_->release();
+            sendMeta_ = nullptr;
+        }
+        IMetadataBuilder* b = inMeta_->getBuilder(&st);
+        for (unsigned i = 0; i < n; ++i) {
+            const Slot& w = want[i];
+            if (values_[i].isNull() || w.type == SQL_BLOB) continue;
+            b->setType(&st, i, w.type);
+            if (w.type == SQL_VARYING) b->setCharSet(&st, i, w.charSet);
+            else if (w.type == SQL_INT64 || w.type == SQL_DOUBLE) b->setScale(&st, i, w.scale);
+            b->setLength(&st, i, w.length);
+        }
+        sendMeta_ = b->getMetadata(&st);
+        b->release();
+        sendSlots_.assign(n, Slot());
+        sendOffsets_.assign(n, 0);
+        sendNullOffsets_.assign(n, 0);
+        for (unsigned i = 0; i < n; ++i) {
+            sendSlots_[i] = {sendMeta_->getType(&st, i), sendMeta_->getScale(&st, i), sendMeta_->getLength(&st, i),
+                             sendMeta_->getCharSet(&st, i)};
+            sendOffsets_[i] = sendMeta_->getOffset(&st, i);
+            sendNullOffsets_[i] = sendMeta_->getNullOffset(&st, i);
+        }
+        inBuf_.assign(sendMeta_->getMessageLength(&st), 0);
+    }
     for (unsigned i = 0; i < n; ++i) {
-        const Value& v = send[i];
-        short* nullInd = reinterpret_cast<short*>(&buf[meta->getNullOffset(&st, i)]);
-        unsigned char* p = &buf[meta->getOffset(&st, i)];
+        const Value& v = values_[i];
+        short* nullInd = reinterpret_cast<short*>(&inBuf_[sendNullOffsets_[i]]);
+        unsigned char* p = &inBuf_[sendOffsets_[i]];
         if (v.isNull()) { *nullInd = -1; continue; }
         *nullInd = 0;
-        unsigned t = meta->getType(&st, i);
-        switch (t) {
+        const Slot& slot = sendSlots_[i];
+        switch (slot.type) {
         case SQL_INT64: {
-            qint64 x = v.type() == Type::Decimal ? v.asDecimal(-meta->getScale(&st, i)).units : v.asInt();
+            qint64 x = v.type() == Type::Decimal ? v.asDecimal(-slot.scale).units
+                       : v.type() == Type::Boolean ? (v.asBool() ? 1 : 0)
+                                                    : v.asInt();
             std::memcpy(p, &x, 8);
             break;
         }
@@ -336,10 +381,10 @@ void Query::buildInput(ITransaction* tra, std::vector<unsigned char>& buf, IMess
             break;
         }
         case SQL_VARYING: {
-            QByteArray bytes = v.type() == Type::Text ? v.asString().toUtf8() : v.asBytes();
-            unsigned short len = (unsigned short)bytes.size();
+            const QByteArray& b = bytes[i];
+            unsigned short len = (unsigned short)b.size();
             std::memcpy(p, &len, 2);
-            std::memcpy(p + 2, bytes.constData(), size_t(bytes.size()));
+            std::memcpy(p + 2, b.constData(), size_t(b.size()));
             break;
         }
         case SQL_BLOB: {
@@ -358,6 +403,7 @@ void Query::buildInput(ITransaction* tra, std::vector<unsigned char>& buf, IMess
             throw Error(QString("Tipo de parámetro no admitido en la posición %1").arg(i + 1));
         }
     }
+    return sendMeta_;
 }
 
 void Query::decodeRow(ITransaction* tra) {
@@ -432,17 +478,16 @@ void Query::execute() {
     // would hold what the DDL changes.
     if (stmtType_ == isc_info_sql_stmt_ddl) detail::makeRoomForDdl();
     affected_ = 0;
+    affectedAsked_ = true;
     bool cursor = isSelect();
     Transaction& t = effectiveTransaction(cursor);
     bool implicit = false;
     ITransaction* h = t.handleForStatement(implicit);
     fb::Status st;
     try {
-        std::vector<unsigned char> inBuf;
-        MetaHolder in;
-        buildInput(h, inBuf, in.m);
+        IMessageMetadata* in = buildInput(h);
         if (cursor) {
-            cursor_ = stmt_->openCursor(&st, h, in.m, in.m ? inBuf.data() : nullptr, outMeta_, 0);
+            cursor_ = stmt_->openCursor(&st, h, in, in ? inBuf_.data() : nullptr, outMeta_, 0);
             cursorTra_ = &t;
             cursorHandle_ = h;
             cursorImplicit_ = implicit;
@@ -450,9 +495,9 @@ void Query::execute() {
             return;
         }
         bool hasOut = !columns_.empty();
-        stmt_->execute(&st, h, in.m, in.m ? inBuf.data() : nullptr, hasOut ? outMeta_ : nullptr,
+        stmt_->execute(&st, h, in, in ? inBuf_.data() : nullptr, hasOut ? outMeta_ : nullptr,
                        hasOut ? outBuf_.data() : nullptr);
-        affected_ = qint64(stmt_->getAffectedRecords(&st));
+        affectedAsked_ = false;
         if (hasOut) {
             decodeRow(h);
             pendingRow_ = true;
@@ -465,8 +510,7 @@ void Query::execute() {
         try { t.statementDone(implicit, false); } catch (...) {}
         throw;
     }
-    t.statementDone(implicit, true);
-    if (&t == &conn_->readTransaction()) detail::readDone(*conn_);
+    statementEnded(*conn_, t, implicit);
 }
 
 bool Query::next() {
@@ -555,18 +599,97 @@ qint64 Query::exec(Connection& c, const QString& sql, const Params& params, Tran
     return q->rowsAffected();
 }
 
+namespace {
+
+// Texts of selects asked for one value that returned more rows: those open
+// a cursor at once. Few, as each comes from one place in the code.
+QSet<QString>& selectsOfManyRows() {
+    static QSet<QString> texts;
+    return texts;
+}
+
+bool hasCode(const FbException& e, ISC_STATUS code) {
+    const ISC_STATUS* v = e.getStatus()->getErrors();
+    for (int i = 0; v[i] != isc_arg_end; i += (v[i] == isc_arg_cstring ? 3 : 2))
+        if (v[i] == isc_arg_gds && v[i + 1] == code) return true;
+    return false;
+}
+
+}  // namespace
+
+// A select of one row comes back with its execution: one exchange with a
+// server instead of opening a cursor and then fetching from it. One that has
+// more rows is refused by the engine; it then reads its first row through a
+// cursor, as before.
+bool Query::executeSingleton() {
+    prepare();
+    if (stmtType_ != isc_info_sql_stmt_select || columns_.empty() || selectsOfManyRows().contains(sql_)) return false;
+    close();
+    affected_ = 0;
+    affectedAsked_ = true;
+    Transaction& t = effectiveTransaction(true);
+    bool implicit = false;
+    ITransaction* h = t.handleForStatement(implicit);
+    fb::Status st;
+    try {
+        IMessageMetadata* in = buildInput(h);
+        stmt_->execute(&st, h, in, in ? inBuf_.data() : nullptr, outMeta_, outBuf_.data());
+        decodeRow(h);
+        pendingRow_ = true;
+    } catch (const FbException& e) {
+        // No row at all is told as the end of the stream.
+        if (hasCode(e, isc_stream_eof)) {
+            statementEnded(*conn_, t, implicit);
+            return true;
+        }
+        const bool many = hasCode(e, isc_sing_select_err);
+        Error err = fb::toError(e, sql_);
+        try { t.statementDone(implicit, many); } catch (...) {}
+        if (!many) throw err;
+        auto& known = selectsOfManyRows();
+        if (known.size() < 512) known.insert(sql_);
+        return false;
+    } catch (...) {
+        try { t.statementDone(implicit, false); } catch (...) {}
+        throw;
+    }
+    statementEnded(*conn_, t, implicit);
+    return true;
+}
+
+void Query::executeForFirstRow() {
+    if (!executeSingleton()) execute();
+}
+
 Value Query::scalar(Connection& c, const QString& sql, const Params& params, Transaction* t) {
     CachedQuery q(c, sql, t);
     q->setParams(params);
-    q->execute();
+    q->executeForFirstRow();
     Value v;
     if (q->next() && !q->row().empty()) v = q->row().front();
     q->close();
     return v;
 }
 
+qint64 Query::rowsAffected() const {
+    if (!affectedAsked_ && stmt_) {
+        affectedAsked_ = true;
+        fb::Status st;
+        affected_ = fb::call(sql_, [&] { return qint64(stmt_->getAffectedRecords(&st)); });
+    }
+    return affected_;
+}
+
 void Query::unprepare() {
     close();
+    // The count of the last execution goes with the statement: asked now.
+    if (!affectedAsked_) {
+        try {
+            rowsAffected();
+        } catch (...) {
+            affected_ = 0;
+        }
+    }
     fb::Status st;
     if (stmt_) {
         try {
@@ -576,9 +699,16 @@ void Query::unprepare() {
         }
         stmt_ = nullptr;
     }
+    releaseMetadata();
+    columns_.clear();
+}
+
+void Query::releaseMetadata() {
+    if (sendMeta_) { sendMeta_->release(); sendMeta_ = nullptr; }
     if (inMeta_) { inMeta_->release(); inMeta_ = nullptr; }
     if (outMeta_) { outMeta_->release(); outMeta_ = nullptr; }
-    columns_.clear();
+    inSlots_.clear();
+    sendSlots_.clear();
 }
 
 void Query::connectionClosing() {
@@ -593,8 +723,7 @@ void Query::connectionClosing() {
 void Query::connectionDestroyed() {
     cursor_ = nullptr;
     stmt_ = nullptr;
-    if (inMeta_) { inMeta_->release(); inMeta_ = nullptr; }
-    if (outMeta_) { outMeta_->release(); outMeta_ = nullptr; }
+    releaseMetadata();
     conn_ = nullptr;
 }
 

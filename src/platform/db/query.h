@@ -65,6 +65,9 @@ public:
     bool hasParam(const QString& name) const;
     void setParam(const QString& name, const Value& v);  // unknown name: Error
     void setParams(const Params& params);
+    // By the placeholder's place in the text (0 first), for statements run
+    // again and again.
+    void setParamAt(int position, const Value& v) { values_.at(size_t(position)) = v; }
     Value param(const QString& name) const;
     void clearParams();
 
@@ -76,6 +79,9 @@ public:
     // that returns one row (EXECUTE PROCEDURE, RETURNING) has it at once,
     // and next() yields it once.
     void execute();
+    // For a select read for its first row only (a lookup): that row comes
+    // back with the execution, one exchange with a server fewer.
+    void executeForFirstRow();
     bool next();
     void close();
     bool isActive() const { return cursor_ != nullptr || pendingRow_; }
@@ -87,7 +93,9 @@ public:
     const Row& row() const { return row_; }
     const Value& value(int i);
     const Value& value(const QString& name);
-    qint64 rowsAffected() const { return affected_; }
+    // Asked of the engine when wanted: one exchange with a server that a
+    // statement run for its effect alone does without.
+    qint64 rowsAffected() const;
 
     std::vector<Row> fetchAll();
 
@@ -102,8 +110,9 @@ public:
 private:
     void unprepare();
     void describe();
-    void buildInput(Firebird::ITransaction* tra, std::vector<unsigned char>& buf,
-                    Firebird::IMessageMetadata*& meta);
+    Firebird::IMessageMetadata* buildInput(Firebird::ITransaction* tra);
+    void releaseMetadata();
+    bool executeSingleton();
     void decodeRow(Firebird::ITransaction* tra);
     Transaction& effectiveTransaction(bool cursor);
     void finishCursor(bool ok);
@@ -120,6 +129,19 @@ private:
     unsigned stmtType_ = 0;
     Firebird::IMessageMetadata* inMeta_ = nullptr;
     Firebird::IMessageMetadata* outMeta_ = nullptr;
+    // The input message: the parameters as described, and the layout last
+    // sent (kept while the values still fit it) with its buffer.
+    struct Slot {
+        unsigned type = 0;
+        int scale = 0;
+        unsigned length = 0;
+        unsigned charSet = 0;
+    };
+    std::vector<Slot> inSlots_;
+    Firebird::IMessageMetadata* sendMeta_ = nullptr;
+    std::vector<Slot> sendSlots_;
+    std::vector<unsigned> sendOffsets_, sendNullOffsets_;
+    std::vector<unsigned char> inBuf_;
     std::vector<Column> columns_;
     std::vector<unsigned char> outBuf_;
     Firebird::IResultSet* cursor_ = nullptr;
@@ -128,7 +150,8 @@ private:
     bool cursorImplicit_ = false;
     bool pendingRow_ = false;
     Row row_;
-    qint64 affected_ = 0;
+    mutable qint64 affected_ = 0;
+    mutable bool affectedAsked_ = true;  // affected_ holds the count of the last execution
 };
 
 }  // namespace db

@@ -69,6 +69,7 @@ SqlDataset::SqlDataset(Connection* connection, QObject* parent) : Dataset(parent
 
 SqlDataset::~SqlDataset() {
     cursor_ = nullptr;
+    updates_.clear();
     statements_.clear();
     cursorTra_.reset();
 }
@@ -99,6 +100,7 @@ Connection& SqlDataset::resolveConnection() {
     // Prepared statements belong to one connection.
     if (resolved_ != c) {
         cursor_ = nullptr;
+        updates_.clear();
         statements_.clear();
         cursorTra_.reset();
         resolved_ = c;
@@ -166,6 +168,7 @@ void SqlDataset::stopReading() {
 void SqlDataset::doClose() {
     stopReading();
     localInserted_.clear();
+    updates_.clear();
     writeInfo_.reset();
     keyFields_.clear();
     storedFields_.clear();
@@ -344,32 +347,52 @@ void SqlDataset::doInsert(Record& r) {
     }
 }
 
+// The UPDATE for one set of changed columns (and of keys that are null),
+// made and prepared once: editing row after row changes the same columns.
 void SqlDataset::doUpdate(const Record& old, Record& r) {
     if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
-    QStringList sets;
-    Params params;
+    QByteArray shape;
+    shape.reserve(qsizetype(storedFields_.size() + keyFields_.size()));
+    bool changed = false;
     for (int i : storedFields_) {
-        const Field& f = field(i);
-        if (f.columnReadOnly_ || sameValue(old.values[size_t(i)], r.values[size_t(i)])) continue;
-        QString p = QString("BRV_V%1").arg(params.size() + 1);
-        sets << quoteIdentifier(f.columnName()) + " = :" + p;
-        params.emplace_back(p, r.values[size_t(i)]);
+        const bool c = !field(i).columnReadOnly_ && !sameValue(old.values[size_t(i)], r.values[size_t(i)]);
+        shape.append(c ? '1' : '0');
+        changed = changed || c;
     }
     // Nothing changed: nothing is written, so nobody else's change is touched.
-    if (sets.isEmpty()) return;
-    std::vector<int> back;
-    QString returning = readBack(*writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
-                                 changedByEngine(*resolved_, writeInfo_->name), nullptr, back);
-    QString sql = "UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " +
-                  keyCondition(old, params) + (returning.isEmpty() ? QString() : " RETURNING " + returning);
-    Query& q = statement(sql);
-    bindParams(q, params);
+    if (!changed) return;
+    for (int i : keyFields_) shape.append(old.values[size_t(i)].isNull() ? 'n' : 'k');
+    auto it = updates_.find(shape);
+    if (it == updates_.end()) {
+        UpdateStatement u;
+        QStringList sets;
+        for (size_t k = 0; k < storedFields_.size(); ++k) {
+            if (shape[qsizetype(k)] != '1') continue;
+            const int i = storedFields_[k];
+            sets << quoteIdentifier(field(i).columnName()) + " = :" + QString("BRV_V%1").arg(u.values.size() + 1);
+            u.values.push_back(i);
+        }
+        Params keyParams;
+        const QString where = keyCondition(old, keyParams);
+        for (int i : keyFields_)
+            if (!old.values[size_t(i)].isNull()) u.keys.push_back(i);
+        QString returning = readBack(*writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
+                                     changedByEngine(*resolved_, writeInfo_->name), nullptr, u.back);
+        u.query = &statement("UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " +
+                             where + (returning.isEmpty() ? QString() : " RETURNING " + returning));
+        it = updates_.emplace(shape, std::move(u)).first;
+    }
+    const UpdateStatement& u = it->second;
+    Query& q = *u.query;
+    int at = 0;
+    for (int i : u.values) q.setParamAt(at++, r.values[size_t(i)]);
+    for (int i : u.keys) q.setParamAt(at++, old.values[size_t(i)]);
     runWrite(q);
     if (q.rowsAffected() == 0) {
         q.close();
         throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
     }
-    if (!back.empty()) readReturned(q, back, r);
+    if (!u.back.empty()) readReturned(q, u.back, r);
 }
 
 void SqlDataset::doDelete(const Record& r) {
@@ -391,7 +414,7 @@ bool SqlDataset::doRefreshRecord(Record& r) {
     Query& q = statement(sql);
     bindParams(q, params);
     q.setTransaction(transaction());
-    q.execute();
+    q.executeForFirstRow();
     if (!q.next()) {
         q.close();
         return false;

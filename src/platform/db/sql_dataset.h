@@ -109,6 +109,14 @@ private:
     // before the statements, which go first.
     std::unique_ptr<Transaction> cursorTra_;
     std::map<QString, std::unique_ptr<Query>> statements_;
+    // Per set of changed columns: its UPDATE (in statements_), the fields
+    // whose values it takes in order, then the key fields, and what it
+    // reads back.
+    struct UpdateStatement {
+        Query* query = nullptr;
+        std::vector<int> values, keys, back;
+    };
+    std::map<QByteArray, UpdateStatement> updates_;
 };
 
 }  // namespace db

@@ -77,6 +77,41 @@ TEST_F(DatasetWritesTest, AnUpdateWritesOnlyTheChangedColumns) {
     EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1").asString(), "OTRO");
 }
 
+// Edits in turn on other rows and other sets of columns: each writes its
+// own columns of its own row, whatever the edit before wrote.
+TEST_F(DatasetWritesTest, EditsOfOtherColumnsInTurnWriteEachTheirOwn) {
+    conn().execute("INSERT INTO CABECERAS (NUMERO, NOMBRE, BRUTO, LINEAS) VALUES (1, 'UNO', 10, 0)");
+    conn().execute("INSERT INTO CABECERAS (NUMERO, NOMBRE, BRUTO, LINEAS) VALUES (2, 'DOS', 20, 0)");
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.open();
+    auto other = newConnection();
+    struct Case {
+        int numero;
+        const char* nombre;  // null: left as it is
+        int lineas;          // -1: left as it is
+        const char* stored;  // NOMBRE, LINEAS as stored afterwards
+    };
+    const Case cases[] = {
+        {1, "NUEVO", -1, "NUEVO 7"}, {2, nullptr, 3, "OTRO 3"},    {1, nullptr, 4, "NUEVO 4"},
+        {2, "DOS-2", 5, "DOS-2 5"},  {1, "UNO-3", -1, "UNO-3 4"}, {2, "X", -1, "X 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // Another workstation changes the columns this edit leaves.
+        other->execute("UPDATE CABECERAS SET NOMBRE = 'OTRO', LINEAS = 7 WHERE NUMERO = :N AND NOMBRE IN ('UNO', 'DOS')",
+                       {{"N", c.numero}});
+        ASSERT_TRUE(ds.locate("NUMERO", {c.numero}));
+        ds.edit();
+        if (c.nombre) ds["NOMBRE"].setAsString(c.nombre);
+        if (c.lineas >= 0) ds["LINEAS"].setAsInt(c.lineas);
+        DB_ASSERT_NO_THROW(ds.post());
+        const db::Value n = scalar(QString("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = %1").arg(c.numero));
+        const QString stored =
+            n.asString() + " " + scalar(QString("SELECT LINEAS FROM CABECERAS WHERE NUMERO = %1").arg(c.numero)).asString();
+        EXPECT_EQ(stored, QString(c.stored));
+    }
+}
+
 // What the engine computes comes back with the post: a computed column, a
 // default of a column left empty, what a BEFORE trigger sets.
 TEST_F(DatasetWritesTest, WhatTheEngineComputesComesBackWithThePost) {

@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+#include <functional>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -128,23 +130,27 @@ TEST_F(QueryTest, TimestampsKeepTheirWallClockAcrossDaylightSavingChanges) {
 // One statement run again and again with values of other types and
 // lengths: each run sends its own values, whatever the one before sent.
 TEST_F(QueryTest, OneStatementTakesValuesOfAnyTypeAndLengthInTurn) {
-    conn().execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(12), M NUMERIC(18,4))");
+    conn().execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(12), M NUMERIC(18,4), B BOOLEAN, "
+                   "N INTEGER)");
     struct Case {
-        db::Value v, m;
+        db::Value v, m, b, n;
         const char* storedV;
         db::Decimal storedM;
+        int storedB;  // -1: null
+        int storedN;  // -1: null
     };
     const Case cases[] = {
-        {"a", 1, "a", {10000, 4}},
-        {QString(12, QChar(u'ñ')), db::Decimal{25, 1}, "ññññññññññññ", {25000, 4}},
-        {db::Value(), "3.5", nullptr, {35000, 4}},
-        {42, 2.25, "42", {22500, 4}},
-        {"", db::Value(), "", {0, 4}},
+        {"a", 1, true, 5, "a", {10000, 4}, 1, 5},
+        {QString(12, QChar(u'ñ')), db::Decimal{25, 1}, 0, true, "ññññññññññññ", {25000, 4}, 0, 1},
+        {db::Value(), "3.5", db::Value(), db::Decimal{70, 1}, nullptr, {35000, 4}, -1, 7},
+        {42, 2.25, 1, false, "42", {22500, 4}, 1, 0},
+        {"", db::Value(), false, db::Value(), "", {0, 4}, 0, -1},
+        {"b", -1, db::Value(), "12", "b", {-10000, 4}, -1, 12},
     };
-    db::Query ins(conn(), "INSERT INTO T (ID, V, M) VALUES (:ID, :V, :M)");
+    db::Query ins(conn(), "INSERT INTO T (ID, V, M, B, N) VALUES (:ID, :V, :M, :B, :N)");
     int id = 0;
     for (const Case& c : cases) {
-        ins.setParams({{"ID", ++id}, {"V", c.v}, {"M", c.m}});
+        ins.setParams({{"ID", ++id}, {"V", c.v}, {"M", c.m}, {"B", c.b}, {"N", c.n}});
         DB_ASSERT_NO_THROW(ins.execute());
         const db::Value v = conn().scalar("SELECT V FROM T WHERE ID = :ID", {{"ID", id}});
         if (c.storedV) EXPECT_EQ(v.asString(), QString(c.storedV)) << id;
@@ -152,13 +158,65 @@ TEST_F(QueryTest, OneStatementTakesValuesOfAnyTypeAndLengthInTurn) {
         const db::Value m = conn().scalar("SELECT M FROM T WHERE ID = :ID", {{"ID", id}});
         if (c.m.isNull()) EXPECT_TRUE(m.isNull()) << id;
         else EXPECT_EQ(m, db::Value(c.storedM)) << id;
+        const db::Value b = conn().scalar("SELECT B FROM T WHERE ID = :ID", {{"ID", id}});
+        if (c.storedB < 0) EXPECT_TRUE(b.isNull()) << id;
+        else EXPECT_EQ(b, db::Value(c.storedB == 1)) << id;
+        const db::Value n = conn().scalar("SELECT N FROM T WHERE ID = :ID", {{"ID", id}});
+        if (c.storedN < 0) EXPECT_TRUE(n.isNull()) << id;
+        else EXPECT_EQ(n, db::Value(qint64(c.storedN))) << id;
     }
     // Too long for the column is the engine's error, and the next run is whole again.
-    ins.setParams({{"ID", ++id}, {"V", QString(13, 'x')}, {"M", 1}});
+    ins.setParams({{"ID", ++id}, {"V", QString(13, 'x')}, {"M", 1}, {"B", true}, {"N", 1}});
     EXPECT_THROW(ins.execute(), db::Error);
-    ins.setParams({{"ID", id}, {"V", "corto"}, {"M", 1}});
+    ins.setParams({{"ID", id}, {"V", "corto"}, {"M", 1}, {"B", true}, {"N", 1}});
     DB_ASSERT_NO_THROW(ins.execute());
     EXPECT_EQ(conn().scalar("SELECT V FROM T WHERE ID = :ID", {{"ID", id}}).asString(), "corto");
+}
+
+// A value asked for: the first column of the first row, null without a
+// row; a select of several rows gives its first, every time it is asked.
+TEST_F(QueryTest, ScalarGivesTheFirstValueOfTheFirstRow) {
+    conn().execute("CREATE TABLE S (ID INTEGER NOT NULL PRIMARY KEY, G INTEGER, V VARCHAR(10))");
+    conn().execute("INSERT INTO S VALUES (1, 1, 'uno')");
+    conn().execute("INSERT INTO S VALUES (2, 1, NULL)");
+    conn().execute("INSERT INTO S VALUES (3, 2, 'tres')");
+    struct Case {
+        const char* sql;
+        db::Params params;
+        const char* value;  // null: no value
+    };
+    const Case cases[] = {
+        {"SELECT V FROM S WHERE ID = :ID", {{"ID", 1}}, "uno"},
+        {"SELECT V FROM S WHERE ID = :ID", {{"ID", 9}}, nullptr},
+        {"SELECT V FROM S WHERE ID = :ID", {{"ID", 2}}, nullptr},
+        {"SELECT V FROM S WHERE ID = :ID", {{"ID", 3}}, "tres"},
+        {"SELECT V FROM S WHERE G = :G ORDER BY ID DESC", {{"G", 1}}, nullptr},
+        {"SELECT V FROM S WHERE G = :G ORDER BY ID", {{"G", 1}}, "uno"},
+        {"SELECT V FROM S WHERE G = :G ORDER BY ID", {{"G", 1}}, "uno"},
+        {"SELECT V FROM S WHERE G = :G ORDER BY ID", {{"G", 2}}, "tres"},
+        {"SELECT V FROM S WHERE G = :G ORDER BY ID", {{"G", 3}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        db::Value v;
+        DB_ASSERT_NO_THROW(v = db::Query::scalar(conn(), c.sql, c.params));
+        if (c.value) EXPECT_EQ(v.asString(), QString(c.value));
+        else EXPECT_TRUE(v.isNull()) << qPrintable(v.asString());
+    }
+    // The engine's errors still come out, and the next read is whole.
+    EXPECT_THROW(db::Query::scalar(conn(), "SELECT 1 / (G - 1) FROM S WHERE ID = :ID", {{"ID", 1}}), db::Error);
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT 1 / (G - 1) FROM S WHERE ID = :ID", {{"ID", 3}}).asInt(), 1);
+    // In a transaction: what it wrote and has not committed.
+    db::Transaction t(conn());
+    t.start();
+    db::Query::exec(conn(), "UPDATE S SET V = 'nuevo' WHERE ID = 1", {}, &t);
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT V FROM S WHERE ID = :ID", {{"ID", 1}}, &t).asString(), "nuevo");
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT V FROM S WHERE G = :G ORDER BY ID", {{"G", 1}}, &t).asString(),
+              "nuevo");
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT V FROM S WHERE ID = :ID WITH LOCK", {{"ID", 3}}, &t).asString(), "tres");
+    EXPECT_TRUE(db::Query::scalar(conn(), "SELECT V FROM S WHERE ID = :ID WITH LOCK", {{"ID", 4}}, &t).isNull());
+    t.rollback();
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT V FROM S WHERE ID = :ID", {{"ID", 1}}).asString(), "uno");
 }
 
 TEST_F(QueryTest, ColumnsAreDescribed) {
@@ -203,6 +261,34 @@ TEST_F(QueryTest, ReturningProceduresAndAffectedRows) {
 
     EXPECT_EQ(conn().execute("UPDATE T SET N = 'x'"), 2);
     EXPECT_EQ(conn().execute("DELETE FROM T WHERE ID = :ID", {{"ID", 99}}), 0);
+
+    // The count is of the statement's own last run, whenever it is asked:
+    // after other statements, after its transaction ended, after DDL let go
+    // of the kept statements.
+    db::Query upd(conn(), "UPDATE T SET N = :N WHERE ID <= :ID");
+    const struct {
+        int upTo;
+        std::function<void()> between;
+        qint64 rows;
+    } cases[] = {
+        {2, [] {}, 2},
+        {1, [&] { conn().execute("UPDATE T SET N = 'y'"); }, 1},
+        {0, [&] { conn().scalar("SELECT COUNT(*) FROM T"); }, 0},
+        {2, [&] { conn().execute("CREATE TABLE OTRA (X INTEGER)"); }, 2},
+    };
+    for (const auto& c : cases) {
+        upd.setParams({{"N", "z"}, {"ID", c.upTo}});
+        DB_ASSERT_NO_THROW(upd.execute());
+        c.between();
+        EXPECT_EQ(upd.rowsAffected(), c.rows) << c.upTo;
+    }
+    db::Transaction t(conn());
+    t.start();
+    db::Query inT(conn(), t, "DELETE FROM T WHERE ID = :ID");
+    inT.setParam("ID", 1);
+    inT.execute();
+    t.commit();
+    EXPECT_EQ(inT.rowsAffected(), 1);
 }
 
 TEST_F(QueryTest, UnknownParameterAndMissingFieldAreErrors) {
