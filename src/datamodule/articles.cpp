@@ -10,13 +10,18 @@
 
 #include "core/utils/money.h"
 #include "core/utils/tax.h"
+#include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 
 void dm::OperacionesStock::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo) {
     dm::Reintenta([&] {
-        DatabaseMAESTROS.execute(
-            "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :UNIDADES, "
-            "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :IMPORTE WHERE CODIGO_ARTICULO = :CODIGO",
-            {{"UNIDADES", Signo * Unidades}, {"IMPORTE", db::Value::money(Signo * Ptas)}, {"CODIGO", Codigo}});
+        // Run for its effect alone on every stored line: kept prepared, and
+        // the count of rows it changed is never asked for.
+        db::CachedQuery q(DatabaseMAESTROS,
+                          "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :UNIDADES, "
+                          "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :IMPORTE WHERE CODIGO_ARTICULO = :CODIGO");
+        q->setParams({{"UNIDADES", Signo * Unidades}, {"IMPORTE", db::Value::money(Signo * Ptas)}, {"CODIGO", Codigo}});
+        q->execute();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "datamodule/rules/line_families.h"
 
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 
 #include <QSet>
 
@@ -39,28 +40,30 @@ void dm::OperacionesStock::ActualizaStock(const QString& Alma, const QString& Co
         // Every move of an article locks its row first, so two workstations
         // never both create its row of a warehouse; the stock change itself
         // is relative to what is stored.
-        db::Query a(DatabaseMAESTROS, t,
-                    "SELECT SUSTITUTO, CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO WITH LOCK");
-        a.setParam("CODIGO", Codigo);
-        a.execute();
-        const bool existe = a.next();
-        const bool mueve = existe && a.value(0).asString().trimmed().isEmpty() && a.value(1).asBool();
-        a.close();
+        // Run on every stored line: kept prepared.
+        db::CachedQuery a(DatabaseMAESTROS,
+                          "SELECT SUSTITUTO, CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO WITH LOCK", &t);
+        a->setParam("CODIGO", Codigo);
+        a->executeForFirstRow();
+        const bool existe = a->next();
+        const bool mueve = existe && a->value(0).asString().trimmed().isEmpty() && a->value(1).asBool();
+        a->close();
         if (!mueve) return;
         const db::Value id = db::Query::scalar(DatabaseMAESTROS,
                                                "SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :ALMACEN "
                                                "AND CODIGO_ARTICULO = :CODIGO ORDER BY ID",
                                                {{"ALMACEN", Alma}, {"CODIGO", Codigo}}, &t);
-        db::Query q(DatabaseMAESTROS, t,
-                    id.isNull() ? "INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
-                                  "VALUES (:ALMACEN, :CODIGO, :CAMBIO) RETURNING STOCK"
-                                : "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :CAMBIO WHERE ID = :ID "
-                                  "RETURNING STOCK");
-        if (id.isNull()) q.setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}, {"CAMBIO", cambio}});
-        else q.setParams({{"CAMBIO", cambio}, {"ID", id}});
-        q.execute();
-        nuevo = q.next() ? q.value(0).asDouble() : cambio;
-        q.close();
+        db::CachedQuery q(DatabaseMAESTROS,
+                          id.isNull() ? "INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
+                                        "VALUES (:ALMACEN, :CODIGO, :CAMBIO) RETURNING STOCK"
+                                      : "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :CAMBIO WHERE ID = :ID "
+                                        "RETURNING STOCK",
+                          &t);
+        if (id.isNull()) q->setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}, {"CAMBIO", cambio}});
+        else q->setParams({{"CAMBIO", cambio}, {"ID", id}});
+        q->execute();
+        nuevo = q->next() ? q->value(0).asDouble() : cambio;
+        q->close();
         guarda.commit();
         movido = true;
     });

@@ -4,7 +4,6 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
-#include "platform/db/statement_cache.h"
 
 namespace utils {
 
@@ -14,11 +13,9 @@ double percent(db::Connection& conn, const char* sql, const QString& tipo)
 {
     // A code longer than any key is in no table (and would overflow the parameter).
     if (tipo.size() > 64) return 0.0;
-    // Asked for on every line of every document: kept prepared.
-    db::CachedQuery q(conn, sql);
-    q->setParam("TIPO", tipo);
-    q->execute();
-    return q->next() ? q->value(0).asDouble() : 0.0;
+    // Asked for on every line of every document: kept prepared (scalar's
+    // statements are), and read with its execution.
+    return db::Query::scalar(conn, sql, {{"TIPO", tipo}}).asDouble();
 }
 
 constexpr const char* kIva = "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:TIPO AS VARCHAR(64))";

@@ -7,6 +7,7 @@
 
 #include "common/parameters.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/ui/alert_window.h"
 
 #include <functional>
@@ -14,9 +15,11 @@
 namespace {
 
 std::vector<dm::alertas::FilaAlerta> filasAlertas(db::Connection& c) {
-    db::Query q(c,
-                "SELECT ID, MOSTRAR, NORMAL, GARANTIA, RECLAMACION, PROCESOS, TEXTO_ALERTA, NIVEL FROM ALERTAS "
-                "WHERE MOSTRAR = TRUE");
+    // Read on every save of an order: kept prepared.
+    db::CachedQuery cq(c,
+                       "SELECT ID, MOSTRAR, NORMAL, GARANTIA, RECLAMACION, PROCESOS, TEXTO_ALERTA, NIVEL FROM ALERTAS "
+                       "WHERE MOSTRAR = TRUE");
+    db::Query& q = *cq;
     q.execute();
     std::vector<dm::alertas::FilaAlerta> filas;
     while (q.next()) {

@@ -217,7 +217,7 @@ QHash<QString, db::Value> LeeFila(TDM& dm, const QString& tabla, const db::Value
     if (id.isNull()) return fila;
     db::CachedQuery q(dm.DatabaseMAESTROS, QString("SELECT * FROM %1 WHERE ID = :ID WITH LOCK").arg(tabla));
     q->setParam("ID", id);
-    q->execute();
+    q->executeForFirstRow();
     if (q->next()) {
         const auto& cols = q->columns();
         for (int i = 0; i < int(cols.size()); ++i) fila.insert(cols[size_t(i)].name.toUpper(), q->value(i));

@@ -11,6 +11,9 @@
 #include "platform/ui/messages.h"
 
 #include <QDate>
+#include <QHash>
+
+#include <memory>
 
 namespace {
 
@@ -18,8 +21,18 @@ dm::calc::Entorno entorno(db::Connection& c) {
     dm::calc::Entorno e;
     e.descuentoALinea = Parametros.DescuentoALinea;
     e.esSATPhilips = EsSATPhilips;
-    e.porcentajeIVA = [&c](const QString& t) { return utils::GetPorcentajeIVA(c, t); };
-    e.porcentajeRE = [&c](const QString& t) { return utils::GetPorcentajeRE(c, t); };
+    // The customer's and the warranty's sides mostly share their type: each
+    // type is read once per calculation.
+    auto iva = std::make_shared<QHash<QString, double>>();
+    auto re = std::make_shared<QHash<QString, double>>();
+    e.porcentajeIVA = [&c, iva](const QString& t) {
+        auto it = iva->constFind(t);
+        return it != iva->constEnd() ? *it : *iva->insert(t, utils::GetPorcentajeIVA(c, t));
+    };
+    e.porcentajeRE = [&c, re](const QString& t) {
+        auto it = re->constFind(t);
+        return it != re->constEnd() ? *it : *re->insert(t, utils::GetPorcentajeRE(c, t));
+    };
     return e;
 }
 

@@ -18,6 +18,7 @@
 #include "common/parameters.h"
 #include "core/utils/identifiers.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/ui/messages.h"
 
 #include <QDateTime>
@@ -490,7 +491,9 @@ namespace {
 // The descriptions of two tags of PROCESOS or ESTADOS, the first and the second asked for.
 dm::TNombresProcesos nombresDe(db::Connection& c, const QString& sql, int Tag1, int Tag2) {
     dm::TNombresProcesos n;
-    db::Query q(c, sql);
+    // Read on every save of an order: kept prepared.
+    db::CachedQuery cq(c, sql);
+    db::Query& q = *cq;
     q.execute();
     while (q.next()) {
         const db::Value tag = q.value(0);
