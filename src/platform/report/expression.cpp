@@ -331,27 +331,60 @@ QString TextTemplate::evaluate(const EvalContext& ctx, const QString& format) co
     return out;
 }
 
-QString formatNumber(const db::Value& v, const QString& picture)
+namespace {
+
+// A number picture taken apart once: what goes around the digits and how
+// many digits show.
+struct NumberPicture {
+    bool numeric = false;
+    QString prefix, suffix;
+    bool group = false;
+    int minInt = 0, minDec = 0, maxDec = 0;
+};
+
+const NumberPicture& numberPicture(const QString& picture)
 {
+    thread_local QHash<QString, NumberPicture> known;
+    auto it = known.constFind(picture);
+    if (it != known.constEnd()) return *it;
     // FormatFloat pictures: "," groups thousands, "." marks the decimals,
     // "0" a digit always shown, "#" a digit shown when needed.
     static const QString numeric = "#0,.";
+    NumberPicture p;
     int first = -1, last = -1;
     for (int i = 0; i < picture.size(); ++i)
         if (numeric.contains(picture[i])) {
             if (first < 0) first = i;
             last = i;
         }
-    if (first < 0) return picture;
-    const QString prefix = picture.left(first), suffix = picture.mid(last + 1);
-    const QString body = picture.mid(first, last - first + 1);
-    const int dot = body.indexOf('.');
-    const QString intPart = dot < 0 ? body : body.left(dot);
-    const QString decPart = dot < 0 ? QString() : body.mid(dot + 1);
-    const bool group = intPart.contains(',');
-    const int minInt = intPart.count('0');
-    const int minDec = decPart.count('0');
-    const int maxDec = decPart.count('0') + decPart.count('#');
+    if (first >= 0) {
+        p.numeric = true;
+        p.prefix = picture.left(first);
+        p.suffix = picture.mid(last + 1);
+        const QString body = picture.mid(first, last - first + 1);
+        const int dot = body.indexOf('.');
+        const QString intPart = dot < 0 ? body : body.left(dot);
+        const QString decPart = dot < 0 ? QString() : body.mid(dot + 1);
+        p.group = intPart.contains(',');
+        p.minInt = int(intPart.count('0'));
+        p.minDec = int(decPart.count('0'));
+        p.maxDec = int(decPart.count('0') + decPart.count('#'));
+    }
+    // Pictures come from templates: few, but a bound keeps a stray loop small.
+    if (known.size() > 256) known.clear();
+    return *known.insert(picture, p);
+}
+
+}  // namespace
+
+QString formatNumber(const db::Value& v, const QString& picture)
+{
+    const NumberPicture& pic = numberPicture(picture);
+    if (!pic.numeric) return picture;
+    const QString& prefix = pic.prefix;
+    const QString& suffix = pic.suffix;
+    const bool group = pic.group;
+    const int minInt = pic.minInt, minDec = pic.minDec, maxDec = pic.maxDec;
 
     db::Decimal d = v.type() == db::Type::Float ? db::Decimal::fromDouble(v.asDouble(), maxDec)
                                                  : v.exact().rescaled(maxDec);
@@ -411,6 +444,12 @@ QString displayText(const db::Value& v, const QString& format)
     case db::Type::Float:
         return formatNumber(v, format.isEmpty() ? QStringLiteral("0.######") : format);
     case db::Type::Date:
+        if (format.isEmpty()) {
+            // The usual picture, written straight: it is on most rows of a listing.
+            const QDate d = v.asDate();
+            if (d.year() >= 1 && d.year() <= 9999)
+                return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
+        }
         return formatWallClock(v.asDate(), QTime(0, 0), format.isEmpty() ? "dd/mm/yyyy" : format);
     case db::Type::Time:
         return formatWallClock(QDate(2000, 1, 1), v.asTime(), format.isEmpty() ? "hh:nn" : format);

@@ -150,7 +150,7 @@ public:
     {
         const Data* d = detail_;
         int row = cur_;
-        if (!dataset.isEmpty() && upper(dataset) != upper(detail_->name)) {
+        if (!dataset.isEmpty() && dataset.compare(detail_->name, Qt::CaseInsensitive) != 0) {
             auto it = data_.constFind(upper(dataset));
             if (it == data_.constEnd())
                 throw Error(QStringLiteral("los datos \"%1\" no existen").arg(dataset));
@@ -158,7 +158,10 @@ public:
             row = 0;
         }
         if (!d->known) return {};
-        auto f = d->index.constFind(upper(name));
+        // Names are kept in capitals, as templates mostly write them: the
+        // capitalised copy is made only for the others.
+        auto f = d->index.constFind(name);
+        if (f == d->index.constEnd()) f = d->index.constFind(upper(name));
         if (f == d->index.constEnd())
             throw Error(QStringLiteral("el campo \"%1.%2\" no existe").arg(d->name, name));
         if (row < 0 || row >= int(d->rows.size())) return {};
