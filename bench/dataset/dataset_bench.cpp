@@ -155,14 +155,16 @@ int main(int argc, char** argv) {
 
         // Edits posted one by one, each committing by itself; every run on rows
         // not edited before, so record versions weigh the same on both sides.
-        // The reference reads the rows it changes, as the dataset does.
+        // Both sides read the rows they change and no others: a dataset open
+        // in a started transaction reads all its rows at once (its cursor
+        // would end with the commit), so it is opened on those rows.
         int range = 0;
         auto datasetEdits = [&](bool oneTransaction) {
             int first = range++ * o.edits + 1;
             db::TableDataset ds(&c, "ARTICULOS");
+            ds.setFilter("ID >= :PRIMERO AND ID < :FIN", {{"PRIMERO", first}, {"FIN", first + o.edits}});
             if (oneTransaction) c.defaultTransaction().start();
             ds.open();
-            ds.findKey({first});
             for (int i = 0; i < o.edits; ++i, ds.next()) {
                 ds.edit();
                 ds["PRECIO"].setAsMoney(db::Decimal{qint64(i) * 10 + 1, 4});
@@ -176,9 +178,10 @@ int main(int argc, char** argv) {
             ref::ITransaction* wt = oneTransaction ? rdb.start(false) : nullptr;
             {
                 ref::Stmt sel(rdb, rt, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS "
-                                       "WHERE ID >= ? ORDER BY ID");
+                                       "WHERE ID >= ? AND ID < ? ORDER BY ID");
                 ref::Stmt upd(rdb, rt, "UPDATE ARTICULOS SET PRECIO = ? WHERE ID = ?");
                 sel.setInt(0, first);
+                sel.setInt(1, first + o.edits);
                 sel.open(rt);
                 for (int i = 0; i < o.edits && sel.fetch(); ++i) {
                     upd.setInt(0, qint64(i) * 10 + 1);

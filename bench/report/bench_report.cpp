@@ -24,6 +24,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -224,8 +225,16 @@ int main(int argc, char** argv)
     report::Report r;
     r.setTemplate(report::Template::parse(kTemplate));
     r.setConnection(&conn);
-    const report::PreparedReport prepared = r.prepare();
-    const double ourPrepare = seconds(t);
+    // Preparing is short beside a shared machine's swings: the best of three
+    // on each side.
+    constexpr int kRuns = 3;
+    double ourPrepare = 1e18;
+    report::PreparedReport prepared;
+    for (int run = 0; run < kRuns; ++run) {
+        seconds(t);
+        prepared = r.prepare();
+        ourPrepare = std::min(ourPrepare, seconds(t));
+    }
     std::printf("preparar: %.2f s, %d páginas\n", ourPrepare, prepared.pageCount());
     const QString pdf = dir.filePath("bench.pdf");
     report::writePdf(prepared, pdf);
@@ -236,9 +245,14 @@ int main(int argc, char** argv)
     std::printf("XLSX: %.2f s\n", seconds(t));
 
     ref::Db rdb(p.connectionString(), p.user, p.password);
+    double refPrepare = 1e18;
+    std::vector<std::vector<RefItem>> pages;
+    for (int run = 0; run < kRuns; ++run) {
+        seconds(t);
+        pages = referencePrepare(rdb);
+        refPrepare = std::min(refPrepare, seconds(t));
+    }
     seconds(t);
-    const auto pages = referencePrepare(rdb);
-    const double refPrepare = seconds(t);
     const QString refFile = dir.filePath("reference.pdf");
     referencePdf(pages, refFile);
     const double refPdf = seconds(t);
