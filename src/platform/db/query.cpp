@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QMutex>
 #include <QSet>
 #include <ctime>
 
@@ -602,9 +603,26 @@ qint64 Query::exec(Connection& c, const QString& sql, const Params& params, Tran
 namespace {
 
 // Texts of selects asked for one value that returned more rows: those open
-// a cursor at once. Few, as each comes from one place in the code.
-QSet<QString>& selectsOfManyRows() {
-    static QSet<QString> texts;
+// a cursor at once. Few, as each comes from one place in the code; shared
+// by the connections of every thread.
+class SelectsOfManyRows {
+public:
+    bool contains(const QString& sql) {
+        QMutexLocker lock(&mutex_);
+        return texts_.contains(sql);
+    }
+    void insert(const QString& sql) {
+        QMutexLocker lock(&mutex_);
+        if (texts_.size() < 512) texts_.insert(sql);
+    }
+
+private:
+    QMutex mutex_;
+    QSet<QString> texts_;
+};
+
+SelectsOfManyRows& selectsOfManyRows() {
+    static SelectsOfManyRows texts;
     return texts;
 }
 
@@ -646,8 +664,7 @@ bool Query::executeSingleton() {
         Error err = fb::toError(e, sql_);
         try { t.statementDone(implicit, many); } catch (...) {}
         if (!many) throw err;
-        auto& known = selectsOfManyRows();
-        if (known.size() < 512) known.insert(sql_);
+        selectsOfManyRows().insert(sql_);
         return false;
     } catch (...) {
         try { t.statementDone(implicit, false); } catch (...) {}
