@@ -44,6 +44,26 @@ function(brenvo_use_pch name)
   endif()
 endfunction()
 
+# Unity builds (BRENVO_UNITY): each target compiles its files in batches, so
+# the Qt headers are parsed once a batch instead of once a file. A file whose
+# file-local names clash with another file's is listed in
+# cmake/unity_skip.cmake and compiled on its own.
+include(${CMAKE_CURRENT_LIST_DIR}/unity_skip.cmake)
+function(brenvo_unity name)
+  if(NOT BRENVO_UNITY)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  get_target_property(sources ${name} SOURCES)
+  foreach(src ${sources})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    if(rel IN_LIST BRENVO_UNITY_SKIP)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # brenvo_library(<name> SOURCES ... [DEPS ...])
 # One static library per src/ folder; includes are rooted at src/ so code
 # writes #include "platform/db/connection.h".
@@ -53,6 +73,7 @@ function(brenvo_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   brenvo_use_pch(${name})
+  brenvo_unity(${name})
 endfunction()
 
 # brenvo_program(<name> SOURCES ... [DEPS ...])
@@ -61,6 +82,7 @@ function(brenvo_program name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   brenvo_use_pch(${name})
+  brenvo_unity(${name})
 endfunction()
 
 # brenvo_test(<name> SOURCES ... [DEPS ...] [DATABASE] [GUI] [LABELS ...])
@@ -74,6 +96,7 @@ function(brenvo_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE brenvo_test_support ${A_DEPS})
   brenvo_use_pch(${name} TEST)
+  brenvo_unity(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
@@ -104,6 +127,7 @@ function(brenvo_test_support name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PUBLIC brenvo_test_support ${A_DEPS})
   brenvo_use_pch(${name} TEST)
+  brenvo_unity(${name})
 endfunction()
 
 # The Firebird root of our own: the system's plugins, messages and character
