@@ -21,8 +21,9 @@
 namespace {
 
 int uso() {
-    std::fprintf(stderr, "uso: brenvo-primer-usuario BASE FICHERO_CLAVE [--usuario NOMBRE] [--rol ROL] "
-                         "[--servidor HOST[/PUERTO]] [--si-no-existe]\n");
+    std::fprintf(stderr,
+                 "uso: brenvo-primer-usuario BASE FICHERO_CLAVE [--usuario NOMBRE] [--rol ROL] "
+                 "[--servidor HOST[/PUERTO]] [--si-no-existe]\n");
     return 2;
 }
 

@@ -21,10 +21,8 @@ int main(int argc, char** argv) {
     }
     db::Services svc(db::ConnectionParams{});
     try {
-        if (a[1] == "nbackup")
-            svc.nbackup(a[2], a[3]);
-        else
-            svc.nrestore(a[2], {a[3]});
+        if (a[1] == "nbackup") svc.nbackup(a[2], a[3]);
+        else svc.nrestore(a[2], {a[3]});
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -125,10 +125,22 @@ public:
         nullAt(inBuf_, c) = 0;
         unsigned char* p = &inBuf_[c.offset];
         switch (c.type) {
-        case SQL_SHORT: { qint16 x = qint16(v); std::memcpy(p, &x, 2); break; }
-        case SQL_LONG: { qint32 x = qint32(v); std::memcpy(p, &x, 4); break; }
+        case SQL_SHORT: {
+            qint16 x = qint16(v);
+            std::memcpy(p, &x, 2);
+            break;
+        }
+        case SQL_LONG: {
+            qint32 x = qint32(v);
+            std::memcpy(p, &x, 4);
+            break;
+        }
         case SQL_INT64: std::memcpy(p, &v, 8); break;
-        case SQL_DOUBLE: { double d = double(v); std::memcpy(p, &d, 8); break; }
+        case SQL_DOUBLE: {
+            double d = double(v);
+            std::memcpy(p, &d, 8);
+            break;
+        }
         default: throw std::runtime_error("parámetro no entero");
         }
     }
@@ -183,10 +195,26 @@ public:
         const Col& c = outCols_[i];
         const unsigned char* p = &outBuf_[c.offset];
         switch (c.type) {
-        case SQL_SHORT: { qint16 x; std::memcpy(&x, p, 2); return x; }
-        case SQL_LONG: { qint32 x; std::memcpy(&x, p, 4); return x; }
-        case SQL_INT64: { qint64 x; std::memcpy(&x, p, 8); return x; }
-        case SQL_DOUBLE: { double d; std::memcpy(&d, p, 8); return qint64(d); }
+        case SQL_SHORT: {
+            qint16 x;
+            std::memcpy(&x, p, 2);
+            return x;
+        }
+        case SQL_LONG: {
+            qint32 x;
+            std::memcpy(&x, p, 4);
+            return x;
+        }
+        case SQL_INT64: {
+            qint64 x;
+            std::memcpy(&x, p, 8);
+            return x;
+        }
+        case SQL_DOUBLE: {
+            double d;
+            std::memcpy(&d, p, 8);
+            return qint64(d);
+        }
         default: return 0;
         }
     }

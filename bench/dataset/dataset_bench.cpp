@@ -49,9 +49,10 @@ Options parse(const QStringList& args) {
 QString code(int i) { return QString("ART%1").arg(i, 8, 10, QChar('0')); }
 
 void createTable(db::Connection& c, int rows) {
-    c.execute("CREATE TABLE ARTICULOS (ID INTEGER NOT NULL PRIMARY KEY, CODIGO VARCHAR(18) NOT NULL, "
-              "DESCRIPCION VARCHAR(50), PRECIO NUMERIC(18,4), STOCK NUMERIC(18,3), FAMILIA VARCHAR(20), "
-              "ALTA TIMESTAMP, NOTAS VARCHAR(100))");
+    c.execute(
+        "CREATE TABLE ARTICULOS (ID INTEGER NOT NULL PRIMARY KEY, CODIGO VARCHAR(18) NOT NULL, "
+        "DESCRIPCION VARCHAR(50), PRECIO NUMERIC(18,4), STOCK NUMERIC(18,3), FAMILIA VARCHAR(20), "
+        "ALTA TIMESTAMP, NOTAS VARCHAR(100))");
     c.execute("CREATE INDEX IDX_ARTICULOS_CODIGO ON ARTICULOS (CODIGO)");
     db::Transaction t(c);
     t.start();
@@ -133,7 +134,9 @@ int main(int argc, char** argv) {
         double refScroll = best([&] {
             ref::ITransaction* t = rdb.start(true);
             {
-                ref::Stmt q(rdb, t, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS ORDER BY ID");
+                ref::Stmt q(
+                    rdb, t,
+                    "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS ORDER BY ID");
                 std::vector<std::vector<unsigned char>> kept;
                 q.open(t);
                 while (q.fetch()) {
@@ -177,8 +180,9 @@ int main(int argc, char** argv) {
             ref::ITransaction* rt = rdb.start(true);
             ref::ITransaction* wt = oneTransaction ? rdb.start(false) : nullptr;
             {
-                ref::Stmt sel(rdb, rt, "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS "
-                                       "WHERE ID >= ? AND ID < ? ORDER BY ID");
+                ref::Stmt sel(rdb, rt,
+                              "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS "
+                              "WHERE ID >= ? AND ID < ? ORDER BY ID");
                 ref::Stmt upd(rdb, rt, "UPDATE ARTICULOS SET PRECIO = ? WHERE ID = ?");
                 sel.setInt(0, first);
                 sel.setInt(1, first + o.edits);
@@ -221,8 +225,9 @@ int main(int argc, char** argv) {
         double refFinds = best([&] {
             ref::ITransaction* t = rdb.start(true);
             {
-                ref::Stmt q(rdb, t, "SELECT FIRST 1 ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS "
-                                    "FROM ARTICULOS WHERE CODIGO = ? ORDER BY CODIGO");
+                ref::Stmt q(rdb, t,
+                            "SELECT FIRST 1 ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS "
+                            "FROM ARTICULOS WHERE CODIGO = ? ORDER BY CODIGO");
                 for (int k : keys) {
                     q.setText(0, code(k));
                     q.open(t);

@@ -25,8 +25,7 @@
 
 namespace {
 
-double ms(QElapsedTimer& t)
-{
+double ms(QElapsedTimer& t) {
     const double v = double(t.nsecsElapsed()) / 1e6;
     t.restart();
     return v;
@@ -34,8 +33,7 @@ double ms(QElapsedTimer& t)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "uso: bench_lookup BASE ARTICULOS\n");
         return 2;
@@ -50,9 +48,13 @@ int main(int argc, char** argv)
     const int n = QString(argv[2]).toInt();
     const QString codigo = QString("A%1").arg(n / 2, 7, 10, QChar('0'));
 
-    const char* pasos[] = {"abrir en el código", "encontrar el código (Exacto)", "abrir y encontrar",
-                           "buscar 'condensador' (Aprox.)", "búsqueda incremental (4 teclas)",
-                           "página anterior", "última página"};
+    const char* pasos[] = {"abrir en el código",
+                           "encontrar el código (Exacto)",
+                           "abrir y encontrar",
+                           "buscar 'condensador' (Aprox.)",
+                           "búsqueda incremental (4 teclas)",
+                           "página anterior",
+                           "última página"};
     std::map<std::string, std::vector<double>> tiempos;
     TVLoc w;
     for (int ronda = 0; ronda < 6; ++ronda) {

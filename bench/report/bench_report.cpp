@@ -56,8 +56,7 @@ ORDER BY CLIENTE, ID</sql></query>
   <pageFooter height="5"><text left="0" top="0" width="190" height="5" align="right">Página [PAGE] de [PAGES]</text></pageFooter>
 </report>)";
 
-double seconds(QElapsedTimer& t)
-{
+double seconds(QElapsedTimer& t) {
     const double s = t.nsecsElapsed() / 1e9;
     t.restart();
     return s;
@@ -68,7 +67,7 @@ double seconds(QElapsedTimer& t)
 struct RefItem {
     QRectF rect;  // mm
     QString text;
-    int font;     // 0 plain, 1 bold, 2 title
+    int font;  // 0 plain, 1 bold, 2 title
     int align;
     bool bottomBorder;
 };
@@ -79,8 +78,7 @@ struct RefRow {
     qint64 importe;  // units at scale 4
 };
 
-QString money(qint64 units4)
-{
+QString money(qint64 units4) {
     const bool neg = units4 < 0;
     qint64 cents = (neg ? -units4 : units4 + 50) / 100;
     QString ent = QString::number(cents / 100);
@@ -88,8 +86,7 @@ QString money(qint64 units4)
     return (neg ? "-" : "") + ent + ',' + QString::number(cents % 100).rightJustified(2, '0');
 }
 
-std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb)
-{
+std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb) {
     std::vector<RefRow> rows;
     ref::ITransaction* t = rdb.start(true);
     {
@@ -99,8 +96,8 @@ std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb)
         while (q.fetch()) {
             unsigned y = 0, m = 0, dd = 0;
             u->decodeDate(q.dateAt(2), &y, &m, &dd);
-            rows.push_back({q.intAt(0), q.textAt(1), QDate(int(y), int(m), int(dd)).toString("dd/MM/yyyy"),
-                            q.textAt(3), q.intAt(4)});
+            rows.push_back({q.intAt(0), q.textAt(1), QDate(int(y), int(m), int(dd)).toString("dd/MM/yyyy"), q.textAt(3),
+                            q.intAt(4)});
         }
         q.close();
     }
@@ -146,7 +143,8 @@ std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb)
         }
         total += suma;
         room(5);
-        pages.back().push_back({QRectF(left + 100, y, 60, 5), QString("%1 movimientos").arg(n), 0, int(Qt::AlignRight), false});
+        pages.back().push_back(
+            {QRectF(left + 100, y, 60, 5), QString("%1 movimientos").arg(n), 0, int(Qt::AlignRight), false});
         pages.back().push_back({QRectF(left + 160, y, 30, 5), money(suma), 1, int(Qt::AlignRight), false});
         y += 5;
     }
@@ -159,15 +157,14 @@ std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb)
     return pages;
 }
 
-void referencePdf(const std::vector<std::vector<RefItem>>& pages, const QString& file)
-{
+void referencePdf(const std::vector<std::vector<RefItem>>& pages, const QString& file) {
     QPdfWriter pdf(file);
     pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
     pdf.setResolution(1200);
     pdf.setTitle("Banco de pruebas");
     pdf.setCreator("Taliora Brenvo Vesprel");
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                  QPageLayout::Millimeter));
+    pdf.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter p(&pdf);
     QFont fonts[3] = {QFont("DejaVu Sans"), QFont("DejaVu Sans"), QFont("DejaVu Sans")};
     fonts[0].setPointSizeF(9);
@@ -190,8 +187,7 @@ void referencePdf(const std::vector<std::vector<RefItem>>& pages, const QString&
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     db::prepareEnvironment(QString());
     QApplication app(argc, argv);
@@ -203,8 +199,9 @@ int main(int argc, char** argv)
     db::Connection::createDatabase(p);
     db::Connection conn(p);
     conn.open();
-    conn.execute("CREATE TABLE MOVIMIENTOS (ID INTEGER NOT NULL PRIMARY KEY, CLIENTE VARCHAR(50), FECHA DATE, "
-                 "CONCEPTO VARCHAR(80), IMPORTE NUMERIC(18,4))");
+    conn.execute(
+        "CREATE TABLE MOVIMIENTOS (ID INTEGER NOT NULL PRIMARY KEY, CLIENTE VARCHAR(50), FECHA DATE, "
+        "CONCEPTO VARCHAR(80), IMPORTE NUMERIC(18,4))");
     QElapsedTimer t;
     t.start();
     {
@@ -212,7 +209,8 @@ int main(int argc, char** argv)
         tr.start();
         db::Query ins(conn, tr, "INSERT INTO MOVIMIENTOS VALUES (:ID, :C, :F, :K, :I)");
         for (int i = 1; i <= rows; ++i) {
-            ins.setParams({{"ID", i}, {"C", QString("Cliente %1").arg(i % 40, 2, 10, QChar('0'))},
+            ins.setParams({{"ID", i},
+                           {"C", QString("Cliente %1").arg(i % 40, 2, 10, QChar('0'))},
                            {"F", QDate(2026, 1, 1).addDays(i % 365)},
                            {"K", QString("Reparación de aparato, referencia %1").arg(i)},
                            {"I", db::Decimal{qint64(i % 997) * 1250, 4}}});

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         db::Dataset& L = *dm.TLineasFactura;
         F.open();
         // Numbers after those of earlier runs on the same database.
-        int numero = int(dm.DatabaseMAESTROS.scalar("SELECT COALESCE(MAX(FACTURA), 0) FROM CABECERAS_FACTURAS").asInt());
+        int numero =
+            int(dm.DatabaseMAESTROS.scalar("SELECT COALESCE(MAX(FACTURA), 0) FROM CABECERAS_FACTURAS").asInt());
         auto factura = [&] {
             F.append();
             F["FACTURA"].setAsInt(++numero);

@@ -75,9 +75,10 @@ void referencia(const QString& usuario, const QString& contrasenya) {
         fila("SELECT * FROM PARAMETROS WHERE ID = 0", false);
         fila("SELECT * FROM PARAMETROS_USUARIO WHERE USUARIO = ?", true);
         fila("SELECT * FROM USUARIOS WHERE USUARIO = ?", true);
-        fila("SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, RAZON_SOCIAL, "
-             "F_PREVISTA FROM REPARACIONES ORDER BY NUMERO",
-             false);
+        fila(
+            "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, RAZON_SOCIAL, "
+            "F_PREVISTA FROM REPARACIONES ORDER BY NUMERO",
+            false);
     }
     ref::Db::commit(t);
 }

@@ -62,7 +62,8 @@ double referencia(ref::Db& rdb, const ConsultaLista& c, int filas) {
             const db::Value& v = valores[i];
             switch (v.type()) {
             case db::Type::Null: q.setNull(i); break;
-            case db::Type::Integer: case db::Type::Boolean: q.setInt(i, v.asInt()); break;
+            case db::Type::Integer:
+            case db::Type::Boolean: q.setInt(i, v.asInt()); break;
             case db::Type::Date: {
                 const QDate d = v.asDate();
                 q.setDate(i, unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
     grid.show();
 
     FiltrosLista base;
-    base.selectListado = "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, "
-                         "RAZON_SOCIAL, F_PREVISTA FROM REPARACIONES";
+    base.selectListado =
+        "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, "
+        "RAZON_SOCIAL, F_PREVISTA FROM REPARACIONES";
     base.procesos = {1, 2, 3, 4, 5, 6, 7, 9};
     base.dias = 365;
     base.hoy = QDate::currentDate();
@@ -119,7 +121,11 @@ int main(int argc, char** argv) {
     const std::vector<std::pair<const char*, std::function<void(FiltrosLista&)>>> pasos = {
         {"abrir (procesos 1-7 y 9, 365 días)", [](FiltrosLista&) {}},
         {"un estado", [](FiltrosLista& f) { f.estados = {3}; }},
-        {"un operario", [](FiltrosLista& f) { f.operario = Seleccion::Valor; f.nombreOperario = "OP3"; }},
+        {"un operario",
+         [](FiltrosLista& f) {
+             f.operario = Seleccion::Valor;
+             f.nombreOperario = "OP3";
+         }},
         {"no asignadas", [](FiltrosLista& f) { f.operario = Seleccion::Ninguno; }},
         {"30 días", [](FiltrosLista& f) { f.dias = 30; }},
         {"sin límite de días", [](FiltrosLista& f) { f.dias = 0; }},

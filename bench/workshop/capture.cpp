@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     dm.DatabaseMAESTROS.open(p);
     db::Connection& c = dm.DatabaseMAESTROS;
     if (db::Query::scalar(c, "SELECT COUNT(*) FROM ESTADOS").asInt() == 0)
-        for (const auto& [orden, nombre] : {std::pair{1, "Urgente"}, {2, "Esperando cliente"}, {3, "Garantía"},
-                                            {4, "Revisado"}, {5, "Con avisos"}})
+        for (const auto& [orden, nombre] :
+             {std::pair{1, "Urgente"}, {2, "Esperando cliente"}, {3, "Garantía"}, {4, "Revisado"}, {5, "Con avisos"}})
             db::Query::exec(c, "INSERT INTO ESTADOS (ORDEN, TAG, DESCRIPCION) VALUES (:O, :O, :D)",
                             {{"O", orden}, {"D", QString::fromUtf8(nombre)}});
     if (db::Query::scalar(c, "SELECT COUNT(*) FROM OPERARIOS").asInt() == 0)
@@ -167,8 +167,9 @@ int main(int argc, char** argv) {
     cl.eNumeroReparaciones = numero;
     cl.eDiasReparaciones = dias;
     PanelReparaciones lista(dm, cl, central);
-    lista.sqlListado = "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, "
-                       "RAZON_SOCIAL, F_PREVISTA FROM REPARACIONES";
+    lista.sqlListado =
+        "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, "
+        "RAZON_SOCIAL, F_PREVISTA FROM REPARACIONES";
     lista.AsignaImagenes(tablas);
 
     auto* cuerpo = new QHBoxLayout;

@@ -7,17 +7,14 @@ using files::DbfRecord;
 
 const QList<DbfField>& CamposXDiario() {
     static const QList<DbfField> campos = {
-        {"ASIEN", 'N', 6, 0},      {"FECHA", 'D', 8, 0},      {"SUBCTA", 'C', 12, 0},
-        {"CONTRA", 'C', 12, 0},    {"PTADEBE", 'N', 16, 2},   {"CONCEPTO", 'C', 25, 0},
-        {"PTAHABER", 'N', 16, 2},  {"FACTURA", 'N', 8, 0},    {"BASEIMPO", 'N', 16, 2},
-        {"IVA", 'N', 5, 2},        {"RECEQUIV", 'N', 5, 2},   {"DOCUMENTO", 'C', 10, 0},
-        {"DEPARTA", 'C', 3, 0},    {"CLAVE", 'C', 6, 0},      {"ESTADO", 'C', 1, 0},
-        {"NCASADO", 'N', 6, 0},    {"TCASADO", 'N', 1, 0},    {"TRANS", 'N', 6, 0},
-        {"CAMBIO", 'N', 16, 6},    {"DEBEME", 'N', 16, 2},    {"HABERME", 'N', 16, 2},
-        {"AUXILIAR", 'C', 1, 0},   {"SERIE", 'C', 1, 0},      {"SUCURSAL", 'C', 4, 0},
-        {"CODDIVISA", 'C', 5, 0},  {"IMPAUXME", 'N', 16, 2},  {"MONEDAUSO", 'C', 1, 0},
-        {"EURODEBE", 'N', 16, 2},  {"EUROHABER", 'N', 16, 2}, {"BASEEURO", 'N', 16, 2},
-        {"NOCONV", 'L', 1, 0},
+        {"ASIEN", 'N', 6, 0},      {"FECHA", 'D', 8, 0},     {"SUBCTA", 'C', 12, 0},   {"CONTRA", 'C', 12, 0},
+        {"PTADEBE", 'N', 16, 2},   {"CONCEPTO", 'C', 25, 0}, {"PTAHABER", 'N', 16, 2}, {"FACTURA", 'N', 8, 0},
+        {"BASEIMPO", 'N', 16, 2},  {"IVA", 'N', 5, 2},       {"RECEQUIV", 'N', 5, 2},  {"DOCUMENTO", 'C', 10, 0},
+        {"DEPARTA", 'C', 3, 0},    {"CLAVE", 'C', 6, 0},     {"ESTADO", 'C', 1, 0},    {"NCASADO", 'N', 6, 0},
+        {"TCASADO", 'N', 1, 0},    {"TRANS", 'N', 6, 0},     {"CAMBIO", 'N', 16, 6},   {"DEBEME", 'N', 16, 2},
+        {"HABERME", 'N', 16, 2},   {"AUXILIAR", 'C', 1, 0},  {"SERIE", 'C', 1, 0},     {"SUCURSAL", 'C', 4, 0},
+        {"CODDIVISA", 'C', 5, 0},  {"IMPAUXME", 'N', 16, 2}, {"MONEDAUSO", 'C', 1, 0}, {"EURODEBE", 'N', 16, 2},
+        {"EUROHABER", 'N', 16, 2}, {"BASEEURO", 'N', 16, 2}, {"NOCONV", 'L', 1, 0},
     };
     return campos;
 }
@@ -42,9 +39,8 @@ DbfRecord RegistroDiario(const LineaDiario& l) {
         .set("MONEDAUSO", QString("1"))
         .set("NOCONV", false);
     const std::pair<const char*, const std::optional<double>*> importes[] = {
-        {"PTADEBE", &l.PtaDebe},   {"PTAHABER", &l.PtaHaber}, {"EURODEBE", &l.EuroDebe},
-        {"EUROHABER", &l.EuroHaber}, {"IVA", &l.IVA},         {"RECEQUIV", &l.RecEquiv},
-        {"BASEIMPO", &l.BaseImpo}, {"BASEEURO", &l.BaseEuro},
+        {"PTADEBE", &l.PtaDebe}, {"PTAHABER", &l.PtaHaber}, {"EURODEBE", &l.EuroDebe}, {"EUROHABER", &l.EuroHaber},
+        {"IVA", &l.IVA},         {"RECEQUIV", &l.RecEquiv}, {"BASEIMPO", &l.BaseImpo}, {"BASEEURO", &l.BaseEuro},
     };
     for (const auto& [campo, valor] : importes)
         if (valor->has_value()) r.set(campo, **valor);

@@ -58,7 +58,7 @@ std::vector<LineaDiario> AsientoVenta(const FacturaVentaEnlace& f, int asiento, 
     };
     qint64 totalCentimos = 0, totalPesetas = 0;
 
-    {   // sales: the discount is credited here and debited on its own line
+    {  // sales: the discount is credited here and debited on its own line
         LineaDiario& l = nueva(f.GrupoDeVentas, {});
         haber(l, f.BaseImponible + f.ImporteDPP);
         l.BaseEuro = f.BaseImponible;
@@ -83,7 +83,7 @@ std::vector<LineaDiario> AsientoVenta(const FacturaVentaEnlace& f, int asiento, 
         totalCentimos -= centimos(f.ImporteDPP);
         totalPesetas -= qint64(*l.PtaDebe);
     }
-    {   // customer; a credit invoice goes to the credit side with positive amounts
+    {  // customer; a credit invoice goes to the credit side with positive amounts
         LineaDiario& l = nueva(f.CodigoContable, {});
         if (f.Liquido >= 0) {
             l.EuroDebe = double(totalCentimos) / 100;

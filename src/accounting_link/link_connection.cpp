@@ -4,7 +4,9 @@
 
 namespace accounting_link {
 
-db::ConnectionParams ParametrosConexionEnlace(const TipoParametrosEnlace& p) { return ParametrosAdministrador(p.Servidor, p.Database, p.SysdbaPassword); }
+db::ConnectionParams ParametrosConexionEnlace(const TipoParametrosEnlace& p) {
+    return ParametrosAdministrador(p.Servidor, p.Database, p.SysdbaPassword);
+}
 
 std::unique_ptr<db::Connection> ConectaEnlace(const TipoParametrosEnlace& p) {
     auto c = std::make_unique<db::Connection>(ParametrosConexionEnlace(p));

@@ -27,11 +27,17 @@ const std::vector<ColumnaParametro<E>> kColumnas = {
     {.campo = "CuentaRECompras", .columna = "CUENTARECOMPRAS", .miembro = &E::CuentaRECompras, .defecto = ""},
     {.campo = "pSerFacturaVentas", .columna = "PSERFACTURAVENTAS", .miembro = &E::pSerFacturaVentas, .defecto = "00"},
     {.campo = "pFacturaVentas", .columna = "PFACTURAVENTAS", .miembro = &E::pFacturaVentas, .defecto = "0"},
-    {.campo = "pSerFacturaCompras", .columna = "PSERFACTURACOMPRAS", .miembro = &E::pSerFacturaCompras, .defecto = "00"},
+    {.campo = "pSerFacturaCompras",
+     .columna = "PSERFACTURACOMPRAS",
+     .miembro = &E::pSerFacturaCompras,
+     .defecto = "00"},
     {.campo = "pFacturaCompras", .columna = "PFACTURACOMPRAS", .miembro = &E::pFacturaCompras, .defecto = "0"},
     {.campo = "uSerFacturaVentas", .columna = "USERFACTURAVENTAS", .miembro = &E::uSerFacturaVentas, .defecto = "00"},
     {.campo = "uFacturaVentas", .columna = "UFACTURAVENTAS", .miembro = &E::uFacturaVentas, .defecto = "0"},
-    {.campo = "uSerFacturaCOmpras", .columna = "USERFACTURACOMPRAS", .miembro = &E::uSerFacturaCOmpras, .defecto = "00"},
+    {.campo = "uSerFacturaCOmpras",
+     .columna = "USERFACTURACOMPRAS",
+     .miembro = &E::uSerFacturaCOmpras,
+     .defecto = "00"},
     {.campo = "uFacturaCompras", .columna = "UFACTURACOMPRAS", .miembro = &E::uFacturaCompras, .defecto = "0"},
 };
 
@@ -59,14 +65,11 @@ void TipoParametrosEnlace::Carga(db::Connection& c) {
             const QString defecto = QString::fromUtf8(col.defecto);
             columnas << nombre;
             marcas << ":" + nombre;
-            if (std::holds_alternative<int E::*>(col.miembro))
-                params.emplace_back(nombre, defecto.toInt());
-            else
-                params.emplace_back(nombre, defecto);
+            if (std::holds_alternative<int E::*>(col.miembro)) params.emplace_back(nombre, defecto.toInt());
+            else params.emplace_back(nombre, defecto);
         }
-        db::Query::exec(c, "INSERT INTO " + kTabla + " (" + columnas.join(", ") + ") VALUES (" +
-                               marcas.join(", ") + ")",
-                        params);
+        db::Query::exec(
+            c, "INSERT INTO " + kTabla + " (" + columnas.join(", ") + ") VALUES (" + marcas.join(", ") + ")", params);
     }
     db::Query q(c, "SELECT FIRST 1 * FROM " + kTabla);
     q.execute();

@@ -38,8 +38,8 @@ QLineEdit* edit(QWidget* parent, const char* nombre, int ancho) {
 }
 
 // "Desde la Factura" / "Hasta la Factura" rows of series and number.
-QGroupBox* grupoRango(QWidget* parent, const QString& titulo, QLineEdit* pSerie, QLineEdit* pNumero,
-                      QLineEdit* uSerie, QLineEdit* uNumero) {
+QGroupBox* grupoRango(QWidget* parent, const QString& titulo, QLineEdit* pSerie, QLineEdit* pNumero, QLineEdit* uSerie,
+                      QLineEdit* uNumero) {
     auto* g = new QGroupBox(titulo, parent);
     auto* l = new QGridLayout(g);
     l->addWidget(new QLabel("Desde la Factura", g), 0, 0);
@@ -235,7 +235,7 @@ void TFMain::abreTablas() {
     // failure is then reported.
     std::optional<files::FileError> fallo;
     const std::pair<ModeloDbf*, QString> tablas[] = {{mDiario_, ParametrosEnlace.FicheroDiario},
-                                                      {mSubcuentas_, ParametrosEnlace.FicheroCuentas}};
+                                                     {mSubcuentas_, ParametrosEnlace.FicheroCuentas}};
     for (const auto& [modelo, fichero] : tablas) {
         try {
             modelo->carga(RutaFicheroEnlace(fichero));
@@ -293,10 +293,9 @@ void TFMain::acGenerarExecute() {
     }
     abreTablas();
     const int asientos = exportacion_.asiento() - primero + 1;
-    statusBar()->showMessage(asientos == 0 ? QString("No hay facturas en los rangos elegidos")
-                                           : QString("Generados los asientos %1 a %2")
-                                                 .arg(primero)
-                                                 .arg(exportacion_.asiento()));
+    statusBar()->showMessage(asientos == 0
+                                 ? QString("No hay facturas en los rangos elegidos")
+                                 : QString("Generados los asientos %1 a %2").arg(primero).arg(exportacion_.asiento()));
 }
 
 void TFMain::closeEvent(QCloseEvent* e) {

@@ -24,7 +24,6 @@ namespace accounting_link {
 
 class ModeloDbf;
 
-
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:

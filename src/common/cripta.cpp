@@ -47,8 +47,7 @@ QByteArray fromHex(const QString& text) {
 }  // namespace
 
 QByteArray Salsa20(const QByteArray& clave, const QByteArray& nonce, const QByteArray& data) {
-    if (clave.size() != SALSA20_128_KEY_SIZE)
-        throw CriptaError("La clave de cifrado debe tener 16 caracteres");
+    if (clave.size() != SALSA20_128_KEY_SIZE) throw CriptaError("La clave de cifrado debe tener 16 caracteres");
     if (nonce.size() != kNonce) throw CriptaError("El nonce del cifrado debe tener 8 bytes");
     salsa20_ctx ctx;
     salsa20_128_set_key(&ctx, reinterpret_cast<const uint8_t*>(clave.constData()));

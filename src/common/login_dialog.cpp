@@ -77,8 +77,7 @@ QPixmap ImagenBrenvo(int ancho, int alto) {
     return p;
 }
 
-TLoginFrm::TLoginFrm(QWidget* parent, OpcionesLogin opciones)
-    : QDialog(parent), opciones_(std::move(opciones)) {
+TLoginFrm::TLoginFrm(QWidget* parent, OpcionesLogin opciones) : QDialog(parent), opciones_(std::move(opciones)) {
     setObjectName("LoginFrm");
     setWindowTitle("Entrada");
     setFixedSize(432, 190);
@@ -205,8 +204,8 @@ void TLoginFrm::cancelar() {
 }
 
 void TLoginFrm::eligeFichero() {
-    const QString f = QFileDialog::getOpenFileName(this, QString(), GetDirectorioPrograma(),
-                                                   "Firebird Database (*.FDB *.fdb)");
+    const QString f =
+        QFileDialog::getOpenFileName(this, QString(), GetDirectorioPrograma(), "Firebird Database (*.FDB *.fdb)");
     if (!f.isEmpty()) edATABASE->setText(f);
 }
 

@@ -22,8 +22,8 @@ extern QString vContrasenya;  // the password typed in the dialog
 extern QString vTerminal;     // command-line value of Terminal
 
 struct OpcionesLogin {
-    OpcionesConexion conexion;                // which settings file, and its ADMINP rules
-    QString ficheroPuesto = GetPuestoIni();   // the per-user file with the last user name
+    OpcionesConexion conexion;               // which settings file, and its ADMINP rules
+    QString ficheroPuesto = GetPuestoIni();  // the per-user file with the last user name
     // The till offers the last user name; the main program starts from vUsuario.
     bool ofreceUltimoUsuario = false;
 };

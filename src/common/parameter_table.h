@@ -50,14 +50,10 @@ void cargaFila(R& r, db::Query& q, const QString& tabla, const std::vector<Colum
                 using T = std::remove_reference_t<decltype(r.*m)>;
                 if constexpr (std::is_same_v<T, QString>)
                     r.*m = c.secreta ? DesvelaSecreto(v.asString()) : v.asString();
-                else if constexpr (std::is_same_v<T, bool>)
-                    r.*m = c.negadaAlCargar ? !v.asBool() : v.asBool();
-                else if constexpr (std::is_same_v<T, int>)
-                    r.*m = int(v.asInt());
-                else if constexpr (std::is_same_v<T, double>)
-                    r.*m = v.asDouble();
-                else
-                    r.*m = v.asDate();
+                else if constexpr (std::is_same_v<T, bool>) r.*m = c.negadaAlCargar ? !v.asBool() : v.asBool();
+                else if constexpr (std::is_same_v<T, int>) r.*m = int(v.asInt());
+                else if constexpr (std::is_same_v<T, double>) r.*m = v.asDouble();
+                else r.*m = v.asDate();
             },
             c.miembro);
     }
@@ -69,10 +65,8 @@ db::Value valorGuardado(const R& r, const ColumnaParametro<R>& c) {
         [&](auto m) -> db::Value {
             const auto& x = r.*m;
             using T = std::remove_cvref_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, QString>)
-                return c.secreta ? db::Value(OcultaSecreto(x)) : db::Value(x);
-            else
-                return db::Value(x);
+            if constexpr (std::is_same_v<T, QString>) return c.secreta ? db::Value(OcultaSecreto(x)) : db::Value(x);
+            else return db::Value(x);
         },
         c.miembro);
 }
@@ -80,8 +74,7 @@ db::Value valorGuardado(const R& r, const ColumnaParametro<R>& c) {
 // "UPDATE tabla SET C1 = :C1, ... WHERE condicion" over the descriptors
 // whose column is in `solo` (all when empty), with their parameters.
 template <class R>
-std::pair<QString, db::Params> update(const R& r, const QString& tabla,
-                                      const std::vector<ColumnaParametro<R>>& cols,
+std::pair<QString, db::Params> update(const R& r, const QString& tabla, const std::vector<ColumnaParametro<R>>& cols,
                                       const QString& condicion, const QStringList& solo) {
     QStringList sets;
     db::Params params;

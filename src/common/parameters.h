@@ -16,13 +16,13 @@
 namespace db {
 class Connection;
 class Transaction;
-}
+}  // namespace db
 
 // How a program reads and writes the connection settings file; the
 // programs differ in small ways.
 struct OpcionesConexion {
-    QString fichero = GetServerIni();   // the till, backup and link: FicheroConexion()
-    QString ficheroPorDefecto;          // FICHERO when the key is missing
+    QString fichero = GetServerIni();      // the till, backup and link: FicheroConexion()
+    QString ficheroPorDefecto;             // FICHERO when the key is missing
     bool conservaPasswordSiFalla = false;  // the till keeps SysdbaPassword when ADMINP is unreadable
     bool guardaAdminP = true;              // the till writes no ADMINP
 };
@@ -253,7 +253,7 @@ struct TipoParametrosUsuario {
 
 extern TipoParametrosDefecto Parametros;
 extern TipoParametrosUsuario ParametrosUsuario;
-extern bool EsSATPhilips;           // EmpresaPhillips is not empty; set by Carga
+extern bool EsSATPhilips;          // EmpresaPhillips is not empty; set by Carga
 extern bool ActualizandoFacturas;  // false after Carga
 
 // The default select text of the repair list (column SQL_LISTADO).

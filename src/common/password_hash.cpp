@@ -68,7 +68,8 @@ bool ContrasenyaCoincide(const QString& almacenada, const QString& tecleada) {
     const QByteArray hash = almacenada.toLatin1();
     const QByteArray plano = tecleada.toUtf8();
     const QByteArray h = huella(hash, plano);
-    if (!ultimaCoincidencia().isEmpty() && sodium_memcmp(h.constData(), ultimaCoincidencia().constData(), size_t(h.size())) == 0)
+    if (!ultimaCoincidencia().isEmpty() &&
+        sodium_memcmp(h.constData(), ultimaCoincidencia().constData(), size_t(h.size())) == 0)
         return true;
     if (crypto_pwhash_str_verify(hash.constData(), plano.constData(), quint64(plano.size())) != 0) return false;
     ultimaCoincidencia() = h;
@@ -83,8 +84,7 @@ QString GeneraContrasenya(int longitud) {
     return r;
 }
 
-bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const QString& contrasenya,
-                                bool rehashea) {
+bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const QString& contrasenya, bool rehashea) {
     const db::Params clave = {{"USUARIO", usuario}};
     db::Query q(c, "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = :USUARIO");
     q.setParams(clave);

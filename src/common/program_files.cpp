@@ -13,9 +13,7 @@ QString GetDirectorioPrograma() {
     return AnadeBarraFinal(QDir::cleanPath(QDir(home).absolutePath()));
 }
 
-QString NombrePrograma() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString NombrePrograma() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 QString NombreIni(const QString& programa) {
     QString name = QFileInfo(programa).completeBaseName() + ".INI";

@@ -69,14 +69,14 @@ void dm::OperacionesStock::ActualizaReservadas(const QString& Codigo, double Uni
 }
 
 void dm::OperacionesStock::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
-                              const QString& /*serie*/) {
+                                               const QString& /*serie*/) {
     ActualizaStock(Alma, Codigo, Unidades, Signo);
 }
 
 void dm::OperacionesStock::ActualizaStocksTotal(const QString&, double, int) {}
 
-void dm::AreaArticulos::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
-                                double Precio_Distribuidor) {
+void dm::AreaArticulos::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio,
+                                              double Precio_Garantia, double Precio_Distribuidor) {
     // A window may have the articles open; it gets them back as it had them.
     const bool abierto = TArticulos->isActive();
     const db::Bookmark donde = abierto ? TArticulos->bookmark() : db::Bookmark();

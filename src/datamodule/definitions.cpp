@@ -18,12 +18,10 @@ struct TipoTexto {
 };
 
 const TipoTexto kTipos[] = {
-    {"string", db::FieldType::String},     {"smallint", db::FieldType::SmallInt},
-    {"integer", db::FieldType::Integer},   {"bigint", db::FieldType::BigInt},
-    {"double", db::FieldType::Float},      {"decimal", db::FieldType::Decimal},
-    {"money", db::FieldType::Money},       {"boolean", db::FieldType::Boolean},
-    {"date", db::FieldType::Date},         {"time", db::FieldType::Time},
-    {"timestamp", db::FieldType::Timestamp}, {"text", db::FieldType::Memo},
+    {"string", db::FieldType::String}, {"smallint", db::FieldType::SmallInt},   {"integer", db::FieldType::Integer},
+    {"bigint", db::FieldType::BigInt}, {"double", db::FieldType::Float},        {"decimal", db::FieldType::Decimal},
+    {"money", db::FieldType::Money},   {"boolean", db::FieldType::Boolean},     {"date", db::FieldType::Date},
+    {"time", db::FieldType::Time},     {"timestamp", db::FieldType::Timestamp}, {"text", db::FieldType::Memo},
     {"blob", db::FieldType::Blob},
 };
 
@@ -70,8 +68,7 @@ DefinicionColumna leeColumna(const QStringList& p, int linea) {
             c.mascara = f.mid(5);
             if (c.mascara.size() >= 2 && c.mascara.startsWith('\'') && c.mascara.endsWith('\''))
                 c.mascara = c.mascara.mid(1, c.mascara.size() - 2);
-        }
-        else if (f == "lookup") {
+        } else if (f == "lookup") {
             // lookup DATASET KEYS=LOOKUPKEYS RESULT
             if (i + 3 >= p.size()) fallo(linea, "búsqueda incompleta en " + c.nombre);
             c.clase = db::FieldKind::Lookup;

@@ -54,7 +54,7 @@ struct DefinicionDataset {
     bool autoPost = false;   // the shared close rule before closing
     int retardoMaestro = 0;  // ms after the master moves
     bool soloLectura = false;
-    QString transaccion;     // reading transaction ("TRRead"); empty: the connection's default
+    QString transaccion;  // reading transaction ("TRRead"); empty: the connection's default
     QString transaccionEscritura;
     int maxFilas = 0;
     bool leerTodo = false;

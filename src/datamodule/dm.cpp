@@ -125,9 +125,9 @@ TDM::TDM(QObject* owner)
 }
 
 void TDM::InstalaReglas() {
-    const std::initializer_list<dm::Area*> areas = {lineasStock_.get(), articulos_.get(), clientes_.get(),
-                                                    reparaciones_.get(), ventas_.get(), compras_.get(),
-                                                    caja_.get(),          listados_.get()};
+    const std::initializer_list<dm::Area*> areas = {lineasStock_.get(),  articulos_.get(), clientes_.get(),
+                                                    reparaciones_.get(), ventas_.get(),    compras_.get(),
+                                                    caja_.get(),         listados_.get()};
     for (dm::Area* a : areas) a->enlaza();
     // The line families first: the other areas fill in their slots.
     for (dm::Area* a : areas) a->instala();
@@ -176,12 +176,8 @@ void TDM::creaDatasets() {
             ds = sql = t;
             break;
         }
-        case dm::TipoDataset::Consulta:
-            ds = sql = new db::QueryDataset(&DatabaseMAESTROS, d.sql);
-            break;
-        case dm::TipoDataset::Memoria:
-            ds = new db::MemoryDataset();
-            break;
+        case dm::TipoDataset::Consulta: ds = sql = new db::QueryDataset(&DatabaseMAESTROS, d.sql); break;
+        case dm::TipoDataset::Memoria: ds = new db::MemoryDataset(); break;
         }
         if (sql) {
             sql->setTransaction(transaccion(d.transaccion));
@@ -208,7 +204,9 @@ void TDM::creaDatasets() {
             db::Field* f = nullptr;
             if (c.clase == db::FieldKind::Lookup) {
                 db::Dataset* lk = porNombre.value(c.datasetBusqueda);
-                if (!lk) throw db::Error(QString("%1.%2 busca en %3, que no existe").arg(d.nombre, c.nombre, c.datasetBusqueda));
+                if (!lk)
+                    throw db::Error(
+                        QString("%1.%2 busca en %3, que no existe").arg(d.nombre, c.nombre, c.datasetBusqueda));
                 f = &ds.addLookupField(c.nombre, c.tipo, tamano, c.campos, *lk, c.camposBusqueda, c.resultado);
             } else if (c.clase == db::FieldKind::Calculated) {
                 f = &ds.addCalculatedField(c.nombre, c.tipo, tamano);
@@ -235,11 +233,10 @@ void TDM::creaDatasets() {
             ds.addHandler(db::DatasetEvent::BeforeClose, [this](db::Dataset& x) { TReparacionesBeforeClose(x); });
     }
 
-#define DM_DATASET(clase, nombre, origen)                                                  \
-    nombre = qobject_cast<clase*>(porNombre.value(#nombre));                               \
-    origen = origenPorNombre.value(#origen);                                               \
-    if (!nombre || !origen)                                                                \
-        throw db::Error("La definición de datasets no tiene " #nombre " con " #origen);
+#define DM_DATASET(clase, nombre, origen)                    \
+    nombre = qobject_cast<clase*>(porNombre.value(#nombre)); \
+    origen = origenPorNombre.value(#origen);                 \
+    if (!nombre || !origen) throw db::Error("La definición de datasets no tiene " #nombre " con " #origen);
 #include "datamodule/datasets.inc"
 #undef DM_DATASET
 }
@@ -332,8 +329,7 @@ void TDM::ConfiguraGrid(ui::DataGrid& grid) {
 
 int TDM::NumeroConexiones() {
     const db::Value propia = db::Query::scalar(
-        DatabaseMAESTROS,
-        "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        DatabaseMAESTROS, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
     return int(db::Query::scalar(DatabaseMAESTROS,
                                  "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE (MON$ATTACHMENT_ID <> :ID) "
                                  "AND ((MON$SYSTEM_FLAG <> 1))",

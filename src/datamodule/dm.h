@@ -67,7 +67,7 @@ struct MiembrosDatasets {
 namespace ui {
 class AlertWindow;
 class DataGrid;
-}
+}  // namespace ui
 
 class TDM : public QObject, public dm::MiembrosDatasets {
     Q_OBJECT
@@ -77,15 +77,15 @@ public:
     ~TDM() override;
 
     // ---- connection, transactions, procedures --------------------------------
-    db::Connection DatabaseMAESTROS;  // definition name "MAESTROS"; not connected at creation
-    db::Transaction& FDTransaction1;  // the connection's default: starts by itself, commits each post
-    db::Transaction TRRead;           // list queries and the lookup tables' writes
-    db::Transaction TRManual;         // combo loaders and label rows: started and ended by hand
-    db::Transaction TRProcedures;     // the counter procedures, read committed
-    db::StoredProcedure spGetContador;           // GET_NUMERO_DOCUMENTO
-    db::StoredProcedure spGetContadorSerie;      // GET_NUMERO_SERIE_DOCUMENTO
-    db::StoredProcedure spCreaClienteReparacion; // CREACLIENTEDESDEREPARACION
-    db::StoredProcedure spCALC_PENDIENTE_ART;    // CALC_PENDIENTE_ART
+    db::Connection DatabaseMAESTROS;              // definition name "MAESTROS"; not connected at creation
+    db::Transaction& FDTransaction1;              // the connection's default: starts by itself, commits each post
+    db::Transaction TRRead;                       // list queries and the lookup tables' writes
+    db::Transaction TRManual;                     // combo loaders and label rows: started and ended by hand
+    db::Transaction TRProcedures;                 // the counter procedures, read committed
+    db::StoredProcedure spGetContador;            // GET_NUMERO_DOCUMENTO
+    db::StoredProcedure spGetContadorSerie;       // GET_NUMERO_SERIE_DOCUMENTO
+    db::StoredProcedure spCreaClienteReparacion;  // CREACLIENTEDESDEREPARACION
+    db::StoredProcedure spCALC_PENDIENTE_ART;     // CALC_PENDIENTE_ART
 
     // ---- events, messages ----------------------------------------------------
     db::EventAlerter EventsAlerts;  // "REPARACION_ACTUALIZADA", "PARAR_PROGRAMAS"

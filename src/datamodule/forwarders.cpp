@@ -9,46 +9,97 @@
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_families.h"
 
-void TDM::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo) { lineasStock_->Stock.ActualizaVentas(Codigo, Unidades, Ptas, Signo); }
-void TDM::ActualizaCompras(const QString& Codigo, double Unidades, double Ptas, int Signo) { lineasStock_->Stock.ActualizaCompras(Codigo, Unidades, Ptas, Signo); }
-void TDM::ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo) { lineasStock_->Stock.ActualizaAcumuladoEtradas(Codigo, Unidades, Signo); }
-void TDM::ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo) { lineasStock_->Stock.ActualizaEnPedido(Codigo, Pedidas, Recibidas, Signo); }
-void TDM::ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo) { lineasStock_->Stock.ActualizaReservadas(Codigo, Unidades, Entregadas, Signo); }
-void TDM::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo, const QString& serie) { lineasStock_->Stock.ActualizaStockSerie(Alma, Codigo, Unidades, Signo, serie); }
-void TDM::ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo) { lineasStock_->Stock.ActualizaStocksTotal(Codigo, Unidades, Signo); }
-void TDM::ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo) { lineasStock_->Stock.ActualizaStock(Alma, Codigo, Unidades, Signo); }
+void TDM::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo) {
+    lineasStock_->Stock.ActualizaVentas(Codigo, Unidades, Ptas, Signo);
+}
+void TDM::ActualizaCompras(const QString& Codigo, double Unidades, double Ptas, int Signo) {
+    lineasStock_->Stock.ActualizaCompras(Codigo, Unidades, Ptas, Signo);
+}
+void TDM::ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo) {
+    lineasStock_->Stock.ActualizaAcumuladoEtradas(Codigo, Unidades, Signo);
+}
+void TDM::ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo) {
+    lineasStock_->Stock.ActualizaEnPedido(Codigo, Pedidas, Recibidas, Signo);
+}
+void TDM::ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo) {
+    lineasStock_->Stock.ActualizaReservadas(Codigo, Unidades, Entregadas, Signo);
+}
+void TDM::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
+                              const QString& serie) {
+    lineasStock_->Stock.ActualizaStockSerie(Alma, Codigo, Unidades, Signo, serie);
+}
+void TDM::ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo) {
+    lineasStock_->Stock.ActualizaStocksTotal(Codigo, Unidades, Signo);
+}
+void TDM::ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo) {
+    lineasStock_->Stock.ActualizaStock(Alma, Codigo, Unidades, Signo);
+}
 QString TDM::Sustituto(const QString& Codigo) { return lineasStock_->Stock.Sustituto(Codigo); }
 void TDM::RecalculaStockTotal() { lineasStock_->Stock.RecalculaStockTotal(); }
 void TDM::AvisaStockCero() { lineasStock_->Stock.AvisaStockCero(); }
 void TDM::CalculosLinea(db::Dataset& TLin) { lineasStock_->Stock.CalculosLinea(TLin); }
-void TDM::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio) { lineasStock_->ActualizaPreciosPedidosPresupuestosNoEmitidos(ACodigo, APrecio); }
+void TDM::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio) {
+    lineasStock_->ActualizaPreciosPedidosPresupuestosNoEmitidos(ACodigo, APrecio);
+}
 int TDM::CargaFicheroStock(const QString& fichero) { return lineasStock_->CargaFicheroStock(fichero); }
-void TDM::ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo) { lineasStock_->ActualizaAlmacenCSV(ABorrarStock, ARecalcularTotal, ATipoCodigo); }
-dm::FamiliaLineas& TDM::RegistraFamiliaLineas(dm::FamiliaLineas familia) { return lineasStock_->RegistraFamiliaLineas(std::move(familia)); }
+void TDM::ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo) {
+    lineasStock_->ActualizaAlmacenCSV(ABorrarStock, ARecalcularTotal, ATipoCodigo);
+}
+dm::FamiliaLineas& TDM::RegistraFamiliaLineas(dm::FamiliaLineas familia) {
+    return lineasStock_->RegistraFamiliaLineas(std::move(familia));
+}
 dm::FamiliaLineas* TDM::FamiliaLineas(const db::Dataset& lineas) const { return lineasStock_->FamiliaLineas(lineas); }
-void TDM::GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero) { lineasStock_->GeneraEtiquetasAlbaranes(ATabla, ACampo, Anumero); }
-void TDM::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia, double Precio_Distribuidor) { articulos_->ActualizaCosteyPrecio(Codigo, Coste, Precio, Precio_Garantia, Precio_Distribuidor); }
-void TDM::CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste) { articulos_->CambiaCosteArticulo(Codigo, Proveedor, Coste); }
+void TDM::GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero) {
+    lineasStock_->GeneraEtiquetasAlbaranes(ATabla, ACampo, Anumero);
+}
+void TDM::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
+                                double Precio_Distribuidor) {
+    articulos_->ActualizaCosteyPrecio(Codigo, Coste, Precio, Precio_Garantia, Precio_Distribuidor);
+}
+void TDM::CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste) {
+    articulos_->CambiaCosteArticulo(Codigo, Proveedor, Coste);
+}
 void TDM::RecalculaPresupuestoVentas() { articulos_->RecalculaPresupuestoVentas(); }
 QString TDM::GetFamilia(const QString& AProducto) { return articulos_->GetFamilia(AProducto); }
-double TDM::GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia) { return articulos_->GetDescuentoFamilia(ANombre, AFamilia); }
-double TDM::GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo) { return articulos_->GetDescuentoFamiliaArticulo(Anombre, ACodigoArticulo); }
+double TDM::GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia) {
+    return articulos_->GetDescuentoFamilia(ANombre, AFamilia);
+}
+double TDM::GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo) {
+    return articulos_->GetDescuentoFamiliaArticulo(Anombre, ACodigoArticulo);
+}
 void TDM::TArticulosBeforeEdit() { articulos_->TArticulosBeforeEdit(); }
-bool TDM::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras) { return articulos_->BuscaRecambios(Almacen, TLin, Tipo, PermiteSinStock, CBarras); }
-bool TDM::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock) { return articulos_->BuscaRecambiosporDescripcion(Almacen, TLin, Tipo, PermiteSinStock); }
-bool TDM::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, const QString& AProveedor) { return articulos_->BuscaRecambiosporReferencia(Almacen, TLin, Tipo, PermiteSinStock, AProveedor); }
-void TDM::CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, const QString& SerieEnVL) { articulos_->CargaArticulo(Codigo, TLin, Tipo, SerieEnVL); }
+bool TDM::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras) {
+    return articulos_->BuscaRecambios(Almacen, TLin, Tipo, PermiteSinStock, CBarras);
+}
+bool TDM::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock) {
+    return articulos_->BuscaRecambiosporDescripcion(Almacen, TLin, Tipo, PermiteSinStock);
+}
+bool TDM::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
+                                      const QString& AProveedor) {
+    return articulos_->BuscaRecambiosporReferencia(Almacen, TLin, Tipo, PermiteSinStock, AProveedor);
+}
+void TDM::CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, const QString& SerieEnVL) {
+    articulos_->CargaArticulo(Codigo, TLin, Tipo, SerieEnVL);
+}
 void TDM::TClientesAfterOpen(db::Dataset& DataSet) { clientes_->TClientesAfterOpen(DataSet); }
 void TDM::TClientesAfterPost(db::Dataset& DataSet) { clientes_->TClientesAfterPost(DataSet); }
 void TDM::BuscaAparatoYCliente(const QString& Serie) { clientes_->BuscaAparatoYCliente(Serie); }
 void TDM::BuscaAparatoCliente(const QString& Nombre) { clientes_->BuscaAparatoCliente(Nombre); }
 void TDM::BuscaClientePoliza(const QString& Poliza) { clientes_->BuscaClientePoliza(Poliza); }
-void TDM::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) { clientes_->RegeneraAparatosCliente(avance); }
+void TDM::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) {
+    clientes_->RegeneraAparatosCliente(avance);
+}
 int TDM::RegeneraModelos(const std::function<void(int, int)>& avance) { return clientes_->RegeneraModelos(avance); }
 void TDM::CargaCondicion(const QString& Condicion) { clientes_->CargaCondicion(Condicion); }
-void TDM::BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla) { clientes_->BuscaCiudadProvincia(Codigo, Tabla); }
-void TDM::BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla) { clientes_->BuscaCodigoProvincia(Pueblo, Tabla); }
-void TDM::CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista) { clientes_->CargaComboTabla(Tabla, Campo, Lista); }
+void TDM::BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla) {
+    clientes_->BuscaCiudadProvincia(Codigo, Tabla);
+}
+void TDM::BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla) {
+    clientes_->BuscaCodigoProvincia(Pueblo, Tabla);
+}
+void TDM::CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista) {
+    clientes_->CargaComboTabla(Tabla, Campo, Lista);
+}
 void TDM::TAccesosAfterOpen(db::Dataset& DataSet) { clientes_->TAccesosAfterOpen(DataSet); }
 void TDM::TClientesAfterInsert(db::Dataset& DataSet) { clientes_->TClientesAfterInsert(DataSet); }
 void TDM::TClientesBeforePost(db::Dataset& DataSet) { clientes_->TClientesBeforePost(DataSet); }
@@ -68,13 +119,19 @@ void TDM::CalculosPresupuesto() { reparaciones_->CalculosPresupuesto(); }
 void TDM::CalculosReparacion() { reparaciones_->CalculosReparacion(); }
 int TDM::GetFactorCliente(const QString& Campo) { return reparaciones_->GetFactorCliente(Campo); }
 int TDM::GetFactorGarantia(const QString& Campo) { return reparaciones_->GetFactorGarantia(Campo); }
-void TDM::PortesHalcourier(const QString& ADistrito, double APeso, double APeso2) { reparaciones_->PortesHalcourier(ADistrito, APeso, APeso2); }
+void TDM::PortesHalcourier(const QString& ADistrito, double APeso, double APeso2) {
+    reparaciones_->PortesHalcourier(ADistrito, APeso, APeso2);
+}
 void TDM::CargaCondicionesPhilips() { reparaciones_->CargaCondicionesPhilips(); }
 void TDM::CargaDatosPresupuesto() { reparaciones_->CargaDatosPresupuesto(); }
 void TDM::BuscaIRIS(const QString& Tipo, db::Dataset& TLin) { reparaciones_->BuscaIRIS(Tipo, TLin); }
 bool TDM::CompruebaAlertas(const TDatosAlertas& Datos) { return reparaciones_->CompruebaAlertas(Datos); }
-bool TDM::PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos) { return reparaciones_->PermiteCambioProceso(NuevoProceso, Datos); }
-bool TDM::PermiteCambioProceso(int NuevoProceso) { return reparaciones_->PermiteCambioProceso(NuevoProceso, TDatosAlertas()); }
+bool TDM::PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos) {
+    return reparaciones_->PermiteCambioProceso(NuevoProceso, Datos);
+}
+bool TDM::PermiteCambioProceso(int NuevoProceso) {
+    return reparaciones_->PermiteCambioProceso(NuevoProceso, TDatosAlertas());
+}
 void TDM::TReparacionesAfterOpen(db::Dataset& DataSet) { reparaciones_->TReparacionesAfterOpen(DataSet); }
 void TDM::TReparacionesAfterInsert(db::Dataset& DataSet) { reparaciones_->TReparacionesAfterInsert(DataSet); }
 void TDM::TReparacionesAfterScroll(db::Dataset* DataSet) { reparaciones_->TReparacionesAfterScroll(DataSet); }
@@ -84,30 +141,59 @@ void TDM::TReparacionesBeforeCancel(db::Dataset& DataSet) { reparaciones_->TRepa
 void TDM::TReparacionesBeforeDelete(db::Dataset& DataSet) { reparaciones_->TReparacionesBeforeDelete(DataSet); }
 void TDM::CargaCliente(const QString& Nombre, db::Dataset& Tabla) { reparaciones_->CargaCliente(Nombre, Tabla); }
 void TDM::EstableceTipoReparacion() { reparaciones_->EstableceTipoReparacion(); }
-TDM::TNombresProcesos TDM::GetNombresProcesos(int Tag1, int Tag2) { return reparaciones_->GetNombresProcesos(Tag1, Tag2); }
-TDM::TNombresProcesos TDM::GetNombresEstados(int Tag1, int Tag2) { return reparaciones_->GetNombresEstados(Tag1, Tag2); }
-void TDM::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario, const QString& Incidencia) { reparaciones_->GuardaIncidencia(Numero, Tipo, Nombre, Usuario, Incidencia); }
-void TDM::GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior, int ANuevoEstado) { reparaciones_->GuardaCambioProcesoEstado(ANumero, AProcesoAnterior, ANuevoProceso, AEstadoAnterior, ANuevoEstado); }
-void TDM::TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet) { reparaciones_->TReparacionesIncidenciasAfterInsert(DataSet); }
-void TDM::TReparacionesEstadosAfterInsert(db::Dataset& DataSet) { reparaciones_->TReparacionesEstadosAfterInsert(DataSet); }
+TDM::TNombresProcesos TDM::GetNombresProcesos(int Tag1, int Tag2) {
+    return reparaciones_->GetNombresProcesos(Tag1, Tag2);
+}
+TDM::TNombresProcesos TDM::GetNombresEstados(int Tag1, int Tag2) {
+    return reparaciones_->GetNombresEstados(Tag1, Tag2);
+}
+void TDM::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
+                           const QString& Incidencia) {
+    reparaciones_->GuardaIncidencia(Numero, Tipo, Nombre, Usuario, Incidencia);
+}
+void TDM::GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
+                                    int ANuevoEstado) {
+    reparaciones_->GuardaCambioProcesoEstado(ANumero, AProcesoAnterior, ANuevoProceso, AEstadoAnterior, ANuevoEstado);
+}
+void TDM::TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet) {
+    reparaciones_->TReparacionesIncidenciasAfterInsert(DataSet);
+}
+void TDM::TReparacionesEstadosAfterInsert(db::Dataset& DataSet) {
+    reparaciones_->TReparacionesEstadosAfterInsert(DataSet);
+}
 void TDM::TReparacionesBeforeEdit(db::Dataset& DataSet) { reparaciones_->TReparacionesBeforeEdit(DataSet); }
 void TDM::TReparacionesAfterClose(db::Dataset& DataSet) { reparaciones_->TReparacionesAfterClose(DataSet); }
 void TDM::CopiaDato() { reparaciones_->CopiaDato(); }
-void TDM::CargaCondicionesEmpresaGarantia(const QString& Nombre) { reparaciones_->CargaCondicionesEmpresaGarantia(Nombre); }
-void TDM::GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo, const QString& Tipo) { reparaciones_->GeneraReparacion(Empresa, marca, Suref, Modelo, Tipo); }
+void TDM::CargaCondicionesEmpresaGarantia(const QString& Nombre) {
+    reparaciones_->CargaCondicionesEmpresaGarantia(Nombre);
+}
+void TDM::GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
+                           const QString& Tipo) {
+    reparaciones_->GeneraReparacion(Empresa, marca, Suref, Modelo, Tipo);
+}
 void TDM::RefrescaTablas() { reparaciones_->RefrescaTablas(); }
-bool TDM::ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor) { return reparaciones_->ExisteRegistro(Tabla, Indice, Valor); }
+bool TDM::ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor) {
+    return reparaciones_->ExisteRegistro(Tabla, Indice, Valor);
+}
 void TDM::BorraSeries() { reparaciones_->BorraSeries(); }
-double TDM::HayStockRecambio(const QString& Alma, const QString& Codigo) { return reparaciones_->HayStockRecambio(Alma, Codigo); }
+double TDM::HayStockRecambio(const QString& Alma, const QString& Codigo) {
+    return reparaciones_->HayStockRecambio(Alma, Codigo);
+}
 void TDM::TLineasReparacionBeforePost(db::Dataset& DataSet) { reparaciones_->TLineasReparacionBeforePost(DataSet); }
 void TDM::TLineasPresupuestoBeforePost(db::Dataset& DataSet) { reparaciones_->TLineasPresupuestoBeforePost(DataSet); }
-void TDM::TReparacionesMovimientosAfterInsert(db::Dataset& DataSet) { reparaciones_->TReparacionesMovimientosAfterInsert(DataSet); }
-void TDM::TReparacionesMovimientosAfterOpen(db::Dataset& DataSet) { reparaciones_->TReparacionesMovimientosAfterOpen(DataSet); }
+void TDM::TReparacionesMovimientosAfterInsert(db::Dataset& DataSet) {
+    reparaciones_->TReparacionesMovimientosAfterInsert(DataSet);
+}
+void TDM::TReparacionesMovimientosAfterOpen(db::Dataset& DataSet) {
+    reparaciones_->TReparacionesMovimientosAfterOpen(DataSet);
+}
 void TDM::TReparacionesCalcFields(db::Dataset& DataSet) { reparaciones_->TReparacionesCalcFields(DataSet); }
 void TDM::RecalculaPresupuestoReparacion() { reparaciones_->RecalculaPresupuestoReparacion(); }
 void TDM::RecalculaFacturasReparacion() { reparaciones_->RecalculaFacturasReparacion(); }
 void TDM::dsTReparacionesDataChange(db::Field* Field) { reparaciones_->dsTReparacionesDataChange(Field); }
-void TDM::GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza) { reparaciones_->GuardaPolizaCliente(Nombre, NumeroPoliza); }
+void TDM::GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza) {
+    reparaciones_->GuardaPolizaCliente(Nombre, NumeroPoliza);
+}
 int TDM::GetPlazoTipoAparato(const QString& ATipoAparato) { return reparaciones_->GetPlazoTipoAparato(ATipoAparato); }
 void TDM::QRepAfterOpen(db::Dataset& DataSet) { reparaciones_->QRepAfterOpen(DataSet); }
 void TDM::EstableceObjetoIRIS() { reparaciones_->EstableceObjetoIRIS(); }

@@ -10,9 +10,9 @@
 
 // What the user picked in the article lookup window.
 struct TArticuloElegido {
-    QString Codigo;        // the article's code
-    QString Serie;         // the serial the window's serial list stands on (empty: none)
-    double StockSerie = 0; // that serial's stock
+    QString Codigo;         // the article's code
+    QString Serie;          // the serial the window's serial list stands on (empty: none)
+    double StockSerie = 0;  // that serial's stock
 };
 
 struct TDMHooks {

@@ -11,7 +11,8 @@
 QString TDM::TextoMensajes() {
     db::Connection* conn = db::Connection::find("maestros");
     if (!conn) conn = &DatabaseMAESTROS;
-    db::Query q(*conn, "SELECT NUMERO, OPERARIO, ALERTA_APP FROM Reparaciones WHERE (ALERTA_APP = 1) OR (ALERTA_APP = 3)");
+    db::Query q(*conn,
+                "SELECT NUMERO, OPERARIO, ALERTA_APP FROM Reparaciones WHERE (ALERTA_APP = 1) OR (ALERTA_APP = 3)");
     q.execute();
     QStringList lineas;
     int ultima = 0;

@@ -42,7 +42,8 @@ void dm::OperacionesStock::ActualizaStock(const QString& Alma, const QString& Co
         // is relative to what is stored.
         // Run on every stored line: kept prepared.
         db::CachedQuery a(DatabaseMAESTROS,
-                          "SELECT SUSTITUTO, CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO WITH LOCK", &t);
+                          "SELECT SUSTITUTO, CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO WITH LOCK",
+                          &t);
         a->setParam("CODIGO", Codigo);
         a->executeForFirstRow();
         const bool existe = a->next();

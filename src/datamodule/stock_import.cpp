@@ -64,15 +64,16 @@ int dm::AreaLineasStock::CargaFicheroStock(const QString& fichero) {
             t[1].compare("codigo", Qt::CaseInsensitive) == 0)
             continue;
         if (t.size() != int(destino.size()))
-            lineaMala(n + 1, QString("tiene %1 campos y deben ser %2 (almacén, código, stock)")
-                                 .arg(t.size())
-                                 .arg(destino.size()));
+            lineaMala(
+                n + 1,
+                QString("tiene %1 campos y deben ser %2 (almacén, código, stock)").arg(t.size()).arg(destino.size()));
         std::vector<db::Value> valores;
         for (size_t i = 0; i < destino.size(); ++i) {
             db::Field& campo = *destino[i];
             const QString v = t[int(i)].trimmed();
             if (campo.type() == db::FieldType::String && v.size() > campo.size())
-                lineaMala(n + 1, QString("%1 \"%2\" tiene más de %3 caracteres").arg(campo.name(), v).arg(campo.size()));
+                lineaMala(n + 1,
+                          QString("%1 \"%2\" tiene más de %3 caracteres").arg(campo.name(), v).arg(campo.size()));
             if (campo.type() != db::FieldType::String && v.isEmpty())
                 lineaMala(n + 1, QString("falta %1").arg(campo.name()));
             try {
@@ -93,9 +94,8 @@ int dm::AreaLineasStock::CargaFicheroStock(const QString& fichero) {
 void dm::AreaLineasStock::ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo) {
     db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     db::TransactionGuard guarda(t);
-    const QString articulo = ATipoCodigo == 0
-                                 ? "(SELECT A.CODIGO_ARTICULO FROM ARTICULOS A WHERE A.CODIGO_BARRAS = :CODIGO)"
-                                 : ":CODIGO";
+    const QString articulo =
+        ATipoCodigo == 0 ? "(SELECT A.CODIGO_ARTICULO FROM ARTICULOS A WHERE A.CODIGO_BARRAS = :CODIGO)" : ":CODIGO";
     if (!MemTable1->isActive()) MemTable1->open();
     MemTable1->first();
     if (ABorrarStock && !MemTable1->eof()) {

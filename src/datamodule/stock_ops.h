@@ -17,7 +17,7 @@
 namespace db {
 class Connection;
 class Dataset;
-}
+}  // namespace db
 
 namespace dm {
 

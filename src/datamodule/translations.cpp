@@ -21,8 +21,7 @@ QString nombreVentana(const QWidget* form) {
 // The property that holds what the user reads as the component's caption;
 // null when it has none.
 const char* propiedadTitulo(const QObject* o) {
-    if (qobject_cast<const QLabel*>(o) || qobject_cast<const QAbstractButton*>(o) ||
-        qobject_cast<const QAction*>(o))
+    if (qobject_cast<const QLabel*>(o) || qobject_cast<const QAbstractButton*>(o) || qobject_cast<const QAction*>(o))
         return "text";
     if (qobject_cast<const QGroupBox*>(o) || qobject_cast<const QMenu*>(o)) return "title";
     return nullptr;
@@ -78,7 +77,8 @@ void TDM::LeeTraduccionForm(QWidget* form) {
         if (!TTRaducciones->locate("FORM;CONTROL", {db::Value(ventana), db::Value(o->objectName())})) continue;
         const char* propiedad = propiedadTitulo(o);
         if (!propiedad)
-            throw db::Error(QString("El componente %1 de %2 no tiene título que traducir").arg(o->objectName(), ventana));
+            throw db::Error(
+                QString("El componente %1 de %2 no tiene título que traducir").arg(o->objectName(), ventana));
         o->setProperty(propiedad, TTRaducciones->fieldByName("NUEVO").asString());
     }
 }

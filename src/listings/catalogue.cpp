@@ -162,10 +162,8 @@ void TFModelos::Busca(const QString& texto) {
     db::Dataset& t = dataset();
     if (!t.isActive()) return;
     ui::guard([&] {
-        if (texto.isEmpty())
-            t.first();
-        else
-            t.findNearest({db::Value(texto)});
+        if (texto.isEmpty()) t.first();
+        else t.findNearest({db::Value(texto)});
     });
 }
 
@@ -224,10 +222,8 @@ TFDocumentos::TFDocumentos(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miembr
     boton_->setCheckable(true);
     botonesBarra()->insertWidget(botonesBarra()->indexOf(boton_), busca_);
     connect(boton_, &QToolButton::toggled, this, [this](bool abajo) {
-        if (abajo)
-            Busca();
-        else
-            TerminaBusqueda();
+        if (abajo) Busca();
+        else TerminaBusqueda();
     });
     teclas().addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_B), [this] { Busca(); });
     teclas().setDelete([this] { BorraSeleccionado(); });

@@ -13,7 +13,7 @@ namespace ui {
 class DbComboBox;
 class DbImage;
 class DbLookupCombo;
-}
+}  // namespace ui
 
 namespace listings {
 

@@ -43,8 +43,10 @@ const CampoTarjeta kEdits[] = {
 };
 
 const CampoTarjeta kQuienPaga[] = {
-    {"C_TIPO_PORTES_ENTRADA", "Portes Entrada"}, {"C_TIPO_PORTES_SALIDA", "Portes Salida"},
-    {"C_TIPO_DESPLAZAMIENTOS", "Desplazamientos"}, {"C_TIPO_TRABAJOS", "Trabajos"},
+    {"C_TIPO_PORTES_ENTRADA", "Portes Entrada"},
+    {"C_TIPO_PORTES_SALIDA", "Portes Salida"},
+    {"C_TIPO_DESPLAZAMIENTOS", "Desplazamientos"},
+    {"C_TIPO_TRABAJOS", "Trabajos"},
     {"C_TIPO_RECAMBIOS", "Recambios"},
 };
 
@@ -141,9 +143,7 @@ TFCondiciones::TFCondiciones(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miem
     tipos_->applyColumnWidths();
 }
 
-ui::DbEdit* TFCondiciones::edit(const QString& columna) const {
-    return findChild<ui::DbEdit*>("DBEdit_" + columna);
-}
+ui::DbEdit* TFCondiciones::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit_" + columna); }
 
 void TFCondiciones::BuscaCondicion() {
     ui::guard([this] {

@@ -15,7 +15,7 @@ namespace ui {
 class DataGrid;
 class DbMemo;
 class DbNavigator;
-}
+}  // namespace ui
 
 namespace listings {
 

@@ -31,10 +31,17 @@ namespace {
 MiembroMaestro m(const char* clase, const char* titulo, const char* dataset, QStringList columnas,
                  QList<QPair<QString, QString>> titulos, const char* pista, const char* pregunta,
                  const char* preguntaTeclado, const char* ayuda, const char* posicion, bool selector = false) {
-    return {QString::fromUtf8(clase),    QString::fromUtf8(titulo),          QString::fromUtf8(dataset),
-            std::move(columnas),         std::move(titulos),                 QString::fromUtf8(pista),
-            QString::fromUtf8(pregunta), QString::fromUtf8(preguntaTeclado), QString::fromUtf8(ayuda),
-            QString::fromUtf8(posicion), selector};
+    return {QString::fromUtf8(clase),
+            QString::fromUtf8(titulo),
+            QString::fromUtf8(dataset),
+            std::move(columnas),
+            std::move(titulos),
+            QString::fromUtf8(pista),
+            QString::fromUtf8(pregunta),
+            QString::fromUtf8(preguntaTeclado),
+            QString::fromUtf8(ayuda),
+            QString::fromUtf8(posicion),
+            selector};
 }
 
 }  // namespace
@@ -47,9 +54,9 @@ const QList<MiembroMaestro>& Miembros() {
           "FFormasDePago"),
         m("TFAgencias", "Agencias", "TAgencias", {}, {}, "Eliminar Agencia", "Desea eliminar esta Agencia ?",
           "¿Desea eliminar esta Agencia?", "Agencias.html", "FAgencias"),
-        m("TFTIposDeAparato", "Tipos de Aparato", "TTiposAparato", {"TIPO_APARATO"}, {},
-          "Eliminar Tipo de Aparato", "Desea eliminar este tipo de aparato ?",
-          "¿Desea eliminar este Tipo de Aparato?", "TiposdeAparatos.html", "FTIposDeAparato"),
+        m("TFTIposDeAparato", "Tipos de Aparato", "TTiposAparato", {"TIPO_APARATO"}, {}, "Eliminar Tipo de Aparato",
+          "Desea eliminar este tipo de aparato ?", "¿Desea eliminar este Tipo de Aparato?", "TiposdeAparatos.html",
+          "FTIposDeAparato"),
         m("TFMarcas", "Marcas", "TMarcas", {"MARCA"}, {}, "Eliminar Marca", "Desea eliminar esta Marca ?",
           "¿Desea eliminar esta marca?", "Marcas.html", "FMarcas"),
         m("TFCondiciones", "Condiciones Comerciales", "TCondiciones", {"CONDICION"}, {{"CONDICION", "Condición"}},
@@ -67,8 +74,8 @@ const QList<MiembroMaestro>& Miembros() {
           "Desea eliminar este distrito ?", "¿Desea eliminar este distrito", "CodigosPostales.html",
           "FCodigosPostales"),
         m("TFTrabajosStandard", "Trabajos Standard", "TTrabajosStandard", {}, {}, "Eliminar Trabajo Standard",
-          "Desea eliminar esta trabajo standard ?", "¿Desea eliminar este Trabajo Standard",
-          "TrabajosStandard.html", "FTrabajosStandard", true),
+          "Desea eliminar esta trabajo standard ?", "¿Desea eliminar este Trabajo Standard", "TrabajosStandard.html",
+          "FTrabajosStandard", true),
         m("TFTiposAveria", "Tipos de Averías", "TTiposAveria", {}, {}, "Eliminar Tipo de Avería",
           "Desea eliminar este tipo de avería ?", "¿Desea eliminar este Tipo de Avería?", "AveriasStandard.html",
           "FTiposAveria", true),
@@ -80,10 +87,10 @@ const QList<MiembroMaestro>& Miembros() {
         m("TFModelos", "Modelos", "TModelos", {"LKMARCA", "LKTIPO", "MODELO", "PMR"},
           {{"LKMARCA", "MARCA"}, {"LKTIPO", "TIPO"}}, "Eliminar Modelo", "Desea eliminar este Modelo ?",
           "¿Desea eliminar este Modelo?", "Modelos.html", "FModelos"),
-        m("TFDocumentos", "Documentos", "TDocumentos", {}, {}, "Eliminar Documento",
-          "Desea eliminar esta Documento ?", "¿Desea eliminar esta Documento?", "Documentos.html", ""),
-        m("TFIncidencias", "Incidencias", "TIncidencias", {"FECHA", "USUARIO", "DOCUMENTO", "NUMERO", "INCIDENCIA"},
-          {}, "", "", "", "Incidencias.html", "FIncidencias"),
+        m("TFDocumentos", "Documentos", "TDocumentos", {}, {}, "Eliminar Documento", "Desea eliminar esta Documento ?",
+          "¿Desea eliminar esta Documento?", "Documentos.html", ""),
+        m("TFIncidencias", "Incidencias", "TIncidencias", {"FECHA", "USUARIO", "DOCUMENTO", "NUMERO", "INCIDENCIA"}, {},
+          "", "", "", "Incidencias.html", "FIncidencias"),
         m("TFTiendas", "Ficha de Tienda", "TTiendas", {"NOMBRE"}, {{"NOMBRE", "Nombre/Valor Búsqueda"}},
           "Eliminar Tienda", "Desea eliminar esta Tienda ?", "¿Desea eliminar esta Tienda?", "Tiendas.html", ""),
         m("TFIRPF", "Tipos de IRPF", "TIRPF", {"TIPO", "DESCRIPCION", "IRPF"}, {}, "Eliminar Tipo de IRPF",
@@ -173,9 +180,7 @@ TFTablaMaestra::TFTablaMaestra(TDM& dm, const MiembroMaestro& miembro, QWidget* 
     grid_->applyColumnWidths();
 }
 
-bool TFTablaMaestra::cierraAlSalir() const {
-    return abrio_ || miembro_.clase != QLatin1String("TFFamilias");
-}
+bool TFTablaMaestra::cierraAlSalir() const { return abrio_ || miembro_.clase != QLatin1String("TFFamilias"); }
 
 TFTablaMaestra::~TFTablaMaestra() {
     // Freed without closing (its owner went first): nothing pending survives.
@@ -230,9 +235,7 @@ QToolButton* TFTablaMaestra::anadeBoton(const QString& nombre, const QString& te
     return b;
 }
 
-QToolButton* TFTablaMaestra::boton(const QString& nombre) const {
-    return barra_->findChild<QToolButton*>(nombre);
-}
+QToolButton* TFTablaMaestra::boton(const QString& nombre) const { return barra_->findChild<QToolButton*>(nombre); }
 
 bool TFTablaMaestra::eventFilter(QObject* watched, QEvent* event) {
     // Payment forms: a click on the bare bar opens the report designer on a new report.

@@ -26,29 +26,29 @@ class TDM;
 namespace db {
 class DataSource;
 class Dataset;
-}
+}  // namespace db
 
 namespace ui {
 class DataGrid;
 class DataWindowKeys;
 class DatasetModel;
 class DbNavigator;
-}
+}  // namespace ui
 
 namespace listings {
 
 struct MiembroMaestro {
-    QString clase;             // "TFFormasDePago"
-    QString titulo;            // caption
-    QString dataset;           // the data module's dataset
-    QStringList columnas;      // grid columns; empty: every column of the table
+    QString clase;                           // "TFFormasDePago"
+    QString titulo;                          // caption
+    QString dataset;                         // the data module's dataset
+    QStringList columnas;                    // grid columns; empty: every column of the table
     QList<QPair<QString, QString>> titulos;  // column -> title
-    QString pistaBorrar;       // the delete button's hint; empty: no delete button
-    QString preguntaBorrar;    // its question
-    QString preguntaTeclado;   // Ctrl+Delete's question
-    QString ayuda;             // help topic
-    QString posicion;          // key of the kept position; empty: none
-    bool selector = false;     // can hand the row's DESCRIPCION to the repair order
+    QString pistaBorrar;                     // the delete button's hint; empty: no delete button
+    QString preguntaBorrar;                  // its question
+    QString preguntaTeclado;                 // Ctrl+Delete's question
+    QString ayuda;                           // help topic
+    QString posicion;                        // key of the kept position; empty: none
+    bool selector = false;                   // can hand the row's DESCRIPCION to the repair order
 };
 
 // Every member, in the order of the main menu's tables.
@@ -117,7 +117,7 @@ private:
     QHBoxLayout* fijos_;
     QBoxLayout* cuerpo_;
     std::function<void(const QString&)> anade_;
-    bool abrio_ = true;  // the window opened the dataset (it was closed)
+    bool abrio_ = true;     // the window opened the dataset (it was closed)
     bool cerrada_ = false;  // closed once: the dataset is no longer this window's
 };
 

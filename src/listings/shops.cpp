@@ -34,15 +34,21 @@ struct CampoTienda {
 };
 
 const CampoTienda kTarjeta[] = {
-    {"NOMBRE", "Nombre/Valor Búsqueda", false}, {"RAZON_SOCIAL", "Razón Social", true},
-    {"CALLE", "Calle", true},                   {"DISTRITO", "Distrito", false},
-    {"CIUDAD", "Ciudad", false},                {"PROVINCIA", "Provincia", false},
-    {"NIF", "NIF", false},                      {"CODIGO_TIENDA", "Código Tienda", false},
+    {"NOMBRE", "Nombre/Valor Búsqueda", false},
+    {"RAZON_SOCIAL", "Razón Social", true},
+    {"CALLE", "Calle", true},
+    {"DISTRITO", "Distrito", false},
+    {"CIUDAD", "Ciudad", false},
+    {"PROVINCIA", "Provincia", false},
+    {"NIF", "NIF", false},
+    {"CODIGO_TIENDA", "Código Tienda", false},
 };
 
 const CampoTienda kContacto[] = {
-    {"CONTACTO", "Nombre", false},        {"TELEFONO1", "Teléfono Domicilio", false},
-    {"TELEFONO2", "Teléfono Oficina", false}, {"FAX", "FAX", false},
+    {"CONTACTO", "Nombre", false},
+    {"TELEFONO1", "Teléfono Domicilio", false},
+    {"TELEFONO2", "Teléfono Oficina", false},
+    {"FAX", "FAX", false},
     {"EMAIL", "E-mail", false},
 };
 

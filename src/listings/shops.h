@@ -9,7 +9,7 @@
 namespace ui {
 class DbEdit;
 class DbMemo;
-}
+}  // namespace ui
 
 namespace listings {
 

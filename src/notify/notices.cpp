@@ -16,16 +16,14 @@ namespace {
 const Destinatario kOrden[] = {Destinatario::Cliente, Destinatario::Garantia, Destinatario::Depositario,
                                Destinatario::Operario};
 
-const db::Value& campo(const db::Params& orden, const char* nombre)
-{
+const db::Value& campo(const db::Params& orden, const char* nombre) {
     static const db::Value nulo;
     for (const auto& [n, v] : orden)
         if (n == QLatin1String(nombre)) return v;
     return nulo;
 }
 
-QString texto(db::Connection& conn, const char* sql, const QString& clave)
-{
+QString texto(db::Connection& conn, const char* sql, const QString& clave) {
     if (clave.trimmed().isEmpty()) return {};
     const db::Value v = db::Query::scalar(conn, sql, {{"K", clave}});
     return v.isNull() ? QString() : v.asString().trimmed();
@@ -33,8 +31,7 @@ QString texto(db::Connection& conn, const char* sql, const QString& clave)
 
 }  // namespace
 
-QString NombreDestinatario(Destinatario d)
-{
+QString NombreDestinatario(Destinatario d) {
     switch (d) {
     case Destinatario::Cliente: return "Cliente";
     case Destinatario::Garantia: return "Garantia";
@@ -44,8 +41,7 @@ QString NombreDestinatario(Destinatario d)
     return {};
 }
 
-QString EtiquetaSMS(Destinatario d)
-{
+QString EtiquetaSMS(Destinatario d) {
     switch (d) {
     case Destinatario::Cliente: return "ENVIO SMS AL CLIENTE";
     case Destinatario::Garantia: return "ENVIO SMS A LA GARANTIA";
@@ -55,8 +51,7 @@ QString EtiquetaSMS(Destinatario d)
     return {};
 }
 
-db::Params CamposReparacion(db::Connection& conn, qint64 numero)
-{
+db::Params CamposReparacion(db::Connection& conn, qint64 numero) {
     db::Query q(conn, "SELECT * FROM REPARACIONES WHERE NUMERO = :N");
     q.setParam("N", numero);
     q.execute();
@@ -67,28 +62,23 @@ db::Params CamposReparacion(db::Connection& conn, qint64 numero)
     return out;
 }
 
-QString MovilCliente(db::Connection& conn, const QString& codigo)
-{
+QString MovilCliente(db::Connection& conn, const QString& codigo) {
     return texto(conn, "SELECT TELEFONO2 FROM CLIENTES WHERE NOMBRE = :K", codigo);
 }
 
-QString EmailCliente(db::Connection& conn, const QString& codigo)
-{
+QString EmailCliente(db::Connection& conn, const QString& codigo) {
     return texto(conn, "SELECT EMAIL FROM CLIENTES WHERE NOMBRE = :K", codigo);
 }
 
-QString MovilOperario(db::Connection& conn, const QString& operario)
-{
+QString MovilOperario(db::Connection& conn, const QString& operario) {
     return texto(conn, "SELECT TELEFONO2 FROM OPERARIOS WHERE OPERARIO = :K", operario);
 }
 
-QString EmailOperario(db::Connection& conn, const QString& operario)
-{
+QString EmailOperario(db::Connection& conn, const QString& operario) {
     return texto(conn, "SELECT EMAIL FROM OPERARIOS WHERE OPERARIO = :K", operario);
 }
 
-QString DireccionDestinatario(db::Connection& conn, const db::Params& orden, Destinatario d, Medio m)
-{
+QString DireccionDestinatario(db::Connection& conn, const db::Params& orden, Destinatario d, Medio m) {
     const bool sms = m == Medio::SMS;
     switch (d) {
     case Destinatario::Cliente: return campo(orden, sms ? "TELEFONO2" : "EMAIL").asString().trimmed();
@@ -108,22 +98,20 @@ QString DireccionDestinatario(db::Connection& conn, const db::Params& orden, Des
     return {};
 }
 
-QString TextoPlantilla(db::Connection& conn, Medio m, const QString& titulo)
-{
-    const char* sql = m == Medio::SMS ? "SELECT TEXTO FROM SMS WHERE TITULO = :K" : "SELECT TEXTO FROM EMAILS WHERE TITULO = :K";
+QString TextoPlantilla(db::Connection& conn, Medio m, const QString& titulo) {
+    const char* sql =
+        m == Medio::SMS ? "SELECT TEXTO FROM SMS WHERE TITULO = :K" : "SELECT TEXTO FROM EMAILS WHERE TITULO = :K";
     const db::Value v = db::Query::scalar(conn, sql, {{"K", titulo}});
     return v.isNull() ? QString() : v.asString();
 }
 
-QString TextoAviso(Medio m, const QString& plantilla, const db::Params& orden)
-{
+QString TextoAviso(Medio m, const QString& plantilla, const db::Params& orden) {
     QString t = plantilla;
     if (m == Medio::SMS) t.remove('\n').remove('\r');
     return mail::SustituyeCampos(t, orden);
 }
 
-QStringList PlantillasAviso(db::Connection& conn, OrigenAviso o, int tag, Medio m)
-{
+QStringList PlantillasAviso(db::Connection& conn, OrigenAviso o, int tag, Medio m) {
     // Fixed texts: only the tag is a parameter.
     const QString columnas = m == Medio::SMS ? "SMS_CLIENTE, SMS_GARANTIA, SMS_DEPOSITARIO, SMS_OPERARIO"
                                              : "EMAIL_CLIENTE, EMAIL_GARANTIA, EMAIL_DEPOSITARIO, EMAIL_OPERARIO";
@@ -138,8 +126,7 @@ QStringList PlantillasAviso(db::Connection& conn, OrigenAviso o, int tag, Medio 
 }
 
 Aviso AvisoDestinatario(db::Connection& conn, const db::Params& orden, Medio m, const QString& plantilla,
-                        Destinatario d)
-{
+                        Destinatario d) {
     Aviso a;
     a.medio = m;
     a.destino = d;
@@ -149,8 +136,7 @@ Aviso AvisoDestinatario(db::Connection& conn, const db::Params& orden, Medio m, 
     return a;
 }
 
-QList<Aviso> AvisosCambio(db::Connection& conn, const db::Params& orden, OrigenAviso o, int tag)
-{
+QList<Aviso> AvisosCambio(db::Connection& conn, const db::Params& orden, OrigenAviso o, int tag) {
     QList<Aviso> out;
     for (Medio m : {Medio::SMS, Medio::Email}) {
         const QStringList plantillas = PlantillasAviso(conn, o, tag, m);
@@ -163,19 +149,17 @@ QList<Aviso> AvisosCambio(db::Connection& conn, const db::Params& orden, OrigenA
     return out;
 }
 
-QList<PlantillaSMS> PlantillasSMS(db::Connection& conn)
-{
+QList<PlantillaSMS> PlantillasSMS(db::Connection& conn) {
     db::Query q(conn, "SELECT TITULO, DESTINO FROM SMS ORDER BY TITULO");
     q.execute();
     QList<PlantillaSMS> out;
-    while (q.next()) out << PlantillaSMS{q.value(0).asString(), q.value(1).isNull() ? QString() : q.value(1).asString()};
+    while (q.next())
+        out << PlantillaSMS{q.value(0).asString(), q.value(1).isNull() ? QString() : q.value(1).asString()};
     return out;
 }
 
-Aviso PreparaSMSManual(db::Connection& conn, const db::Params& orden, const QString& titulo, TelefonoEnfocado foco)
-{
-    const db::Value destino =
-        db::Query::scalar(conn, "SELECT DESTINO FROM SMS WHERE TITULO = :K", {{"K", titulo}});
+Aviso PreparaSMSManual(db::Connection& conn, const db::Params& orden, const QString& titulo, TelefonoEnfocado foco) {
+    const db::Value destino = db::Query::scalar(conn, "SELECT DESTINO FROM SMS WHERE TITULO = :K", {{"K", titulo}});
     Aviso a;
     a.medio = Medio::SMS;
     a.plantilla = titulo;
@@ -195,8 +179,7 @@ Aviso PreparaSMSManual(db::Connection& conn, const db::Params& orden, const QStr
 }
 
 AvisosReparacion::AvisosReparacion(TDM& dm, ServiciosAviso servicios)
-    : dm_(dm), conn_(dm.DatabaseMAESTROS), servicios_(std::move(servicios))
-{
+    : dm_(dm), conn_(dm.DatabaseMAESTROS), servicios_(std::move(servicios)) {
     if (!servicios_.enviaSMS)
         servicios_.enviaSMS = [](const QString& t, const QString& tel) { EnviaSMS(TextoMemo(t), tel); };
     if (!servicios_.enviaCorreo)
@@ -206,18 +189,15 @@ AvisosReparacion::AvisosReparacion(TDM& dm, ServiciosAviso servicios)
         };
 }
 
-void AvisosReparacion::anota(qint64 numero, Destinatario d, const QString& incidencia)
-{
+void AvisosReparacion::anota(qint64 numero, Destinatario d, const QString& incidencia) {
     dm_.GuardaIncidencia(int(numero), kTipoIncidenciaSMS, EtiquetaSMS(d), usuario, incidencia);
 }
 
-void AvisosReparacion::RegistraSMS(qint64 numero, Destinatario d, const QString& plantilla)
-{
+void AvisosReparacion::RegistraSMS(qint64 numero, Destinatario d, const QString& plantilla) {
     anota(numero, d, QString("Envío SMS %1").arg(plantilla));
 }
 
-ResultadoAvisos AvisosReparacion::Envia(qint64 numero, const QList<Aviso>& avisos)
-{
+ResultadoAvisos AvisosReparacion::Envia(qint64 numero, const QList<Aviso>& avisos) {
     ResultadoAvisos r;
     for (const Aviso& a : avisos) {
         if (a.direccion.isEmpty()) continue;
@@ -237,22 +217,19 @@ ResultadoAvisos AvisosReparacion::Envia(qint64 numero, const QList<Aviso>& aviso
             } catch (const db::Error& e) {
                 r.errores << QString("No se ha podido anotar el envío SMS «%1»: %2").arg(a.plantilla, e.what());
             }
-            if (fallo.isEmpty())
-                ++r.enviados;
-            else
-                r.errores << QString("SMS «%1» a %2 (%3): %4").arg(a.plantilla, quien, a.direccion, fallo);
+            if (fallo.isEmpty()) ++r.enviados;
+            else r.errores << QString("SMS «%1» a %2 (%3): %4").arg(a.plantilla, quien, a.direccion, fallo);
         } else {
-            if (servicios_.enviaCorreo(de, a.direccion, kAsuntoAviso, a.texto, respuesta))
-                ++r.enviados;
+            if (servicios_.enviaCorreo(de, a.direccion, kAsuntoAviso, a.texto, respuesta)) ++r.enviados;
             else
-                r.errores << QString("No se ha podido enviar el e-mail «%1» a %2 (%3).").arg(a.plantilla, quien, a.direccion);
+                r.errores
+                    << QString("No se ha podido enviar el e-mail «%1» a %2 (%3).").arg(a.plantilla, quien, a.direccion);
         }
     }
     return r;
 }
 
-ResultadoAvisos AvisosReparacion::envia(qint64 numero, OrigenAviso o, int tag, Medio m)
-{
+ResultadoAvisos AvisosReparacion::envia(qint64 numero, OrigenAviso o, int tag, Medio m) {
     const db::Params orden = CamposReparacion(conn_, numero);
     if (orden.empty()) return {};
     QList<Aviso> avisos;
@@ -262,27 +239,32 @@ ResultadoAvisos AvisosReparacion::envia(qint64 numero, OrigenAviso o, int tag, M
     return Envia(numero, avisos);
 }
 
-ResultadoAvisos AvisosReparacion::EnviaSMSProceso(qint64 n, int tag) { return envia(n, OrigenAviso::Proceso, tag, Medio::SMS); }
-ResultadoAvisos AvisosReparacion::EnviaSMSEstado(qint64 n, int tag) { return envia(n, OrigenAviso::Estado, tag, Medio::SMS); }
-ResultadoAvisos AvisosReparacion::EnviaEmailProceso(qint64 n, int tag) { return envia(n, OrigenAviso::Proceso, tag, Medio::Email); }
-ResultadoAvisos AvisosReparacion::EnviaEmailEstado(qint64 n, int tag) { return envia(n, OrigenAviso::Estado, tag, Medio::Email); }
+ResultadoAvisos AvisosReparacion::EnviaSMSProceso(qint64 n, int tag) {
+    return envia(n, OrigenAviso::Proceso, tag, Medio::SMS);
+}
+ResultadoAvisos AvisosReparacion::EnviaSMSEstado(qint64 n, int tag) {
+    return envia(n, OrigenAviso::Estado, tag, Medio::SMS);
+}
+ResultadoAvisos AvisosReparacion::EnviaEmailProceso(qint64 n, int tag) {
+    return envia(n, OrigenAviso::Proceso, tag, Medio::Email);
+}
+ResultadoAvisos AvisosReparacion::EnviaEmailEstado(qint64 n, int tag) {
+    return envia(n, OrigenAviso::Estado, tag, Medio::Email);
+}
 
-ResultadoAvisos AvisosReparacion::AvisaCambio(qint64 numero, OrigenAviso o, int tag)
-{
+ResultadoAvisos AvisosReparacion::AvisaCambio(qint64 numero, OrigenAviso o, int tag) {
     ResultadoAvisos r = envia(numero, o, tag, Medio::SMS);
     r.suma(envia(numero, o, tag, Medio::Email));
     return r;
 }
 
-ResultadoAvisos AvisosReparacion::EnviaSMSDestinatario(qint64 numero, const QString& plantilla, Destinatario d)
-{
+ResultadoAvisos AvisosReparacion::EnviaSMSDestinatario(qint64 numero, const QString& plantilla, Destinatario d) {
     const db::Params orden = CamposReparacion(conn_, numero);
     if (orden.empty()) return {};
     return Envia(numero, {AvisoDestinatario(conn_, orden, Medio::SMS, plantilla, d)});
 }
 
-ResultadoAvisos AvisosReparacion::EnviaEmailDestinatario(qint64 numero, const QString& plantilla, Destinatario d)
-{
+ResultadoAvisos AvisosReparacion::EnviaEmailDestinatario(qint64 numero, const QString& plantilla, Destinatario d) {
     const db::Params orden = CamposReparacion(conn_, numero);
     if (orden.empty()) return {};
     return Envia(numero, {AvisoDestinatario(conn_, orden, Medio::Email, plantilla, d)});

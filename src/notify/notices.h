@@ -78,8 +78,7 @@ struct ServiciosAviso {
 struct ResultadoAvisos {
     int enviados = 0;
     QStringList errores;  // Spanish, one a failed message
-    void suma(const ResultadoAvisos& o)
-    {
+    void suma(const ResultadoAvisos& o) {
         enviados += o.enviados;
         errores += o.errores;
     }

@@ -62,8 +62,8 @@ TFCambio::TFCambio(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
 
     auto* teclas = new QHBoxLayout;
     auto* numerico = new QGridLayout;
-    const char* filas[4][4] = {{"7", "8", "9", "Borrar"}, {"4", "5", "6", "<"}, {"1", "2", "3", "Intro"},
-                               {"0", ".", nullptr, nullptr}};
+    const char* filas[4][4] = {
+        {"7", "8", "9", "Borrar"}, {"4", "5", "6", "<"}, {"1", "2", "3", "Intro"}, {"0", ".", nullptr, nullptr}};
     for (int f = 0; f < 4; ++f) {
         for (int c = 0; c < 4; ++c) {
             if (!filas[f][c]) continue;

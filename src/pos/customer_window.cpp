@@ -110,9 +110,9 @@ void TFCliente::eDistritoExit() {
     bool numero = false;
     const int provincia = cp.left(2).toInt(&numero);
     if (numero && cp.at(0).isDigit() && cp.at(1).isDigit())
-        eProvincia->setText(dm_.DatabaseMAESTROS
-                                .scalar("SELECT PROVINCIA FROM PROVINCIAS WHERE CODIGO = :C", {{"C", provincia}})
-                                .asString());
+        eProvincia->setText(
+            dm_.DatabaseMAESTROS.scalar("SELECT PROVINCIA FROM PROVINCIAS WHERE CODIGO = :C", {{"C", provincia}})
+                .asString());
     db::Query q(dm_.DatabaseMAESTROS, "SELECT PUEBLO FROM PUEBLOS WHERE CODIGO_POSTAL = :CP ORDER BY PUEBLO");
     q.setParam("CP", cp);
     q.execute();

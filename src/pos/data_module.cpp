@@ -40,9 +40,7 @@ TDM::TDM(QObject* parent) : QObject(parent), TLin(&DatabaseMAESTROS, "LINEAS_FAC
     preparaLineas();
 }
 
-TDM::~TDM() {
-    TLin.close();
-}
+TDM::~TDM() { TLin.close(); }
 
 void TDM::preparaLineas() {
     TLin.setName("TLin");
@@ -109,9 +107,10 @@ void TDM::SetNumeroTiquet(int N) {
 bool TDM::tiquetConLineas(int N) {
     if (vFacturaTiquet < 0) return false;
     return !DatabaseMAESTROS
-                .scalar("SELECT FIRST 1 1 FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
-                        "AND TICKET = :TICKET",
-                        {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", N}})
+                .scalar(
+                    "SELECT FIRST 1 1 FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                    "AND TICKET = :TICKET",
+                    {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", N}})
                 .isNull();
 }
 
@@ -262,9 +261,10 @@ void TDM::CalculosFactura() {
     if (vFacturaTiquet < 0) return;
     const db::Params clave{{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}};
     const double S = DatabaseMAESTROS
-                         .scalar("SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
-                                 "AND FACTURA = :FACTURA",
-                                 clave)
+                         .scalar(
+                             "SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                             "AND FACTURA = :FACTURA",
+                             clave)
                          .asDouble();
     db::Query h(DatabaseMAESTROS,
                 "SELECT DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA");
@@ -334,9 +334,10 @@ void TDM::empiezaCambio(const QString& serie, int factura) {
         cambioPropio_ = !t.isActive();
         if (cambioPropio_) t.start();
         try {
-            DatabaseMAESTROS.scalar("SELECT FACTURA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
-                                    "AND FACTURA = :FACTURA WITH LOCK",
-                                    {{"SERIE", serie}, {"FACTURA", factura}});
+            DatabaseMAESTROS.scalar(
+                "SELECT FACTURA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                "AND FACTURA = :FACTURA WITH LOCK",
+                {{"SERIE", serie}, {"FACTURA", factura}});
             return;
         } catch (const db::Error& e) {
             const bool otraVez = cambioPropio_ && e.isLockConflict() && intento < 20;
@@ -417,8 +418,7 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
         if (!nueva)
             aplicaLinea(ds["CODIGO_RECAMBIO"].oldValue().asString(), Entero(ds["UNIDADES"].oldValue().asDouble()),
                         ds["IMPORTE"].oldValue().asDouble(), -1);
-        aplicaLinea(ds["CODIGO_RECAMBIO"].asString(), Entero(ds["UNIDADES"].asDouble()), ds["IMPORTE"].asDouble(),
-                    +1);
+        aplicaLinea(ds["CODIGO_RECAMBIO"].asString(), Entero(ds["UNIDADES"].asDouble()), ds["IMPORTE"].asDouble(), +1);
     });
 }
 
@@ -474,9 +474,9 @@ void TDM::BorraTiquet(int ANumeroTiquet) {
 bool TDM::UsuarioOK(const QString& AUsuario, const QString& APassword) {
     vAdministrarTPV = false;
     if (!VerificaContrasenyaUsuario(DatabaseMAESTROS, AUsuario, APassword)) return false;
-    vAdministrarTPV = DatabaseMAESTROS.scalar("SELECT ADMIN_TPV FROM USUARIOS WHERE USUARIO = :USUARIO",
-                                              {{"USUARIO", AUsuario}})
-                          .asBool();
+    vAdministrarTPV =
+        DatabaseMAESTROS.scalar("SELECT ADMIN_TPV FROM USUARIOS WHERE USUARIO = :USUARIO", {{"USUARIO", AUsuario}})
+            .asBool();
     return true;
 }
 
@@ -494,7 +494,9 @@ bool TDM::GetIVAPorNombre(const QString& AClave, QString& Tipo, int& N) {
     return false;
 }
 
-QString TDM::GetListaTabla(const QString& ATabla, const QString& ACampo) { return ListaTabla(ATabla, ACampo).join(','); }
+QString TDM::GetListaTabla(const QString& ATabla, const QString& ACampo) {
+    return ListaTabla(ATabla, ACampo).join(',');
+}
 
 QStringList TDM::ListaTabla(const QString& ATabla, const QString& ACampo) {
     const auto info = db::tableInfo(DatabaseMAESTROS, db::databaseName(ATabla));
@@ -588,8 +590,6 @@ void TDM::RegistraSalida(int id) {
     DatabaseMAESTROS.execute("UPDATE LOGINS SET SALIDA = :SALIDA WHERE ID = :ID", {{"SALIDA", Ahora()}, {"ID", id}});
 }
 
-QString TDM::ReferenciaLinea() const {
-    return QString("%1/%2-%3").arg(vSerieFactura).arg(vFacturaTiquet).arg(vTicket);
-}
+QString TDM::ReferenciaLinea() const { return QString("%1/%2-%3").arg(vSerieFactura).arg(vFacturaTiquet).arg(vTicket); }
 
 }  // namespace pos

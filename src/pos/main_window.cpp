@@ -57,7 +57,9 @@ namespace {
 constexpr int kAnchoProducto = 183;
 
 // "#,##0.00 €"
-QString TextoPVP(double v) { return QLocale(QLocale::Spanish, QLocale::Spain).toString(v, 'f', 2) + QString::fromUtf8(" €"); }
+QString TextoPVP(double v) {
+    return QLocale(QLocale::Spanish, QLocale::Spain).toString(v, 'f', 2) + QString::fromUtf8(" €");
+}
 
 QFont letra(QWidget* w, int puntos, bool negrita = false) {
     QFont f = w->font();
@@ -73,8 +75,8 @@ struct ColumnaLinea {
     int ancho;
 };
 constexpr ColumnaLinea kColumnasLineas[] = {
-    {"UNIDADES", "UDS", 52},       {"CODIGO_RECAMBIO", "Código", 90}, {"DESCRIPCION", "Descripción", 180},
-    {"PRECIO_IVA", "Precio", 72},  {"DESCUENTO", "Dto", 40},         {"IMPORTE_IVA", "Importe", 82},
+    {"UNIDADES", "UDS", 52},      {"CODIGO_RECAMBIO", "Código", 90}, {"DESCRIPCION", "Descripción", 180},
+    {"PRECIO_IVA", "Precio", 72}, {"DESCUENTO", "Dto", 40},          {"IMPORTE_IVA", "Importe", 82},
 };
 constexpr int kColumnaCodigo = 1;
 constexpr int kColumnaPrecio = 3;
@@ -172,9 +174,9 @@ void TMain::construye() {
     barra->setMovable(false);
     barra->setIconSize(QSize(32, 32));
     barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (QAction* a : {acLogin, acTiquetPrimero, acTiquetAnterior, acTiquetSiguiente, acTiquetUltimo, acBorrarTiquet,
-                       acImprimirFactura, acInformes, acAltaCliente, acConfigurar, acEstilo, acMostrarCalculadora,
-                       acMostrarTeclado})
+    for (QAction* a :
+         {acLogin, acTiquetPrimero, acTiquetAnterior, acTiquetSiguiente, acTiquetUltimo, acBorrarTiquet,
+          acImprimirFactura, acInformes, acAltaCliente, acConfigurar, acEstilo, acMostrarCalculadora, acMostrarTeclado})
         barra->addAction(a);
     addToolBarBreak();
     auto* estado = addToolBar("Operador");
@@ -261,7 +263,8 @@ void TMain::construye() {
     botonBusca->setMinimumHeight(36);
     busca->addWidget(botonBusca);
     connect(botonBusca, &QPushButton::clicked, this, [this] { ui::guard([this] { CargaArticulosBusqueda(2); }); });
-    connect(ebBusqueda, &QLineEdit::editingFinished, this, [this] { ui::guard([this] { CargaArticulosBusqueda(2); }); });
+    connect(ebBusqueda, &QLineEdit::editingFinished, this,
+            [this] { ui::guard([this] { CargaArticulosBusqueda(2); }); });
     medio->addLayout(busca);
     // Both hidden until asked for; the keyboard types into the focused control.
     TouchKeyboard1 = new TecladoTactil(centro);
@@ -310,23 +313,21 @@ void TMain::construye() {
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { ui::guard([this] { MuestraTotales(); }); });
     connect(modelo_, &QAbstractItemModel::rowsInserted, this, [this] { ui::guard([this] { MuestraTotales(); }); });
     connect(modelo_, &QAbstractItemModel::rowsRemoved, this, [this] { ui::guard([this] { MuestraTotales(); }); });
-    connect(grLineas->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& actual) {
-                // The code column's editor is open as soon as it is entered.
-                if (actual.isValid() && actual.column() == kColumnaCodigo)
-                    QTimer::singleShot(0, grLineas, [this, actual] {
-                        if (grLineas->currentIndex() == actual && !grLineas->isEditingCell())
-                            grLineas->edit(actual);
-                    });
-                // The price column edits the net price while it is entered.
-                if (modelo_->columns().size() <= kColumnaPrecio) return;
-                ui::GridColumn& precio = modelo_->column(kColumnaPrecio);
-                const QString campo = actual.column() == kColumnaPrecio ? "PRECIO" : "PRECIO_IVA";
-                if (precio.field != campo) {
-                    precio.field = campo;
-                    modelo_->columnChanged(kColumnaPrecio);
-                }
+    connect(grLineas->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& actual) {
+        // The code column's editor is open as soon as it is entered.
+        if (actual.isValid() && actual.column() == kColumnaCodigo)
+            QTimer::singleShot(0, grLineas, [this, actual] {
+                if (grLineas->currentIndex() == actual && !grLineas->isEditingCell()) grLineas->edit(actual);
             });
+        // The price column edits the net price while it is entered.
+        if (modelo_->columns().size() <= kColumnaPrecio) return;
+        ui::GridColumn& precio = modelo_->column(kColumnaPrecio);
+        const QString campo = actual.column() == kColumnaPrecio ? "PRECIO" : "PRECIO_IVA";
+        if (precio.field != campo) {
+            precio.field = campo;
+            modelo_->columnChanged(kColumnaPrecio);
+        }
+    });
 
     auto* totales = new QGridLayout;
     auto* tImporte = new QLabel("Importe", centro);
@@ -353,10 +354,9 @@ void TMain::construye() {
         const char* texto;
         int fila, columna, filas;
     };
-    const Tecla teclas[] = {{"7", 0, 0, 1}, {"8", 0, 1, 1},    {"9", 0, 2, 1}, {"←", 0, 3, 1},
-                            {"4", 1, 0, 1}, {"5", 1, 1, 1},    {"6", 1, 2, 1}, {"Supr", 1, 3, 1},
-                            {"1", 2, 0, 1}, {"2", 2, 1, 1},    {"3", 2, 2, 1}, {"Intro", 2, 3, 2},
-                            {"+/-", 3, 0, 1}, {"0", 3, 1, 1}, {".", 3, 2, 1}};
+    const Tecla teclas[] = {{"7", 0, 0, 1}, {"8", 0, 1, 1},     {"9", 0, 2, 1},    {"←", 0, 3, 1}, {"4", 1, 0, 1},
+                            {"5", 1, 1, 1}, {"6", 1, 2, 1},     {"Supr", 1, 3, 1}, {"1", 2, 0, 1}, {"2", 2, 1, 1},
+                            {"3", 2, 2, 1}, {"Intro", 2, 3, 2}, {"+/-", 3, 0, 1},  {"0", 3, 1, 1}, {".", 3, 2, 1}};
     for (const Tecla& t : teclas) {
         const QString texto = QString::fromUtf8(t.texto);
         auto* b = new QPushButton(texto, centro);
@@ -372,10 +372,14 @@ void TMain::construye() {
     abajo->addLayout(teclado, 1);
     auto* grandes = new QGridLayout;
     const std::pair<QAction*, QString> botones[] = {
-        {acNuevoTiquet, "Nuevo Tiquet [F5]"},     {acNuevoArticulo, "Nuevo Articulo [F12]"},
-        {acNuevoServicio, "Nuevo Servicio [F10]"}, {acEfectivo, "Efectivo"},
-        {acTarjeta, "Tarjeta"},                   {acImprimirTiquet, "Imprimir Tiquet"},
-        {acBorrarLinea, "Borrar Linea"},          {acAbrirCajon, QString::fromUtf8("Abrir cajón")},
+        {acNuevoTiquet, "Nuevo Tiquet [F5]"},
+        {acNuevoArticulo, "Nuevo Articulo [F12]"},
+        {acNuevoServicio, "Nuevo Servicio [F10]"},
+        {acEfectivo, "Efectivo"},
+        {acTarjeta, "Tarjeta"},
+        {acImprimirTiquet, "Imprimir Tiquet"},
+        {acBorrarLinea, "Borrar Linea"},
+        {acAbrirCajon, QString::fromUtf8("Abrir cajón")},
         {acFinalizar, "Finalizar"},
     };
     int i = 0;
@@ -406,7 +410,9 @@ void TMain::construye() {
 
 namespace {
 
-db::ConnectionParams ParametrosConexion() { return ParametrosAdministrador(Parametros.Servidor, Parametros.Database, Parametros.SysdbaPassword); }
+db::ConnectionParams ParametrosConexion() {
+    return ParametrosAdministrador(Parametros.Servidor, Parametros.Database, Parametros.SysdbaPassword);
+}
 
 OpcionesConexion OpcionesTPV() {
     OpcionesConexion o;
@@ -555,9 +561,8 @@ void TMain::cargaItemsProductos(db::Query& q) {
     ilbProductos->clear();
     while (q.next()) {
         const QString codigo = q.value(0).asString();
-        auto* item = new QListWidgetItem(icono(q.value(4).asString()),
-                                         codigo + "\n" + q.value(1).asString() + "\nPVP: " +
-                                             TextoPVP(q.value(2).asDouble()));
+        auto* item = new QListWidgetItem(icono(q.value(4).asString()), codigo + "\n" + q.value(1).asString() +
+                                                                           "\nPVP: " + TextoPVP(q.value(2).asDouble()));
         item->setData(Qt::UserRole, codigo);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         ilbProductos->addItem(item);
@@ -589,17 +594,19 @@ void TMain::CargaArticulosBusqueda(int CampoOrigen) {
     // than the short description's column finds nothing instead of failing.
     const db::Value patron = "%" + texto.toUpper() + "%";
     const QString p = db::parameterSql("P", patron);
-    db::Query q(DM->DatabaseMAESTROS,
-                QString("SELECT CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
-                        "WHERE DESCRIPCION_CORTA <> '' AND (UPPER(CODIGO_ARTICULO) LIKE %1 OR UPPER(CODIGO_BARRAS) "
-                        "LIKE %1 OR UPPER(DESCRIPCION_CORTA) LIKE %1) ORDER BY CODIGO_ARTICULO")
-                    .arg(p));
+    db::Query q(
+        DM->DatabaseMAESTROS,
+        QString("SELECT CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
+                "WHERE DESCRIPCION_CORTA <> '' AND (UPPER(CODIGO_ARTICULO) LIKE %1 OR UPPER(CODIGO_BARRAS) "
+                "LIKE %1 OR UPPER(DESCRIPCION_CORTA) LIKE %1) ORDER BY CODIGO_ARTICULO")
+            .arg(p));
     q.setParam("P", patron);
     q.execute();
     cargaItemsProductos(q);
     TouchKeyboard1->hide();
     if (CampoOrigen == 2) grLineas->setFocus();
-    if (CampoOrigen != 2 && ilbProductos->count() == 1) CargaArticulo(ilbProductos->item(0)->data(Qt::UserRole).toString());
+    if (CampoOrigen != 2 && ilbProductos->count() == 1)
+        CargaArticulo(ilbProductos->item(0)->data(Qt::UserRole).toString());
 }
 
 void TMain::CargaArticulo(const QString& Codigo) {
@@ -794,9 +801,9 @@ void TMain::Tarjeta() {
 
 void TMain::ImprimeTiquet() {
     guardaLineaPendiente();
-    UltimoPago.Distrito =
-        ui::Messages::input(QString::fromUtf8("Código Postal"), QString::fromUtf8("Introduzca el Código Postal del Cliente:"))
-            .value_or(QString());
+    UltimoPago.Distrito = ui::Messages::input(QString::fromUtf8("Código Postal"),
+                                              QString::fromUtf8("Introduzca el Código Postal del Cliente:"))
+                              .value_or(QString());
     UltimoPago.TipoPago = TipoPago;
     DM->GuardaTiquet(UltimoPago);
     imprime(QString("Tiquet%1%2.fr3").arg(TipoPago == 1 ? "Efectivo" : "Tarjeta", ParametrosTPV.SerieDeFacturas), true);
@@ -805,9 +812,9 @@ void TMain::ImprimeTiquet() {
 void TMain::ImprimeFactura() {
     guardaLineaPendiente();
     RegistraAperturaCajon(QString::fromUtf8("(Posible) Botón Impresión Factura ") + DM->ReferenciaLinea());
-    UltimoPago.Distrito =
-        ui::Messages::input(QString::fromUtf8("Código Postal"), QString::fromUtf8("Introduzca el Código Postal del Cliente:"))
-            .value_or(QString());
+    UltimoPago.Distrito = ui::Messages::input(QString::fromUtf8("Código Postal"),
+                                              QString::fromUtf8("Introduzca el Código Postal del Cliente:"))
+                              .value_or(QString());
     UltimoPago.TipoPago = TipoPago;
     DM->GuardaTiquet(UltimoPago);
     imprime(QString("Factura%1.fr3").arg(ParametrosTPV.SerieDeFacturas), true);

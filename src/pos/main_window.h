@@ -49,9 +49,9 @@ public:
 
     // Actions, named as in the form.
     QAction *acLogin, *acNuevoTiquet, *acNuevoArticulo, *acNuevoServicio, *acTiquetAnterior, *acTiquetSiguiente,
-        *acTiquetPrimero, *acTiquetUltimo, *acBorrarLinea, *acBorrarTiquet, *acEfectivo, *acTarjeta,
-        *acImprimirTiquet, *acImprimirFactura, *acAbrirCajon, *acInformes, *acConfigurar, *acEstilo,
-        *acMostrarCalculadora, *acMostrarTeclado, *acFinalizar, *acAltaCliente;
+        *acTiquetPrimero, *acTiquetUltimo, *acBorrarLinea, *acBorrarTiquet, *acEfectivo, *acTarjeta, *acImprimirTiquet,
+        *acImprimirFactura, *acAbrirCajon, *acInformes, *acConfigurar, *acEstilo, *acMostrarCalculadora,
+        *acMostrarTeclado, *acFinalizar, *acAltaCliente;
 
     QListWidget* ilbFamilias;
     QListWidget* ilbProductos;

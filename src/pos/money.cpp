@@ -33,12 +33,8 @@ double Moneda(double v) {
     return u / 10000.0;
 }
 
-double Redondea2(double v) {
-    return double(divideAlPar(diezmilesimas(Moneda(v)), 100)) / 100.0;
-}
+double Redondea2(double v) { return double(divideAlPar(diezmilesimas(Moneda(v)), 100)) / 100.0; }
 
-int Entero(double v) {
-    return int(divideAlPar(diezmilesimas(Moneda(v)), 10000));
-}
+int Entero(double v) { return int(divideAlPar(diezmilesimas(Moneda(v)), 10000)); }
 
 }  // namespace pos

@@ -36,10 +36,16 @@ void TipoParametrosTPV::Carga(db::Connection& c, const QString& usuario) {
 }
 
 void TipoParametrosTPV::Guarda(db::Connection& c) const {
-    c.execute("UPDATE PARAMETROS_TPV SET SERIE_DE_FACTURAS = :SERIE, ALMACEN = :ALMACEN, "
-              "CLIENTE_TIQUET = :CLIENTE, FORMA_DE_PAGO = :FORMA, SUBCUENTA_DE_VENTAS = :SUBCUENTA, "
-              "APERTURA_CAJON = :CAJON, PAGADA_POR_DEFECTO = :PAGADA WHERE USUARIO = :USUARIO",
-              {{"SERIE", SerieDeFacturas}, {"ALMACEN", Almacen}, {"CLIENTE", ClienteTiquet},
-               {"FORMA", FormaDePago}, {"SUBCUENTA", SubcuentaDeVentas}, {"CAJON", AperturaCajon},
-               {"PAGADA", PagadaPorDefecto}, {"USUARIO", Usuario}});
+    c.execute(
+        "UPDATE PARAMETROS_TPV SET SERIE_DE_FACTURAS = :SERIE, ALMACEN = :ALMACEN, "
+        "CLIENTE_TIQUET = :CLIENTE, FORMA_DE_PAGO = :FORMA, SUBCUENTA_DE_VENTAS = :SUBCUENTA, "
+        "APERTURA_CAJON = :CAJON, PAGADA_POR_DEFECTO = :PAGADA WHERE USUARIO = :USUARIO",
+        {{"SERIE", SerieDeFacturas},
+         {"ALMACEN", Almacen},
+         {"CLIENTE", ClienteTiquet},
+         {"FORMA", FormaDePago},
+         {"SUBCUENTA", SubcuentaDeVentas},
+         {"CAJON", AperturaCajon},
+         {"PAGADA", PagadaPorDefecto},
+         {"USUARIO", Usuario}});
 }

@@ -112,15 +112,15 @@ TFConfig::TFConfig(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
 void TFConfig::CargaControles() {
     db::Connection& c = dm_.DatabaseMAESTROS;
-    const QString serie = c.scalar("SELECT DESCRIPCION_SERIE FROM SERIES WHERE SERIE = :S",
-                                   {{"S", ParametrosTPV.SerieDeFacturas}})
-                              .asString();
-    const QString almacen = c.scalar("SELECT FIRST 1 NOMBRE FROM NOMBRES_ALMACENES WHERE ALMACEN = :A",
-                                     {{"A", ParametrosTPV.Almacen}})
-                                .asString();
+    const QString serie =
+        c.scalar("SELECT DESCRIPCION_SERIE FROM SERIES WHERE SERIE = :S", {{"S", ParametrosTPV.SerieDeFacturas}})
+            .asString();
+    const QString almacen =
+        c.scalar("SELECT FIRST 1 NOMBRE FROM NOMBRES_ALMACENES WHERE ALMACEN = :A", {{"A", ParametrosTPV.Almacen}})
+            .asString();
     cbSeriesFactura->setCurrentIndex(serie.isEmpty() ? -1 : cbSeriesFactura->findText(serie));
-    cbFormasDePagp->setCurrentIndex(ParametrosTPV.FormaDePago.isEmpty() ? -1
-                                                                        : cbFormasDePagp->findText(ParametrosTPV.FormaDePago));
+    cbFormasDePagp->setCurrentIndex(
+        ParametrosTPV.FormaDePago.isEmpty() ? -1 : cbFormasDePagp->findText(ParametrosTPV.FormaDePago));
     cbAlmacen->setCurrentIndex(almacen.isEmpty() ? -1 : cbAlmacen->findText(almacen));
     cbPagadaPorDefecto->setChecked(ParametrosTPV.PagadaPorDefecto);
     eClienteTiquet->setText(ParametrosTPV.ClienteTiquet);

@@ -57,8 +57,9 @@ void TFBuscaDirEnvio::cargaDirecciones(const QString& nombre) {
     DBGrid1->setRowCount(0);
     db::Connection* c = db::Connection::find("MAESTROS");
     if (!c) throw db::Error("No hay conexión con la base de datos");
-    db::Query q(*c, "SELECT CODIGO, CALLE, DISTRITO, CIUDAD, PROVINCIA, AGENCIA FROM CLIENTES_DIRECCIONES "
-                    "WHERE NOMBRE = :NOMBRE ORDER BY CODIGO");
+    db::Query q(*c,
+                "SELECT CODIGO, CALLE, DISTRITO, CIUDAD, PROVINCIA, AGENCIA FROM CLIENTES_DIRECCIONES "
+                "WHERE NOMBRE = :NOMBRE ORDER BY CODIGO");
     q.setParam("NOMBRE", nombre);
     q.execute();
     while (q.next()) {

@@ -112,8 +112,7 @@ void ConstruyeMenuOpciones(QMenu* menu, const std::function<void(AccionTecla)>& 
         });
     }
     auto actualiza = [menu, disponible] {
-        for (QAction* a : menu->actions())
-            a->setEnabled(disponible && disponible(AccionTecla(a->data().toInt())));
+        for (QAction* a : menu->actions()) a->setEnabled(disponible && disponible(AccionTecla(a->data().toInt())));
     };
     QObject::connect(menu, &QMenu::aboutToShow, menu, actualiza);
     actualiza();

@@ -23,14 +23,14 @@ class KeyFilter;
 namespace workshop {
 
 enum class AccionTecla {
-    Ninguna,              // swallowed without action
-    Ayuda,                // F1
-    BorraCampoActivo,     // F3, while editing
+    Ninguna,           // swallowed without action
+    Ayuda,             // F1
+    BorraCampoActivo,  // F3, while editing
     BuscaPorCodigoBarras,
-    Refresca,             // the navigator's dataset
+    Refresca,  // the navigator's dataset
     BuscaPorCampo,
     MostrarSeguimiento,
-    EditaOGraba,          // F9
+    EditaOGraba,  // F9
     RegistrarIncidencia,
     MostrarAlbaranGarantia,
     Cancela,
@@ -79,8 +79,7 @@ QString EtiquetaTecla(AccionTecla accion);
 // Runs the map on `filtro`: each pressed key of the map calls the
 // action's handler (a missing handler does nothing) and is consumed as
 // the map says; other keys pass.
-void InstalaMapaTeclas(ui::KeyFilter& filtro,
-                       std::function<void(AccionTecla)> ejecuta);
+void InstalaMapaTeclas(ui::KeyFilter& filtro, std::function<void(AccionTecla)> ejecuta);
 
 // The options pop-up `pmOpciones`: caption and the key map's action; the
 // shortcut shown is the key map's, or `atajo` for an action no key carries.

@@ -6,9 +6,8 @@ namespace workshop {
 
 QString NombreBotonProceso(int tag) {
     static const QHash<int, QString> nombres = {
-        {1, "bbResguardo"}, {2, "bbPresupuestar"}, {3, "bbAceptacion"}, {4, "bbReparacion"},
-        {5, "bbMaterial"},  {6, "bbFacturar"},     {7, "bbRecoger"},    {8, "bbEntragadas"},
-        {9, "bbDomicilio"}, {99, "bbArchivar"}};
+        {1, "bbResguardo"}, {2, "bbPresupuestar"}, {3, "bbAceptacion"}, {4, "bbReparacion"}, {5, "bbMaterial"},
+        {6, "bbFacturar"},  {7, "bbRecoger"},      {8, "bbEntragadas"}, {9, "bbDomicilio"},  {99, "bbArchivar"}};
     return nombres.value(tag);
 }
 

@@ -29,7 +29,7 @@ struct TablasTaller {
     QHash<int, QByteArray> imagenEstado;   // by state tag
     QHash<int, QString> descripcionProceso;
     QHash<int, QString> descripcionEstado;
-    QHash<int, bool> confirmacionEnvio;    // ESTADOS.CONFIRMACION_ENVIO by tag
+    QHash<int, bool> confirmacionEnvio;  // ESTADOS.CONFIRMACION_ENVIO by tag
 };
 
 TablasTaller LeeTablasTaller(db::Connection& conn);

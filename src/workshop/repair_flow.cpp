@@ -10,8 +10,11 @@ namespace workshop {
 
 FlujoReparacion::FlujoReparacion(db::Dataset& reparacion, db::Dataset* lineas, ServiciosFlujo servicios,
                                  AjustesFlujo ajustes)
-    : hoy([] { return QDate::currentDate(); }), rep_(reparacion), lineas_(lineas),
-      s_(std::move(servicios)), a_(std::move(ajustes)) {}
+    : hoy([] { return QDate::currentDate(); }),
+      rep_(reparacion),
+      lineas_(lineas),
+      s_(std::move(servicios)),
+      a_(std::move(ajustes)) {}
 
 void FlujoReparacion::editaSiHaceFalta() {
     if (!rep_.isEditing()) rep_.edit();
@@ -69,8 +72,8 @@ void FlujoReparacion::EfectosCambioEstado(int s) {
         if (a_.EstadosCambioEnDomicilio.contains(QString::number(s)))
             rep_["ENTREGA_EN_DOMICILIO"].setValue(db::Value(true));
         int n = 0;
-        if (s == a_.EstadoCanjeETCODomicilio && rep_["NIF"].asString().isEmpty() && s_.GetNumero
-            && s_.GetNumero("NIF", n))
+        if (s == a_.EstadoCanjeETCODomicilio && rep_["NIF"].asString().isEmpty() && s_.GetNumero &&
+            s_.GetNumero("NIF", n))
             rep_["NIF"].setAsString(QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')));
     } catch (const std::exception&) {
         // The state is saved all the same.

@@ -18,18 +18,18 @@ class Dataset;
 namespace workshop {
 
 struct ServiciosFlujo {
-    std::function<void(int numero)> BorraSeries;                  // releases the order's line serials
+    std::function<void(int numero)> BorraSeries;  // releases the order's line serials
     std::function<bool(const QString& contador, int& n)> GetNumero;
-    std::function<void(int proceso)> EnviaAvisosProceso;         // SMS, then e-mail
+    std::function<void(int proceso)> EnviaAvisosProceso;  // SMS, then e-mail
     std::function<void(int estado)> EnviaAvisosEstado;
-    std::function<void()> CambioNumero;                            // the editing pages follow the order
-    std::function<void()> Refresca;                                // refresh of the repair dataset (list rebuild)
+    std::function<void()> CambioNumero;  // the editing pages follow the order
+    std::function<void()> Refresca;      // refresh of the repair dataset (list rebuild)
 };
 
 struct AjustesFlujo {
-    int FechaEntradaDonde = 0;           // 1 today, 2 the notice date
-    QString EstadosCambioEnDomicilio;    // states that mean delivery at home
-    int EstadoCanjeETCODomicilio = 0;    // state that gives the order a tax number
+    int FechaEntradaDonde = 0;         // 1 today, 2 the notice date
+    QString EstadosCambioEnDomicilio;  // states that mean delivery at home
+    int EstadoCanjeETCODomicilio = 0;  // state that gives the order a tax number
     bool ConfirmarSMSMAILEstados = false;
     std::function<bool(int estado)> ConfirmacionEnvio;  // ESTADOS.CONFIRMACION_ENVIO
 };
@@ -37,8 +37,7 @@ struct AjustesFlujo {
 class FlujoReparacion {
 public:
     // `reparacion`: the repair dataset; `lineas`: its repair lines (may be null).
-    FlujoReparacion(db::Dataset& reparacion, db::Dataset* lineas, ServiciosFlujo servicios,
-                    AjustesFlujo ajustes);
+    FlujoReparacion(db::Dataset& reparacion, db::Dataset* lineas, ServiciosFlujo servicios, AjustesFlujo ajustes);
 
     // A process button: posts the navigator's other dataset first (a failed
     // post is cancelled silently), asks "¿Cambiar Estado?" and, on Yes,

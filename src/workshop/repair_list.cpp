@@ -16,8 +16,7 @@ void anade(QString& sql, db::Params& params, const db::Condition& f) {
     params.insert(params.end(), f.params.begin(), f.params.end());
 }
 
-void anadeIgual(QString& sql, db::Params& params, const QString& columna, const QString& nombre,
-                const QString& valor) {
+void anadeIgual(QString& sql, db::Params& params, const QString& columna, const QString& nombre, const QString& valor) {
     sql += QStringLiteral(" AND (%1 = :%2)").arg(columna, nombre);
     params.emplace_back(nombre, db::Value(valor));
 }
@@ -25,16 +24,16 @@ void anadeIgual(QString& sql, db::Params& params, const QString& columna, const 
 QString orden(const QString& columna, bool descendente, const QStringList& columnas) {
     const QString c = columna.trimmed().toUpper();
     const bool valida = esNombreLlano(c) && (columnas.isEmpty() || columnas.contains(c, Qt::CaseInsensitive));
-    return QStringLiteral(" ORDER BY %1%2").arg(valida ? c : QStringLiteral("NUMERO"),
-                                                descendente ? " DESC" : " ASC");
+    return QStringLiteral(" ORDER BY %1%2").arg(valida ? c : QStringLiteral("NUMERO"), descendente ? " DESC" : " ASC");
 }
 
 }  // namespace
 
 db::Condition ParseaCondicion(const QString& condicion, const QStringList& columnas, const QString& prefijo) {
     try {
-        return db::parseCondition(condicion, db::ConditionColumns(columnas, QStringLiteral("la columna «%1» no existe en las reparaciones")),
-                                  prefijo);
+        return db::parseCondition(
+            condicion, db::ConditionColumns(columnas, QStringLiteral("la columna «%1» no existe en las reparaciones")),
+            prefijo);
     } catch (const db::ConditionError& e) {
         throw db::ConditionError(QStringLiteral("El filtro de reparaciones no es válido: %1.").arg(e.message()));
     }
@@ -53,8 +52,7 @@ ConsultaLista ConstruyeConsultaLista(const FiltrosLista& f, const QStringList& c
     w = QStringLiteral("(PROCESO IN %1)").arg(ListaTags(f.procesos));
     if (!f.estados.isEmpty()) w += QStringLiteral(" AND (ESTADO IN %1)").arg(ListaTags(f.estados));
     if (f.operario == Seleccion::Ninguno) w += QStringLiteral(" AND (OPERARIO IS NULL)");
-    else if (f.operario == Seleccion::Valor)
-        anadeIgual(w, r.params, "OPERARIO", "OPERARIO", f.nombreOperario);
+    else if (f.operario == Seleccion::Valor) anadeIgual(w, r.params, "OPERARIO", "OPERARIO", f.nombreOperario);
     const db::Condition extra = ParseaCondicion(f.filtroExtra, columnas, "FX");
     if (!extra.empty()) anade(w, r.params, extra);
     if (f.origen == Seleccion::Ninguno) w += QStringLiteral(" AND ((ORIGEN IS NULL) OR (ORIGEN = ''))");
@@ -65,15 +63,15 @@ ConsultaLista ConstruyeConsultaLista(const FiltrosLista& f, const QStringList& c
     }
     if (f.avanzado) {
         const std::pair<QString, const QString*> combos[] = {
-            {"NOMBRE", &f.cliente}, {"EMPRESA_GARANTIA", &f.empresaGarantia}, {"MARCA", &f.marca},
-            {"TIPO_APARATO", &f.tipoAparato}, {"MODELO", &f.modelo}, {"AGENCIA", &f.agencia}};
+            {"NOMBRE", &f.cliente}, {"EMPRESA_GARANTIA", &f.empresaGarantia},
+            {"MARCA", &f.marca},    {"TIPO_APARATO", &f.tipoAparato},
+            {"MODELO", &f.modelo},  {"AGENCIA", &f.agencia}};
         for (const auto& [columna, valor] : combos)
             if (!valor->isEmpty()) anadeIgual(w, r.params, columna, "A_" + columna, *valor);
         // The column is text: the tags go as texts, so a stray value in a row
         // cannot make the comparison fail.
         if (f.tiposReparacion.size() == 1) {
-            anadeIgual(w, r.params, "TIPO_REPARACION", "TIPO_REPARACION",
-                       QString::number(f.tiposReparacion.front()));
+            anadeIgual(w, r.params, "TIPO_REPARACION", "TIPO_REPARACION", QString::number(f.tiposReparacion.front()));
         } else if (f.tiposReparacion.size() > 1) {
             QStringList nombres;
             for (int i = 0; i < f.tiposReparacion.size(); ++i) {
@@ -91,8 +89,8 @@ ConsultaLista ConstruyeConsultaLista(const FiltrosLista& f, const QStringList& c
 }
 
 ConsultaLista ConsultaBusqueda(const QString& selectListado, const db::Condition& condicion,
-                               const QString& filtroUsuario, const QStringList& columnas,
-                               const QString& columnaOrden, bool descendente) {
+                               const QString& filtroUsuario, const QStringList& columnas, const QString& columnaOrden,
+                               bool descendente) {
     ConsultaLista r;
     QStringList partes;
     if (!condicion.empty()) {

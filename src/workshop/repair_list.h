@@ -11,35 +11,33 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace workshop {
 
 // A condition of the list over `columnas`, the columns of the repair table,
 // in the grammar of db::parseCondition; literals become parameters named
 // `prefijo` + 1, 2, ... A refused one throws db::ConditionError "El filtro
 // de reparaciones no es válido: ...". A blank text gives an empty condition.
-db::Condition ParseaCondicion(const QString& condicion, const QStringList& columnas,
-                             const QString& prefijo);
+db::Condition ParseaCondicion(const QString& condicion, const QStringList& columnas, const QString& prefijo);
 
 // Choice of a filter combo that has an "all" and a "none" item first.
 enum class Seleccion { Todos, Ninguno, Valor };
 
 struct FiltrosLista {
-    QString selectListado;   // the select part (Parametros.sqlListado)
-    QList<int> procesos;     // tags of the pressed process filters; none lists nothing
-    QList<int> estados;      // tags of the pressed state filters; none: every state
+    QString selectListado;  // the select part (Parametros.sqlListado)
+    QList<int> procesos;    // tags of the pressed process filters; none lists nothing
+    QList<int> estados;     // tags of the pressed state filters; none: every state
     Seleccion operario = Seleccion::Todos;
     QString nombreOperario;
     Seleccion origen = Seleccion::Todos;
     QString nombreOrigen;
-    QString filtroExtra;     // the searches' extra filter, as handed over
-    int dias = 0;            // days back from `hoy`; 0 or less: no date limit
+    QString filtroExtra;  // the searches' extra filter, as handed over
+    int dias = 0;         // days back from `hoy`; 0 or less: no date limit
     QDate hoy;
-    bool avanzado = false;   // "Aplicar Filtro Avanzado"
+    bool avanzado = false;  // "Aplicar Filtro Avanzado"
     QString cliente, empresaGarantia, marca, tipoAparato, modelo, agencia;
     QList<int> tiposReparacion;  // ticked tags among 1, 2, 3
-    QString filtroUsuario;   // USUARIOS.FILTRO_REPARACIONES
-    QString columnaOrden;    // empty or not a column: NUMERO
+    QString filtroUsuario;       // USUARIOS.FILTRO_REPARACIONES
+    QString columnaOrden;        // empty or not a column: NUMERO
     bool descendente = false;
 };
 
@@ -58,8 +56,7 @@ ConsultaLista ConstruyeConsultaLista(const FiltrosLista& f, const QStringList& c
 // and the user's restriction, which a search never drops.
 ConsultaLista ConsultaBusqueda(const QString& selectListado, const db::Condition& condicion,
                                const QString& filtroUsuario, const QStringList& columnas,
-                               const QString& columnaOrden = QStringLiteral("NUMERO"),
-                               bool descendente = false);
+                               const QString& columnaOrden = QStringLiteral("NUMERO"), bool descendente = false);
 
 // The extra filter "(%s = %s)" of a field's value, as the hint shows it.
 QString CondicionValorCampo(const QString& campo, const QString& valor);

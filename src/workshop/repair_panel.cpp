@@ -57,7 +57,8 @@ PanelReparaciones::PanelReparaciones(TDM& dm, ControlesLista controles, QWidget*
     grid_->setFont(f);
     modelo_ = new ui::DatasetModel(dm_.dsQRep, grid_);
     grid_->setDatasetModel(modelo_);
-    grid_->setStyleSheet("QTableView { background: #FFFFE1; } QHeaderView::section { font-weight: bold; color: navy; }");
+    grid_->setStyleSheet(
+        "QTableView { background: #FFFFE1; } QHeaderView::section { font-weight: bold; color: navy; }");
     modelo_->setRowColors([this](int row) {
         ui::RowColors r;
         db::Dataset& q = *dm_.QRep;
@@ -255,8 +256,8 @@ bool PanelReparaciones::eventFilter(QObject* o, QEvent* e) {
             if (m->button() == Qt::LeftButton) inicioArrastre_ = m->position().toPoint();
         } else if (e->type() == QEvent::MouseMove) {
             auto* m = static_cast<QMouseEvent*>(e);
-            if ((m->buttons() & Qt::LeftButton)
-                && (m->position().toPoint() - inicioArrastre_).manhattanLength() >= QApplication::startDragDistance()) {
+            if ((m->buttons() & Qt::LeftButton) &&
+                (m->position().toPoint() - inicioArrastre_).manhattanLength() >= QApplication::startDragDistance()) {
                 arrastra();
                 return true;
             }

@@ -33,17 +33,17 @@ class ToggleButtonPanel;
 namespace workshop {
 
 struct ControlesLista {
-    QWidget* PanelFiltro = nullptr;                // the process filter toggles (property "tag")
+    QWidget* PanelFiltro = nullptr;  // the process filter toggles (property "tag")
     ui::ToggleButtonPanel* sbFiltroEstados = nullptr;
-    QComboBox* cbOperarios = nullptr;              // 0 all, 1 unassigned, then technicians
-    QComboBox* cbFiltroOrigen = nullptr;           // 0 all, 1 without origin, then origins
+    QComboBox* cbOperarios = nullptr;     // 0 all, 1 unassigned, then technicians
+    QComboBox* cbFiltroOrigen = nullptr;  // 0 all, 1 without origin, then origins
     QLineEdit* eNumeroReparaciones = nullptr;
     QLineEdit* eDiasReparaciones = nullptr;
     QCheckBox* cbAplicarFiltroAvanzado = nullptr;
     QComboBox *cbFiltroCliente = nullptr, *cbFiltroEmpresaGarantia = nullptr, *cbFiltroMarca = nullptr,
               *cbFiltroTipo = nullptr, *cbFiltroModelo = nullptr, *cbFiltroAgencia = nullptr;
     QCheckBox *cbFiltroNoGarantia = nullptr, *cbFiltroGarantia = nullptr, *cbFiltroReclamacion = nullptr;
-    QWidget* ImgBloqueado = nullptr;                // shown while a search by number holds the list
+    QWidget* ImgBloqueado = nullptr;  // shown while a search by number holds the list
 };
 
 class PanelReparaciones : public QObject {

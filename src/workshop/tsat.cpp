@@ -288,8 +288,9 @@ void TSAT::InformacionClick() {
 }
 
 void TSAT::EstablecerMaestroCliente1Click() {
-    const ui::Result r = utils::MuestraMensajeBotones("¿Qué Tipo de Terminal Desea?", ui::MessageKind::Confirmation,
-                                                      {ui::Result::Ok, ui::Result::Cancel}, {"Principal", "Secundario"});
+    const ui::Result r =
+        utils::MuestraMensajeBotones("¿Qué Tipo de Terminal Desea?", ui::MessageKind::Confirmation,
+                                     {ui::Result::Ok, ui::Result::Cancel}, {"Principal", "Secundario"});
     const QString argumentos = r == ui::Result::Ok ? "Principal=S" : "Principal=N";
     ui::guard([&] { creaAccesoDirecto(argumentos); });
 }

@@ -183,8 +183,8 @@ private:
     qint64 idLogin_ = 0;
     bool arrancado_ = false;
     workshop::PanelReparaciones* lista_ = nullptr;  // made at the data module's creation
-    workshop::TPaginasOrden* paginas_ = nullptr;     // likewise
-    QWidget* filtroAvanzado_ = nullptr;              // goes onto the pages' "Filtro Avanzado"
+    workshop::TPaginasOrden* paginas_ = nullptr;    // likewise
+    QWidget* filtroAvanzado_ = nullptr;             // goes onto the pages' "Filtro Avanzado"
     workshop::TablasTaller tablas_;
     ui::KeyFilter* teclas_ = nullptr;
     std::vector<db::ScopedHandler> enganches_;  // the window's handlers on the data module's datasets

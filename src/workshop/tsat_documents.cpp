@@ -35,8 +35,7 @@ namespace {
 
 using workshop::PaginaReparacion;
 
-QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint)
-{
+QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint) {
     auto* b = new QToolButton(padre);
     b->setObjectName(nombre);
     b->setText(QString::fromUtf8(texto));
@@ -46,31 +45,25 @@ QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, c
 
 // The order as the window holds it: every field of the dataset, in field
 // order, with what the user typed and has not saved yet.
-db::Params camposOrden(const db::Dataset& rep)
-{
+db::Params camposOrden(const db::Dataset& rep) {
     db::Params out;
     for (const db::Field* f : rep.fields()) out.emplace_back(f->name(), f->value());
     return out;
 }
 
 // The window has an order: a stored one, or one being typed in.
-bool hayOrden(const db::Dataset* rep)
-{
-    return rep && rep->isActive() && (rep->isEditing() || !rep->isEmpty());
-}
+bool hayOrden(const db::Dataset* rep) { return rep && rep->isActive() && (rep->isEditing() || !rep->isEmpty()); }
 
 // The user's own sender and reply-to, which the rest of the window's mail
 // uses; the general record's are never loaded.
-void firmaAvisos(notify::AvisosReparacion& a)
-{
+void firmaAvisos(notify::AvisosReparacion& a) {
     a.usuario = ParametrosUsuario.Usuario;
     a.de = ParametrosUsuario.DE.isEmpty() ? Parametros.De : ParametrosUsuario.DE;
     a.respuesta = ParametrosUsuario.Responder_a.isEmpty() ? Parametros.Respuesta : ParametrosUsuario.Responder_a;
 }
 
 // The output's services the program provides, where nothing installed them.
-void instalaSalida()
-{
+void instalaSalida() {
     output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
     s.conexion = &DM->DatabaseMAESTROS;
     if (!s.componeCorreo)
@@ -88,36 +81,31 @@ void instalaSalida()
 
 }  // namespace
 
-std::function<notify::ServiciosAviso()>& DocumentosTSAT::serviciosAviso()
-{
+std::function<notify::ServiciosAviso()>& DocumentosTSAT::serviciosAviso() {
     static std::function<notify::ServiciosAviso()> f;
     return f;
 }
 
-DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat)
-{
+DocumentosTSAT::DocumentosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     setObjectName("DocumentosTSAT");
-    avisos_ = std::make_unique<notify::AvisosReparacion>(*DM, serviciosAviso() ? serviciosAviso()()
-                                                                               : notify::ServiciosAviso{});
+    avisos_ = std::make_unique<notify::AvisosReparacion>(
+        *DM, serviciosAviso() ? serviciosAviso()() : notify::ServiciosAviso{});
     instalaSalida();
     conexion_ = &DM->DatabaseMAESTROS;
     construyeBotones();
 }
 
-DocumentosTSAT::~DocumentosTSAT()
-{
+DocumentosTSAT::~DocumentosTSAT() {
     // The data module goes with the window: the output forgets its connection.
     output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
     if (s.conexion == conexion_) s.conexion = nullptr;
 }
 
-DocumentosTSAT* DocumentosTSAT::de(const TSAT& sat)
-{
+DocumentosTSAT* DocumentosTSAT::de(const TSAT& sat) {
     return sat.findChild<DocumentosTSAT*>("DocumentosTSAT", Qt::FindDirectChildrenOnly);
 }
 
-void DocumentosTSAT::construyeBotones()
-{
+void DocumentosTSAT::construyeBotones() {
     QWidget* barra = sat_.PanelSuperior;
     auto* fila = barra ? qobject_cast<QHBoxLayout*>(barra->layout()) : nullptr;
     if (!fila) return;
@@ -140,8 +128,7 @@ void DocumentosTSAT::construyeBotones()
     connect(SpeedButton23, &QToolButton::clicked, this, [this] { pmSMS->popup(QCursor::pos()); });
 }
 
-PaginaReparacion DocumentosTSAT::PaginaActiva() const
-{
+PaginaReparacion DocumentosTSAT::PaginaActiva() const {
     const QWidget* p = sat_.PageControl1 ? sat_.PageControl1->currentWidget() : nullptr;
     const QString n = p ? p->objectName() : QString();
     if (n == "TabSheetResguardo") return PaginaReparacion::Resguardo;
@@ -152,31 +139,29 @@ PaginaReparacion DocumentosTSAT::PaginaActiva() const
     return PaginaReparacion::Otra;
 }
 
-bool DocumentosTSAT::guardaPendientes()
-{
+bool DocumentosTSAT::guardaPendientes() {
     db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
     if (!hayOrden(rep)) {
         ui::Messages::information(QString::fromUtf8("No hay ninguna reparación seleccionada."));
         return false;
     }
     // A failed post stops here: nothing is printed from rows the database lacks.
-    for (db::Dataset* d : {static_cast<db::Dataset*>(DM->TLineasReparacion), static_cast<db::Dataset*>(DM->TLineasPresupuesto),
-                           static_cast<db::Dataset*>(DM->TReparacionesDocumentos),
-                           static_cast<db::Dataset*>(DM->TReparacionesIncidencias),
-                           static_cast<db::Dataset*>(DM->TReparacionesMovimientos), rep})
+    for (db::Dataset* d :
+         {static_cast<db::Dataset*>(DM->TLineasReparacion), static_cast<db::Dataset*>(DM->TLineasPresupuesto),
+          static_cast<db::Dataset*>(DM->TReparacionesDocumentos),
+          static_cast<db::Dataset*>(DM->TReparacionesIncidencias),
+          static_cast<db::Dataset*>(DM->TReparacionesMovimientos), rep})
         if (d && d->isActive() && d->isEditing()) d->post();
     return true;
 }
 
-TFSelInformeFormato& DocumentosTSAT::selector()
-{
+TFSelInformeFormato& DocumentosTSAT::selector() {
     // The window's chooser of the run, kept with its last choice.
     auto* sel = sat_.findChild<TFSelInformeFormato*>();
     return sel ? *sel : *new TFSelInformeFormato(&sat_);
 }
 
-workshop::ServiciosImpresion DocumentosTSAT::serviciosImpresion()
-{
+workshop::ServiciosImpresion DocumentosTSAT::serviciosImpresion() {
     workshop::ServiciosImpresion s;
     s.eligeFormato = [this](const QString& carpeta, const std::optional<QString>& preseleccion, QString& formato,
                             TSalidasImpresion& salidas, int& formatoExportacion) {
@@ -206,8 +191,7 @@ workshop::ServiciosImpresion DocumentosTSAT::serviciosImpresion()
     return s;
 }
 
-void DocumentosTSAT::ImprimeReparacion()
-{
+void DocumentosTSAT::ImprimeReparacion() {
     ui::guard([this] {
         if (!guardaPendientes()) return;
         db::Dataset& rep = *DM->TReparaciones;
@@ -216,17 +200,15 @@ void DocumentosTSAT::ImprimeReparacion()
     });
 }
 
-void DocumentosTSAT::ImprimeResguardoAgrupado()
-{
+void DocumentosTSAT::ImprimeResguardoAgrupado() {
     ui::guard([this] {
         if (!guardaPendientes()) return;
         workshop::ImprimeResguardoAgrupado(DM->DatabaseMAESTROS, (*DM->TReparaciones)["NUMERO"].asInt(),
-                                            serviciosImpresion());
+                                           serviciosImpresion());
     });
 }
 
-void DocumentosTSAT::InformesAuxiliares()
-{
+void DocumentosTSAT::InformesAuxiliares() {
     ui::guard([this] {
         TFSelInformeFormato& sel = selector();
         const QString carpeta = output::formatosInformes() + "Auxiliares/";
@@ -240,8 +222,7 @@ void DocumentosTSAT::InformesAuxiliares()
     });
 }
 
-void DocumentosTSAT::CargaMenuSMS()
-{
+void DocumentosTSAT::CargaMenuSMS() {
     // Which number the user clicked into before opening the menu: the
     // order page's edit of that column (or a control inside it).
     foco_ = notify::TelefonoEnfocado::Otro;
@@ -263,8 +244,7 @@ void DocumentosTSAT::CargaMenuSMS()
     });
 }
 
-void DocumentosTSAT::EnviaSMSManual(const QString& titulo)
-{
+void DocumentosTSAT::EnviaSMSManual(const QString& titulo) {
     ui::guard([&] {
         db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
         if (!hayOrden(rep)) {
@@ -278,22 +258,19 @@ void DocumentosTSAT::EnviaSMSManual(const QString& titulo)
     });
 }
 
-void ConectaDocumentos(TSAT& sat)
-{
+void ConectaDocumentos(TSAT& sat) {
     if (!DM || DocumentosTSAT::de(sat)) return;
     new DocumentosTSAT(sat);
 }
 
-bool EjecutaAccionDocumentos(TSAT& sat, AccionTecla a)
-{
+bool EjecutaAccionDocumentos(TSAT& sat, AccionTecla a) {
     DocumentosTSAT* d = DocumentosTSAT::de(sat);
     if (!d || a != AccionTecla::ImprimeReparacion) return false;
     d->ImprimeReparacion();
     return true;
 }
 
-void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s)
-{
+void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s) {
     DocumentosTSAT* d = DocumentosTSAT::de(sat);
     if (!d || !DM) return;
     firmaAvisos(d->avisos());

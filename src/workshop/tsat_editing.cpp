@@ -60,7 +60,10 @@ private:
 };
 
 EdicionTSAT::EdicionTSAT(TSAT& w)
-    : QObject(&w), w_(w), paginas_(*w.paginas()), edicion_(new EdicionOrden(*DM, *w.paginas(), this)),
+    : QObject(&w),
+      w_(w),
+      paginas_(*w.paginas()),
+      edicion_(new EdicionOrden(*DM, *w.paginas(), this)),
       destino_{*w.lista(), {}, {}, w.ImgBloqueado} {
     setObjectName("EdicionTSAT");
     EnlazaVentanasPaginas(paginas_, DM->DatabaseMAESTROS, *DM->TReparaciones);
@@ -68,23 +71,19 @@ EdicionTSAT::EdicionTSAT(TSAT& w)
     edicion_->preparaListaParaAlta = [this] { preparaListaParaAlta(); };
     // "Pulsar / Levantar todos los botones" pressed, with its rule.
     destino_.pulsaTodosProcesos = [this] {
-        if (w_.sbActivaDesactivaProcesos)
-            w_.sbActivaDesactivaProcesos->setChecked(true);
-        for (QToolButton* b : w_.PanelFiltro->findChildren<QToolButton*>())
-            b->setChecked(true);
+        if (w_.sbActivaDesactivaProcesos) w_.sbActivaDesactivaProcesos->setChecked(true);
+        for (QToolButton* b : w_.PanelFiltro->findChildren<QToolButton*>()) b->setChecked(true);
     };
     destino_.reconstruye = [this] {
         w_.SBFiltrosClick();
         return DM->QRep->isActive();
     };
     construyeBarra();
-    if (w_.ImgBloqueado)
-        w_.ImgBloqueado->installEventFilter(this);
+    if (w_.ImgBloqueado) w_.ImgBloqueado->installEventFilter(this);
 
     // A saved or cancelled order gives the list back.
     connect(DM->dsTReparaciones, &db::DataSource::stateChanged, this, [this] {
-        if (!DM->TReparaciones->isEditing() && w_.lista())
-            w_.lista()->DBGrid1()->setEnabled(true);
+        if (!DM->TReparaciones->isEditing() && w_.lista()) w_.lista()->DBGrid1()->setEnabled(true);
     });
 }
 
@@ -122,8 +121,7 @@ void EdicionTSAT::construyeBarra() {
     auto enNavegador = [this](void (db::Dataset::*op)()) {
         return [this, op] {
             ui::guard([&] {
-                if (db::Dataset* d = navegador(); d && d->isActive())
-                    (d->*op)();
+                if (db::Dataset* d = navegador(); d && d->isActive()) (d->*op)();
             });
         };
     };
@@ -135,7 +133,8 @@ void EdicionTSAT::construyeBarra() {
     connect(eliminar, &QToolButton::clicked, this, [this] { ui::guard([&] { eliminaActual(); }); });
     capa->addSpacing(12);
 
-    connect(boton(capa, "sbBuscarNumero", QString::fromUtf8("Buscar Nº"), QString::fromUtf8("Buscar Reparación por Número")),
+    connect(boton(capa, "sbBuscarNumero", QString::fromUtf8("Buscar Nº"),
+                  QString::fromUtf8("Buscar Reparación por Número")),
             &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorNumero); }); });
     connect(boton(capa, "sbBuscarCodigoBarras", QString::fromUtf8("Buscar Cód. Barras"),
                   QString::fromUtf8("Buscar Reparación por Código de Barras")),
@@ -143,17 +142,16 @@ void EdicionTSAT::construyeBarra() {
     sbFiltrarPorValorCampo_ = boton(capa, "sbFiltrarPorValorCampo", "Filtrar por campo");
     sbFiltrarPorValorCampo_->setCheckable(true);
     sbFiltrarPorValorCampo_->setProperty("tag", 20);
-    connect(sbFiltrarPorValorCampo_, &QToolButton::clicked, this, [this] { ui::guard([&] { filtraPorValorCampo(); }); });
+    connect(sbFiltrarPorValorCampo_, &QToolButton::clicked, this,
+            [this] { ui::guard([&] { filtraPorValorCampo(); }); });
     sbCodigoBarras_ = boton(capa, "sbCodigoBarras", "Usar cód. barras", QString::fromUtf8("Utilizar código de barras"));
     sbCodigoBarras_->setCheckable(true);
     paginas_.usaCodigoBarras = [this] { return sbCodigoBarras_->isChecked(); };
     capa->addStretch();
     muestraFiltro();
 
-    if (auto* pv = qobject_cast<QBoxLayout*>(w_.Panel4 ? w_.Panel4->layout() : nullptr))
-        pv->insertWidget(0, barra);
-    else
-        barra->setParent(&paginas_);
+    if (auto* pv = qobject_cast<QBoxLayout*>(w_.Panel4 ? w_.Panel4->layout() : nullptr)) pv->insertWidget(0, barra);
+    else barra->setParent(&paginas_);
 }
 
 db::Dataset* EdicionTSAT::navegador() const {
@@ -163,10 +161,8 @@ db::Dataset* EdicionTSAT::navegador() const {
 
 void EdicionTSAT::preparaListaParaAlta() {
     if (Parametros.DesactivarFiltrosEnAlta) {
-        for (QToolButton* b : w_.PanelFiltro->findChildren<QToolButton*>())
-            b->setChecked(true);
-        if (w_.cbOperarios && w_.cbOperarios->count() > 0)
-            w_.cbOperarios->setCurrentIndex(0);
+        for (QToolButton* b : w_.PanelFiltro->findChildren<QToolButton*>()) b->setChecked(true);
+        if (w_.cbOperarios && w_.cbOperarios->count() > 0) w_.cbOperarios->setCurrentIndex(0);
     }
     if (busquedas_.NuevaOrden()) {
         w_.lista()->setFiltroExtra(QString());
@@ -215,13 +211,19 @@ void EdicionTSAT::eliminaActual() {
 
 bool EdicionTSAT::atiende(AccionTecla a) const {
     switch (a) {
-    case AccionTecla::BorraCampoActivo: case AccionTecla::BuscaPorCodigoBarras: case AccionTecla::BuscaPorNumero:
-    case AccionTecla::BuscaPorNombre: case AccionTecla::EntradaArticulo: case AccionTecla::FiltraPorValorCampo:
-    case AccionTecla::BuscaPorCampo: case AccionTecla::Elimina: case AccionTecla::EditaOGraba: case AccionTecla::Cancela: case AccionTecla::Refresca:
-    case AccionTecla::Inserta:
-        return true;
-    default:
-        return false;
+    case AccionTecla::BorraCampoActivo:
+    case AccionTecla::BuscaPorCodigoBarras:
+    case AccionTecla::BuscaPorNumero:
+    case AccionTecla::BuscaPorNombre:
+    case AccionTecla::EntradaArticulo:
+    case AccionTecla::FiltraPorValorCampo:
+    case AccionTecla::BuscaPorCampo:
+    case AccionTecla::Elimina:
+    case AccionTecla::EditaOGraba:
+    case AccionTecla::Cancela:
+    case AccionTecla::Refresca:
+    case AccionTecla::Inserta: return true;
+    default: return false;
     }
 }
 
@@ -234,8 +236,7 @@ void EdicionTSAT::ejecuta(AccionTecla a) {
     case AccionTecla::BuscaPorNumero: aplica(busquedas_.PideNumero()); break;
     case AccionTecla::BuscaPorNombre:
         paginas_.setCurrentIndex(TPaginasOrden::Resguardo);
-        if (QWidget* nombre = paginas_.control("NOMBRE"))
-            nombre->setFocus();
+        if (QWidget* nombre = paginas_.control("NOMBRE")) nombre->setFocus();
         aplica(busquedas_.ReiniciaParaNombre());
         buscaPorCampo(QStringLiteral("NOMBRE"));
         break;
@@ -252,13 +253,14 @@ void EdicionTSAT::ejecuta(AccionTecla a) {
         if (nav->isEditing()) nav->post();
         else nav->edit();
         break;
-    case AccionTecla::Cancela: if (nav && nav->isActive()) nav->cancel(); break;
+    case AccionTecla::Cancela:
+        if (nav && nav->isActive()) nav->cancel();
+        break;
     case AccionTecla::Refresca:
         if (orden) w_.SBFiltrosClick();
         else if (nav && nav->isActive()) nav->refresh();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -271,8 +273,7 @@ bool EdicionTSAT::eventFilter(QObject* o, QEvent* e) {
 }
 
 EdicionTSAT* EnlazaEdicionOrden(TSAT& ventana) {
-    if (!DM || !ventana.paginas() || !ventana.lista())
-        return nullptr;
+    if (!DM || !ventana.paginas() || !ventana.lista()) return nullptr;
     return new EdicionTSAT(ventana);
 }
 

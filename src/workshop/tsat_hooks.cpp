@@ -40,8 +40,9 @@ int EligeAparatoCliente(db::Connection& conn, const QString& cliente, QString& s
     v->addWidget(new QLabel("Cliente: " + cliente));
     auto* grid = RejillaLectura({"TIPO APARATO", "MARCA", "MODELO", "SERIE"});
     grid->setObjectName("DBGrid1");
-    db::Query q(conn, "SELECT TIPO_APARATO, MARCA, MODELO, SERIE FROM CLIENTES_APARATOS WHERE CLIENTE = :C "
-                      "ORDER BY SERIE");
+    db::Query q(conn,
+                "SELECT TIPO_APARATO, MARCA, MODELO, SERIE FROM CLIENTES_APARATOS WHERE CLIENTE = :C "
+                "ORDER BY SERIE");
     q.setParam("C", cliente);
     q.execute();
     LlenaRejilla(grid, q);
@@ -101,8 +102,8 @@ void TSAT::InstalaGanchosReglas() {
     h.MuestraNotasArticulo = [this](const QString& codigo, const QString& notas) {
         workshop::TFNotasArticulos(this).Muestra(codigo, notas);
     };
-    h.BuscaCodigoIRIS = [this](const QString& campo, const QString& tabla, const QString& objeto,
-                               const QString& valor, QString& codigo) {
+    h.BuscaCodigoIRIS = [this](const QString& campo, const QString& tabla, const QString& objeto, const QString& valor,
+                               QString& codigo) {
         return workshop::EligeCodigoIRIS(DM->DatabaseMAESTROS, campo, tabla, objeto, valor, codigo, this);
     };
 }

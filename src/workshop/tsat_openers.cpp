@@ -56,7 +56,8 @@ bool AbreEntrada(TSAT& sat, AccionTecla a) {
     if (a == AccionTecla::MostrarArticulo) {
         db::Dataset* lineas = lineasNavegador(sat);
         if (!lineas || !e().TFRMArticulos.Muestra) return FabricaVentanas::Abre("TFRMArticulos", &sat);
-        if (lineas->isActive() && !lineas->isEmpty()) e().TFRMArticulos.Muestra(&sat, texto(*lineas, "CODIGO_RECAMBIO"));
+        if (lineas->isActive() && !lineas->isEmpty())
+            e().TFRMArticulos.Muestra(&sat, texto(*lineas, "CODIGO_RECAMBIO"));
         return true;
     }
     if (a == AccionTecla::MostrarAlbaranAgencia) {

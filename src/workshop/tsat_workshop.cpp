@@ -56,19 +56,24 @@ using workshop::AccionTecla;
 
 namespace {
 // What the window itself does for a menu destination "#...".
-const QStringList kAccionesPropias = {"#SeleccionarEstilo", "#Informacion", "#Indice",
-                                      "#EstablecerOrdenadorPrincipal", "#PonerDepositario"};
+const QStringList kAccionesPropias = {"#SeleccionarEstilo", "#Informacion", "#Indice", "#EstablecerOrdenadorPrincipal",
+                                      "#PonerDepositario"};
 // Key-map actions the window carries out itself.
 bool accionPropia(AccionTecla a) {
     switch (a) {
-    case AccionTecla::Ayuda: case AccionTecla::Refresca: case AccionTecla::EditaOGraba:
-    case AccionTecla::RegistrarIncidencia: case AccionTecla::Cancela: case AccionTecla::Anterior:
-    case AccionTecla::Siguiente: case AccionTecla::Ultimo: case AccionTecla::Primero:
-    case AccionTecla::Inserta: case AccionTecla::Elimina:
-    case AccionTecla::ImprimeReparacion:
-        return true;
-    default:
-        return false;
+    case AccionTecla::Ayuda:
+    case AccionTecla::Refresca:
+    case AccionTecla::EditaOGraba:
+    case AccionTecla::RegistrarIncidencia:
+    case AccionTecla::Cancela:
+    case AccionTecla::Anterior:
+    case AccionTecla::Siguiente:
+    case AccionTecla::Ultimo:
+    case AccionTecla::Primero:
+    case AccionTecla::Inserta:
+    case AccionTecla::Elimina:
+    case AccionTecla::ImprimeReparacion: return true;
+    default: return false;
     }
 }
 }  // namespace
@@ -132,7 +137,9 @@ void TSAT::ejecutaAccion(AccionTecla a) {
     db::Dataset* mueve = DM && lista_ && lista_->DBGrid1()->hasFocus() ? static_cast<db::Dataset*>(DM->QRep) : nav;
     switch (a) {
     case AccionTecla::Ayuda: TFHelp::MuestraTema(QString()); break;
-    case AccionTecla::Refresca: if (nav && nav->isActive()) nav->refresh(); break;
+    case AccionTecla::Refresca:
+        if (nav && nav->isActive()) nav->refresh();
+        break;
     case AccionTecla::EditaOGraba:
         if (!nav || !nav->isActive()) break;
         if (nav->isEditing()) nav->post();
@@ -144,12 +151,24 @@ void TSAT::ejecutaAccion(AccionTecla a) {
             f.registra("RP", int((*nav)["NUMERO"].asInt()), QString(), false);
         }
         break;
-    case AccionTecla::Cancela: if (nav && nav->isActive()) nav->cancel(); break;
-    case AccionTecla::Anterior: if (mueve && mueve->isActive()) mueve->prior(); break;
-    case AccionTecla::Siguiente: if (mueve && mueve->isActive()) mueve->next(); break;
-    case AccionTecla::Ultimo: if (mueve && mueve->isActive()) mueve->last(); break;
-    case AccionTecla::Primero: if (mueve && mueve->isActive()) mueve->first(); break;
-    case AccionTecla::Inserta: if (nav && nav->isActive()) nav->insert(); break;
+    case AccionTecla::Cancela:
+        if (nav && nav->isActive()) nav->cancel();
+        break;
+    case AccionTecla::Anterior:
+        if (mueve && mueve->isActive()) mueve->prior();
+        break;
+    case AccionTecla::Siguiente:
+        if (mueve && mueve->isActive()) mueve->next();
+        break;
+    case AccionTecla::Ultimo:
+        if (mueve && mueve->isActive()) mueve->last();
+        break;
+    case AccionTecla::Primero:
+        if (mueve && mueve->isActive()) mueve->first();
+        break;
+    case AccionTecla::Inserta:
+        if (nav && nav->isActive()) nav->insert();
+        break;
     case AccionTecla::Elimina:
         if (!nav || !nav->isActive() || nav->isEmpty()) break;
         if (!ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar este dato?"))) break;
@@ -198,7 +217,8 @@ void TSAT::MuestraReparacionGrabada(int numero) {
     // Said once, where it stays until the next message: not a question to answer.
     if (DM->QRep->isActive())
         statusBar()->showMessage(
-            QString::fromUtf8("La reparación %1 está grabada, pero los filtros de la lista no la muestran.").arg(numero));
+            QString::fromUtf8("La reparación %1 está grabada, pero los filtros de la lista no la muestran.")
+                .arg(numero));
 }
 
 void TSAT::preparaLista() {
@@ -376,12 +396,17 @@ void TSAT::construyeLista() {
     pv->setContentsMargins(5, 5, 5, 5);
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName("PageControl1");
-    const std::pair<const char*, const char*> paginas[] = {
-        {"TabSheetResguardo", "Resguardo"}, {"TabSheetCondiciones", "Condiciones"},
-        {"TabSheetPresupuesto", "Presupuesto"}, {"TabSheetReparacion", "Reparación"},
-        {"TabSheetFacturas", "Facturas"}, {"TabSheet3", "Docs."}, {"TabSheet4", "Incid."},
-        {"TabSheet5", "Movimientos"}, {"tsEstados", "Cambios Estados"},
-        {"TabSheetHistorial", "Historial Aparato"}, {"tsFiltroAvanzado", "Filtro Avanzado"}};
+    const std::pair<const char*, const char*> paginas[] = {{"TabSheetResguardo", "Resguardo"},
+                                                           {"TabSheetCondiciones", "Condiciones"},
+                                                           {"TabSheetPresupuesto", "Presupuesto"},
+                                                           {"TabSheetReparacion", "Reparación"},
+                                                           {"TabSheetFacturas", "Facturas"},
+                                                           {"TabSheet3", "Docs."},
+                                                           {"TabSheet4", "Incid."},
+                                                           {"TabSheet5", "Movimientos"},
+                                                           {"tsEstados", "Cambios Estados"},
+                                                           {"TabSheetHistorial", "Historial Aparato"},
+                                                           {"tsFiltroAvanzado", "Filtro Avanzado"}};
     for (const auto& [nombre, titulo] : paginas) {
         auto* p = new QWidget;
         p->setObjectName(nombre);
@@ -415,7 +440,8 @@ void TSAT::construyeLista() {
     }
     connect(panelProcesos, &ui::ToggleButtonPanel::clicked, this, [this](int tag, bool) { sbBotonProcesoClick(tag); });
     connect(panelEstados, &ui::ToggleButtonPanel::clicked, this, [this](int tag, bool) { sbBotonEstadoClick(tag); });
-    connect(panelOperarios, &ui::ToggleButtonPanel::clicked, this, [this](int pos, bool) { sbBotonOperarioClick(pos); });
+    connect(panelOperarios, &ui::ToggleButtonPanel::clicked, this,
+            [this](int pos, bool) { sbBotonOperarioClick(pos); });
 
     // Filters that rebuild at once.
     for (QToolButton* b : PanelFiltro->findChildren<QToolButton*>())

@@ -25,10 +25,8 @@ void compruebaFila(const test::DbfContents& c, int fila, const Fila& esperada) {
     ASSERT_LT(fila, c.records.size());
     for (const auto& [campo, valor] : esperada) {
         const QJsonValue v = c.value(fila, campo);
-        if (valor.isDouble())
-            EXPECT_NEAR(v.toDouble(), valor.toDouble(), 1e-9) << campo << " of row " << fila;
-        else
-            EXPECT_EQ(v, valor) << campo << " of row " << fila;
+        if (valor.isDouble()) EXPECT_NEAR(v.toDouble(), valor.toDouble(), 1e-9) << campo << " of row " << fila;
+        else EXPECT_EQ(v, valor) << campo << " of row " << fila;
     }
 }
 
@@ -62,32 +60,72 @@ TEST_F(EnlaceTest, ExportWritesTheEntriesOfTheRangesIntoTheJournal) {
 
     // 01-5 paid (5 lines), 01-6 with discount (4), 01-8 (3), 02-9 without VAT (2),
     // 02-10 credit with surcharge (4); purchases 01-3 paid (5), 01-4 with surcharge (4).
-    EXPECT_EQ(asientos(c), (QList<int>{1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 5, 5,
-                                       6, 6, 6, 6, 6, 7, 7, 7, 7}));
+    EXPECT_EQ(asientos(c),
+              (QList<int>{1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 7, 7, 7, 7}));
     QStringList documentos = columna(c, "DOCUMENTO");
     documentos.removeDuplicates();
     EXPECT_EQ(documentos, (QStringList{"01-5", "01-6", "01-8", "02-9", "02-10", "01-3", "01-4"}));
 
     // The paid invoice of base 100 at 21 %, every field.
     const QJsonValue vacio(QJsonValue::Null);
-    const Fila comun = {{"FECHA", "2024-03-05"}, {"FACTURA", 5},       {"DOCUMENTO", "01-5"},
-                        {"MONEDAUSO", "1"},      {"NOCONV", false},    {"DEPARTA", ""},
-                        {"NCASADO", vacio},      {"CAMBIO", vacio},    {"NUMEROINV", ""}};
+    const Fila comun = {{"FECHA", "2024-03-05"}, {"FACTURA", 5},    {"DOCUMENTO", "01-5"},
+                        {"MONEDAUSO", "1"},      {"NOCONV", false}, {"DEPARTA", ""},
+                        {"NCASADO", vacio},      {"CAMBIO", vacio}, {"NUMEROINV", ""}};
     const QList<Fila> venta = {
-        {{"SUBCTA", "7000000"}, {"CONTRA", ""}, {"PTADEBE", 0}, {"EURODEBE", 0}, {"PTAHABER", 16639},
-         {"EUROHABER", 100}, {"IVA", 21}, {"RECEQUIV", 0}, {"BASEEURO", 100}, {"BASEIMPO", 16638.6},
+        {{"SUBCTA", "7000000"},
+         {"CONTRA", ""},
+         {"PTADEBE", 0},
+         {"EURODEBE", 0},
+         {"PTAHABER", 16639},
+         {"EUROHABER", 100},
+         {"IVA", 21},
+         {"RECEQUIV", 0},
+         {"BASEEURO", 100},
+         {"BASEIMPO", 16638.6},
          {"CONCEPTO", "N/FACTURA DE INGRESOS"}},
-        {{"SUBCTA", "4770021"}, {"CONTRA", "4300001"}, {"PTADEBE", 0}, {"EURODEBE", 0}, {"PTAHABER", 3494},
-         {"EUROHABER", 21}, {"IVA", 21}, {"RECEQUIV", 0}, {"BASEEURO", 100}, {"BASEIMPO", 16639},
+        {{"SUBCTA", "4770021"},
+         {"CONTRA", "4300001"},
+         {"PTADEBE", 0},
+         {"EURODEBE", 0},
+         {"PTAHABER", 3494},
+         {"EUROHABER", 21},
+         {"IVA", 21},
+         {"RECEQUIV", 0},
+         {"BASEEURO", 100},
+         {"BASEIMPO", 16639},
          {"CONCEPTO", "N/FACTURA DE INGRESOS"}},
-        {{"SUBCTA", "4300001"}, {"CONTRA", ""}, {"PTADEBE", 20133}, {"EURODEBE", 121}, {"PTAHABER", 0},
-         {"EUROHABER", 0}, {"IVA", 21}, {"RECEQUIV", 0}, {"BASEEURO", 100}, {"BASEIMPO", 16639},
+        {{"SUBCTA", "4300001"},
+         {"CONTRA", ""},
+         {"PTADEBE", 20133},
+         {"EURODEBE", 121},
+         {"PTAHABER", 0},
+         {"EUROHABER", 0},
+         {"IVA", 21},
+         {"RECEQUIV", 0},
+         {"BASEEURO", 100},
+         {"BASEIMPO", 16639},
          {"CONCEPTO", "N/FACTURA DE INGRESOS"}},
-        {{"SUBCTA", "5700000"}, {"CONTRA", ""}, {"PTADEBE", 20133}, {"EURODEBE", 121}, {"PTAHABER", 0},
-         {"EUROHABER", 0}, {"IVA", 0}, {"RECEQUIV", 0}, {"BASEEURO", 0}, {"BASEIMPO", 0},
+        {{"SUBCTA", "5700000"},
+         {"CONTRA", ""},
+         {"PTADEBE", 20133},
+         {"EURODEBE", 121},
+         {"PTAHABER", 0},
+         {"EUROHABER", 0},
+         {"IVA", 0},
+         {"RECEQUIV", 0},
+         {"BASEEURO", 0},
+         {"BASEIMPO", 0},
          {"CONCEPTO", "COBRO N/F 01-5"}},
-        {{"SUBCTA", "4300001"}, {"CONTRA", ""}, {"PTADEBE", 0}, {"EURODEBE", 0}, {"PTAHABER", 20133},
-         {"EUROHABER", 121}, {"IVA", 0}, {"RECEQUIV", 0}, {"BASEEURO", 0}, {"BASEIMPO", 0},
+        {{"SUBCTA", "4300001"},
+         {"CONTRA", ""},
+         {"PTADEBE", 0},
+         {"EURODEBE", 0},
+         {"PTAHABER", 20133},
+         {"EUROHABER", 121},
+         {"IVA", 0},
+         {"RECEQUIV", 0},
+         {"BASEEURO", 0},
+         {"BASEIMPO", 0},
          {"CONCEPTO", "COBRO N/F 01-5"}},
     };
     for (int i = 0; i < venta.size(); ++i) {
@@ -98,18 +136,22 @@ TEST_F(EnlaceTest, ExportWritesTheEntriesOfTheRangesIntoTheJournal) {
     compruebaFila(c, 7, {{"SUBCTA", "6650000"}, {"EURODEBE", 0.40}, {"PTADEBE", 67}, {"BASEIMPO", vacio}});
     compruebaFila(c, 8, {{"SUBCTA", "4300001"}, {"EURODEBE", 120.52}, {"PTADEBE", 20053}});
     // The credit invoice: the customer on the credit side.
-    compruebaFila(c, 17, {{"SUBCTA", "4300002"}, {"EUROHABER", 63.1}, {"PTAHABER", 10499},
-                          {"CONCEPTO", "N/FACTURA DE ABONO"}, {"BASEEURO", 50}});
+    compruebaFila(c, 17,
+                  {{"SUBCTA", "4300002"},
+                   {"EUROHABER", 63.1},
+                   {"PTAHABER", 10499},
+                   {"CONCEPTO", "N/FACTURA DE ABONO"},
+                   {"BASEEURO", 50}});
     // The supplier's credit note: its own lines write the other columns empty and zero.
     const Fila abono = {{"DOCUMENTO", "01-3"}, {"FECHA", "2024-04-01"}, {"CONCEPTO", "ABONOS/FRA: AB-77"},
-                        {"DEPARTA", ""},       {"CLAVE", ""},         {"NCASADO", 0},
-                        {"TCASADO", 0},        {"CAMBIO", 0},         {"IMPAUXME", 0}};
+                        {"DEPARTA", ""},       {"CLAVE", ""},           {"NCASADO", 0},
+                        {"TCASADO", 0},        {"CAMBIO", 0},           {"IMPAUXME", 0}};
     compruebaFila(c, 18, abono);
     compruebaFila(c, 18, {{"SUBCTA", "6000000"}, {"CONTRA", "4000001"}, {"EURODEBE", -200}, {"PTADEBE", -33277}});
     compruebaFila(c, 20, abono);
     compruebaFila(c, 20, {{"SUBCTA", "4000001"}, {"CONTRA", "6000000"}, {"EUROHABER", -242}, {"PTAHABER", -40265}});
-    compruebaFila(c, 21, {{"SUBCTA", "4000001"}, {"CONCEPTO", "PAGO S/F AB-77"}, {"EURODEBE", -242},
-                          {"NCASADO", vacio}});
+    compruebaFila(c, 21,
+                  {{"SUBCTA", "4000001"}, {"CONCEPTO", "PAGO S/F AB-77"}, {"EURODEBE", -242}, {"NCASADO", vacio}});
     // The unknown supplier: empty account; its VAT of 21 % + 5.2 % has its own sub-account.
     compruebaFila(c, 24, {{"SUBCTA", "4720521"}, {"CONTRA", ""}, {"IVA", 21}, {"RECEQUIV", 5.2}});
     compruebaFila(c, 26, {{"SUBCTA", ""}, {"CONCEPTO", "S/FRA: F-1"}, {"EUROHABER", 126.2}});

@@ -27,8 +27,7 @@ void comprueba(const std::vector<LineaDiario>& lineas, const std::vector<Esperad
                const QString& documento, bool compra = false) {
     ASSERT_EQ(lineas.size(), esperadas.size());
     const auto igual = [](const std::optional<double>& v, double e, const char* campo, size_t i) {
-        if (std::isnan(e))
-            EXPECT_FALSE(v.has_value()) << campo << " of line " << i + 1 << " should stay blank";
+        if (std::isnan(e)) EXPECT_FALSE(v.has_value()) << campo << " of line " << i + 1 << " should stay blank";
         else {
             ASSERT_TRUE(v.has_value()) << campo << " of line " << i + 1;
             EXPECT_NEAR(*v, e, 1e-6) << campo << " of line " << i + 1;
@@ -79,9 +78,19 @@ FacturaVentaEnlace venta() {
 
 TEST(RedondeoEntero, NearestPesetaWithHalvesUp) {
     const std::pair<double, qint64> casos[] = {
-        {16638.6, 16639}, {3494.106, 3494}, {20132.706, 20133}, {0.0, 0},     {0.5, 1},
-        {1.5, 2},         {2.5, 3},         {-0.5, 0},          {-2.5, -2},   {-8319.3, -8319},
-        {-1747.053, -1747}, {66.5544, 67},  {1e9 + 0.4, 1000000000},
+        {16638.6, 16639},
+        {3494.106, 3494},
+        {20132.706, 20133},
+        {0.0, 0},
+        {0.5, 1},
+        {1.5, 2},
+        {2.5, 3},
+        {-0.5, 0},
+        {-2.5, -2},
+        {-8319.3, -8319},
+        {-1747.053, -1747},
+        {66.5544, 67},
+        {1e9 + 0.4, 1000000000},
     };
     for (const auto& [x, esperado] : casos) EXPECT_EQ(RedondeoEntero(x), esperado) << x;
 }

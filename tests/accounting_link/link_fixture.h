@@ -21,12 +21,9 @@ namespace test {
 inline QString pythonSpec(const QList<files::DbfField>& campos) {
     QStringList s;
     for (const auto& f : campos) {
-        if (f.type == 'C')
-            s << QString("%1 C(%2)").arg(f.name).arg(f.width);
-        else if (f.type == 'N')
-            s << QString("%1 N(%2,%3)").arg(f.name).arg(f.width).arg(f.decimals);
-        else
-            s << QString("%1 %2").arg(f.name, QChar(f.type));
+        if (f.type == 'C') s << QString("%1 C(%2)").arg(f.name).arg(f.width);
+        else if (f.type == 'N') s << QString("%1 N(%2,%3)").arg(f.name).arg(f.width).arg(f.decimals);
+        else s << QString("%1 %2").arg(f.name, QChar(f.type));
     }
     return s.join("; ");
 }
@@ -58,8 +55,8 @@ protected:
         static bool hechos = false;
         if (!hechos) {
             hechos = true;
-            makeDbfWithPython(dir.filePath("XDiario.dbf"), pythonSpec(CamposXDiario()) + "; NUMEROINV C(10)",
-                              "cp850", "[{'asien': 99, 'subcta': 'VIEJA'}]");
+            makeDbfWithPython(dir.filePath("XDiario.dbf"), pythonSpec(CamposXDiario()) + "; NUMEROINV C(10)", "cp850",
+                              "[{'asien': 99, 'subcta': 'VIEJA'}]");
             makeDbfWithPython(dir.filePath("XSubcta.dbf"),
                               "COD C(12); TITULO C(40); NIF C(15); DOMICILIO C(35); POBLACION C(25); "
                               "PROVINCIA C(20); CODPOSTAL C(5)",
@@ -71,39 +68,57 @@ protected:
     void exec(const QString& sql, const db::Params& p = {}) { db::Query::exec(conn(), sql, p); }
 
     void cliente(const QString& nombre, const QString& cuenta, const QString& razon) {
-        exec("INSERT INTO CLIENTES (NOMBRE, CODIGO_CONTABLE, RAZON_SOCIAL, NIF, CALLE, CIUDAD, DISTRITO) "
-             "VALUES (:N, :C, :R, 'B12345678', 'Calle Mayor, 1', 'Peñíscola', '12598')",
-             {{"N", nombre}, {"C", cuenta}, {"R", razon}});
+        exec(
+            "INSERT INTO CLIENTES (NOMBRE, CODIGO_CONTABLE, RAZON_SOCIAL, NIF, CALLE, CIUDAD, DISTRITO) "
+            "VALUES (:N, :C, :R, 'B12345678', 'Calle Mayor, 1', 'Peñíscola', '12598')",
+            {{"N", nombre}, {"C", cuenta}, {"R", razon}});
     }
 
-    void venta(const QString& serie, int numero, const QString& nombre, const QString& cuenta, double dpp,
-               double base, double iva, double cuota, double re, double cuotaRe, double liquido, bool pagada) {
-        exec("INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, FECHA, NOMBRE, CODIGO_CONTABLE, "
-             "GRUPO_DE_VENTAS, IMPORTE_DPP, BASE_IMPONIBLE, IVA, CUOTA_IVA, RE, CUOTA_RE, LIQUIDO, PAGADA) "
-             "VALUES (:S, :F, '2024-03-05', :N, :C, '7000000', :DPP, :B, :IVA, :CI, :RE, :CR, :L, :P)",
-             {{"S", serie}, {"F", numero}, {"N", nombre}, {"C", cuenta}, {"DPP", db::Value::money(dpp)},
-              {"B", db::Value::money(base)}, {"IVA", db::Decimal::fromDouble(iva, 2)},
-              {"CI", db::Value::money(cuota)}, {"RE", db::Decimal::fromDouble(re, 2)},
-              {"CR", db::Value::money(cuotaRe)}, {"L", db::Value::money(liquido)}, {"P", pagada}});
+    void venta(const QString& serie, int numero, const QString& nombre, const QString& cuenta, double dpp, double base,
+               double iva, double cuota, double re, double cuotaRe, double liquido, bool pagada) {
+        exec(
+            "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, FECHA, NOMBRE, CODIGO_CONTABLE, "
+            "GRUPO_DE_VENTAS, IMPORTE_DPP, BASE_IMPONIBLE, IVA, CUOTA_IVA, RE, CUOTA_RE, LIQUIDO, PAGADA) "
+            "VALUES (:S, :F, '2024-03-05', :N, :C, '7000000', :DPP, :B, :IVA, :CI, :RE, :CR, :L, :P)",
+            {{"S", serie},
+             {"F", numero},
+             {"N", nombre},
+             {"C", cuenta},
+             {"DPP", db::Value::money(dpp)},
+             {"B", db::Value::money(base)},
+             {"IVA", db::Decimal::fromDouble(iva, 2)},
+             {"CI", db::Value::money(cuota)},
+             {"RE", db::Decimal::fromDouble(re, 2)},
+             {"CR", db::Value::money(cuotaRe)},
+             {"L", db::Value::money(liquido)},
+             {"P", pagada}});
     }
 
     void compra(int numero, const QString& ref, const QString& nombre, double base, double cuota, double re,
                 double cuotaRe, double importe, bool pagada) {
-        exec("INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO, SU_REF, FECHA, NOMBRE, GRUPO_GASTO, "
-             "BASE_IMPONIBLE, IVA, CUOTA_IVA, RE, CUOTA_RE, IMPORTE, PAGADA) "
-             "VALUES ('01', :N, :REF, '2024-04-01', :NOM, '6000000', :B, 21, :CI, :RE, :CR, :I, :P)",
-             {{"N", numero}, {"REF", ref}, {"NOM", nombre}, {"B", db::Value::money(base)},
-              {"CI", db::Value::money(cuota)}, {"RE", db::Decimal::fromDouble(re, 2)},
-              {"CR", db::Value::money(cuotaRe)}, {"I", db::Value::money(importe)}, {"P", pagada}});
+        exec(
+            "INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO, SU_REF, FECHA, NOMBRE, GRUPO_GASTO, "
+            "BASE_IMPONIBLE, IVA, CUOTA_IVA, RE, CUOTA_RE, IMPORTE, PAGADA) "
+            "VALUES ('01', :N, :REF, '2024-04-01', :NOM, '6000000', :B, 21, :CI, :RE, :CR, :I, :P)",
+            {{"N", numero},
+             {"REF", ref},
+             {"NOM", nombre},
+             {"B", db::Value::money(base)},
+             {"CI", db::Value::money(cuota)},
+             {"RE", db::Decimal::fromDouble(re, 2)},
+             {"CR", db::Value::money(cuotaRe)},
+             {"I", db::Value::money(importe)},
+             {"P", pagada}});
     }
 
     void datos() {
         cliente("Cliente Uno", "4300001", "Uno Reparaciones S.L.");
         cliente("Cliente Dos", "4300002", "Dos Ñandú S.A.");
         cliente("Cliente Sin Cuenta", "", "Sin Cuenta");
-        exec("INSERT INTO PROVEEDORES (NOMBRE, CODIGO_CONTABLE, RAZON_SOCIAL, NIF, CALLE, CIUDAD, DISTRITO) "
-             "VALUES ('Proveedor Uno', '4000001', 'Recambios Uno S.A.', 'A87654321', 'Polígono 3', "
-             "'Castellón', '12001')");
+        exec(
+            "INSERT INTO PROVEEDORES (NOMBRE, CODIGO_CONTABLE, RAZON_SOCIAL, NIF, CALLE, CIUDAD, DISTRITO) "
+            "VALUES ('Proveedor Uno', '4000001', 'Recambios Uno S.A.', 'A87654321', 'Polígono 3', "
+            "'Castellón', '12001')");
         exec("INSERT INTO SUBCUENTAS_IVA (TIPO, IVA, RE, SUBCUENTA) VALUES ('V', 21, 5.2, '4770521')");
         exec("INSERT INTO SUBCUENTAS_IVA (TIPO, IVA, RE, SUBCUENTA) VALUES ('C', 21, 5.2, '4720521')");
         // In the range: 01-5, 01-6, 01-8, 02-10. Outside: 01-11, 02-4, 03-7, 00-5.

@@ -80,8 +80,8 @@ TEST_F(EnlaceTest, ConnectsWithTheSettingsFileThenTheFallbackPassword) {
     const db::ConnectionParams real = params();
     const auto escribe = [&](const QString& adminp, const QString& reserva) {
         files::IniFile ini(FicheroConexion());
-        ini.setValue(kSeccionDatabase, "SERVIDOR", real.server.isEmpty() ? QString()
-                                                       : real.server + "/" + QString::number(real.port));
+        ini.setValue(kSeccionDatabase, "SERVIDOR",
+                     real.server.isEmpty() ? QString() : real.server + "/" + QString::number(real.port));
         ini.setValue(kSeccionDatabase, "FICHERO", real.database);
         ini.setValue(kSeccionDatabase, "ADMINP", adminp);
         ini.setValue(kSeccionSeguridad, "ADMINRESERVA", Cripta(reserva, true));
@@ -126,10 +126,10 @@ TEST_F(VentanaEnlaceTest, FirstStartShowsTheDefaults) {
     auto w = ventana();
     EXPECT_EQ(w->windowTitle(), "Enlace Taliora - ContaPlus");
     const std::pair<QLineEdit*, const char*> esperado[] = {
-        {w->eXDiario, "XDiario.dbf"}, {w->eXSubCta, "XSubcta.dbf"},  {w->eCuentaDPP, "6650000"},
-        {w->eCuentaCAJA, "5700000"},  {w->eCuentaRE, "4750001"},     {w->eCuentaREC, ""},
-        {w->epSerFactura, "00"},      {w->epFactura, "0"},           {w->euSerFactura, "00"},
-        {w->euFactura, "0"},          {w->epSerFCompra, "00"},       {w->epFCompra, "0"},
+        {w->eXDiario, "XDiario.dbf"}, {w->eXSubCta, "XSubcta.dbf"}, {w->eCuentaDPP, "6650000"},
+        {w->eCuentaCAJA, "5700000"},  {w->eCuentaRE, "4750001"},    {w->eCuentaREC, ""},
+        {w->epSerFactura, "00"},      {w->epFactura, "0"},          {w->euSerFactura, "00"},
+        {w->euFactura, "0"},          {w->epSerFCompra, "00"},      {w->epFCompra, "0"},
         {w->euSerFCompra, "00"},      {w->euFCompra, "0"},
     };
     for (const auto& [e, texto] : esperado) EXPECT_EQ(e->text(), texto) << e->objectName().toStdString();

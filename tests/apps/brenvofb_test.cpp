@@ -98,12 +98,14 @@ TEST_F(Programa, FirstUserIsMadeOnceWithARandomPassword) {
         db::Query::scalar(conn(), "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR'").asString();
     EXPECT_TRUE(EsHashContrasenya(almacenada));
     EXPECT_TRUE(ContrasenyaCoincide(almacenada, c));
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR' AND "
-                                        "MODIFICARFACTURAS AND TABSHEETHISTORIAL AND BBARCHIVAR AND SBOPERARIOS")
+    EXPECT_EQ(db::Query::scalar(conn(),
+                                "SELECT COUNT(*) FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR' AND "
+                                "MODIFICARFACTURAS AND TABSHEETHISTORIAL AND BBARCHIVAR AND SBOPERARIOS")
                   .asInt(),
               1);
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
-                                        "WHERE RDB$PRIVILEGE = 'M' AND TRIM(RDB$USER) = 'ADMINISTRADOR'")
+    EXPECT_EQ(db::Query::scalar(conn(),
+                                "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
+                                "WHERE RDB$PRIVILEGE = 'M' AND TRIM(RDB$USER) = 'ADMINISTRADOR'")
                   .asString(),
               "RDB$ADMIN");
 
@@ -114,8 +116,7 @@ TEST_F(Programa, FirstUserIsMadeOnceWithARandomPassword) {
     const Salida callada = primerUsuario({"--si-no-existe"});
     EXPECT_EQ(callada.codigo, 0);
     EXPECT_TRUE(callada.texto.isEmpty());
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR'")
-                  .asString(),
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = 'ADMINISTRADOR'").asString(),
               almacenada);
 }
 
@@ -128,7 +129,8 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
     TSAT sat;
     ASSERT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", contrasenya(s))), int(ResultadoArranque::Completo))
         << msgs_->texts().join("|").toStdString() << " " << lineasLog().join("|").toStdString();
-    EXPECT_EQ(sat.windowTitle(), "Taliora Brenvo Vesprel 7.12.1.227 [AL:][SV:][SR:][SG:][USR:ADMINISTRADOR][ROL:RDB$ADMIN]");
+    EXPECT_EQ(sat.windowTitle(),
+              "Taliora Brenvo Vesprel 7.12.1.227 [AL:][SV:][SR:][SG:][USR:ADMINISTRADOR][ROL:RDB$ADMIN]");
     EXPECT_EQ(lineasLog().size(), 64) << lineasLog().join("\n").toStdString();
     EXPECT_FALSE(sat.SeleccionarEstilo1->isEnabled());
     EXPECT_TRUE(sat.Informacion1->isEnabled());
@@ -159,8 +161,9 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).asString(), "101111111");
     EXPECT_EQ(q.value(1).asString(), "PEPE");
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM LOGINS WHERE USUARIO = 'ADMINISTRADOR' AND "
-                                        "ID = :ID AND SALIDA >= ENTRADA",
+    EXPECT_EQ(db::Query::scalar(conn(),
+                                "SELECT COUNT(*) FROM LOGINS WHERE USUARIO = 'ADMINISTRADOR' AND "
+                                "ID = :ID AND SALIDA >= ENTRADA",
                                 {{"ID", sat.idLogin()}})
                   .asInt(),
               1);
@@ -218,9 +221,9 @@ TEST_F(Programa, SigtermRunsTheClosePath) {
     EXPECT_EQ(codigo, 128 + SIGTERM);
     EXPECT_EQ(os::exitCode(0), 128 + SIGTERM);
     EXPECT_FALSE(sat.isVisible());
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT OPERARIO FROM PARAMETROS_USUARIO WHERE USUARIO = 'ADMINISTRADOR'")
-                  .asString(),
-              "PEPE");
+    EXPECT_EQ(
+        db::Query::scalar(conn(), "SELECT OPERARIO FROM PARAMETROS_USUARIO WHERE USUARIO = 'ADMINISTRADOR'").asString(),
+        "PEPE");
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM LOGINS WHERE ID = :ID AND SALIDA >= ENTRADA",
                                 {{"ID", sat.idLogin()}})
                   .asInt(),

@@ -35,8 +35,8 @@ TEST(CommandLine, GetParametroLinea) {
     struct Case {
         const char* name;
         const char* value;
-    } cases[] = {{"splash", "N"}, {"SPLASH", "N"}, {"CrearIcono", ""},
-                 {"Terminal", "CAJA=2"}, {"suelto", ""}, {"Principal", ""}};
+    } cases[] = {{"splash", "N"},        {"SPLASH", "N"}, {"CrearIcono", ""},
+                 {"Terminal", "CAJA=2"}, {"suelto", ""},  {"Principal", ""}};
     for (const Case& c : cases) EXPECT_EQ(GetParametroLinea(c.name, args), c.value) << c.name;
 }
 
@@ -149,9 +149,9 @@ TEST_F(ConnectionSettingsTest, ANewFileIsOwnerOnlyWithAKeyOfItsOwnAnOldOneKeepsI
     p.GuardaDatosDatabase(opciones());
     EXPECT_EQ(test::fileMode(FicheroConexion()), 0640);
     EXPECT_FALSE(files::IniFile(FicheroConexion()).hasKey("SEGURIDAD", "CLAVE"));
-    EXPECT_EQ(Cripta(files::IniFile(FicheroConexion()).value("DATABASE", "ADMINP"), false,
-                     kClaveCriptaDefecto.toLatin1()),
-              "otra");
+    EXPECT_EQ(
+        Cripta(files::IniFile(FicheroConexion()).value("DATABASE", "ADMINP"), false, kClaveCriptaDefecto.toLatin1()),
+        "otra");
 }
 
 // The key lives in BrenvoFB.INI only: another program's new settings file,
@@ -209,9 +209,7 @@ TEST(ConnectionSettingsChild, DISABLED_ReadsAndReports) {
     p.CargaDatosDatabase(o);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringList{p.Servidor, p.Database, QString::number(p.Protocolo), p.SysdbaPassword}
-                .join('\n')
-                .toUtf8());
+    f.write(QStringList{p.Servidor, p.Database, QString::number(p.Protocolo), p.SysdbaPassword}.join('\n').toUtf8());
 }
 
 TEST_F(ConnectionSettingsTest, AnotherProcessReadsWhatWasWritten) {
@@ -233,8 +231,7 @@ TEST_F(ConnectionSettingsTest, AnotherProcessReadsWhatWasWritten) {
     ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n'),
-              (QStringList{p.Servidor, p.Database, "0", p.SysdbaPassword}));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n'), (QStringList{p.Servidor, p.Database, "0", p.SysdbaPassword}));
 }
 
 }  // namespace

@@ -22,14 +22,10 @@ void setTestValue(R& r, const ColumnaParametro<R>& c, int i, int charLength) {
             using T = std::remove_reference_t<decltype(r.*m)>;
             if constexpr (std::is_same_v<T, QString>)
                 r.*m = QString("%1ñ%2").arg(i).arg(c.campo).left(std::max(1, charLength));
-            else if constexpr (std::is_same_v<T, bool>)
-                r.*m = !(c.defecto && QString(c.defecto) == "true");
-            else if constexpr (std::is_same_v<T, int>)
-                r.*m = 100 + i;
-            else if constexpr (std::is_same_v<T, double>)
-                r.*m = i + 0.25;
-            else
-                r.*m = QDate(2026, 1, 1).addDays(i);
+            else if constexpr (std::is_same_v<T, bool>) r.*m = !(c.defecto && QString(c.defecto) == "true");
+            else if constexpr (std::is_same_v<T, int>) r.*m = 100 + i;
+            else if constexpr (std::is_same_v<T, double>) r.*m = i + 0.25;
+            else r.*m = QDate(2026, 1, 1).addDays(i);
         },
         c.miembro);
 }
@@ -46,16 +42,11 @@ db::Value defaultValue(const ColumnaParametro<R>& c) {
         [&](auto m) -> db::Value {
             using T = std::remove_reference_t<decltype(R().*m)>;
             QString d = c.defecto ? QString::fromUtf8(c.defecto) : QString();
-            if constexpr (std::is_same_v<T, QString>)
-                return d;
-            else if constexpr (std::is_same_v<T, bool>)
-                return (d == "true") != c.negadaAlCargar;
-            else if constexpr (std::is_same_v<T, int>)
-                return d.toInt();
-            else if constexpr (std::is_same_v<T, double>)
-                return 0.0;
-            else
-                return QDate();
+            if constexpr (std::is_same_v<T, QString>) return d;
+            else if constexpr (std::is_same_v<T, bool>) return (d == "true") != c.negadaAlCargar;
+            else if constexpr (std::is_same_v<T, int>) return d.toInt();
+            else if constexpr (std::is_same_v<T, double>) return 0.0;
+            else return QDate();
         },
         c.miembro);
 }
@@ -81,7 +72,9 @@ void addUpgradeColumns(db::Connection& c) {
     for (const auto& [name, type] : columns) {
         db::Params p = {{"C", name}};
         if (c.scalar("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'PARAMETROS' "
-                     "AND RDB$FIELD_NAME = :C", p).asInt() == 0)
+                     "AND RDB$FIELD_NAME = :C",
+                     p)
+                .asInt() == 0)
             c.execute(QString("ALTER TABLE PARAMETROS ADD %1 %2").arg(name, type));
     }
 }
@@ -222,8 +215,7 @@ TEST_F(ParametrosTest, UserRowIsCreatedAtTheFirstLoginAndKeptApart) {
     DB_ASSERT_NO_THROW(u.Carga(conn()));
     EXPECT_EQ(u.Estilo, "Windows");
     db::Params key = {{"U", "O'Brien"}};
-    EXPECT_EQ(conn().scalar("SELECT ESTILO FROM PARAMETROS_USUARIO WHERE USUARIO = :U", key).asString(),
-              "Windows");
+    EXPECT_EQ(conn().scalar("SELECT ESTILO FROM PARAMETROS_USUARIO WHERE USUARIO = :U", key).asString(), "Windows");
     // A new user's list shows every process: all its filter buttons down.
     EXPECT_EQ(u.BotonesFiltro, "111111111");
     EXPECT_EQ(conn().scalar("SELECT BOTONESFILTRO FROM PARAMETROS_USUARIO WHERE USUARIO = :U", key).asString(),

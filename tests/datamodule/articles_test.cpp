@@ -15,9 +15,10 @@ class ArticlesTest : public DMTest {
 protected:
     void SetUp() override {
         DMTest::SetUp();
-        exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, TIPO_IVA, VENTAS_UNIDADES, VENTAS_PESETAS, "
-             "ACUMULADO_ENTRADAS, UNIDADES_EN_PEDIDO, UNIDADES_RESERVADAS, PRECIO, PRECIO_GARANTIA, PRECIO_CAMBIO, "
-             "PRECIO_DISTRIBUIDOR, COSTE) VALUES ('ART', TRUE, '1', 10, 100, 5, 8, 2, 50, 40, 30, 20, 10)");
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, TIPO_IVA, VENTAS_UNIDADES, VENTAS_PESETAS, "
+            "ACUMULADO_ENTRADAS, UNIDADES_EN_PEDIDO, UNIDADES_RESERVADAS, PRECIO, PRECIO_GARANTIA, PRECIO_CAMBIO, "
+            "PRECIO_DISTRIBUIDOR, COSTE) VALUES ('ART', TRUE, '1', 10, 100, 5, 8, 2, 50, 40, 30, 20, 10)");
         exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, ACUMULADO_ENTRADAS) VALUES ('LIBRE', FALSE, 5)");
     }
     double col(const QString& columna, const QString& codigo = "ART") {
@@ -48,8 +49,9 @@ TEST_F(ArticlesTest, AccumulatorsMoveByTheSignedAmount) {
         {"total sin efecto", [](TDM& d) { d.ActualizaStocksTotal("ART", 4, 1); }, "STOCK", 0},
     };
     for (const Caso& c : casos) {
-        exec("UPDATE ARTICULOS SET VENTAS_UNIDADES = 10, VENTAS_PESETAS = 100, ACUMULADO_ENTRADAS = 5, "
-             "UNIDADES_EN_PEDIDO = 8, UNIDADES_RESERVADAS = 2, STOCK = NULL WHERE CODIGO_ARTICULO = 'ART'");
+        exec(
+            "UPDATE ARTICULOS SET VENTAS_UNIDADES = 10, VENTAS_PESETAS = 100, ACUMULADO_ENTRADAS = 5, "
+            "UNIDADES_EN_PEDIDO = 8, UNIDADES_RESERVADAS = 2, STOCK = NULL WHERE CODIGO_ARTICULO = 'ART'");
         DB_ASSERT_NO_THROW(c.llamada(dm()));
         EXPECT_DOUBLE_EQ(col(c.columna), c.esperado) << c.que;
     }
@@ -96,10 +98,12 @@ TEST_F(ArticlesTest, NewPriceReachesUnsentOrdersAndOpenQuotesOnly) {
     exec("INSERT INTO LINEAS_PEDIDOS (PEDIDO, CODIGO_RECAMBIO, PRECIO) VALUES (1, 'ART', 50)");
     exec("INSERT INTO LINEAS_PEDIDOS (PEDIDO, CODIGO_RECAMBIO, PRECIO) VALUES (2, 'ART', 50)");
     exec("INSERT INTO LINEAS_PEDIDOS (PEDIDO, CODIGO_RECAMBIO, PRECIO) VALUES (1, 'LIBRE', 50)");
-    exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, FACTURADO, ACEPTADO, EMITIDO) "
-         "VALUES (1, 'C', FALSE, FALSE, FALSE)");
-    exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, FACTURADO, ACEPTADO, EMITIDO) "
-         "VALUES (2, 'C', FALSE, TRUE, FALSE)");
+    exec(
+        "INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, FACTURADO, ACEPTADO, EMITIDO) "
+        "VALUES (1, 'C', FALSE, FALSE, FALSE)");
+    exec(
+        "INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, FACTURADO, ACEPTADO, EMITIDO) "
+        "VALUES (2, 'C', FALSE, TRUE, FALSE)");
     exec("INSERT INTO LINEAS_PRESUPUESTOS (NUMERO, CODIGO_RECAMBIO, PRECIO) VALUES (1, 'ART', 50)");
     exec("INSERT INTO LINEAS_PRESUPUESTOS (NUMERO, CODIGO_RECAMBIO, PRECIO) VALUES (2, 'ART', 50)");
     dm().TArticulos->open();  // a window has the articles open: they stay so
@@ -129,7 +133,8 @@ TEST_F(ArticlesTest, NewPriceReachesUnsentOrdersAndOpenQuotesOnly) {
 // The stock moves as the till makes them: on a connection of its own, without a data module.
 TEST_F(ArticlesTest, StockMovesOnlyArticlesUnderControlAndCreatesTheRow) {
     auto stock = [this](const char* alm, const char* cod) {
-        return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = :A AND CODIGO_ARTICULO = :C", {{"A", alm}, {"C", cod}});
+        return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = :A AND CODIGO_ARTICULO = :C",
+                      {{"A", alm}, {"C", cod}});
     };
     dm::OperacionesStock ops(conn());
     QStringList sonidos;

@@ -109,8 +109,7 @@ TEST_F(DefinicionesTest, LookupsIndexesLinksAndGeneratorsExist) {
             if (!m) fallos << QString("%1: no existe %2").arg(d.nombre, d.maestro);
             else if (!m->tabla.isEmpty() && !tieneColumnas(*tabla(*m), d.camposMaestro))
                 fallos << QString("%1: %2 no tiene %3").arg(d.nombre, m->tabla, d.camposMaestro);
-            if (!dm().Dataset(d.nombre)->master())
-                fallos << QString("%1: no sigue a %2").arg(d.nombre, d.maestro);
+            if (!dm().Dataset(d.nombre)->master()) fallos << QString("%1: no sigue a %2").arg(d.nombre, d.maestro);
         }
         if (!d.generador.isEmpty() && !generadores.contains(d.generador))
             fallos << QString("%1: no existe el generador %2").arg(d.nombre, d.generador);

@@ -15,16 +15,17 @@ protected:
         DMTest::SetUp();
         // Two families; B1/B2 barcodes; stock rows in warehouses 01 and 02.
         const char* articulos[][3] = {
-            {"TV1", "TELE", "B1"}, {"TV2", "TELE", "B2"}, {"TV3", "TELE", "B3"}, {"RADIO", "AUDIO", "B4"},
-            {"SINFAM", nullptr, "B5"},
+            {"TV1", "TELE", "B1"},    {"TV2", "TELE", "B2"},     {"TV3", "TELE", "B3"},
+            {"RADIO", "AUDIO", "B4"}, {"SINFAM", nullptr, "B5"},
         };
         for (auto& a : articulos)
             exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, FAMILIA, CODIGO_BARRAS) VALUES (:C, :F, :B)",
                  {{"C", a[0]}, {"F", a[1] ? db::Value(a[1]) : db::Value()}, {"B", a[2]}});
-        const char* filas[][2] = {{"01", "TV1"}, {"01", "TV2"}, {"01", "TV3"}, {"01", "RADIO"},
+        const char* filas[][2] = {{"01", "TV1"}, {"01", "TV2"}, {"01", "TV3"},   {"01", "RADIO"},
                                   {"02", "TV1"}, {"02", "TV3"}, {"01", "SINFAM"}};
         for (auto& f : filas)
-            exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:A, :C, 9)", {{"A", f[0]}, {"C", f[1]}});
+            exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:A, :C, 9)",
+                 {{"A", f[0]}, {"C", f[1]}});
     }
     QString fichero(const QByteArray& contenido) {
         const QString ruta = tempPath("stock.csv");
@@ -34,7 +35,8 @@ protected:
         return ruta;
     }
     double stock(const char* alm, const char* cod) {
-        return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = :A AND CODIGO_ARTICULO = :C", {{"A", alm}, {"C", cod}})
+        return scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = :A AND CODIGO_ARTICULO = :C",
+                      {{"A", alm}, {"C", cod}})
             .asDouble();
     }
     int filasAlmacenes() { return int(scalar("SELECT COUNT(*) FROM ALMACENES").asInt()); }
@@ -103,8 +105,8 @@ TEST_F(StockImportTest, ClearingTheFamilyTouchesOnlyTheFirstRowsWarehouse) {
     EXPECT_DOUBLE_EQ(stock("01", "TV1"), 5);
     EXPECT_DOUBLE_EQ(stock("01", "TV2"), 0);
     EXPECT_DOUBLE_EQ(stock("01", "TV3"), 0);
-    EXPECT_DOUBLE_EQ(stock("01", "RADIO"), 9);   // another family
-    EXPECT_DOUBLE_EQ(stock("02", "TV1"), 9);     // another warehouse
+    EXPECT_DOUBLE_EQ(stock("01", "RADIO"), 9);  // another family
+    EXPECT_DOUBLE_EQ(stock("02", "TV1"), 9);    // another warehouse
     EXPECT_DOUBLE_EQ(stock("02", "TV3"), 4);
     EXPECT_DOUBLE_EQ(stock("01", "SINFAM"), 9);
 }

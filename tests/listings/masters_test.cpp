@@ -116,8 +116,7 @@ TEST_F(Maestros, EveryMemberOpensItsTableAndClosesItAgain) {
             EXPECT_GT(grid->datasetModel()->columnCount(), 1) << "every column of the table";
         }
         for (const auto& [campo, titulo] : m.titulos)
-            EXPECT_EQ(grid->datasetModel()->headerData(grid->datasetModel()->columnOf(campo), Qt::Horizontal),
-                      titulo);
+            EXPECT_EQ(grid->datasetModel()->headerData(grid->datasetModel()->columnOf(campo), Qt::Horizontal), titulo);
         if (m.clase != QLatin1String("TFIncidencias")) {
             EXPECT_EQ(boton(v.get(), "btnBorrar")->toolTip(), m.pistaBorrar);
             EXPECT_EQ(boton(v.get(), "btnAyuda")->toolTip(), "Indice de la Ayuda");
@@ -143,7 +142,8 @@ TEST_F(Maestros, ClosingSavesOrDropsThePendingRow) {
         {"TFIVA", "TIPO", "Z", "SELECT COUNT(*) FROM TIPOS_DE_IVA WHERE TIPO = 'Z'", 1},
         {"TFRE", "TIPO", "Z", "SELECT COUNT(*) FROM TIPOS_DE_RE WHERE TIPO = 'Z'", 1},
         {"TFAgencias", "AGENCIA", "SEUR", "SELECT COUNT(*) FROM AGENCIAS WHERE AGENCIA = 'SEUR'", 1},
-        {"TFCodigosPostales", "DISTRITO", "50001", "SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO = '50001'", 0},
+        {"TFCodigosPostales", "DISTRITO", "50001", "SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO = '50001'",
+         0},
         {"TFOrigenes", "ORIGEN", "WEB", "SELECT COUNT(*) FROM ORIGENES WHERE ORIGEN = 'WEB'", 0},
     };
     for (const Caso& c : casos) {
@@ -555,11 +555,10 @@ TEST_F(Maestros, EveryMemberOpensFromItsMenuItem) {
     listings::RegistraVentanas();
     QMainWindow principal;
     QStringList denegados = {"Marcas1"};
-    registry::ConstruyeMenuPrincipal(
-        principal.menuBar(),
-        {[](const QString& d) { return registry::FabricaVentanas::Existe(d); },
-         [&](const QString& n) { return !denegados.contains(n, Qt::CaseInsensitive); },
-         [&](const QString& d) { registry::FabricaVentanas::Abre(d, &principal); }});
+    registry::ConstruyeMenuPrincipal(principal.menuBar(),
+                                     {[](const QString& d) { return registry::FabricaVentanas::Existe(d); },
+                                      [&](const QString& n) { return !denegados.contains(n, Qt::CaseInsensitive); },
+                                      [&](const QString& d) { registry::FabricaVentanas::Abre(d, &principal); }});
     registry::ActualizaMenuPrincipal(principal.menuBar());
     for (const MiembroMaestro& m : Miembros()) {
         if (m.clase == QLatin1String("TFCondiciones")) continue;

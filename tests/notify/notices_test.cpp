@@ -22,51 +22,58 @@ using namespace notify;
 class AvisosTest : public test::DatabaseTest {
 protected:
     AvisosTest() : DatabaseTest("current") {}
-    void SetUp() override
-    {
+    void SetUp() override {
         DatabaseTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         dm_ = std::make_unique<TDM>();
         dm_->DatabaseMAESTROS.open(params());
         auto exec = [&](const QString& sql, const db::Params& p = {}) { db::Query::exec(conn(), sql, p); };
         exec("INSERT INTO CLIENTES (NOMBRE, TELEFONO2, EMAIL) VALUES ('LUCIA', '699999999', 'ficha@example.com')");
-        exec("INSERT INTO CLIENTES (NOMBRE, TELEFONO2, EMAIL) VALUES ('GARANTIAS SA', '611000000', 'garantias@example.com')");
+        exec(
+            "INSERT INTO CLIENTES (NOMBRE, TELEFONO2, EMAIL) VALUES ('GARANTIAS SA', '611000000', 'garantias@example.com')");
         exec("INSERT INTO CLIENTES (NOMBRE, TELEFONO2) VALUES ('TIENDA SOL', '622000000')");
-        exec("INSERT INTO OPERARIOS (OPERARIO, NOMBRE, TELEFONO2, EMAIL) VALUES ('JORGE', 'Jorge', '633000000', 'jorge@example.com')");
-        exec("INSERT INTO REPARACIONES (NUMERO, NOMBRE, TELEFONO2, EMAIL, MARCA, MODELO, EMPRESA_GARANTIA, "
-             "DEPOSITARIO, OPERARIO, PROCESO, F_ENTRADA) VALUES (1523, 'LUCIA', '600111222', 'lucia@example.com', "
-             "'Philips', '55PUS', 'GARANTIAS SA', 'TIENDA SOL', 'JORGE', 4, '2026-03-02')");
-        exec("INSERT INTO REPARACIONES (NUMERO, NOMBRE, TELEFONO2, EMAIL, MARCA, MODELO, PROCESO) "
-             "VALUES (1524, 'PEDRO', '655000000', 'pedro@example.com', 'Sony', 'KD50', 4)");
+        exec(
+            "INSERT INTO OPERARIOS (OPERARIO, NOMBRE, TELEFONO2, EMAIL) VALUES ('JORGE', 'Jorge', '633000000', 'jorge@example.com')");
+        exec(
+            "INSERT INTO REPARACIONES (NUMERO, NOMBRE, TELEFONO2, EMAIL, MARCA, MODELO, EMPRESA_GARANTIA, "
+            "DEPOSITARIO, OPERARIO, PROCESO, F_ENTRADA) VALUES (1523, 'LUCIA', '600111222', 'lucia@example.com', "
+            "'Philips', '55PUS', 'GARANTIAS SA', 'TIENDA SOL', 'JORGE', 4, '2026-03-02')");
+        exec(
+            "INSERT INTO REPARACIONES (NUMERO, NOMBRE, TELEFONO2, EMAIL, MARCA, MODELO, PROCESO) "
+            "VALUES (1524, 'PEDRO', '655000000', 'pedro@example.com', 'Sony', 'KD50', 4)");
         exec("INSERT INTO SMS (TITULO, TEXTO, DESTINO) VALUES ('LISTO', :T, '0')",
              {{"T", QString("Su #MARCA# #MODELO# está listo.\r\nOrden #NUMERO# #NO_COLUMNA#")}});
         exec("INSERT INTO SMS (TITULO, TEXTO, DESTINO) VALUES ('TECNICO', 'Orden #NUMERO# para usted', '1')");
         exec("INSERT INTO EMAILS (TITULO, TEXTO, DESTINO) VALUES ('LISTO', :T, '0')",
              {{"T", QString("Hola #NOMBRE#,\nsu #MARCA# #MODELO# está listo.")}});
         // Process 6: customer and technician by SMS, customer and warranty by e-mail.
-        exec("UPDATE PROCESOS SET SMS_CLIENTE = 'LISTO', SMS_OPERARIO = 'TECNICO', EMAIL_CLIENTE = 'LISTO', "
-             "EMAIL_GARANTIA = 'LISTO' WHERE TAG = 6");
+        exec(
+            "UPDATE PROCESOS SET SMS_CLIENTE = 'LISTO', SMS_OPERARIO = 'TECNICO', EMAIL_CLIENTE = 'LISTO', "
+            "EMAIL_GARANTIA = 'LISTO' WHERE TAG = 6");
         // Process 7: only the customer's SMS.
         exec("UPDATE PROCESOS SET SMS_CLIENTE = 'LISTO' WHERE TAG = 7");
         // State 3: every recipient by SMS; the depositary has no e-mail.
-        exec("INSERT INTO ESTADOS (ORDEN, TAG, DESCRIPCION, SMS_CLIENTE, SMS_GARANTIA, SMS_DEPOSITARIO, "
-             "SMS_OPERARIO, EMAIL_DEPOSITARIO) VALUES (3, 3, 'Avisado', 'LISTO', 'LISTO', 'LISTO', 'TECNICO', 'LISTO')");
+        exec(
+            "INSERT INTO ESTADOS (ORDEN, TAG, DESCRIPCION, SMS_CLIENTE, SMS_GARANTIA, SMS_DEPOSITARIO, "
+            "SMS_OPERARIO, EMAIL_DEPOSITARIO) VALUES (3, 3, 'Avisado', 'LISTO', 'LISTO', 'LISTO', 'TECNICO', 'LISTO')");
     }
 
-    QList<QStringList> incidencias(qint64 numero)
-    {
-        db::Query q(conn(), "SELECT I.TIPO, T.DESCRIPCION, I.USUARIO, I.INCIDENCIA FROM REPARACIONES_INC I "
-                            "LEFT JOIN TIPOS_INCIDENCIAS T ON T.CODIGO = I.TIPO WHERE I.NUMERO = :N AND I.TIPO = '98' ORDER BY I.ID");
+    QList<QStringList> incidencias(qint64 numero) {
+        db::Query q(
+            conn(),
+            "SELECT I.TIPO, T.DESCRIPCION, I.USUARIO, I.INCIDENCIA FROM REPARACIONES_INC I "
+            "LEFT JOIN TIPOS_INCIDENCIAS T ON T.CODIGO = I.TIPO WHERE I.NUMERO = :N AND I.TIPO = '98' ORDER BY I.ID");
         q.setParam("N", numero);
         q.execute();
         QList<QStringList> out;
-        while (q.next()) out << QStringList{q.value(0).asString(), q.value(1).asString(), q.value(2).asString(), q.value(3).asString()};
+        while (q.next())
+            out << QStringList{q.value(0).asString(), q.value(1).asString(), q.value(2).asString(),
+                               q.value(3).asString()};
         return out;
     }
 
     // Services that record what would be sent.
-    ServiciosAviso registro()
-    {
+    ServiciosAviso registro() {
         ServiciosAviso s;
         s.enviaSMS = [this](const QString& t, const QString& tel) { enviados << "SMS " + tel + ": " + t; };
         s.enviaCorreo = [this](const QString& de, const QString& para, const QString& asunto, const QString& m,
@@ -76,8 +83,7 @@ protected:
         };
         return s;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         dm_.reset();
         DatabaseTest::TearDown();
     }
@@ -85,15 +91,15 @@ protected:
     std::unique_ptr<TDM> dm_;
 };
 
-TEST_F(AvisosTest, AProcessWithOnlyTheCustomersSmsSendsOneAndLogsIt)
-{
+TEST_F(AvisosTest, AProcessWithOnlyTheCustomersSmsSendsOneAndLogsIt) {
     AvisosReparacion a(*dm_, registro());
     a.usuario = "ANA";
     const ResultadoAvisos r = a.AvisaCambio(1523, OrigenAviso::Proceso, 7);
     EXPECT_EQ(r.enviados, 1);
     EXPECT_TRUE(r.errores.isEmpty());
     // Line breaks removed; the unknown placeholder stays as written.
-    EXPECT_EQ(enviados, QStringList{QString::fromUtf8("SMS 600111222: Su Philips 55PUS está listo.Orden 1523 #NO_COLUMNA#")});
+    EXPECT_EQ(enviados,
+              QStringList{QString::fromUtf8("SMS 600111222: Su Philips 55PUS está listo.Orden 1523 #NO_COLUMNA#")});
     EXPECT_EQ(incidencias(1523), (QList<QStringList>{{"98", "ENVIO SMS AL CLIENTE", "ANA", "Envío SMS LISTO"}}));
 
     // A tag without row, or a process naming no template, sends nothing.
@@ -103,8 +109,7 @@ TEST_F(AvisosTest, AProcessWithOnlyTheCustomersSmsSendsOneAndLogsIt)
     EXPECT_TRUE(enviados.isEmpty());
 }
 
-TEST_F(AvisosTest, EachRecipientGetsItsAddressSmsFirstAndMissingOnesAreSkipped)
-{
+TEST_F(AvisosTest, EachRecipientGetsItsAddressSmsFirstAndMissingOnesAreSkipped) {
     const db::Params orden = CamposReparacion(conn(), 1523);
     struct Case {
         OrigenAviso origen;
@@ -112,17 +117,20 @@ TEST_F(AvisosTest, EachRecipientGetsItsAddressSmsFirstAndMissingOnesAreSkipped)
         QStringList expected;  // medium, recipient, address
     };
     const QList<Case> cases{
-        {OrigenAviso::Proceso, 6,
+        {OrigenAviso::Proceso,
+         6,
          {"SMS Cliente 600111222", "SMS Operario 633000000", "EMAIL Cliente lucia@example.com",
           "EMAIL Garantia garantias@example.com"}},
         // The depositary has no e-mail: its e-mail is skipped.
-        {OrigenAviso::Estado, 3,
+        {OrigenAviso::Estado,
+         3,
          {"SMS Cliente 600111222", "SMS Garantia 611000000", "SMS Depositario 622000000", "SMS Operario 633000000"}},
     };
     for (const Case& k : cases) {
         QStringList got;
         for (const Aviso& a : AvisosCambio(conn(), orden, k.origen, k.tag))
-            got << QString("%1 %2 %3").arg(a.medio == Medio::SMS ? "SMS" : "EMAIL", NombreDestinatario(a.destino), a.direccion);
+            got << QString("%1 %2 %3")
+                       .arg(a.medio == Medio::SMS ? "SMS" : "EMAIL", NombreDestinatario(a.destino), a.direccion);
         EXPECT_EQ(got, k.expected) << k.tag;
     }
 
@@ -138,8 +146,7 @@ TEST_F(AvisosTest, EachRecipientGetsItsAddressSmsFirstAndMissingOnesAreSkipped)
     EXPECT_EQ(MovilCliente(conn(), "GARANTIAS SA"), "611000000");
 }
 
-TEST_F(AvisosTest, SmsLosesItsLineBreaksTheEmailKeepsThemAndAMissingTemplateIsEmpty)
-{
+TEST_F(AvisosTest, SmsLosesItsLineBreaksTheEmailKeepsThemAndAMissingTemplateIsEmpty) {
     const db::Params orden = CamposReparacion(conn(), 1523);
     EXPECT_EQ(AvisoDestinatario(conn(), orden, Medio::Email, "LISTO", Destinatario::Cliente).texto,
               QString::fromUtf8("Hola LUCIA,\nsu Philips 55PUS está listo."));
@@ -154,12 +161,13 @@ TEST_F(AvisosTest, SmsLosesItsLineBreaksTheEmailKeepsThemAndAMissingTemplateIsEm
 
 // A customer whose name is made of placeholders gets their name, not the order's
 // internal notes or bank account, by SMS and by e-mail.
-TEST_F(AvisosTest, ACustomerNamedWithPlaceholdersGetsNoOtherFields)
-{
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "UPDATE REPARACIONES SET NOMBRE = '#NOTAS# #CUENTA#', "
-                                               "NOTAS = 'cliente moroso', CUENTA = '2077-0024-00-3102575766' "
-                                               "WHERE NUMERO = 1523"));
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "UPDATE SMS SET TEXTO = 'Hola #NOMBRE#, orden #NUMERO#' WHERE TITULO = 'LISTO'"));
+TEST_F(AvisosTest, ACustomerNamedWithPlaceholdersGetsNoOtherFields) {
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(),
+                                       "UPDATE REPARACIONES SET NOMBRE = '#NOTAS# #CUENTA#', "
+                                       "NOTAS = 'cliente moroso', CUENTA = '2077-0024-00-3102575766' "
+                                       "WHERE NUMERO = 1523"));
+    DB_ASSERT_NO_THROW(
+        db::Query::exec(conn(), "UPDATE SMS SET TEXTO = 'Hola #NOMBRE#, orden #NUMERO#' WHERE TITULO = 'LISTO'"));
     const db::Params orden = CamposReparacion(conn(), 1523);
     for (Medio m : {Medio::SMS, Medio::Email}) {
         const QString texto = AvisoDestinatario(conn(), orden, m, "LISTO", Destinatario::Cliente).texto;
@@ -170,8 +178,7 @@ TEST_F(AvisosTest, ACustomerNamedWithPlaceholdersGetsNoOtherFields)
 }
 
 // The whole way: the gateway over HTTP and the SMTP server on loopback.
-TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer)
-{
+TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer) {
     test::SmsGateway gw;
     test::MailServers mail;
     const int smtp = mail.start("smtp");
@@ -215,8 +222,7 @@ TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer)
     EXPECT_EQ(inc[1][3], "Envío SMS TECNICO");
 }
 
-TEST_F(AvisosTest, AFailedSmsIsReportedAndLoggedAsFailedAndTheOthersStillGo)
-{
+TEST_F(AvisosTest, AFailedSmsIsReportedAndLoggedAsFailedAndTheOthersStillGo) {
     ServiciosAviso s = registro();
     s.enviaSMS = [this](const QString&, const QString& tel) {
         if (tel == "600111222") throw ErrorSMS("La pasarela SMS ha rechazado el envío (error 401).");
@@ -230,9 +236,11 @@ TEST_F(AvisosTest, AFailedSmsIsReportedAndLoggedAsFailedAndTheOthersStillGo)
     const ResultadoAvisos r = a.AvisaCambio(1523, OrigenAviso::Proceso, 6);
     EXPECT_EQ(enviados, (QStringList{"SMS 633000000", "EMAIL lucia@example.com", "EMAIL garantias@example.com"}));
     EXPECT_EQ(r.enviados, 2);
-    EXPECT_EQ(r.errores,
-              (QStringList{QString::fromUtf8("SMS «LISTO» a Cliente (600111222): La pasarela SMS ha rechazado el envío (error 401)."),
-                           QString::fromUtf8("No se ha podido enviar el e-mail «LISTO» a Garantia (garantias@example.com).")}));
+    EXPECT_EQ(
+        r.errores,
+        (QStringList{
+            QString::fromUtf8("SMS «LISTO» a Cliente (600111222): La pasarela SMS ha rechazado el envío (error 401)."),
+            QString::fromUtf8("No se ha podido enviar el e-mail «LISTO» a Garantia (garantias@example.com).")}));
     const auto inc = incidencias(1523);
     ASSERT_EQ(inc.size(), 2);
     EXPECT_EQ(inc[0][3], "Envío SMS LISTO FALLIDO");

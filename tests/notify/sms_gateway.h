@@ -23,8 +23,7 @@ class SmsGateway {
 public:
     // With `tls` the gateway speaks HTTPS with a self-signed certificate for
     // "localhost" (certificate()).
-    explicit SmsGateway(bool tls = false)
-    {
+    explicit SmsGateway(bool tls = false) {
         QDir(dir_.path()).mkdir("in");
         QStringList args{"--dir", dir_.filePath("in")};
         if (tls) {
@@ -33,13 +32,11 @@ public:
         }
         server_ = std::make_unique<ScriptServer>(sourceDir() + "/tests/notify/sms_gateway.py", args);
     }
-    QString url(const QString& host = "127.0.0.1") const
-    {
+    QString url(const QString& host = "127.0.0.1") const {
         return QString("%1://%2:%3").arg(QFile::exists(certificate()) ? "https" : "http", host).arg(server_->port());
     }
     QString certificate() const { return dir_.filePath("cert.pem"); }
-    QList<GatewayRequest> received() const
-    {
+    QList<GatewayRequest> received() const {
         QList<GatewayRequest> out;
         for (int n = 1;; ++n) {
             QFile f(QString("%1/in/%2.json").arg(dir_.path()).arg(n));

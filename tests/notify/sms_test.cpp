@@ -16,25 +16,21 @@ using namespace sms;
 
 namespace {
 
-
 class SmsTest : public ::testing::Test {
 protected:
     void SetUp() override { qputenv("BRENVO_HOME", home_.path().toLocal8Bit()); }
     void TearDown() override { qunsetenv("BRENVO_HOME"); }
     QString file(const QString& name) const { return home_.filePath(name); }
-    static QByteArray read(const QString& path)
-    {
+    static QByteArray read(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void write(const QString& name, const QByteArray& bytes) const
-    {
+    void write(const QString& name, const QByteArray& bytes) const {
         QFile f(file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    static ParametrosSMS params(QList<ParametroSMS> l)
-    {
+    static ParametrosSMS params(QList<ParametroSMS> l) {
         ParametrosSMS p;
         p.lineas = std::move(l);
         return p;
@@ -42,8 +38,7 @@ protected:
     QTemporaryDir home_;
 };
 
-TEST_F(SmsTest, SettingsKeepTheirDefaultsAndRoundTripWithThePasswordEnciphered)
-{
+TEST_F(SmsTest, SettingsKeepTheirDefaultsAndRoundTripWithThePasswordEnciphered) {
     const ConfigSMS none = LeeConfigSMS(file("ConfigSMS.INI"));
     EXPECT_TRUE(none.server.isEmpty());
     EXPECT_FALSE(none.get);
@@ -78,8 +73,7 @@ TEST_F(SmsTest, SettingsKeepTheirDefaultsAndRoundTripWithThePasswordEnciphered)
     EXPECT_EQ(p.valor("tel"), "%TELEFONO%");
 }
 
-TEST_F(SmsTest, ParameterFilesWrittenByHandAreReadAndBadOnesNamed)
-{
+TEST_F(SmsTest, ParameterFilesWrittenByHandAreReadAndBadOnesNamed) {
     // A password written in the clear, a value with "=" unquoted, a blank line.
     write("ConfigSMS.csv", "Claves=Valores\nclave=abc\n\nurl=a=b\n");
     const ParametrosSMS p = LeeParametrosSMS();
@@ -97,8 +91,7 @@ TEST_F(SmsTest, ParameterFilesWrittenByHandAreReadAndBadOnesNamed)
     EXPECT_THROW(LeeParametrosSMS(), ErrorSMS);
 }
 
-TEST(SmsText, EncodingAndTheMemosLineBreaks)
-{
+TEST(SmsText, EncodingAndTheMemosLineBreaks) {
     EXPECT_EQ(TextoMemo("Hola Juan"), "Hola Juan\r\n");
     EXPECT_EQ(TextoMemo("uno\ndos\n"), "uno\r\ndos\r\n");
     EXPECT_EQ(CodificaURL(TextoMemo("Hola Juan")), "Hola+Juan%0D%0A");
@@ -112,12 +105,11 @@ TEST(SmsText, EncodingAndTheMemosLineBreaks)
     EXPECT_EQ(EligeTransporte(c), TransporteSMS::Json);
 }
 
-TEST_F(SmsTest, FormPostSendsEachParameterReplacingOnlyWholeValues)
-{
+TEST_F(SmsTest, FormPostSendsEachParameterReplacingOnlyWholeValues) {
     test::SmsGateway gw;
     ConfigSMS c{gw.url(), "/envio", false, false, 1, false, {}};
-    const ParametrosSMS p = params({{"user", "taller"}, {"to", "%TELEFONO%"}, {"text", "%MENSAJE%"},
-                                    {"nota", "tel %TELEFONO%"}});
+    const ParametrosSMS p =
+        params({{"user", "taller"}, {"to", "%TELEFONO%"}, {"text", "%MENSAJE%"}, {"nota", "tel %TELEFONO%"}});
     const ResultadoSMS r = EnviaSMS(c, p, TextoMemo("Su TV está lista"), "600111222");
     EXPECT_EQ(r.estado, 200);
     ASSERT_EQ(gw.received().size(), 1);
@@ -136,11 +128,11 @@ TEST_F(SmsTest, FormPostSendsEachParameterReplacingOnlyWholeValues)
     EXPECT_EQ(gw.received().value(1).body, "");
 }
 
-TEST_F(SmsTest, GetPutsTheParametersInTheQueryWithTheChosenHttpVersion)
-{
+TEST_F(SmsTest, GetPutsTheParametersInTheQueryWithTheChosenHttpVersion) {
     test::SmsGateway gw;
     ConfigSMS c{gw.url(), "/api", true, false, 1, false, {}};
-    EnviaSMS(c, params({{"u", "taller"}, {"dest", "%TELEFONO%"}, {"msg", "%MENSAJE%"}}), TextoMemo("Hola Juan"), "600111222");
+    EnviaSMS(c, params({{"u", "taller"}, {"dest", "%TELEFONO%"}, {"msg", "%MENSAJE%"}}), TextoMemo("Hola Juan"),
+             "600111222");
     EnviaSMS(c, params({}), "x", "600");
     c.protocolVersion = 0;
     EnviaSMS(c, params({}), "x", "600");
@@ -157,13 +149,14 @@ TEST_F(SmsTest, GetPutsTheParametersInTheQueryWithTheChosenHttpVersion)
     EXPECT_EQ(in[3].version, "HTTP/1.1");
 }
 
-TEST_F(SmsTest, JsonOverTlsVerifiesTheGatewayAndKeepsTheBodyValidJson)
-{
+TEST_F(SmsTest, JsonOverTlsVerifiesTheGatewayAndKeepsTheBodyValidJson) {
     test::SmsGateway gw(true);
     // SSL wins over GET; the certificate names "localhost".
     ConfigSMS c{gw.url("localhost"), "/sms", true, true, 1, false, gw.certificate()};
-    const ParametrosSMS p = params({{"usuario", "taller"}, {"clave", "s3creta"},
-                                    {"body", R"({"to":"%TELEFONO%","from":"%USUARIO%","text":"%MENSAJE%","n":%TELEFONO%})"}});
+    const ParametrosSMS p =
+        params({{"usuario", "taller"},
+                {"clave", "s3creta"},
+                {"body", R"({"to":"%TELEFONO%","from":"%USUARIO%","text":"%MENSAJE%","n":%TELEFONO%})"}});
     const QString mensaje = TextoMemo("Dijo \"listo\" \\ ok");
     const ResultadoSMS r = EnviaSMS(c, p, mensaje, "600111222");
     ASSERT_EQ(gw.received().size(), 1);
@@ -194,8 +187,7 @@ TEST_F(SmsTest, JsonOverTlsVerifiesTheGatewayAndKeepsTheBodyValidJson)
     EXPECT_EQ(gw.received().size(), 1);
 }
 
-TEST_F(SmsTest, FailuresOfTheGatewayAndOfTheSettingsAreReportedNotSwallowed)
-{
+TEST_F(SmsTest, FailuresOfTheGatewayAndOfTheSettingsAreReportedNotSwallowed) {
     test::SmsGateway gw;
     struct Case {
         const char* name;
@@ -205,19 +197,41 @@ TEST_F(SmsTest, FailuresOfTheGatewayAndOfTheSettingsAreReportedNotSwallowed)
         QString message;  // a prefix of the message
     };
     const QList<Case> cases{
-        {"form post refused", {gw.url(), "/error/401", false, false, 1, false, {}}, params({}), "600",
+        {"form post refused",
+         {gw.url(), "/error/401", false, false, 1, false, {}},
+         params({}),
+         "600",
          "La pasarela SMS ha rechazado el envío (error 401): Credenciales no válidas"},
-        {"GET refused", {gw.url(), "/error/500", true, false, 1, false, {}}, params({}), "600",
+        {"GET refused",
+         {gw.url(), "/error/500", true, false, 1, false, {}},
+         params({}),
+         "600",
          "La pasarela SMS ha rechazado el envío (error 500)"},
-        {"JSON refused", {gw.url(), "/error/403", false, true, 1, false, {}}, params({{"body", "{}"}}), "600",
+        {"JSON refused",
+         {gw.url(), "/error/403", false, true, 1, false, {}},
+         params({{"body", "{}"}}),
+         "600",
          "La pasarela SMS ha rechazado el envío (error 403)"},
-        {"nobody listening", {QString("http://127.0.0.1:%1").arg(test::closedPort()), "/", false, false, 1, false, {}},
-         params({}), "600", "No se ha podido enviar el SMS: "},
+        {"nobody listening",
+         {QString("http://127.0.0.1:%1").arg(test::closedPort()), "/", false, false, 1, false, {}},
+         params({}),
+         "600",
+         "No se ha podido enviar el SMS: "},
         {"no server", {}, params({}), "600", "No se ha configurado el servidor de envío de SMS."},
-        {"no phone", {gw.url(), "/", false, false, 1, false, {}}, params({}), " ", "No hay teléfono al que enviar el SMS."},
-        {"no JSON body", {gw.url(), "/", false, true, 1, false, {}}, params({}), "600",
+        {"no phone",
+         {gw.url(), "/", false, false, 1, false, {}},
+         params({}),
+         " ",
+         "No hay teléfono al que enviar el SMS."},
+        {"no JSON body",
+         {gw.url(), "/", false, true, 1, false, {}},
+         params({}),
+         "600",
          "Falta el parámetro «body» con el cuerpo JSON del envío SMS."},
-        {"body not JSON", {gw.url(), "/", false, true, 1, false, {}}, params({{"body", "{\"a\":"}}), "600",
+        {"body not JSON",
+         {gw.url(), "/", false, true, 1, false, {}},
+         params({{"body", "{\"a\":"}}),
+         "600",
          "El cuerpo JSON del envío SMS no es válido"},
     };
     for (const Case& k : cases) {

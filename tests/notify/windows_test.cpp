@@ -36,8 +36,7 @@ using namespace sms;
 class VentanasTest : public test::DatabaseTest {
 protected:
     VentanasTest() : DatabaseTest("current") {}
-    void SetUp() override
-    {
+    void SetUp() override {
         DatabaseTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
@@ -47,23 +46,18 @@ protected:
         db::Query::exec(conn(), "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA) VALUES (1, 'LUCIA', 'Philips')");
         db::Query::exec(conn(), "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA) VALUES (2, 'PEDRO', '#NOMBRE#')");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         dm_.reset();
         qunsetenv("BRENVO_HOME");
         DatabaseTest::TearDown();
     }
-    static void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QTest::keyClick(w, Qt::Key(k), m);
-    }
+    static void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w, Qt::Key(k), m); }
     QString home() const { return home_.path() + '/'; }
     std::unique_ptr<TDM> dm_;
     QTemporaryDir home_;
 };
 
-TEST_F(VentanasTest, TheSmsTemplateWindowEditsTemplatesWithPlaceholdersFromTheRepairColumns)
-{
+TEST_F(VentanasTest, TheSmsTemplateWindowEditsTemplatesWithPlaceholdersFromTheRepairColumns) {
     test::ScriptedMessages msgs;
     TFMantenimientoSMS w(*dm_);
     EXPECT_EQ(w.windowTitle(), "Mantenimietno SMS");
@@ -85,9 +79,10 @@ TEST_F(VentanasTest, TheSmsTemplateWindowEditsTemplatesWithPlaceholdersFromTheRe
     QTest::keyClicks(w.mTexto(), "listo");
     EXPECT_EQ(w.mTexto()->toPlainText(), "Su #MARCA#\nlisto");
     w.rgDestino()->findChildren<QRadioButton*>().at(1)->click();  // "Operario"
-    key(w.mTexto(), Qt::Key_F9);  // saves
+    key(w.mTexto(), Qt::Key_F9);                                  // saves
     EXPECT_FALSE(dm_->TSMS->isEditing());
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT TEXTO FROM SMS WHERE TITULO = 'AVISO'").asString(), "Su #MARCA#\nlisto");
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT TEXTO FROM SMS WHERE TITULO = 'AVISO'").asString(),
+              "Su #MARCA#\nlisto");
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT DESTINO FROM SMS WHERE TITULO = 'AVISO'").asString(), "1");
 
     // The delete button asks its question; No keeps the template, Yes deletes it.
@@ -107,8 +102,7 @@ TEST_F(VentanasTest, TheSmsTemplateWindowEditsTemplatesWithPlaceholdersFromTheRe
     EXPECT_FALSE(dm_->TSMS->isActive());
 }
 
-TEST_F(VentanasTest, TheEmailTemplateWindowIsTheSameOnItsOwnTable)
-{
+TEST_F(VentanasTest, TheEmailTemplateWindowIsTheSameOnItsOwnTable) {
     db::Query::exec(conn(), "INSERT INTO EMAILS (TITULO, TEXTO, DESTINO) VALUES ('LISTO', 'Hola', '0')");
     test::ScriptedMessages msgs;
     TFMantenimientoEmails w(*dm_);
@@ -119,8 +113,7 @@ TEST_F(VentanasTest, TheEmailTemplateWindowIsTheSameOnItsOwnTable)
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM SMS").asInt(), 1);
 }
 
-TEST_F(VentanasTest, TheElectronicDocumentDesignerPreviewsTheMergeAndSavesOnlyWhenAsked)
-{
+TEST_F(VentanasTest, TheElectronicDocumentDesignerPreviewsTheMergeAndSavesOnlyWhenAsked) {
     ASSERT_TRUE(QDir().mkpath(home() + "Formatos Texto"));
     const QString file = home() + "Formatos Texto/FacturaReparacion.fe";
     {
@@ -176,11 +169,11 @@ TEST_F(VentanasTest, TheElectronicDocumentDesignerPreviewsTheMergeAndSavesOnlyWh
     EXPECT_THROW(w.prepara("X", "x.fe", "NO_EXISTE", "REPARACIONES"), db::Error);
 }
 
-TEST_F(VentanasTest, TheManualSmsGoesToTheNumberTheUserChoseAndIsLoggedOnlyWhenSent)
-{
+TEST_F(VentanasTest, TheManualSmsGoesToTheNumberTheUserChoseAndIsLoggedOnlyWhenSent) {
     db::Query::exec(conn(), "INSERT INTO OPERARIOS (OPERARIO, TELEFONO2) VALUES ('JORGE', '633000000')");
-    db::Query::exec(conn(), "INSERT INTO REPARACIONES (NUMERO, NOMBRE, TELEFONO1, TELEFONO2, FAX, OPERARIO) VALUES "
-                            "(3, 'ANA', '910000001', '600000002', '910000003', 'JORGE')");
+    db::Query::exec(conn(),
+                    "INSERT INTO REPARACIONES (NUMERO, NOMBRE, TELEFONO1, TELEFONO2, FAX, OPERARIO) VALUES "
+                    "(3, 'ANA', '910000001', '600000002', '910000003', 'JORGE')");
     db::Query::exec(conn(), "INSERT INTO SMS (TITULO, TEXTO, DESTINO) VALUES ('TECNICO', 'Orden #NUMERO#', '1')");
     const QList<PlantillaSMS> menu = PlantillasSMS(conn());
     ASSERT_EQ(menu.size(), 2);
@@ -213,21 +206,22 @@ TEST_F(VentanasTest, TheManualSmsGoesToTheNumberTheUserChoseAndIsLoggedOnlyWhenS
     QTimer::singleShot(0, [&] { w.bbCancelar()->click(); });
     EXPECT_EQ(EnviaSMSManual(avisos, 3, sms, w), 2);
     auto enviados = [&] {
-        return db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = 3 AND TIPO = '98'").asInt();
+        return db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = 3 AND TIPO = '98'")
+            .asInt();
     };
     EXPECT_EQ(enviados(), 0);
     QTimer::singleShot(0, [&] { w.bbEnviar()->click(); });
     EXPECT_EQ(EnviaSMSManual(avisos, 3, sms, w), 1);
     EXPECT_EQ(enviados(), 1);
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT INCIDENCIA FROM REPARACIONES_INC WHERE NUMERO = 3 AND TIPO = '98'").asString(),
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT INCIDENCIA FROM REPARACIONES_INC WHERE NUMERO = 3 AND TIPO = '98'")
+                  .asString(),
               "Envío SMS TECNICO");
     TFEvioSMS::enviador() = anterior;
 }
 
 class EnvioSmsWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
         anterior_ = TFEvioSMS::enviador();
         TFEvioSMS::enviador() = [this](const QString& t, const QString& tel) {
@@ -240,13 +234,11 @@ protected:
             return r;
         };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         TFEvioSMS::enviador() = anterior_;
         qunsetenv("BRENVO_HOME");
     }
-    void resultado(bool on)
-    {
+    void resultado(bool on) {
         ConfigSMS c;
         c.resultado = on;
         GuardaConfigSMS(c);
@@ -260,8 +252,7 @@ protected:
     bool falla = false;
 };
 
-TEST_F(EnvioSmsWindowTest, TheSendWindowClosesByItselfUnlessTheReplyIsToBeShown)
-{
+TEST_F(EnvioSmsWindowTest, TheSendWindowClosesByItselfUnlessTheReplyIsToBeShown) {
     TFEvioSMS w;
     EXPECT_EQ(w.windowTitle(), "Envío SMS");
     luego([&] { w.bbEnviar()->click(); });
@@ -295,8 +286,7 @@ TEST_F(EnvioSmsWindowTest, TheSendWindowClosesByItselfUnlessTheReplyIsToBeShown)
     EXPECT_TRUE(enviados.last().startsWith("999999999: "));
 }
 
-TEST_F(EnvioSmsWindowTest, AFailedSendIsShownOrRaisedNeverTakenForASuccess)
-{
+TEST_F(EnvioSmsWindowTest, AFailedSendIsShownOrRaisedNeverTakenForASuccess) {
     falla = true;
     test::ScriptedMessages msgs;
     TFEvioSMS w;
@@ -316,8 +306,7 @@ TEST_F(EnvioSmsWindowTest, AFailedSendIsShownOrRaisedNeverTakenForASuccess)
     EXPECT_EQ(enviados.last(), "611: Hola\r\n");
 }
 
-TEST_F(EnvioSmsWindowTest, TheSettingsWindowLoadsAndSavesBothFiles)
-{
+TEST_F(EnvioSmsWindowTest, TheSettingsWindowLoadsAndSavesBothFiles) {
     ConfigSMS c{"https://sms.example.com", "/api", true, false, 0, false, {}};
     GuardaConfigSMS(c);
     ParametrosSMS p;

@@ -27,7 +27,8 @@ TEST_F(TillDataModule, FirstSaleOfTheDayCreatesTheInvoiceFromTheCounter) {
     DB_ASSERT_NO_THROW(dm().NuevoTiquet());
     EXPECT_EQ(dm().vFacturaTiquet, 40);
     EXPECT_EQ(dm().vTicket, 2);
-    EXPECT_EQ(numero("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = '01'"), 41);
+    EXPECT_EQ(numero("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = '01'"),
+              41);
     db::Query h(conn(),
                 "SELECT FECHA, PAGADA, ALMACEN, NOMBRE, GRUPO_DE_VENTAS, TIPO_IVA, FORMA_PAGO, CERRADA, TIPO_RE, IVA, "
                 "RE, BANCO, DIA_PAGO1, AGENCIA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = '01' AND FACTURA = 40");
@@ -80,8 +81,9 @@ TEST_F(TillDataModule, TicketNumbersOfAnExistingInvoice) {
     dm().NuevoTiquet();
     EXPECT_EQ(dm().vTicket, 2);
 
-    exec("INSERT INTO LINEAS_FACTURAS (SERIE_FACTURA, FACTURA, TICKET, DESCRIPCION, UNIDADES, PRECIO) "
-         "VALUES ('01', 7, 7, 'x', 1, 1)");
+    exec(
+        "INSERT INTO LINEAS_FACTURAS (SERIE_FACTURA, FACTURA, TICKET, DESCRIPCION, UNIDADES, PRECIO) "
+        "VALUES ('01', 7, 7, 'x', 1, 1)");
     auto otra = otraCaja();
     otra->BuscaFacturaTiquetDelDia(false);
     EXPECT_EQ(otra->vTicket, 8);
@@ -210,8 +212,9 @@ TEST_F(TillDataModule, LineWithoutDescriptionIsNotSaved) {
 }
 
 TEST_F(TillDataModule, AFailedLineSaveLeavesNothingHalfWritten) {
-    exec("CREATE TRIGGER FALLA_LINEA FOR LINEAS_FACTURAS BEFORE INSERT POSITION 10 AS "
-         "BEGIN IF (NEW.DESCRIPCION = 'FALLA') THEN NEW.UNIDADES = 1 / 0; END");
+    exec(
+        "CREATE TRIGGER FALLA_LINEA FOR LINEAS_FACTURAS BEFORE INSERT POSITION 10 AS "
+        "BEGIN IF (NEW.DESCRIPCION = 'FALLA') THEN NEW.UNIDADES = 1 / 0; END");
     dm().NuevoTiquet();
     // The insert fails after the stock and sales of the line were written
     // in its transaction.
@@ -324,7 +327,7 @@ TEST_F(TillDataModule, LoginCheck) {
         bool administra;
     };
     const Caso casos[] = {
-        {"JEFA", "secreta", true, true},  {"JEFA", "otra", false, false}, {"JEFA", "", false, false},
+        {"JEFA", "secreta", true, true},  {"JEFA", "otra", false, false},   {"JEFA", "", false, false},
         {"CAJERA", "caja1", true, false}, {"NADIE", "caja1", false, false}, {"", "", false, false},
     };
     for (const Caso& c : casos) {
@@ -350,8 +353,9 @@ TEST_F(TillDataModule, PaymentRowAndDrawerLog) {
     pago.ImporteCambio = 0;
     pago.Distrito = "08001";
     ASSERT_TRUE(dm().GuardaTiquet(pago));
-    db::Query q(conn(), "SELECT SERIE_FACTURA, FACTURA, TICKET, USUARIO, TIPO_PAGO, IMPORTE, EFECTIVO, CAMBIO, "
-                        "DISTRITO, FECHAHORA FROM TIQUETS");
+    db::Query q(conn(),
+                "SELECT SERIE_FACTURA, FACTURA, TICKET, USUARIO, TIPO_PAGO, IMPORTE, EFECTIVO, CAMBIO, "
+                "DISTRITO, FECHAHORA FROM TIQUETS");
     q.execute();
     const auto filas = q.fetchAll();
     ASSERT_EQ(filas.size(), 1u) << "one payment row per ticket";

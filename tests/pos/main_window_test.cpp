@@ -49,8 +49,9 @@ protected:
         TillTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         dm_.reset();
-        exec("UPDATE OR INSERT INTO PARAMETROS (ID, TIPOIVA, TIPORE, TIPOIVAFACTURA) VALUES (0, '1', '0', '1') "
-             "MATCHING (ID)");
+        exec(
+            "UPDATE OR INSERT INTO PARAMETROS (ID, TIPOIVA, TIPORE, TIPOIVAFACTURA) VALUES (0, '1', '0', '1') "
+            "MATCHING (ID)");
         exec("INSERT INTO FAMILIAS (FAMILA, TPV, DESCRIPCION_TPV) VALUES ('CAB', TRUE, 'Cables')");
         exec("INSERT INTO FAMILIAS (FAMILA, TPV, DESCRIPCION_TPV) VALUES ('PIL', TRUE, 'Pilas')");
         exec("INSERT INTO FAMILIAS (FAMILA, TPV, DESCRIPCION_TPV) VALUES ('OCU', FALSE, 'Oculta')");
@@ -61,8 +62,9 @@ protected:
              {{"H", HashContrasenya("caja1")}});
         exec("INSERT INTO USUARIOS (USUARIO, CONTRASENYA, ADMIN_TPV) VALUES ('AYUDANTE', :H, FALSE)",
              {{"H", HashContrasenya("ayuda")}});
-        exec("INSERT INTO PARAMETROS_TPV (USUARIO, SERIE_DE_FACTURAS, ALMACEN, CLIENTE_TIQUET, FORMA_DE_PAGO, "
-             "PAGADA_POR_DEFECTO) VALUES ('CAJERA', '01', '01', 'CLIENTE TPV', 'CONTADO', TRUE)");
+        exec(
+            "INSERT INTO PARAMETROS_TPV (USUARIO, SERIE_DE_FACTURAS, ALMACEN, CLIENTE_TIQUET, FORMA_DE_PAGO, "
+            "PAGADA_POR_DEFECTO) VALUES ('CAJERA', '01', '01', 'CLIENTE TPV', 'CONTADO', TRUE)");
         // A program folder of this test's own, holding the connection
         // settings as the run command writes them.
         programa_ = std::make_unique<SettingsEnv>();
@@ -235,7 +237,8 @@ TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
         d.showPrepared = [this](const report::PreparedReport& r) { imprimePdf(r); };
         d.preview();
         const QString vista = pdfText(pdfs_.last());
-        for (const QString& t : v.textos) EXPECT_TRUE(vista.contains(t)) << t.toStdString() << "\n" << vista.toStdString();
+        for (const QString& t : v.textos)
+            EXPECT_TRUE(vista.contains(t)) << t.toStdString() << "\n" << vista.toStdString();
     }
 
     // Closing the window ends the session's LOGINS row.

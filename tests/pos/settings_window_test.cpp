@@ -62,8 +62,9 @@ TEST_F(TillSettings, AFirstUserChoosesTheDefaultsOfTheDaysInvoice) {
     teclea(f.eAperturaCajon, "/dev/usb/lp0");
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
-    db::Query q(conn(), "SELECT SERIE_DE_FACTURAS, ALMACEN, CLIENTE_TIQUET, FORMA_DE_PAGO, SUBCUENTA_DE_VENTAS, "
-                        "APERTURA_CAJON, PAGADA_POR_DEFECTO FROM PARAMETROS_TPV WHERE USUARIO = 'NUEVA'");
+    db::Query q(conn(),
+                "SELECT SERIE_DE_FACTURAS, ALMACEN, CLIENTE_TIQUET, FORMA_DE_PAGO, SUBCUENTA_DE_VENTAS, "
+                "APERTURA_CAJON, PAGADA_POR_DEFECTO FROM PARAMETROS_TPV WHERE USUARIO = 'NUEVA'");
     q.execute();
     ASSERT_TRUE(q.next());
     const QStringList esperado{"02", "02", "O'Brien", "TARJETA", "70000001", "/dev/usb/lp0"};
@@ -140,8 +141,9 @@ TEST_F(TillSettings, CustomerEntryWithItsPostcode) {
     teclea(f.eTel2, "600111222");
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
-    db::Query q(conn(), "SELECT RAZON_SOCIAL, DISTRITO, CIUDAD, PROVINCIA, TELEFONO2, TIPO_IVA, TIPO_RE, FORMA_PAGO, "
-                        "DESCUENTO FROM CLIENTES WHERE NOMBRE = 'Bar O''Neill'");
+    db::Query q(conn(),
+                "SELECT RAZON_SOCIAL, DISTRITO, CIUDAD, PROVINCIA, TELEFONO2, TIPO_IVA, TIPO_RE, FORMA_PAGO, "
+                "DESCUENTO FROM CLIENTES WHERE NOMBRE = 'Bar O''Neill'");
     q.execute();
     ASSERT_TRUE(q.next());
     const QStringList esperado{"Bar O'Neill", "28430", "Colmenar", "Madrid", "600111222", "2", "1", "TARJETA"};

@@ -38,10 +38,12 @@ protected:
 
 TEST_F(VentanasVentasTest, ElSelectorDeDireccionesSeAlcanzaPorElRegistro) {
     db::Query::exec(conn(), "INSERT INTO CLIENTES (NOMBRE) VALUES ('PEPE')");
-    db::Query::exec(conn(), "INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, CALLE, AGENCIA) "
-                            "VALUES ('PEPE', '01', 'Mayor 1', 'SEUR')");
-    db::Query::exec(conn(), "INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, CALLE, AGENCIA) "
-                            "VALUES ('PEPE', '02', 'Sol 2', 'MRW')");
+    db::Query::exec(conn(),
+                    "INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, CALLE, AGENCIA) "
+                    "VALUES ('PEPE', '01', 'Mayor 1', 'SEUR')");
+    db::Query::exec(conn(),
+                    "INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, CALLE, AGENCIA) "
+                    "VALUES ('PEPE', '02', 'Sol 2', 'MRW')");
     sales::RegistraVentanas();
     auto& busca = registry::entradas().TFBuscaDirEnvio.Busca;
     ASSERT_TRUE(busca);

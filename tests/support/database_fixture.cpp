@@ -37,8 +37,7 @@ void copyTemplate(const QString& name, const QString& target) {
     if (!QFileInfo::exists(source))
         throw std::runtime_error(("No existe la base de datos de plantilla " + source).toStdString());
     QFile::remove(target);
-    if (!QFile::copy(source, target))
-        throw std::runtime_error(("No se pudo copiar " + source).toStdString());
+    if (!QFile::copy(source, target)) throw std::runtime_error(("No se pudo copiar " + source).toStdString());
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 

@@ -57,12 +57,11 @@ private:
 }  // namespace test
 
 // Prints Firebird's message and the statement when a database call fails.
-#define DB_ASSERT_NO_THROW(stmt)                                                        \
-    do {                                                                                 \
-        try {                                                                            \
-            stmt;                                                                        \
-        } catch (const db::Error& e__) {                                                 \
-            FAIL() << "db::Error: " << e__.message().toStdString() << "\n  in: "       \
-                   << e__.statement().toStdString();                                    \
-        }                                                                                \
+#define DB_ASSERT_NO_THROW(stmt)                                                                                   \
+    do {                                                                                                           \
+        try {                                                                                                      \
+            stmt;                                                                                                  \
+        } catch (const db::Error& e__) {                                                                           \
+            FAIL() << "db::Error: " << e__.message().toStdString() << "\n  in: " << e__.statement().toStdString(); \
+        }                                                                                                          \
     } while (0)

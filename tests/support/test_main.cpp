@@ -18,8 +18,7 @@ namespace {
 class ProgramFolders : public ::testing::EmptyTestEventListener {
 public:
     explicit ProgramFolders(const QString& root)
-        : home_(QDir(root).filePath("programa").toLocal8Bit()),
-          config_(QDir(root).filePath("config").toLocal8Bit()) {
+        : home_(QDir(root).filePath("programa").toLocal8Bit()), config_(QDir(root).filePath("config").toLocal8Bit()) {
         QDir().mkpath(QString::fromLocal8Bit(home_));
         QDir().mkpath(QString::fromLocal8Bit(config_));
         set();

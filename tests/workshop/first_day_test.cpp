@@ -179,8 +179,8 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     ASSERT_FALSE(rep.isEditing()) << msgs_->texts().join("|").toStdString();
     for (const Caso& c : casos) EXPECT_EQ(rep[c.campo].asDate(), c.fecha) << c.campo;
     db::QueryDataset& lista = *DM->QRep;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lista.isActive() && !lista.isEmpty() && lista["NUMERO"].asInt() == numero; },
-                                5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lista.isActive() && !lista.isEmpty() && lista["NUMERO"].asInt() == numero; }, 5000));
     EXPECT_EQ(rep["NUMERO"].asInt(), numero);
     ui::DataGrid* grid = sat_->lista()->DBGrid1();
     const int colNumero = grid->datasetModel()->columnOf("NUMERO");
@@ -198,7 +198,8 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
         captura("4-eleccion-de-formato");
         for (QToolButton* b : sel->botonesFormato()) ofrecidos << b->text();
         sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+            sel->boton(s)->setChecked(false);
         if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();
         else sel->reject();
     });
@@ -224,7 +225,8 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
         auto* empresa = d->findChild<QLineEdit*>("DBEditEMPRESA");
         auto* nif = d->findChild<QLineEdit*>("DBEditNIF");
         if (!empresa || !nif) return d->reject();
-        for (auto [e, t] : {std::pair{empresa, QString::fromUtf8("Servicio Técnico Brenvo")}, std::pair{nif, QString("B12345678")}}) {
+        for (auto [e, t] :
+             {std::pair{empresa, QString::fromUtf8("Servicio Técnico Brenvo")}, std::pair{nif, QString("B12345678")}}) {
             QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(4, e->height() / 2));
             tecleaTexto(e, t);
         }
@@ -236,7 +238,8 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     EXPECT_TRUE(sat_->statusBar()->currentMessage().isEmpty()) << "the reminder is over";
     test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+            sel->boton(s)->setChecked(false);
         if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();
         else sel->reject();
     });

@@ -28,7 +28,13 @@ namespace {
 
 TEST(MapaTeclas, CadaTeclaSuAccionYSiLaConsume) {
     using A = AccionTecla;
-    struct Caso { int tecla; Qt::KeyboardModifiers mods; bool hay; A accion; bool consume; };
+    struct Caso {
+        int tecla;
+        Qt::KeyboardModifiers mods;
+        bool hay;
+        A accion;
+        bool consume;
+    };
     const Caso casos[] = {
         {Qt::Key_F4, Qt::NoModifier, true, A::BuscaPorCodigoBarras, false},
         {Qt::Key_F5, Qt::NoModifier, true, A::Refresca, false},
@@ -130,20 +136,20 @@ TEST(MapaTeclas, ElFiltroEjecutaUnaVezYElPopUpSoloMuestraLaTecla) {
     EXPECT_EQ(hechas.last(), AccionTecla::MostrarAlbaranAgencia);
 }
 
-QColor colorIcono(const QToolButton* b) {
-    return b->icon().pixmap(8, 8).toImage().pixelColor(4, 4);
-}
+QColor colorIcono(const QToolButton* b) { return b->icon().pixmap(8, 8).toImage().pixelColor(4, 4); }
 
 class BotonesTest : public test::DatabaseTest {};
 
 TEST_F(BotonesTest, BotonesDeLasTablasEnSuOrdenConSusImagenes) {
     conn().execute("DELETE FROM PROCESOS");
     conn().execute("DELETE FROM ESTADOS");
-    const char* insProc = "INSERT INTO PROCESOS (ORDEN, TAG, DESCRIPCION, DESCRIPCION_BOTON, BMP) VALUES (:O, :T, :D, :B, :I)";
+    const char* insProc =
+        "INSERT INTO PROCESOS (ORDEN, TAG, DESCRIPCION, DESCRIPCION_BOTON, BMP) VALUES (:O, :T, :D, :B, :I)";
     conn().execute(insProc, {{"O", 1}, {"T", 4}, {"D", "Reparar"}, {"B", "Reparación"}, {"I", png(Qt::red)}});
     conn().execute(insProc, {{"O", 2}, {"T", 1}, {"D", "Resguardo"}, {"B", "Resguardo"}, {"I", db::Value()}});
     conn().execute(insProc, {{"O", 3}, {"T", 99}, {"D", "Archivo"}, {"B", "Archivar"}, {"I", png(Qt::blue)}});
-    const char* insEst = "INSERT INTO ESTADOS (ORDEN, TAG, DESCRIPCION, IMAGEN, CONFIRMACION_ENVIO) VALUES (:O, :T, :D, :I, :C)";
+    const char* insEst =
+        "INSERT INTO ESTADOS (ORDEN, TAG, DESCRIPCION, IMAGEN, CONFIRMACION_ENVIO) VALUES (:O, :T, :D, :I, :C)";
     conn().execute(insEst, {{"O", 1}, {"T", 12}, {"D", "Urgente"}, {"I", db::Value()}, {"C", true}});
     conn().execute(insEst, {{"O", 2}, {"T", 3}, {"D", "Esperando"}, {"I", png(Qt::green)}, {"C", false}});
     conn().execute("INSERT INTO OPERARIOS (OPERARIO, NOMBRE) VALUES ('LUIS', 'Luis Pérez')");

@@ -18,8 +18,9 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         if (IsSkipped()) return;
-        conn().execute("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_AVISO, SITUACION_ALMACEN, NIF) "
-                       "VALUES (10, 5, 0, '2026-03-01', 'E-12', NULL)");
+        conn().execute(
+            "INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_AVISO, SITUACION_ALMACEN, NIF) "
+            "VALUES (10, 5, 0, '2026-03-01', 'E-12', NULL)");
         for (const char* d : {"R", "N", "R"})
             conn().execute("INSERT INTO LINEAS_REPARACION (NUMERO, DESCRIPCION, DESCONTAR) VALUES (10, 'x', :D)",
                            {{"D", d}});
@@ -29,15 +30,18 @@ protected:
         lineas_ = std::make_unique<db::TableDataset>(&conn(), "LINEAS_REPARACION");
         lineas_->setFilter("NUMERO = :N", {{"N", 10}});
         lineas_->open();
-        lineas_->addHandler(db::DatasetEvent::BeforePost, [this](db::Dataset& d) {
-            repostadas_ << d["DESCONTAR"].asString();
-        });
+        lineas_->addHandler(db::DatasetEvent::BeforePost,
+                            [this](db::Dataset& d) { repostadas_ << d["DESCONTAR"].asString(); });
     }
 
     FlujoReparacion flujo(AjustesFlujo a = {}) {
         ServiciosFlujo s;
         s.BorraSeries = [this](int n) { series_ << n; };
-        s.GetNumero = [this](const QString& c, int& n) { contadores_ << c; n = 42; return numeroNif_; };
+        s.GetNumero = [this](const QString& c, int& n) {
+            contadores_ << c;
+            n = 42;
+            return numeroNif_;
+        };
         s.EnviaAvisosProceso = [this](int p) { avisos_ << QString("P%1").arg(p); };
         s.EnviaAvisosEstado = [this](int e) { avisos_ << QString("E%1").arg(e); };
         s.CambioNumero = [this] { ++cambiosNumero_; };

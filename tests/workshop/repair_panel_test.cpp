@@ -40,9 +40,10 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped()) return;
         for (int n = 1; n <= 6; ++n)
-            conn().execute("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, F_ENTRADA) "
-                           "VALUES (:N, :P, :E, :NOM, CURRENT_DATE)",
-                           {{"N", n}, {"P", n <= 3 ? 1 : 4}, {"E", 7 - n}, {"NOM", QString("CLIENTE %1").arg(n)}});
+            conn().execute(
+                "INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, F_ENTRADA) "
+                "VALUES (:N, :P, :E, :NOM, CURRENT_DATE)",
+                {{"N", n}, {"P", n <= 3 ? 1 : 4}, {"E", 7 - n}, {"NOM", QString("CLIENTE %1").arg(n)}});
         dm_ = std::make_unique<TDM>();
         dm_->DatabaseMAESTROS.open(params());
 
@@ -184,9 +185,10 @@ TEST_F(PanelTest, LaReparacionSigueALaListaTrasSuRetardo) {
 
 TEST_F(PanelTest, UnFiltroRechazadoAvisaYDejaLaListaCerrada) {
     test::ScriptedMessages m;
-    m.expect(ui::MessageKind::Error,
-             QString::fromUtf8("El filtro de reparaciones no es válido: la columna «CLAVE» no existe en las reparaciones."),
-             ui::Result::Ok);
+    m.expect(
+        ui::MessageKind::Error,
+        QString::fromUtf8("El filtro de reparaciones no es válido: la columna «CLAVE» no existe en las reparaciones."),
+        ui::Result::Ok);
     panel_->filtroUsuario = "CLAVE = 1";
     EXPECT_FALSE(panel_->RefresoReparaciones());
     EXPECT_FALSE(dm_->QRep->isActive());
@@ -202,7 +204,8 @@ TEST_F(PanelTest, AnchosDelUsuario) {
     ASSERT_TRUE(panel_->RefresoReparaciones());
     panel_->DBGrid1()->setColumnWidth(3, 222);
     panel_->Guardar();
-    EXPECT_EQ(conn().scalar("SELECT ANCHO FROM PARAMETROS_PANEL WHERE USUARIO = 'ANA' AND CAMPO = 'NOMBRE'").asInt(), 222);
+    EXPECT_EQ(conn().scalar("SELECT ANCHO FROM PARAMETROS_PANEL WHERE USUARIO = 'ANA' AND CAMPO = 'NOMBRE'").asInt(),
+              222);
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PARAMETROS_PANEL WHERE USUARIO = 'ANA'").asInt(), 5);
     panel_->DBGrid1()->setColumnWidth(3, 50);
     ASSERT_TRUE(panel_->RefresoReparaciones());

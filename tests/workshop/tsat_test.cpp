@@ -73,7 +73,8 @@ protected:
         sat_->SBFiltrosClick();
         db::Dataset& rep = *DM->TReparaciones;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return rep.isActive() && !rep.isEmpty() && (numero == 0 || rep["NUMERO"].asInt() == numero); }, 5000));
+            [&] { return rep.isActive() && !rep.isEmpty() && (numero == 0 || rep["NUMERO"].asInt() == numero); },
+            5000));
     }
 
     QAction* accion(const QString& nombre) const { return sat_->findChild<QAction*>(nombre); }
@@ -93,8 +94,7 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
     registry::FabricaVentanas::Registra("TFMarcas", [](QWidget*) {});
     registry::FabricaVentanas::Registra("TFModelos", [](QWidget*) {});
     for (const char* opcion : {"Marcas1", "SeleccionarEstilo1", "Borrar", "NoExiste1"})
-        sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES (:U, :O)",
-            {{"U", usuario_}, {"O", QString(opcion)}});
+        sql("INSERT INTO ACCESOS (USUARIO, OPCION) VALUES (:U, :O)", {{"U", usuario_}, {"O", QString(opcion)}});
     sql("UPDATE USUARIOS SET SBOPERARIOS = FALSE, BBARCHIVAR = FALSE WHERE USUARIO = :U", {{"U", usuario_}});
     sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, F_ENTRADA) VALUES (7, 1, 0, CURRENT_DATE)");
     ASSERT_NO_FATAL_FAILURE(arrancaSAT());
@@ -104,11 +104,11 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
         bool activa;
     };
     const Caso casos[] = {
-        {"Marcas1", false},            // denied
-        {"Modelos1", true},            // exists, not denied
-        {"SeleccionarEstilo1", false}, // one of the window's own, denied
+        {"Marcas1", false},             // denied
+        {"Modelos1", true},             // exists, not denied
+        {"SeleccionarEstilo1", false},  // one of the window's own, denied
         {"Informacion1", true},
-        {"Clientes1", false},          // no window yet
+        {"Clientes1", false},  // no window yet
     };
     for (const Caso& c : casos) {
         QAction* a = accion(c.accion);
@@ -136,8 +136,8 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
     msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Desea eliminar este dato?"), ui::Result::Yes);
     sat_->lista()->DBGrid1()->setFocus();
     QTest::keyClick(sat_->lista()->DBGrid1(), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(msgs_->texts(), (QStringList{QString::fromUtf8("Desea eliminar este dato?"),
-                                           QString::fromUtf8("No está autorizado")}));
+    EXPECT_EQ(msgs_->texts(),
+              (QStringList{QString::fromUtf8("Desea eliminar este dato?"), QString::fromUtf8("No está autorizado")}));
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 7").asInt(), 1);
 }
 
@@ -338,13 +338,15 @@ TEST_F(TSATTest, StartUpAppliesTheNumberAndNotesSettingsToThePages) {
         // While the order is edited (in browse every edit is read-only).
         DB_ASSERT_NO_THROW(DM->TReparaciones->edit());
         EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
-        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"), ui::Result::Yes);
+        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"),
+                      ui::Result::Yes);
         DB_ASSERT_NO_THROW(DM->TReparaciones->cancel());
         // And so for the orders read after the start-up.
         DB_ASSERT_NO_THROW(DM->TReparaciones->refresh());
         DB_ASSERT_NO_THROW(DM->TReparaciones->edit());
         EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
-        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"), ui::Result::Yes);
+        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"),
+                      ui::Result::Yes);
         DB_ASSERT_NO_THROW(DM->TReparaciones->cancel());
         EXPECT_EQ(notas->isHidden(), !c.notasVisibles);
         EXPECT_EQ(sat_->eNumeroReparaciones->text(), QString::number(Parametros.Max_Records));
@@ -414,8 +416,7 @@ protected:
               std::tuple{"REC-300", "ALTAVOZ", false, ""}})
             sql("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, SERIES, CONTROL_STOCK, PRECIO, NOTAS) "
                 "VALUES (:C, :D, :S, FALSE, 12, :N)",
-                {{"C", QString(codigo)}, {"D", QString(descripcion)}, {"S", series},
-                 {"N", QString::fromUtf8(notas)}});
+                {{"C", QString(codigo)}, {"D", QString(descripcion)}, {"S", series}, {"N", QString::fromUtf8(notas)}});
         for (const auto& [serie, stock] : {std::pair{"S1", 0}, std::pair{"S2", 1}})
             sql("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, STOCK) VALUES ('REC-200', :S, :K)",
                 {{"S", QString(serie)}, {"K", stock}});
@@ -424,9 +425,9 @@ protected:
                                                  std::pair{kOtro, "X01"}, std::pair{kOtro, "X02"}})
                 sql(QString("INSERT INTO %1 (OBJETO, CODIGO, DESCRIPCION) VALUES (:O, :C, 'd')").arg(tabla),
                     {{"O", QString(objeto)}, {"C", QString(codigo)}});
-        for (const auto& [tabla, codigos] : {std::pair{"SINTOMA1", QStringList{"1", "2"}},
-                                             std::pair{"SINTOMA2", QStringList{"A", "B"}},
-                                             std::pair{"SINTOMA", QStringList{"1A", "2A", "2B", "2D"}}})
+        for (const auto& [tabla, codigos] :
+             {std::pair{"SINTOMA1", QStringList{"1", "2"}}, std::pair{"SINTOMA2", QStringList{"A", "B"}},
+              std::pair{"SINTOMA", QStringList{"1A", "2A", "2B", "2D"}}})
             for (const QString& c : codigos)
                 sql(QString("INSERT INTO %1 (OBJETO, CODIGO, DESCRIPCION) VALUES ('STANDARD', :C, 'd')").arg(tabla),
                     {{"C", c}});
@@ -490,7 +491,9 @@ TEST_F(RuleWindowsTest, ArticleLookupHandsBackTheArticleAndTheSerialPicked) {
     TDMHooks& h = DM->Hooks;
     const QString lookup = QString::fromUtf8("Ventana de Localización");
     const QString series = QString::fromUtf8("Números de serie de REC-200");
-    auto elegido = [](const TArticuloElegido& e) { return QString("%1|%2|%3").arg(e.Codigo, e.Serie).arg(e.StockSerie); };
+    auto elegido = [](const TArticuloElegido& e) {
+        return QString("%1|%2|%3").arg(e.Codigo, e.Serie).arg(e.StockSerie);
+    };
 
     // By description, started at "FU": the rows from there in description
     // order; a serialised article asks for its serial among its own.

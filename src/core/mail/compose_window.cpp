@@ -23,15 +23,13 @@
 namespace mail {
 
 namespace {
-EntornoMensaje& entorno()
-{
+EntornoMensaje& entorno() {
     static EntornoMensaje e;
     return e;
 }
 
 // Split at "," and blanks; double quotes group.
-QStringList splitRecipients(const QString& text)
-{
+QStringList splitRecipients(const QString& text) {
     QStringList out;
     QString cur;
     bool quoted = false;
@@ -49,8 +47,7 @@ QStringList splitRecipients(const QString& text)
 
 void instalaEntornoMensaje(EntornoMensaje e) { entorno() = std::move(e); }
 
-TFMsg::TFMsg(QWidget* parent) : QDialog(parent)
-{
+TFMsg::TFMsg(QWidget* parent) : QDialog(parent) {
     setObjectName("FMsg");
     setWindowTitle("Mensaje");
     direcciones_ = new QStandardItemModel(this);
@@ -106,8 +103,7 @@ TFMsg::TFMsg(QWidget* parent) : QDialog(parent)
     });
 }
 
-void TFMsg::Prepara(const QString& TipoDocumento, const QString& Destinatario)
-{
+void TFMsg::Prepara(const QString& TipoDocumento, const QString& Destinatario) {
     asunto_ = utils::GetNombreTipoDocumento(TipoDocumento);
     const EntornoMensaje& e = entorno();
     eDe->setText(e.de ? e.de() : QString());
@@ -131,22 +127,19 @@ void TFMsg::Prepara(const QString& TipoDocumento, const QString& Destinatario)
     eAsunto->setFocus();
 }
 
-int TFMsg::EnviaMail(const QString& TipoDocumento, const QString& Destinatario)
-{
+int TFMsg::EnviaMail(const QString& TipoDocumento, const QString& Destinatario) {
     Prepara(TipoDocumento, Destinatario);
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
-QString TFMsg::Para() const
-{
+QString TFMsg::Para() const {
     QStringList ticked;
     for (int i = 0; i < direcciones_->rowCount(); ++i)
         if (direcciones_->item(i)->checkState() == Qt::Checked) ticked << direcciones_->item(i)->text();
     return ticked.join(';');
 }
 
-void TFMsg::AnadeDireccion(const QString& direccion, bool marcada)
-{
+void TFMsg::AnadeDireccion(const QString& direccion, bool marcada) {
     auto* item = new QStandardItem(direccion);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     item->setCheckState(marcada ? Qt::Checked : Qt::Unchecked);
@@ -156,20 +149,17 @@ void TFMsg::AnadeDireccion(const QString& direccion, bool marcada)
 
 void TFMsg::actualizaPara() { ePara->setEditText(Para()); }
 
-QString TFMsg::ficheroPlantilla() const
-{
+QString TFMsg::ficheroPlantilla() const {
     const QString folder = entorno().carpetaDocumentos ? entorno().carpetaDocumentos() : QString();
     return folder.isEmpty() ? QString() : FicheroPlantillaCorreo(folder, asunto_);
 }
 
-void TFMsg::anadir()
-{
+void TFMsg::anadir() {
     const auto answer = ui::Messages::input("Añadir dirección", "Nueva Dirección:");
     if (answer && !answer->trimmed().isEmpty()) AnadeDireccion(answer->trimmed(), true);
 }
 
-void TFMsg::acepta()
-{
+void TFMsg::acepta() {
     if (entorno().guardaRemitente) entorno().guardaRemitente(eDe->text(), eRespuesta->text());
     // The last body sent for a document kind becomes its template.
     if (const QString file = ficheroPlantilla(); !file.isEmpty()) {
@@ -183,19 +173,16 @@ void TFMsg::acepta()
     accept();
 }
 
-void TFMsg::ayuda()
-{
+void TFMsg::ayuda() {
     if (entorno().muestraAyuda) entorno().muestraAyuda(kTemaAyuda);
 }
 
-void TFMsg::cancela()
-{
+void TFMsg::cancela() {
     ayuda();
     reject();
 }
 
-void TFMsg::keyPressEvent(QKeyEvent* e)
-{
+void TFMsg::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1) {
         ayuda();
         return;

@@ -13,8 +13,7 @@ namespace mail {
 
 namespace {
 
-std::function<AjustesCorreo()>& fuente()
-{
+std::function<AjustesCorreo()>& fuente() {
     static std::function<AjustesCorreo()> f;
     return f;
 }
@@ -30,15 +29,13 @@ struct WaitCursor {
 void instalaAjustesCorreo(std::function<AjustesCorreo()> f) { fuente() = std::move(f); }
 AjustesCorreo ajustesCorreo() { return fuente() ? fuente()() : AjustesCorreo{}; }
 
-ViaCorreo EligeViaCorreo(const AjustesCorreo& a)
-{
+ViaCorreo EligeViaCorreo(const AjustesCorreo& a) {
     if (a.mapiMail) return ViaCorreo::Cliente;
     if (a.emailServer.toUpper().contains("GMAIL") || a.smtpAuthType == 2) return ViaCorreo::TLS;
     return ViaCorreo::SMTP;
 }
 
-QStringList SeparaAdjuntos(const QString& archivo)
-{
+QStringList SeparaAdjuntos(const QString& archivo) {
     QStringList out;
     QString cur;
     bool quoted = false;
@@ -55,10 +52,8 @@ QStringList SeparaAdjuntos(const QString& archivo)
     return out;
 }
 
-net::MailMessage MensajeCorreo(const AjustesCorreo& a, const QString& De, const QString& Para,
-                               const QString& Asunto, const QString& Archivo, const QString& Mensaje,
-                               const QString& Respuesta)
-{
+net::MailMessage MensajeCorreo(const AjustesCorreo& a, const QString& De, const QString& Para, const QString& Asunto,
+                               const QString& Archivo, const QString& Mensaje, const QString& Respuesta) {
     const net::MailAddress de = net::MailAddress::parse(De);
     const net::MailAddress respuesta = net::MailAddress::parse(Respuesta);
     net::MailMessage m;
@@ -77,8 +72,7 @@ net::MailMessage MensajeCorreo(const AjustesCorreo& a, const QString& De, const 
     return m;
 }
 
-net::SmtpSettings ServidorCorreo(const AjustesCorreo& a, ViaCorreo via)
-{
+net::SmtpSettings ServidorCorreo(const AjustesCorreo& a, ViaCorreo via) {
     net::SmtpSettings s;
     s.host = a.emailServer.trimmed();
     s.user = a.smtpUser;
@@ -87,7 +81,7 @@ net::SmtpSettings ServidorCorreo(const AjustesCorreo& a, ViaCorreo via)
     if (via == ViaCorreo::TLS) {
         s.port = a.puertoTLS;
         s.security = a.tlsImplicito ? net::SmtpSecurity::ImplicitTls : net::SmtpSecurity::StartTls;
-        s.auth = a.smtpUser.isEmpty() ? net::SmtpAuth::None
+        s.auth = a.smtpUser.isEmpty()  ? net::SmtpAuth::None
                  : a.smtpAuthType == 1 ? net::SmtpAuth::Login
                                        : net::SmtpAuth::Sasl;
         return s;
@@ -95,21 +89,18 @@ net::SmtpSettings ServidorCorreo(const AjustesCorreo& a, ViaCorreo via)
     bool ok = false;
     s.port = a.emailPort.trimmed().toInt(&ok);
     if (!ok || s.port <= 0 || s.port > 65535)
-        throw utils::Error(QString("«%1» no es un número de puerto válido para el servidor de correo.").arg(a.emailPort));
-    s.auth = a.smtpAuthType == 1 ? net::SmtpAuth::Login
+        throw utils::Error(
+            QString("«%1» no es un número de puerto válido para el servidor de correo.").arg(a.emailPort));
+    s.auth = a.smtpAuthType == 1   ? net::SmtpAuth::Login
              : a.smtpAuthType == 2 ? net::SmtpAuth::Sasl
                                    : net::SmtpAuth::None;
     return s;
 }
 
-QString TextoErrorEnvio(const QString& motivo)
-{
-    return QString("Error al enviar el mensaje.\n[%1]").arg(motivo);
-}
+QString TextoErrorEnvio(const QString& motivo) { return QString("Error al enviar el mensaje.\n[%1]").arg(motivo); }
 
 int EnviaCorreoMAPI(const AjustesCorreo& a, const QString& De, const QString& Para, const QString& Asunto,
-                    const QString& Archivo, const QString& Mensaje, const QString& Respuesta)
-{
+                    const QString& Archivo, const QString& Mensaje, const QString& Respuesta) {
     // Recipients travel as one mailto: address, so none can pass for an option.
     QStringList to;
     for (const net::MailAddress& r : net::parseAddressList(Para))
@@ -122,18 +113,15 @@ int EnviaCorreoMAPI(const AjustesCorreo& a, const QString& De, const QString& Pa
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(a.clienteCorreo, args);
     int code = 0;
-    if (!p.waitForStarted(10000))
-        code = 3;  // the mail program cannot be started
-    else if (p.waitForFinished(120000))
-        code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 4;
+    if (!p.waitForStarted(10000)) code = 3;  // the mail program cannot be started
+    else if (p.waitForFinished(120000)) code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 4;
     // Still running: the mail program has the message in its compose window.
     if (code != 0) ui::Messages::error(QString("Error enviando email (%1).").arg(code));
     return code;
 }
 
 bool EnviaCorreoSMTP(const AjustesCorreo& a, const QString& De, const QString& Para, const QString& Asunto,
-                     const QString& Archivo, const QString& Mensaje, const QString& Respuesta)
-{
+                     const QString& Archivo, const QString& Mensaje, const QString& Respuesta) {
     QString failure;
     {
         WaitCursor wait;
@@ -155,15 +143,13 @@ bool EnviaCorreoSMTP(const AjustesCorreo& a, const QString& De, const QString& P
 }
 
 bool EnviaCorreoSSL(const AjustesCorreo& a, const QString& De, const QString& Para, const QString& Asunto,
-                    const QString& Archivo, const QString& Mensaje, const QString& Respuesta)
-{
+                    const QString& Archivo, const QString& Mensaje, const QString& Respuesta) {
     TFGmail window(a, QApplication::activeWindow());
     return window.Envia(De, Para, Archivo, Mensaje, Respuesta, Asunto);
 }
 
 bool EnviaCorreo(const AjustesCorreo& a, const QString& De, const QString& Para, const QString& Asunto,
-                 const QString& Archivo, const QString& Mensaje, const QString& Respuesta)
-{
+                 const QString& Archivo, const QString& Mensaje, const QString& Respuesta) {
     switch (EligeViaCorreo(a)) {
     case ViaCorreo::Cliente: return EnviaCorreoMAPI(a, De, Para, Asunto, Archivo, Mensaje, Respuesta) == 0;
     case ViaCorreo::TLS: return EnviaCorreoSSL(a, De, Para, Asunto, Archivo, Mensaje, Respuesta);
@@ -173,8 +159,7 @@ bool EnviaCorreo(const AjustesCorreo& a, const QString& De, const QString& Para,
 }
 
 bool EnviaCorreo(const QString& De, const QString& Para, const QString& Asunto, const QString& Archivo,
-                 const QString& Mensaje, const QString& Respuesta)
-{
+                 const QString& Mensaje, const QString& Respuesta) {
     return EnviaCorreo(ajustesCorreo(), De, Para, Asunto, Archivo, Mensaje, Respuesta);
 }
 

@@ -13,18 +13,18 @@ namespace mail {
 
 // What the dispatcher reads of `Parametros` and `ParametrosUsuario`.
 struct AjustesCorreo {
-    bool mapiMail = false;         // MAPIMail: the desktop mail client
-    QString emailServer;           // EmailServer
-    QString emailPort = "25";      // EmailPort (text, a whole number)
-    QString smtpUser;              // SMTPuser
-    QString smtpPassword;          // SMTPpassword, already deciphered
-    int smtpAuthType = 0;          // SmtpAuthType: 0 none, 1 login, 2 SASL
-    QString cc;                    // CC
+    bool mapiMail = false;            // MAPIMail: the desktop mail client
+    QString emailServer;              // EmailServer
+    QString emailPort = "25";         // EmailPort (text, a whole number)
+    QString smtpUser;                 // SMTPuser
+    QString smtpPassword;             // SMTPpassword, already deciphered
+    int smtpAuthType = 0;             // SmtpAuthType: 0 none, 1 login, 2 SASL
+    QString cc;                       // CC
     bool confirmarRecepcion = false;  // ConfirmarRecepcion
     // The TLS road: STARTTLS on this port, or TLS from the start.
     int puertoTLS = 587;
     bool tlsImplicito = false;
-    QString ficheroCA;             // extra trusted certificates; system store when empty
+    QString ficheroCA;                    // extra trusted certificates; system store when empty
     QString clienteCorreo = "xdg-email";  // program of the desktop road
 };
 
@@ -44,9 +44,8 @@ QStringList SeparaAdjuntos(const QString& archivo);
 // The message of a mail: From is the reply address (named De when De is no
 // address), Sender De when it is another address, Reply-To the reply address,
 // CC from the settings, high priority, the read-receipt header when asked.
-net::MailMessage MensajeCorreo(const AjustesCorreo& a, const QString& De, const QString& Para,
-                               const QString& Asunto, const QString& Archivo, const QString& Mensaje,
-                               const QString& Respuesta);
+net::MailMessage MensajeCorreo(const AjustesCorreo& a, const QString& De, const QString& Para, const QString& Asunto,
+                               const QString& Archivo, const QString& Mensaje, const QString& Respuesta);
 // Connection settings of the SMTP and TLS roads; utils::Error when the port
 // is no whole number.
 net::SmtpSettings ServidorCorreo(const AjustesCorreo& a, ViaCorreo via);

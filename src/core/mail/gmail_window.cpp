@@ -11,8 +11,7 @@
 
 namespace mail {
 
-TFGmail::TFGmail(const AjustesCorreo& ajustes, QWidget* parent) : QDialog(parent), ajustes_(ajustes)
-{
+TFGmail::TFGmail(const AjustesCorreo& ajustes, QWidget* parent) : QDialog(parent), ajustes_(ajustes) {
     setObjectName("FGmail");
     setWindowTitle("Correo SSL");
     auto* layout = new QVBoxLayout(this);
@@ -26,24 +25,20 @@ TFGmail::TFGmail(const AjustesCorreo& ajustes, QWidget* parent) : QDialog(parent
 
 QString TFGmail::log() const { return log_->toPlainText(); }
 
-void TFGmail::append(const QString& line)
-{
+void TFGmail::append(const QString& line) {
     log_->appendPlainText(line);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TFGmail::Envia(const QString& xDe, const QString& xPara, const QString& xArchivo, const QString& xMensaje,
-                    const QString& xRespuesta, const QString& xAsunto)
-{
+                    const QString& xRespuesta, const QString& xAsunto) {
     show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString failure;
     try {
-        const net::MailMessage message =
-            MensajeCorreo(ajustes_, xDe, xPara, xAsunto, xArchivo, xMensaje, xRespuesta);
-        net::sendMail(ServidorCorreo(ajustes_, ViaCorreo::TLS), message,
-                      [this](const QString& line) { append(line); });
+        const net::MailMessage message = MensajeCorreo(ajustes_, xDe, xPara, xAsunto, xArchivo, xMensaje, xRespuesta);
+        net::sendMail(ServidorCorreo(ajustes_, ViaCorreo::TLS), message, [this](const QString& line) { append(line); });
     } catch (const net::Error& e) {
         failure = e.message();
     } catch (const utils::Error& e) {

@@ -19,13 +19,12 @@ namespace mail {
 namespace {
 
 // Windows-1252 where it differs from Latin-1 (0x80 to 0x9F).
-constexpr std::array<char16_t, 32> kCp1252{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString decodeCp1252(const QByteArray& bytes)
-{
+QString decodeCp1252(const QByteArray& bytes) {
     QString out;
     out.reserve(bytes.size());
     for (char c : bytes) {
@@ -35,8 +34,7 @@ QString decodeCp1252(const QByteArray& bytes)
     return out;
 }
 
-QString shortest(double v)
-{
+QString shortest(double v) {
     QString s = QString::number(v, 'f', 10);
     while (s.endsWith('0')) s.chop(1);
     if (s.endsWith('.')) s.chop(1);
@@ -46,8 +44,7 @@ QString shortest(double v)
 
 }  // namespace
 
-QString DecodificaTexto(const QByteArray& bytes)
-{
+QString DecodificaTexto(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
@@ -58,24 +55,20 @@ QString DecodificaTexto(const QByteArray& bytes)
     return utf8.hasError() ? decodeCp1252(bytes) : text;
 }
 
-QString LeeFicheroTexto(const QString& fichero)
-{
+QString LeeFicheroTexto(const QString& fichero) {
     QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly))
-        throw utils::Error(QString("No se puede leer el fichero «%1».").arg(fichero));
+    if (!f.open(QIODevice::ReadOnly)) throw utils::Error(QString("No se puede leer el fichero «%1».").arg(fichero));
     return DecodificaTexto(f.readAll());
 }
 
-void GuardaFicheroTexto(const QString& fichero, const QString& texto)
-{
+void GuardaFicheroTexto(const QString& fichero, const QString& texto) {
     QSaveFile f(fichero);
     const QByteArray bytes = texto.toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw utils::Error(QString("No se puede guardar el fichero «%1».").arg(fichero));
 }
 
-QString BuscaFichero(const QString& carpeta, const QString& nombre)
-{
+QString BuscaFichero(const QString& carpeta, const QString& nombre) {
     const QDir dir(carpeta);
     if (dir.exists(nombre)) return dir.filePath(nombre);
     for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden))
@@ -83,8 +76,7 @@ QString BuscaFichero(const QString& carpeta, const QString& nombre)
     return dir.filePath(nombre);
 }
 
-QString TextoCampo(const db::Value& v)
-{
+QString TextoCampo(const db::Value& v) {
     const QString date = utils::formatoRegional().formatoFechaCorta;
     switch (v.type()) {
     case db::Type::Null: return {};
@@ -102,8 +94,7 @@ QString TextoCampo(const db::Value& v)
     }
 }
 
-QString SustituyeCampos(const QString& texto, const db::Params& campos)
-{
+QString SustituyeCampos(const QString& texto, const db::Params& campos) {
     // One pass over the template: a value put in is never searched again, so a
     // customer's name cannot pull other fields (notes, bank account) into a message.
     QString out;
@@ -128,16 +119,14 @@ QString SustituyeCampos(const QString& texto, const db::Params& campos)
     return out;
 }
 
-QString SustituyeCampos(const QString& texto, db::Query& tabla)
-{
+QString SustituyeCampos(const QString& texto, db::Query& tabla) {
     db::Params campos;
     const auto& columns = tabla.columns();
     for (int i = 0; i < int(columns.size()); ++i) campos.emplace_back(columns[i].name, tabla.value(i));
     return SustituyeCampos(texto, campos);
 }
 
-QString FicheroPlantillaCorreo(const QString& carpetaDocumentos, const QString& asunto)
-{
+QString FicheroPlantillaCorreo(const QString& carpetaDocumentos, const QString& asunto) {
     return BuscaFichero(carpetaDocumentos, asunto + ".TMS");
 }
 

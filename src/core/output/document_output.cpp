@@ -17,19 +17,16 @@
 
 namespace output {
 
-SalidaDocumentos& SalidaDocumentos::instancia()
-{
+SalidaDocumentos& SalidaDocumentos::instancia() {
     static SalidaDocumentos s;
     return s;
 }
 
-QString SalidaDocumentos::rutaPdf() const
-{
+QString SalidaDocumentos::rutaPdf() const {
     return archivoPdf.isEmpty() ? QString() : carpetaAplicacion("Documentos PDF", false) + archivoPdf;
 }
 
-void SalidaDocumentos::preparaInforme(report::Report& r)
-{
+void SalidaDocumentos::preparaInforme(report::Report& r) {
     r.setConnection(servicios.conexion);
     fuentes_.clear();
     for (const QString& nombre : r.tpl().datasets) {
@@ -40,8 +37,7 @@ void SalidaDocumentos::preparaInforme(report::Report& r)
     }
 }
 
-QString extensionExportacion(int formatoExportacion)
-{
+QString extensionExportacion(int formatoExportacion) {
     switch (formatoExportacion) {
     case tfeDOCX: return ".docx";
     case tfeHTML: return ".html";
@@ -52,8 +48,7 @@ QString extensionExportacion(int formatoExportacion)
     }
 }
 
-report::ExportFormat formatoDe(int formatoExportacion)
-{
+report::ExportFormat formatoDe(int formatoExportacion) {
     switch (formatoExportacion) {
     case tfeDOCX: return report::ExportFormat::Docx;
     case tfeHTML: return report::ExportFormat::Html;
@@ -62,8 +57,7 @@ report::ExportFormat formatoDe(int formatoExportacion)
     }
 }
 
-QString exportaInforme(const report::PreparedReport& r, int formatoExportacion, const QString& nombrePdf)
-{
+QString exportaInforme(const report::PreparedReport& r, int formatoExportacion, const QString& nombrePdf) {
     const QString ext = extensionExportacion(formatoExportacion);
     if (ext.isEmpty()) return {};
     const QString base = QFileInfo(nombrePdf).completeBaseName();
@@ -72,8 +66,7 @@ QString exportaInforme(const report::PreparedReport& r, int formatoExportacion, 
     return ruta;
 }
 
-void enviaPorCorreo(const QString& codigoDocumento, const QString& destinatario, const QString& adjunto)
-{
+void enviaPorCorreo(const QString& codigoDocumento, const QString& destinatario, const QString& adjunto) {
     const Servicios& s = SalidaDocumentos::instancia().servicios;
     if (!s.componeCorreo) {
         ui::Messages::error(QStringLiteral("El envío por correo electrónico no está disponible en este programa."));
@@ -89,8 +82,7 @@ void enviaPorCorreo(const QString& codigoDocumento, const QString& destinatario,
 
 namespace {
 
-void escribePdf(SalidaDocumentos& st, const report::PreparedReport& r)
-{
+void escribePdf(SalidaDocumentos& st, const report::PreparedReport& r) {
     QString ruta = st.rutaPdf();
     if (st.archivoPdf.isEmpty()) {
         const QString carpeta = carpetaAplicacion("Documentos PDF", false);
@@ -110,8 +102,7 @@ void escribePdf(SalidaDocumentos& st, const report::PreparedReport& r)
     }
 }
 
-void tomaNumeroOSerie(SalidaDocumentos& st, const db::Value& v)
-{
+void tomaNumeroOSerie(SalidaDocumentos& st, const db::Value& v) {
     switch (v.type()) {
     case db::Type::Integer: st.numero = v.asInt(); break;
     case db::Type::Decimal:
@@ -126,8 +117,7 @@ void tomaNumeroOSerie(SalidaDocumentos& st, const db::Value& v)
 void SalidaDocumentos::ImprimeDocumentoInforme(const QString& raiz, const QString& carpetaDoc, const QString& formato,
                                                const QString& condicion, int formatoExportacion,
                                                const QList<db::Value>& valores, TSalidasImpresion salidas,
-                                               const QString& destinatario)
-{
+                                               const QString& destinatario) {
     carpeta = normalizaCarpeta(carpetaDoc);
     numero = QDateTime::currentDateTime().toString("yyMMddhhmmsszzz").toLongLong();
 
@@ -155,7 +145,8 @@ void SalidaDocumentos::ImprimeDocumentoInforme(const QString& raiz, const QStrin
     }
     const report::PreparedReport listo = r.prepare();
     if (salidas.contiene(tsiPDF)) escribePdf(*this, listo);
-    if (salidas.contiene(tsiExportacion)) exportaInforme(listo, formatoExportacion, archivoPdf.isEmpty() ? formato : archivoPdf);
+    if (salidas.contiene(tsiExportacion))
+        exportaInforme(listo, formatoExportacion, archivoPdf.isEmpty() ? formato : archivoPdf);
     if (salidas.contiene(tsiImpresora)) {
         if (servicios.imprime) servicios.imprime(listo);
         else report::printReport(listo, nullptr, true);
@@ -164,8 +155,7 @@ void SalidaDocumentos::ImprimeDocumentoInforme(const QString& raiz, const QStrin
 }
 
 QString SalidaDocumentos::ImprimeListado(report::Report& r, const QString& formato, TSalidasImpresion salidas,
-                                        int formatoExportacion)
-{
+                                         int formatoExportacion) {
     const QString nombre = formato + QDateTime::currentDateTime().toString("yyMMdd_hhmmss") + ".pdf";
     const QString pdf = carpetaAplicacion("Documentos PDF", false) + nombre;
     r.setTitle(nombre);
@@ -198,19 +188,15 @@ QString SalidaDocumentos::ImprimeListado(report::Report& r, const QString& forma
 
 }  // namespace output
 
-void ImprimeDocumento(const QString& carpeta, const QString& formato, const QString& condicion,
-                      int formatoExportacion, const QList<db::Value>& valores, TSalidasImpresion salidas,
-                      const QString& destinatario)
-{
-    output::SalidaDocumentos::instancia().ImprimeDocumentoInforme(output::formatosDocumentos(), carpeta, formato,
-                                                                  condicion, formatoExportacion, valores, salidas,
-                                                                  destinatario);
+void ImprimeDocumento(const QString& carpeta, const QString& formato, const QString& condicion, int formatoExportacion,
+                      const QList<db::Value>& valores, TSalidasImpresion salidas, const QString& destinatario) {
+    output::SalidaDocumentos::instancia().ImprimeDocumentoInforme(
+        output::formatosDocumentos(), carpeta, formato, condicion, formatoExportacion, valores, salidas, destinatario);
 }
 
 void ImprimeEtiqueta(const QString& carpeta, const QString& formato, const QString& condicion,
                      int /*formatoExportacion*/, const QList<db::Value>& valores, TSalidasImpresion salidas,
-                     const QString& destinatario)
-{
+                     const QString& destinatario) {
     salidas.excluye(tsiExportacion);
     output::SalidaDocumentos::instancia().ImprimeDocumentoInforme(output::formatosEtiquetas(), carpeta, formato,
                                                                   condicion, -1, valores, salidas, destinatario);

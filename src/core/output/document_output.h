@@ -107,10 +107,8 @@ void enviaPorCorreo(const QString& codigoDocumento, const QString& destinatario,
 
 }  // namespace output
 
-void ImprimeDocumento(const QString& carpeta, const QString& formato, const QString& condicion,
-                      int formatoExportacion, const QList<db::Value>& valores, TSalidasImpresion salidas,
-                      const QString& destinatario);
+void ImprimeDocumento(const QString& carpeta, const QString& formato, const QString& condicion, int formatoExportacion,
+                      const QList<db::Value>& valores, TSalidasImpresion salidas, const QString& destinatario);
 // Labels: the export format is ignored, no export file is written.
-void ImprimeEtiqueta(const QString& carpeta, const QString& formato, const QString& condicion,
-                     int formatoExportacion, const QList<db::Value>& valores, TSalidasImpresion salidas,
-                     const QString& destinatario);
+void ImprimeEtiqueta(const QString& carpeta, const QString& formato, const QString& condicion, int formatoExportacion,
+                     const QList<db::Value>& valores, TSalidasImpresion salidas, const QString& destinatario);

@@ -9,8 +9,7 @@ namespace output {
 
 QString carpetaPrograma() { return os::programFolder(); }
 
-QString carpetaAplicacion(const QString& nombre, bool crear)
-{
+QString carpetaAplicacion(const QString& nombre, bool crear) {
     const QString dir = carpetaPrograma() + normalizaCarpeta(nombre);
     if (crear) QDir().mkpath(dir);
     return dir;
@@ -21,35 +20,30 @@ QString formatosDocumentos() { return formatosRaiz() + QStringLiteral("Documento
 QString formatosInformes() { return formatosRaiz() + QStringLiteral("Informes/"); }
 QString formatosEtiquetas() { return formatosRaiz() + QStringLiteral("Etiquetas/"); }
 
-void completaFormatos(const QString& carpeta)
-{
+void completaFormatos(const QString& carpeta) {
     const QString raiz = formatosRaiz();
     const QString c = QDir::cleanPath(normalizaCarpeta(carpeta)) + '/';
     if (!c.startsWith(raiz)) return;
     os::completeFromShipped(QStringLiteral("Formatos Impresión/") + c.mid(raiz.size()));
 }
 
-QString normalizaCarpeta(const QString& carpeta)
-{
+QString normalizaCarpeta(const QString& carpeta) {
     QString c = carpeta;
     c.replace('\\', '/');
     if (!c.isEmpty() && !c.endsWith('/')) c += '/';
     return c;
 }
 
-QStringList listaFormatos(const QString& carpeta)
-{
+QStringList listaFormatos(const QString& carpeta) {
     completaFormatos(carpeta);
     QDir dir(carpeta);
     QStringList nombres;
     const QFileInfoList files = dir.entryInfoList({"*.fr3"}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& f : files)
-        nombres << f.completeBaseName();
+    for (const QFileInfo& f : files) nombres << f.completeBaseName();
     return nombres;
 }
 
-QString aliasPrincipal(const QStringList& lineas)
-{
+QString aliasPrincipal(const QStringList& lineas) {
     for (int i = 0; i < lineas.size(); ++i) {
         if (!lineas[i].toUpper().contains("FROM")) continue;
         if (i + 1 >= lineas.size()) return {};
@@ -60,9 +54,8 @@ QString aliasPrincipal(const QStringList& lineas)
     return {};
 }
 
-bool nombresArchivoDocumento(const QString& carpeta, const QString& serie, qint64 numero,
-                             QString& titulo, QString& codigo, QString& archivo)
-{
+bool nombresArchivoDocumento(const QString& carpeta, const QString& serie, qint64 numero, QString& titulo,
+                             QString& codigo, QString& archivo) {
     struct Tipo {
         const char* carpeta;
         const char* codigo;

@@ -36,7 +36,7 @@ QString aliasPrincipal(const QStringList& lineas);
 
 // Title, document code and archived PDF name of a document folder's kind;
 // false (outputs untouched) for a folder outside the table.
-bool nombresArchivoDocumento(const QString& carpeta, const QString& serie, qint64 numero,
-                             QString& titulo, QString& codigo, QString& archivo);
+bool nombresArchivoDocumento(const QString& carpeta, const QString& serie, qint64 numero, QString& titulo,
+                             QString& codigo, QString& archivo);
 
 }  // namespace output

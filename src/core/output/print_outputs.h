@@ -9,8 +9,7 @@ enum TSalidaImpresion { tsiCancelar, tsiPantalla, tsiImpresora, tsiPDF, tsiEMAIL
 class TSalidasImpresion {
 public:
     TSalidasImpresion() = default;
-    TSalidasImpresion(std::initializer_list<TSalidaImpresion> items)
-    {
+    TSalidasImpresion(std::initializer_list<TSalidaImpresion> items) {
         for (TSalidaImpresion s : items) incluye(s);
     }
     bool contiene(TSalidaImpresion s) const { return bits_ & (1u << s); }

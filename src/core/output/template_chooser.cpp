@@ -19,8 +19,7 @@
 
 namespace {
 
-QToolButton* toggle(const QString& caption, const QString& name, QWidget* parent)
-{
+QToolButton* toggle(const QString& caption, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
     b->setObjectName(name);
@@ -33,14 +32,12 @@ QToolButton* toggle(const QString& caption, const QString& name, QWidget* parent
 
 }  // namespace
 
-std::function<void(const QString&)>& TFSelInformeFormato::muestraAyuda()
-{
+std::function<void(const QString&)>& TFSelInformeFormato::muestraAyuda() {
     static std::function<void(const QString&)> f;
     return f;
 }
 
-TFSelInformeFormato::TFSelInformeFormato(QWidget* parent) : QDialog(parent)
-{
+TFSelInformeFormato::TFSelInformeFormato(QWidget* parent) : QDialog(parent) {
     setObjectName("FSelInformeFormato");
     setWindowTitle(QStringLiteral("Seleccione el Formato"));
     auto* main = new QHBoxLayout(this);
@@ -67,9 +64,11 @@ TFSelInformeFormato::TFSelInformeFormato(QWidget* parent) : QDialog(parent)
     sbPDF_ = toggle(QStringLiteral("Generar PDF"), "sbPDF", this);
     sbEMail_ = toggle(QStringLiteral("Enviar por E-Mail"), "sbEMail", this);
     sbExportar_ = toggle(QStringLiteral("Exportar"), "sbExportar", this);
-    const std::pair<QToolButton*, TSalidaImpresion> toggles[] = {
-        {sbPantalla_, tsiPantalla}, {sbImpresora_, tsiImpresora}, {sbPDF_, tsiPDF},
-        {sbEMail_, tsiEMAIL}, {sbExportar_, tsiExportacion}};
+    const std::pair<QToolButton*, TSalidaImpresion> toggles[] = {{sbPantalla_, tsiPantalla},
+                                                                 {sbImpresora_, tsiImpresora},
+                                                                 {sbPDF_, tsiPDF},
+                                                                 {sbEMail_, tsiEMAIL},
+                                                                 {sbExportar_, tsiExportacion}};
     for (const auto& [b, s] : toggles) {
         right->addWidget(b);
         const TSalidaImpresion salida = s;
@@ -110,8 +109,7 @@ TFSelInformeFormato::TFSelInformeFormato(QWidget* parent) : QDialog(parent)
     });
 }
 
-QToolButton* TFSelInformeFormato::boton(TSalidaImpresion s) const
-{
+QToolButton* TFSelInformeFormato::boton(TSalidaImpresion s) const {
     switch (s) {
     case tsiPantalla: return sbPantalla_;
     case tsiImpresora: return sbImpresora_;
@@ -122,8 +120,7 @@ QToolButton* TFSelInformeFormato::boton(TSalidaImpresion s) const
     }
 }
 
-void TFSelInformeFormato::pulsado(TSalidaImpresion s, bool down)
-{
+void TFSelInformeFormato::pulsado(TSalidaImpresion s, bool down) {
     // The preview never goes with another output, and one output stays chosen.
     if (s == tsiPantalla) {
         if (down) {
@@ -140,8 +137,7 @@ void TFSelInformeFormato::pulsado(TSalidaImpresion s, bool down)
     }
 }
 
-void TFSelInformeFormato::cargaFormatos(const QString& carpeta)
-{
+void TFSelInformeFormato::cargaFormatos(const QString& carpeta) {
     for (QToolButton* b : formatos_) delete b;
     formatos_.clear();
     elegido_ = nullptr;
@@ -158,15 +154,13 @@ void TFSelInformeFormato::cargaFormatos(const QString& carpeta)
     }
 }
 
-void TFSelInformeFormato::eligeFormato(QToolButton* b)
-{
+void TFSelInformeFormato::eligeFormato(QToolButton* b) {
     elegido_ = b;
     output::SalidaDocumentos::instancia().abrirPdfTrasExportar = cbMostrarPDF_->isChecked();
     accept();
 }
 
-int TFSelInformeFormato::SeleccionaNombreFormato(const QString& ACarpeta, const QString& /*AFormato*/)
-{
+int TFSelInformeFormato::SeleccionaNombreFormato(const QString& ACarpeta, const QString& /*AFormato*/) {
     cargaFormatos(ACarpeta);
     FormatoSeleccionado.clear();
     if (formatos_.isEmpty()) {
@@ -178,22 +172,19 @@ int TFSelInformeFormato::SeleccionaNombreFormato(const QString& ACarpeta, const 
     return FormatoSeleccionado.isEmpty() ? 2 : 1;
 }
 
-void TFSelInformeFormato::recogeSalidas()
-{
+void TFSelInformeFormato::recogeSalidas() {
     SalidasImpresion = TSalidasImpresion();
     for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiPDF, tsiEMAIL, tsiExportacion})
         if (boton(s)->isChecked()) SalidasImpresion.incluye(s);
     FormatoSeleccionado = elegido_ ? elegido_->text() : QString();
 }
 
-void TFSelInformeFormato::hideEvent(QHideEvent* e)
-{
+void TFSelInformeFormato::hideEvent(QHideEvent* e) {
     recogeSalidas();
     QDialog::hideEvent(e);
 }
 
-void TFSelInformeFormato::keyPressEvent(QKeyEvent* e)
-{
+void TFSelInformeFormato::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1 && !(e->modifiers() & Qt::ControlModifier)) {
         if (muestraAyuda()) muestraAyuda()(QStringLiteral("Impresiones.html"));
         return;
@@ -203,8 +194,7 @@ void TFSelInformeFormato::keyPressEvent(QKeyEvent* e)
 
 int TFSelInformeFormato::formatoExportacion() const { return formatosExportacion_->checkedId(); }
 
-void TFSelInformeFormato::setFormatoExportacion(int index)
-{
+void TFSelInformeFormato::setFormatoExportacion(int index) {
     if (QAbstractButton* b = formatosExportacion_->button(index)) b->setChecked(true);
 }
 

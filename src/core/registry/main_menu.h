@@ -21,8 +21,8 @@ struct ItemMenu {
     QString caption;
     QString destino;
     bool oculto = false;
-    QString nombre;              // component name; empty: made from the caption
-    QList<ItemMenu> submenu;     // a submenu instead of an action
+    QString nombre;           // component name; empty: made from the caption
+    QList<ItemMenu> submenu;  // a submenu instead of an action
 };
 
 struct MenuDef {

@@ -53,22 +53,22 @@ struct Entradas {
     struct {
         // A page scanned into `carpeta` for `propietario`: false when none
         // was; else the stored file's name and its title.
-        std::function<bool(QWidget* ventana, const QString& carpeta, const QString& propietario,
-                           QString& archivo, QString& titulo)>
+        std::function<bool(QWidget* ventana, const QString& carpeta, const QString& propietario, QString& archivo,
+                           QString& titulo)>
             Escanea;
     } TFEscaner;
     // What the message window leaves for its caller after it closed.
     struct MensajeEnviado {
-        QString asunto;   // eAsunto
-        QString texto;    // mResultado
+        QString asunto;      // eAsunto
+        QString texto;       // mResultado
         bool notas = false;  // cbNotas: the caller keeps the text too
     };
     struct {
         // 1 when the message left, 2 when the window closed without
         // sending it (a failed send is reported and keeps the window
         // open); `documento` is the kind 0 ("Ninguno") to 4.
-        std::function<int(QWidget* propietario, const QString& destinatario, const QString& direccion,
-                          int documento, MensajeEnviado& enviado)>
+        std::function<int(QWidget* propietario, const QString& destinatario, const QString& direccion, int documento,
+                          MensajeEnviado& enviado)>
             EnviaMail;
         std::function<int(QWidget* propietario, const QString& destinatario, const QString& fax, int documento,
                           MensajeEnviado& enviado)>

@@ -38,8 +38,8 @@ void MigraMovimientosCaja(db::Connection& conn) {
         db::Query rows(conn, tra, "SELECT ID, DOCUMENTO, CONCEPTO FROM MOVIMIENTOS_CAJAS");
         rows.execute();
         const auto all = rows.fetchAll();
-        db::Query factura(conn, tra,
-                          "SELECT FORMA_PAGO FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :NUMERO");
+        db::Query factura(
+            conn, tra, "SELECT FORMA_PAGO FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :NUMERO");
         db::Query proveedor(conn, tra,
                             "SELECT FORMA_PAGO FROM FACTURAS_PROVEEDORES WHERE SERIE = :SERIE AND NUMERO = :NUMERO");
         db::Query albaran(conn, tra, "SELECT FORMA_PAGO FROM CABECERAS_ALBARANES WHERE ALBARAN = :NUMERO");
@@ -85,10 +85,11 @@ void MigraMovimientosCaja(db::Connection& conn) {
 
 void AnadeUltimaModificacion(db::Connection& conn, db::Transaction& tra, const QString& tabla) {
     db::Query::exec(conn, QString("ALTER TABLE %1 ADD ULTIMA_MODIFICACION TIMESTAMP").arg(tabla), {}, &tra);
-    db::Query::exec(conn, QString("CREATE TRIGGER %1T FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 2 AS\n"
-                         "BEGIN\n"
-                         "  NEW.ULTIMA_MODIFICACION = CURRENT_TIMESTAMP;\n"
-                         "END")
+    db::Query::exec(conn,
+                    QString("CREATE TRIGGER %1T FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 2 AS\n"
+                            "BEGIN\n"
+                            "  NEW.ULTIMA_MODIFICACION = CURRENT_TIMESTAMP;\n"
+                            "END")
                         .arg(tabla),
                     {}, &tra);
 }
@@ -113,10 +114,8 @@ void runCodeStep(db::Connection& conn, db::Transaction& tra, const QString& name
     if (name == "cash-movements")
         // Its own transaction: rows migrated before a failure stay.
         MigraMovimientosCaja(conn);
-    else if (name == "last-modification")
-        AnadeUltimaModificacionTodas(conn, tra);
-    else
-        throw std::runtime_error(("Paso de código desconocido: " + name).toStdString());
+    else if (name == "last-modification") AnadeUltimaModificacionTodas(conn, tra);
+    else throw std::runtime_error(("Paso de código desconocido: " + name).toStdString());
 }
 
 }  // namespace schema

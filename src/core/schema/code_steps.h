@@ -6,7 +6,7 @@
 namespace db {
 class Connection;
 class Transaction;
-}
+}  // namespace db
 
 namespace schema {
 

@@ -38,8 +38,8 @@ Step parseStep(int number, const QString& text) {
     bool havePolicy = false;
     bool inBlock = false;
     QString pendingNotice;
-    Statement pending;   // directives waiting for the next statement
-    QStringList current; // lines of the statement being read
+    Statement pending;    // directives waiting for the next statement
+    QStringList current;  // lines of the statement being read
     std::vector<Statement> flat;
     std::vector<std::pair<int, int>> explicitBlocks;  // ranges of `flat`
     std::vector<QString> notices;

@@ -20,10 +20,8 @@ NoticeHook& noticeHook() {
 }
 
 void notify(const QString& text) {
-    if (noticeHook())
-        noticeHook()(text);
-    else
-        qWarning().noquote() << text;
+    if (noticeHook()) noticeHook()(text);
+    else qWarning().noquote() << text;
 }
 
 int readVersion(db::Connection& conn, db::Transaction* t = nullptr) {
@@ -168,8 +166,9 @@ int versionAtStart(db::Connection& conn) {
         // Two workstations inserting into the empty table at once leave one row.
         if (db::Query::scalar(conn, "SELECT COUNT(*) FROM VERSION").asInt() > 1) {
             try {
-                conn.execute("DELETE FROM VERSION WHERE RDB$DB_KEY <> "
-                             "(SELECT FIRST 1 RDB$DB_KEY FROM VERSION ORDER BY RDB$DB_KEY)");
+                conn.execute(
+                    "DELETE FROM VERSION WHERE RDB$DB_KEY <> "
+                    "(SELECT FIRST 1 RDB$DB_KEY FROM VERSION ORDER BY RDB$DB_KEY)");
             } catch (const db::Error& e) {
                 // The other workstation is deleting the same extra row.
                 if (!e.isLockConflict()) throw;
@@ -295,9 +294,7 @@ private:
 
 void setNoticeHook(NoticeHook hook) { noticeHook() = std::move(hook); }
 
-bool stepChosen(int step, int versionFound) {
-    return step == 10 ? versionFound <= 10 : versionFound < step;
-}
+bool stepChosen(int step, int versionFound) { return step == 10 ? versionFound <= 10 : versionFound < step; }
 
 bool TablaExiste(db::Connection& conn, const QString& tabla) {
     return db::Query::scalar(conn, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :Tabla",

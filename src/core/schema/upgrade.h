@@ -67,9 +67,9 @@ struct Statement {
     // part is skipped when unlessTable (with unlessColumn, when given) exists.
     enum class Kind { Sql, Version, Code, Commit };
     Kind kind = Kind::Sql;
-    QString text;             // SQL, or the code name ("cash-movements", "last-modification")
-    int version = 0;          // Kind::Version
-    QString unlessTable;      // run only when this table lacks unlessColumn
+    QString text;         // SQL, or the code name ("cash-movements", "last-modification")
+    int version = 0;      // Kind::Version
+    QString unlessTable;  // run only when this table lacks unlessColumn
     QString unlessColumn;
 };
 

@@ -19,8 +19,7 @@ const char* kMensaje = "%MENSAJE%";
 const char* kUsuario = "%USUARIO%";
 
 // A server written without a scheme is reached over HTTPS.
-QString urlDe(const ConfigSMS& c)
-{
+QString urlDe(const ConfigSMS& c) {
     QString server = c.server.trimmed();
     if (server.isEmpty()) throw ErrorSMS("No se ha configurado el servidor de envío de SMS.");
     if (!server.contains("://")) server = "https://" + server;
@@ -28,16 +27,14 @@ QString urlDe(const ConfigSMS& c)
 }
 
 // The value of a form or query parameter: only whole values are replaced.
-QString valorParametro(const ParametroSMS& p, const QString& texto, const QString& telefono)
-{
+QString valorParametro(const ParametroSMS& p, const QString& texto, const QString& telefono) {
     if (p.valor == kTelefono) return CodificaURL(telefono);
     if (p.valor == kMensaje) return CodificaURL(texto);
     return p.valor;
 }
 
 // A JSON text as it stands inside a string literal (without its quotes).
-QString escapaJson(const QString& s)
-{
+QString escapaJson(const QString& s) {
     const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);  // ["..."]
     return QString::fromUtf8(a.mid(2, a.size() - 4));
 }
@@ -45,8 +42,7 @@ QString escapaJson(const QString& s)
 // Fills the placeholders of the body template. Inside a string literal a
 // value goes in escaped; outside one it goes in as a whole string, so no
 // value can change the shape of the body.
-QString rellenaCuerpo(const QString& plantilla, const QList<std::pair<QString, QString>>& valores)
-{
+QString rellenaCuerpo(const QString& plantilla, const QList<std::pair<QString, QString>>& valores) {
     QString out;
     bool enCadena = false;
     for (int i = 0; i < plantilla.size();) {
@@ -74,8 +70,7 @@ QString rellenaCuerpo(const QString& plantilla, const QList<std::pair<QString, Q
     return out;
 }
 
-QString textoRespuesta(const QByteArray& body)
-{
+QString textoRespuesta(const QByteArray& body) {
     QString t = QString::fromUtf8(body).simplified();
     if (t.size() > 300) t = t.left(300) + "…";
     return t;
@@ -83,20 +78,17 @@ QString textoRespuesta(const QByteArray& body)
 
 }  // namespace
 
-TransporteSMS EligeTransporte(const ConfigSMS& c)
-{
+TransporteSMS EligeTransporte(const ConfigSMS& c) {
     if (c.ssl) return TransporteSMS::Json;
     if (c.get) return TransporteSMS::Get;
     return TransporteSMS::Formulario;
 }
 
-QString CodificaURL(const QString& texto)
-{
+QString CodificaURL(const QString& texto) {
     return QString::fromLatin1(QUrl::toPercentEncoding(texto, " ")).replace(' ', '+');
 }
 
-QString TextoMemo(const QString& texto)
-{
+QString TextoMemo(const QString& texto) {
     QString t = texto;
     t.replace("\r\n", "\n").replace('\r', '\n');
     if (t.endsWith('\n')) t.chop(1);
@@ -104,8 +96,7 @@ QString TextoMemo(const QString& texto)
 }
 
 net::HttpRequest PeticionSMS(const ConfigSMS& c, const ParametrosSMS& p, const QString& texto,
-                             const QString& telefono)
-{
+                             const QString& telefono) {
     net::HttpRequest r;
     r.caFile = c.ficheroCA;
     r.failOnHttpError = false;
@@ -149,14 +140,12 @@ net::HttpRequest PeticionSMS(const ConfigSMS& c, const ParametrosSMS& p, const Q
     return r;
 }
 
-QString FicheroRespuestaSMS(TransporteSMS t)
-{
+QString FicheroRespuestaSMS(TransporteSMS t) {
     if (t == TransporteSMS::Json) return AnadeBarraFinal(GetDirectorioPrograma()) + "_result.txt";
     return utils::GetDirectorioTemporal() + "SMSResult.htm";
 }
 
-ResultadoSMS EnviaSMS(const ConfigSMS& c, const ParametrosSMS& p, const QString& texto, const QString& telefono)
-{
+ResultadoSMS EnviaSMS(const ConfigSMS& c, const ParametrosSMS& p, const QString& texto, const QString& telefono) {
     if (telefono.trimmed().isEmpty()) throw ErrorSMS("No hay teléfono al que enviar el SMS.");
     const net::HttpRequest r = PeticionSMS(c, p, texto, telefono);
     net::HttpResponse reply;
@@ -180,8 +169,7 @@ ResultadoSMS EnviaSMS(const ConfigSMS& c, const ParametrosSMS& p, const QString&
     return out;
 }
 
-ResultadoSMS EnviaSMS(const QString& texto, const QString& telefono)
-{
+ResultadoSMS EnviaSMS(const QString& texto, const QString& telefono) {
     return EnviaSMS(LeeConfigSMS(), LeeParametrosSMS(), texto, telefono);
 }
 

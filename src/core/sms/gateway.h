@@ -25,13 +25,12 @@ QString TextoMemo(const QString& texto);
 
 // The request that sends `texto` to `telefono`; ErrorSMS for settings that
 // cannot make one (no server, a JSON body that is not JSON).
-net::HttpRequest PeticionSMS(const ConfigSMS& c, const ParametrosSMS& p, const QString& texto,
-                             const QString& telefono);
+net::HttpRequest PeticionSMS(const ConfigSMS& c, const ParametrosSMS& p, const QString& texto, const QString& telefono);
 
 struct ResultadoSMS {
-    int estado = 0;              // the HTTP status of the reply
-    QByteArray respuesta;        // the reply's body
-    QString ficheroRespuesta;    // where it was saved
+    int estado = 0;            // the HTTP status of the reply
+    QByteArray respuesta;      // the reply's body
+    QString ficheroRespuesta;  // where it was saved
 };
 
 // Where the reply of that transport is saved: "SMSResult.htm" in the

@@ -22,13 +22,11 @@ struct Lector {
     QList<QStringList> registros;
 };
 
-void alCampo(void* s, size_t n, void* data)
-{
+void alCampo(void* s, size_t n, void* data) {
     static_cast<Lector*>(data)->celdas << QString::fromUtf8(static_cast<const char*>(s), qsizetype(n));
 }
 
-void alRegistro(int, void* data)
-{
+void alRegistro(int, void* data) {
     auto* l = static_cast<Lector*>(data);
     l->registros << l->celdas;
     l->celdas.clear();
@@ -36,8 +34,7 @@ void alRegistro(int, void* data)
 
 // The password as the file keeps it; a value that does not decipher was
 // written by hand (or by an older program) and is taken as it stands.
-QString descifra(const QString& texto)
-{
+QString descifra(const QString& texto) {
     if (texto.isEmpty()) return texto;
     try {
         return Cripta(texto, false);
@@ -51,8 +48,7 @@ QString descifra(const QString& texto)
 QString FicheroConfigSMS() { return AnadeBarraFinal(GetDirectorioPrograma()) + "ConfigSMS.INI"; }
 QString FicheroParametrosSMS() { return AnadeBarraFinal(GetDirectorioPrograma()) + "ConfigSMS.csv"; }
 
-ConfigSMS LeeConfigSMS(const QString& fichero)
-{
+ConfigSMS LeeConfigSMS(const QString& fichero) {
     files::IniFile ini(fichero);
     ConfigSMS c;
     c.server = ini.value(kSeccion, "SERVER");
@@ -65,8 +61,7 @@ ConfigSMS LeeConfigSMS(const QString& fichero)
     return c;
 }
 
-void GuardaConfigSMS(const ConfigSMS& c, const QString& fichero)
-{
+void GuardaConfigSMS(const ConfigSMS& c, const QString& fichero) {
     files::IniFile ini(fichero);
     ini.setValue(kSeccion, "SERVER", c.server);
     ini.setValue(kSeccion, "ACTION", c.action);
@@ -82,15 +77,13 @@ void GuardaConfigSMS(const ConfigSMS& c, const QString& fichero)
     }
 }
 
-QString ParametrosSMS::valor(const QString& nombre) const
-{
+QString ParametrosSMS::valor(const QString& nombre) const {
     for (const ParametroSMS& p : lineas)
         if (p.nombre == nombre) return p.valor;
     return {};
 }
 
-ParametrosSMS LeeParametrosSMS(const QString& fichero)
-{
+ParametrosSMS LeeParametrosSMS(const QString& fichero) {
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly))
         throw ErrorSMS(QString("No se puede leer el fichero de parámetros SMS «%1».").arg(fichero));
@@ -119,7 +112,8 @@ ParametrosSMS LeeParametrosSMS(const QString& fichero)
             continue;
         }
         if (r.size() < 2)
-            throw ErrorSMS(QString("La línea %1 del fichero de parámetros SMS no tiene la forma nombre=valor.").arg(i + 1));
+            throw ErrorSMS(
+                QString("La línea %1 del fichero de parámetros SMS no tiene la forma nombre=valor.").arg(i + 1));
         ParametroSMS par{r[0], r.mid(1).join('=')};
         if (par.nombre == kClaveSMS) par.valor = descifra(par.valor);
         out.lineas << par;
@@ -127,8 +121,7 @@ ParametrosSMS LeeParametrosSMS(const QString& fichero)
     return out;
 }
 
-QString LineaCSV(const QStringList& celdas)
-{
+QString LineaCSV(const QStringList& celdas) {
     QStringList out;
     for (QString c : celdas) {
         if (c.contains('=') || c.contains('"') || c.contains('\n') || c.contains('\r'))
@@ -138,8 +131,7 @@ QString LineaCSV(const QStringList& celdas)
     return out.join('=');
 }
 
-void GuardaParametrosSMS(const ParametrosSMS& p, const QString& fichero)
-{
+void GuardaParametrosSMS(const ParametrosSMS& p, const QString& fichero) {
     QString texto = LineaCSV(p.cabecera) + "\r\n";
     for (const ParametroSMS& par : p.lineas) {
         const QString valor = par.nombre == kClaveSMS && !par.valor.isEmpty() ? Cripta(par.valor, true) : par.valor;

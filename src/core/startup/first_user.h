@@ -8,7 +8,7 @@
 namespace db {
 class Connection;
 class Transaction;
-}
+}  // namespace db
 
 struct PrimerUsuario {
     QString usuario = QStringLiteral("ADMINISTRADOR");

@@ -7,9 +7,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-TFiltroTeclado::TFiltroTeclado(QObject* parent) : QObject(parent) {
-    qApp->installEventFilter(this);
-}
+TFiltroTeclado::TFiltroTeclado(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 TFiltroTeclado::~TFiltroTeclado() {
     if (qApp) qApp->removeEventFilter(this);
@@ -39,9 +37,8 @@ bool TFiltroTeclado::cambiaDecimal(QObject* watched, QKeyEvent* e) {
     default: return false;
     }
     // The replacement carries no keypad flag, so it passes through here unchanged.
-    QKeyEvent otra(e->type(), tecla, e->modifiers() & ~Qt::KeypadModifier, e->nativeScanCode(),
-                   e->nativeVirtualKey(), e->nativeModifiers(), QString(QChar(tecla)), e->isAutoRepeat(),
-                   e->count());
+    QKeyEvent otra(e->type(), tecla, e->modifiers() & ~Qt::KeypadModifier, e->nativeScanCode(), e->nativeVirtualKey(),
+                   e->nativeModifiers(), QString(QChar(tecla)), e->isAutoRepeat(), e->count());
     QCoreApplication::sendEvent(watched, &otra);
     return true;
 }

@@ -30,13 +30,10 @@ const QList<QPair<const char*, QStringList>> kControlesPorColumna = {
     {"TABSHEETHISTORIAL", {"PanelHistorico"}},
 };
 
-const QStringList kBotonesProceso = {"BbResguardo", "BbPresupuestar", "BbAceptacion", "BbReparacion",
-                                     "BbMaterial",  "BbFacturar",     "BbRecoger",    "BbEntragadas",
-                                     "BbDomicilio", "BbArchivar"};
+const QStringList kBotonesProceso = {"BbResguardo", "BbPresupuestar", "BbAceptacion", "BbReparacion", "BbMaterial",
+                                     "BbFacturar",  "BbRecoger",      "BbEntragadas", "BbDomicilio",  "BbArchivar"};
 
-QWidget* control(QWidget* ventana, const QString& nombre) {
-    return ventana->findChild<QWidget*>(nombre);
-}
+QWidget* control(QWidget* ventana, const QString& nombre) { return ventana->findChild<QWidget*>(nombre); }
 
 void muestra(QWidget* w, bool visible) {
     if (w) w->setVisible(visible);
@@ -70,8 +67,9 @@ bool CargaRestricciones(db::Connection& c, const QString& usuario, const QString
     q.close();
 
     const db::Params clave = {{"USUARIO", usuario}, {"OPCION", QString("Borrar")}};
-    r.PuedeBorrar = db::Query::scalar(c, "SELECT COUNT(*) FROM ACCESOS WHERE USUARIO = :USUARIO AND OPCION = :OPCION",
-                                      clave).asInt() == 0;
+    r.PuedeBorrar =
+        db::Query::scalar(c, "SELECT COUNT(*) FROM ACCESOS WHERE USUARIO = :USUARIO AND OPCION = :OPCION", clave)
+            .asInt() == 0;
     db::Query accesos(c, "SELECT OPCION FROM ACCESOS WHERE USUARIO = :USUARIO");
     accesos.setParam("USUARIO", usuario);
     accesos.execute();
@@ -111,8 +109,8 @@ void AplicaRestricciones(QWidget* ventana) {
         if (!a->objectName().isEmpty() && !OpcionPermitida(a->objectName())) a->setEnabled(false);
 }
 
-bool EstableceRestricciones(db::Connection& c, QWidget* ventana, const QString& usuario,
-                            const QString& contrasenya, const std::function<void(bool)>& fijaPuedeBorrar) {
+bool EstableceRestricciones(db::Connection& c, QWidget* ventana, const QString& usuario, const QString& contrasenya,
+                            const std::function<void(bool)>& fijaPuedeBorrar) {
     if (!CargaRestricciones(c, usuario, contrasenya)) return false;
     AplicaRestricciones(ventana);
     if (fijaPuedeBorrar) fijaPuedeBorrar(Restricciones.PuedeBorrar);

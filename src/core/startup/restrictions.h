@@ -60,5 +60,5 @@ void AplicaRestricciones(QWidget* ventana);
 
 // Load and apply; `fijaPuedeBorrar` hands the deletion right to the repair
 // dataset. False when the password check failed.
-bool EstableceRestricciones(db::Connection& c, QWidget* ventana, const QString& usuario,
-                            const QString& contrasenya, const std::function<void(bool)>& fijaPuedeBorrar);
+bool EstableceRestricciones(db::Connection& c, QWidget* ventana, const QString& usuario, const QString& contrasenya,
+                            const std::function<void(bool)>& fijaPuedeBorrar);

@@ -20,8 +20,7 @@ QPixmap imagenSplash() {
     QFont f("DejaVu Sans", 26, QFont::Bold);
     g.setFont(f);
     g.setPen(Qt::white);
-    g.drawText(QRect(250, 110, 330, 120), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-               kNombreProducto);
+    g.drawText(QRect(250, 110, 330, 120), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, kNombreProducto);
     return p;
 }
 
@@ -56,8 +55,7 @@ TSplashFrm::TSplashFrm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     LProceso = etiquetaCentrada(this, "LProceso", 320, 542, 24);
     LProceso->setStyleSheet("color: white; background: transparent;");
 
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 }
 
 // Freed with its owner, the main window: the global must not outlive it.

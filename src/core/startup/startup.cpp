@@ -210,12 +210,8 @@ void TArranque::ejecutaPaso(Paso p) {
         if (GetParametroLinea("CrearIcono", entorno_.argumentos) != "N" && entorno_.creaAccesoDirecto)
             entorno_.creaAccesoDirecto();
         break;
-    case Paso::LeerParametroTerminal:
-        vTerminal = GetParametroLinea("Terminal", entorno_.argumentos);
-        break;
-    case Paso::LeerDatosBaseDatos:
-        Parametros.CargaDatosDatabase();
-        break;
+    case Paso::LeerParametroTerminal: vTerminal = GetParametroLinea("Terminal", entorno_.argumentos); break;
+    case Paso::LeerDatosBaseDatos: Parametros.CargaDatosDatabase(); break;
     case Paso::CreacionLogin:
         if (!entorno_.login || !entorno_.login()) {
             vUsuario.clear();
@@ -225,15 +221,11 @@ void TArranque::ejecutaPaso(Paso p) {
     case Paso::VerificacionVacios:
         if (vContrasenya.isEmpty() || ParametrosUsuario.Usuario.isEmpty()) throw ParadaUsuario();
         break;
-    case Paso::VerificacionIni:
-        copiaAdr();
-        break;
+    case Paso::VerificacionIni: copiaAdr(); break;
     case Paso::CreacionDataModule:
         if (!creaModuloDatos || !(dm_ = creaModuloDatos())) throw db::Error("No se puede crear el módulo de datos");
         break;
-    case Paso::PrimeraApertura:
-        abreComoAdministrador();
-        break;
+    case Paso::PrimeraApertura: abreComoAdministrador(); break;
     case Paso::VerificacionUsuario:
         if (!VerificaContrasenyaUsuario(*c, vUsuario, vContrasenya)) throw ParadaUsuario();
         break;
@@ -264,24 +256,15 @@ void TArranque::ejecutaPaso(Paso p) {
         if (QLineEdit* e = principal_ ? principal_->edicionDiasReparaciones() : nullptr)
             e->setText(QString::number(Parametros.Max_Dias));
         break;
-    case Paso::ParametrosUsuario:
-        ParametrosUsuario.Carga(*c);
-        break;
-    case Paso::BusquedaRol:
-        buscaRol();
-        break;
-    case Paso::ReaperturaConRol:
-        reabreComoUsuario();
-        break;
-    case Paso::ConfiguracionModuloDatos:
-        dm_->ConfiguraDM();
-        break;
-    case Paso::EstiloUsuario:
-        ui::styles::apply(ParametrosUsuario.Estilo);
-        break;
+    case Paso::ParametrosUsuario: ParametrosUsuario.Carga(*c); break;
+    case Paso::BusquedaRol: buscaRol(); break;
+    case Paso::ReaperturaConRol: reabreComoUsuario(); break;
+    case Paso::ConfiguracionModuloDatos: dm_->ConfiguraDM(); break;
+    case Paso::EstiloUsuario: ui::styles::apply(ParametrosUsuario.Estilo); break;
     case Paso::ConfiguracionDirectorios:
         // For this run only; nothing is saved.
-        if (Parametros.DirectorioDocumentos.isEmpty()) Parametros.DirectorioDocumentos = GetDirectorioPrograma() + "DOCS";
+        if (Parametros.DirectorioDocumentos.isEmpty())
+            Parametros.DirectorioDocumentos = GetDirectorioPrograma() + "DOCS";
         QDir().mkpath(Parametros.GetDirectorioDocumentos());
         break;
     case Paso::Restricciones:
@@ -300,28 +283,21 @@ void TArranque::ejecutaPaso(Paso p) {
     case Paso::RegistroDirectorio:
         utils::EscribeRegistroWindows("DirectorioInstalacion", GetDirectorioPrograma());
         break;
-    case Paso::RegistroVersion:
-        utils::EscribeRegistroWindows("Version", kVersionPrograma);
-        break;
+    case Paso::RegistroVersion: utils::EscribeRegistroWindows("Version", kVersionPrograma); break;
     case Paso::BarraTitulo:
         if (ventana_) ventana_->setWindowTitle(TituloVentanaPrincipal());
         break;
     case Paso::VisibilidadNotas:
         if (QWidget* w = principal_ ? principal_->memoNotas() : nullptr) w->setVisible(ParametrosUsuario.NotasVisibles);
         break;
-    case Paso::RegistroEntrada:
-        idLogin_ = RegistraEntrada(*c, ParametrosUsuario.Usuario);
-        break;
-    case Paso::TraduccionEtiquetas:
-        dm_->LeeTraduccionForm(ventana_);
-        break;
+    case Paso::RegistroEntrada: idLogin_ = RegistraEntrada(*c, ParametrosUsuario.Usuario); break;
+    case Paso::TraduccionEtiquetas: dm_->LeeTraduccionForm(ventana_); break;
     case Paso::ActualizandoControles:
         LogArranque->Guarda(FicheroLogArranque());
         delete LogArranque;
         LogArranque = nullptr;
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (auto g = ganchos_.find(p); g != ganchos_.end() && g->second) g->second();
@@ -336,18 +312,15 @@ void TArranque::ejecutaPaso(Paso p) {
         // The repair datasets open in one transaction, committed at qCTG.
         c->defaultTransaction().start();
         break;
-    case Paso::QueryCTG:
-        c->defaultTransaction().commit();
-        break;
-    default:
-        break;
+    case Paso::QueryCTG: c->defaultTransaction().commit(); break;
+    default: break;
     }
 }
 
 void TArranque::copiaAdr() {
     // Never over an existing file; a failed copy is ignored.
-    const QString nuevo = QFileInfo(entorno_.rutaPrograma).path() + '/' +
-                          QFileInfo(entorno_.rutaPrograma).completeBaseName() + ".ADR";
+    const QString nuevo =
+        QFileInfo(entorno_.rutaPrograma).path() + '/' + QFileInfo(entorno_.rutaPrograma).completeBaseName() + ".ADR";
     QString viejo = nuevo;
     viejo.replace("KRV", "2011");
     if (!QFile::exists(nuevo) && QFile::exists(viejo)) QFile::copy(viejo, nuevo);
@@ -368,9 +341,10 @@ void TArranque::abreComoAdministrador() {
 void TArranque::buscaRol() {
     db::Connection& c = conexion();
     // Firebird keeps user and role names in upper case, padded with blanks.
-    RolUsuario = c.scalar("SELECT FIRST 1 TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
-                          "WHERE RDB$PRIVILEGE = 'M' AND UPPER(TRIM(RDB$USER)) = UPPER(CAST(:USUARIO AS VARCHAR(63)))",
-                          {{"USUARIO", ParametrosUsuario.Usuario}})
+    RolUsuario = c.scalar(
+                      "SELECT FIRST 1 TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
+                      "WHERE RDB$PRIVILEGE = 'M' AND UPPER(TRIM(RDB$USER)) = UPPER(CAST(:USUARIO AS VARCHAR(63)))",
+                      {{"USUARIO", ParametrosUsuario.Usuario}})
                      .asString()
                      .trimmed();
     if (RolUsuario.toUpper() != "RDB$ADMIN" || dm_->NumeroConexiones() != 1 || !entorno_.buscaVersionNueva) return;

@@ -22,9 +22,7 @@ void TLogArranque::Guarda(const QString& fichero) const {
 
 QString FicheroLogArranque() { return GetDirectorioPrograma() + NombrePrograma() + ".LOG"; }
 
-QString LineaLog(const QString& texto, const QTime& hora) {
-    return hora.toString("HH:mm:ss:zzz") + ' ' + texto;
-}
+QString LineaLog(const QString& texto, const QTime& hora) { return hora.toString("HH:mm:ss:zzz") + ' ' + texto; }
 
 void Loguea(const QString& linea) {
     if (LogArranque) LogArranque->Anade(linea);

@@ -129,9 +129,7 @@ void TFSelEstilo::BitBtn2Click() {
     reject();
 }
 
-void TFSelEstilo::ayuda() {
-    AbreTemaAyuda("SeleccionarEstilo.html");
-}
+void TFSelEstilo::ayuda() { AbreTemaAyuda("SeleccionarEstilo.html"); }
 
 void TFSelEstilo::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1) {

@@ -11,8 +11,7 @@
 namespace utils {
 
 namespace {
-std::function<AjustesDistancia()>& fuente()
-{
+std::function<AjustesDistancia()>& fuente() {
     static std::function<AjustesDistancia()> f;
     return f;
 }
@@ -20,8 +19,7 @@ std::function<AjustesDistancia()>& fuente()
 
 void instalaAjustesDistancia(std::function<AjustesDistancia()> f) { fuente() = std::move(f); }
 
-AjustesDistancia ajustesDistancia()
-{
+AjustesDistancia ajustesDistancia() {
     if (fuente()) return fuente()();
     AjustesDistancia a;
     a.servidor = os::readSetting("ServidorDistancias", a.servidor);
@@ -29,8 +27,7 @@ AjustesDistancia ajustesDistancia()
     return a;
 }
 
-bool LeeMetrosDistancia(const QByteArray& xml, double& metros)
-{
+bool LeeMetrosDistancia(const QByteArray& xml, double& metros) {
     static const QStringList wanted{"row", "element", "distance", "value"};
     QXmlStreamReader r(xml);
     QStringList path;
@@ -52,14 +49,12 @@ bool LeeMetrosDistancia(const QByteArray& xml, double& metros)
     return false;
 }
 
-double CalculaDistancia(const AjustesDistancia& a, const QString& origen, const QString& destino,
-                        int decimales)
-{
+double CalculaDistancia(const AjustesDistancia& a, const QString& origen, const QString& destino, int decimales) {
     QString base = a.servidor.trimmed();
     while (base.endsWith('/')) base.chop(1);
-    const QString url = base + "/maps/api/distancematrix/xml?origins=" + net::urlEncode(origen + " Spain")
-                        + "&destinations=" + net::urlEncode(destino + " Spain")
-                        + "&mode=driving&sensor=false&key=" + net::urlEncode(a.clave);
+    const QString url = base + "/maps/api/distancematrix/xml?origins=" + net::urlEncode(origen + " Spain") +
+                        "&destinations=" + net::urlEncode(destino + " Spain") +
+                        "&mode=driving&sensor=false&key=" + net::urlEncode(a.clave);
     net::HttpRequest request;
     request.url = url;
     request.timeoutMs = 20000;
@@ -72,8 +67,7 @@ double CalculaDistancia(const AjustesDistancia& a, const QString& origen, const 
     return RedondeaPar(metros / 1000, decimales);
 }
 
-double CalculaDistancia(const QString& origen, const QString& destino, int decimales)
-{
+double CalculaDistancia(const QString& origen, const QString& destino, int decimales) {
     return CalculaDistancia(ajustesDistancia(), origen, destino, decimales);
 }
 

@@ -20,8 +20,7 @@ AjustesDistancia ajustesDistancia();
 // Kilometres by road, halves rounded to the even neighbour; 0 when the
 // service cannot say.
 double CalculaDistancia(const QString& origen, const QString& destino, int decimales);
-double CalculaDistancia(const AjustesDistancia& ajustes, const QString& origen, const QString& destino,
-                        int decimales);
+double CalculaDistancia(const AjustesDistancia& ajustes, const QString& origen, const QString& destino, int decimales);
 
 // The metres of the first route in a reply of the service; false when the
 // reply has none.

@@ -13,7 +13,7 @@ QString GetNombreTipoDocumento(const QString& codigo);
 // "\" accepted too): the title ("Factura A_15"), the document code and the
 // archived PDF file name ("OT_FAC_A_15.PDF"). False, outputs untouched, for
 // a folder without a document kind.
-bool GetNombresArchivoDocumento(const QString& carpeta, const QString& serie, qint64 numero,
-                                QString& titulo, QString& codigo, QString& fichero);
+bool GetNombresArchivoDocumento(const QString& carpeta, const QString& serie, qint64 numero, QString& titulo,
+                                QString& codigo, QString& fichero);
 
 }  // namespace utils

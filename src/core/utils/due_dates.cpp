@@ -7,10 +7,8 @@
 
 namespace utils {
 
-QDate CalculaFechaVencimiento(int plazo, int diaPago1, int diaPago2, int diaPago3, const QDate& base)
-{
-    if (!base.isValid())
-        throw Error("Falta la fecha de la que se calcula el vencimiento.");
+QDate CalculaFechaVencimiento(int plazo, int diaPago1, int diaPago2, int diaPago3, const QDate& base) {
+    if (!base.isValid()) throw Error("Falta la fecha de la que se calcula el vencimiento.");
     for (int d : {diaPago1, diaPago2, diaPago3})
         if (d < 0 || d > 31)
             throw Error(QString("El día de pago %1 no es válido: debe estar entre 1 y 31 (0 si no hay).").arg(d));
@@ -28,8 +26,7 @@ QDate CalculaFechaVencimiento(int plazo, int diaPago1, int diaPago2, int diaPago
 }
 
 Vencimientos CalculaVencimientos(double total, const QDate& base, const std::array<int, 5>& plazos,
-                                 const std::array<int, 3>& diasPago)
-{
+                                 const std::array<int, 3>& diasPago) {
     Vencimientos v;
     int n = 1;
     for (int k = 1; k < 5; ++k)

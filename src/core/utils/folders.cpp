@@ -22,8 +22,7 @@
 
 namespace utils {
 
-QString GetDirectorioAplicacion(const QString& nombre, bool crear)
-{
+QString GetDirectorioAplicacion(const QString& nombre, bool crear) {
     const QString dir = AnadeBarraFinal(os::programFolder() + nombre);
     if (crear && !QFileInfo(dir).isDir() && !QDir().mkpath(dir))
         throw Error(QString("No se puede crear la carpeta «%1».").arg(dir));
@@ -41,23 +40,19 @@ QString GetFormatosInformes() { return output::formatosInformes(); }
 QString GetFormatosEtiquetas() { return output::formatosEtiquetas(); }
 QStringList ListaFormatos(const QString& carpeta) { return output::listaFormatos(carpeta); }
 
-QString GetCarpetaFormatosTexto()
-{
+QString GetCarpetaFormatosTexto() {
     return QFileInfo(os::programFolder() + "Formatos Texto").isDir() ? "Formatos Texto" : "Formatos_Texto";
 }
 
-QString GetFicheroGrid(const QString& grid)
-{
+QString GetFicheroGrid(const QString& grid) {
     return GetDirectorioAplicacion("GRIDS", true) + QuitaExtension(grid) + ".COL";
 }
 
-QString GetFicheroGridOriginal(const QString& grid)
-{
+QString GetFicheroGridOriginal(const QString& grid) {
     return GetDirectorioAplicacion("GRIDS Originales", true) + QuitaExtension(grid) + ".COL";
 }
 
-void EscribeRegistroWindows(const QString& nombre, const QString& valor)
-{
+void EscribeRegistroWindows(const QString& nombre, const QString& valor) {
     try {
         os::writeSetting(nombre, valor);
     } catch (const std::runtime_error& e) {
@@ -70,8 +65,7 @@ QString LeeRegistroWindows(const QString& nombre) { return os::readSetting(nombr
 QString GetDirectorioEscritorio() { return os::desktopFolder(); }
 
 QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, const QString& carpetaTrabajo,
-                          const QString& destino, const QString& nombre)
-{
+                          const QString& destino, const QString& nombre) {
     try {
         return os::createDesktopShortcut(programa, argumentos, carpetaTrabajo, destino, nombre);
     } catch (const std::runtime_error& e) {
@@ -80,15 +74,13 @@ QString CreaAccesoDirecto(const QString& programa, const QString& argumentos, co
 }
 
 QStringList CreaAccesosDirectosPrograma(const QString& programa, const QString& argumentos,
-                                        const QString& carpetaPrograma, const QString& nombre)
-{
+                                        const QString& carpetaPrograma, const QString& nombre) {
     const QString carpeta = QDir::cleanPath(carpetaPrograma);
     QStringList entorno;
-    if (carpeta != QDir::cleanPath(QFileInfo(programa).absolutePath()))
-        entorno << "BRENVO_HOME=" + carpeta;
+    if (carpeta != QDir::cleanPath(QFileInfo(programa).absolutePath())) entorno << "BRENVO_HOME=" + carpeta;
     try {
-        QStringList rutas{os::createDesktopShortcut(programa, argumentos, carpeta, os::applicationsFolder(), nombre,
-                                                    entorno)};
+        QStringList rutas{
+            os::createDesktopShortcut(programa, argumentos, carpeta, os::applicationsFolder(), nombre, entorno)};
         const QString escritorio = os::desktopFolder();
         if (!escritorio.isEmpty())
             rutas << os::createDesktopShortcut(programa, argumentos, carpeta, escritorio, nombre, entorno);
@@ -98,36 +90,30 @@ QStringList CreaAccesosDirectosPrograma(const QString& programa, const QString& 
     }
 }
 
-bool EjecutaPrograma(const QString& fichero, const QString& parametros, const QString& carpeta)
-{
+bool EjecutaPrograma(const QString& fichero, const QString& parametros, const QString& carpeta) {
     return os::openWithDefault(fichero, parametros, carpeta);
 }
 
 QIcon GetIconoAsociado(const QString& fichero) { return os::associatedIcon(fichero); }
 
-bool CargaImagenBlob(const db::Value& blob, QImage& imagen)
-{
+bool CargaImagenBlob(const db::Value& blob, QImage& imagen) {
     imagen = QImage();
     if (blob.isNull()) return false;
     return imagen.loadFromData(blob.asBytes());
 }
 
-void GuardaImagenBlob(db::Value& blob, const QString& fichero)
-{
+void GuardaImagenBlob(db::Value& blob, const QString& fichero) {
     QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QString("No se puede leer el fichero «%1».").arg(fichero));
+    if (!f.open(QIODevice::ReadOnly)) throw Error(QString("No se puede leer el fichero «%1».").arg(fichero));
     const QByteArray bytes = f.readAll();
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
-    if (!reader.canRead())
-        throw Error(QString("El fichero «%1» no es una imagen.").arg(fichero));
+    if (!reader.canRead()) throw Error(QString("El fichero «%1» no es una imagen.").arg(fichero));
     blob = db::Value(bytes);
 }
 
-void ReproduceSonido(const QString& nombre)
-{
+void ReproduceSonido(const QString& nombre) {
     try {
         os::playSound(nombre);
     } catch (const std::invalid_argument& e) {
@@ -157,10 +143,8 @@ QString NombreAdjuntoNumerado(const QString& carpeta, const QString& prefijo, co
 
 QString CopiaAdjuntoNumerado(const QString& origen, const QString& carpeta, const QString& prefijo,
                              const QString& propietario) {
-    if (!QFileInfo(origen).isFile())
-        throw Error(QString("No se encuentra el fichero «%1».").arg(origen));
-    if (!QDir().mkpath(carpeta))
-        throw Error(QString("No se puede crear la carpeta «%1».").arg(carpeta));
+    if (!QFileInfo(origen).isFile()) throw Error(QString("No se encuentra el fichero «%1».").arg(origen));
+    if (!QDir().mkpath(carpeta)) throw Error(QString("No se puede crear la carpeta «%1».").arg(carpeta));
     for (int intento = 0; intento < 100; ++intento) {
         const QString nombre = NombreAdjuntoNumerado(carpeta, prefijo, propietario, origen);
         QFile f(origen);

@@ -5,8 +5,7 @@
 
 namespace utils {
 
-QString CalculaLetraNIF(const QString& nif)
-{
+QString CalculaLetraNIF(const QString& nif) {
     if (nif.isEmpty() || !(nif[0] >= '0' && nif[0] <= '9')) return {};
     QString digits = nif;
     digits.remove('.');
@@ -22,8 +21,7 @@ namespace {
 bool isLetter(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(QChar c) { return c >= '0' && c <= '9'; }
 
-bool isAtom(QChar c)
-{
+bool isAtom(QChar c) {
     const ushort u = c.unicode();
     if (u < 33 || u > 255 || u == 127) return false;
     static const QString specials = "\"(),./:;<>@[\\]";
@@ -32,8 +30,7 @@ bool isAtom(QChar c)
 
 }  // namespace
 
-bool ValidaEmail(const QString& texto)
-{
+bool ValidaEmail(const QString& texto) {
     enum State { Start, Atom, Quoted, QuotedChar, AfterQuote, LocalDot, ExpectLabel, Label, Hyphen };
     State s = Start;
     int labels = 0;
@@ -46,8 +43,10 @@ bool ValidaEmail(const QString& texto)
             else return false;
             break;
         case Atom:
-            if (c == '@') { s = ExpectLabel; labels = 1; }
-            else if (c == '.') s = LocalDot;
+            if (c == '@') {
+                s = ExpectLabel;
+                labels = 1;
+            } else if (c == '.') s = LocalDot;
             else if (isAtom(c)) s = Atom;
             else return false;
             break;
@@ -57,12 +56,12 @@ bool ValidaEmail(const QString& texto)
             else if (u <= 255 && u != 13) s = Quoted;
             else return false;
             break;
-        case QuotedChar:
-            s = Quoted;
-            break;
+        case QuotedChar: s = Quoted; break;
         case AfterQuote:
-            if (c == '@') { s = ExpectLabel; labels = 1; }
-            else if (c == '.') s = LocalDot;
+            if (c == '@') {
+                s = ExpectLabel;
+                labels = 1;
+            } else if (c == '.') s = LocalDot;
             else return false;
             break;
         case LocalDot:
@@ -77,8 +76,10 @@ bool ValidaEmail(const QString& texto)
         case Label:
             if (isLetter(c) || isDigit(c)) s = Label;
             else if (c == '-') s = Hyphen;
-            else if (c == '.') { s = ExpectLabel; ++labels; }
-            else return false;
+            else if (c == '.') {
+                s = ExpectLabel;
+                ++labels;
+            } else return false;
             break;
         case Hyphen:
             if (c == '-') s = Hyphen;
@@ -90,8 +91,7 @@ bool ValidaEmail(const QString& texto)
     return s == Label && labels > 1;
 }
 
-bool ValidaTelefono(const QString& texto)
-{
+bool ValidaTelefono(const QString& texto) {
     QString t = texto;
     for (QChar c : {QChar(' '), QChar('('), QChar(')'), QChar('-')}) t.remove(c);
     if (t.size() != 9) return false;
@@ -106,26 +106,22 @@ bool shortDates() { return formatoRegional().formatoFechaCorta.size() == 8; }
 
 QString GetMascaraFecha() { return shortDates() ? "!99/99/00;1;_" : "!99/99/0000;1;_"; }
 
-QDate LeeFechaCorta(const QString& fecha)
-{
+QDate LeeFechaCorta(const QString& fecha) {
     const QString format = formatoRegional().formatoFechaCorta;
     QDate d = QDate::fromString(fecha.trimmed(), format);
     // Two-digit years fall in the 50 years either side of 2000.
     if (d.isValid() && !format.contains("yyyy") && d.year() < 1950) d = d.addYears(100);
-    if (!d.isValid())
-        throw Error(QString("«%1» no es una fecha válida.").arg(fecha));
+    if (!d.isValid()) throw Error(QString("«%1» no es una fecha válida.").arg(fecha));
     return d;
 }
 
-QString FormateaFechaSQL(const QString& fecha)
-{
+QString FormateaFechaSQL(const QString& fecha) {
     return LeeFechaCorta(fecha).toString(shortDates() ? "MM/dd/yy" : "MM/dd/yyyy");
 }
 
 int GetMes(const QDate& fecha) { return fecha.month(); }
 
-QString FormateaNumeroSerie(const QString& patron, qint64 numero)
-{
+QString FormateaNumeroSerie(const QString& patron, qint64 numero) {
     const auto semi = patron.indexOf(';');
     bool ok = false;
     const int width = semi < 0 ? 0 : patron.mid(semi + 1).trimmed().toInt(&ok);
@@ -135,8 +131,7 @@ QString FormateaNumeroSerie(const QString& patron, qint64 numero)
     return patron.left(semi) + (numero < 0 ? "-" : "") + digits;
 }
 
-QColor ColorNivelAlerta(int nivel)
-{
+QColor ColorNivelAlerta(int nivel) {
     switch (nivel) {
     case 1: return QColor(Qt::yellow);
     case 2: return QColor(Qt::red);
@@ -144,28 +139,24 @@ QColor ColorNivelAlerta(int nivel)
     }
 }
 
-QString QuitaCaracter(QChar caracter, const QString& texto)
-{
+QString QuitaCaracter(QChar caracter, const QString& texto) {
     QString t = texto;
     t.remove(caracter);
     return t;
 }
 
-QString QuitaCaracteres(const QString& texto, const QString& conjunto)
-{
+QString QuitaCaracteres(const QString& texto, const QString& conjunto) {
     QString out;
     for (QChar c : texto)
         if (!conjunto.contains(c, Qt::CaseInsensitive)) out += c;
     return out;
 }
 
-bool Contiene(const QString& texto, const QString& buscado, Qt::CaseSensitivity cs)
-{
+bool Contiene(const QString& texto, const QString& buscado, Qt::CaseSensitivity cs) {
     return !buscado.isEmpty() && texto.contains(buscado, cs);
 }
 
-int Pos(const QString& buscado, const QString& texto)
-{
+int Pos(const QString& buscado, const QString& texto) {
     return buscado.isEmpty() ? 0 : int(texto.indexOf(buscado)) + 1;
 }
 

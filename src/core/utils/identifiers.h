@@ -37,8 +37,7 @@ QString QuitaCaracter(QChar caracter, const QString& texto);
 QString QuitaCaracteres(const QString& texto, const QString& conjunto);
 
 // Text search where an empty text occurs nowhere (unlike QString::contains).
-bool Contiene(const QString& texto, const QString& buscado,
-              Qt::CaseSensitivity cs = Qt::CaseSensitive);
+bool Contiene(const QString& texto, const QString& buscado, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 // 1-based position of `buscado` in `texto`; 0 when absent or empty.
 int Pos(const QString& buscado, const QString& texto);
 

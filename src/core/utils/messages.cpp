@@ -8,8 +8,7 @@ namespace utils {
 
 namespace {
 
-QMessageBox::StandardButton standard(ui::Result r)
-{
+QMessageBox::StandardButton standard(ui::Result r) {
     switch (r) {
     case ui::Result::Ok: return QMessageBox::Ok;
     case ui::Result::Cancel: return QMessageBox::Cancel;
@@ -26,8 +25,7 @@ QMessageBox::StandardButton standard(ui::Result r)
     }
 }
 
-QMessageBox::Icon icon(ui::MessageKind k)
-{
+QMessageBox::Icon icon(ui::MessageKind k) {
     switch (k) {
     case ui::MessageKind::Error: return QMessageBox::Critical;
     case ui::MessageKind::Warning: return QMessageBox::Warning;
@@ -39,9 +37,8 @@ QMessageBox::Icon icon(ui::MessageKind k)
 
 }  // namespace
 
-ui::Result MuestraMensajeBotones(const QString& mensaje, ui::MessageKind tipo,
-                                 const QList<ui::Result>& botones, const QStringList& captions)
-{
+ui::Result MuestraMensajeBotones(const QString& mensaje, ui::MessageKind tipo, const QList<ui::Result>& botones,
+                                 const QStringList& captions) {
     if (ui::Messages::responder()) {
         ui::Message m;
         m.kind = tipo;

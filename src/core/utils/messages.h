@@ -12,7 +12,7 @@ namespace utils {
 // Shows `mensaje` with those buttons, captioned in order by `captions`
 // (buttons beyond the list keep their usual caption); returns the button
 // pressed. Under a test responder the message goes to it like any other.
-ui::Result MuestraMensajeBotones(const QString& mensaje, ui::MessageKind tipo,
-                                 const QList<ui::Result>& botones, const QStringList& captions);
+ui::Result MuestraMensajeBotones(const QString& mensaje, ui::MessageKind tipo, const QList<ui::Result>& botones,
+                                 const QStringList& captions);
 
 }  // namespace utils

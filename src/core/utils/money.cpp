@@ -17,13 +17,11 @@ namespace {
 
 // Rounds on the decimal text of the value (15 significant digits, as the
 // value is shown), so 1.125 is a true half and not 1.12499999...
-double roundDecimal(double value, int decimals, bool halfEven)
-{
+double roundDecimal(double value, int decimals, bool halfEven) {
     if (!std::isfinite(value) || value == 0) return value;
     decimals = std::clamp(decimals, 0, 10);
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
-                                   std::chars_format::scientific, 14);
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
     *res.ptr = 0;
     // buf: "d.ddddddddddddddde[+-]xx"
     char digits[16];
@@ -56,17 +54,16 @@ double RedondeaDecimales(double valor, int decimales) { return roundDecimal(valo
 double RedondeaPar(double valor, int decimales) { return roundDecimal(valor, decimales, true); }
 double Redondea(double valor) { return RedondeaDecimales(valor, formatoRegional().decimalesMoneda); }
 
-double CalculaFactorBeneficio(double margen, bool inverso)
-{
+double CalculaFactorBeneficio(double margen, bool inverso) {
     if (!inverso) return 1 + margen / 100;
     if (margen >= 100)
         throw Error(QString("Un margen del %1 % sobre el precio de venta no da ningún precio: "
-                            "debe ser menor que 100.").arg(margen));
+                            "debe ser menor que 100.")
+                        .arg(margen));
     return 1 / (1 - margen / 100);
 }
 
-double CalculaFactorBeneficio(double margen)
-{
+double CalculaFactorBeneficio(double margen) {
     return CalculaFactorBeneficio(margen, parametrosActuales().calculoBeneficioInverso);
 }
 

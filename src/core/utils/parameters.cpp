@@ -3,8 +3,7 @@
 namespace utils {
 
 namespace {
-FuenteParametros& fuente()
-{
+FuenteParametros& fuente() {
     static FuenteParametros f;
     return f;
 }

@@ -14,13 +14,26 @@ namespace {
 
 // Firebird's SQL_* codes.
 enum : int {
-    kVarying = 448, kText = 452, kDouble = 480, kFloat = 482, kLong = 496, kShort = 500,
-    kTimestamp = 510, kBlob = 520, kDFloat = 530, kTime = 560, kDate = 570, kInt64 = 580,
-    kInt128 = 32752, kTimestampTz = 32754, kTimeTz = 32756, kDecFloat16 = 32760, kDecFloat34 = 32762,
+    kVarying = 448,
+    kText = 452,
+    kDouble = 480,
+    kFloat = 482,
+    kLong = 496,
+    kShort = 500,
+    kTimestamp = 510,
+    kBlob = 520,
+    kDFloat = 530,
+    kTime = 560,
+    kDate = 570,
+    kInt64 = 580,
+    kInt128 = 32752,
+    kTimestampTz = 32754,
+    kTimeTz = 32756,
+    kDecFloat16 = 32760,
+    kDecFloat34 = 32762,
 };
 
-QString aliasEntry(const QString& text)
-{
+QString aliasEntry(const QString& text) {
     QString t = text.trimmed().toUpper();
     t.replace(' ', '=');
     return t + '.';
@@ -28,36 +41,30 @@ QString aliasEntry(const QString& text)
 
 }  // namespace
 
-int GetCategoriaCampo(const db::Column& c)
-{
+int GetCategoriaCampo(const db::Column& c) {
     switch (c.sqlType) {
     case kShort:
     case kLong:
     case kInt64:
-    case kInt128:
-        return c.scale == 0 ? 0 : 1;
+    case kInt128: return c.scale == 0 ? 0 : 1;
     case kFloat: return 0;
     case kDouble:
     case kDFloat:
     case kDecFloat16:
-    case kDecFloat34:
-        return 1;
+    case kDecFloat34: return 1;
     case kText:
-    case kVarying:
-        return 2;
+    case kVarying: return 2;
     case kBlob: return c.subType == 1 ? 2 : 5;  // text blobs are wide memos
     case kDate:
     case kTime:
     case kTimestamp:
     case kTimeTz:
-    case kTimestampTz:
-        return 3;
+    case kTimestampTz: return 3;
     default: return 5;
     }
 }
 
-QStringList GetAliasTablas(const QStringList& sql)
-{
+QStringList GetAliasTablas(const QStringList& sql) {
     QStringList out;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QString up = sql[i].toUpper();
@@ -75,8 +82,7 @@ QStringList GetAliasTablas(const QStringList& sql)
 
 QString GetAliasPrincipal(const QStringList& sql) { return output::aliasPrincipal(sql); }
 
-QStringList SeparaWhere(QStringList& sql)
-{
+QStringList SeparaWhere(QStringList& sql) {
     for (qsizetype i = 1; i < sql.size(); ++i) {
         if (sql[i].left(5).toUpper() != "WHERE") continue;
         QStringList where;
@@ -89,8 +95,7 @@ QStringList SeparaWhere(QStringList& sql)
     return {};
 }
 
-QStringList SeparaClausulas(QStringList& sql, QStringList& cola)
-{
+QStringList SeparaClausulas(QStringList& sql, QStringList& cola) {
     cola.clear();
     for (qsizetype i = 1; i < sql.size(); ++i) {
         const QString t = sql[i].trimmed().toUpper();
@@ -103,8 +108,7 @@ QStringList SeparaClausulas(QStringList& sql, QStringList& cola)
     return SeparaWhere(sql);
 }
 
-QStringList NormalizaSQL(const QStringList& lineas)
-{
+QStringList NormalizaSQL(const QStringList& lineas) {
     QStringList out;
     for (const QString& s : lineas.join(' ').split('^')) {
         const QString t = s.trimmed();
@@ -113,16 +117,14 @@ QStringList NormalizaSQL(const QStringList& lineas)
     return out;
 }
 
-QStringList ColumnasTabla(db::Connection& conn, const QString& tabla)
-{
+QStringList ColumnasTabla(db::Connection& conn, const QString& tabla) {
     QStringList out;
     if (const auto info = db::findTableInfo(conn, tabla.trimmed().toUpper()))
         for (const db::ColumnInfo& c : info->columns) out << c.name;
     return out;
 }
 
-QString CompruebaColumna(db::Connection& conn, const QString& tabla, const QString& columna)
-{
+QString CompruebaColumna(db::Connection& conn, const QString& tabla, const QString& columna) {
     const QString wanted = columna.trimmed();
     for (const QString& c : ColumnasTabla(conn, tabla))
         if (c.compare(wanted, Qt::CaseInsensitive) == 0) return c;

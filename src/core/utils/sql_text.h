@@ -9,7 +9,7 @@
 namespace db {
 class Connection;
 struct Column;
-}
+}  // namespace db
 
 namespace utils {
 

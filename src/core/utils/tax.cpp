@@ -9,8 +9,7 @@ namespace utils {
 
 namespace {
 
-double percent(db::Connection& conn, const char* sql, const QString& tipo)
-{
+double percent(db::Connection& conn, const char* sql, const QString& tipo) {
     // A code longer than any key is in no table (and would overflow the parameter).
     if (tipo.size() > 64) return 0.0;
     // Asked for on every line of every document: kept prepared (scalar's
@@ -24,11 +23,9 @@ constexpr const char* kIrpf = "SELECT IRPF FROM TIPO_IRPF WHERE TIPO = CAST(:TIP
 
 }  // namespace
 
-db::Connection& conexionMaestros()
-{
+db::Connection& conexionMaestros() {
     db::Connection* c = db::Connection::find("MAESTROS");
-    if (!c || !c->isOpen())
-        throw Error("No hay conexión con la base de datos.");
+    if (!c || !c->isOpen()) throw Error("No hay conexión con la base de datos.");
     return *c;
 }
 

@@ -8,8 +8,7 @@
 
 namespace utils {
 
-void conectaParametros()
-{
+void conectaParametros() {
     instalaParametros([] {
         return ValoresParametros{Parametros.CalculoBeneficioInverso, Parametros.CalcularNIF, ParametrosUsuario.Caja};
     });

@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFSelFecha::TFSelFecha(QWidget* parent) : QDialog(parent)
-{
+TFSelFecha::TFSelFecha(QWidget* parent) : QDialog(parent) {
     setObjectName("FSelFecha");
     setWindowTitle("Seleccione una fecha");
     Calendario = new QCalendarWidget(this);

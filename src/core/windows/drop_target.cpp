@@ -13,22 +13,19 @@
 #include <QWidget>
 
 TDropTarget::TDropTarget(QWidget* AHandle, IDragDrop* ADragDrop)
-    : FHandle(AHandle), FDragDrop(ADragDrop), aceptabaAntes_(AHandle && AHandle->acceptDrops())
-{
+    : FHandle(AHandle), FDragDrop(ADragDrop), aceptabaAntes_(AHandle && AHandle->acceptDrops()) {
     if (!FHandle) return;
     FHandle->setAcceptDrops(true);
     FHandle->installEventFilter(this);
 }
 
-TDropTarget::~TDropTarget()
-{
+TDropTarget::~TDropTarget() {
     if (!FHandle) return;
     FHandle->removeEventFilter(this);
     FHandle->setAcceptDrops(aceptabaAntes_);
 }
 
-QStringList TDropTarget::Rutas(const QMimeData* datos)
-{
+QStringList TDropTarget::Rutas(const QMimeData* datos) {
     QStringList rutas;
     if (!datos || !datos->hasUrls()) return rutas;
     for (const QUrl& u : datos->urls())
@@ -36,8 +33,7 @@ QStringList TDropTarget::Rutas(const QMimeData* datos)
     return rutas;
 }
 
-bool TDropTarget::eventFilter(QObject* o, QEvent* e)
-{
+bool TDropTarget::eventFilter(QObject* o, QEvent* e) {
     if (o != FHandle || !FDragDrop) return false;
     auto responde = [this](QDragMoveEvent* d) {
         if (FDropAllowed) {
@@ -61,10 +57,8 @@ bool TDropTarget::eventFilter(QObject* o, QEvent* e)
         }
         return responde(d);
     }
-    case QEvent::DragMove:
-        return responde(static_cast<QDragMoveEvent*>(e));
-    case QEvent::DragLeave:
-        return true;
+    case QEvent::DragMove: return responde(static_cast<QDragMoveEvent*>(e));
+    case QEvent::DragLeave: return true;
     case QEvent::Drop: {
         auto* d = static_cast<QDropEvent*>(e);
         const QStringList rutas = Rutas(d->mimeData());
@@ -74,16 +68,14 @@ bool TDropTarget::eventFilter(QObject* o, QEvent* e)
         FDropAllowed = false;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 namespace {
 
 // A name, not a path: the copies stay inside their folder.
-void compruebaNombre(const QString& nombre)
-{
+void compruebaNombre(const QString& nombre) {
     if (nombre.isEmpty() || nombre == "." || nombre == ".." || nombre.contains('/') || nombre.contains('\\') ||
         nombre.contains(QChar(0)))
         throw utils::Error(QString("«%1» no es un nombre de fichero válido: no puede llevar carpetas.").arg(nombre));
@@ -91,8 +83,7 @@ void compruebaNombre(const QString& nombre)
 
 }  // namespace
 
-QString NombreLibre(const QString& carpeta, const QString& nombre)
-{
+QString NombreLibre(const QString& carpeta, const QString& nombre) {
     compruebaNombre(nombre);
     const QDir dir(carpeta);
     if (!dir.exists(nombre)) return nombre;
@@ -105,13 +96,10 @@ QString NombreLibre(const QString& carpeta, const QString& nombre)
     }
 }
 
-QString CopiaSinSobrescribir(const QString& origen, const QString& carpeta, const QString& nombre)
-{
+QString CopiaSinSobrescribir(const QString& origen, const QString& carpeta, const QString& nombre) {
     const QFileInfo fuente(origen);
-    if (!fuente.isFile())
-        throw utils::Error(QString("No se encuentra el fichero «%1».").arg(origen));
-    if (!QDir().mkpath(carpeta))
-        throw utils::Error(QString("No se puede crear la carpeta «%1».").arg(carpeta));
+    if (!fuente.isFile()) throw utils::Error(QString("No se encuentra el fichero «%1».").arg(origen));
+    if (!QDir().mkpath(carpeta)) throw utils::Error(QString("No se puede crear la carpeta «%1».").arg(carpeta));
     const QString deseado = nombre.isEmpty() ? fuente.fileName() : nombre;
     compruebaNombre(deseado);
     // QFile::copy never replaces a file; another workstation may take the

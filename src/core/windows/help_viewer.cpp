@@ -18,8 +18,7 @@ TFHelp* FHelp = nullptr;
 
 namespace {
 
-TFHelp::Abridor& abridor()
-{
+TFHelp::Abridor& abridor() {
     static TFHelp::Abridor a = [](const QUrl& u) { return os::openWithDefault(u.toString()); };
     return a;
 }
@@ -30,8 +29,7 @@ struct Pagina {
     QString falta;  // why there is none, for the user
 };
 
-Pagina Lee(const QUrl& u)
-{
+Pagina Lee(const QUrl& u) {
     Pagina p;
     const QString nombre = u.fileName().isEmpty() ? u.toString() : u.fileName();
     if (u.isLocalFile()) {
@@ -68,8 +66,7 @@ Pagina Lee(const QUrl& u)
 class TFHelp::Visor : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int type, const QUrl& name) override
-    {
+    QVariant loadResource(int type, const QUrl& name) override {
         const QUrl u = document()->baseUrl().resolved(name);
         if (type == QTextDocument::HtmlResource || u.isLocalFile()) return QTextBrowser::loadResource(type, name);
         const Pagina p = Lee(u);
@@ -83,15 +80,13 @@ public:
     }
 };
 
-TFHelp::Abridor TFHelp::setAbridorExterno(Abridor a)
-{
+TFHelp::Abridor TFHelp::setAbridorExterno(Abridor a) {
     Abridor old = abridor();
     abridor() = std::move(a);
     return old;
 }
 
-TFHelp::TFHelp(QWidget* parent) : QDialog(parent)
-{
+TFHelp::TFHelp(QWidget* parent) : QDialog(parent) {
     setObjectName("FHelp");
     connect(this, &QObject::destroyed, [p = this] {
         if (FHelp == p) FHelp = nullptr;
@@ -108,10 +103,8 @@ TFHelp::TFHelp(QWidget* parent) : QDialog(parent)
             return;
         }
         // Pages of the manual stay here; other sites go to the desktop's browser.
-        if (u.scheme() == direccion_.scheme() && u.host() == direccion_.host())
-            Navega(u);
-        else
-            abridor()(u);
+        if (u.scheme() == direccion_.scheme() && u.host() == direccion_.host()) Navega(u);
+        else abridor()(u);
     });
     auto* botones = new QDialogButtonBox(QDialogButtonBox::Close, this);
     botones->button(QDialogButtonBox::Close)->setText("&Cerrar");
@@ -121,16 +114,14 @@ TFHelp::TFHelp(QWidget* parent) : QDialog(parent)
     lay->addWidget(botones);
 }
 
-QString TFHelp::BaseAyuda()
-{
+QString TFHelp::BaseAyuda() {
     QString base = os::readSetting("ServidorAyuda").trimmed();
     if (base.isEmpty()) base = utils::GetDirectorioAplicacion("Ayuda");
     while (base.endsWith('/')) base.chop(1);
     return base;
 }
 
-QUrl TFHelp::DireccionTema(const QString& Tema)
-{
+QUrl TFHelp::DireccionTema(const QString& Tema) {
     const QString tema = Tema.trimmed().isEmpty() ? kPaginaInicioAyuda : Tema.trimmed();
     const QString base = BaseAyuda();
     const QUrl b(base);
@@ -139,8 +130,7 @@ QUrl TFHelp::DireccionTema(const QString& Tema)
     return QUrl(base + "/TalioraCS/Manual/" + QString::fromUtf8(QUrl::toPercentEncoding(tema)), QUrl::StrictMode);
 }
 
-bool TFHelp::Navega(const QUrl& direccion)
-{
+bool TFHelp::Navega(const QUrl& direccion) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Pagina p = Lee(direccion);
     QApplication::restoreOverrideCursor();
@@ -151,22 +141,20 @@ bool TFHelp::Navega(const QUrl& direccion)
     direccion_ = direccion;
     navegador_->document()->setBaseUrl(direccion);
     // Local pages load as files so relative pictures resolve by themselves.
-    if (direccion.isLocalFile())
-        navegador_->setSource(direccion, QTextDocument::HtmlResource);
-    else
-        navegador_->setHtml(QString::fromUtf8(p.bytes));
+    if (direccion.isLocalFile()) navegador_->setSource(direccion, QTextDocument::HtmlResource);
+    else navegador_->setHtml(QString::fromUtf8(p.bytes));
     return true;
 }
 
-void TFHelp::MuestraTema(const QString& Tema)
-{
+void TFHelp::MuestraTema(const QString& Tema) {
     // The manual that ships with the program, into a program folder that has none.
     if (os::readSetting("ServidorAyuda").trimmed().isEmpty())
         ui::guard([] { os::completeFromShipped(QStringLiteral("Ayuda/")); });
     const QUrl u = DireccionTema(Tema);
     if (Parametros.AyudaWeb) {
         if (!abridor()(u))
-            ui::Messages::error(QString("No se puede abrir la página de ayuda «%1» en el navegador.").arg(u.toString()));
+            ui::Messages::error(
+                QString("No se puede abrir la página de ayuda «%1» en el navegador.").arg(u.toString()));
         return;
     }
     if (!FHelp) {

@@ -20,8 +20,7 @@ namespace {
 
 const QString kTemaAyuda = QStringLiteral("VentanadeRegistrodeIncidencia.html");
 
-QLineEdit* Campo(QWidget* parent, const char* nombre, bool soloLectura)
-{
+QLineEdit* Campo(QWidget* parent, const char* nombre, bool soloLectura) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(nombre);
     e->setReadOnly(soloLectura);
@@ -31,8 +30,7 @@ QLineEdit* Campo(QWidget* parent, const char* nombre, bool soloLectura)
 }  // namespace
 
 TFRegistroIncidencia::TFRegistroIncidencia(db::Connection* conexion, QWidget* parent)
-    : QDialog(parent), conn_(conexion ? conexion : db::Connection::find("MAESTROS"))
-{
+    : QDialog(parent), conn_(conexion ? conexion : db::Connection::find("MAESTROS")) {
     setObjectName("FRegistroIncidencia");
     setWindowTitle("Registro de Incidencias");
     eFecha = Campo(this, "eFecha", true);
@@ -68,8 +66,7 @@ TFRegistroIncidencia::TFRegistroIncidencia(db::Connection* conexion, QWidget* pa
     resize(460, 320);
 }
 
-int TFRegistroIncidencia::registra(const QString& Doc, int Num, const QString& Inci, bool Fijo)
-{
+int TFRegistroIncidencia::registra(const QString& Doc, int Num, const QString& Inci, bool Fijo) {
     fecha_ = QDateTime::currentDateTime();
     usuario_ = ParametrosUsuario.Usuario;
     documento_ = Doc;
@@ -85,8 +82,7 @@ int TFRegistroIncidencia::registra(const QString& Doc, int Num, const QString& I
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 
-bool TFRegistroIncidencia::graba()
-{
+bool TFRegistroIncidencia::graba() {
     const QString incidencia = eIncidencia->text();
     if (incidencia.size() > kLongitudIncidencia) {
         ui::Messages::error(QString("La incidencia no puede tener más de %1 caracteres.").arg(kLongitudIncidencia));
@@ -107,13 +103,11 @@ bool TFRegistroIncidencia::graba()
     });
 }
 
-void TFRegistroIncidencia::accept()
-{
+void TFRegistroIncidencia::accept() {
     if (graba()) QDialog::accept();
 }
 
-void TFRegistroIncidencia::keyPressEvent(QKeyEvent* e)
-{
+void TFRegistroIncidencia::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1) {
         ui::guard([] { TFHelp::MuestraTema(kTemaAyuda); });
         return;

@@ -8,8 +8,7 @@
 
 namespace windows {
 
-db::Condition TraduceFiltro(const InfoTabla& tabla, const QString& filtro, const QString& prefijo)
-{
+db::Condition TraduceFiltro(const InfoTabla& tabla, const QString& filtro, const QString& prefijo) {
     QStringList columnas;
     for (const db::Column& c : tabla.columnas) columnas << c.name;
     try {
@@ -20,8 +19,7 @@ db::Condition TraduceFiltro(const InfoTabla& tabla, const QString& filtro, const
     }
 }
 
-db::Condition CondicionBusqueda(const db::Column& c, const QString& texto, bool exacta)
-{
+db::Condition CondicionBusqueda(const db::Column& c, const QString& texto, bool exacta) {
     const QString col = db::quoteIdentifier(c.name);
     const QString t = texto.trimmed();
     const ClaseColumna clase = ClaseDe(c);
@@ -47,14 +45,13 @@ db::Condition CondicionBusqueda(const db::Column& c, const QString& texto, bool 
         if (!numero) return {col + " = " + db::parameterSql("V", t), {{"V", t}}};
         bool ok = false;
         db::Value v;
-        if (c.type == db::Type::Integer)
-            v = t.toLongLong(&ok);
-        else
-            v = db::Decimal::fromString(t, &ok);
+        if (c.type == db::Type::Integer) v = t.toLongLong(&ok);
+        else v = db::Decimal::fromString(t, &ok);
         if (!ok) throw utils::Error(QString("«%1» no es un número.").arg(t));
         return {col + " = :V", {{"V", v}}};
     }
-    if (clase == ClaseColumna::TextoSimple) return {"UPPER(" + col + ") = UPPER(" + db::parameterSql("V", t) + ")", {{"V", t}}};
+    if (clase == ClaseColumna::TextoSimple)
+        return {"UPPER(" + col + ") = UPPER(" + db::parameterSql("V", t) + ")", {{"V", t}}};
     QString patron = t;
     if (numero) patron.replace(utils::formatoRegional().separadorDecimal, '.');
     const QString expr = c.type == db::Type::Text ? col : "CAST(" + col + " AS VARCHAR(64))";

@@ -12,8 +12,7 @@ namespace windows {
 
 namespace {
 
-QString Numero(double v, int decimales)
-{
+QString Numero(double v, int decimales) {
     QString s = QString::number(v, 'f', decimales);
     if (decimales > 0) s.replace('.', utils::formatoRegional().separadorDecimal);
     return s;
@@ -21,14 +20,12 @@ QString Numero(double v, int decimales)
 
 }  // namespace
 
-db::Value ValorParaCampo(const db::Column& c, const QString& texto)
-{
+db::Value ValorParaCampo(const db::Column& c, const QString& texto) {
     const QString t = texto.trimmed();
     if (t.isEmpty() && c.type != db::Type::Text) return {};
     bool ok = false;
     switch (c.type) {
-    case db::Type::Text:
-        return texto;
+    case db::Type::Text: return texto;
     case db::Type::Integer: {
         const qint64 v = t.toLongLong(&ok);
         return ok ? db::Value(v) : db::Value();
@@ -39,9 +36,7 @@ db::Value ValorParaCampo(const db::Column& c, const QString& texto)
         return ok ? db::Value(d) : db::Value();
     }
     case db::Type::Date:
-    case db::Type::Timestamp:
-        try {
-            return utils::LeeFechaCorta(t);
+    case db::Type::Timestamp: try { return utils::LeeFechaCorta(t);
         } catch (const utils::Error&) {
             return {};
         }
@@ -50,16 +45,14 @@ db::Value ValorParaCampo(const db::Column& c, const QString& texto)
         if (!h.isValid()) h = QTime::fromString(t, "H:mm");
         return h.isValid() ? db::Value(h) : db::Value();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 ModeloPaginado::ModeloPaginado(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ModeloPaginado::abre(db::Connection& conn, const InfoTabla& tabla, const QStringList& orden,
-                          const db::Condition& condicion)
-{
+                          const db::Condition& condicion) {
     beginResetModel();
     filas_.clear();
     conn_ = &conn;
@@ -89,8 +82,7 @@ void ModeloPaginado::abre(db::Connection& conn, const InfoTabla& tabla, const QS
     endResetModel();
 }
 
-void ModeloPaginado::cierra()
-{
+void ModeloPaginado::cierra() {
     beginResetModel();
     filas_.clear();
     conn_ = nullptr;
@@ -98,8 +90,7 @@ void ModeloPaginado::cierra()
     endResetModel();
 }
 
-std::vector<db::Row> ModeloPaginado::lee(Sentido s, const db::Row* desde, bool incluido, const db::Value* minimo)
-{
+std::vector<db::Row> ModeloPaginado::lee(Sentido s, const db::Row* desde, bool incluido, const db::Value* minimo) {
     if (!conn_) return {};
     const bool adelante = s == Sentido::Adelante;
     db::Params params = condicion_.params;
@@ -127,11 +118,10 @@ std::vector<db::Row> ModeloPaginado::lee(Sentido s, const db::Row* desde, bool i
 
     QStringList orden;
     for (const Clave& k : claves_) orden << k.expr + (adelante ? "" : " DESC");
-    const QString sql = "SELECT FIRST " + QString::number(kPagina) + " T.*" +
-                        (conDbKey_ ? QString(", T.RDB$DB_KEY") : QString()) + " FROM " +
-                        db::quoteIdentifier(tabla_.nombre) + " T" +
-                        (donde.isEmpty() ? QString() : " WHERE " + donde.join(" AND ")) + " ORDER BY " +
-                        orden.join(", ");
+    const QString sql =
+        "SELECT FIRST " + QString::number(kPagina) + " T.*" + (conDbKey_ ? QString(", T.RDB$DB_KEY") : QString()) +
+        " FROM " + db::quoteIdentifier(tabla_.nombre) + " T" +
+        (donde.isEmpty() ? QString() : " WHERE " + donde.join(" AND ")) + " ORDER BY " + orden.join(", ");
     db::Query q(*conn_, sql);
     q.setParams(params);
     q.execute();
@@ -143,8 +133,7 @@ std::vector<db::Row> ModeloPaginado::lee(Sentido s, const db::Row* desde, bool i
     return out;
 }
 
-void ModeloPaginado::reemplaza(std::vector<db::Row> filas, bool alPrincipio, bool alFinal)
-{
+void ModeloPaginado::reemplaza(std::vector<db::Row> filas, bool alPrincipio, bool alFinal) {
     // Rows go and come without a reset, so the grid keeps its columns as laid out.
     if (!filas_.empty()) {
         beginRemoveRows({}, 0, int(filas_.size()) - 1);
@@ -159,24 +148,21 @@ void ModeloPaginado::reemplaza(std::vector<db::Row> filas, bool alPrincipio, boo
     endInsertRows();
 }
 
-int ModeloPaginado::primero()
-{
+int ModeloPaginado::primero() {
     auto f = lee(Sentido::Adelante, nullptr, false, nullptr);
     const bool fin = f.size() < size_t(kPagina);
     reemplaza(std::move(f), true, fin);
     return filas_.empty() ? -1 : 0;
 }
 
-int ModeloPaginado::ultimo()
-{
+int ModeloPaginado::ultimo() {
     auto f = lee(Sentido::Atras, nullptr, false, nullptr);
     const bool inicio = f.size() < size_t(kPagina);
     reemplaza(std::move(f), inicio, true);
     return filas_.empty() ? -1 : int(filas_.size()) - 1;
 }
 
-int ModeloPaginado::cercano(const db::Value& valor)
-{
+int ModeloPaginado::cercano(const db::Value& valor) {
     if (valor.isNull()) return primero();
     auto f = lee(Sentido::Adelante, nullptr, false, &valor);
     if (f.empty()) return ultimo();
@@ -185,8 +171,7 @@ int ModeloPaginado::cercano(const db::Value& valor)
     return 0;
 }
 
-int ModeloPaginado::refresca(int fila)
-{
+int ModeloPaginado::refresca(int fila) {
     if (fila < 0 || fila >= int(filas_.size())) return primero();
     const db::Row clave = filas_[size_t(fila)];
     auto f = lee(Sentido::Adelante, &clave, true, nullptr);
@@ -196,8 +181,7 @@ int ModeloPaginado::refresca(int fila)
     return 0;
 }
 
-int ModeloPaginado::cargaAnteriores()
-{
+int ModeloPaginado::cargaAnteriores() {
     if (!hayAnteriores()) return 0;
     if (filas_.empty()) return 0;
     auto f = lee(Sentido::Atras, &filas_.front(), false, nullptr);
@@ -209,13 +193,11 @@ int ModeloPaginado::cargaAnteriores()
     return int(f.size());
 }
 
-bool ModeloPaginado::canFetchMore(const QModelIndex& parent) const
-{
+bool ModeloPaginado::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && hayPosteriores() && !filas_.empty();
 }
 
-void ModeloPaginado::fetchMore(const QModelIndex& parent)
-{
+void ModeloPaginado::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     auto f = lee(Sentido::Adelante, &filas_.back(), false, nullptr);
     if (f.size() < size_t(kPagina)) alFinal_ = true;
@@ -226,40 +208,27 @@ void ModeloPaginado::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-void ModeloPaginado::setTitulos(const QStringList& titulos)
-{
+void ModeloPaginado::setTitulos(const QStringList& titulos) {
     titulos_ = titulos;
     if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
-int ModeloPaginado::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(filas_.size());
-}
+int ModeloPaginado::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(filas_.size()); }
 
-int ModeloPaginado::columnCount(const QModelIndex& parent) const
-{
+int ModeloPaginado::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(tabla_.columnas.size());
 }
 
-QString ModeloPaginado::texto(const db::Value& v, const db::Column& c) const
-{
+QString ModeloPaginado::texto(const db::Value& v, const db::Column& c) const {
     if (v.isNull()) return {};
     switch (v.type()) {
-    case db::Type::Date:
-        return v.asDate().toString(utils::formatoRegional().formatoFechaCorta);
-    case db::Type::Timestamp:
-        return v.asDateTime().toString(utils::formatoRegional().formatoFechaCorta + " HH:mm:ss");
-    case db::Type::Time:
-        return v.asTime().toString("HH:mm:ss");
-    case db::Type::Decimal:
-        return Numero(v.asDouble(), std::min(c.scale, 4));
-    case db::Type::Float:
-        return Numero(v.asDouble(), 2);
-    case db::Type::Boolean:
-        return v.asBool() ? "Sí" : "No";
-    case db::Type::Blob:
-        return "(BLOB)";
+    case db::Type::Date: return v.asDate().toString(utils::formatoRegional().formatoFechaCorta);
+    case db::Type::Timestamp: return v.asDateTime().toString(utils::formatoRegional().formatoFechaCorta + " HH:mm:ss");
+    case db::Type::Time: return v.asTime().toString("HH:mm:ss");
+    case db::Type::Decimal: return Numero(v.asDouble(), std::min(c.scale, 4));
+    case db::Type::Float: return Numero(v.asDouble(), 2);
+    case db::Type::Boolean: return v.asBool() ? "Sí" : "No";
+    case db::Type::Blob: return "(BLOB)";
     default: {
         const QString s = v.asString();
         return c.sqlType == 520 ? s.section('\n', 0, 0) : s;
@@ -267,28 +236,26 @@ QString ModeloPaginado::texto(const db::Value& v, const db::Column& c) const
     }
 }
 
-QVariant ModeloPaginado::data(const QModelIndex& index, int role) const
-{
+QVariant ModeloPaginado::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(filas_.size())) return {};
     const auto& c = tabla_.columnas[size_t(index.column())];
     const db::Value& v = filas_[size_t(index.row())][size_t(index.column())];
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return texto(v, c);
     if (role == Qt::TextAlignmentRole) {
-        const bool numero = v.type() == db::Type::Integer || v.type() == db::Type::Decimal || v.type() == db::Type::Float;
+        const bool numero =
+            v.type() == db::Type::Integer || v.type() == db::Type::Decimal || v.type() == db::Type::Float;
         return QVariant::fromValue(Qt::AlignVCenter | (numero ? Qt::AlignRight : Qt::AlignLeft));
     }
     return {};
 }
 
-QVariant ModeloPaginado::headerData(int section, Qt::Orientation o, int role) const
-{
+QVariant ModeloPaginado::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
     if (section < titulos_.size() && !titulos_[section].isNull()) return titulos_[section];
     return tabla_.columnas[size_t(section)].name;
 }
 
-Qt::ItemFlags ModeloPaginado::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags ModeloPaginado::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 

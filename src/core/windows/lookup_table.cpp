@@ -16,17 +16,13 @@ constexpr int kSqlVarying = 448;
 
 }  // namespace
 
-ClaseColumna ClaseDe(const db::Column& c)
-{
+ClaseColumna ClaseDe(const db::Column& c) {
     switch (c.type) {
     case db::Type::Date:
     case db::Type::Time:
-    case db::Type::Timestamp:
-        return ClaseColumna::Fecha;
-    case db::Type::Blob:
-        return ClaseColumna::Binaria;
-    default:
-        break;
+    case db::Type::Timestamp: return ClaseColumna::Fecha;
+    case db::Type::Blob: return ClaseColumna::Binaria;
+    default: break;
     }
     if (c.sqlType == kSqlBlob) return c.subType == 1 ? ClaseColumna::Otra : ClaseColumna::Binaria;
     // One byte a character (NONE, ISO8859_1, WIN1252...) is the plain string
@@ -37,29 +33,26 @@ ClaseColumna ClaseDe(const db::Column& c)
     return ClaseColumna::Otra;
 }
 
-int InfoTabla::indice(const QString& columna) const
-{
+int InfoTabla::indice(const QString& columna) const {
     const QString w = columna.trimmed();
     for (size_t i = 0; i < columnas.size(); ++i)
         if (columnas[i].name.compare(w, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
 }
 
-QString InfoTabla::compruebaColumna(const QString& columna) const
-{
+QString InfoTabla::compruebaColumna(const QString& columna) const {
     const int i = indice(columna);
-    if (i < 0) throw utils::Error(QString("La tabla «%1» no tiene ninguna columna «%2».").arg(nombre, columna.trimmed()));
+    if (i < 0)
+        throw utils::Error(QString("La tabla «%1» no tiene ninguna columna «%2».").arg(nombre, columna.trimmed()));
     return columnas[size_t(i)].name;
 }
 
-const db::Column& InfoTabla::columna(const QString& nombre) const
-{
+const db::Column& InfoTabla::columna(const QString& nombre) const {
     compruebaColumna(nombre);
     return columnas[size_t(indice(nombre))];
 }
 
-bool InfoTabla::esUnico(const QStringList& campos) const
-{
+bool InfoTabla::esUnico(const QStringList& campos) const {
     for (const QStringList& u : unicos) {
         const bool cubre = std::all_of(u.begin(), u.end(), [&](const QString& c) {
             const int i = indice(c);
@@ -70,8 +63,7 @@ bool InfoTabla::esUnico(const QStringList& campos) const
     return false;
 }
 
-InfoTabla LeeTabla(db::Connection& conn, const QString& tabla)
-{
+InfoTabla LeeTabla(db::Connection& conn, const QString& tabla) {
     const auto info = db::findTableInfo(conn, tabla.trimmed().toUpper());
     if (!info) throw utils::Error(QString("No existe la tabla «%1».").arg(tabla.trimmed()));
     InfoTabla t;
@@ -88,8 +80,7 @@ InfoTabla LeeTabla(db::Connection& conn, const QString& tabla)
     return t;
 }
 
-QStringList CamposIndice(db::Connection& conn, const InfoTabla& tabla, const QString& indice)
-{
+QStringList CamposIndice(db::Connection& conn, const InfoTabla& tabla, const QString& indice) {
     const auto info = db::tableInfo(conn, tabla.nombre);
     const db::IndexInfo* i = info->index(indice.trimmed());
     if (!i || i->fields.isEmpty())
@@ -99,8 +90,7 @@ QStringList CamposIndice(db::Connection& conn, const InfoTabla& tabla, const QSt
     return campos;
 }
 
-QStringList CamposLista(const InfoTabla& tabla, const QString& lista)
-{
+QStringList CamposLista(const InfoTabla& tabla, const QString& lista) {
     QStringList campos;
     for (const QString& c : lista.split(';', Qt::SkipEmptyParts))
         if (!c.trimmed().isEmpty()) campos << tabla.compruebaColumna(c);

@@ -19,10 +19,10 @@ namespace windows {
 
 // How the searches of the lookup treat a column.
 enum class ClaseColumna {
-    Fecha,       // date, time, timestamp: the typed text is read as a date (or time)
-    TextoSimple, // text of a one-byte character set: whole value, any letter case
-    Otra,        // UTF-8 text, numbers and the rest: contains, any letter case
-    Binaria,     // blobs that are not text: not searchable
+    Fecha,        // date, time, timestamp: the typed text is read as a date (or time)
+    TextoSimple,  // text of a one-byte character set: whole value, any letter case
+    Otra,         // UTF-8 text, numbers and the rest: contains, any letter case
+    Binaria,      // blobs that are not text: not searchable
 };
 
 ClaseColumna ClaseDe(const db::Column& columna);

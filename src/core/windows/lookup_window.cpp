@@ -41,16 +41,14 @@ public:
     ~CursorEspera() { QApplication::restoreOverrideCursor(); }
 };
 
-QPushButton* Boton(const QString& texto, const QString& ayuda, QWidget* parent)
-{
+QPushButton* Boton(const QString& texto, const QString& ayuda, QWidget* parent) {
     auto* b = new QPushButton(texto, parent);
     b->setToolTip(ayuda);
     b->setAutoDefault(false);
     return b;
 }
 
-QToolButton* Navegacion(const QString& texto, const QString& ayuda, QWidget* parent)
-{
+QToolButton* Navegacion(const QString& texto, const QString& ayuda, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(texto);
     b->setToolTip(ayuda);
@@ -60,14 +58,12 @@ QToolButton* Navegacion(const QString& texto, const QString& ayuda, QWidget* par
 // Columns a user does not look for, out of the first layout of a table (the
 // user can put them back): the time of the last change, and a row number
 // "ID" beside other columns. The key is read from the data, shown or not.
-bool ColumnaTecnica(const db::Column& c, size_t columnas)
-{
+bool ColumnaTecnica(const db::Column& c, size_t columnas) {
     if (c.name.compare("ULTIMA_MODIFICACION", Qt::CaseInsensitive) == 0) return true;
     return columnas > 1 && c.name.compare("ID", Qt::CaseInsensitive) == 0 && c.type == db::Type::Integer;
 }
 
-int AnchoDefecto(const db::Column& c)
-{
+int AnchoDefecto(const db::Column& c) {
     int caracteres = 10;
     switch (c.type) {
     case db::Type::Text: caracteres = c.sqlType == 520 ? 30 : std::clamp(c.charLength, 4, 40); break;
@@ -81,8 +77,7 @@ int AnchoDefecto(const db::Column& c)
 
 }  // namespace
 
-TVLoc::TVLoc(QWidget* parent) : QDialog(parent)
-{
+TVLoc::TVLoc(QWidget* parent) : QDialog(parent) {
     setObjectName("VLoc");
     setWindowTitle("Ventana de Localización");
     resize(760, 480);
@@ -130,13 +125,14 @@ TVLoc::TVLoc(QWidget* parent) : QDialog(parent)
     bSiguiente->setObjectName("bSiguiente");
     bUltimo->setObjectName("bUltimo");
     bRefrescar->setObjectName("bRefrescar");
-    connect(bPrimero, &QToolButton::clicked, this, [this] { ui::guard([this] { haciaFila(modeloVisible()->primero()); }); });
-    connect(bUltimo, &QToolButton::clicked, this, [this] { ui::guard([this] { haciaFila(modeloVisible()->ultimo()); }); });
+    connect(bPrimero, &QToolButton::clicked, this,
+            [this] { ui::guard([this] { haciaFila(modeloVisible()->primero()); }); });
+    connect(bUltimo, &QToolButton::clicked, this,
+            [this] { ui::guard([this] { haciaFila(modeloVisible()->ultimo()); }); });
     connect(bAnterior, &QToolButton::clicked, this, [this] { ui::guard([this] { mueve(-1); }); });
     connect(bSiguiente, &QToolButton::clicked, this, [this] { ui::guard([this] { mueve(1); }); });
-    connect(bRefrescar, &QToolButton::clicked, this, [this] {
-        ui::guard([this] { haciaFila(modeloVisible()->refresca(grid_->currentIndex().row())); });
-    });
+    connect(bRefrescar, &QToolButton::clicked, this,
+            [this] { ui::guard([this] { haciaFila(modeloVisible()->refresca(grid_->currentIndex().row())); }); });
 
     Clave = new QLabel(this);
     Clave->setObjectName("Clave");
@@ -182,10 +178,10 @@ TVLoc::TVLoc(QWidget* parent) : QDialog(parent)
     menu_->addAction("&Cargar Ultima", this, [this] { ui::guard([this] { cargaDiseno(); }); });
     menu_->addAction("Título", this, [this] {
         columnaSeleccionada([this](int col) {
-            const QString titulo = ui::Messages::input("Personalización Columnas", "Título Columna", {}).value_or(QString());
+            const QString titulo =
+                ui::Messages::input("Personalización Columnas", "Título Columna", {}).value_or(QString());
             QStringList titulos;
-            for (int i = 0; i < tabla_->columnCount(); ++i)
-                titulos << tabla_->headerData(i, Qt::Horizontal).toString();
+            for (int i = 0; i < tabla_->columnCount(); ++i) titulos << tabla_->headerData(i, Qt::Horizontal).toString();
             titulos[col] = titulo;
             tabla_->setTitulos(titulos);
             consulta_->setTitulos(titulos);
@@ -221,36 +217,27 @@ TVLoc::TVLoc(QWidget* parent) : QDialog(parent)
 
 TVLoc::~TVLoc() = default;
 
-windows::ModeloPaginado* TVLoc::modeloVisible() const
-{
-    return grid_->model() == consulta_ ? consulta_ : tabla_;
-}
+windows::ModeloPaginado* TVLoc::modeloVisible() const { return grid_->model() == consulta_ ? consulta_ : tabla_; }
 
-QString TVLoc::ficheroDiseno() const
-{
-    return utils::GetFicheroGrid("VL_" + info_.nombre);
-}
+QString TVLoc::ficheroDiseno() const { return utils::GetFicheroGrid("VL_" + info_.nombre); }
 
 // ---- entry points ----
 
-int TVLoc::Localiza(const QString& conexion, const QString& tabla, const QString& valor)
-{
+int TVLoc::Localiza(const QString& conexion, const QString& tabla, const QString& valor) {
     abre(conexion, tabla, "PK_" + tabla.trimmed().toUpper(), {}, {});
     Busqueda = false;
     posiciona(valor);
     return muestra();
 }
 
-int TVLoc::Localiza2(const QString& conexion, const QString& tabla, const QString& indice, const QString& valor)
-{
+int TVLoc::Localiza2(const QString& conexion, const QString& tabla, const QString& indice, const QString& valor) {
     abre(conexion, tabla, indice.trimmed(), {}, {});
     posiciona(valor);
     Busqueda = true;
     return muestra();
 }
 
-int TVLoc::Localiza3(const QString& conexion, const QString& tabla, const QString& campos, const QString& valor)
-{
+int TVLoc::Localiza3(const QString& conexion, const QString& tabla, const QString& campos, const QString& valor) {
     abre(conexion, tabla, {}, campos, {});
     Busqueda = false;
     posiciona(valor);
@@ -258,8 +245,7 @@ int TVLoc::Localiza3(const QString& conexion, const QString& tabla, const QStrin
 }
 
 int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
-                             const QString& filtro, const QString& valor)
-{
+                             const QString& filtro, const QString& valor) {
     abre(conexion, tabla, {}, campos, [&] { return windows::TraduceFiltro(info_, filtro); });
     Busqueda = false;
     posiciona(valor);
@@ -267,8 +253,7 @@ int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, cons
 }
 
 int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
-                             const QString& columna, const db::Value& igual, const QString& valor)
-{
+                             const QString& columna, const db::Value& igual, const QString& valor) {
     abre(conexion, tabla, {}, campos, [&] {
         const QString col = db::quoteIdentifier(info_.compruebaColumna(columna));
         return db::Condition{col + " = " + db::parameterSql("F1", igual), {{"F1", igual}}};
@@ -278,8 +263,7 @@ int TVLoc::LocalizaConFiltro(const QString& conexion, const QString& tabla, cons
     return muestra();
 }
 
-int TVLoc::Busca(const QString& conexion, const QString& tabla, const QString& campo)
-{
+int TVLoc::Busca(const QString& conexion, const QString& tabla, const QString& campo) {
     abre(conexion, tabla, "PK_" + tabla.trimmed().toUpper(), {}, {});
     const QString nombre = info_.compruebaColumna(campo);
     Busqueda = false;
@@ -293,23 +277,18 @@ int TVLoc::Busca(const QString& conexion, const QString& tabla, const QString& c
 // Closes what the last call left, binds the table with its order and filter
 // and fills the field list; nothing is shown yet.
 void TVLoc::abre(const QString& conexion, const QString& tabla, const QString& indice, const QString& campos,
-                 const std::function<db::Condition()>& filtro)
-{
+                 const std::function<db::Condition()>& filtro) {
     filtro_ = {};
     tabla_->cierra();
     consulta_->cierra();
     grid_->setModel(tabla_);
     conn_ = db::Connection::find(conexion);
-    if (!conn_ || !conn_->isOpen())
-        throw utils::Error(QString("No hay ninguna conexión «%1» abierta.").arg(conexion));
+    if (!conn_ || !conn_->isOpen()) throw utils::Error(QString("No hay ninguna conexión «%1» abierta.").arg(conexion));
     info_ = windows::LeeTabla(*conn_, tabla);
     QStringList orden;
-    if (!campos.trimmed().isEmpty())
-        orden = windows::CamposLista(info_, campos);
-    else if (!indice.isEmpty())
-        orden = windows::CamposIndice(*conn_, info_, indice);
-    else
-        orden = info_.clavePrimaria;
+    if (!campos.trimmed().isEmpty()) orden = windows::CamposLista(info_, campos);
+    else if (!indice.isEmpty()) orden = windows::CamposIndice(*conn_, info_, indice);
+    else orden = info_.clavePrimaria;
     filtro_ = filtro ? filtro() : db::Condition{};
     tabla_->abre(*conn_, info_, orden, filtro_);
     cargaDiseno();
@@ -319,8 +298,7 @@ void TVLoc::abre(const QString& conexion, const QString& tabla, const QString& i
 
 // The table moves to the nearest row of the value on its order; the key
 // text and the value edit take the value, the field list its first field.
-void TVLoc::posiciona(const QString& valor)
-{
+void TVLoc::posiciona(const QString& valor) {
     Clave->setText(valor);
     cbCampos_->setCurrentIndex(cbCampos_->count() > 0 ? 0 : -1);
     eValor_->setText(valor);
@@ -329,24 +307,17 @@ void TVLoc::posiciona(const QString& valor)
     haciaFila(tabla_->cercano(v));
 }
 
-int TVLoc::muestra()
-{
-    return exec() == QDialog::Accepted ? kOk : kCancel;
-}
+int TVLoc::muestra() { return exec() == QDialog::Accepted ? kOk : kCancel; }
 
-void TVLoc::showEvent(QShowEvent* e)
-{
+void TVLoc::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (Busqueda)
-        eValor_->setFocus();
-    else
-        grid_->setFocus();
+    if (Busqueda) eValor_->setFocus();
+    else grid_->setFocus();
     Busqueda = false;
     ui::guard([this] { cargaDiseno(); });
 }
 
-void TVLoc::done(int r)
-{
+void TVLoc::done(int r) {
     // Whatever closes the window leaves the current row's key behind.
     const windows::ModeloPaginado* m = modeloVisible();
     const int fila = grid_->currentIndex().row();
@@ -368,8 +339,7 @@ void TVLoc::done(int r)
 void TVLoc::BuscaExacto() { Buscar(true); }
 void TVLoc::BuscaAproximado() { Buscar(false); }
 
-void TVLoc::Buscar(bool exacta)
-{
+void TVLoc::Buscar(bool exacta) {
     ui::guard([&] {
         if (!tabla_->abierto()) return;
         CursorEspera espera;
@@ -386,8 +356,7 @@ void TVLoc::Buscar(bool exacta)
     });
 }
 
-void TVLoc::teclaIncremental(const QString& clave)
-{
+void TVLoc::teclaIncremental(const QString& clave) {
     const QString texto = clave.toUpper();
     Clave->setText(texto);
     const QStringList& orden = tabla_->orden();
@@ -398,8 +367,7 @@ void TVLoc::teclaIncremental(const QString& clave)
 
 // ---- grid ----
 
-void TVLoc::haciaFila(int fila)
-{
+void TVLoc::haciaFila(int fila) {
     QAbstractItemModel* m = grid_->model();
     if (fila < 0 || fila >= m->rowCount()) {
         grid_->setCurrentIndex({});
@@ -413,8 +381,7 @@ void TVLoc::haciaFila(int fila)
     grid_->scrollTo(i, QAbstractItemView::EnsureVisible);
 }
 
-void TVLoc::mueve(int paso)
-{
+void TVLoc::mueve(int paso) {
     windows::ModeloPaginado* m = modeloVisible();
     int fila = grid_->currentIndex().row();
     if (paso < 0 && fila <= 0) fila += m->cargaAnteriores();
@@ -422,8 +389,7 @@ void TVLoc::mueve(int paso)
     haciaFila(std::clamp(fila + paso, 0, m->rowCount() - 1));
 }
 
-bool TVLoc::eventFilter(QObject* o, QEvent* e)
-{
+bool TVLoc::eventFilter(QObject* o, QEvent* e) {
     if (o == grid_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_F1) return false;
@@ -461,8 +427,7 @@ bool TVLoc::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TVLoc::keyPressEvent(QKeyEvent* e)
-{
+void TVLoc::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1) {
         ui::guard([] { TFHelp::MuestraTema(kTemaAyuda); });
         return;
@@ -472,16 +437,14 @@ void TVLoc::keyPressEvent(QKeyEvent* e)
 
 // ---- column layout ----
 
-ui::GridLayout TVLoc::disenoPorDefecto() const
-{
+ui::GridLayout TVLoc::disenoPorDefecto() const {
     ui::GridLayout d;
     for (const auto& c : info_.columnas)
         d.columns.append({c.name, c.name, ColumnaTecnica(c, info_.columnas.size()) ? 0 : AnchoDefecto(c), false});
     return d;
 }
 
-ui::GridLayout TVLoc::disenoVista() const
-{
+ui::GridLayout TVLoc::disenoVista() const {
     ui::GridLayout d;
     const QHeaderView* h = grid_->horizontalHeader();
     const QAbstractItemModel* m = grid_->model();
@@ -489,14 +452,13 @@ ui::GridLayout TVLoc::disenoVista() const
         const int l = h->logicalIndex(v);
         if (l < 0 || l >= int(info_.columnas.size())) continue;
         const QString campo = info_.columnas[size_t(l)].name;
-        d.columns.append({campo, m->headerData(l, Qt::Horizontal).toString(), h->isSectionHidden(l) ? 0 : h->sectionSize(l),
-                          soloLectura_.contains(campo)});
+        d.columns.append({campo, m->headerData(l, Qt::Horizontal).toString(),
+                          h->isSectionHidden(l) ? 0 : h->sectionSize(l), soloLectura_.contains(campo)});
     }
     return d;
 }
 
-void TVLoc::aplicaDiseno(const ui::GridLayout& d)
-{
+void TVLoc::aplicaDiseno(const ui::GridLayout& d) {
     QHeaderView* h = grid_->horizontalHeader();
     const int n = int(info_.columnas.size());
     if (h->count() != n) return;
@@ -523,8 +485,7 @@ void TVLoc::aplicaDiseno(const ui::GridLayout& d)
 
 // The file when there is one; otherwise the fields' columns, written to
 // the file at once.
-void TVLoc::cargaDiseno()
-{
+void TVLoc::cargaDiseno() {
     const QString fichero = ficheroDiseno();
     std::optional<ui::GridLayout> d;
     try {
@@ -541,8 +502,7 @@ void TVLoc::cargaDiseno()
     if (!d) defecto.save(fichero);
 }
 
-void TVLoc::columnaSeleccionada(const std::function<void(int)>& haz)
-{
+void TVLoc::columnaSeleccionada(const std::function<void(int)>& haz) {
     const int col = grid_->currentIndex().column();
     if (col >= 0 && col < int(info_.columnas.size())) haz(col);
 }

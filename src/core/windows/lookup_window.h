@@ -40,16 +40,16 @@ public:
     // An empty index: the table's primary key.
     int Localiza2(const QString& conexion, const QString& tabla, const QString& indice, const QString& valor);
     int Localiza3(const QString& conexion, const QString& tabla, const QString& campos, const QString& valor);
-    int LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
-                          const QString& filtro, const QString& valor);
+    int LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos, const QString& filtro,
+                          const QString& valor);
     // As LocalizaConFiltro, restricted to the rows whose `columna` equals
     // `igual`: the value is bound as a parameter, no filter text is made of it.
-    int LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos,
-                          const QString& columna, const db::Value& igual, const QString& valor);
+    int LocalizaConFiltro(const QString& conexion, const QString& tabla, const QString& campos, const QString& columna,
+                          const db::Value& igual, const QString& valor);
     int Busca(const QString& conexion, const QString& tabla, const QString& campo);
 
-    QLabel* Clave;       // the key text; after closing, the first column of the current row
-    QString Clave2;      // the second column of that row, empty when there is none
+    QLabel* Clave;          // the key text; after closing, the first column of the current row
+    QString Clave2;         // the second column of that row, empty when there is none
     bool Busqueda = false;  // at show: the value edit takes the focus instead of the grid
 
     // The search buttons.

@@ -11,9 +11,8 @@
 
 #include <algorithm>
 
-TWebcam::TWebcam(const QString& WindowName, QWidget* ParentWnd, int Left, int Top, int Width, int Height,
-                 bool Visible, int WebcamID)
-{
+TWebcam::TWebcam(const QString& WindowName, QWidget* ParentWnd, int Left, int Top, int Width, int Height, bool Visible,
+                 int WebcamID) {
     if (!ParentWnd) return;
     CaptureWnd = new devices::CameraView(ParentWnd);
     CaptureWnd->setObjectName(WindowName);
@@ -25,13 +24,9 @@ TWebcam::TWebcam(const QString& WindowName, QWidget* ParentWnd, int Left, int To
     CaptureWnd->setCamera(camara_);
 }
 
-TWebcam::~TWebcam()
-{
-    Disconnect();
-}
+TWebcam::~TWebcam() { Disconnect(); }
 
-bool TWebcam::Connect()
-{
+bool TWebcam::Connect() {
     if (!CaptureWnd || !camara_) return false;
     if (camara_->isOpen()) return true;
     if (!camara_->open(indice_)) {
@@ -43,30 +38,23 @@ bool TWebcam::Connect()
     return true;
 }
 
-void TWebcam::Disconnect()
-{
+void TWebcam::Disconnect() {
     if (!CaptureWnd || !camara_) return;
     CaptureWnd->setPreview(false);
     camara_->close();
 }
 
-bool TWebcam::Connected() const
-{
-    return camara_ && camara_->isOpen();
-}
+bool TWebcam::Connected() const { return camara_ && camara_->isOpen(); }
 
-void TWebcam::Preview(bool on)
-{
+void TWebcam::Preview(bool on) {
     if (CaptureWnd) CaptureWnd->setPreview(on && Connected());
 }
 
-void TWebcam::PreviewRate(int ms)
-{
+void TWebcam::PreviewRate(int ms) {
     if (CaptureWnd) CaptureWnd->setPreviewInterval(ms);
 }
 
-void TWebcam::GrabFrame()
-{
+void TWebcam::GrabFrame() {
     if (!CaptureWnd || !Connected()) return;
     const QImage f = camara_->grabFrame();
     if (f.isNull()) return;
@@ -74,14 +62,12 @@ void TWebcam::GrabFrame()
     CaptureWnd->showImage(f);
 }
 
-bool TWebcam::SaveDIB(const QString& FileName)
-{
+bool TWebcam::SaveDIB(const QString& FileName) {
     if (!CaptureWnd || fotograma_.isNull()) return false;
     return fotograma_.save(FileName, "BMP");
 }
 
-void TWebcam::Configure()
-{
+void TWebcam::Configure() {
     if (!CaptureWnd || !camara_) return;
     const QList<devices::CameraInfo> camaras = devices::Camera::cameras();
     if (camaras.isEmpty()) {

@@ -42,9 +42,9 @@ public:
     void GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero);
 
 private:
-    void InstalaReglasLineas();     // rules/line_members.cpp, rules/dataset_families.cpp
-    void InstalaReglasAlmacen();    // rules/stock_moves.cpp
-    void InstalaFamiliasDatasets(); // rules/dataset_families.cpp
+    void InstalaReglasLineas();      // rules/line_members.cpp, rules/dataset_families.cpp
+    void InstalaReglasAlmacen();     // rules/stock_moves.cpp
+    void InstalaFamiliasDatasets();  // rules/dataset_families.cpp
     std::vector<std::shared_ptr<dm::FamiliaLineas>> familiasLineas_;
 };
 

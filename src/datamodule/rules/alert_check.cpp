@@ -38,7 +38,7 @@ std::vector<dm::alertas::FilaAlerta> filasAlertas(db::Connection& c) {
 }
 
 dm::alertas::LineaIris lineaIris(const std::function<QString(const char*)>& v) {
-    return {v("IRIS_CONDICION"), v("IRIS_SINTOMA"), v("IRIS_SECCION"), v("IRIS_DEFECTO"),
+    return {v("IRIS_CONDICION"),  v("IRIS_SINTOMA"), v("IRIS_SECCION"),   v("IRIS_DEFECTO"),
             v("IRIS_REPARACION"), v("POSICION"),     v("CODIGO_RECAMBIO")};
 }
 
@@ -86,17 +86,19 @@ bool dm::AreaReparaciones::alertasReparacion(int proceso, const TDatosAlertas& d
     caso.nuevoModelo = datos.ModeloNuevo;
     auto& q = caso.consultas;
     q.otrasConRMA = [&c](const QString& rma, const QString& marca, int numero) {
-        return int(db::Query::scalar(c,
-                                     "SELECT COUNT(*) FROM REPARACIONES WHERE RMA <> '' AND RMA = :RMA AND MARCA = :MARCA "
-                                     "AND NUMERO <> :NUMERO",
-                                     {{"RMA", rma}, {"MARCA", marca}, {"NUMERO", numero}})
-                       .asInt());
+        return int(
+            db::Query::scalar(c,
+                              "SELECT COUNT(*) FROM REPARACIONES WHERE RMA <> '' AND RMA = :RMA AND MARCA = :MARCA "
+                              "AND NUMERO <> :NUMERO",
+                              {{"RMA", rma}, {"MARCA", marca}, {"NUMERO", numero}})
+                .asInt());
     };
     q.areaNegocio = [&c, &R] {
-        return db::Query::scalar(c,
-                                 "SELECT FIRST 1 M.CODIGO_AREA_NEGOCIO FROM PHAREAS_NEGOCIO_MODELOS M "
-                                 "JOIN PHAREAS_NEGOCIO A ON A.CODIGO = M.CODIGO_AREA_NEGOCIO WHERE M.CLAIM_MODEL = :MODELO",
-                                 {{"MODELO", R["MODELO"].value()}})
+        return db::Query::scalar(
+                   c,
+                   "SELECT FIRST 1 M.CODIGO_AREA_NEGOCIO FROM PHAREAS_NEGOCIO_MODELOS M "
+                   "JOIN PHAREAS_NEGOCIO A ON A.CODIGO = M.CODIGO_AREA_NEGOCIO WHERE M.CLAIM_MODEL = :MODELO",
+                   {{"MODELO", R["MODELO"].value()}})
             .asString();
     };
     q.sustitutoPhilips = [&c](const QString& modelo) -> std::optional<QString> {

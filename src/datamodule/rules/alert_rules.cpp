@@ -26,7 +26,9 @@ bool unoDe(const QString& s, std::initializer_list<const char*> lista) {
 }
 
 QChar primera(const QString& s) { return s.isEmpty() ? QChar() : s.at(0); }
-bool empiezaPorUno(const QString& s, const char* letras) { return !s.isEmpty() && QString::fromLatin1(letras).contains(s.at(0)); }
+bool empiezaPorUno(const QString& s, const char* letras) {
+    return !s.isEmpty() && QString::fromLatin1(letras).contains(s.at(0));
+}
 
 QDate fecha(const Caso& c, const char* campo) { return c.orden.valor(QLatin1String(campo)).asDate(); }
 
@@ -119,10 +121,15 @@ const std::map<int, CodigoRegla>& catalogo() {
         {8, lineas([](const L& l) { return pieza(l.defecto, "345") && !empiezaPorUno(l.seccion, "1234"); })},
         {9, lineas([](const L& l) { return reparacionAKP(l) && l.recambio.size() < 3; }, sinReparacion)},
         {10, lineas([](const L& l) { return reparacionAKP(l) && vacio(l.posicion); }, sinReparacion)},
-        {11, lineas([](const L& l) { return empiezaPorUno(l.reparacion, "2BCDEFGHIJ") && vacio(l.posicion); }, sinReparacion)},
-        {12, lineas([](const L& l) { return l.posicion.size() == 1 || unoDe(l.posicion, {"0000", "000", "00", "XXXX", "OHNE", "KEINE"}); },
-                    [](const L& l) { return !reparacionAKP(l); })},
-        {13, orden([](const Caso& c) { return !vacioO(c, "FECHA_COMPRA") && txt(c, "NOMBRE") == txt(c, "LUGAR_COMPRA"); })},
+        {11, lineas([](const L& l) { return empiezaPorUno(l.reparacion, "2BCDEFGHIJ") && vacio(l.posicion); },
+                    sinReparacion)},
+        {12, lineas(
+                 [](const L& l) {
+                     return l.posicion.size() == 1 || unoDe(l.posicion, {"0000", "000", "00", "XXXX", "OHNE", "KEINE"});
+                 },
+                 [](const L& l) { return !reparacionAKP(l); })},
+        {13,
+         orden([](const Caso& c) { return !vacioO(c, "FECHA_COMPRA") && txt(c, "NOMBRE") == txt(c, "LUGAR_COMPRA"); })},
         {14, orden([](const Caso& c) { return posterior(c, "F_REPARACION", "F_PREVISTA"); })},
         {15, orden([](const Caso& c) { return txt(c, "KIND_OF_CLAIM") == "R" && txt(c, "KIND_OF_CLAIM_CR") == "C"; })},
         {16, orden([](const Caso& c) {
@@ -135,7 +142,9 @@ const std::map<int, CodigoRegla>& catalogo() {
         {18, orden([](const Caso& c) { return vacioO(c, "F_REPARACION"); })},
         {19, orden([](const Caso& c) { return posterior(c, "FECHA_COMPRA", "F_ENTRADA"); })},
         {20, orden([](const Caso& c) { return posterior(c, "F_ENTRADA", "F_REPARACION"); })},
-        {21, orden([](const Caso& c) { return txt(c, "A_DOMICILIO") == "S" && c.orden.numero("C_PRECIO_DESPLAZAMIENTOS") == 0; })},
+        {21, orden([](const Caso& c) {
+             return txt(c, "A_DOMICILIO") == "S" && c.orden.numero("C_PRECIO_DESPLAZAMIENTOS") == 0;
+         })},
         {22, orden([](const Caso& c) { return c.orden.numero("T_MANO_OBRA") == 0; })},
         {23, orden([](const Caso& c) {
              const QString rma = txt(c, "RMA").trimmed();
@@ -145,34 +154,43 @@ const std::map<int, CodigoRegla>& catalogo() {
         {24, orden([](const Caso& c) {
              return empresaPhilips(c) && c.consultas.areaNegocio && vacio(c.consultas.areaNegocio());
          })},
-        {25, philips([](const L& l) { return l.defecto == "N" && pieza(l.reparacion, "FMW,231,431,SET,REM,WIR,CBT"); })},
+        {25,
+         philips([](const L& l) { return l.defecto == "N" && pieza(l.reparacion, "FMW,231,431,SET,REM,WIR,CBT"); })},
         // The accepted FMW line reads its condition code.
         {26, philips([](const L& l) {
-             return l.seccion == "FMW" && !(unoDe(l.condicion, {"1", "13"}) && unoDe(l.reparacion, {"1", "Q", "2"}) && vacio(l.posicion));
+             return l.seccion == "FMW" &&
+                    !(unoDe(l.condicion, {"1", "13"}) && unoDe(l.reparacion, {"1", "Q", "2"}) && vacio(l.posicion));
          })},
         {27, philips([](const L& l) {
              return l.seccion == "REM" && !(l.condicion == "1" && l.sintoma == "150" && unoDe(l.defecto, {"N", "Z"}) &&
                                             l.reparacion == "A" && !vacio(l.posicion));
          })},
         {28, philips([](const L& l) {
-             return l.reparacion == "E" && !(l.condicion == "1" && l.sintoma == "383" && l.seccion == "LCD" && l.defecto == "B");
+             return l.reparacion == "E" &&
+                    !(l.condicion == "1" && l.sintoma == "383" && l.seccion == "LCD" && l.defecto == "B");
          })},
         {29, philips([](const L& l) {
              return l.seccion == "231" && !(l.reparacion == "M" && l.defecto == "3" && l.posicion == "NFF");
          })},
         {30, philips([](const L& l) { return l.reparacion == "B" && l.defecto != "C"; })},
         {31, philips([](const L& l) { return l.reparacion == "C" && l.defecto != "P"; })},
-        {32, philips([](const L& l) { return l.reparacion == "D" && !unoDe(l.defecto, {"W2", "W1"}); })},
+        {32, philips([](const L& l) {
+             return l.reparacion == "D" && !unoDe(l.defecto, {"W2", "W1"});
+         })},
         {33, philips([](const L& l) {
-             return l.reparacion == "D1" && (l.seccion != "WIR" || (!l.defecto.isEmpty() && QString("IR").startsWith(l.defecto)));
+             return l.reparacion == "D1" &&
+                    (l.seccion != "WIR" || (!l.defecto.isEmpty() && QString("IR").startsWith(l.defecto)));
          })},
         {34, philips([](const L& l) {
              return l.seccion == "WIR" && !(pieza(l.defecto, "NIR") && unoDe(l.reparacion, {"A", "X", "D1"}));
          })},
-        {35, philips([](const L& l) { return l.seccion == "CBT" && !(l.defecto == "D" && unoDe(l.reparacion, {"A", "X"})); })},
+        {35, philips([](const L& l) {
+             return l.seccion == "CBT" && !(l.defecto == "D" && unoDe(l.reparacion, {"A", "X"}));
+         })},
         {36,
          [](const Caso& c, const QString& t) {
-             if (!ordenPhilips(c) || txt(c, "AUTORIZACION") != "B2" || txt(c, "KIND_OF_CLAIM") != "E") return std::vector<Hallazgo>{};
+             if (!ordenPhilips(c) || txt(c, "AUTORIZACION") != "B2" || txt(c, "KIND_OF_CLAIM") != "E")
+                 return std::vector<Hallazgo>{};
              return porLinea(c, t, [](const L& l) {
                  return !(l.condicion == "1" && l.sintoma == "170" && l.defecto == "6" && l.reparacion == "Z0" &&
                           l.seccion == "431" && l.posicion == "SET");
@@ -180,8 +198,10 @@ const std::map<int, CodigoRegla>& catalogo() {
          }},
         {37,
          [](const Caso& c, const QString& t) {
-             if (!ordenPhilips(c) || txt(c, "AUTORIZACION") == "B2" || txt(c, "KIND_OF_CLAIM") != "E") return std::vector<Hallazgo>{};
-             return porLinea(c, t, [](const L& l) { return !(l.posicion == "SET" && pieza(l.reparacion, "Z1 Z2 Z3 Z4")); });
+             if (!ordenPhilips(c) || txt(c, "AUTORIZACION") == "B2" || txt(c, "KIND_OF_CLAIM") != "E")
+                 return std::vector<Hallazgo>{};
+             return porLinea(c, t,
+                             [](const L& l) { return !(l.posicion == "SET" && pieza(l.reparacion, "Z1 Z2 Z3 Z4")); });
          }},
         {38, orden([](const Caso& c) { return vacioO(c, "CALLE"); })},
         {39, philips([](const L& l) {
@@ -200,11 +220,13 @@ const std::map<int, CodigoRegla>& catalogo() {
              return s && txt(c, "MODELO_SUSTUTUCION") != *s;
          })},
         {45, orden([](const Caso& c) {
-             return empresaPhilips(c) && c.consultas.modeloReclamacion && !c.consultas.modeloReclamacion(txt(c, "MODELO"));
+             return empresaPhilips(c) && c.consultas.modeloReclamacion &&
+                    !c.consultas.modeloReclamacion(txt(c, "MODELO"));
          })},
         {46, orden([](const Caso& c) {
              return c.consultas.operarioConUsuario && c.consultas.existeCondicion &&
-                    c.consultas.operarioConUsuario(txt(c, "OPERARIO")) && !c.consultas.existeCondicion(txt(c, "CONDICION"));
+                    c.consultas.operarioConUsuario(txt(c, "OPERARIO")) &&
+                    !c.consultas.existeCondicion(txt(c, "CONDICION"));
          })},
         {47, orden([](const Caso& c) {
              // Four decimals: 0.01 is no amount due.

@@ -73,8 +73,8 @@ struct FilaAlerta {
 bool aplica(const FilaAlerta& fila, int proceso, const QString& tipo);
 
 struct Resultado {
-    QString html;      // the alert window's message
-    int lineas = 0;    // findings counted
+    QString html;    // the alert window's message
+    int lineas = 0;  // findings counted
     bool bloquea = false;
 };
 

@@ -27,9 +27,8 @@ void releeArticulo(TDM& dm) {
 void dm::AreaArticulos::TArticulosBeforeEdit() { PrecioArticuloEditado = TArticulos->fieldByName("PRECIO").asDouble(); }
 
 void dm::AreaArticulos::InstalaReglasArticulos() {
-    TArticulos->addHandler(E::AfterInsert, [](db::Dataset& a) {
-        a.fieldByName("TIPO_IVA").setAsString(Parametros.TipoIVAFactura);
-    });
+    TArticulos->addHandler(E::AfterInsert,
+                           [](db::Dataset& a) { a.fieldByName("TIPO_IVA").setAsString(Parametros.TipoIVAFactura); });
     TArticulos->addHandler(E::AfterOpen, [this](db::Dataset& a) {
         for (const char* campo : {"FECHA_ULTIMA_ENTRADA", "FECHA_ULTIMO_PEDIDO"})
             a.fieldByName(campo).setEditMask(utils::GetMascaraFecha());
@@ -48,12 +47,15 @@ void dm::AreaArticulos::InstalaReglasArticulos() {
     });
     TArticulos->addHandler(E::CalcFields, [this](db::Dataset& a) {
         const QString tipo = a.fieldByName("TIPO_IVA").asString();
-        a.fieldByName("calNombreIVA").setValue(db::Query::scalar(
-            DatabaseMAESTROS, "SELECT DESCRIPCION FROM TIPOS_DE_IVA WHERE TIPO = :TIPO", {{"TIPO", tipo}}));
-        a.fieldByName("calPorcentajeIVA").setValue(db::Query::scalar(
-            DatabaseMAESTROS, "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :TIPO", {{"TIPO", tipo}}));
-        db::Query q(DatabaseMAESTROS, "SELECT PREDEFINIDO1, PREDEFINIDO2, PREDEFINIDO3, PREDEFINIDO4, PREDEFINIDO5 "
-                                      "FROM FAMILIAS WHERE FAMILA = :FAMILIA");
+        a.fieldByName("calNombreIVA")
+            .setValue(db::Query::scalar(DatabaseMAESTROS, "SELECT DESCRIPCION FROM TIPOS_DE_IVA WHERE TIPO = :TIPO",
+                                        {{"TIPO", tipo}}));
+        a.fieldByName("calPorcentajeIVA")
+            .setValue(db::Query::scalar(DatabaseMAESTROS, "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :TIPO",
+                                        {{"TIPO", tipo}}));
+        db::Query q(DatabaseMAESTROS,
+                    "SELECT PREDEFINIDO1, PREDEFINIDO2, PREDEFINIDO3, PREDEFINIDO4, PREDEFINIDO5 "
+                    "FROM FAMILIAS WHERE FAMILA = :FAMILIA");
         q.setParam("FAMILIA", a.fieldByName("FAMILIA").value());
         q.execute();
         const bool hay = q.next();
@@ -119,8 +121,9 @@ void dm::AreaArticulos::CambiaCosteArticulo(const QString& Codigo, const QString
             const char* conIva[] = {"PRECIO_CON_IVA", "PRECIO_GARANTIA_IVA", "PRECIO_DISTRIBUIDOR_IVA",
                                     "PRECIO_CAMBIO_IVA"};
             for (int i = 0; i < 4; ++i) {
-                const double precio = utils::Redondea(Coste * utils::CalculaFactorBeneficio(articulo[size_t(i) + 1].asDouble(),
-                                                                                         Parametros.CalculoBeneficioInverso));
+                const double precio =
+                    utils::Redondea(Coste * utils::CalculaFactorBeneficio(articulo[size_t(i) + 1].asDouble(),
+                                                                          Parametros.CalculoBeneficioInverso));
                 sets += QString(", %1 = :P%2, %3 = :I%2").arg(precios[i]).arg(i).arg(conIva[i]);
                 p.push_back({QString("P%1").arg(i), db::Value::money(precio)});
                 p.push_back({QString("I%1").arg(i), db::Value::money(utils::Redondea(precio * iva))});
@@ -132,27 +135,27 @@ void dm::AreaArticulos::CambiaCosteArticulo(const QString& Codigo, const QString
     // The supplier of this purchase becomes the article's default one.
     QString referencia = Codigo;
     if (TLineasPedidos->isActive() && !TLineasPedidos->isEmpty()) {
-        const QString ref = db::Query::scalar(DatabaseMAESTROS,
-                                              "SELECT FIRST 1 REFERENCIA FROM LINEAS_PEDIDOS_MAT "
-                                              "WHERE NUMERO = :NUMERO AND CODIGO_RECAMBIO = :CODIGO",
-                                              {{"NUMERO", TLineasPedidos->fieldByName("NUMERO").value()},
-                                               {"CODIGO", Codigo}},
-                                              &t)
-                                .asString()
-                                .trimmed();
+        const QString ref =
+            db::Query::scalar(DatabaseMAESTROS,
+                              "SELECT FIRST 1 REFERENCIA FROM LINEAS_PEDIDOS_MAT "
+                              "WHERE NUMERO = :NUMERO AND CODIGO_RECAMBIO = :CODIGO",
+                              {{"NUMERO", TLineasPedidos->fieldByName("NUMERO").value()}, {"CODIGO", Codigo}}, &t)
+                .asString()
+                .trimmed();
         if (!ref.isEmpty()) referencia = ref;
     }
     db::Query::exec(DatabaseMAESTROS, "UPDATE ARTICULOS_PROVEEDORES SET DEFECTO = FALSE WHERE CODIGO = :CODIGO",
                     {{"CODIGO", Codigo}}, &t);
     if (!Proveedor.isEmpty()) {
-        db::Query::exec(DatabaseMAESTROS,
-                        "UPDATE OR INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, PRECIO, DEFECTO, REF_PROVEEDOR) "
-                        "VALUES (:CODIGO, :PROVEEDOR, :PRECIO, TRUE, :REFERENCIA) MATCHING (CODIGO, PROVEEDOR)",
-                        {{"CODIGO", Codigo},
-                         {"PROVEEDOR", Proveedor},
-                         {"PRECIO", db::Value::money(Coste)},
-                         {"REFERENCIA", referencia.left(30)}},
-                        &t);
+        db::Query::exec(
+            DatabaseMAESTROS,
+            "UPDATE OR INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, PRECIO, DEFECTO, REF_PROVEEDOR) "
+            "VALUES (:CODIGO, :PROVEEDOR, :PRECIO, TRUE, :REFERENCIA) MATCHING (CODIGO, PROVEEDOR)",
+            {{"CODIGO", Codigo},
+             {"PROVEEDOR", Proveedor},
+             {"PRECIO", db::Value::money(Coste)},
+             {"REFERENCIA", referencia.left(30)}},
+            &t);
     }
     cambio.confirma();
     if (TArticulos->isActive() && !TArticulos->isEditing() && !TArticulos->isEmpty() &&
@@ -175,7 +178,8 @@ void dm::AreaArticulos::RecalculaPresupuestoVentas() {
     for (TLineasPresupuestos->first(); !TLineasPresupuestos->eof(); TLineasPresupuestos->next())
         bruto = utils::Redondea(bruto + TLineasPresupuestos->fieldByName("IMPORTE").asDouble());
     TPresupuestos->fieldByName("BRUTO").setAsMoney(bruto);
-    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLineasPresupuestos); f && f->totales) f->totales(modulo, *TPresupuestos);
+    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLineasPresupuestos); f && f->totales)
+        f->totales(modulo, *TPresupuestos);
     {
         // A change of totals, not the user's save of the quote.
         dm::SinReglas sin(*TPresupuestos, {E::BeforePost, E::AfterPost});
@@ -192,9 +196,10 @@ QString dm::AreaArticulos::GetFamilia(const QString& AProducto) {
 }
 
 double dm::AreaArticulos::GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia) {
-    return db::Query::scalar(DatabaseMAESTROS,
-                             "SELECT FIRST 1 DESCUENTO FROM DESCUENTOS_FAMILIA WHERE NOMBRE = :NOMBRE AND FAMILIA = :FAMILIA",
-                             {{"NOMBRE", ANombre}, {"FAMILIA", AFamilia}})
+    return db::Query::scalar(
+               DatabaseMAESTROS,
+               "SELECT FIRST 1 DESCUENTO FROM DESCUENTOS_FAMILIA WHERE NOMBRE = :NOMBRE AND FAMILIA = :FAMILIA",
+               {{"NOMBRE", ANombre}, {"FAMILIA", AFamilia}})
         .asDouble();
 }
 

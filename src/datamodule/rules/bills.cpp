@@ -18,8 +18,8 @@ using E = db::DatasetEvent;
 
 db::Value idEfecto(db::Connection& c, const QString& serie, int factura, int nefecto, bool* remesado = nullptr) {
     db::CachedQuery q(c,
-                "SELECT FIRST 1 ID, REMESA FROM EFECTOS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
-                "AND NEFECTO = :NEFECTO ORDER BY ID");
+                      "SELECT FIRST 1 ID, REMESA FROM EFECTOS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
+                      "AND NEFECTO = :NEFECTO ORDER BY ID");
     q->setParams({{"SERIE", serie}, {"FACTURA", factura}, {"NEFECTO", nefecto}});
     q->execute();
     db::Value id;
@@ -56,8 +56,8 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
         razonSocial = TFacturas->fieldByName("RAZON_SOCIAL").value();
     } else {
         db::CachedQuery q(DatabaseMAESTROS,
-                    "SELECT FORMA_PAGO, FECHA, RAZON_SOCIAL FROM CABECERAS_FACTURAS "
-                    "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA");
+                          "SELECT FORMA_PAGO, FECHA, RAZON_SOCIAL FROM CABECERAS_FACTURAS "
+                          "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA");
         q->setParams({{"SERIE", Serie}, {"FACTURA", Factura}});
         q->execute();
         if (!q->next()) return;
@@ -81,14 +81,15 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
         BorraEfecto(Serie, Factura, Nefecto);
         return;
     }
-    const db::Params valores{{"SERIE_FACTURA", Serie},
-                             {"FACTURA", Factura},
-                             {"F_FACTURA", fecha},
-                             {"NOMBRE", razonSocial.isNull() ? db::Value() : db::Value(razonSocial.asString().left(50))},
-                             {"NEFECTO", Nefecto},
-                             {"LIQUIDO", db::Value::money(Importe)},
-                             {"VENCIMIENTO", db::Value(Vencimiento)},
-                             {"REMESAR", remesar.isEmpty() ? db::Value() : db::Value(remesar)}};
+    const db::Params valores{
+        {"SERIE_FACTURA", Serie},
+        {"FACTURA", Factura},
+        {"F_FACTURA", fecha},
+        {"NOMBRE", razonSocial.isNull() ? db::Value() : db::Value(razonSocial.asString().left(50))},
+        {"NEFECTO", Nefecto},
+        {"LIQUIDO", db::Value::money(Importe)},
+        {"VENCIMIENTO", db::Value(Vencimiento)},
+        {"REMESAR", remesar.isEmpty() ? db::Value() : db::Value(remesar)}};
     bool remesado = false;
     const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto, &remesado);
     if (!id.isNull()) {
@@ -144,8 +145,9 @@ void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto)
 void dm::AreaVentas::SumaRemesa() {
     if (!TRemesas->isActive() || TRemesas->isEmpty()) return;
     const db::Value remesa = TRemesas->fieldByName("REMESA").value();
-    db::CachedQuery q(DatabaseMAESTROS,
-                "SELECT COALESCE(SUM(LIQUIDO), 0), COALESCE(SUM(GASTOS_DEVOLUCION), 0) FROM EFECTOS WHERE REMESA = :R");
+    db::CachedQuery q(
+        DatabaseMAESTROS,
+        "SELECT COALESCE(SUM(LIQUIDO), 0), COALESCE(SUM(GASTOS_DEVOLUCION), 0) FROM EFECTOS WHERE REMESA = :R");
     q->setParam("R", remesa);
     q->execute();
     q->next();
@@ -173,7 +175,8 @@ void dm::AreaVentas::InstalaReglasEfectos() {
         c.toca(r);
         c.toca(*TEfectos);
         cambio->ejecuta([&] {
-            DatabaseMAESTROS.execute("UPDATE EFECTOS SET REMESA = NULL WHERE REMESA = :R", {{"R", r["REMESA"].value()}});
+            DatabaseMAESTROS.execute("UPDATE EFECTOS SET REMESA = NULL WHERE REMESA = :R",
+                                     {{"R", r["REMESA"].value()}});
         });
     });
     TRemesas->addHandler(E::DeleteError, [cambio](db::Dataset&) { cambio->anula(); });

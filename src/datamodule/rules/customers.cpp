@@ -12,16 +12,27 @@
 namespace {
 
 // The condition's own values, in the order they are copied.
-const char* const kCamposCondicion[] = {
-    "C_DESCRIPCION",       "C_TIPO_PORTES_ENTRADA",   "C_TIPO_PORTES_SALIDA",  "C_TIPO_DESPLAZAMIENTOS",
-    "C_TIPO_TRABAJOS",     "C_TIPO_RECAMBIOS",        "C_TIPO_PRECIO",         "C_MESES_GARANTIA",
-    "C_MESES_IN_SITU",     "C_MESES_CADENCIA",        "C_PRECIO_MANO_OBRA",    "C_PRECIO_DESPLAZAMIENTOS",
-    "C_PRECIO_PRESUPUESTO", "C_PRECIO_GESTION",       "C_FORMATO_IMPRESION",   "C_KMGRATIS",
-    "C_PRECIOKM"};
+const char* const kCamposCondicion[] = {"C_DESCRIPCION",
+                                        "C_TIPO_PORTES_ENTRADA",
+                                        "C_TIPO_PORTES_SALIDA",
+                                        "C_TIPO_DESPLAZAMIENTOS",
+                                        "C_TIPO_TRABAJOS",
+                                        "C_TIPO_RECAMBIOS",
+                                        "C_TIPO_PRECIO",
+                                        "C_MESES_GARANTIA",
+                                        "C_MESES_IN_SITU",
+                                        "C_MESES_CADENCIA",
+                                        "C_PRECIO_MANO_OBRA",
+                                        "C_PRECIO_DESPLAZAMIENTOS",
+                                        "C_PRECIO_PRESUPUESTO",
+                                        "C_PRECIO_GESTION",
+                                        "C_FORMATO_IMPRESION",
+                                        "C_KMGRATIS",
+                                        "C_PRECIOKM"};
 // What a device type of the condition overrides.
-const char* const kCamposCondicionTipo[] = {"C_MESES_GARANTIA",     "C_MESES_IN_SITU",          "C_MESES_CADENCIA",
-                                            "C_PRECIO_MANO_OBRA",   "C_PRECIO_DESPLAZAMIENTOS", "C_PRECIO_PRESUPUESTO",
-                                            "C_KMGRATIS",           "C_PRECIOKM"};
+const char* const kCamposCondicionTipo[] = {
+    "C_MESES_GARANTIA",         "C_MESES_IN_SITU",      "C_MESES_CADENCIA", "C_PRECIO_MANO_OBRA",
+    "C_PRECIO_DESPLAZAMIENTOS", "C_PRECIO_PRESUPUESTO", "C_KMGRATIS",       "C_PRECIOKM"};
 // The card's columns its main address mirrors.
 const char* const kCamposDireccion[] = {"CALLE",     "DISTRITO",  "CIUDAD", "PROVINCIA", "CONTACTO",
                                         "TELEFONO1", "TELEFONO2", "FAX",    "EMAIL"};
@@ -71,8 +82,7 @@ void dm::AreaClientes::InstalaReglasClientes() {
     // Their deletions take their details along in one transaction.
     for (db::Dataset* d : {static_cast<db::Dataset*>(TClientes), static_cast<db::Dataset*>(TProveedores),
                            static_cast<db::Dataset*>(TUsuarios), static_cast<db::Dataset*>(TComerciales),
-                           static_cast<db::Dataset*>(TCondiciones)})
-    {
+                           static_cast<db::Dataset*>(TCondiciones)}) {
         d->addHandler(E::AfterDelete, [this](db::Dataset&) { borrado_.confirma(); });
         d->addHandler(E::DeleteError, [this](db::Dataset&) { borrado_.anula(); });
     }

@@ -15,9 +15,9 @@ using E = db::DatasetEvent;
 
 struct Apertura {
     db::Dataset* dataset;
-    QStringList fechas;        // date fields that get the date mask
-    bool idOpcional = false;   // ID is filled by a generator when stored
-    bool alUltimo = false;     // a document opens on its newest record
+    QStringList fechas;                     // date fields that get the date mask
+    bool idOpcional = false;                // ID is filled by a generator when stored
+    bool alUltimo = false;                  // a document opens on its newest record
     db::DataSource* direcciones = nullptr;  // LKClientesDirecciones follows this document
 };
 
@@ -99,7 +99,8 @@ void dm::AreaLineasStock::InstalaFamiliasDatasets() {
     // The remittance accounts' window shows the remittances' dates masked.
     auto fechasRemesas = [this](db::Dataset&) {
         if (!TRemesas->isActive()) return;
-        for (const char* campo : {"F_ENTRADA", "F_ABONO"}) TRemesas->fieldByName(campo).setEditMask(utils::GetMascaraFecha());
+        for (const char* campo : {"F_ENTRADA", "F_ABONO"})
+            TRemesas->fieldByName(campo).setEditMask(utils::GetMascaraFecha());
     };
     TRemesas->addHandler(E::AfterOpen, fechasRemesas);
     TCuentasRemesas->addHandler(E::AfterOpen, fechasRemesas);

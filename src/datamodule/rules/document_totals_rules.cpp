@@ -26,19 +26,16 @@ dm::calc::EntornoTotales entorno(db::Connection& c) {
 // How a kind of document keys its instalment rows: the row's columns and
 // the header's columns they take.
 struct ClaveVencimientos {
-    QString campoNumero;  // NEFECTO or NVEN
+    QString campoNumero;                    // NEFECTO or NVEN
     QList<QPair<QString, QString>> claves;  // row column <- header column
     bool conPago;
 };
 
 ClaveVencimientos claveDe(ClaseDocumento c) {
     switch (c) {
-    case ClaseDocumento::FacturaVentas:
-        return {"NEFECTO", {{"SERIE", "SERIE_FACTURA"}, {"NUMERO", "FACTURA"}}, true};
-    case ClaseDocumento::FacturaProveedor:
-        return {"NEFECTO", {{"SERIE", "SERIE"}, {"NUMERO", "NUMERO"}}, true};
-    default:
-        return {"NVEN", {{"NUMERO", "NUMERO"}}, false};
+    case ClaseDocumento::FacturaVentas: return {"NEFECTO", {{"SERIE", "SERIE_FACTURA"}, {"NUMERO", "FACTURA"}}, true};
+    case ClaseDocumento::FacturaProveedor: return {"NEFECTO", {{"SERIE", "SERIE"}, {"NUMERO", "NUMERO"}}, true};
+    default: return {"NVEN", {{"NUMERO", "NUMERO"}}, false};
     }
 }
 
@@ -79,7 +76,8 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
         }
         if (existe) ven.edit();
         else ven.append();
-        for (const auto& [columna, deCabecera] : k.claves) ven.fieldByName(columna).setValue(cabecera.fieldByName(deCabecera).value());
+        for (const auto& [columna, deCabecera] : k.claves)
+            ven.fieldByName(columna).setValue(cabecera.fieldByName(deCabecera).value());
         ven.fieldByName(k.campoNumero).setAsInt(n);
         ven.fieldByName("IMPORTE").setAsMoney(v.importes[i]);
         ven.fieldByName("VENCIMIENTO").setValue(db::Value(v.fechas[i]));
@@ -95,7 +93,9 @@ void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset
     calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas);
 }
 
-void dm::AreaVentas::CalculosAlbaran(db::Dataset& TCab) { calcula(modulo, TCab, nullptr, ClaseDocumento::AlbaranVentas); }
+void dm::AreaVentas::CalculosAlbaran(db::Dataset& TCab) {
+    calcula(modulo, TCab, nullptr, ClaseDocumento::AlbaranVentas);
+}
 
 void dm::AreaVentas::CalculosPresupuestoVentas() {
     calcula(modulo, *TPresupuestos, nullptr, ClaseDocumento::PresupuestoVentas);
@@ -113,7 +113,8 @@ void dm::AreaCompras::CalculosFacturaProveedor(db::Dataset& TCab, db::Dataset& T
 void dm::AreaVentas::InstalaReglasTotales() {
     if (auto* f = modulo.FamiliaLineas(*TLineasFactura))
         f->totales = [this](TDM&, db::Dataset& c) { CalculosFacturayVencimientos(c, *TFacCliVen); };
-    if (auto* f = modulo.FamiliaLineas(*TLinAlbVentas)) f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaran(c); };
+    if (auto* f = modulo.FamiliaLineas(*TLinAlbVentas))
+        f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaran(c); };
     if (auto* f = modulo.FamiliaLineas(*TLineasPresupuestos))
         f->totales = [this](TDM&, db::Dataset&) { CalculosPresupuestoVentas(); };
 }

@@ -69,8 +69,9 @@ void dm::AreaLineasStock::GeneraEtiquetasAlbaranes(const QString& ATabla, const 
     db::Query art(c, TRManual, QString("SELECT %1 FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO").arg(lista));
     QString marcas;
     for (const QString& col : copiadas) marcas += ", :" + col;
-    const QString insercion = QString("INSERT INTO ETIART (ID, OPERADOR%1) VALUES (GEN_ID(ETIART_ID_GEN, 1), :OPERADOR%2)")
-                                  .arg(copiadas.isEmpty() ? QString() : ", " + lista, marcas);
+    const QString insercion =
+        QString("INSERT INTO ETIART (ID, OPERADOR%1) VALUES (GEN_ID(ETIART_ID_GEN, 1), :OPERADOR%2)")
+            .arg(copiadas.isEmpty() ? QString() : ", " + lista, marcas);
 
     db::Query lineas(c, TRManual,
                      QString("SELECT CODIGO_RECAMBIO, UNIDADES FROM %1 WHERE %2 = :NUMERO").arg(t->tabla, t->campo));

@@ -32,7 +32,8 @@ std::optional<double> baseManoObra(const QString& tipoPrecio, double horas, doub
 
 double desplazamiento(const Registro& o) {
     if (o.texto("A_DOMICILIO") != QLatin1String("S")) return 0;
-    return Redondea(2 * o.numero("NUM_VIAJES") * o.numero("C_PRECIOKM") * (o.numero("DISTANCIA") - o.numero("C_KMGRATIS")) +
+    return Redondea(2 * o.numero("NUM_VIAJES") * o.numero("C_PRECIOKM") *
+                        (o.numero("DISTANCIA") - o.numero("C_KMGRATIS")) +
                     o.numero("C_PRECIO_DESPLAZAMIENTOS"));
 }
 
@@ -42,8 +43,8 @@ int fc(const Registro& o, const char* campo) { return factorCliente(o.texto(QLat
 int fg(const Registro& o, const char* campo) { return factorGarantia(o.texto(QLatin1String(campo))); }
 
 void manoObra(Registro& o, const char* base, const char* horas, const char* minutos) {
-    if (auto b = baseManoObra(o.texto("C_TIPO_PRECIO"), o.numero(horas), o.numero(minutos), o.numero("C_PRECIO_MANO_OBRA"),
-                              o.numero("C_PRECIO_GESTION")))
+    if (auto b = baseManoObra(o.texto("C_TIPO_PRECIO"), o.numero(horas), o.numero(minutos),
+                              o.numero("C_PRECIO_MANO_OBRA"), o.numero("C_PRECIO_GESTION")))
         o.dinero(base, *b);
 }
 
@@ -80,8 +81,9 @@ void presupuesto(Registro& o, const Entorno& e) {
     o.dinero("P_DESPLAZAMIENTOS", fc(o, "C_TIPO_DESPLAZAMIENTOS") * desplazamiento(o));
     o.dinero("P_PORTES_ENTRADA", fc(o, "C_TIPO_PORTES_ENTRADA") * o.numero("T_PORTES_ENTRADA"));
     o.dinero("P_PORTES_SALIDA", fc(o, "C_TIPO_PORTES_SALIDA") * o.numero("T_PORTES_SALIDA"));
-    const double bruto = Redondea(o.numero("P_MANO_OBRA") + o.numero("P_PORTES_ENTRADA") + o.numero("P_PORTES_SALIDA") +
-                                  o.numero("P_OTROS_GASTOS") + o.numero("P_DESPLAZAMIENTOS") + o.numero("P_MATERIALES"));
+    const double bruto =
+        Redondea(o.numero("P_MANO_OBRA") + o.numero("P_PORTES_ENTRADA") + o.numero("P_PORTES_SALIDA") +
+                 o.numero("P_OTROS_GASTOS") + o.numero("P_DESPLAZAMIENTOS") + o.numero("P_MATERIALES"));
     totales(o, "P_", bruto, o.numero("DESCUENTO"), o.numero("DPP"), iva, re, e);
 }
 
@@ -113,9 +115,10 @@ void reparacion(Registro& o, const Entorno& e) {
     } else {
         o.dinero("F_FIJO_PRESUPUESTO", 0);
     }
-    const double brutoF = Redondea(o.numero("F_MANO_OBRA") + o.numero("F_PORTES_ENTRADA") + o.numero("F_PORTES_SALIDA") +
-                                   o.numero("F_OTROS_GASTOS") + o.numero("F_DESPLAZAMIENTOS") +
-                                   o.numero("F_FIJO_PRESUPUESTO") + o.numero("F_MATERIALES"));
+    const double brutoF =
+        Redondea(o.numero("F_MANO_OBRA") + o.numero("F_PORTES_ENTRADA") + o.numero("F_PORTES_SALIDA") +
+                 o.numero("F_OTROS_GASTOS") + o.numero("F_DESPLAZAMIENTOS") + o.numero("F_FIJO_PRESUPUESTO") +
+                 o.numero("F_MATERIALES"));
     totales(o, "F_", brutoF, o.numero("DESCUENTO"), o.numero("DPP"), iva, re, e);
 
     // The warranty company's side: no other costs and no quote fee.
@@ -126,8 +129,9 @@ void reparacion(Registro& o, const Entorno& e) {
     o.dinero("G_DESPLAZAMIENTOS", fg(o, "C_TIPO_DESPLAZAMIENTOS") * viaje);
     o.dinero("G_PORTES_ENTRADA", Redondea(fg(o, "C_TIPO_PORTES_ENTRADA") * entrada));
     o.dinero("G_PORTES_SALIDA", Redondea(fg(o, "C_TIPO_PORTES_SALIDA") * salida));
-    const double brutoG = Redondea(o.numero("G_MANO_OBRA") + o.numero("G_PORTES_ENTRADA") + o.numero("G_PORTES_SALIDA") +
-                                   o.numero("G_DESPLAZAMIENTOS") + o.numero("G_MATERIALES"));
+    const double brutoG =
+        Redondea(o.numero("G_MANO_OBRA") + o.numero("G_PORTES_ENTRADA") + o.numero("G_PORTES_SALIDA") +
+                 o.numero("G_DESPLAZAMIENTOS") + o.numero("G_MATERIALES"));
     // The warranty VAT with its whole percentage, as the customer's side.
     totales(o, "G_", brutoG, o.numero("DESCUENTO_GARANTIA"), o.numero("DPP_GARANTIA"), ivaG, reG, e);
 }

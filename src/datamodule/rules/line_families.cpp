@@ -519,9 +519,9 @@ dm::FamiliaLineas* dm::AreaLineasStock::FamiliaLineas(const db::Dataset& lineas)
 }
 
 void dm::OperacionesStock::CalculosLinea(db::Dataset& TLin) {
-    const auto l = dm::calc::importeLinea(TLin.fieldByName("CODIGO_RECAMBIO").asString(),
-                                          TLin.fieldByName("UNIDADES").asDouble(), TLin.fieldByName("PRECIO").asDouble(),
-                                          TLin.fieldByName("DESCUENTO").asDouble());
+    const auto l =
+        dm::calc::importeLinea(TLin.fieldByName("CODIGO_RECAMBIO").asString(), TLin.fieldByName("UNIDADES").asDouble(),
+                               TLin.fieldByName("PRECIO").asDouble(), TLin.fieldByName("DESCUENTO").asDouble());
     if (!l) return;
     if (!TLin.isEditing()) TLin.edit();
     TLin.fieldByName("BRUTO").setAsMoney(l->bruto);

@@ -75,8 +75,8 @@ private:
 // those stored in the database.
 class Linea {
 public:
-    Linea(TDM& dm, db::Dataset& lineas, db::Dataset* cabecera, int signo,
-          const QHash<QString, db::Value>* guardada, CambioDocumento* cambio);
+    Linea(TDM& dm, db::Dataset& lineas, db::Dataset* cabecera, int signo, const QHash<QString, db::Value>* guardada,
+          CambioDocumento* cambio);
 
     TDM& dm;
     db::Dataset& lineas;
@@ -139,12 +139,12 @@ struct FamiliaLineas {
     // in the deletion's transaction (what belongs to the line alone).
     std::function<void(Linea&)> alBorrar;
 
-    bool calculaLinea = false;        // the line's amounts before the save (CalculosLinea)
-    bool descuentoCabecera = false;   // a new line takes the header's DESCUENTO (DescuentoALinea)
-    QString preguntaCancelar;         // asked before a cancel; anything but Yes keeps the edit
-    bool cancelarGuarda = false;      // a cancel of a line whose key is set saves it instead
-    bool guardaAlCerrar = false;      // the close-time auto-post, without the shared rule's rest
-    QStringList almacenesCabecera;    // header columns read-only while the document has lines
+    bool calculaLinea = false;       // the line's amounts before the save (CalculosLinea)
+    bool descuentoCabecera = false;  // a new line takes the header's DESCUENTO (DescuentoALinea)
+    QString preguntaCancelar;        // asked before a cancel; anything but Yes keeps the edit
+    bool cancelarGuarda = false;     // a cancel of a line whose key is set saves it instead
+    bool guardaAlCerrar = false;     // the close-time auto-post, without the shared rule's rest
+    QStringList almacenesCabecera;   // header columns read-only while the document has lines
     // More of the header's scroll rule, after the warehouse lock.
     std::function<void(TDM&, db::Dataset& cabecera)> alMoverCabecera;
 

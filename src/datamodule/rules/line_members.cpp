@@ -34,8 +34,9 @@ QString totalDeCompra(const Linea& l) { return l.texto("TIPO_IVA") == "0" ? "GAS
 // last line in turn takes what is left, so the order's served units always
 // add up to its delivery lines.
 void sirvePedido(TDM& dm, db::TableDataset& pedidos, Linea& l) {
-    QString donde = "L.PEDIDO = :P AND (L.CODIGO_RECAMBIO = :C OR EXISTS (SELECT 1 FROM ARTICULOS A "
-                    "WHERE A.CODIGO_ARTICULO = L.CODIGO_RECAMBIO AND A.SUSTITUTO = :C))";
+    QString donde =
+        "L.PEDIDO = :P AND (L.CODIGO_RECAMBIO = :C OR EXISTS (SELECT 1 FROM ARTICULOS A "
+        "WHERE A.CODIGO_ARTICULO = L.CODIGO_RECAMBIO AND A.SUSTITUTO = :C))";
     db::Params p{{"P", l.valor("PEDIDO")}, {"C", l.articulo()}};
     if (l.texto("OT").isEmpty()) {
         donde += " AND COALESCE(L.OT, '') = ''";
@@ -159,8 +160,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             if (!linea.isNull())
                 dm::CambiaLineaGuardada(modulo, *TLineasPedidos, linea, "RECIBIDAS = COALESCE(RECIBIDAS, 0) + :U",
                                         {{"U", l.signo * unidades}});
-            else
-                l.stock("ALMACEN", unidades, 1);
+            else l.stock("ALMACEN", unidades, 1);
             modulo.ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
         };
         f.alGuardar = [this](Linea& l) {
@@ -179,10 +179,10 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.efectos = [this](Linea& l) {
             l.sumaCabecera("BRUTO", l.numero("IMPORTE"));
             if (l.esCanon()) return;
-            const bool pasado = db::Query::scalar(DatabaseMAESTROS,
-                                                  "SELECT FACTURADO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = :N",
-                                                  {{"N", l.valor("NUMERO")}})
-                                    .asBool();
+            const bool pasado =
+                db::Query::scalar(DatabaseMAESTROS, "SELECT FACTURADO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = :N",
+                                  {{"N", l.valor("NUMERO")}})
+                    .asBool();
             if (!pasado) l.dm.ActualizaReservadas(l.articulo(), l.numero("UNIDADES"), 0, l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
@@ -213,10 +213,11 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.trasConfirmar = [this](Linea& l) {
             const QString proveedor = l.deCabecera("NOMBRE").asString().trimmed();
             if (l.articulo().isEmpty() || proveedor.isEmpty()) return;
-            const bool suyo = !db::Query::scalar(DatabaseMAESTROS,
-                                                 "SELECT 1 FROM ARTICULOS_PROVEEDORES WHERE CODIGO = :C AND PROVEEDOR = :P",
-                                                 {{"C", l.articulo()}, {"P", proveedor}})
-                                   .isNull();
+            const bool suyo =
+                !db::Query::scalar(DatabaseMAESTROS,
+                                   "SELECT 1 FROM ARTICULOS_PROVEEDORES WHERE CODIGO = :C AND PROVEEDOR = :P",
+                                   {{"C", l.articulo()}, {"P", proveedor}})
+                     .isNull();
             if (suyo || ui::Messages::ask(ui::MessageKind::Information,
                                           "El artículo no es de este proveedor. ¿Desea asignarlo?",
                                           {ui::Result::Ok, ui::Result::Cancel}) != ui::Result::Ok)
@@ -252,9 +253,9 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.cancelarGuarda = true;
         f.efectos = [this](Linea& l) {
             if (l.vacio("RESGUARDO")) return;
-            DatabaseMAESTROS.execute("UPDATE REPARACIONES SET OPERARIO = :OPERARIO WHERE NUMERO = :NUMERO",
-                                     {{"OPERARIO", l.signo > 0 ? l.deCabecera("SAT") : db::Value()},
-                                      {"NUMERO", l.valor("RESGUARDO")}});
+            DatabaseMAESTROS.execute(
+                "UPDATE REPARACIONES SET OPERARIO = :OPERARIO WHERE NUMERO = :NUMERO",
+                {{"OPERARIO", l.signo > 0 ? l.deCabecera("SAT") : db::Value()}, {"NUMERO", l.valor("RESGUARDO")}});
         };
         RegistraFamiliaLineas(std::move(f));
     }

@@ -51,9 +51,9 @@ void dm::AreaClientes::TClientesBeforePost(db::Dataset& C) {
 void dm::AreaClientes::BorradoCompuesto(const std::function<void()>& detalles) {
     dm::CambioDocumento& c = borrado_.inicia();
     // What the deletions take along is read again when they are undone.
-    for (db::Dataset* d : std::initializer_list<db::Dataset*>{TClientes, TCliDir, TAparatosClientes,
-                                                              TClientesDocumentos, TCliDtos, TTiposIncidencias,
-                                                              TAccesos, TCondicionesTipos})
+    for (db::Dataset* d :
+         std::initializer_list<db::Dataset*>{TClientes, TCliDir, TAparatosClientes, TClientesDocumentos, TCliDtos,
+                                             TTiposIncidencias, TAccesos, TCondicionesTipos})
         c.toca(*d, dm::CambioDocumento::Edicion::Conserva);
     borrado_.ejecuta(detalles);
 }
@@ -62,8 +62,7 @@ void dm::AreaClientes::TClientesBeforeDelete(db::Dataset& C) {
     const QString nombre = C["NOMBRE"].asString();
     BorradoCompuesto([&] {
         for (const char* tabla : {"CLIENTES_DIRECCIONES", "CLIENTES_DOCS", "DESCUENTOS_FAMILIA"})
-            DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE NOMBRE = :NOMBRE").arg(tabla),
-                                     {{"NOMBRE", nombre}});
+            DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE NOMBRE = :NOMBRE").arg(tabla), {{"NOMBRE", nombre}});
         DatabaseMAESTROS.execute("DELETE FROM CLIENTES_APARATOS WHERE CLIENTE = :NOMBRE", {{"NOMBRE", nombre}});
         Hooks.RegistraIncidencia("", 0, "BORRADO CLIENTE " + nombre, true);
     });
@@ -82,7 +81,9 @@ void dm::AreaClientes::TProveedoresBeforeDelete(db::Dataset& P) {
 
 void dm::AreaClientes::TUsuariosBeforeDelete(db::Dataset& U) {
     const db::Value usuario = U["USUARIO"].value();
-    BorradoCompuesto([&] { DatabaseMAESTROS.execute("DELETE FROM ACCESOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}}); });
+    BorradoCompuesto([&] {
+        DatabaseMAESTROS.execute("DELETE FROM ACCESOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}});
+    });
 }
 
 void dm::AreaClientes::TComercialesBeforeDelete(db::Dataset& C) {
@@ -104,9 +105,8 @@ void dm::AreaClientes::TAlmacenesAfterOpen(db::Dataset& DataSet) {
 
 QColor dm::AreaClientes::ColorAlertaCliente(const QString& Nombre) {
     try {
-        const db::Value nivel = db::Query::scalar(DatabaseMAESTROS,
-                                                  "SELECT NIVEL_ALERTA FROM CLIENTES WHERE NOMBRE = :NOMBRE",
-                                                  {{"NOMBRE", Nombre}});
+        const db::Value nivel = db::Query::scalar(
+            DatabaseMAESTROS, "SELECT NIVEL_ALERTA FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", Nombre}});
         return utils::ColorNivelAlerta(int(nivel.asInt()));
     } catch (...) {
         return QColor(0xFF, 0xFF, 0xFF);

@@ -40,7 +40,8 @@ void dm::AreaReparaciones::CargaCondicionesPhilips() {
     }
 
     const bool garantia = R["TIPO_REPARACION"].asString() == "2";
-    if (const auto m = fila(c, "SELECT CTG, ESP FROM PHCLAIM_MODELS WHERE CLAIM_MODEL = :MODELO", {{"MODELO", modelo}})) {
+    if (const auto m =
+            fila(c, "SELECT CTG, ESP FROM PHCLAIM_MODELS WHERE CLAIM_MODEL = :MODELO", {{"MODELO", modelo}})) {
         R["CTG"].setValue((*m)[0]);
         if (Parametros.CangeReparacionAutomatico && vacio(R["KIND_OF_CLAIM"]) && garantia)
             R["KIND_OF_CLAIM"].setAsString((*m)[1].asString() == "S" ? "R" : "E");
@@ -63,10 +64,11 @@ void dm::AreaReparaciones::CargaCondicionesPhilips() {
         QStringList secciones;
         for (const char* s : kSeccionesAdicionales) secciones << QString("'%1'").arg(s);
         const qint64 lineas =
-            db::Query::scalar(c,
-                              QString("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO AND IRIS_SECCION IN (%1)")
-                                  .arg(secciones.join(", ")),
-                              {{"NUMERO", R["NUMERO"].value()}})
+            db::Query::scalar(
+                c,
+                QString("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO AND IRIS_SECCION IN (%1)")
+                    .arg(secciones.join(", ")),
+                {{"NUMERO", R["NUMERO"].value()}})
                 .asInt();
         if (lineas > 0) R["ADDITIONAL_LABOUR"].setValue((*t)[3]);
     }

@@ -38,10 +38,10 @@ QString dondeCanon(const Documento& d, const dm::Linea& l, db::Params& p) {
 }
 
 bool anadeCanon(TDM& dm, const Documento& d, dm::Linea& l) {
-    const double reciclaje = db::Query::scalar(dm.DatabaseMAESTROS,
-                                               "SELECT RECICLAJE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
-                                               {{"C", l.articulo()}})
-                                 .asDouble();
+    const double reciclaje =
+        db::Query::scalar(dm.DatabaseMAESTROS, "SELECT RECICLAJE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
+                          {{"C", l.articulo()}})
+            .asDouble();
     if (reciclaje == 0) return false;
     const auto importe = dm::calc::importeLinea("cnn_" + l.articulo(), l.numero("UNIDADES"), reciclaje, 0);
     if (!importe) return false;  // a line without units charges no fee
@@ -67,8 +67,8 @@ bool quitaCanon(TDM& dm, const Documento& d, dm::Linea& l) {
     // The fee line of this line: same units, the first one when several match.
     p.push_back({"UNIDADES", l.valor("UNIDADES")});
     db::CachedQuery q(dm.DatabaseMAESTROS,
-                QString("SELECT FIRST 1 ID, IMPORTE FROM %1 WHERE %2 AND UNIDADES = :UNIDADES ORDER BY ID")
-                    .arg(d.tabla, donde));
+                      QString("SELECT FIRST 1 ID, IMPORTE FROM %1 WHERE %2 AND UNIDADES = :UNIDADES ORDER BY ID")
+                          .arg(d.tabla, donde));
     q->setParams(p);
     q->execute();
     if (!q->next()) return false;

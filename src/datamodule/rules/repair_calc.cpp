@@ -20,8 +20,8 @@ void dm::AreaReparaciones::TReparacionesCalcFields(db::Dataset& R) {
     // Every trip there and back; the free kilometres come off without a floor.
     const double viajes = R["NUM_VIAJES"].asDouble();
     const double km = R["DISTANCIA"].asDouble() - R["C_KMGRATIS"].asDouble();
-    total.setAsMoney(utils::Redondea(viajes * 2 * R["C_PRECIOKM"].asDouble() * km +
-                                     R["C_PRECIO_DESPLAZAMIENTOS"].asDouble()));
+    total.setAsMoney(
+        utils::Redondea(viajes * 2 * R["C_PRECIOKM"].asDouble() * km + R["C_PRECIO_DESPLAZAMIENTOS"].asDouble()));
 }
 
 namespace {
@@ -57,9 +57,9 @@ void dm::AreaReparaciones::dsTReparacionesDataChange(db::Field* Field) {
 }
 
 void dm::AreaReparaciones::GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza) {
-    DatabaseMAESTROS.execute("UPDATE CLIENTES SET NUMERO_POLIZA = :POLIZA WHERE NOMBRE = :NOMBRE",
-                             {{"POLIZA", NumeroPoliza.isEmpty() ? db::Value() : db::Value(NumeroPoliza)},
-                              {"NOMBRE", Nombre}});
+    DatabaseMAESTROS.execute(
+        "UPDATE CLIENTES SET NUMERO_POLIZA = :POLIZA WHERE NOMBRE = :NOMBRE",
+        {{"POLIZA", NumeroPoliza.isEmpty() ? db::Value() : db::Value(NumeroPoliza)}, {"NOMBRE", Nombre}});
 }
 
 int dm::AreaReparaciones::GetPlazoTipoAparato(const QString& ATipoAparato) {

@@ -25,14 +25,38 @@ using E = db::DatasetEvent;
 
 // The header columns both documents write, after their keys.
 QStringList columnasCabecera() {
-    QStringList c{"ALMACEN",  "NOMBRE", "RAZON_SOCIAL", "CALLE",  "DISTRITO",   "CIUDAD",          "PROVINCIA",
-                  "NIF",      "CODIGO_CONTABLE", "TIPO_IVA", "IVA", "TIPO_RE", "RE",               "FORMA_PAGO",
-                  "DESCUENTO", "DPP",   "BANCO",        "CUENTA", "BRUTO",      "IMPORTE_DESCUENTO", "IMPORTE_DPP",
-                  "BASE_IMPONIBLE", "CUOTA_IVA", "CUOTA_RE", "LIQUIDO", "GRUPO_DE_VENTAS"};
+    QStringList c{"ALMACEN",
+                  "NOMBRE",
+                  "RAZON_SOCIAL",
+                  "CALLE",
+                  "DISTRITO",
+                  "CIUDAD",
+                  "PROVINCIA",
+                  "NIF",
+                  "CODIGO_CONTABLE",
+                  "TIPO_IVA",
+                  "IVA",
+                  "TIPO_RE",
+                  "RE",
+                  "FORMA_PAGO",
+                  "DESCUENTO",
+                  "DPP",
+                  "BANCO",
+                  "CUENTA",
+                  "BRUTO",
+                  "IMPORTE_DESCUENTO",
+                  "IMPORTE_DPP",
+                  "BASE_IMPONIBLE",
+                  "CUOTA_IVA",
+                  "CUOTA_RE",
+                  "LIQUIDO",
+                  "GRUPO_DE_VENTAS"};
     for (int n = 1; n <= 3; ++n) c << QString("DIA_PAGO%1").arg(n);
     for (const char* p : {"PLAZO", "VENCIMIENTO", "IMPORTE"})
         for (int n = 1; n <= 5; ++n) c << QString("%1%2").arg(p).arg(n);
-    c << "CODIGO_ENVIO" << "CODIGO_IBAN" << "CODIGO_BIC";
+    c << "CODIGO_ENVIO"
+      << "CODIGO_IBAN"
+      << "CODIGO_BIC";
     return c;
 }
 
@@ -72,7 +96,8 @@ void escribe(db::Connection& c, const QString& tabla, const db::Params& claves, 
         donde << QString("%1 = :%1").arg(nombre);
         p.push_back({nombre, valor});
     }
-    if (db::Query::exec(c, QString("UPDATE %1 SET %2 WHERE %3").arg(tabla, sets.join(", "), donde.join(" AND ")), p) > 0)
+    if (db::Query::exec(c, QString("UPDATE %1 SET %2 WHERE %3").arg(tabla, sets.join(", "), donde.join(" AND ")), p) >
+        0)
         return;
     QStringList columnas, marcas;
     if (!generador.isEmpty()) {
@@ -100,8 +125,9 @@ void concilia(TDM& dm, const QString& serie, int numero, const dm::calc::Registr
     }
     std::array<dm::calc::FilaVencimiento, 5> filas{};
     {
-        db::CachedQuery q(dm.DatabaseMAESTROS,
-                    "SELECT NEFECTO, FECHA_PAGO FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :S AND NUMERO = :N");
+        db::CachedQuery q(
+            dm.DatabaseMAESTROS,
+            "SELECT NEFECTO, FECHA_PAGO FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :S AND NUMERO = :N");
         q->setParams({{"S", serie}, {"N", numero}});
         q->execute();
         while (q->next()) {
@@ -148,9 +174,9 @@ void DocumentoReparacion::CreaCliente(db::Dataset& R, db::Dataset* AClidir) {
     Campos = calc::RegistroMemoria();
     for (const QString& c : columnasCabecera()) Campos.pon(c, db::Value(0));
     numeroDe(R, false);
-    for (const char* c : {"ALMACEN", "NOMBRE", "RAZON_SOCIAL", "NIF", "CODIGO_CONTABLE", "TIPO_IVA", "IVA", "TIPO_RE",
-                          "RE", "FORMA_PAGO", "BANCO", "CUENTA", "GRUPO_DE_VENTAS", "CODIGO_ENVIO", "CODIGO_IBAN",
-                          "CODIGO_BIC"})
+    for (const char* c :
+         {"ALMACEN", "NOMBRE", "RAZON_SOCIAL", "NIF", "CODIGO_CONTABLE", "TIPO_IVA", "IVA", "TIPO_RE", "RE",
+          "FORMA_PAGO", "BANCO", "CUENTA", "GRUPO_DE_VENTAS", "CODIGO_ENVIO", "CODIGO_IBAN", "CODIGO_BIC"})
         Campos.pon(c, R[c].value());
     // The order's base already carries its discounts, the prompt-payment one
     // included: the document takes no discount of its own on top.
@@ -185,11 +211,12 @@ void DocumentoReparacion::CreaEmpresaGarantia(db::Dataset& R) {
     Campos.pon("DESCUENTO", db::Value(0.0));
     Campos.pon("DPP", db::Value(0.0));  // inside the warranty base already
     Campos.pon("CODIGO_ENVIO", esFactura() ? db::Value("00") : R["CODIGO_ENVIO"].value());
-    const auto empresa = primeraFila(dm_.DatabaseMAESTROS,
-                                     "SELECT RAZON_SOCIAL, CALLE, DISTRITO, CIUDAD, PROVINCIA, NIF, CODIGO_CONTABLE, "
-                                     "FORMA_PAGO, BANCO, CUENTA, CODIGO_IBAN, CODIGO_BIC, DIA_PAGO1, DIA_PAGO2, "
-                                     "DIA_PAGO3, PLAZO1, PLAZO2, PLAZO3, PLAZO4, PLAZO5 FROM CLIENTES WHERE NOMBRE = :NOMBRE",
-                                     {{"NOMBRE", R["EMPRESA_GARANTIA"].value()}});
+    const auto empresa =
+        primeraFila(dm_.DatabaseMAESTROS,
+                    "SELECT RAZON_SOCIAL, CALLE, DISTRITO, CIUDAD, PROVINCIA, NIF, CODIGO_CONTABLE, "
+                    "FORMA_PAGO, BANCO, CUENTA, CODIGO_IBAN, CODIGO_BIC, DIA_PAGO1, DIA_PAGO2, "
+                    "DIA_PAGO3, PLAZO1, PLAZO2, PLAZO3, PLAZO4, PLAZO5 FROM CLIENTES WHERE NOMBRE = :NOMBRE",
+                    {{"NOMBRE", R["EMPRESA_GARANTIA"].value()}});
     for (auto it = empresa.cbegin(); it != empresa.cend(); ++it) {
         const bool numerico = it.key().startsWith("DIA_PAGO") || it.key().startsWith("PLAZO");
         Campos.pon(it.key(), numerico ? db::Value(entero(*it)) : *it);
@@ -212,14 +239,14 @@ void DocumentoReparacion::lineaReparacion(bool garantia) {
 void DocumentoReparacion::Recalcula() {
     db::Params p;
     const QString donde = dondeDocumento(p);
-    Campos.dinero("BRUTO", db::Query::scalar(dm_.DatabaseMAESTROS,
-                                             QString("SELECT COALESCE(SUM(IMPORTE), 0) FROM %1 WHERE %2")
-                                                 .arg(tablaLineas(), donde),
-                                             p)
-                               .asDouble());
-    const utils::Vencimientos v = calc::totales(Campos, esFactura() ? ClaseDocumento::FacturaVentas
-                                                                    : ClaseDocumento::AlbaranVentas,
-                                                entorno(dm_.DatabaseMAESTROS));
+    Campos.dinero(
+        "BRUTO",
+        db::Query::scalar(dm_.DatabaseMAESTROS,
+                          QString("SELECT COALESCE(SUM(IMPORTE), 0) FROM %1 WHERE %2").arg(tablaLineas(), donde), p)
+            .asDouble());
+    const utils::Vencimientos v =
+        calc::totales(Campos, esFactura() ? ClaseDocumento::FacturaVentas : ClaseDocumento::AlbaranVentas,
+                      entorno(dm_.DatabaseMAESTROS));
     calc::ponVencimientosCabecera(Campos, v);
 }
 
@@ -285,10 +312,10 @@ void RecalculaDocumentoVentas(TDM& dm, bool factura, const QString& serie, int n
              db::Query::scalar(dm.DatabaseMAESTROS,
                                QString("SELECT COALESCE(SUM(IMPORTE), 0) FROM %1 WHERE %2").arg(lineas, donde), p)
                  .asDouble());
-    const utils::Vencimientos v =
-        calc::totales(c, factura ? ClaseDocumento::FacturaVentas : ClaseDocumento::AlbaranVentas, entorno(dm.DatabaseMAESTROS));
+    const utils::Vencimientos v = calc::totales(
+        c, factura ? ClaseDocumento::FacturaVentas : ClaseDocumento::AlbaranVentas, entorno(dm.DatabaseMAESTROS));
     calc::ponVencimientosCabecera(c, v);
-    QStringList columnas{"BRUTO", "IVA", "RE", "IMPORTE_DESCUENTO", "IMPORTE_DPP", "BASE_IMPONIBLE",
+    QStringList columnas{"BRUTO",     "IVA",      "RE",     "IMPORTE_DESCUENTO", "IMPORTE_DPP", "BASE_IMPONIBLE",
                          "CUOTA_IVA", "CUOTA_RE", "LIQUIDO"};
     if (!factura)
         for (const char* pre : {"IMPORTE", "VENCIMIENTO"})
@@ -320,7 +347,8 @@ DocumentoDeOrden documentoDe(const db::Dataset& R, bool garantia) {
 }
 
 bool albaranFacturado(db::Connection& c, int albaran) {
-    return db::Query::scalar(c, "SELECT FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A", {{"A", albaran}}).asBool();
+    return db::Query::scalar(c, "SELECT FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A", {{"A", albaran}})
+        .asBool();
 }
 
 // The order's line leaves a document it no longer names, which is
@@ -334,9 +362,9 @@ void quitaReparacion(TDM& dm, const DocumentoDeOrden& d, const db::Value& repara
                                    "AND REPARACION = :R",
                                    {{"S", d.serie}, {"F", d.numero}, {"R", reparacion}});
     } else if (!albaranFacturado(dm.DatabaseMAESTROS, d.numero)) {
-        borradas = db::Query::exec(dm.DatabaseMAESTROS,
-                                   "DELETE FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND REPARACION = :R",
-                                   {{"A", d.numero}, {"R", reparacion}});
+        borradas =
+            db::Query::exec(dm.DatabaseMAESTROS, "DELETE FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND REPARACION = :R",
+                            {{"A", d.numero}, {"R", reparacion}});
     }
     if (borradas > 0) dm::RecalculaDocumentoVentas(dm, d.factura, d.serie, d.numero);
 }

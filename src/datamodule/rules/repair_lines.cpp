@@ -38,9 +38,13 @@ dm::calc::Entorno entorno(db::Connection& c) {
 
 }  // namespace
 
-int dm::AreaReparaciones::GetFactorCliente(const QString& Campo) { return dm::calc::factorCliente((*TReparaciones)[Campo].asString()); }
+int dm::AreaReparaciones::GetFactorCliente(const QString& Campo) {
+    return dm::calc::factorCliente((*TReparaciones)[Campo].asString());
+}
 
-int dm::AreaReparaciones::GetFactorGarantia(const QString& Campo) { return dm::calc::factorGarantia((*TReparaciones)[Campo].asString()); }
+int dm::AreaReparaciones::GetFactorGarantia(const QString& Campo) {
+    return dm::calc::factorGarantia((*TReparaciones)[Campo].asString());
+}
 
 void dm::AreaReparaciones::portesPorPeso() {
     db::Dataset& R = *TReparaciones;
@@ -126,9 +130,12 @@ void dm::AreaReparaciones::CargaDatosPresupuesto() {
     // The travel is worked out from the order's own conditions on both
     // sides; its fixed price stays the condition's.
     const std::pair<const char*, const char*> copias[] = {
-        {"T_MANO_OBRA", "P_MANO_OBRA"},         {"T_PORTES_ENTRADA", "P_PORTES_ENTRADA"},
-        {"T_PORTES_SALIDA", "P_PORTES_SALIDA"}, {"F_OTROS_GASTOS", "P_OTROS_GASTOS"},
-        {"F_HORAS", "P_HORAS"},                 {"F_MINUTOS", "P_MINUTOS"},
+        {"T_MANO_OBRA", "P_MANO_OBRA"},
+        {"T_PORTES_ENTRADA", "P_PORTES_ENTRADA"},
+        {"T_PORTES_SALIDA", "P_PORTES_SALIDA"},
+        {"F_OTROS_GASTOS", "P_OTROS_GASTOS"},
+        {"F_HORAS", "P_HORAS"},
+        {"F_MINUTOS", "P_MINUTOS"},
         {"REPARACION", "PRESUPUESTO"},
     };
     for (const auto& [destino, origen] : copias) R[destino].assign(R[origen]);

@@ -9,8 +9,8 @@
 
 #include <QDateTime>
 
-void dm::AreaReparaciones::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
-                           const QString& Incidencia) {
+void dm::AreaReparaciones::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre,
+                                            const QString& Usuario, const QString& Incidencia) {
     {
         dm::Abierto tipos(*TTiposIncidencias);
         if (!TTiposIncidencias->findKey({Tipo})) {
@@ -31,8 +31,8 @@ void dm::AreaReparaciones::GuardaIncidencia(int Numero, const QString& Tipo, con
     I.post();
 }
 
-void dm::AreaReparaciones::GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
-                                    int ANuevoEstado) {
+void dm::AreaReparaciones::GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso,
+                                                     int AEstadoAnterior, int ANuevoEstado) {
     if (AProcesoAnterior == ANuevoProceso && AEstadoAnterior == ANuevoEstado) return;
     dm::Abierto estados(*TReparacionesEstados);
     db::Dataset& E = *TReparacionesEstados;

@@ -78,9 +78,9 @@ void dm::AreaReparaciones::InstalaReglasReparaciones() {
                                          [this](db::Dataset& d) { TReparacionesMovimientosAfterInsert(d); });
     TReparacionesMovimientos->addHandler(E::AfterOpen,
                                          [this](db::Dataset& d) { TReparacionesMovimientosAfterOpen(d); });
-    for (db::Dataset* q : {static_cast<db::Dataset*>(QRep), static_cast<db::Dataset*>(qLineasReparacion),
-                           static_cast<db::Dataset*>(qReparacionesIncidencias),
-                           static_cast<db::Dataset*>(qReparacionesDocumentos)})
+    for (db::Dataset* q :
+         {static_cast<db::Dataset*>(QRep), static_cast<db::Dataset*>(qLineasReparacion),
+          static_cast<db::Dataset*>(qReparacionesIncidencias), static_cast<db::Dataset*>(qReparacionesDocumentos)})
         q->addHandler(E::AfterOpen, [this](db::Dataset& d) { QRepAfterOpen(d); });
     InstalaLineasReparacion();
 }
@@ -94,9 +94,9 @@ void dm::AreaReparaciones::InstalaReglasReparaciones() {
 void dm::AreaReparaciones::iniciaGuardado() {
     dm::CambioDocumento& c = guardado_.inicia();
     for (db::Dataset* d : DetallesReparacion()) c.toca(*d, dm::CambioDocumento::Edicion::Conserva);
-    for (db::Dataset* d : std::initializer_list<db::Dataset*>{TClientes, TCliDir, TAparatosClientes,
-                                                              TClientesDocumentos, TCliDtos, TTiposIncidencias,
-                                                              TAccesos, TCondicionesTipos})
+    for (db::Dataset* d :
+         std::initializer_list<db::Dataset*>{TClientes, TCliDir, TAparatosClientes, TClientesDocumentos, TCliDtos,
+                                             TTiposIncidencias, TAccesos, TCondicionesTipos})
         c.toca(*d, dm::CambioDocumento::Edicion::Conserva);
 }
 
@@ -107,16 +107,14 @@ void dm::AreaReparaciones::anulaGuardadoPendiente() { guardado_.anula(); }
 // ---- events ------------------------------------------------------------------
 
 void dm::AreaReparaciones::TReparacionesAfterOpen(db::Dataset& DataSet) {
-    auto log = [this](const QString& texto) {
-        Hooks.Loguea(QTime::currentTime().toString("hh:mm:ss:zzz ") + texto);
-    };
+    auto log = [this](const QString& texto) { Hooks.Loguea(QTime::currentTime().toString("hh:mm:ss:zzz ") + texto); };
     log("Antes Mascaras");
     LKCliDirRep->open();
-    dm::mascara(DataSet,
-                {"F_ENTRADA", "F_PREVISTA", "F_PRESUPUESTO", "F_REPARACION", "F_FACTURA", "F_FACTURA_GARANTIA",
-                 "F_ENTREGA", "FECHA_COMPRA", "F_AVISO_PRESUPUESTO", "F_AVISO_RECOGIDA", "F_AVISO", "F_COMIENZO",
-                 "F_RESPUESTA_PPTO"},
-                utils::GetMascaraFecha());
+    dm::mascara(
+        DataSet,
+        {"F_ENTRADA", "F_PREVISTA", "F_PRESUPUESTO", "F_REPARACION", "F_FACTURA", "F_FACTURA_GARANTIA", "F_ENTREGA",
+         "FECHA_COMPRA", "F_AVISO_PRESUPUESTO", "F_AVISO_RECOGIDA", "F_AVISO", "F_COMIENZO", "F_RESPUESTA_PPTO"},
+        utils::GetMascaraFecha());
     dm::mascara(DataSet, {"TIPO_FACTURACION", "TIPO_FACTURACION_GARANTIA"}, ">L;1; ");
     log("Despues Mascaras");
 }
@@ -183,8 +181,7 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
     if (R["F_PREVISTA"].isNull() && !R["F_ENTRADA"].isNull())
         R["F_PREVISTA"].setAsDate(R["F_ENTRADA"].asDate().addDays(Parametros.PlazoReparacion));
 
-    const QString marca = R["MARCA"].asString(), tipo = R["TIPO_APARATO"].asString(),
-                  modelo = R["MODELO"].asString();
+    const QString marca = R["MARCA"].asString(), tipo = R["TIPO_APARATO"].asString(), modelo = R["MODELO"].asString();
     auto existeModelo = [&] {
         return dm::hayFila(DatabaseMAESTROS,
                            "SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO",
@@ -233,9 +230,10 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                 "CLIENTE = :CLIENTE WHERE SERIE = :SERIE",
                 aparato);
             if (cambiadas == 0)
-                DatabaseMAESTROS.execute("INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
-                                         "VALUES (:SERIE, :MARCA, :MODELO, :TIPO_APARATO, :CLIENTE)",
-                                         aparato);
+                DatabaseMAESTROS.execute(
+                    "INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
+                    "VALUES (:SERIE, :MARCA, :MODELO, :TIPO_APARATO, :CLIENTE)",
+                    aparato);
         }
 
         MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
@@ -430,14 +428,16 @@ QStringList dm::AreaReparaciones::ListaMaestro(ListaMaestros lista) {
 }
 
 qint64 dm::AreaReparaciones::PonNombreDepositario() {
-    return db::Query::exec(DatabaseMAESTROS, "UPDATE REPARACIONES SET DEPOSITARIO = NOMBRE "
-                                             "WHERE (DEPOSITARIO IS NULL) OR (DEPOSITARIO = '')");
+    return db::Query::exec(DatabaseMAESTROS,
+                           "UPDATE REPARACIONES SET DEPOSITARIO = NOMBRE "
+                           "WHERE (DEPOSITARIO IS NULL) OR (DEPOSITARIO = '')");
 }
 
 int dm::AreaReparaciones::BorraHistorico(int Primero, int Ultimo) {
     const db::Params p{{"PRIMERO", Primero}, {"ULTIMO", Ultimo}};
-    const QString seleccion = "SELECT NUMERO FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO "
-                              "AND PROCESO = 8";
+    const QString seleccion =
+        "SELECT NUMERO FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO "
+        "AND PROCESO = 8";
     db::TransactionGuard guarda(FDTransaction1);
     // The rows that hang from an order go with it: left behind they would
     // show under a later order given the same number.
@@ -450,8 +450,8 @@ int dm::AreaReparaciones::BorraHistorico(int Primero, int Ultimo) {
 }
 
 std::vector<db::TableDataset*> dm::AreaReparaciones::DetallesReparacion() const {
-    return {TLineasReparacion, TLineasPresupuesto, TReparacionesDocumentos, TReparacionesIncidencias,
-            TReparacionesMovimientos, TReparacionesEstados};
+    return {TLineasReparacion,        TLineasPresupuesto,       TReparacionesDocumentos,
+            TReparacionesIncidencias, TReparacionesMovimientos, TReparacionesEstados};
 }
 
 // ---- customers into documents ---------------------------------------------------

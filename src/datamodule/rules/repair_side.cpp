@@ -62,8 +62,7 @@ void dm::AreaReparaciones::InstalaLineasReparacion() {
         f->descuentoCabecera = true;
         if (lineas == TLineasReparacion)
             f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasReparacionBeforePost(L); };
-        else
-            f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
+        else f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
     }
     // The order's warehouse follows whether it has lines.
     auto sigueOrden = [this](db::Dataset&) { TReparacionesAfterScroll(); };
@@ -91,10 +90,10 @@ bool dm::AreaReparaciones::ExisteRegistro(const QString& Tabla, const QString& I
 
 double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo) {
     if (Parametros.StockNegativo) return 999999;
-    const bool control = db::Query::scalar(DatabaseMAESTROS,
-                                           "SELECT CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
-                                           {{"CODIGO", Codigo}})
-                             .asBool();
+    const bool control =
+        db::Query::scalar(DatabaseMAESTROS, "SELECT CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
+                          {{"CODIGO", Codigo}})
+            .asBool();
     if (!control) return 999999;
     // No row in the warehouse: nothing in stock there.
     return db::Query::scalar(DatabaseMAESTROS,
@@ -162,11 +161,13 @@ void dm::AreaReparaciones::CopiaDato() {
     origen.open();
     R.insert();
     if (!origen.isEmpty()) {
-        for (const char* campo :
-             {"F_PREVISTA", "SU_REFERENCIA", "NOMBRE", "RAZON_SOCIAL", "CALLE", "DISTRITO", "CIUDAD", "PROVINCIA",
-              "AGENCIA", "NIF", "CONTACTO", "TELEFONO1", "TELEFONO2", "FAX", "CODIGO_CONTABLE", "TIPO_FACTURACION",
-              "TIPO_IVA", "IVA", "TIPO_RE", "RE", "FORMA_PAGO", "DESCUENTO", "DPP", "BANCO", "CUENTA", "CODIGO_IBAN",
-              "CONDICION", "MARCA", "TIPO_APARATO", "MODELO", "DEPOSITARIO", "EMAIL"})
+        for (const char* campo : {"F_PREVISTA",       "SU_REFERENCIA", "NOMBRE",    "RAZON_SOCIAL", "CALLE",
+                                  "DISTRITO",         "CIUDAD",        "PROVINCIA", "AGENCIA",      "NIF",
+                                  "CONTACTO",         "TELEFONO1",     "TELEFONO2", "FAX",          "CODIGO_CONTABLE",
+                                  "TIPO_FACTURACION", "TIPO_IVA",      "IVA",       "TIPO_RE",      "RE",
+                                  "FORMA_PAGO",       "DESCUENTO",     "DPP",       "BANCO",        "CUENTA",
+                                  "CODIGO_IBAN",      "CONDICION",     "MARCA",     "TIPO_APARATO", "MODELO",
+                                  "DEPOSITARIO",      "EMAIL"})
             R[campo].assign(origen[campo]);
     }
     origen.close();
@@ -188,8 +189,8 @@ void dm::AreaReparaciones::CargaCondicionesEmpresaGarantia(const QString& Nombre
     R["TIPO_RE_GARANTIA"].setValue(q.value(4));
 }
 
-void dm::AreaReparaciones::GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
-                           const QString& Tipo) {
+void dm::AreaReparaciones::GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref,
+                                            const QString& Modelo, const QString& Tipo) {
     db::Dataset& R = *TReparaciones;
     if (R.isEditing()) R.post();
     R.insert();

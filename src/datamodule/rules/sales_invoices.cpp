@@ -143,7 +143,8 @@ void dm::AreaVentas::InstalaReglasFacturas() {
     // notes it took released when the user says so, and the incident, all
     // in one change; the deletion stops when the incident is not recorded.
     auto desmarca = std::make_shared<bool>(false);
-    engancha(*TFacturas, E::BeforeDelete, [desmarca](db::Dataset&) { *desmarca = ui::Messages::askYes(kDesmarcarAlbaranes); });
+    engancha(*TFacturas, E::BeforeDelete,
+             [desmarca](db::Dataset&) { *desmarca = ui::Messages::askYes(kDesmarcarAlbaranes); });
     dm::BorraConLineas(modulo, *TFacturas, *TLineasFactura, {}, [this, desmarca](db::Dataset& F) {
         const db::Value serie = F["SERIE_FACTURA"].value(), factura = F["FACTURA"].value();
         if (*desmarca)

@@ -39,18 +39,17 @@ QString codigoExistente(db::Connection& c, const QString& codigo) {
 }  // namespace
 
 bool dm::AreaArticulos::cargaEncontrado(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
-                          const QString& Codigo, const QString& Serie) {
+                                        const QString& Codigo, const QString& Serie) {
     if (Codigo.isEmpty()) return true;  // nothing found: no limit (999999)
     const double unidades = TLin.fieldByName("UNIDADES").asDouble();
     const double stock = modulo.HayStockRecambio(Almacen, Codigo);
-    if (unidades <= stock || PermiteSinStock || Parametros.StockNegativo)
-        CargaArticulo(Codigo, TLin, Tipo, Serie);
-    else
-        ui::Messages::information(QString::fromUtf8("No hay stock de este artículo."));
+    if (unidades <= stock || PermiteSinStock || Parametros.StockNegativo) CargaArticulo(Codigo, TLin, Tipo, Serie);
+    else ui::Messages::information(QString::fromUtf8("No hay stock de este artículo."));
     return stock > 0;
 }
 
-bool dm::AreaArticulos::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras) {
+bool dm::AreaArticulos::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
+                                       bool CBarras) {
     const QString tecleado = TLin.fieldByName("CODIGO_RECAMBIO").asString();
     QString codigo;
     if (!tecleado.trimmed().isEmpty())
@@ -69,7 +68,8 @@ bool dm::AreaArticulos::BuscaRecambios(const QString& Almacen, db::Dataset& TLin
     return cargaEncontrado(Almacen, TLin, Tipo, PermiteSinStock, codigo, serie);
 }
 
-bool dm::AreaArticulos::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock) {
+bool dm::AreaArticulos::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo,
+                                                     bool PermiteSinStock) {
     QString codigo, serie;
     TArticuloElegido elegido;
     if (Hooks.LocalizaArticulo &&
@@ -80,8 +80,8 @@ bool dm::AreaArticulos::BuscaRecambiosporDescripcion(const QString& Almacen, db:
     return cargaEncontrado(Almacen, TLin, Tipo, PermiteSinStock, codigo, serie);
 }
 
-bool dm::AreaArticulos::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
-                                      const QString& AProveedor) {
+bool dm::AreaArticulos::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo,
+                                                    bool PermiteSinStock, const QString& AProveedor) {
     const db::Value codigo = db::Query::scalar(
         DatabaseMAESTROS,
         "SELECT FIRST 1 CODIGO FROM ARTICULOS_PROVEEDORES WHERE REF_PROVEEDOR = :R AND PROVEEDOR = :P ORDER BY CODIGO",
@@ -170,7 +170,8 @@ void dm::AreaReparaciones::fusionaReserva(dm::Linea& l) {
         const double unidades = otra[1].asDouble() + l.numero("UNIDADES");
         QString sets = "UNIDADES = :U";
         db::Params p{{"U", db::Value(unidades)}};
-        if (const auto importe = dm::calc::importeLinea(l.articulo(), unidades, otra[2].asDouble(), otra[3].asDouble())) {
+        if (const auto importe =
+                dm::calc::importeLinea(l.articulo(), unidades, otra[2].asDouble(), otra[3].asDouble())) {
             sets += ", BRUTO = :B, IMPORTE = :I";
             p.push_back({"B", db::Value::money(importe->bruto)});
             p.push_back({"I", db::Value::money(importe->importe)});

@@ -49,7 +49,7 @@ void dm::AreaLineasStock::InstalaReglasAlmacen() {
     f.alGuardar = [this](Linea& l) {
         if (l.articulo().isEmpty()) return;
         modulo.ActualizaCosteyPrecio(l.articulo(), oMenosUno(l, "COSTE"), oMenosUno(l, "PRECIO"),
-                              oMenosUno(l, "PRECIO_GARANTIA"), -1);
+                                     oMenosUno(l, "PRECIO_GARANTIA"), -1);
     };
     RegistraFamiliaLineas(std::move(f));
 }

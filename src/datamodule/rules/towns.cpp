@@ -27,8 +27,8 @@ struct ListaCombo {
     const char* campo;
 };
 const ListaCombo kListasCombo[] = {
-    {"CONDICIONES", "CONDICION"}, {"FORMAS_DE_PAGO", "FORMA_PAGO"}, {"COMERCIALES", "COMERCIAL"},
-    {"FAMILIAS", "FAMILA"},       {"PROVEEDORES", "NOMBRE"},       {"MODELOS", "MODELO"},
+    {"CONDICIONES", "CONDICION"},  {"FORMAS_DE_PAGO", "FORMA_PAGO"}, {"COMERCIALES", "COMERCIAL"},
+    {"FAMILIAS", "FAMILA"},        {"PROVEEDORES", "NOMBRE"},        {"MODELOS", "MODELO"},
     {"CS_CLAIM_MODELS", "MODELO"},
 };
 

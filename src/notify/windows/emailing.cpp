@@ -30,8 +30,7 @@
 
 namespace notify {
 
-TFEmailing::TFEmailing(QWidget* parent) : QDialog(parent)
-{
+TFEmailing::TFEmailing(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Configuración formatos electrónicos");
     paginas_ = new QTabWidget(this);
 
@@ -41,7 +40,8 @@ TFEmailing::TFEmailing(QWidget* parent) : QDialog(parent)
     lbCampos_->setDragEnabled(true);
     lbCampos_->setDragDropMode(QAbstractItemView::DragOnly);
     auto* dl = new QVBoxLayout(diseno);
-    dl->addWidget(new QLabel("Situar campo:  sitúe el cursor en el punto de inserción y arrastre el campo desde la lista.", diseno));
+    dl->addWidget(new QLabel(
+        "Situar campo:  sitúe el cursor en el punto de inserción y arrastre el campo desde la lista.", diseno));
     auto* dh = new QHBoxLayout;
     dh->addWidget(mDiseno_, 3);
     auto* campos = new QVBoxLayout;
@@ -86,8 +86,7 @@ TFEmailing::TFEmailing(QWidget* parent) : QDialog(parent)
 TFEmailing::~TFEmailing() = default;
 
 void TFEmailing::prepara(const QString& Titulo, const QString& Formato, const QString& Database,
-                         const QString& NombreTabla)
-{
+                         const QString& NombreTabla) {
     setWindowTitle("Configuración formatos electrónicos - " + Titulo);
     fichero_ = utils::GetDirectorioAplicacion(utils::GetCarpetaFormatosTexto()) + Formato;
     try {
@@ -114,22 +113,19 @@ void TFEmailing::prepara(const QString& Titulo, const QString& Formato, const QS
 }
 
 int TFEmailing::Disena(const QString& Titulo, const QString& Formato, const QString& Database,
-                       const QString& NombreTabla)
-{
+                       const QString& NombreTabla) {
     prepara(Titulo, Formato, Database, NombreTabla);
     return exec();
 }
 
-QString TFEmailing::Combina() const
-{
+QString TFEmailing::Combina() const {
     if (!tabla_ || !tabla_->isActive() || tabla_->isEmpty()) return mDiseno_->toPlainText();
     db::Params campos;
     for (db::Field* f : tabla_->fields()) campos.emplace_back(f->name(), f->value());
     return mail::SustituyeCampos(mDiseno_->toPlainText(), campos);
 }
 
-void TFEmailing::actualizaResultado()
-{
+void TFEmailing::actualizaResultado() {
     if (paginas_->currentIndex() != 1) return;
     try {
         mResultado_->setPlainText(Combina());
@@ -138,23 +134,20 @@ void TFEmailing::actualizaResultado()
     }
 }
 
-void TFEmailing::SituaCampo(QPlainTextEdit* memo, const QString& campo)
-{
+void TFEmailing::SituaCampo(QPlainTextEdit* memo, const QString& campo) {
     QApplication::clipboard()->setText('#' + campo + '#');
     memo->paste();
     memo->setFocus();
 }
 
-void TFEmailing::SueltaCampo(QPlainTextEdit* memo, const QPoint& donde)
-{
+void TFEmailing::SueltaCampo(QPlainTextEdit* memo, const QPoint& donde) {
     QListWidgetItem* item = lbCampos_->currentItem();
     if (!item) return;
     memo->setTextCursor(memo->cursorForPosition(donde));
     SituaCampo(memo, item->text());
 }
 
-bool TFEmailing::eventFilter(QObject* o, QEvent* e)
-{
+bool TFEmailing::eventFilter(QObject* o, QEvent* e) {
     for (QPlainTextEdit* m : {mDiseno_, mResultado_}) {
         if (o != m->viewport()) continue;
         if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
@@ -174,8 +167,7 @@ bool TFEmailing::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFEmailing::done(int r)
-{
+void TFEmailing::done(int r) {
     if (tabla_) tabla_->close();
     if (ui::Messages::askYes("¿ Guardar cambios ?")) {
         try {

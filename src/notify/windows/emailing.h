@@ -13,11 +13,11 @@ namespace db {
 class Connection;
 class DataSource;
 class TableDataset;
-}
+}  // namespace db
 namespace ui {
 class DataGrid;
 class DatasetModel;
-}
+}  // namespace ui
 
 namespace notify {
 

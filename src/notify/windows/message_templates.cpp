@@ -26,8 +26,7 @@ namespace notify {
 
 TFPlantillasMensaje::TFPlantillasMensaje(db::TableDataset* plantillas, const QStringList& campos,
                                          DefinicionPlantillas def, QWidget* parent)
-    : QDialog(parent), ds_(plantillas), def_(std::move(def))
-{
+    : QDialog(parent), ds_(plantillas), def_(std::move(def)) {
     setWindowTitle(def_.titulo);
     origen_ = new db::DataSource(ds_, this);
     modelo_ = new ui::DatasetModel(origen_, this);
@@ -38,10 +37,10 @@ TFPlantillasMensaje::TFPlantillasMensaje(db::TableDataset* plantillas, const QSt
 
     auto* nav = new QHBoxLayout;
     const QList<std::pair<QString, std::function<void()>>> acciones{
-        {"Primero", [this] { ds_->first(); }},   {"Anterior", [this] { ds_->prior(); }},
-        {"Siguiente", [this] { ds_->next(); }},  {"Último", [this] { ds_->last(); }},
-        {"Insertar", [this] { ds_->insert(); }}, {"Editar", [this] { ds_->edit(); }},
-        {"Grabar", [this] { ds_->post(); }},     {"Cancelar", [this] { ds_->cancel(); }},
+        {"Primero", [this] { ds_->first(); }},    {"Anterior", [this] { ds_->prior(); }},
+        {"Siguiente", [this] { ds_->next(); }},   {"Último", [this] { ds_->last(); }},
+        {"Insertar", [this] { ds_->insert(); }},  {"Editar", [this] { ds_->edit(); }},
+        {"Grabar", [this] { ds_->post(); }},      {"Cancelar", [this] { ds_->cancel(); }},
         {"Refrescar", [this] { ds_->refresh(); }}};
     for (const auto& [nombre, accion] : acciones) {
         auto* b = new QToolButton(this);
@@ -74,8 +73,7 @@ TFPlantillasMensaje::TFPlantillasMensaje(db::TableDataset* plantillas, const QSt
 
     lbCampos_ = new QListWidget(this);
     lbCampos_->addItems(campos);
-    connect(lbCampos_, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* i) { InsertaCampo(i->text()); });
+    connect(lbCampos_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* i) { InsertaCampo(i->text()); });
 
     auto* bSalir = new QPushButton("Salir", this);
     auto* bAyuda = new QPushButton("Indice de la Ayuda", this);
@@ -113,22 +111,19 @@ TFPlantillasMensaje::TFPlantillasMensaje(db::TableDataset* plantillas, const QSt
 
 TFPlantillasMensaje::~TFPlantillasMensaje() = default;
 
-QToolButton* TFPlantillasMensaje::navegador(const QString& accion) const
-{
+QToolButton* TFPlantillasMensaje::navegador(const QString& accion) const {
     for (QToolButton* b : navegador_)
         if (b->text() == accion) return b;
     return nullptr;
 }
 
-void TFPlantillasMensaje::InsertaCampo(const QString& campo)
-{
+void TFPlantillasMensaje::InsertaCampo(const QString& campo) {
     QApplication::clipboard()->setText('#' + campo + '#');
     mTexto_->setFocus();
     mTexto_->paste();
 }
 
-void TFPlantillasMensaje::Borra(const QString& pregunta)
-{
+void TFPlantillasMensaje::Borra(const QString& pregunta) {
     if (ds_->isEmpty() || !ui::Messages::askYes(pregunta)) return;
     try {
         ds_->deleteRecord();
@@ -138,8 +133,7 @@ void TFPlantillasMensaje::Borra(const QString& pregunta)
     }
 }
 
-bool TFPlantillasMensaje::tecla(QWidget* w, int key, Qt::KeyboardModifiers mods)
-{
+bool TFPlantillasMensaje::tecla(QWidget* w, int key, Qt::KeyboardModifiers mods) {
     try {
         if (mods & Qt::ControlModifier) {
             switch (key) {
@@ -165,10 +159,8 @@ bool TFPlantillasMensaje::tecla(QWidget* w, int key, Qt::KeyboardModifiers mods)
             return true;
         case Qt::Key_F1: TFHelp::MuestraTema(def_.ayuda); return true;
         case Qt::Key_F9:
-            if (ds_->isEditing())
-                ds_->post();
-            else
-                ds_->edit();
+            if (ds_->isEditing()) ds_->post();
+            else ds_->edit();
             return true;
         default: return false;
         }
@@ -180,8 +172,7 @@ bool TFPlantillasMensaje::tecla(QWidget* w, int key, Qt::KeyboardModifiers mods)
     }
 }
 
-bool TFPlantillasMensaje::eventFilter(QObject* o, QEvent* e)
-{
+bool TFPlantillasMensaje::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (tecla(qobject_cast<QWidget*>(o), k->key(), k->modifiers())) return true;
@@ -189,8 +180,7 @@ bool TFPlantillasMensaje::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFPlantillasMensaje::done(int r)
-{
+void TFPlantillasMensaje::done(int r) {
     try {
         if (ds_->isEditing()) ds_->post();
     } catch (const db::Abort&) {
@@ -203,8 +193,7 @@ void TFPlantillasMensaje::done(int r)
     QDialog::done(r);
 }
 
-QStringList CamposReparaciones(TDM& dm)
-{
+QStringList CamposReparaciones(TDM& dm) {
     if (dm.TReparaciones->fieldCount() > 0) return dm.TReparaciones->fieldNames();
     db::Query q(dm.DatabaseMAESTROS, "SELECT FIRST 0 * FROM REPARACIONES");
     q.execute();
@@ -214,19 +203,15 @@ QStringList CamposReparaciones(TDM& dm)
 }
 
 TFMantenimientoSMS::TFMantenimientoSMS(TDM& dm, QWidget* parent)
-    : TFPlantillasMensaje(dm.TSMS, CamposReparaciones(dm),
-                          {"Mantenimietno SMS", "Desea eliminar este SMS ?", "¿Desea eliminar este SMS?",
-                           "MensajesSMS.html"},
-                          parent)
-{
+    : TFPlantillasMensaje(
+          dm.TSMS, CamposReparaciones(dm),
+          {"Mantenimietno SMS", "Desea eliminar este SMS ?", "¿Desea eliminar este SMS?", "MensajesSMS.html"}, parent) {
 }
 
 TFMantenimientoEmails::TFMantenimientoEmails(TDM& dm, QWidget* parent)
     : TFPlantillasMensaje(dm.TEmails, CamposReparaciones(dm),
                           {"Mantenimiento E-Mails Standards", "Desea eliminar este E-Mail ?",
                            "¿Desea eliminar este E-Mail?", "E-MailsStandard.html"},
-                          parent)
-{
-}
+                          parent) {}
 
 }  // namespace notify

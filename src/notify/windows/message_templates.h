@@ -15,14 +15,14 @@ class TDM;
 namespace db {
 class DataSource;
 class TableDataset;
-}
+}  // namespace db
 namespace ui {
 class DataGrid;
 class DatasetModel;
 class DbEdit;
 class DbMemo;
 class DbRadioGroup;
-}
+}  // namespace ui
 
 namespace notify {
 

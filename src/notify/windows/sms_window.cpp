@@ -36,17 +36,14 @@ class DelegadoValor : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static bool esClave(const QModelIndex& i)
-    {
+    static bool esClave(const QModelIndex& i) {
         return i.sibling(i.row(), 0).data().toString() == QLatin1String(kClaveSMS);
     }
-    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
-    {
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
         QStyledItemDelegate::initStyleOption(o, i);
         if (esClave(i) && !o->text.isEmpty()) o->text = QString(8, QChar(0x2022));
     }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
-    {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override {
         if (esClave(i)) {
             auto* e = new QLineEdit(parent);
             e->setEchoMode(QLineEdit::Password);
@@ -57,19 +54,13 @@ public:
         c->addItems({"%TELEFONO%", "%MENSAJE%"});
         return c;
     }
-    void setEditorData(QWidget* e, const QModelIndex& i) const override
-    {
-        if (auto* c = qobject_cast<QComboBox*>(e))
-            c->setEditText(i.data(Qt::EditRole).toString());
-        else if (auto* l = qobject_cast<QLineEdit*>(e))
-            l->setText(i.data(Qt::EditRole).toString());
+    void setEditorData(QWidget* e, const QModelIndex& i) const override {
+        if (auto* c = qobject_cast<QComboBox*>(e)) c->setEditText(i.data(Qt::EditRole).toString());
+        else if (auto* l = qobject_cast<QLineEdit*>(e)) l->setText(i.data(Qt::EditRole).toString());
     }
-    void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const override
-    {
-        if (auto* c = qobject_cast<QComboBox*>(e))
-            m->setData(i, c->currentText());
-        else if (auto* l = qobject_cast<QLineEdit*>(e))
-            m->setData(i, l->text());
+    void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& i) const override {
+        if (auto* c = qobject_cast<QComboBox*>(e)) m->setData(i, c->currentText());
+        else if (auto* l = qobject_cast<QLineEdit*>(e)) m->setData(i, l->text());
     }
 };
 
@@ -78,16 +69,14 @@ public:
 bool TFEvioSMS::ModoPrueba = false;
 bool TFEvioSMS::MostrarResultado = false;
 
-std::function<ResultadoSMS(const QString&, const QString&)>& TFEvioSMS::enviador()
-{
+std::function<ResultadoSMS(const QString&, const QString&)>& TFEvioSMS::enviador() {
     static std::function<ResultadoSMS(const QString&, const QString&)> f = [](const QString& t, const QString& tel) {
         return sms::EnviaSMS(t, tel);
     };
     return f;
 }
 
-TFEvioSMS::TFEvioSMS(QWidget* parent) : QDialog(parent)
-{
+TFEvioSMS::TFEvioSMS(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Envío SMS");
     mTexto_ = new QPlainTextEdit(this);
     mTexto_->setObjectName("mTexto");
@@ -120,49 +109,41 @@ TFEvioSMS::TFEvioSMS(QWidget* parent) : QDialog(parent)
     new ui::PositionSaver(this, "FEvioSMS");
 }
 
-void TFEvioSMS::prepara(const QString& texto, const QString& telefono)
-{
+void TFEvioSMS::prepara(const QString& texto, const QString& telefono) {
     MostrarResultado = LeeConfigSMS().resultado;
     mTexto_->setPlainText(texto);
     eTelefono_->setText(telefono);
     wResultado_->clear();
 }
 
-int TFEvioSMS::EnviaSMS(const QString& Texto, const QString& Telefono)
-{
+int TFEvioSMS::EnviaSMS(const QString& Texto, const QString& Telefono) {
     ModoPrueba = false;
     prepara(Texto, Telefono);
     silencioso_ = false;
     return exec();
 }
 
-void TFEvioSMS::EnviaSMSSilencioso(const QString& Texto, const QString& Telefono)
-{
+void TFEvioSMS::EnviaSMSSilencioso(const QString& Texto, const QString& Telefono) {
     ModoPrueba = false;
     prepara(Texto, Telefono);
     silencioso_ = true;
     Enviar();
 }
 
-int TFEvioSMS::PruebaSMS()
-{
+int TFEvioSMS::PruebaSMS() {
     ModoPrueba = true;
     prepara(kTextoPrueba, kTelefonoPrueba);
     silencioso_ = false;
     return exec();
 }
 
-void TFEvioSMS::muestraRespuesta(const ResultadoSMS& r)
-{
+void TFEvioSMS::muestraRespuesta(const ResultadoSMS& r) {
     const QString texto = QString::fromUtf8(r.respuesta);
-    if (QFileInfo(r.ficheroRespuesta).suffix().compare("htm", Qt::CaseInsensitive) == 0)
-        wResultado_->setHtml(texto);
-    else
-        wResultado_->setPlainText(texto);
+    if (QFileInfo(r.ficheroRespuesta).suffix().compare("htm", Qt::CaseInsensitive) == 0) wResultado_->setHtml(texto);
+    else wResultado_->setPlainText(texto);
 }
 
-void TFEvioSMS::Enviar()
-{
+void TFEvioSMS::Enviar() {
     ResultadoSMS r;
     try {
         r = enviador()(TextoMemo(mTexto_->toPlainText()), eTelefono_->text().trimmed());
@@ -177,8 +158,7 @@ void TFEvioSMS::Enviar()
     if (!ModoPrueba && !MostrarResultado) done(1);
 }
 
-TFConfigSMS::TFConfigSMS(QWidget* parent) : QDialog(parent)
-{
+TFConfigSMS::TFConfigSMS(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Configuración Envíos SMS");
     grid_ = new QTableWidget(0, 2, this);
     grid_->setItemDelegateForColumn(1, new DelegadoValor(grid_));
@@ -240,8 +220,7 @@ TFConfigSMS::TFConfigSMS(QWidget* parent) : QDialog(parent)
     carga();
 }
 
-void TFConfigSMS::carga()
-{
+void TFConfigSMS::carga() {
     ParametrosSMS p;
     if (QFile::exists(FicheroParametrosSMS())) {
         try {
@@ -267,8 +246,7 @@ void TFConfigSMS::carga()
     eCA_->setText(c.ficheroCA);
 }
 
-ParametrosSMS TFConfigSMS::parametros() const
-{
+ParametrosSMS TFConfigSMS::parametros() const {
     ParametrosSMS p;
     p.cabecera = {grid_->horizontalHeaderItem(0)->text(), grid_->horizontalHeaderItem(1)->text()};
     for (int i = 0; i < grid_->rowCount(); ++i) {
@@ -279,8 +257,7 @@ ParametrosSMS TFConfigSMS::parametros() const
     return p;
 }
 
-bool TFConfigSMS::Guardar()
-{
+bool TFConfigSMS::Guardar() {
     ConfigSMS c;
     c.server = eServidor_->text().trimmed();
     c.action = eAccion_->text().trimmed();
@@ -299,26 +276,22 @@ bool TFConfigSMS::Guardar()
     return true;
 }
 
-void TFConfigSMS::Probar()
-{
+void TFConfigSMS::Probar() {
     TFEvioSMS w(this);
     w.PruebaSMS();
 }
 
-void TFConfigSMS::InsertaFila()
-{
+void TFConfigSMS::InsertaFila() {
     const int at = grid_->currentRow() + 1;
     grid_->insertRow(at);
     grid_->setCurrentCell(at, 0);
 }
 
-void TFConfigSMS::BorraFila()
-{
+void TFConfigSMS::BorraFila() {
     if (grid_->currentRow() >= 0) grid_->removeRow(grid_->currentRow());
 }
 
-int EnviaSMSManual(AvisosReparacion& avisos, qint64 numero, const Aviso& sms, TFEvioSMS& ventana)
-{
+int EnviaSMSManual(AvisosReparacion& avisos, qint64 numero, const Aviso& sms, TFEvioSMS& ventana) {
     const int r = ventana.EnviaSMS(sms.texto, sms.direccion);
     if (r == 1) avisos.RegistraSMS(numero, sms.destino, sms.plantilla);
     return r;

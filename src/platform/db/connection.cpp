@@ -30,8 +30,7 @@ IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, int pageSize) {
     IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertTag(&st, isc_dpb_utf8_filename);
     if (!p.user.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
-    if (!p.password.isEmpty())
-        dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    if (!p.password.isEmpty()) dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
     if (!p.role.isEmpty()) dpb->insertString(&st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, (p.charset.isEmpty() ? QString("UTF8") : p.charset).toUtf8().constData());
     if (pageSize > 0) {
@@ -46,8 +45,7 @@ IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, int pageSize) {
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
-Connection::Connection(const ConnectionParams& params, QObject* parent)
-    : QObject(parent), params_(params) {}
+Connection::Connection(const ConnectionParams& params, QObject* parent) : QObject(parent), params_(params) {}
 
 Connection::~Connection() {
     try {
@@ -84,8 +82,8 @@ void Connection::open() {
     QString target = params_.connectionString();
     att_ = fb::call("attach " + target, [&] {
         IXpbBuilder* dpb = buildDpb(st, params_, 0);
-        IAttachment* a = fb::provider()->attachDatabase(&st, target.toUtf8().constData(),
-                                                        dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        IAttachment* a = fb::provider()->attachDatabase(&st, target.toUtf8().constData(), dpb->getBufferLength(&st),
+                                                        dpb->getBuffer(&st));
         dpb->dispose();
         return a;
     });
@@ -145,17 +143,12 @@ void Connection::removeResource(detail::Resource* r) {
     resources_.erase(std::remove(resources_.begin(), resources_.end(), r), resources_.end());
 }
 
-qint64 Connection::execute(const QString& sql, const Params& params) {
-    return Query::exec(*this, sql, params);
-}
+qint64 Connection::execute(const QString& sql, const Params& params) { return Query::exec(*this, sql, params); }
 
-Value Connection::scalar(const QString& sql, const Params& params) {
-    return Query::scalar(*this, sql, params);
-}
+Value Connection::scalar(const QString& sql, const Params& params) { return Query::scalar(*this, sql, params); }
 
 qint64 Connection::attachmentId() {
-    return scalar("SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")
-        .asInt();
+    return scalar("SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION").asInt();
 }
 
 int Connection::otherAttachmentCount() {
@@ -175,8 +168,8 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize) {
     QString target = params.connectionString();
     fb::call("create " + target, [&] {
         IXpbBuilder* dpb = buildDpb(st, params, pageSize);
-        IAttachment* a = fb::provider()->createDatabase(&st, target.toUtf8().constData(),
-                                                        dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        IAttachment* a = fb::provider()->createDatabase(&st, target.toUtf8().constData(), dpb->getBufferLength(&st),
+                                                        dpb->getBuffer(&st));
         dpb->dispose();
         a->detach(&st);
     });
@@ -187,8 +180,8 @@ void Connection::dropDatabase(const ConnectionParams& params) {
     QString target = params.connectionString();
     fb::call("drop " + target, [&] {
         IXpbBuilder* dpb = buildDpb(st, params, 0);
-        IAttachment* a = fb::provider()->attachDatabase(&st, target.toUtf8().constData(),
-                                                        dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        IAttachment* a = fb::provider()->attachDatabase(&st, target.toUtf8().constData(), dpb->getBufferLength(&st),
+                                                        dpb->getBuffer(&st));
         dpb->dispose();
         a->dropDatabase(&st);
     });

@@ -19,9 +19,9 @@ namespace db {
 class Transaction;
 
 struct ConnectionParams {
-    QString server;      // empty: the embedded engine opens `database` itself
-    int port = 0;        // 0: the server's default port (3050)
-    QString database;    // file path (or alias on a server)
+    QString server;    // empty: the embedded engine opens `database` itself
+    int port = 0;      // 0: the server's default port (3050)
+    QString database;  // file path (or alias on a server)
     QString user = "SYSDBA";
     QString password;
     QString role;

@@ -38,7 +38,9 @@ void DataSource::addDetail(Dataset* d) {
     if (std::find(details_.begin(), details_.end(), d) == details_.end()) details_.push_back(d);
 }
 
-void DataSource::removeDetail(Dataset* d) { details_.erase(std::remove(details_.begin(), details_.end(), d), details_.end()); }
+void DataSource::removeDetail(Dataset* d) {
+    details_.erase(std::remove(details_.begin(), details_.end(), d), details_.end());
+}
 
 void DataSource::deliver(Dataset::Note n, Field* f) {
     if (!enabled_) return;

@@ -36,11 +36,11 @@ public:
     bool edit();
 
 signals:
-    void activeChanged();                 // opened or closed
-    void dataChanged();                   // rows or their values changed; read them again
-    void rowsFetched();                   // more rows were read at the end (or before a window)
-    void scrolled();                      // another record is current
-    void recordChanged(db::Field* field); // a field of the current record (null: all of it)
+    void activeChanged();                  // opened or closed
+    void dataChanged();                    // rows or their values changed; read them again
+    void rowsFetched();                    // more rows were read at the end (or before a window)
+    void scrolled();                       // another record is current
+    void recordChanged(db::Field* field);  // a field of the current record (null: all of it)
     void stateChanged();
     // Before a post or a move: editors write what is typed; one whose text
     // is refused calls dataset()->refuseUpdate() to stop it.

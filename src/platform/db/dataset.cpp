@@ -56,11 +56,10 @@ struct BusyGuard {
 }  // namespace
 
 const char* eventName(DatasetEvent e) {
-    static const char* names[] = {"BeforeOpen",   "AfterOpen",    "BeforeClose",  "AfterClose",
-                                  "BeforeInsert", "AfterInsert",  "BeforeEdit",   "AfterEdit",
-                                  "BeforePost",   "AfterPost",    "BeforeCancel", "AfterCancel",
-                                  "BeforeDelete", "AfterDelete",  "BeforeScroll", "AfterScroll",
-                                  "BeforeRefresh", "AfterRefresh", "NewRecord",   "CalcFields",
+    static const char* names[] = {"BeforeOpen",   "AfterOpen",     "BeforeClose",  "AfterClose",  "BeforeInsert",
+                                  "AfterInsert",  "BeforeEdit",    "AfterEdit",    "BeforePost",  "AfterPost",
+                                  "BeforeCancel", "AfterCancel",   "BeforeDelete", "AfterDelete", "BeforeScroll",
+                                  "AfterScroll",  "BeforeRefresh", "AfterRefresh", "NewRecord",   "CalcFields",
                                   "PostError",    "DeleteError"};
     return names[int(e)];
 }
@@ -117,8 +116,7 @@ Field& Dataset::addCalculatedField(const QString& name, FieldType type, int size
 }
 
 Field& Dataset::addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
-                               Dataset& lookupDataset, const QString& lookupKeyFields,
-                               const QString& resultField) {
+                               Dataset& lookupDataset, const QString& lookupKeyFields, const QString& resultField) {
     LookupDef def{splitFields(keyFields), &lookupDataset, splitFields(lookupKeyFields), resultField};
     if (def.keyFields.isEmpty() || def.keyFields.size() != def.lookupKeyFields.size())
         throw Error(QString("Los campos clave de la búsqueda %1 no cuadran").arg(name));
@@ -392,7 +390,9 @@ void Dataset::addSource(DataSource* s) {
     if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
 }
 
-void Dataset::removeSource(DataSource* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
+void Dataset::removeSource(DataSource* s) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end());
+}
 
 // ---- checks ----------------------------------------------------------------
 
@@ -440,7 +440,10 @@ void Dataset::open() {
         rows_.clear();
         doOpen();
     } catch (...) {
-        try { doClose(); } catch (...) {}
+        try {
+            doClose();
+        } catch (...) {
+        }
         resetAfterClose();
         throw;
     }
@@ -567,7 +570,10 @@ int Dataset::moveBy(int distance) {
     bool fetched = false, prepended = false;
     while (distance > 0) {
         if (cur_ + 1 >= int(rows_.size())) {
-            if (!fetchRows(kBatch)) { eof_ = true; break; }
+            if (!fetchRows(kBatch)) {
+                eof_ = true;
+                break;
+            }
             fetched = true;
         }
         ++cur_;
@@ -578,7 +584,10 @@ int Dataset::moveBy(int distance) {
     while (distance < 0) {
         if (cur_ <= 0) {
             int got = fetchRowsBefore(kBatch);
-            if (got <= 0) { bof_ = true; break; }
+            if (got <= 0) {
+                bof_ = true;
+                break;
+            }
             cur_ += got;
             prepended = true;
         }
@@ -715,7 +724,10 @@ void Dataset::edit() {
     checkCanModify();
     BusyGuard busy(busy_);
     fire(DatasetEvent::BeforeEdit);
-    if (isEditing()) { finishBusy(); return; }  // the handler did it
+    if (isEditing()) {
+        finishBusy();
+        return;
+    }  // the handler did it
     if (cur_ < 0) throw Error(QString("No hay ningún registro en %1").arg(name()));
     edit_ = rows_[size_t(cur_)];
     state_ = DatasetState::Edit;
@@ -732,7 +744,10 @@ void Dataset::post() {
     BusyGuard busy(busy_);
     updateRecord();
     fire(DatasetEvent::BeforePost);
-    if (!isEditing()) { finishBusy(); return; }
+    if (!isEditing()) {
+        finishBusy();
+        return;
+    }
     Record stored = edit_;
     try {
         checkRequired();
@@ -770,7 +785,10 @@ void Dataset::cancel() {
     if (!isEditing()) return;
     BusyGuard busy(busy_);
     fire(DatasetEvent::BeforeCancel);
-    if (!isEditing()) { finishBusy(); return; }
+    if (!isEditing()) {
+        finishBusy();
+        return;
+    }
     if (state_ == DatasetState::Insert) {
         dropInsertedRow();
     }
@@ -829,7 +847,9 @@ void Dataset::deleteRecord() {
 
 // ---- search -------------------------------------------------------------------
 
-QStringList Dataset::indexFields() const { return splitFields(QString(indexSpec_).remove(":D", Qt::CaseInsensitive).remove(":A", Qt::CaseInsensitive)); }
+QStringList Dataset::indexFields() const {
+    return splitFields(QString(indexSpec_).remove(":D", Qt::CaseInsensitive).remove(":A", Qt::CaseInsensitive));
+}
 
 int Dataset::compareValues(const Value& a, const Value& b) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
@@ -900,7 +920,8 @@ int Dataset::seekRow(const QStringList& fields, const std::vector<Value>& values
                      bool nearest) {
     std::vector<int> idx = fieldIndexes(fields);
     if (!nearest) return scanFor(idx, values, o);
-    while (fetchRows(1 << 20)) {}
+    while (fetchRows(1 << 20)) {
+    }
     for (size_t i = 0; i < rows_.size(); ++i) {
         int c = 0;
         for (size_t k = 0; k < idx.size() && c == 0; ++k) c = compareValues(rows_[i].values[size_t(idx[k])], values[k]);
@@ -915,7 +936,8 @@ bool Dataset::search(const QStringList& fields, const std::vector<Value>& values
     applyMasterChange();
     checkBrowseMode();
     if (values.empty() || int(values.size()) > fields.size())
-        throw Error(QString("Búsqueda en %1 con %2 valores para %3 campos").arg(name()).arg(values.size()).arg(fields.size()));
+        throw Error(
+            QString("Búsqueda en %1 con %2 valores para %3 campos").arg(name()).arg(values.size()).arg(fields.size()));
     QStringList used = fields.mid(0, int(values.size()));
     fieldIndexes(used);  // a missing field is an error before anything moves
     fire(DatasetEvent::BeforeScroll);
@@ -923,7 +945,8 @@ bool Dataset::search(const QStringList& fields, const std::vector<Value>& values
     int r = seekRow(used, values, o, nearest);
     if (int(rows_.size()) != before) notify(Note::Fetched);
     if (r < 0 && nearest) {
-        while (fetchRows(1 << 20)) {}
+        while (fetchRows(1 << 20)) {
+        }
         r = int(rows_.size()) - 1;
         positionAt(r);
         notify(Note::Fetched);
@@ -953,7 +976,8 @@ bool Dataset::findNearest(const std::vector<Value>& values) {
 bool Dataset::locate(const QString& fields, const std::vector<Value>& values, SearchOptions options) {
     QStringList list = splitFields(fields);
     if (int(values.size()) != list.size())
-        throw Error(QString("Búsqueda en %1 con %2 valores para %3 campos").arg(name()).arg(values.size()).arg(list.size()));
+        throw Error(
+            QString("Búsqueda en %1 con %2 valores para %3 campos").arg(name()).arg(values.size()).arg(list.size()));
     return search(list, values, options, false);
 }
 
@@ -972,14 +996,16 @@ Value Dataset::lookup(const QString& keyFields, const std::vector<Value>& values
     checkActive();
     QStringList keys = splitFields(keyFields);
     if (int(values.size()) != keys.size())
-        throw Error(QString("Búsqueda en %1 con %2 valores para %3 campos").arg(name()).arg(values.size()).arg(keys.size()));
+        throw Error(
+            QString("Búsqueda en %1 con %2 valores para %3 campos").arg(name()).arg(values.size()).arg(keys.size()));
     std::vector<int> idx = fieldIndexes(keys);
     int result = fieldByName(resultField).index_;
     if (!startsAtFirstRow() && !isEditing()) {
         // Every row is needed; the current record stays current.
         Bookmark b = bookmark();
         reloadFromStart();
-        while (fetchRows(1 << 20)) {}
+        while (fetchRows(1 << 20)) {
+        }
         int r = findRowByKey(identityFields(), b.key);
         positionAt(r >= 0 ? r : (rows_.empty() ? -1 : 0));
         notify(Note::Reloaded);
@@ -1014,7 +1040,8 @@ int Dataset::findRowByKey(const QStringList& fields, const std::vector<Value>& k
     std::vector<int> idx = fieldIndexes(fields);
     for (size_t i = 0; i < rows_.size(); ++i) {
         bool same = true;
-        for (size_t k = 0; k < idx.size() && same; ++k) same = compareValues(rows_[i].values[size_t(idx[k])], key[k]) == 0;
+        for (size_t k = 0; k < idx.size() && same; ++k)
+            same = compareValues(rows_[i].values[size_t(idx[k])], key[k]) == 0;
         if (same) return int(i);
     }
     return -1;

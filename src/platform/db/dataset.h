@@ -29,14 +29,30 @@ class DataSource;
 enum class DatasetState { Inactive, Browse, Edit, Insert, Calc };
 
 enum class DatasetEvent {
-    BeforeOpen, AfterOpen, BeforeClose, AfterClose,
-    BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
-    BeforePost, AfterPost, BeforeCancel, AfterCancel,
-    BeforeDelete, AfterDelete, BeforeScroll, AfterScroll,
-    BeforeRefresh, AfterRefresh, NewRecord, CalcFields,
+    BeforeOpen,
+    AfterOpen,
+    BeforeClose,
+    AfterClose,
+    BeforeInsert,
+    AfterInsert,
+    BeforeEdit,
+    AfterEdit,
+    BeforePost,
+    AfterPost,
+    BeforeCancel,
+    AfterCancel,
+    BeforeDelete,
+    AfterDelete,
+    BeforeScroll,
+    AfterScroll,
+    BeforeRefresh,
+    AfterRefresh,
+    NewRecord,
+    CalcFields,
     // A post or delete failed between its before- and after-event (the write
     // or the required-field check); the error then reaches the caller.
-    PostError, DeleteError,
+    PostError,
+    DeleteError,
 };
 constexpr int DatasetEventCount = int(DatasetEvent::DeleteError) + 1;
 const char* eventName(DatasetEvent e);
@@ -52,8 +68,8 @@ struct Bookmark {
 
 struct SearchOptions {
     bool caseInsensitive = false;
-    bool partialKey = false;       // text values match the beginning of the column
-    bool emptyMatchesNull = false; // an empty or null value matches both null and ''
+    bool partialKey = false;        // text values match the beginning of the column
+    bool emptyMatchesNull = false;  // an empty or null value matches both null and ''
 };
 
 class Dataset : public QObject {
@@ -75,8 +91,7 @@ public:
     Field& addCalculatedField(const QString& name, FieldType type, int size = 0);
     // keyFields of this dataset = lookupKeyFields of `lookupDataset`; shows resultField.
     Field& addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
-                          Dataset& lookupDataset, const QString& lookupKeyFields,
-                          const QString& resultField);
+                          Dataset& lookupDataset, const QString& lookupKeyFields, const QString& resultField);
     int fieldCount() const { return int(fields_.size()); }
     Field& field(int i) const { return *fields_.at(size_t(i)); }
     const std::vector<Field*>& fields() const { return fieldList_; }
@@ -193,11 +208,15 @@ protected:
     enum class Note { Active, Data, Reloaded, Refreshed, Fetched, Scroll, Record, State, Update };
 
     // What a derived dataset supplies.
-    virtual void doOpen() = 0;         // builds fields (bindColumns) and starts reading rows
+    virtual void doOpen() = 0;  // builds fields (bindColumns) and starts reading rows
     virtual void doClose() {}
     virtual bool fetchRows(int count) { return false; }  // appends up to count rows; false at the end
     virtual bool fetchedAll() const { return true; }
-    virtual void doRequery() { doClose(); rows_.clear(); doOpen(); }  // same fields, rows again
+    virtual void doRequery() {
+        doClose();
+        rows_.clear();
+        doOpen();
+    }  // same fields, rows again
     virtual bool canWrite() const { return true; }
     virtual void doInsert(Record& r) {}  // store; r gets what the database filled in
     virtual void doUpdate(const Record& old, Record& r) {}
@@ -266,7 +285,9 @@ private:
     void checkRequired() const;
     void updateRecord();  // Abort when an editor refused its text
     void computeCalc(Record& r);
-    void ensureCalc(Record& r) { if (!r.calcValid) computeCalc(r); }
+    void ensureCalc(Record& r) {
+        if (!r.calcValid) computeCalc(r);
+    }
     Record& currentRecord();
     void indexFieldNames();
     Field& addDeclared(const QString& name, FieldType type, int size, int scale, FieldKind kind);
@@ -391,7 +412,9 @@ private:
 class ControlsDisabled {
 public:
     explicit ControlsDisabled(Dataset& ds) : ds_(&ds) { ds.disableControls(); }
-    ~ControlsDisabled() { if (ds_) ds_->enableControls(); }
+    ~ControlsDisabled() {
+        if (ds_) ds_->enableControls();
+    }
     ControlsDisabled(const ControlsDisabled&) = delete;
     ControlsDisabled& operator=(const ControlsDisabled&) = delete;
 

@@ -6,8 +6,7 @@
 
 namespace db {
 
-Error::Error(const QString& message, int sqlCode, long gdsCode, std::vector<long> gdsCodes,
-             QString exceptionName)
+Error::Error(const QString& message, int sqlCode, long gdsCode, std::vector<long> gdsCodes, QString exceptionName)
     : base::Error(message),
       sqlCode_(sqlCode),
       gdsCode_(gdsCode),
@@ -16,13 +15,9 @@ Error::Error(const QString& message, int sqlCode, long gdsCode, std::vector<long
     if (gdsCodes_.empty() && gdsCode_) gdsCodes_.push_back(gdsCode_);
 }
 
-bool Error::hasCode(long gds) const {
-    return std::find(gdsCodes_.begin(), gdsCodes_.end(), gds) != gdsCodes_.end();
-}
+bool Error::hasCode(long gds) const { return std::find(gdsCodes_.begin(), gdsCodes_.end(), gds) != gdsCodes_.end(); }
 
-bool Error::isUniqueViolation() const {
-    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
-}
+bool Error::isUniqueViolation() const { return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup); }
 
 bool Error::isForeignKeyViolation() const { return hasCode(isc_foreign_key); }
 
@@ -34,8 +29,8 @@ bool Error::isLockConflict() const {
 }
 
 bool Error::isMissingObject() const {
-    return hasCode(isc_dsql_relation_err) || hasCode(isc_dsql_field_err) ||
-           hasCode(isc_dsql_procedure_err) || sqlCode_ == -204 || sqlCode_ == -206;
+    return hasCode(isc_dsql_relation_err) || hasCode(isc_dsql_field_err) || hasCode(isc_dsql_procedure_err) ||
+           sqlCode_ == -204 || sqlCode_ == -206;
 }
 
 bool Error::isUserException() const { return hasCode(isc_except); }

@@ -17,15 +17,15 @@ public:
           QString exceptionName = {});
 
     int sqlCode() const { return sqlCode_; }
-    long gdsCode() const { return gdsCode_; }                 // the first code of the status vector
+    long gdsCode() const { return gdsCode_; }  // the first code of the status vector
     const std::vector<long>& gdsCodes() const { return gdsCodes_; }
     bool hasCode(long gds) const;
 
-    bool isUniqueViolation() const;   // primary or unique key
+    bool isUniqueViolation() const;  // primary or unique key
     bool isForeignKeyViolation() const;
-    bool isLockConflict() const;      // lock conflict, deadlock, update conflict, row erased while waited for
-    bool isMissingObject() const;     // table, column or procedure unknown
-    bool isUserException() const;     // an exception raised by PSQL
+    bool isLockConflict() const;   // lock conflict, deadlock, update conflict, row erased while waited for
+    bool isMissingObject() const;  // table, column or procedure unknown
+    bool isUserException() const;  // an exception raised by PSQL
     QString exceptionName() const { return exceptionName_; }  // for user exceptions
     bool isConnectionLost() const;
 

@@ -20,7 +20,7 @@ struct EventShared {
     std::mutex mutex;
     EventAlerter* owner = nullptr;  // cleared when the alerter goes
     std::vector<unsigned char> result;
-    int generation = 0;             // bumps at every queue; stale callbacks are dropped
+    int generation = 0;  // bumps at every queue; stale callbacks are dropped
 };
 
 class EventCallback : public IEventCallbackImpl<EventCallback, ThrowStatusWrapper> {
@@ -89,7 +89,11 @@ EventAlerter::EventAlerter(Connection& connection, QObject* parent)
     : QObject(parent), conn_(&connection), shared_(std::make_shared<detail::EventShared>()) {
     shared_->owner = this;
     connect(conn_, &Connection::beforeDisconnect, this, &EventAlerter::stop);
-    connect(conn_, &QObject::destroyed, this, [this] { events_ = nullptr; active_ = false; conn_ = nullptr; });
+    connect(conn_, &QObject::destroyed, this, [this] {
+        events_ = nullptr;
+        active_ = false;
+        conn_ = nullptr;
+    });
 }
 
 EventAlerter::~EventAlerter() {

@@ -60,8 +60,14 @@ QDateTime parseDateTime(const QString& text) {
 qint64 checkedRange(const Field& f, qint64 v) {
     qint64 lo = 0, hi = 0;
     switch (f.type()) {
-    case FieldType::SmallInt: lo = -32768; hi = 32767; break;
-    case FieldType::Integer: lo = -2147483648LL; hi = 2147483647LL; break;
+    case FieldType::SmallInt:
+        lo = -32768;
+        hi = 32767;
+        break;
+    case FieldType::Integer:
+        lo = -2147483648LL;
+        hi = 2147483647LL;
+        break;
     default: return v;
     }
     if (v < lo || v > hi)
@@ -256,7 +262,8 @@ Value Field::convert(const Value& v) const {
             if (s == "FALSE" || s == "F" || s == "N" || s == "NO" || s == "0") return Value(false);
             invalid(*this, v.asString());
         }
-        if (t == Type::Boolean || t == Type::Integer || t == Type::Decimal || t == Type::Float) return Value(v.asBool());
+        if (t == Type::Boolean || t == Type::Integer || t == Type::Decimal || t == Type::Float)
+            return Value(v.asBool());
         invalid(*this, v.asString());
     }
     case FieldType::Date: {

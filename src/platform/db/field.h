@@ -17,19 +17,19 @@ namespace db {
 class Dataset;
 
 enum class FieldType {
-    String,     // text of at most size() characters
+    String,  // text of at most size() characters
     SmallInt,
     Integer,
     BigInt,
     Float,
-    Decimal,    // exact, scale() digits after the point
-    Money,      // exact, 4 decimals
+    Decimal,  // exact, scale() digits after the point
+    Money,    // exact, 4 decimals
     Boolean,
     Date,
     Time,
     Timestamp,
-    Memo,       // text blob
-    Blob,       // raw bytes
+    Memo,  // text blob
+    Blob,  // raw bytes
 };
 
 enum class FieldKind { Data, Calculated, Lookup };
@@ -55,10 +55,10 @@ public:
     const QString& name() const { return name_; }
     FieldType type() const { return type_; }
     FieldKind kind() const { return kind_; }
-    int size() const { return size_; }        // characters of a string field, 0 when unlimited
+    int size() const { return size_; }  // characters of a string field, 0 when unlimited
     int precision() const { return precision_; }
-    int scale() const { return scale_; }      // digits after the point (Money: 4)
-    int index() const { return index_; }      // position among the dataset's fields
+    int scale() const { return scale_; }  // digits after the point (Money: 4)
+    int index() const { return index_; }  // position among the dataset's fields
     Dataset& dataset() const { return *ds_; }
     bool isDeclared() const { return declared_; }
     bool isStored() const { return kind_ == FieldKind::Data && !column_.isEmpty(); }
@@ -66,25 +66,53 @@ public:
     const QString& columnName() const { return column_; }
 
     QString displayLabel() const { return label_.isEmpty() ? name_ : label_; }
-    Field& setDisplayLabel(const QString& label) { label_ = label; return *this; }
+    Field& setDisplayLabel(const QString& label) {
+        label_ = label;
+        return *this;
+    }
     int displayWidth() const;
-    Field& setDisplayWidth(int chars) { displayWidth_ = chars; return *this; }
+    Field& setDisplayWidth(int chars) {
+        displayWidth_ = chars;
+        return *this;
+    }
     bool isVisible() const { return visible_; }
-    Field& setVisible(bool v) { visible_ = v; return *this; }
+    Field& setVisible(bool v) {
+        visible_ = v;
+        return *this;
+    }
     bool isRequired() const { return required_; }
-    Field& setRequired(bool r = true) { required_ = r; return *this; }
+    Field& setRequired(bool r = true) {
+        required_ = r;
+        return *this;
+    }
     bool isReadOnly() const { return readOnly_; }
-    Field& setReadOnly(bool r = true) { readOnly_ = r; return *this; }
+    Field& setReadOnly(bool r = true) {
+        readOnly_ = r;
+        return *this;
+    }
     bool isKey() const { return key_; }
-    Field& setKey(bool k = true) { key_ = k; return *this; }
+    Field& setKey(bool k = true) {
+        key_ = k;
+        return *this;
+    }
     // Filled by the database (identity, trigger) or by the generator below
     // when left empty; never required.
     bool isAutoIncrement() const { return autoInc_; }
-    Field& setAutoIncrement(bool a = true) { autoInc_ = a; return *this; }
+    Field& setAutoIncrement(bool a = true) {
+        autoInc_ = a;
+        return *this;
+    }
     const QString& generator() const { return generator_; }
-    Field& setGenerator(const QString& name) { generator_ = name; autoInc_ = !name.isEmpty() || autoInc_; return *this; }
+    Field& setGenerator(const QString& name) {
+        generator_ = name;
+        autoInc_ = !name.isEmpty() || autoInc_;
+        return *this;
+    }
     const QString& editMask() const { return editMask_; }
-    Field& setEditMask(const QString& mask) { editMask_ = mask; return *this; }
+    Field& setEditMask(const QString& mask) {
+        editMask_ = mask;
+        return *this;
+    }
     const LookupDef& lookup() const { return lookup_; }
 
     // The value in the current record (in edit or insert state, the one being edited).

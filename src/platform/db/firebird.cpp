@@ -65,8 +65,6 @@ Error toError(IStatus* status, const QString& context) {
     return err;
 }
 
-Error toError(const FbException& e, const QString& context) {
-    return toError(e.getStatus(), context);
-}
+Error toError(const FbException& e, const QString& context) { return toError(e.getStatus(), context); }
 
 }  // namespace db::fb

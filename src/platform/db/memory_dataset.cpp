@@ -20,8 +20,10 @@ void MemoryDataset::doOpen() {
     for (QString part : indexSpec_.split(';', Qt::SkipEmptyParts)) {
         part = part.trimmed();
         bool desc = false;
-        if (part.endsWith(":D", Qt::CaseInsensitive)) { desc = true; part.chop(2); }
-        else if (part.endsWith(":A", Qt::CaseInsensitive)) part.chop(2);
+        if (part.endsWith(":D", Qt::CaseInsensitive)) {
+            desc = true;
+            part.chop(2);
+        } else if (part.endsWith(":A", Qt::CaseInsensitive)) part.chop(2);
         order_.emplace_back(fieldByName(part.trimmed()).index(), desc);
     }
 }

@@ -30,7 +30,13 @@ int bytesPerChar(unsigned cs) {
     switch (cs) {
     case CS_UTF8: return 4;
     case 3: return 3;  // UNICODE_FSS
-    case 5: case 6: case 44: case 56: case 57: case 67: case 68: return 2;
+    case 5:
+    case 6:
+    case 44:
+    case 56:
+    case 57:
+    case 67:
+    case 68: return 2;
     default: return 1;
     }
 }
@@ -58,9 +64,7 @@ bool isTextType(unsigned t) { return t == SQL_TEXT || t == SQL_VARYING; }
 bool isExactType(unsigned t) { return t == SQL_SHORT || t == SQL_LONG || t == SQL_INT64; }
 
 ISC_DATE encodeDate(const QDate& d) { return fb::util()->encodeDate(d.year(), d.month(), d.day()); }
-ISC_TIME encodeTime(const QTime& t) {
-    return fb::util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
-}
+ISC_TIME encodeTime(const QTime& t) { return fb::util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10); }
 QDate decodeDate(ISC_DATE v) {
     unsigned y, m, d;
     fb::util()->decodeDate(v, &y, &m, &d);
@@ -169,7 +173,10 @@ void Query::setParam(const QString& name, const Value& v) {
     QString key = name.toUpper();
     bool found = false;
     for (int i = 0; i < names_.size(); ++i)
-        if (names_[i] == key) { values_[size_t(i)] = v; found = true; }
+        if (names_[i] == key) {
+            values_[size_t(i)] = v;
+            found = true;
+        }
     if (!found) throw Error(QString("Parámetro desconocido: %1").arg(name));
 }
 
@@ -320,9 +327,9 @@ IMessageMetadata* Query::buildInput(ITransaction* tra) {
             // Laid out as long as the parameter, so shorter texts reuse it.
             unsigned len = unsigned(std::max<qsizetype>(1, bytes[i].size()));
             if (isTextType(described.type)) len = std::max(len, described.length);
-            unsigned cs = v.type() == Type::Blob ? CS_OCTETS
+            unsigned cs = v.type() == Type::Blob                                           ? CS_OCTETS
                           : (isTextType(described.type) && described.charSet == CS_OCTETS) ? CS_OCTETS
-                                                                                          : CS_UTF8;
+                                                                                           : CS_UTF8;
             w = {SQL_VARYING, described.scale, len, cs};
             break;
         }
@@ -360,21 +367,36 @@ IMessageMetadata* Query::buildInput(ITransaction* tra) {
         const Value& v = values_[i];
         short* nullInd = reinterpret_cast<short*>(&inBuf_[sendNullOffsets_[i]]);
         unsigned char* p = &inBuf_[sendOffsets_[i]];
-        if (v.isNull()) { *nullInd = -1; continue; }
+        if (v.isNull()) {
+            *nullInd = -1;
+            continue;
+        }
         *nullInd = 0;
         const Slot& slot = sendSlots_[i];
         switch (slot.type) {
         case SQL_INT64: {
-            qint64 x = v.type() == Type::Decimal ? v.asDecimal(-slot.scale).units
+            qint64 x = v.type() == Type::Decimal   ? v.asDecimal(-slot.scale).units
                        : v.type() == Type::Boolean ? (v.asBool() ? 1 : 0)
-                                                    : v.asInt();
+                                                   : v.asInt();
             std::memcpy(p, &x, 8);
             break;
         }
-        case SQL_DOUBLE: { double d = v.asDouble(); std::memcpy(p, &d, 8); break; }
+        case SQL_DOUBLE: {
+            double d = v.asDouble();
+            std::memcpy(p, &d, 8);
+            break;
+        }
         case SQL_BOOLEAN: *p = v.asBool() ? 1 : 0; break;
-        case SQL_TYPE_DATE: { ISC_DATE d = encodeDate(v.asDate()); std::memcpy(p, &d, 4); break; }
-        case SQL_TYPE_TIME: { ISC_TIME d = encodeTime(v.asTime()); std::memcpy(p, &d, 4); break; }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d = encodeDate(v.asDate());
+            std::memcpy(p, &d, 4);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME d = encodeTime(v.asTime());
+            std::memcpy(p, &d, 4);
+            break;
+        }
         case SQL_TIMESTAMP: {
             QDateTime dt = v.asDateTime();
             ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
@@ -400,8 +422,7 @@ IMessageMetadata* Query::buildInput(ITransaction* tra) {
             std::memcpy(p, &id, sizeof id);
             break;
         }
-        default:
-            throw Error(QString("Tipo de parámetro no admitido en la posición %1").arg(i + 1));
+        default: throw Error(QString("Tipo de parámetro no admitido en la posición %1").arg(i + 1));
         }
     }
     return sendMeta_;
@@ -421,8 +442,7 @@ void Query::decodeRow(ITransaction* tra) {
         case SQL_TEXT:
             if (unsigned(c.charSet) == CS_OCTETS)
                 row_[i] = Value(QByteArray(reinterpret_cast<const char*>(p), c.length));
-            else
-                row_[i] = Value(rtrimBlanks(reinterpret_cast<const char*>(p), c.length));
+            else row_[i] = Value(rtrimBlanks(reinterpret_cast<const char*>(p), c.length));
             break;
         case SQL_VARYING: {
             unsigned short len;
@@ -432,19 +452,48 @@ void Query::decodeRow(ITransaction* tra) {
             else row_[i] = Value(QString::fromUtf8(d, len));
             break;
         }
-        case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
             qint64 x = 0;
-            if (c.sqlType == SQL_SHORT) { qint16 s; std::memcpy(&s, p, 2); x = s; }
-            else if (c.sqlType == SQL_LONG) { qint32 s; std::memcpy(&s, p, 4); x = s; }
-            else std::memcpy(&x, p, 8);
+            if (c.sqlType == SQL_SHORT) {
+                qint16 s;
+                std::memcpy(&s, p, 2);
+                x = s;
+            } else if (c.sqlType == SQL_LONG) {
+                qint32 s;
+                std::memcpy(&s, p, 4);
+                x = s;
+            } else std::memcpy(&x, p, 8);
             row_[i] = scale < 0 ? Value(Decimal{x, -scale}) : Value(x);
             break;
         }
-        case SQL_FLOAT: { float f; std::memcpy(&f, p, 4); row_[i] = Value(double(f)); break; }
-        case SQL_DOUBLE: case SQL_D_FLOAT: { double d; std::memcpy(&d, p, 8); row_[i] = Value(d); break; }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            row_[i] = Value(double(f));
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d;
+            std::memcpy(&d, p, 8);
+            row_[i] = Value(d);
+            break;
+        }
         case SQL_BOOLEAN: row_[i] = Value(*p != 0); break;
-        case SQL_TYPE_DATE: { ISC_DATE d; std::memcpy(&d, p, 4); row_[i] = Value(decodeDate(d)); break; }
-        case SQL_TYPE_TIME: { ISC_TIME t; std::memcpy(&t, p, 4); row_[i] = Value(decodeTime(t)); break; }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, p, 4);
+            row_[i] = Value(decodeDate(d));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, p, 4);
+            row_[i] = Value(decodeTime(t));
+            break;
+        }
         case SQL_TIMESTAMP: {
             ISC_TIMESTAMP ts;
             std::memcpy(&ts, p, 8);
@@ -505,10 +554,16 @@ void Query::execute() {
         }
     } catch (const FbException& e) {
         Error err = fb::toError(e, sql_);
-        try { t.statementDone(implicit, false); } catch (...) {}
+        try {
+            t.statementDone(implicit, false);
+        } catch (...) {
+        }
         throw err;
     } catch (...) {
-        try { t.statementDone(implicit, false); } catch (...) {}
+        try {
+            t.statementDone(implicit, false);
+        } catch (...) {
+        }
         throw;
     }
     statementEnded(*conn_, t, implicit);
@@ -528,7 +583,10 @@ bool Query::next() {
         }
     } catch (const FbException& e) {
         Error err = fb::toError(e, sql_);
-        try { finishCursor(false); } catch (...) {}
+        try {
+            finishCursor(false);
+        } catch (...) {
+        }
         throw err;
     }
     finishCursor(true);
@@ -662,12 +720,18 @@ bool Query::executeSingleton() {
         }
         const bool many = hasCode(e, isc_sing_select_err);
         Error err = fb::toError(e, sql_);
-        try { t.statementDone(implicit, many); } catch (...) {}
+        try {
+            t.statementDone(implicit, many);
+        } catch (...) {
+        }
         if (!many) throw err;
         selectsOfManyRows().insert(sql_);
         return false;
     } catch (...) {
-        try { t.statementDone(implicit, false); } catch (...) {}
+        try {
+            t.statementDone(implicit, false);
+        } catch (...) {
+        }
         throw;
     }
     statementEnded(*conn_, t, implicit);
@@ -721,9 +785,18 @@ void Query::unprepare() {
 }
 
 void Query::releaseMetadata() {
-    if (sendMeta_) { sendMeta_->release(); sendMeta_ = nullptr; }
-    if (inMeta_) { inMeta_->release(); inMeta_ = nullptr; }
-    if (outMeta_) { outMeta_->release(); outMeta_ = nullptr; }
+    if (sendMeta_) {
+        sendMeta_->release();
+        sendMeta_ = nullptr;
+    }
+    if (inMeta_) {
+        inMeta_->release();
+        inMeta_ = nullptr;
+    }
+    if (outMeta_) {
+        outMeta_->release();
+        outMeta_ = nullptr;
+    }
     inSlots_.clear();
     sendSlots_.clear();
 }

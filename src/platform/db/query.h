@@ -23,15 +23,15 @@ class Transaction;
 
 // A column of a result as Firebird describes it.
 struct Column {
-    QString name;       // the alias (label) of the column
-    QString field;      // the column of the table, when it comes from one
-    QString relation;   // the table, when the column comes from one
+    QString name;      // the alias (label) of the column
+    QString field;     // the column of the table, when it comes from one
+    QString relation;  // the table, when the column comes from one
     Type type = Type::Null;
-    int sqlType = 0;    // Firebird's SQL_* code without the null bit
+    int sqlType = 0;  // Firebird's SQL_* code without the null bit
     int subType = 0;
-    int scale = 0;      // digits after the point for exact numbers
-    int length = 0;     // bytes in the message
-    int charLength = 0; // characters, for text
+    int scale = 0;       // digits after the point for exact numbers
+    int length = 0;      // bytes in the message
+    int charLength = 0;  // characters, for text
     int charSet = 0;
     bool nullable = true;
 };
@@ -99,10 +99,8 @@ public:
 
     std::vector<Row> fetchAll();
 
-    static qint64 exec(Connection& c, const QString& sql, const Params& params = {},
-                       Transaction* t = nullptr);
-    static Value scalar(Connection& c, const QString& sql, const Params& params = {},
-                        Transaction* t = nullptr);
+    static qint64 exec(Connection& c, const QString& sql, const Params& params = {}, Transaction* t = nullptr);
+    static Value scalar(Connection& c, const QString& sql, const Params& params = {}, Transaction* t = nullptr);
 
     void connectionClosing() override;
     void connectionDestroyed() override;
@@ -123,8 +121,8 @@ private:
     bool rewrite_ = true;
     bool rewriteSet_ = false;
     bool writable_ = false;
-    QStringList names_;                // per position
-    std::vector<Value> values_;        // per position
+    QStringList names_;          // per position
+    std::vector<Value> values_;  // per position
     Firebird::IStatement* stmt_ = nullptr;
     unsigned stmtType_ = 0;
     Firebird::IMessageMetadata* inMeta_ = nullptr;

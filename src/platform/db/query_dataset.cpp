@@ -85,7 +85,8 @@ void QueryDataset::doOpen() {
         QString name = c.name.isEmpty() ? c.field : c.name;
         if (name.isEmpty()) name = QString("COLUMNA%1").arg(i + 1);
         // Two columns of one name: the second is NAME_1, as grids expect.
-        for (int n = 1; names.contains(name.toUpper()); ++n) name = (c.name.isEmpty() ? c.field : c.name) + QString("_%1").arg(n);
+        for (int n = 1; names.contains(name.toUpper()); ++n)
+            name = (c.name.isEmpty() ? c.field : c.name) + QString("_%1").arg(n);
         names.insert(name.toUpper());
         FieldType natural = fieldTypeFor(c.type, c.scale, c.sqlType);
         Field* f = fieldForColumn(name);

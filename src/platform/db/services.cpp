@@ -39,8 +39,8 @@ void runService(const ConnectionParams& p, const QString& manager, const QString
         attach->insertTag(&st, isc_spb_utf8_filename);
         if (!p.user.isEmpty()) attach.text(isc_spb_user_name, p.user);
         if (!p.password.isEmpty()) attach.text(isc_spb_password, p.password);
-        IService* svc = fb::provider()->attachServiceManager(&st, manager.toUtf8().constData(),
-                                                             attach.length(), attach.buffer());
+        IService* svc =
+            fb::provider()->attachServiceManager(&st, manager.toUtf8().constData(), attach.length(), attach.buffer());
         struct Detach {
             IService* s;
             ~Detach() {
@@ -71,12 +71,10 @@ void runService(const ConnectionParams& p, const QString& manager, const QString
                     q += 2;
                     if (len > 0) {
                         more = true;
-                        if (progress)
-                            progress(QString::fromUtf8(reinterpret_cast<const char*>(q), int(len)));
+                        if (progress) progress(QString::fromUtf8(reinterpret_cast<const char*>(q), int(len)));
                     }
                     q += len;
-                } else if (tag == isc_info_truncated || tag == isc_info_svc_timeout ||
-                           tag == isc_info_data_not_ready) {
+                } else if (tag == isc_info_truncated || tag == isc_info_svc_timeout || tag == isc_info_data_not_ready) {
                     more = true;
                 } else {
                     break;
@@ -96,27 +94,27 @@ QString Services::serviceManager() const {
     return server + ":service_mgr";
 }
 
-void Services::nbackup(const QString& database, const QString& backupFile, int level,
-                       const Progress& progress) {
-    runService(params_, serviceManager(), "nbackup " + database,
-               [&](fb::Status& st, Spb& spb) {
-                   spb->insertTag(&st, isc_action_svc_nbak);
-                   spb.text(isc_spb_dbname, database);
-                   spb.text(isc_spb_nbk_file, backupFile);
-                   spb->insertInt(&st, isc_spb_nbk_level, level);
-               },
-               progress);
+void Services::nbackup(const QString& database, const QString& backupFile, int level, const Progress& progress) {
+    runService(
+        params_, serviceManager(), "nbackup " + database,
+        [&](fb::Status& st, Spb& spb) {
+            spb->insertTag(&st, isc_action_svc_nbak);
+            spb.text(isc_spb_dbname, database);
+            spb.text(isc_spb_nbk_file, backupFile);
+            spb->insertInt(&st, isc_spb_nbk_level, level);
+        },
+        progress);
 }
 
-void Services::nrestore(const QString& database, const QStringList& backupFiles,
-                        const Progress& progress) {
-    runService(params_, serviceManager(), "nbackup restore " + database,
-               [&](fb::Status& st, Spb& spb) {
-                   spb->insertTag(&st, isc_action_svc_nrest);
-                   spb.text(isc_spb_dbname, database);
-                   for (const QString& f : backupFiles) spb.text(isc_spb_nbk_file, f);
-               },
-               progress);
+void Services::nrestore(const QString& database, const QStringList& backupFiles, const Progress& progress) {
+    runService(
+        params_, serviceManager(), "nbackup restore " + database,
+        [&](fb::Status& st, Spb& spb) {
+            spb->insertTag(&st, isc_action_svc_nrest);
+            spb.text(isc_spb_dbname, database);
+            for (const QString& f : backupFiles) spb.text(isc_spb_nbk_file, f);
+        },
+        progress);
 }
 
 void Services::shutdown(const QString& database) {

@@ -21,11 +21,9 @@ public:
     explicit Services(const ConnectionParams& params) : params_(params) {}
 
     // nbackup of `database` into `backupFile` (level 0: the whole database).
-    void nbackup(const QString& database, const QString& backupFile, int level = 0,
-                 const Progress& progress = {});
+    void nbackup(const QString& database, const QString& backupFile, int level = 0, const Progress& progress = {});
     // Creates `database` from the files of an nbackup chain (level 0 first).
-    void nrestore(const QString& database, const QStringList& backupFiles,
-                  const Progress& progress = {});
+    void nrestore(const QString& database, const QStringList& backupFiles, const Progress& progress = {});
     // Full shutdown that fails at once while any other attachment remains.
     void shutdown(const QString& database);
     void bringOnline(const QString& database);

@@ -85,9 +85,9 @@ std::vector<Token> tokenize(const QString& s) {
 }
 
 const QSet<QString>& reservedWords() {
-    static const QSet<QString> r = {"AND",   "OR",   "NOT",  "IS",    "NULL",  "IN",    "LIKE",
-                                    "BETWEEN", "STARTING", "WITH", "CONTAINING", "SELECT", "FROM",
-                                    "WHERE", "ORDER", "BY",   "UNION", "EXISTS"};
+    static const QSet<QString> r = {"AND",  "OR",      "NOT",      "IS",   "NULL",       "IN",
+                                    "LIKE", "BETWEEN", "STARTING", "WITH", "CONTAINING", "SELECT",
+                                    "FROM", "WHERE",   "ORDER",    "BY",   "UNION",      "EXISTS"};
     return r;
 }
 
@@ -118,7 +118,9 @@ private:
             ++p_;
             return;
         }
-        if (atEnd()) refuse(s == ")" ? QStringLiteral("falta cerrar un paréntesis") : QStringLiteral("falta «%1» al final").arg(s));
+        if (atEnd())
+            refuse(s == ")" ? QStringLiteral("falta cerrar un paréntesis")
+                            : QStringLiteral("falta «%1» al final").arg(s));
         refuse(QStringLiteral("se esperaba «%1» en lugar de «%2»").arg(s, current().text));
     }
     void put(const QString& s) {
@@ -325,8 +327,8 @@ Condition parseCondition(const QString& text, const ConditionColumns& columns, c
     std::vector<Token> kept;
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i].type == Tok::Word && all[i].text == "WHERE") continue;
-        if (all[i].type == Tok::Word && all[i].text == "ORDER" && i + 1 < all.size() &&
-            all[i + 1].type == Tok::Word && all[i + 1].text == "BY")
+        if (all[i].type == Tok::Word && all[i].text == "ORDER" && i + 1 < all.size() && all[i + 1].type == Tok::Word &&
+            all[i + 1].text == "BY")
             break;
         kept.push_back(all[i]);
     }

@@ -27,12 +27,13 @@ bool changedByEngine(Connection& c, const QString& table) {
     if (t != it->end()) return *t;
     // A trigger type is odd for BEFORE; database triggers have no table.
     const bool changed =
-        Query::scalar(c,
-                      "SELECT COUNT(*) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$TRIGGERS "
-                      "WHERE RDB$RELATION_NAME = :TABLA AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
-                      "AND BIN_AND(RDB$TRIGGER_TYPE, 1) = 1) OR EXISTS (SELECT 1 FROM RDB$DEPENDENCIES "
-                      "WHERE RDB$DEPENDED_ON_NAME = :TABLA AND RDB$DEPENDED_ON_TYPE = 0 AND RDB$DEPENDENT_TYPE IN (2, 5))",
-                      {{"TABLA", table}})
+        Query::scalar(
+            c,
+            "SELECT COUNT(*) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$TRIGGERS "
+            "WHERE RDB$RELATION_NAME = :TABLA AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
+            "AND BIN_AND(RDB$TRIGGER_TYPE, 1) = 1) OR EXISTS (SELECT 1 FROM RDB$DEPENDENCIES "
+            "WHERE RDB$DEPENDED_ON_NAME = :TABLA AND RDB$DEPENDED_ON_TYPE = 0 AND RDB$DEPENDENT_TYPE IN (2, 5))",
+            {{"TABLA", table}})
             .asInt() > 0;
     it->insert(table, changed);
     return changed;
@@ -254,9 +255,8 @@ void SqlDataset::setWriteTable(std::shared_ptr<const TableInfo> info) {
     }
     if (keyFields_.empty()) {
         for (const QString& col : writeInfo_->primaryKey) {
-            auto it = std::find_if(storedFields_.begin(), storedFields_.end(), [&](int i) {
-                return field(i).columnName().compare(col, Qt::CaseInsensitive) == 0;
-            });
+            auto it = std::find_if(storedFields_.begin(), storedFields_.end(),
+                                   [&](int i) { return field(i).columnName().compare(col, Qt::CaseInsensitive) == 0; });
             if (it == storedFields_.end()) {
                 keyFields_.clear();
                 break;
@@ -331,11 +331,13 @@ void SqlDataset::doInsert(Record& r) {
         }
     }
     std::vector<int> back;
-    QString returning = readBack(*writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
-                                 changedByEngine(*resolved_, writeInfo_->name), &r.values, back);
-    QString sql = "INSERT INTO " + quoteIdentifier(writeInfo_->name) +
-                  (cols.isEmpty() ? QString(" DEFAULT VALUES") : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
-                  (returning.isEmpty() ? QString() : " RETURNING " + returning);
+    QString returning = readBack(
+        *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
+        changedByEngine(*resolved_, writeInfo_->name), &r.values, back);
+    QString sql =
+        "INSERT INTO " + quoteIdentifier(writeInfo_->name) +
+        (cols.isEmpty() ? QString(" DEFAULT VALUES") : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
+        (returning.isEmpty() ? QString() : " RETURNING " + returning);
     Query& q = statement(sql);
     bindParams(q, params);
     runWrite(q);
@@ -376,8 +378,9 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
         const QString where = keyCondition(old, keyParams);
         for (int i : keyFields_)
             if (!old.values[size_t(i)].isNull()) u.keys.push_back(i);
-        QString returning = readBack(*writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
-                                     changedByEngine(*resolved_, writeInfo_->name), nullptr, u.back);
+        QString returning = readBack(
+            *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
+            changedByEngine(*resolved_, writeInfo_->name), nullptr, u.back);
         u.query = &statement("UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " +
                              where + (returning.isEmpty() ? QString() : " RETURNING " + returning));
         it = updates_.emplace(shape, std::move(u)).first;

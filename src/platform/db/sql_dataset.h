@@ -86,7 +86,7 @@ protected:
     std::vector<int> keyFields_;
     std::vector<int> storedFields_;
     QSet<QString> localInserted_;
-    std::vector<bool> convert_;   // per field: values from the database need converting
+    std::vector<bool> convert_;  // per field: values from the database need converting
     void markConversion(const Field& f, FieldType natural);
 
 private:

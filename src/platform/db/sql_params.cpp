@@ -28,7 +28,10 @@ ParsedSql parseSql(const QString& sql, bool rewrite) {
             int j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;
@@ -45,8 +48,7 @@ ParsedSql parseSql(const QString& sql, bool rewrite) {
             j = j < 0 ? n : j + 2;
             text += sql.mid(i, j - i);
             i = j;
-        } else if (c == ':' && i + 1 < n && isNameStart(sql[i + 1]) &&
-                   (i == 0 || !isNameChar(sql[i - 1]))) {
+        } else if (c == ':' && i + 1 < n && isNameStart(sql[i + 1]) && (i == 0 || !isNameChar(sql[i - 1]))) {
             int j = i + 1;
             while (j < n && isNameChar(sql[j])) ++j;
             out.names << sql.mid(i + 1, j - i - 1).toUpper();

@@ -28,9 +28,7 @@ QHash<Connection*, State*>& states() {
     return s;
 }
 
-void forget(Connection* c) {
-    delete states().take(c);
-}
+void forget(Connection* c) { delete states().take(c); }
 
 State& stateOf(Connection& c) {
     auto& all = states();

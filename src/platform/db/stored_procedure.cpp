@@ -55,7 +55,8 @@ void StoredProcedure::prepare() {
     }
     QStringList marks;
     for (int i = 0; i < inputs_.size(); ++i) marks << QString(":BRV_I%1").arg(i + 1);
-    QString sql = "EXECUTE PROCEDURE " + quoteIdentifier(stored) + (marks.isEmpty() ? QString() : "(" + marks.join(", ") + ")");
+    QString sql =
+        "EXECUTE PROCEDURE " + quoteIdentifier(stored) + (marks.isEmpty() ? QString() : "(" + marks.join(", ") + ")");
     auto q = std::make_unique<Query>(*conn_, sql);
     q->setTransaction(tra_);
     q->prepare();

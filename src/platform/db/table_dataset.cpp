@@ -97,7 +97,8 @@ void TableDataset::bindFields() {
     for (const ColumnInfo& col : info_->columns) {
         Field* f = fieldForColumn(col.name);
         bool declared = f != nullptr;
-        if (!f) f = &addColumnField(col.name, col.type(), col.type() == FieldType::String ? col.charLength : 0, col.scale);
+        if (!f)
+            f = &addColumnField(col.name, col.type(), col.type() == FieldType::String ? col.charLength : 0, col.scale);
         bindColumn(*f, col.name, &col, declared);
         markConversion(*f, col.type());
         colFields_.push_back(f->index());
@@ -128,8 +129,10 @@ void TableDataset::resolveOrder() {
         for (QString part : spec.split(';', Qt::SkipEmptyParts)) {
             part = part.trimmed();
             bool d = false;
-            if (part.endsWith(":D", Qt::CaseInsensitive)) { d = true; part.chop(2); }
-            else if (part.endsWith(":A", Qt::CaseInsensitive)) part.chop(2);
+            if (part.endsWith(":D", Qt::CaseInsensitive)) {
+                d = true;
+                part.chop(2);
+            } else if (part.endsWith(":A", Qt::CaseInsensitive)) part.chop(2);
             const ColumnInfo* c = info_->column(part.trimmed());
             if (!c) throw Error(QString("No existe el índice %1 en la tabla %2").arg(spec, info_->name));
             cols << c->name;
@@ -213,13 +216,13 @@ QString TableDataset::positionCondition(const std::vector<Value>& key, size_t n,
         const ColumnInfo* info = info_->column(order_[j].column);
         columns.push_back({quoteIdentifier(order_[j].column), order_[j].descending, !info || !info->notNull});
     }
-    return keysetCondition(columns, {key.begin(), key.begin() + std::ptrdiff_t(n)}, after, inclusive,
-                           [&](size_t j, const Value& v) {
-                               QString p = QString("BRV_P%1").arg(j + 1);
-                               if (std::none_of(params.begin(), params.end(), [&](const auto& x) { return x.first == p; }))
-                                   params.emplace_back(p, v);
-                               return ":" + p;
-                           });
+    return keysetCondition(
+        columns, {key.begin(), key.begin() + std::ptrdiff_t(n)}, after, inclusive, [&](size_t j, const Value& v) {
+            QString p = QString("BRV_P%1").arg(j + 1);
+            if (std::none_of(params.begin(), params.end(), [&](const auto& x) { return x.first == p; }))
+                params.emplace_back(p, v);
+            return ":" + p;
+        });
 }
 
 QString TableDataset::equalCondition(const QStringList& fields, const std::vector<Value>& values,
@@ -309,7 +312,7 @@ void TableDataset::startMain() {
 }
 
 std::vector<Dataset::Record> TableDataset::readOrdered(const QString& condition, const Params& params, bool reverse,
-                                                      int count) {
+                                                       int count) {
     Params all;
     baseCondition(all);
     all.insert(all.end(), params.begin(), params.end());
@@ -357,7 +360,8 @@ std::vector<Dataset::Record> TableDataset::readBatch(const std::vector<Value>& f
         }
     }
     if (backward) std::reverse(got.begin(), got.end());
-    got.erase(std::remove_if(got.begin(), got.end(), [this](const Record& r) { return isLocallyInserted(r); }), got.end());
+    got.erase(std::remove_if(got.begin(), got.end(), [this](const Record& r) { return isLocallyInserted(r); }),
+              got.end());
     return got;
 }
 
@@ -445,7 +449,8 @@ int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& v
     }
     if (!onIndex && keyFields_.empty()) return Dataset::seekRow(fields, values, o, nearest);
     Params p;
-    QString cond = nearest ? positionCondition(values, values.size(), true, true, p) : equalCondition(fields, values, o, p);
+    QString cond =
+        nearest ? positionCondition(values, values.size(), true, true, p) : equalCondition(fields, values, o, p);
     if (cond.isEmpty()) return Dataset::seekRow(fields, values, o, nearest);
     Match m = firstMatch(cond, p);
     if (!m.found()) return -1;
@@ -465,7 +470,8 @@ int TableDataset::countAllRows() {
     if (linkIsEmpty()) return 0;
     Params p;
     QString base = baseCondition(p);
-    QString sql = "SELECT COUNT(*) FROM " + quoteIdentifier(info_->name) + (base.isEmpty() ? QString() : " WHERE " + base);
+    QString sql =
+        "SELECT COUNT(*) FROM " + quoteIdentifier(info_->name) + (base.isEmpty() ? QString() : " WHERE " + base);
     Query& q = statement(sql);
     bindParams(q, p);
     q.setTransaction(transaction());

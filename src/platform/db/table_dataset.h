@@ -62,7 +62,8 @@ private:
     QString orderBy(bool reverse) const;
     QString selectSql(const QString& condition, bool reverse, int first, const QString& list) const;
     // Order position conditions over the first `n` order columns.
-    QString positionCondition(const std::vector<Value>& key, size_t n, bool after, bool inclusive, Params& params) const;
+    QString positionCondition(const std::vector<Value>& key, size_t n, bool after, bool inclusive,
+                              Params& params) const;
     QString equalCondition(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o,
                            Params& params) const;
     // The index values and the key of the first record matching `condition`.

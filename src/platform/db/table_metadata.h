@@ -16,9 +16,9 @@ namespace db {
 
 struct ColumnInfo {
     QString name;
-    int fieldType = 0;   // RDB$FIELD_TYPE
+    int fieldType = 0;  // RDB$FIELD_TYPE
     int subType = 0;
-    int scale = 0;       // digits after the point
+    int scale = 0;  // digits after the point
     int precision = 0;
     int charLength = 0;
     bool notNull = false;

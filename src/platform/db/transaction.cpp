@@ -8,8 +8,7 @@ namespace db {
 
 using namespace Firebird;
 
-Transaction::Transaction(Connection& connection, TransactionOptions options)
-    : conn_(&connection), options_(options) {
+Transaction::Transaction(Connection& connection, TransactionOptions options) : conn_(&connection), options_(options) {
     conn_->addResource(this);
 }
 

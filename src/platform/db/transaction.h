@@ -18,9 +18,9 @@ struct TransactionOptions {
     Isolation isolation = Isolation::ReadCommitted;
     bool readOnly = false;
     bool wait = true;
-    int lockTimeout = 0;     // seconds, 0: wait without limit (only with wait)
-    bool autoStart = true;   // a statement on an inactive transaction starts it
-    bool autoCommit = false; // ...and commits it when the statement is done
+    int lockTimeout = 0;      // seconds, 0: wait without limit (only with wait)
+    bool autoStart = true;    // a statement on an inactive transaction starts it
+    bool autoCommit = false;  // ...and commits it when the statement is done
 };
 
 class Transaction : public detail::Resource {
@@ -74,7 +74,10 @@ private:
 class TransactionGuard {
 public:
     explicit TransactionGuard(Transaction& t) : t_(t) {
-        if (!t_.isActive()) { t_.start(); owns_ = true; }
+        if (!t_.isActive()) {
+            t_.start();
+            owns_ = true;
+        }
     }
     ~TransactionGuard() { rollback(); }
     void commit() {
@@ -87,7 +90,10 @@ public:
         if (!owns_) return;
         owns_ = false;
         if (t_.isActive()) {
-            try { t_.rollback(); } catch (...) {}
+            try {
+                t_.rollback();
+            } catch (...) {
+            }
         }
     }
     // This guard started the transaction (it commits or rolls back).

@@ -34,22 +34,33 @@ Decimal Decimal::fromString(const QString& text, bool* ok) {
     QString t = text.trimmed();
     t.replace(',', '.');
     bool neg = false;
-    if (t.startsWith('-')) { neg = true; t.remove(0, 1); }
-    else if (t.startsWith('+')) t.remove(0, 1);
+    if (t.startsWith('-')) {
+        neg = true;
+        t.remove(0, 1);
+    } else if (t.startsWith('+')) t.remove(0, 1);
     int exp = 0;
     int e = t.indexOf('e', 0, Qt::CaseInsensitive);
     if (e >= 0) {
         bool eok = false;
         exp = t.mid(e + 1).toInt(&eok);
-        if (!eok) { if (ok) *ok = false; return {}; }
+        if (!eok) {
+            if (ok) *ok = false;
+            return {};
+        }
         t = t.left(e);
     }
     int dot = t.indexOf('.');
     QString intPart = dot < 0 ? t : t.left(dot);
     QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    if ((intPart.isEmpty() && frac.isEmpty())) { if (ok) *ok = false; return {}; }
+    if ((intPart.isEmpty() && frac.isEmpty())) {
+        if (ok) *ok = false;
+        return {};
+    }
     for (QChar c : intPart + frac)
-        if (!c.isDigit()) { if (ok) *ok = false; return {}; }
+        if (!c.isDigit()) {
+            if (ok) *ok = false;
+            return {};
+        }
     // Keep at most 18 significant digits; more digits would overflow qint64.
     QString digits = intPart + frac;
     int scale = frac.size() - exp;
@@ -65,7 +76,10 @@ Decimal Decimal::fromString(const QString& text, bool* ok) {
         }
     }
     qint64 units = digits.toLongLong();
-    if (scale < 0) { units *= pow10(-scale); scale = 0; }
+    if (scale < 0) {
+        units *= pow10(-scale);
+        scale = 0;
+    }
     if (ok) *ok = true;
     return Decimal{neg ? -units : units, scale};
 }
@@ -76,9 +90,7 @@ Decimal Decimal::rescaled(int newScale) const {
     return Decimal{divRound(units, pow10(scale - newScale)), newScale};
 }
 
-double Decimal::toDouble() const {
-    return double(units) / double(pow10(scale));
-}
+double Decimal::toDouble() const { return double(units) / double(pow10(scale)); }
 
 QString Decimal::toString() const {
     qint64 p = pow10(scale);

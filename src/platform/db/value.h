@@ -21,12 +21,12 @@ struct Decimal {
     qint64 units = 0;
     int scale = 0;
 
-    static Decimal fromDouble(double v, int scale);       // rounded half away from zero
+    static Decimal fromDouble(double v, int scale);                      // rounded half away from zero
     static Decimal fromString(const QString& text, bool* ok = nullptr);  // "12.5", "-0,25"
-    Decimal rescaled(int newScale) const;                 // rounded half away from zero
+    Decimal rescaled(int newScale) const;                                // rounded half away from zero
     double toDouble() const;
-    QString toString() const;                             // "12.5000" (all scale digits)
-    bool operator==(const Decimal& o) const;              // numeric equality across scales
+    QString toString() const;                 // "12.5000" (all scale digits)
+    bool operator==(const Decimal& o) const;  // numeric equality across scales
 };
 
 enum class Type { Null, Integer, Decimal, Float, Text, Date, Time, Timestamp, Boolean, Blob };
@@ -43,9 +43,15 @@ public:
     Value(double v) : v_(v) {}
     Value(const QString& v) : v_(v) {}
     Value(const char* v) : v_(QString::fromUtf8(v)) {}
-    Value(const QDate& v) { if (v.isValid()) v_ = v; }
-    Value(const QTime& v) { if (v.isValid()) v_ = v; }
-    Value(const QDateTime& v) { if (v.isValid()) v_ = v; }
+    Value(const QDate& v) {
+        if (v.isValid()) v_ = v;
+    }
+    Value(const QTime& v) {
+        if (v.isValid()) v_ = v;
+    }
+    Value(const QDateTime& v) {
+        if (v.isValid()) v_ = v;
+    }
     Value(bool v) : v_(v) {}
     Value(const QByteArray& v) : v_(v) {}
 
@@ -73,9 +79,7 @@ public:
     bool operator!=(const Value& o) const { return !(*this == o); }
 
 private:
-    std::variant<std::monostate, qint64, Decimal, double, QString, QDate, QTime, QDateTime, bool,
-                 QByteArray>
-        v_;
+    std::variant<std::monostate, qint64, Decimal, double, QString, QDate, QTime, QDateTime, bool, QByteArray> v_;
 };
 
 // Named parameters: {{"NUMERO", 5}, {"NOMBRE", "x"}}.

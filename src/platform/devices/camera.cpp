@@ -16,8 +16,7 @@ namespace {
 // Runs the event loop until one of the signals `connect` hooks to the loop's
 // quit arrives, or `ms` pass.
 template <class Connect>
-void waitFor(int ms, Connect connect)
-{
+void waitFor(int ms, Connect connect) {
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -29,8 +28,7 @@ void waitFor(int ms, Connect connect)
 
 }  // namespace
 
-QString CameraFormat::text() const
-{
+QString CameraFormat::text() const {
     return QString("%1 × %2, %3 imágenes/s").arg(resolution.width()).arg(resolution.height()).arg(qRound(maxFrameRate));
 }
 
@@ -41,8 +39,7 @@ struct Camera::Impl {
     QVideoFrame frame;
 };
 
-Camera::Camera(QObject* parent) : QObject(parent), d_(std::make_unique<Impl>())
-{
+Camera::Camera(QObject* parent) : QObject(parent), d_(std::make_unique<Impl>()) {
     d_->session.setVideoSink(&d_->sink);
     connect(&d_->sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& f) {
         if (!f.isValid()) return;
@@ -52,13 +49,9 @@ Camera::Camera(QObject* parent) : QObject(parent), d_(std::make_unique<Impl>())
     });
 }
 
-Camera::~Camera()
-{
-    close();
-}
+Camera::~Camera() { close(); }
 
-QList<CameraInfo> Camera::cameras()
-{
+QList<CameraInfo> Camera::cameras() {
     QList<CameraInfo> out;
     const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
     for (const QCameraDevice& c : QMediaDevices::videoInputs())
@@ -66,8 +59,7 @@ QList<CameraInfo> Camera::cameras()
     return out;
 }
 
-bool Camera::open(int index, int timeoutMs)
-{
+bool Camera::open(int index, int timeoutMs) {
     close();
     const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
     if (inputs.isEmpty()) {
@@ -102,8 +94,7 @@ bool Camera::open(int index, int timeoutMs)
     return true;
 }
 
-void Camera::close()
-{
+void Camera::close() {
     if (d_->camera) {
         d_->camera->stop();
         d_->session.setCamera(nullptr);
@@ -114,8 +105,7 @@ void Camera::close()
 
 bool Camera::isOpen() const { return d_->camera && d_->camera->isActive(); }
 
-QList<CameraFormat> Camera::formats() const
-{
+QList<CameraFormat> Camera::formats() const {
     QList<CameraFormat> out;
     if (!d_->camera) return out;
     for (const QCameraFormat& f : d_->camera->cameraDevice().videoFormats())
@@ -123,14 +113,12 @@ QList<CameraFormat> Camera::formats() const
     return out;
 }
 
-int Camera::currentFormat() const
-{
+int Camera::currentFormat() const {
     if (!d_->camera) return -1;
     return int(d_->camera->cameraDevice().videoFormats().indexOf(d_->camera->cameraFormat()));
 }
 
-bool Camera::setFormat(int i)
-{
+bool Camera::setFormat(int i) {
     if (!d_->camera) return false;
     const auto all = d_->camera->cameraDevice().videoFormats();
     if (i < 0 || i >= all.size()) return false;
@@ -138,13 +126,9 @@ bool Camera::setFormat(int i)
     return true;
 }
 
-QImage Camera::lastFrame() const
-{
-    return d_->frame.isValid() ? d_->frame.toImage() : QImage();
-}
+QImage Camera::lastFrame() const { return d_->frame.isValid() ? d_->frame.toImage() : QImage(); }
 
-QImage Camera::grabFrame(int timeoutMs)
-{
+QImage Camera::grabFrame(int timeoutMs) {
     if (isOpen()) {
         waitFor(timeoutMs, [this](QEventLoop& loop) {
             connect(this, &Camera::frameArrived, &loop, &QEventLoop::quit);

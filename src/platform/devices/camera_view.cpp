@@ -8,53 +8,41 @@
 
 namespace devices {
 
-CameraView::CameraView(QWidget* parent) : QWidget(parent), message_(QStringLiteral("Sin cámara"))
-{
+CameraView::CameraView(QWidget* parent) : QWidget(parent), message_(QStringLiteral("Sin cámara")) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     timer_.setInterval(33);
     connect(&timer_, &QTimer::timeout, this, &CameraView::tick);
 }
 
-void CameraView::setCamera(Camera* camera)
-{
+void CameraView::setCamera(Camera* camera) {
     camera_ = camera;
     shown_ = 0;
 }
 
-void CameraView::setPreview(bool on)
-{
-    if (on)
-        timer_.start();
-    else
-        timer_.stop();
+void CameraView::setPreview(bool on) {
+    if (on) timer_.start();
+    else timer_.stop();
 }
 
-void CameraView::setPreviewInterval(int ms)
-{
-    timer_.setInterval(std::max(1, ms));
-}
+void CameraView::setPreviewInterval(int ms) { timer_.setInterval(std::max(1, ms)); }
 
-void CameraView::tick()
-{
+void CameraView::tick() {
     if (!camera_ || camera_->frameCount() == shown_) return;
     shown_ = camera_->frameCount();
     showImage(camera_->lastFrame());
 }
 
-void CameraView::showImage(const QImage& image)
-{
+void CameraView::showImage(const QImage& image) {
     image_ = image;
     update();
 }
 
-void CameraView::setMessage(const QString& text)
-{
+void CameraView::setMessage(const QString& text) {
     message_ = text;
     update();
 }
 
-void CameraView::paintEvent(QPaintEvent*)
-{
+void CameraView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     if (image_.isNull()) {

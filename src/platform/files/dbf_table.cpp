@@ -54,25 +54,35 @@ DBFHandle abreDbf(const QString& path, const char* modo) {
 // Language-driver byte of the header to the code page of the text.
 const char* paginaDeCodigos(int ldid) {
     switch (ldid) {
-        case 0x01: return "IBM437";
-        case 0x02: return "IBM850";
-        case 0x64: return "IBM852";
-        case 0x65: return "IBM866";
-        case 0x66: return "IBM865";
-        case 0x67: return "IBM861";
-        case 0xC8: return "windows-1250";
-        case 0xC9: return "windows-1251";
-        default: return "windows-1252";  // 0x03, 0x57, 0x58, 0x59 and none
+    case 0x01: return "IBM437";
+    case 0x02: return "IBM850";
+    case 0x64: return "IBM852";
+    case 0x65: return "IBM866";
+    case 0x66: return "IBM865";
+    case 0x67: return "IBM861";
+    case 0xC8: return "windows-1250";
+    case 0xC9: return "windows-1251";
+    default: return "windows-1252";  // 0x03, 0x57, 0x58, 0x59 and none
     }
 }
 
 bool versionDbase(unsigned char b) {
     switch (b) {
-        case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43:
-        case 0x63: case 0x83: case 0x8B: case 0xCB: case 0xE5: case 0xF5: case 0xFB:
-            return true;
-        default:
-            return false;
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0xCB:
+    case 0xE5:
+    case 0xF5:
+    case 0xFB: return true;
+    default: return false;
     }
 }
 
@@ -95,8 +105,7 @@ struct Cabecera {
 // another kind is refused before shapelib looks into it.
 Cabecera leeCabecera(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QString("No se puede leer el fichero %1").arg(path));
+    if (!f.open(QIODevice::ReadOnly)) throw FileError(QString("No se puede leer el fichero %1").arg(path));
     const QByteArray b = f.read(32);
     const FileError noDbase(QString("El fichero %1 no es un fichero dBase").arg(path));
     if (b.size() < 32 || !versionDbase(static_cast<unsigned char>(b[0]))) throw noDbase;
@@ -113,11 +122,12 @@ bool tipoCompatible(char tiene, char pide) {
 
 QString nombreTipo(char t) {
     switch (t) {
-        case 'C': return "texto";
-        case 'N': case 'F': return "numérico";
-        case 'L': return "lógico";
-        case 'D': return "fecha";
-        default: return QString("'%1'").arg(QChar(t));
+    case 'C': return "texto";
+    case 'N':
+    case 'F': return "numérico";
+    case 'L': return "lógico";
+    case 'D': return "fecha";
+    default: return QString("'%1'").arg(QChar(t));
     }
 }
 
@@ -158,8 +168,7 @@ DbfTable::DbfTable(const QString& path, Mode mode) : d_(std::make_unique<Impl>()
     d_->mode = mode;
     if (mode == Mode::Write) {
         d_->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        if (d_->fd < 0)
-            throw FileError(QString("No se puede escribir en el fichero %1").arg(path));
+        if (d_->fd < 0) throw FileError(QString("No se puede escribir en el fichero %1").arg(path));
         if (flock(d_->fd, LOCK_EX | LOCK_NB) != 0) {
             d_->cierra();
             throw FileError(QString("El fichero %1 está abierto en otro programa; ciérrelo y vuelva a "
@@ -239,13 +248,12 @@ void DbfTable::clear() {
     d_->h = nullptr;
     const QDate hoy = QDate::currentDate();
     const unsigned char fecha[3] = {static_cast<unsigned char>(hoy.year() - 1900),
-                                    static_cast<unsigned char>(hoy.month()),
-                                    static_cast<unsigned char>(hoy.day())};
+                                    static_cast<unsigned char>(hoy.month()), static_cast<unsigned char>(hoy.day())};
     const unsigned char cero[4] = {0, 0, 0, 0};
     const char fin = 0x1A;
     const off_t largo = d_->cabecera.longitudCabecera;
-    if (pwrite(d_->fd, fecha, 3, 1) != 3 || pwrite(d_->fd, cero, 4, 4) != 4 ||
-        ftruncate(d_->fd, largo) != 0 || pwrite(d_->fd, &fin, 1, largo) != 1)
+    if (pwrite(d_->fd, fecha, 3, 1) != 3 || pwrite(d_->fd, cero, 4, 4) != 4 || ftruncate(d_->fd, largo) != 0 ||
+        pwrite(d_->fd, &fin, 1, largo) != 1)
         throw FileError(QString("No se puede vaciar el fichero %1").arg(path_));
     d_->cabecera.registros = 0;
     d_->h = abreDbf(path_, "rb+");
@@ -277,16 +285,15 @@ void DbfTable::append(const DbfRecord& record) {
             bytes.truncate(f.width);
         } else if (std::holds_alternative<double>(valor) || std::holds_alternative<qint64>(valor)) {
             if (f.type != 'N' && f.type != 'F') throw noAdmite();
-            const double x = std::holds_alternative<double>(valor) ? std::get<double>(valor)
-                                                                   : double(std::get<qint64>(valor));
+            const double x =
+                std::holds_alternative<double>(valor) ? std::get<double>(valor) : double(std::get<qint64>(valor));
             QString t = std::holds_alternative<qint64>(valor) && f.decimals == 0
                             ? QString::number(std::get<qint64>(valor))
                             : QString::number(x, 'f', f.decimals);
             if (t.startsWith('-') && std::all_of(t.begin() + 1, t.end(), [](QChar c) { return c == '0' || c == '.'; }))
                 t.remove(0, 1);  // no "-0.00"
             if (t.size() > f.width)
-                throw FileError(QString("El valor %1 no cabe en el campo %2 del fichero %3")
-                                    .arg(t, f.name, nombre));
+                throw FileError(QString("El valor %1 no cabe en el campo %2 del fichero %3").arg(t, f.name, nombre));
             bytes = t.rightJustified(f.width, ' ').toLatin1();
         } else if (const bool* b = std::get_if<bool>(&valor)) {
             if (f.type != 'L') throw noAdmite();

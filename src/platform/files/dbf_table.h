@@ -20,8 +20,8 @@
 namespace files {
 
 struct DbfField {
-    QString name;      // at most 10 characters
-    char type = 'C';   // 'C' text, 'N'/'F' number, 'L' logical, 'D' date; others are only read
+    QString name;     // at most 10 characters
+    char type = 'C';  // 'C' text, 'N'/'F' number, 'L' logical, 'D' date; others are only read
     int width = 0;
     int decimals = 0;
 };
@@ -50,8 +50,7 @@ public:
     DbfTable& operator=(DbfTable&&) noexcept;
 
     // A new, empty table (replacing none: an existing file is an error).
-    static void create(const QString& path, const QList<DbfField>& fields,
-                       int languageDriver = kWindows1252);
+    static void create(const QString& path, const QList<DbfField>& fields, int languageDriver = kWindows1252);
     static constexpr int kWindows1252 = 0x03;
 
     const QString& path() const { return path_; }

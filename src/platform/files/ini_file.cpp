@@ -105,8 +105,7 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     if (i < 0) return def;
     QString k, v;
     splitKey(lines_[i], &k, &v);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
     return v;
 }
 

@@ -121,8 +121,7 @@ QString checkHeader(std::FILE* f) {
     if (headerSize + qint64(fileBlocks) * blockSize > size) return "la tabla está incompleta (faltan bloques)";
     if (records < 0) return "la cabecera tiene un número de registros no válido";
     const quint32 plain = 0xff00ff00u;  // what a table that is not enciphered holds at 0x25
-    if (h[0x39] >= 5 ? le32(h + 0x25) != plain || le32(h + 0x5C) != 0
-                     : le32(h + 0x25) != plain && le32(h + 0x25) != 0)
+    if (h[0x39] >= 5 ? le32(h + 0x25) != plain || le32(h + 0x5C) != 0 : le32(h + 0x25) != plain && le32(h + 0x25) != 0)
         return "la tabla está cifrada o su cabecera está dañada";
     if (records == 0) return {};
     if (first < 1 || first > fileBlocks || last < 1 || last > fileBlocks)
@@ -143,8 +142,7 @@ QString checkHeader(std::FILE* f) {
         previous = block;
         block = le16(b);
     }
-    if (previous != last || counted != records)
-        return "los bloques de datos no concuerdan con la cabecera";
+    if (previous != last || counted != records) return "los bloques de datos no concuerdan con la cabecera";
     return {};
 }
 
@@ -225,9 +223,7 @@ int ParadoxTable::fieldIndex(const QString& name) const {
     return -1;
 }
 
-QString ParadoxTable::findTable(const QString& folder, const QString& name) {
-    return findFile(folder, name + ".db");
-}
+QString ParadoxTable::findTable(const QString& folder, const QString& name) { return findFile(folder, name + ".db"); }
 
 QString ParadoxTable::decodeText(const QByteArray& bytes) const {
     if (!iconv_) return decodeWindows1252(bytes);

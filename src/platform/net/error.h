@@ -10,8 +10,7 @@ namespace net {
 class Error : public base::Error {
 public:
     Error(const QString& message, int curlCode = 0, int httpStatus = 0)
-        : base::Error(message), curlCode_(curlCode),
-          httpStatus_(httpStatus) {}
+        : base::Error(message), curlCode_(curlCode), httpStatus_(httpStatus) {}
     int curlCode() const { return curlCode_; }
     int httpStatus() const { return httpStatus_; }  // 0 when no reply came
 

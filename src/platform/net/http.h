@@ -17,29 +17,29 @@ using Fields = std::vector<std::pair<QString, QString>>;
 enum class HttpVersion { Default, Http10, Http11 };
 
 struct HttpRequest {
-    QString method = "GET";          // "GET" or "POST" (or any verb the peer speaks)
+    QString method = "GET";  // "GET" or "POST" (or any verb the peer speaks)
     QString url;
-    Fields headers;                  // extra request headers, name and value
-    QByteArray body;                 // sent when not empty or when method is POST
-    QString contentType;             // "application/json; charset=utf-8", ...
-    QString accept;                  // Accept header; none when empty
+    Fields headers;       // extra request headers, name and value
+    QByteArray body;      // sent when not empty or when method is POST
+    QString contentType;  // "application/json; charset=utf-8", ...
+    QString accept;       // Accept header; none when empty
     QString userAgent = "Brenvo";
-    int timeoutMs = 30000;           // whole request
+    int timeoutMs = 30000;  // whole request
     int connectTimeoutMs = 10000;
     bool followRedirects = true;
     int maxRedirects = 10;
-    QString caFile;                  // extra trusted certificates (PEM); system store when empty
-    QString saveTo;                  // the reply body is also written to this file
+    QString caFile;  // extra trusted certificates (PEM); system store when empty
+    QString saveTo;  // the reply body is also written to this file
     HttpVersion version = HttpVersion::Default;
-    bool failOnHttpError = true;     // a status of 400 or more throws
+    bool failOnHttpError = true;  // a status of 400 or more throws
 };
 
 struct HttpResponse {
     int status = 0;
     QByteArray body;
     QString contentType;
-    QString finalUrl;                // after redirects
-    Fields headers;                  // of the last reply
+    QString finalUrl;                           // after redirects
+    Fields headers;                             // of the last reply
     QString header(const QString& name) const;  // first one, any letter case
 };
 

@@ -13,8 +13,7 @@ namespace net {
 
 namespace {
 
-bool isPlainAscii(const QString& s)
-{
+bool isPlainAscii(const QString& s) {
     for (QChar c : s)
         if (c.unicode() < 32 || c.unicode() > 126) return false;
     return true;
@@ -33,8 +32,7 @@ struct Dialogue {
     bool inAuth = false;
     QString pending[2];  // partial lines per direction
 
-    void line(bool out, const QString& text)
-    {
+    void line(bool out, const QString& text) {
         if (out && text.startsWith("AUTH ", Qt::CaseInsensitive)) {
             inAuth = true;
             log("> " + text.section(' ', 0, 1) + " ****");
@@ -48,8 +46,7 @@ struct Dialogue {
         log((out ? "> " : "< ") + text);
     }
 
-    void chunk(bool out, const char* data, size_t size)
-    {
+    void chunk(bool out, const char* data, size_t size) {
         QString& buf = pending[out ? 1 : 0];
         buf += QString::fromUtf8(data, qsizetype(size));
         qsizetype nl;
@@ -60,16 +57,13 @@ struct Dialogue {
     }
 };
 
-int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user)
-{
+int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* d = static_cast<Dialogue*>(user);
     switch (type) {
     case CURLINFO_TEXT: {
         const QString t = QString::fromUtf8(data, qsizetype(size)).trimmed();
-        if (t.contains("TLS") || t.contains("SSL"))
-            d->log("idSSL:  " + t);
-        else if (!t.isEmpty())
-            d->log(t);
+        if (t.contains("TLS") || t.contains("SSL")) d->log("idSSL:  " + t);
+        else if (!t.isEmpty()) d->log(t);
         break;
     }
     case CURLINFO_HEADER_IN: d->chunk(false, data, size); break;
@@ -79,8 +73,7 @@ int debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user
     return 0;
 }
 
-QByteArray addressList(const QList<MailAddress>& list)
-{
+QByteArray addressList(const QList<MailAddress>& list) {
     QByteArray out;
     for (const MailAddress& a : list) {
         if (a.isEmpty()) continue;
@@ -90,32 +83,28 @@ QByteArray addressList(const QList<MailAddress>& list)
     return out;
 }
 
-void checkAddress(const MailAddress& a)
-{
-    if (hasLineBreak(a.name) || hasLineBreak(a.address) || a.address.contains('<')
-        || a.address.contains('>') || a.address.contains(' '))
+void checkAddress(const MailAddress& a) {
+    if (hasLineBreak(a.name) || hasLineBreak(a.address) || a.address.contains('<') || a.address.contains('>') ||
+        a.address.contains(' '))
         throw Error(QString("La dirección de correo «%1» no es válida.").arg(a.address));
 }
 
 }  // namespace
 
-MailAddress MailAddress::parse(const QString& text)
-{
+MailAddress MailAddress::parse(const QString& text) {
     const QString t = text.trimmed();
     const auto lt = t.lastIndexOf('<');
     const auto gt = t.lastIndexOf('>');
     if (lt >= 0 && gt > lt) {
         QString name = t.left(lt).trimmed();
-        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
-            name = name.mid(1, name.size() - 2);
+        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"')) name = name.mid(1, name.size() - 2);
         return {name, t.mid(lt + 1, gt - lt - 1).trimmed()};
     }
     if (t.contains('@')) return {QString(), t};
     return {t, QString()};
 }
 
-QByteArray MailAddress::header() const
-{
+QByteArray MailAddress::header() const {
     if (name.isEmpty()) return address.toUtf8();
     QByteArray n;
     if (isPlainAscii(name)) {
@@ -128,8 +117,7 @@ QByteArray MailAddress::header() const
     return n + " <" + address.toUtf8() + '>';
 }
 
-QList<MailAddress> parseAddressList(const QString& text)
-{
+QList<MailAddress> parseAddressList(const QString& text) {
     QList<MailAddress> out;
     QString cur;
     bool quoted = false, bracket = false;
@@ -148,8 +136,7 @@ QList<MailAddress> parseAddressList(const QString& text)
     return out;
 }
 
-QByteArray encodeHeaderText(const QString& text)
-{
+QByteArray encodeHeaderText(const QString& text) {
     if (isPlainAscii(text)) return text.toLatin1();
     // Encoded words of at most 75 characters, never splitting a character.
     QByteArray out;
@@ -171,24 +158,18 @@ QByteArray encodeHeaderText(const QString& text)
     return out;
 }
 
-void sendMail(const SmtpSettings& s, const MailMessage& m, const SmtpLog& log)
-{
+void sendMail(const SmtpSettings& s, const MailMessage& m, const SmtpLog& log) {
     const QString peer = QString("servidor de correo %1").arg(s.host);
-    if (s.host.trimmed().isEmpty())
-        throw Error("No se ha indicado el servidor de correo.");
-    if (m.from.isEmpty())
-        throw Error("No se ha indicado la dirección del remitente.");
+    if (s.host.trimmed().isEmpty()) throw Error("No se ha indicado el servidor de correo.");
+    if (m.from.isEmpty()) throw Error("No se ha indicado la dirección del remitente.");
     QList<MailAddress> recipients;
     for (const auto& a : m.to + m.cc)
         if (!a.isEmpty()) recipients << a;
-    if (recipients.isEmpty())
-        throw Error("No se ha indicado ningún destinatario.");
+    if (recipients.isEmpty()) throw Error("No se ha indicado ningún destinatario.");
     for (const auto& a : recipients + QList<MailAddress>{m.from, m.replyTo}) checkAddress(a);
-    if (hasLineBreak(m.subject))
-        throw Error("El asunto no puede tener saltos de línea.");
+    if (hasLineBreak(m.subject)) throw Error("El asunto no puede tener saltos de línea.");
     for (const QString& f : m.attachments)
-        if (!QFileInfo(f).isFile())
-            throw Error(QString("No se encuentra el fichero adjunto «%1».").arg(f));
+        if (!QFileInfo(f).isFile()) throw Error(QString("No se encuentra el fichero adjunto «%1».").arg(f));
 
     detail::Easy easy;
     CURL* h = easy.get();
@@ -196,8 +177,7 @@ void sendMail(const SmtpSettings& s, const MailMessage& m, const SmtpLog& log)
     const QByteArray url = QString("%1://%2:%3").arg(implicit ? "smtps" : "smtp", s.host).arg(s.port).toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    if (s.security == SmtpSecurity::StartTls)
-        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (s.security == SmtpSecurity::StartTls) curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray ca = s.caFile.toLocal8Bit();
@@ -222,8 +202,8 @@ void sendMail(const SmtpSettings& s, const MailMessage& m, const SmtpLog& log)
     QList<QByteArray> lines;
     lines << "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1();
     const QString domain = m.from.address.section('@', 1);
-    lines << "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@'
-                 + (domain.isEmpty() ? QByteArray("localhost") : domain.toUtf8()) + '>';
+    lines << "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
+                 (domain.isEmpty() ? QByteArray("localhost") : domain.toUtf8()) + '>';
     lines << "From: " + m.from.header();
     if (m.sender && !m.sender->isEmpty() && m.sender->address != m.from.address)
         lines << "Sender: " + m.sender->header();
@@ -231,7 +211,9 @@ void sendMail(const SmtpSettings& s, const MailMessage& m, const SmtpLog& log)
     lines << "To: " + addressList(m.to);
     if (!addressList(m.cc).isEmpty()) lines << "Cc: " + addressList(m.cc);
     lines << "Subject: " + encodeHeaderText(m.subject);
-    if (m.highPriority) lines << "X-Priority: 2 (High)" << "Importance: high";
+    if (m.highPriority)
+        lines << "X-Priority: 2 (High)"
+              << "Importance: high";
     if (m.dispositionNotificationTo && !m.dispositionNotificationTo->isEmpty())
         lines << "Disposition-Notification-To: " + m.dispositionNotificationTo->header();
     detail::HeaderList headers;
@@ -267,8 +249,7 @@ void sendMail(const SmtpSettings& s, const MailMessage& m, const SmtpLog& log)
     }
 
     const CURLcode rc = curl_easy_perform(h);
-    if (rc != CURLE_OK)
-        throw detail::failure(rc, easy.errorBuffer(), peer);
+    if (rc != CURLE_OK) throw detail::failure(rc, easy.errorBuffer(), peer);
 }
 
 }  // namespace net

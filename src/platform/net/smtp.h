@@ -21,8 +21,8 @@ struct SmtpSettings {
     SmtpSecurity security = SmtpSecurity::None;
     SmtpAuth auth = SmtpAuth::None;
     QString user;
-    QString password;    // never logged
-    QString caFile;      // extra trusted certificates (PEM); system store when empty
+    QString password;  // never logged
+    QString caFile;    // extra trusted certificates (PEM); system store when empty
     int timeoutMs = 60000;
     int connectTimeoutMs = 15000;
 };
@@ -41,16 +41,16 @@ struct MailAddress {
 QList<MailAddress> parseAddressList(const QString& text);
 
 struct MailMessage {
-    MailAddress from;                // header From and envelope sender
+    MailAddress from;  // header From and envelope sender
     std::optional<MailAddress> sender;
     MailAddress replyTo;
     QList<MailAddress> to;
     QList<MailAddress> cc;
     QString subject;
-    QString body;                    // plain text
+    QString body;  // plain text
     bool highPriority = false;
     std::optional<MailAddress> dispositionNotificationTo;  // read receipt
-    QStringList attachments;         // file paths
+    QStringList attachments;                               // file paths
 };
 
 // One line of the dialogue with the server, without secrets.

@@ -11,33 +11,26 @@
 
 namespace os {
 
-QString programFolder()
-{
+QString programFolder() {
     QString dir = qEnvironmentVariable("BRENVO_HOME");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath();
-    if (dir.isEmpty())
-        dir = QDir::currentPath();
+    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath();
+    if (dir.isEmpty()) dir = QDir::currentPath();
     dir = QDir::cleanPath(QDir(dir).absolutePath());
     return dir.endsWith('/') ? dir : dir + '/';
 }
 
-QString programFileName()
-{
+QString programFileName() {
     QString path = QCoreApplication::applicationFilePath();
-    if (path.isEmpty() && !QCoreApplication::arguments().isEmpty())
-        path = QCoreApplication::arguments().first();
+    if (path.isEmpty() && !QCoreApplication::arguments().isEmpty()) path = QCoreApplication::arguments().first();
     return QFileInfo(path).fileName();
 }
 
-QString shippedFolder()
-{
+QString shippedFolder() {
     QStringList candidates;
     const QString env = qEnvironmentVariable("BRENVO_RESOURCES");
     if (!env.isEmpty()) candidates << env;
     const QString exe = QCoreApplication::applicationDirPath();
-    if (!exe.isEmpty())
-        candidates << exe + "/resources" << exe + "/../share/taliora-brenvo-vesprel";
+    if (!exe.isEmpty()) candidates << exe + "/resources" << exe + "/../share/taliora-brenvo-vesprel";
     for (const QString& c : candidates)
         if (QFileInfo(c).isDir()) return QDir::cleanPath(QFileInfo(c).canonicalFilePath()) + '/';
     return {};
@@ -45,15 +38,13 @@ QString shippedFolder()
 
 namespace {
 
-int completeFolder(const QString& from, const QString& to)
-{
+int completeFolder(const QString& from, const QString& to) {
     int copied = 0;
     const QDir source(from);
     const QFileInfoList files = source.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     const bool empty = QDir(to).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
     if (empty && !files.isEmpty()) {
-        if (!QDir().mkpath(to))
-            throw std::runtime_error(("No se puede crear la carpeta «" + to + "».").toStdString());
+        if (!QDir().mkpath(to)) throw std::runtime_error(("No se puede crear la carpeta «" + to + "».").toStdString());
         for (const QFileInfo& f : files) {
             const QString target = to + '/' + f.fileName();
             if (QFileInfo::exists(target)) continue;
@@ -71,8 +62,7 @@ int completeFolder(const QString& from, const QString& to)
 
 }  // namespace
 
-int completeFromShipped(const QString& relativeFolder)
-{
+int completeFromShipped(const QString& relativeFolder) {
     const QString shipped = shippedFolder();
     if (shipped.isEmpty()) return 0;
     const QString from = QDir::cleanPath(shipped + relativeFolder);
@@ -80,11 +70,9 @@ int completeFromShipped(const QString& relativeFolder)
     return completeFolder(from, QDir::cleanPath(programFolder() + relativeFolder));
 }
 
-QString desktopFolder()
-{
+QString desktopFolder() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (dir.isEmpty() || !QFileInfo(dir).isDir())
-        return {};
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) return {};
     return QDir::cleanPath(dir);
 }
 

@@ -7,14 +7,11 @@
 
 namespace os {
 
-QString settingsStoreFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + "/Dravik Software/BRENVO2011.ini";
+QString settingsStoreFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Dravik Software/BRENVO2011.ini";
 }
 
-void writeSetting(const QString& name, const QString& value)
-{
+void writeSetting(const QString& name, const QString& value) {
     QSettings s(settingsStoreFile(), QSettings::IniFormat);
     s.setValue(name, value);
     s.sync();
@@ -23,8 +20,7 @@ void writeSetting(const QString& name, const QString& value)
             QString("No se puede escribir la configuración en «%1».").arg(settingsStoreFile()).toStdString());
 }
 
-QString readSetting(const QString& name, const QString& fallback)
-{
+QString readSetting(const QString& name, const QString& fallback) {
     QSettings s(settingsStoreFile(), QSettings::IniFormat);
     return s.value(name, fallback).toString();
 }

@@ -13,8 +13,7 @@ namespace os {
 namespace {
 
 // String values of a desktop entry escape line breaks and backslashes.
-QString escapeValue(QString v)
-{
+QString escapeValue(QString v) {
     v.replace('\\', "\\\\");
     v.replace('\n', "\\n");
     v.replace('\t', "\\t");
@@ -24,8 +23,7 @@ QString escapeValue(QString v)
 
 }  // namespace
 
-QString quoteExecArgument(const QString& arg)
-{
+QString quoteExecArgument(const QString& arg) {
     // Field codes start with "%": a literal one is doubled.
     QString a = arg;
     a.replace('%', "%%");
@@ -33,59 +31,54 @@ QString quoteExecArgument(const QString& arg)
     bool needsQuotes = a.isEmpty();
     for (QChar c : a)
         if (reserved.contains(c)) needsQuotes = true;
-    if (!needsQuotes)
-        return a;
+    if (!needsQuotes) return a;
     QString q;
     for (QChar c : a) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            q += '\\';
+        if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
         q += c;
     }
     return '"' + q + '"';
 }
 
-QString createDesktopShortcut(const QString& target, const QString& arguments,
-                              const QString& workingFolder, const QString& destinationFolder,
-                              const QString& linkName, const QStringList& environment)
-{
+QString createDesktopShortcut(const QString& target, const QString& arguments, const QString& workingFolder,
+                              const QString& destinationFolder, const QString& linkName,
+                              const QStringList& environment) {
     if (destinationFolder.isEmpty())
         throw std::runtime_error(
             QString("No hay carpeta donde crear el acceso directo «%1».").arg(linkName).toStdString());
     QStringList exec;
     if (!environment.isEmpty()) {
         exec << QStringLiteral("env");
-        for (const QString& v : environment)
-            exec << quoteExecArgument(v);
+        for (const QString& v : environment) exec << quoteExecArgument(v);
     }
     exec << quoteExecArgument(target);
-    for (const QString& a : QProcess::splitCommand(arguments))
-        exec << quoteExecArgument(a);
+    for (const QString& a : QProcess::splitCommand(arguments)) exec << quoteExecArgument(a);
 
-    QString text = "[Desktop Entry]\n"
-                   "Type=Application\n"
-                   "Version=1.0\n"
-                   "Name=" + escapeValue(linkName) + "\n"
-                   "Exec=" + escapeValue(exec.join(' ')) + "\n";
-    if (!workingFolder.isEmpty())
-        text += "Path=" + escapeValue(workingFolder) + "\n";
+    QString text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Version=1.0\n"
+        "Name=" +
+        escapeValue(linkName) +
+        "\n"
+        "Exec=" +
+        escapeValue(exec.join(' ')) + "\n";
+    if (!workingFolder.isEmpty()) text += "Path=" + escapeValue(workingFolder) + "\n";
     text += "Terminal=false\n";
 
     const QString path = QDir(destinationFolder).filePath(linkName + ".desktop");
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        throw std::runtime_error(
-            QString("No se puede crear el acceso directo «%1».").arg(path).toStdString());
+        throw std::runtime_error(QString("No se puede crear el acceso directo «%1».").arg(path).toStdString());
     // Desktops only start launchers that are executable.
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
     return path;
 }
 
-QString applicationsFolder()
-{
+QString applicationsFolder() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     if (dir.isEmpty() || !QDir().mkpath(dir))
-        throw std::runtime_error(
-            QString("No se puede crear la carpeta de aplicaciones «%1».").arg(dir).toStdString());
+        throw std::runtime_error(QString("No se puede crear la carpeta de aplicaciones «%1».").arg(dir).toStdString());
     return QDir::cleanPath(dir);
 }
 

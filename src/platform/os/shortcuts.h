@@ -11,9 +11,9 @@ namespace os {
 // variables ("NAME=value") set through env(1); an existing file is replaced.
 // Returns the path written; throws std::runtime_error when it cannot write
 // or no folder is given.
-QString createDesktopShortcut(const QString& target, const QString& arguments,
-                              const QString& workingFolder, const QString& destinationFolder,
-                              const QString& linkName, const QStringList& environment = {});
+QString createDesktopShortcut(const QString& target, const QString& arguments, const QString& workingFolder,
+                              const QString& destinationFolder, const QString& linkName,
+                              const QStringList& environment = {});
 
 // The user's applications folder of the desktop menus
 // ($XDG_DATA_HOME/applications), created when missing.

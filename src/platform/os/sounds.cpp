@@ -16,8 +16,7 @@ namespace os {
 namespace {
 
 // 16-bit mono PCM at 22050 Hz: a tone with a short fade out.
-QByteArray tone(double hz, int ms, double volume)
-{
+QByteArray tone(double hz, int ms, double volume) {
     const int rate = 22050;
     const int samples = rate * ms / 1000;
     QByteArray pcm;
@@ -33,8 +32,7 @@ QByteArray tone(double hz, int ms, double volume)
     w.writeRawData("RIFF", 4);
     w << quint32(36 + pcm.size());
     w.writeRawData("WAVEfmt ", 8);
-    w << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2)
-      << quint16(2) << quint16(16);
+    w << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
     w.writeRawData("data", 4);
     w << quint32(pcm.size());
     w.writeRawData(pcm.constData(), pcm.size());
@@ -43,8 +41,7 @@ QByteArray tone(double hz, int ms, double volume)
 
 }  // namespace
 
-QByteArray builtinSound(const QString& name)
-{
+QByteArray builtinSound(const QString& name) {
     const QString n = name.toUpper();
     if (n == "CLICK") return tone(1800, 25, 0.5);
     if (n == "OK") return tone(880, 180, 0.4);
@@ -52,11 +49,9 @@ QByteArray builtinSound(const QString& name)
     return {};
 }
 
-void playSound(const QString& name)
-{
+void playSound(const QString& name) {
     const QByteArray wav = builtinSound(name);
-    if (wav.isEmpty())
-        throw std::invalid_argument(QString("No existe el sonido «%1».").arg(name).toStdString());
+    if (wav.isEmpty()) throw std::invalid_argument(QString("No existe el sonido «%1».").arg(name).toStdString());
 
     static QTemporaryDir dir;
     static std::unique_ptr<QSoundEffect> effect;

@@ -19,8 +19,7 @@ namespace {
 int fds[2] = {-1, -1};
 std::atomic<int> received{0};
 
-void onSignal(int sig)
-{
+void onSignal(int sig) {
     const int saved = errno;
     const char c = char(sig);
     [[maybe_unused]] const ssize_t n = ::write(fds[0], &c, 1);
@@ -29,8 +28,7 @@ void onSignal(int sig)
 
 void onSignalExit(int sig) { ::_exit(128 + sig); }
 
-void install(void (*handler)(int))
-{
+void install(void (*handler)(int)) {
     struct sigaction sa = {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
@@ -38,8 +36,7 @@ void install(void (*handler)(int))
     for (int sig : {SIGTERM, SIGINT}) ::sigaction(sig, &sa, nullptr);
 }
 
-void closeProgram(int sig)
-{
+void closeProgram(int sig) {
     const bool first = received.exchange(sig) == 0;
     // A second signal while the windows close ends the loops at once.
     if (first && qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::closeAllWindows();
@@ -48,8 +45,7 @@ void closeProgram(int sig)
 
 }  // namespace
 
-void closeOnTermination()
-{
+void closeOnTermination() {
     if (fds[0] < 0) {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0) return;
         auto* notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, QCoreApplication::instance());
@@ -65,8 +61,7 @@ void closeOnTermination()
 
 void exitOnTermination() { install(onSignalExit); }
 
-int exitCode(int code)
-{
+int exitCode(int code) {
     const int sig = received;
     return sig ? 128 + sig : code;
 }

@@ -25,12 +25,13 @@ namespace report {
 
 namespace {
 
-const std::pair<QPageSize::PageSizeId, const char*> kSizes[] = {
-    {QPageSize::A4, "A4"}, {QPageSize::A5, "A5"}, {QPageSize::A3, "A3"},
-    {QPageSize::Letter, "Carta"}, {QPageSize::Legal, "Legal"}};
+const std::pair<QPageSize::PageSizeId, const char*> kSizes[] = {{QPageSize::A4, "A4"},
+                                                                {QPageSize::A5, "A5"},
+                                                                {QPageSize::A3, "A3"},
+                                                                {QPageSize::Letter, "Carta"},
+                                                                {QPageSize::Legal, "Legal"}};
 
-QPlainTextEdit* codeEdit(QWidget* parent)
-{
+QPlainTextEdit* codeEdit(QWidget* parent) {
     auto* e = new QPlainTextEdit(parent);
     e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     e->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -39,8 +40,7 @@ QPlainTextEdit* codeEdit(QWidget* parent)
 
 }  // namespace
 
-DesignerWindow::DesignerWindow(QWidget* parent) : QDialog(parent)
-{
+DesignerWindow::DesignerWindow(QWidget* parent) : QDialog(parent) {
     setObjectName("DisenadorFormatos");
     resize(900, 650);
     auto* main = new QVBoxLayout(this);
@@ -58,8 +58,8 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QDialog(parent)
     orientation_->addItem(QStringLiteral("Vertical"), int(QPageLayout::Portrait));
     orientation_->addItem(QStringLiteral("Horizontal"), int(QPageLayout::Landscape));
     form->addRow(QStringLiteral("Orientación:"), orientation_);
-    const char* labels[] = {"Margen izquierdo (mm):", "Margen superior (mm):", "Margen derecho (mm):",
-                            "Margen inferior (mm):"};
+    const char* labels[] = {
+        "Margen izquierdo (mm):", "Margen superior (mm):", "Margen derecho (mm):", "Margen inferior (mm):"};
     for (int i = 0; i < 4; ++i) {
         margins_[i] = new QDoubleSpinBox(page);
         margins_[i]->setRange(0, 100);
@@ -116,27 +116,23 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QDialog(parent)
     newTemplate();
 }
 
-void DesignerWindow::newTemplate()
-{
+void DesignerWindow::newTemplate() {
     fileName_.clear();
     loadFields(Template::blank());
 }
 
-void DesignerWindow::open(const QString& fileName)
-{
+void DesignerWindow::open(const QString& fileName) {
     const Template t = Template::load(fileName);
     fileName_ = fileName;
     loadFields(t);
 }
 
-void DesignerWindow::setTemplate(const Template& t)
-{
+void DesignerWindow::setTemplate(const Template& t) {
     fileName_ = t.fileName;
     loadFields(t);
 }
 
-void DesignerWindow::loadFields(const Template& t)
-{
+void DesignerWindow::loadFields(const Template& t) {
     name_->setText(t.name);
     size_->setCurrentIndex(std::max(0, size_->findData(int(t.page.size))));
     orientation_->setCurrentIndex(orientation_->findData(int(t.page.orientation)));
@@ -155,27 +151,23 @@ void DesignerWindow::loadFields(const Template& t)
     updateTitle();
 }
 
-void DesignerWindow::updateTitle()
-{
+void DesignerWindow::updateTitle() {
     setWindowTitle(QStringLiteral("Diseño de formato - %1")
                        .arg(fileName_.isEmpty() ? QStringLiteral("(nuevo)") : QFileInfo(fileName_).fileName()));
 }
 
-void DesignerWindow::storeCurrentQuery()
-{
+void DesignerWindow::storeCurrentQuery() {
     if (current_ >= 0 && current_ < int(queryDefs_.size())) queryDefs_[current_].sql = sql_->toPlainText();
 }
 
-void DesignerWindow::showQuery(int row)
-{
+void DesignerWindow::showQuery(int row) {
     storeCurrentQuery();
     current_ = row;
     sql_->setPlainText(row >= 0 && row < int(queryDefs_.size()) ? queryDefs_[row].sql : QString());
     sql_->setEnabled(row >= 0);
 }
 
-void DesignerWindow::addQuery()
-{
+void DesignerWindow::addQuery() {
     bool ok = false;
     const QString name = QInputDialog::getText(this, QStringLiteral("Nueva consulta"), QStringLiteral("Nombre:"),
                                                QLineEdit::Normal, queryDefs_.empty() ? "qMain" : "", &ok)
@@ -187,8 +179,7 @@ void DesignerWindow::addQuery()
     queries_->setCurrentRow(queries_->count() - 1);
 }
 
-void DesignerWindow::removeQuery()
-{
+void DesignerWindow::removeQuery() {
     const int row = queries_->currentRow();
     if (row < 0) return;
     current_ = -1;
@@ -197,8 +188,7 @@ void DesignerWindow::removeQuery()
     showQuery(queries_->currentRow());
 }
 
-Template DesignerWindow::edited() const
-{
+Template DesignerWindow::edited() const {
     Template t;
     t.fileName = fileName_;
     t.name = name_->text().trimmed();
@@ -218,8 +208,7 @@ Template DesignerWindow::edited() const
     return t;
 }
 
-void DesignerWindow::preview()
-{
+void DesignerWindow::preview() {
     Report r;
     r.setTemplate(edited());
     r.setConnection(connection_);
@@ -230,15 +219,13 @@ void DesignerWindow::preview()
     else showPreview(prepared, this);
 }
 
-bool DesignerWindow::save()
-{
+bool DesignerWindow::save() {
     if (fileName_.isEmpty()) return saveAs();
     edited().save(fileName_);
     return true;
 }
 
-bool DesignerWindow::saveAs()
-{
+bool DesignerWindow::saveAs() {
     const Template t = edited();
     const QString proposed = fileName_.isEmpty() ? (t.name.isEmpty() ? "Nuevo" : t.name) + ".fr3" : fileName_;
     QString file = askFileName ? askFileName(proposed)

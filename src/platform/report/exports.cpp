@@ -19,13 +19,11 @@ namespace report {
 
 namespace {
 
-[[noreturn]] void writeFailed(const QString& file, const QString& why)
-{
+[[noreturn]] void writeFailed(const QString& file, const QString& why) {
     throw Error(QStringLiteral("No se puede escribir el fichero \"%1\": %2.").arg(file, why));
 }
 
-void writeFile(const QString& file, const QByteArray& bytes)
-{
+void writeFile(const QString& file, const QByteArray& bytes) {
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         writeFailed(file, f.errorString());
@@ -34,8 +32,7 @@ void writeFile(const QString& file, const QByteArray& bytes)
 // Columns shared by all rows: one per distinct left edge (0.1 mm).
 class Columns {
 public:
-    explicit Columns(const PreparedReport& r)
-    {
+    explicit Columns(const PreparedReport& r) {
         std::set<long> xs;
         for (const ExportRow& row : r.rows)
             for (const ExportCell& c : row.cells) xs.insert(key(c.x));
@@ -60,16 +57,14 @@ bool isHeading(BandKind k) { return k != BandKind::Detail; }
 // A spreadsheet reads a field that starts with one of = + - @ (or a tab or
 // carriage return before them) as a formula: such a field gets a leading
 // apostrophe so it stays text. A negative number is still a number.
-QString defused(const QString& s)
-{
+QString defused(const QString& s) {
     static const QRegularExpression number(QStringLiteral("^-\\d[\\d.,]*$"));
     if (s.isEmpty() || !QStringLiteral("=+-@\t\r").contains(s[0])) return s;
     if (number.match(s).hasMatch()) return s;
     return '\'' + s;
 }
 
-QString csvField(const QString& field)
-{
+QString csvField(const QString& field) {
     const QString s = defused(field);
     if (!s.contains(';') && !s.contains('"') && !s.contains('\n') && !s.contains('\r')) return s;
     QString q = s;
@@ -83,8 +78,7 @@ QString esc(const QString& s) { return s.toHtmlEscaped(); }
 // (libxlsxwriter carries its own minizip, which clashes with QuaZip's.)
 class StoredZip {
 public:
-    void add(const QByteArray& name, const QByteArray& data)
-    {
+    void add(const QByteArray& name, const QByteArray& data) {
         const quint32 crc = crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
         Entry e{name, crc, quint32(data.size()), quint32(out_.size())};
         header(0x04034b50, e, false);
@@ -92,8 +86,7 @@ public:
         out_ += data;
         entries_.push_back(e);
     }
-    QByteArray finish()
-    {
+    QByteArray finish() {
         const quint32 dirStart = quint32(out_.size());
         for (const Entry& e : entries_) {
             header(0x02014b50, e, true);
@@ -101,9 +94,13 @@ public:
         }
         const quint32 dirSize = quint32(out_.size()) - dirStart;
         u32(0x06054b50);
-        u16(0); u16(0);
-        u16(quint16(entries_.size())); u16(quint16(entries_.size()));
-        u32(dirSize); u32(dirStart); u16(0);
+        u16(0);
+        u16(0);
+        u16(quint16(entries_.size()));
+        u16(quint16(entries_.size()));
+        u32(dirSize);
+        u32(dirStart);
+        u16(0);
         return out_;
     }
 
@@ -112,20 +109,32 @@ private:
         QByteArray name;
         quint32 crc, size, offset;
     };
-    void u16(quint16 v) { out_ += char(v & 0xff); out_ += char(v >> 8); }
-    void u32(quint32 v) { u16(quint16(v & 0xffff)); u16(quint16(v >> 16)); }
-    void header(quint32 signature, const Entry& e, bool central)
-    {
+    void u16(quint16 v) {
+        out_ += char(v & 0xff);
+        out_ += char(v >> 8);
+    }
+    void u32(quint32 v) {
+        u16(quint16(v & 0xffff));
+        u16(quint16(v >> 16));
+    }
+    void header(quint32 signature, const Entry& e, bool central) {
         u32(signature);
-        if (central) u16(20);       // made by
-        u16(20);                    // version needed
-        u16(0x0800);                // UTF-8 names
-        u16(0);                     // stored
-        u16(0); u16(0x21);          // time, date (1980-01-01)
-        u32(e.crc); u32(e.size); u32(e.size);
-        u16(quint16(e.name.size())); u16(0);
+        if (central) u16(20);  // made by
+        u16(20);               // version needed
+        u16(0x0800);           // UTF-8 names
+        u16(0);                // stored
+        u16(0);
+        u16(0x21);  // time, date (1980-01-01)
+        u32(e.crc);
+        u32(e.size);
+        u32(e.size);
+        u16(quint16(e.name.size()));
+        u16(0);
         if (central) {
-            u16(0); u16(0); u16(0); u32(0);
+            u16(0);
+            u16(0);
+            u16(0);
+            u32(0);
             u32(e.offset);
         }
     }
@@ -137,8 +146,7 @@ QString mm(double v) { return QString::number(v, 'f', 2) + "mm"; }
 
 }  // namespace
 
-QString exportFormatName(ExportFormat f)
-{
+QString exportFormatName(ExportFormat f) {
     switch (f) {
     case ExportFormat::Pdf: return "PDF";
     case ExportFormat::Docx: return "DOCX";
@@ -151,8 +159,7 @@ QString exportFormatName(ExportFormat f)
 
 QString exportExtension(ExportFormat f) { return '.' + exportFormatName(f).toLower(); }
 
-void exportReport(const PreparedReport& r, ExportFormat f, const QString& fileName)
-{
+void exportReport(const PreparedReport& r, ExportFormat f, const QString& fileName) {
     switch (f) {
     case ExportFormat::Pdf: writePdf(r, fileName); break;
     case ExportFormat::Docx: exportDocx(r, fileName); break;
@@ -162,8 +169,7 @@ void exportReport(const PreparedReport& r, ExportFormat f, const QString& fileNa
     }
 }
 
-void exportCsv(const PreparedReport& r, const QString& fileName)
-{
+void exportCsv(const PreparedReport& r, const QString& fileName) {
     const Columns cols(r);
     QString out;
     for (const ExportRow& row : r.rows) {
@@ -180,8 +186,7 @@ void exportCsv(const PreparedReport& r, const QString& fileName)
     writeFile(fileName, "\xEF\xBB\xBF" + out.toUtf8());
 }
 
-void exportXlsx(const PreparedReport& r, const QString& fileName)
-{
+void exportXlsx(const PreparedReport& r, const QString& fileName) {
     const Columns cols(r);
     const QByteArray path = QFile::encodeName(fileName);
     lxw_workbook* wb = workbook_new(path.constData());
@@ -204,17 +209,15 @@ void exportXlsx(const PreparedReport& r, const QString& fileName)
             lxw_format* fmt = isHeading(row.kind) ? bold : nullptr;
             switch (v.type()) {
             case db::Type::Integer:
-            case db::Type::Float:
-                worksheet_write_number(ws, rowNo, col, v.asDouble(), fmt);
-                break;
+            case db::Type::Float: worksheet_write_number(ws, rowNo, col, v.asDouble(), fmt); break;
             case db::Type::Decimal:
                 worksheet_write_number(ws, rowNo, col, v.asDouble(), v.exact().scale == 4 ? money : fmt);
                 break;
             case db::Type::Date:
             case db::Type::Timestamp: {
                 const QDateTime dt = v.asDateTime();
-                lxw_datetime d{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
-                               dt.time().minute(), double(dt.time().second())};
+                lxw_datetime d{dt.date().year(), dt.date().month(),  dt.date().day(),
+                               dt.time().hour(), dt.time().minute(), double(dt.time().second())};
                 worksheet_write_datetime(ws, rowNo, col, &d, v.type() == db::Type::Date ? date : stamp);
                 break;
             }
@@ -228,14 +231,12 @@ void exportXlsx(const PreparedReport& r, const QString& fileName)
         }
         ++rowNo;
     }
-    for (int i = 0; i < cols.count(); ++i)
-        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+    for (int i = 0; i < cols.count(); ++i) worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
     const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) writeFailed(fileName, QString::fromUtf8(lxw_strerror(rc)));
 }
 
-void exportHtml(const PreparedReport& r, const QString& fileName)
-{
+void exportHtml(const PreparedReport& r, const QString& fileName) {
     QString h;
     h += "<!DOCTYPE html>\n<html lang=\"es\"><head><meta charset=\"utf-8\"><title>" + esc(r.title) + "</title>\n";
     h += "<style>body{background:#888;margin:0;padding:8px}"
@@ -244,7 +245,8 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
          ".page svg{position:absolute;left:0;top:0}</style></head><body>\n";
     const QSizeF paper = r.paperSize;
     for (int pi = 0; pi < r.pageCount(); ++pi) {
-        h += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(mm(paper.width()), mm(paper.height()));
+        h += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
+                 .arg(mm(paper.width()), mm(paper.height()));
         QString svg;
         for (const RenderItem& ri : r.pages[pi].items) {
             const Item& it = *ri.item;
@@ -265,7 +267,9 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
             case ItemKind::Text: {
                 QString style = box + borders();
                 style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;")
-                             .arg(it.font.family).arg(it.font.size).arg(it.color.name());
+                             .arg(it.font.family)
+                             .arg(it.font.size)
+                             .arg(it.color.name());
                 if (it.font.bold) style += "font-weight:bold;";
                 if (it.font.italic) style += "font-style:italic;";
                 if (it.font.underline) style += "text-decoration:underline;";
@@ -277,21 +281,27 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                 h += QStringLiteral("<div style=\"%1\">%2</div>\n").arg(style, esc(r.text(ri)));
                 break;
             }
-            case ItemKind::Rect:
-                h += QStringLiteral("<div style=\"%1\"></div>\n").arg(box + borders());
-                break;
+            case ItemKind::Rect: h += QStringLiteral("<div style=\"%1\"></div>\n").arg(box + borders()); break;
             case ItemKind::Image: {
                 QByteArray png;
                 QBuffer buf(&png);
                 buf.open(QIODevice::WriteOnly);
                 ri.image.save(&buf, "PNG");
-                h += QStringLiteral("<div style=\"%1\"><img src=\"data:image/png;base64,%2\" style=\"width:100%;height:100%;object-fit:%3\"></div>\n")
-                         .arg(box, QString::fromLatin1(png.toBase64()), it.keepAspect ? "contain" : "fill");
+                h +=
+                    QStringLiteral(
+                        "<div style=\"%1\"><img src=\"data:image/png;base64,%2\" style=\"width:100%;height:100%;object-fit:%3\"></div>\n")
+                        .arg(box, QString::fromLatin1(png.toBase64()), it.keepAspect ? "contain" : "fill");
                 break;
             }
             case ItemKind::Line:
-                svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
-                           .arg(b.left()).arg(b.top()).arg(b.right()).arg(b.bottom()).arg(it.color.name()).arg(it.lineWidth);
+                svg +=
+                    QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
+                        .arg(b.left())
+                        .arg(b.top())
+                        .arg(b.right())
+                        .arg(b.bottom())
+                        .arg(it.color.name())
+                        .arg(it.lineWidth);
                 break;
             case ItemKind::Barcode:
                 if (ri.barcode) {
@@ -306,26 +316,38 @@ void exportHtml(const PreparedReport& r, const QString& fileName)
                     }
                     for (const QRectF& bar : s.bars)
                         svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>")
-                                   .arg(ox + bar.x() * sx).arg(oy + bar.y() * sy).arg(bar.width() * sx).arg(bar.height() * sy);
+                                   .arg(ox + bar.x() * sx)
+                                   .arg(oy + bar.y() * sy)
+                                   .arg(bar.width() * sx)
+                                   .arg(bar.height() * sy);
                     for (const BarcodeShape::Label& l : s.labels)
-                        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"%3\" text-anchor=\"%4\" font-family=\"DejaVu Sans\">%5</text>")
-                                   .arg(ox + l.pos.x() * sx).arg(oy + l.pos.y() * sy).arg(l.size * sy * 0.9)
-                                   .arg(l.halign == 0 ? "middle" : l.halign == 1 ? "start" : "end", esc(l.text));
+                        svg +=
+                            QStringLiteral(
+                                "<text x=\"%1\" y=\"%2\" font-size=\"%3\" text-anchor=\"%4\" font-family=\"DejaVu Sans\">%5</text>")
+                                .arg(ox + l.pos.x() * sx)
+                                .arg(oy + l.pos.y() * sy)
+                                .arg(l.size * sy * 0.9)
+                                .arg(l.halign == 0   ? "middle"
+                                     : l.halign == 1 ? "start"
+                                                     : "end",
+                                     esc(l.text));
                 }
                 break;
             }
         }
         if (!svg.isEmpty())
             h += QStringLiteral("<svg width=\"%1\" height=\"%2\" viewBox=\"0 0 %3 %4\">%5</svg>\n")
-                     .arg(mm(paper.width()), mm(paper.height())).arg(paper.width()).arg(paper.height()).arg(svg);
+                     .arg(mm(paper.width()), mm(paper.height()))
+                     .arg(paper.width())
+                     .arg(paper.height())
+                     .arg(svg);
         h += "</div>\n";
     }
     h += "</body></html>\n";
     writeFile(fileName, h.toUtf8());
 }
 
-void exportDocx(const PreparedReport& r, const QString& fileName)
-{
+void exportDocx(const PreparedReport& r, const QString& fileName) {
     // One paragraph per printed band, its items at tab stops where they
     // stood on the page.
     const Columns cols(r);
@@ -355,11 +377,16 @@ void exportDocx(const PreparedReport& r, const QString& fileName)
                     .arg(tabs.isEmpty() ? QString() : "<w:tabs>" + tabs + "</w:tabs>", runs);
     }
     const QSizeF paper = r.paperSize;
-    body += QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"%3/><w:pgMar w:top=\"%4\" w:right=\"%5\" "
-                           "w:bottom=\"%6\" w:left=\"%7\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>")
-                .arg(std::lround(paper.width() * twips)).arg(std::lround(paper.height() * twips))
+    body += QStringLiteral(
+                "<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"%3/><w:pgMar w:top=\"%4\" w:right=\"%5\" "
+                "w:bottom=\"%6\" w:left=\"%7\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>")
+                .arg(std::lround(paper.width() * twips))
+                .arg(std::lround(paper.height() * twips))
                 .arg(ps.orientation == QPageLayout::Landscape ? " w:orient=\"landscape\"" : "")
-                .arg(std::lround(ps.top * twips)).arg(0).arg(std::lround(ps.bottom * twips)).arg(std::lround(ps.left * twips));
+                .arg(std::lround(ps.top * twips))
+                .arg(0)
+                .arg(std::lround(ps.bottom * twips))
+                .arg(std::lround(ps.left * twips));
     const QString document =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +

@@ -11,25 +11,20 @@ namespace report {
 
 namespace {
 
-bool isNumeric(const db::Value& v)
-{
+bool isNumeric(const db::Value& v) {
     const auto t = v.type();
     return t == db::Type::Integer || t == db::Type::Decimal || t == db::Type::Float;
 }
 
-qint64 pow10(int n)
-{
+qint64 pow10(int n) {
     qint64 p = 1;
     while (n-- > 0) p *= 10;
     return p;
 }
 
-db::Value addValues(const db::Value& a, const db::Value& b, int sign)
-{
-    if (a.type() == db::Type::Float || b.type() == db::Type::Float)
-        return a.asDouble() + sign * b.asDouble();
-    if (a.type() == db::Type::Integer && b.type() == db::Type::Integer)
-        return a.asInt() + sign * b.asInt();
+db::Value addValues(const db::Value& a, const db::Value& b, int sign) {
+    if (a.type() == db::Type::Float || b.type() == db::Type::Float) return a.asDouble() + sign * b.asDouble();
+    if (a.type() == db::Type::Integer && b.type() == db::Type::Integer) return a.asInt() + sign * b.asInt();
     const db::Decimal x = a.exact(), y = b.exact();
     const int scale = std::max(x.scale, y.scale);
     const db::Decimal xs = x.rescaled(scale), ys = y.rescaled(scale);
@@ -40,8 +35,7 @@ class Parser {
 public:
     explicit Parser(const QString& s) : s_(s) {}
 
-    ExprPtr parseAll()
-    {
+    ExprPtr parseAll() {
         ExprPtr e = additive();
         skip();
         if (p_ < s_.size()) fail(QStringLiteral("sobra \"%1\"").arg(s_.mid(p_)));
@@ -49,16 +43,13 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& why) const
-    {
+    [[noreturn]] void fail(const QString& why) const {
         throw Error(QStringLiteral("expresión no válida \"%1\": %2").arg(s_, why));
     }
-    void skip()
-    {
+    void skip() {
         while (p_ < s_.size() && s_[p_].isSpace()) ++p_;
     }
-    bool eat(QChar c)
-    {
+    bool eat(QChar c) {
         skip();
         if (p_ < s_.size() && s_[p_] == c) {
             ++p_;
@@ -68,16 +59,14 @@ private:
     }
     static bool identChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; }
 
-    ExprPtr binary(QChar op, ExprPtr l, ExprPtr r)
-    {
+    ExprPtr binary(QChar op, ExprPtr l, ExprPtr r) {
         auto e = std::make_shared<Expr>();
         e->kind = Expr::Binary;
         e->op = op;
         e->args = {std::move(l), std::move(r)};
         return e;
     }
-    ExprPtr additive()
-    {
+    ExprPtr additive() {
         ExprPtr l = multiplicative();
         for (;;) {
             if (eat('+')) l = binary('+', l, multiplicative());
@@ -85,8 +74,7 @@ private:
             else return l;
         }
     }
-    ExprPtr multiplicative()
-    {
+    ExprPtr multiplicative() {
         ExprPtr l = unary();
         for (;;) {
             if (eat('*')) l = binary('*', l, unary());
@@ -94,8 +82,7 @@ private:
             else return l;
         }
     }
-    ExprPtr unary()
-    {
+    ExprPtr unary() {
         if (eat('-')) {
             auto e = std::make_shared<Expr>();
             e->kind = Expr::Negate;
@@ -104,8 +91,7 @@ private:
         }
         return primary();
     }
-    ExprPtr primary()
-    {
+    ExprPtr primary() {
         skip();
         if (p_ >= s_.size()) fail(QStringLiteral("falta un valor"));
         auto e = std::make_shared<Expr>();
@@ -164,8 +150,7 @@ private:
         if (eat('(')) {
             e->kind = Expr::Call;
             e->name = upper;
-            static const QStringList known = {"FORMAT", "SUM", "COUNT", "AVG", "MIN", "MAX",
-                                              "UPPER", "LOWER", "TRIM"};
+            static const QStringList known = {"FORMAT", "SUM", "COUNT", "AVG", "MIN", "MAX", "UPPER", "LOWER", "TRIM"};
             if (!known.contains(upper)) fail(QStringLiteral("función desconocida \"%1\"").arg(first));
             if (!eat(')')) {
                 do e->args.push_back(additive());
@@ -191,8 +176,7 @@ private:
         }
         return e;
     }
-    QString ident()
-    {
+    QString ident() {
         const int start = p_;
         while (p_ < s_.size() && identChar(s_[p_])) ++p_;
         return s_.mid(start, p_ - start);
@@ -202,8 +186,7 @@ private:
     int p_ = 0;
 };
 
-bool uses(const Expr* e, const QString& var)
-{
+bool uses(const Expr* e, const QString& var) {
     if (!e) return false;
     if (e->kind == Expr::Variable && e->name == var) return true;
     for (const ExprPtr& a : e->args)
@@ -211,8 +194,7 @@ bool uses(const Expr* e, const QString& var)
     return false;
 }
 
-QString groupThousands(const QString& digits)
-{
+QString groupThousands(const QString& digits) {
     QString out;
     const int n = digits.size();
     for (int i = 0; i < n; ++i) {
@@ -224,8 +206,7 @@ QString groupThousands(const QString& digits)
 
 }  // namespace
 
-db::Value Expr::eval(const EvalContext& ctx) const
-{
+db::Value Expr::eval(const EvalContext& ctx) const {
     switch (kind) {
     case Literal: return value;
     case Field: return ctx.field(dataset, name);
@@ -234,7 +215,11 @@ db::Value Expr::eval(const EvalContext& ctx) const
         const db::Value v = args[0]->eval(ctx);
         if (v.isNull()) return v;
         if (v.type() == db::Type::Integer) return -v.asInt();
-        if (v.type() == db::Type::Decimal) { auto d = v.exact(); d.units = -d.units; return d; }
+        if (v.type() == db::Type::Decimal) {
+            auto d = v.exact();
+            d.units = -d.units;
+            return d;
+        }
         return -v.asDouble();
     }
     case Binary: {
@@ -262,16 +247,18 @@ db::Value Expr::eval(const EvalContext& ctx) const
         if (name == "UPPER") return displayText(args[0]->eval(ctx)).toUpper();
         if (name == "LOWER") return displayText(args[0]->eval(ctx)).toLower();
         if (name == "TRIM") return displayText(args[0]->eval(ctx)).trimmed();
-        const Aggregate a = name == "SUM" ? Aggregate::Sum : name == "COUNT" ? Aggregate::Count
-                            : name == "AVG" ? Aggregate::Avg : name == "MIN" ? Aggregate::Min : Aggregate::Max;
+        const Aggregate a = name == "SUM"     ? Aggregate::Sum
+                            : name == "COUNT" ? Aggregate::Count
+                            : name == "AVG"   ? Aggregate::Avg
+                            : name == "MIN"   ? Aggregate::Min
+                                              : Aggregate::Max;
         return ctx.aggregate(a, args.empty() ? nullptr : args[0].get());
     }
     }
     return {};
 }
 
-TextTemplate TextTemplate::parse(const QString& text)
-{
+TextTemplate TextTemplate::parse(const QString& text) {
     TextTemplate t;
     QString literal;
     int i = 0;
@@ -304,30 +291,25 @@ TextTemplate TextTemplate::parse(const QString& text)
 
 ExprPtr TextTemplate::parseExpression(const QString& text) { return Parser(text).parseAll(); }
 
-bool TextTemplate::isLiteral() const
-{
+bool TextTemplate::isLiteral() const {
     for (const TextPart& p : parts_)
         if (p.expr) return false;
     return true;
 }
 
-bool TextTemplate::usesVariable(const QString& name) const
-{
+bool TextTemplate::usesVariable(const QString& name) const {
     for (const TextPart& p : parts_)
         if (uses(p.expr.get(), name)) return true;
     return false;
 }
 
-const Expr* TextTemplate::single() const
-{
+const Expr* TextTemplate::single() const {
     return parts_.size() == 1 && parts_[0].expr ? parts_[0].expr.get() : nullptr;
 }
 
-QString TextTemplate::evaluate(const EvalContext& ctx, const QString& format) const
-{
+QString TextTemplate::evaluate(const EvalContext& ctx, const QString& format) const {
     QString out;
-    for (const TextPart& p : parts_)
-        out += p.expr ? displayText(p.expr->eval(ctx), format) : p.literal;
+    for (const TextPart& p : parts_) out += p.expr ? displayText(p.expr->eval(ctx), format) : p.literal;
     return out;
 }
 
@@ -342,8 +324,7 @@ struct NumberPicture {
     int minInt = 0, minDec = 0, maxDec = 0;
 };
 
-const NumberPicture& numberPicture(const QString& picture)
-{
+const NumberPicture& numberPicture(const QString& picture) {
     thread_local QHash<QString, NumberPicture> known;
     auto it = known.constFind(picture);
     if (it != known.constEnd()) return *it;
@@ -377,8 +358,7 @@ const NumberPicture& numberPicture(const QString& picture)
 
 }  // namespace
 
-QString formatNumber(const db::Value& v, const QString& picture)
-{
+QString formatNumber(const db::Value& v, const QString& picture) {
     const NumberPicture& pic = numberPicture(picture);
     if (!pic.numeric) return picture;
     const QString& prefix = pic.prefix;
@@ -386,8 +366,8 @@ QString formatNumber(const db::Value& v, const QString& picture)
     const bool group = pic.group;
     const int minInt = pic.minInt, minDec = pic.minDec, maxDec = pic.maxDec;
 
-    db::Decimal d = v.type() == db::Type::Float ? db::Decimal::fromDouble(v.asDouble(), maxDec)
-                                                 : v.exact().rescaled(maxDec);
+    db::Decimal d =
+        v.type() == db::Type::Float ? db::Decimal::fromDouble(v.asDouble(), maxDec) : v.exact().rescaled(maxDec);
     const bool negative = d.units < 0;
     const qint64 units = negative ? -d.units : d.units;
     const qint64 scale = pow10(maxDec);
@@ -404,8 +384,7 @@ QString formatNumber(const db::Value& v, const QString& picture)
 
 namespace {
 
-QString formatWallClock(const QDate& d, const QTime& t, const QString& picture)
-{
+QString formatWallClock(const QDate& d, const QTime& t, const QString& picture) {
     static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
     // FormatDateTime pictures: "m" is the month and "n" the minute; Qt's
     // own letters otherwise. Translated once per picture.
@@ -413,8 +392,7 @@ QString formatWallClock(const QDate& d, const QTime& t, const QString& picture)
     auto it = pictures.find(picture);
     if (it == pictures.end()) {
         QString qt;
-        for (QChar c : picture)
-            qt += c == 'm' ? QChar('M') : c == 'n' ? QChar('m') : c;
+        for (QChar c : picture) qt += c == 'm' ? QChar('M') : c == 'n' ? QChar('m') : c;
         it = pictures.insert(picture, qt);
     }
     // The wall clock as stored: a local date-time (and its time-zone lookup)
@@ -425,24 +403,21 @@ QString formatWallClock(const QDate& d, const QTime& t, const QString& picture)
 
 }  // namespace
 
-QString formatDateTime(const QDateTime& dt, const QString& picture)
-{
+QString formatDateTime(const QDateTime& dt, const QString& picture) {
     return formatWallClock(dt.date(), dt.time(), picture);
 }
 
-QString displayText(const db::Value& v, const QString& format)
-{
+QString displayText(const db::Value& v, const QString& format) {
     switch (v.type()) {
     case db::Type::Null: return {};
-    case db::Type::Integer:
-        return format.isEmpty() ? QString::number(v.asInt()) : formatNumber(v, format);
+    case db::Type::Integer: return format.isEmpty() ? QString::number(v.asInt()) : formatNumber(v, format);
     case db::Type::Decimal: {
         if (!format.isEmpty()) return formatNumber(v, format);
         const db::Decimal d = v.exact();
-        return formatNumber(v, d.scale == 4 ? QStringLiteral("#,##0.00") : QStringLiteral("0.") + QString(d.scale, '#'));
+        return formatNumber(v,
+                            d.scale == 4 ? QStringLiteral("#,##0.00") : QStringLiteral("0.") + QString(d.scale, '#'));
     }
-    case db::Type::Float:
-        return formatNumber(v, format.isEmpty() ? QStringLiteral("0.######") : format);
+    case db::Type::Float: return formatNumber(v, format.isEmpty() ? QStringLiteral("0.######") : format);
     case db::Type::Date:
         if (format.isEmpty()) {
             // The usual picture, written straight: it is on most rows of a listing.
@@ -451,8 +426,7 @@ QString displayText(const db::Value& v, const QString& format)
                 return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
         }
         return formatWallClock(v.asDate(), QTime(0, 0), format.isEmpty() ? "dd/mm/yyyy" : format);
-    case db::Type::Time:
-        return formatWallClock(QDate(2000, 1, 1), v.asTime(), format.isEmpty() ? "hh:nn" : format);
+    case db::Type::Time: return formatWallClock(QDate(2000, 1, 1), v.asTime(), format.isEmpty() ? "hh:nn" : format);
     case db::Type::Timestamp:
         return formatWallClock(v.asDate(), v.asTime(), format.isEmpty() ? "dd/mm/yyyy hh:nn" : format);
     case db::Type::Boolean: return v.asBool() ? QStringLiteral("Sí") : QStringLiteral("No");

@@ -31,10 +31,10 @@ public:
 
 struct Expr {
     enum Kind { Literal, Field, Variable, Call, Binary, Negate } kind;
-    db::Value value;     // Literal
-    QString dataset;     // Field
-    QString name;        // Field, Variable, Call (upper case)
-    QChar op;            // Binary
+    db::Value value;  // Literal
+    QString dataset;  // Field
+    QString name;     // Field, Variable, Call (upper case)
+    QChar op;         // Binary
     std::vector<ExprPtr> args;
 
     db::Value eval(const EvalContext& ctx) const;

@@ -5,12 +5,9 @@
 namespace report {
 
 QuerySource::QuerySource(std::unique_ptr<db::Query> query, std::unique_ptr<db::Transaction> transaction)
-    : transaction_(std::move(transaction)), query_(std::move(query))
-{
-}
+    : transaction_(std::move(transaction)), query_(std::move(query)) {}
 
-QuerySource::~QuerySource()
-{
+QuerySource::~QuerySource() {
     query_.reset();
     if (transaction_ && transaction_->isActive()) {
         try {
@@ -20,13 +17,11 @@ QuerySource::~QuerySource()
     }
 }
 
-void QuerySource::open()
-{
+void QuerySource::open() {
     query_->close();
     query_->execute();
     names_.clear();
-    for (const db::Column& c : query_->columns())
-        names_ << c.name;
+    for (const db::Column& c : query_->columns()) names_ << c.name;
 }
 
 bool QuerySource::next() { return query_->next(); }
@@ -38,8 +33,7 @@ void QuerySource::close() { query_->close(); }
 namespace {
 
 // The first word of the statement, past blanks and comments.
-QString firstWord(const QString& sql)
-{
+QString firstWord(const QString& sql) {
     qsizetype i = 0;
     for (;;) {
         while (i < sql.size() && sql[i].isSpace()) ++i;
@@ -61,8 +55,7 @@ QString firstWord(const QString& sql)
 
 }  // namespace
 
-std::unique_ptr<DataSource> ConnectionBackend::run(const QString& sql, const db::Params& params)
-{
+std::unique_ptr<DataSource> ConnectionBackend::run(const QString& sql, const db::Params& params) {
     db::TransactionOptions o;
     o.readOnly = true;
     auto t = std::make_unique<db::Transaction>(conn_, o);
@@ -74,8 +67,7 @@ std::unique_ptr<DataSource> ConnectionBackend::run(const QString& sql, const db:
         throw Error(QStringLiteral("no es una consulta SELECT y los formatos de impresión solo leen datos"));
     // The template may hold values for parameters the SQL no longer uses.
     for (const auto& [name, value] : params)
-        if (q->hasParam(name))
-            q->setParam(name, value);
+        if (q->hasParam(name)) q->setParam(name, value);
     return std::make_unique<QuerySource>(std::move(q), std::move(t));
 }
 

@@ -23,18 +23,16 @@ namespace {
 
 constexpr double kTextPad = 0.4;
 
-QPageLayout layoutFor(const PreparedReport& r)
-{
+QPageLayout layoutFor(const PreparedReport& r) {
     const PageSetup& ps = r.tpl->page;
-    QPageSize size = ps.size == QPageSize::Custom ? QPageSize(ps.customSize, QPageSize::Millimeter)
-                                                  : QPageSize(ps.size);
+    QPageSize size =
+        ps.size == QPageSize::Custom ? QPageSize(ps.customSize, QPageSize::Millimeter) : QPageSize(ps.size);
     return QPageLayout(size, ps.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 }  // namespace
 
-void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, double dpiY)
-{
+void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, double dpiY) {
     const double kx = dpiX / 25.4, ky = dpiY / 25.4;
     auto px = [&](const QRectF& mm) {
         return QRectF(mm.left() * kx, mm.top() * ky, mm.width() * kx, mm.height() * ky);
@@ -125,8 +123,7 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
     }
 }
 
-void writePdf(const PreparedReport& r, const QString& fileName, const QString& title)
-{
+void writePdf(const PreparedReport& r, const QString& fileName, const QString& title) {
     QPdfWriter pdf(fileName);
     pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
     pdf.setResolution(1200);
@@ -134,24 +131,20 @@ void writePdf(const PreparedReport& r, const QString& fileName, const QString& t
     pdf.setCreator(QStringLiteral("Taliora Brenvo Vesprel"));
     pdf.setPageLayout(layoutFor(r));
     QPainter p;
-    if (!p.begin(&pdf))
-        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
+    if (!p.begin(&pdf)) throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
     for (int i = 0; i < r.pageCount(); ++i) {
         if (i > 0) pdf.newPage();
         paintPage(p, r, i, pdf.resolution(), pdf.resolution());
     }
-    if (!p.end())
-        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
+    if (!p.end()) throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
 }
 
-void printTo(const PreparedReport& r, QPrinter& printer)
-{
+void printTo(const PreparedReport& r, QPrinter& printer) {
     printer.setFullPage(true);
     printer.setPageLayout(layoutFor(r));
     printer.setDocName(r.title);
     QPainter p;
-    if (!p.begin(&printer))
-        throw Error(QStringLiteral("No se puede imprimir en \"%1\".").arg(printer.printerName()));
+    if (!p.begin(&printer)) throw Error(QStringLiteral("No se puede imprimir en \"%1\".").arg(printer.printerName()));
     const int first = printer.printRange() == QPrinter::PageRange ? std::max(1, printer.fromPage()) : 1;
     const int last = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0
                          ? std::min(printer.toPage(), r.pageCount())
@@ -163,8 +156,7 @@ void printTo(const PreparedReport& r, QPrinter& printer)
     p.end();
 }
 
-bool printReport(const PreparedReport& r, QWidget* parent, bool showDialog)
-{
+bool printReport(const PreparedReport& r, QWidget* parent, bool showDialog) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layoutFor(r));
     if (showDialog) {
@@ -176,8 +168,7 @@ bool printReport(const PreparedReport& r, QWidget* parent, bool showDialog)
     return true;
 }
 
-void showPreview(const PreparedReport& r, QWidget* parent)
-{
+void showPreview(const PreparedReport& r, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layoutFor(r));
     QPrintPreviewDialog dlg(&printer, parent);
@@ -185,13 +176,13 @@ void showPreview(const PreparedReport& r, QWidget* parent)
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&r](QPrinter* pr) { printTo(r, *pr); });
     if (QToolBar* bar = dlg.findChild<QToolBar*>()) {
         auto* menu = new QMenu(&dlg);
-        for (ExportFormat f : {ExportFormat::Pdf, ExportFormat::Docx, ExportFormat::Html, ExportFormat::Xlsx,
-                               ExportFormat::Csv}) {
+        for (ExportFormat f :
+             {ExportFormat::Pdf, ExportFormat::Docx, ExportFormat::Html, ExportFormat::Xlsx, ExportFormat::Csv}) {
             menu->addAction(exportFormatName(f), &dlg, [&dlg, &r, f] {
                 const QString ext = exportExtension(f);
-                const QString file = QFileDialog::getSaveFileName(
-                    &dlg, QStringLiteral("Exportar"), r.title + ext,
-                    QStringLiteral("%1 (*%2)").arg(exportFormatName(f), ext));
+                const QString file =
+                    QFileDialog::getSaveFileName(&dlg, QStringLiteral("Exportar"), r.title + ext,
+                                                 QStringLiteral("%1 (*%2)").arg(exportFormatName(f), ext));
                 if (file.isEmpty()) return;
                 ui::guard([&] { exportReport(r, f, file); });
             });

@@ -31,18 +31,15 @@ struct Data {
     QHash<QString, int> index;
     std::vector<std::vector<db::Value>> rows;
 
-    void read(DataSource& src)
-    {
+    void read(DataSource& src) {
         src.open();
         fields = src.fieldNames();
         known = true;
-        for (int i = 0; i < fields.size(); ++i)
-            index.insert(upper(fields[i]), i);
+        for (int i = 0; i < fields.size(); ++i) index.insert(upper(fields[i]), i);
         while (src.next()) {
             std::vector<db::Value> row;
             row.reserve(fields.size());
-            for (int i = 0; i < fields.size(); ++i)
-                row.push_back(src.value(i));
+            for (int i = 0; i < fields.size(); ++i) row.push_back(src.value(i));
             rows.push_back(std::move(row));
         }
         src.close();
@@ -51,8 +48,7 @@ struct Data {
 
 // A text measuring device at the PDF's resolution, so stretched bands
 // come out the same height on paper as in the layout.
-const QPaintDevice& measureDevice()
-{
+const QPaintDevice& measureDevice() {
     static QImage img = [] {
         QImage i(1, 1, QImage::Format_Mono);
         i.setDotsPerMeterX(47244);  // 1200 dpi
@@ -64,8 +60,7 @@ const QPaintDevice& measureDevice()
 
 }  // namespace
 
-QFont makeFont(const report::Font& f)
-{
+QFont makeFont(const report::Font& f) {
     QFont q(f.family);
     q.setPointSizeF(f.size);
     q.setBold(f.bold);
@@ -81,20 +76,19 @@ constexpr double kTextPad = 0.4;  // mm inside a text item, left and right
 class Layout : public EvalContext {
 public:
     Layout(std::shared_ptr<const Template> tpl, QHash<QString, Data>& data, PreparedReport& out)
-        : tpl_(*tpl), data_(data), out_(out), now_(QDateTime::currentDateTime())
-    {
+        : tpl_(*tpl), data_(data), out_(out), now_(QDateTime::currentDateTime()) {
         out_.tpl = tpl;
         out_.paperSize = tpl_.page.paperSize();
         folder_ = QFileInfo(tpl_.fileName).absolutePath();
         auto it = data_.find(upper(tpl_.detailDataset));
         if (it == data_.end())
-            fail(QStringLiteral("la banda de detalle usa los datos \"%1\", que el formato no define").arg(tpl_.detailDataset));
+            fail(QStringLiteral("la banda de detalle usa los datos \"%1\", que el formato no define")
+                     .arg(tpl_.detailDataset));
         detail_ = &*it;
         compile();
     }
 
-    void run()
-    {
+    void run() {
         const int n = tpl_.detail ? int(detail_->rows.size()) : 0;
         const int levels = int(tpl_.groups.size());
         cur_ = detail_->rows.empty() ? -1 : 0;
@@ -125,7 +119,10 @@ public:
             if (i == 0) changed = 0;
             else
                 for (int g = 0; g < levels; ++g)
-                    if (keys[g][i] != keys[g][i - 1]) { changed = g; break; }
+                    if (keys[g][i] != keys[g][i - 1]) {
+                        changed = g;
+                        break;
+                    }
             if (i > 0 && changed < levels) closeGroups(changed, i);
             cur_ = i;
             for (int g = changed; g < levels; ++g) {
@@ -146,14 +143,12 @@ public:
     }
 
     // EvalContext
-    db::Value field(const QString& dataset, const QString& name) const override
-    {
+    db::Value field(const QString& dataset, const QString& name) const override {
         const Data* d = detail_;
         int row = cur_;
         if (!dataset.isEmpty() && dataset.compare(detail_->name, Qt::CaseInsensitive) != 0) {
             auto it = data_.constFind(upper(dataset));
-            if (it == data_.constEnd())
-                throw Error(QStringLiteral("los datos \"%1\" no existen").arg(dataset));
+            if (it == data_.constEnd()) throw Error(QStringLiteral("los datos \"%1\" no existen").arg(dataset));
             d = &*it;
             row = 0;
         }
@@ -162,14 +157,12 @@ public:
         // capitalised copy is made only for the others.
         auto f = d->index.constFind(name);
         if (f == d->index.constEnd()) f = d->index.constFind(upper(name));
-        if (f == d->index.constEnd())
-            throw Error(QStringLiteral("el campo \"%1.%2\" no existe").arg(d->name, name));
+        if (f == d->index.constEnd()) throw Error(QStringLiteral("el campo \"%1.%2\" no existe").arg(d->name, name));
         if (row < 0 || row >= int(d->rows.size())) return {};
         return d->rows[row][*f];
     }
 
-    db::Value variable(const QString& name) const override
-    {
+    db::Value variable(const QString& name) const override {
         if (name == "PAGE") return qint64(out_.pages.size());
         if (name == "PAGES") return QString(kPagesMark);
         if (name == "LINE") return qint64(cur_ + 1);
@@ -178,8 +171,7 @@ public:
         return now_;
     }
 
-    db::Value aggregate(Aggregate kind, const Expr* arg) const override
-    {
+    db::Value aggregate(Aggregate kind, const Expr* arg) const override {
         const int saved = cur_;
         int count = 0;
         db::Value acc;
@@ -188,7 +180,10 @@ public:
         db::Decimal dsum{0, 0};
         for (int i = aggFrom_; i < aggTo_; ++i) {
             cur_ = i;
-            if (!arg) { ++count; continue; }
+            if (!arg) {
+                ++count;
+                continue;
+            }
             const db::Value v = arg->eval(*this);
             if (v.isNull()) continue;
             ++count;
@@ -226,14 +221,12 @@ public:
 
 private:
     std::unordered_map<const Item*, QFontMetricsF> metrics_;  // per text item, made once
-    [[noreturn]] void fail(const QString& why) const
-    {
+    [[noreturn]] void fail(const QString& why) const {
         throw Error(QStringLiteral("El formato de impresión \"%1\" no se puede preparar: %2.")
                         .arg(tpl_.fileName.isEmpty() ? tpl_.name : tpl_.fileName, why));
     }
 
-    void compileBand(const Band& b)
-    {
+    void compileBand(const Band& b) {
         for (const Item& it : b.items) {
             if (it.kind != ItemKind::Text && it.kind != ItemKind::Barcode &&
                 !(it.kind == ItemKind::Image && it.source.startsWith('[')))
@@ -248,14 +241,13 @@ private:
         }
     }
 
-    void compile()
-    {
+    void compile() {
         for (const auto* b : {&tpl_.title, &tpl_.pageHeader, &tpl_.detail, &tpl_.summary, &tpl_.pageFooter})
             if (*b) compileBand(**b);
         for (const Group& g : tpl_.groups) {
             try {
-                groupExpr_.push_back(TextTemplate::parse(g.expression.contains('[') ? g.expression
-                                                                                    : '[' + g.expression + ']'));
+                groupExpr_.push_back(
+                    TextTemplate::parse(g.expression.contains('[') ? g.expression : '[' + g.expression + ']'));
             } catch (const Error& e) {
                 fail(QStringLiteral("grupo: %1").arg(e.message()));
             }
@@ -264,13 +256,11 @@ private:
         }
     }
 
-    double contentBottom() const
-    {
+    double contentBottom() const {
         return out_.paperSize.height() - tpl_.page.bottom - (tpl_.pageFooter ? tpl_.pageFooter->height : 0);
     }
 
-    void startPage()
-    {
+    void startPage() {
         out_.pages.emplace_back();
         y_ = tpl_.page.top;
         pageFirstRow_ = -1;
@@ -280,8 +270,7 @@ private:
         pageEmpty_ = true;
     }
 
-    void endPage()
-    {
+    void endPage() {
         if (!tpl_.pageFooter) return;
         const int saved = cur_, from = aggFrom_, to = aggTo_;
         if (pageLastRow_ >= 0) {
@@ -299,14 +288,12 @@ private:
         aggTo_ = to;
     }
 
-    void newPage()
-    {
+    void newPage() {
         endPage();
         startPage();
     }
 
-    void place(const Band& b, int aggFrom, int aggTo)
-    {
+    void place(const Band& b, int aggFrom, int aggTo) {
         aggFrom_ = aggFrom;
         aggTo_ = aggTo;
         const double h = measure(b);
@@ -321,8 +308,7 @@ private:
         aggTo_ = int(detail_->rows.size());
     }
 
-    QString evalText(const Item& it, db::Value* raw)
-    {
+    QString evalText(const Item& it, db::Value* raw) {
         const TextTemplate& t = texts_[&it];
         try {
             if (const Expr* e = t.single()) {
@@ -335,8 +321,7 @@ private:
         }
     }
 
-    double textHeight(const Item& it, const QString& text)
-    {
+    double textHeight(const Item& it, const QString& text) {
         auto m = metrics_.find(&it);
         if (m == metrics_.end()) m = metrics_.emplace(&it, QFontMetricsF(makeFont(it.font), &measureDevice())).first;
         const QFontMetricsF& fm = m->second;
@@ -348,8 +333,7 @@ private:
 
     // The band's height, grown to its wrapped texts when it stretches; the
     // texts are evaluated once here and kept for put().
-    double measure(const Band& b)
-    {
+    double measure(const Band& b) {
         pending_.clear();
         double h = b.height;
         for (const Item& it : b.items) {
@@ -357,16 +341,14 @@ private:
             db::Value raw;
             const QString text = evalText(it, &raw);
             double ih = it.rect.height();
-            if (b.stretch && it.wrap && !text.isEmpty())
-                ih = std::max(ih, textHeight(it, text));
+            if (b.stretch && it.wrap && !text.isEmpty()) ih = std::max(ih, textHeight(it, text));
             pending_.insert(&it, {text, raw, ih});
             h = std::max(h, b.stretch ? it.rect.top() + ih : h);
         }
         return h;
     }
 
-    void put(const Band& b, double height, bool exportRow)
-    {
+    void put(const Band& b, double height, bool exportRow) {
         RenderPage& page = out_.pages.back();
         ExportRow row{b.kind, {}};
         const double x0 = tpl_.page.left;
@@ -398,8 +380,7 @@ private:
             }
             case ItemKind::Rect:
                 // A frame that reaches the bottom of a stretching band grows with it.
-                if (b.stretch && std::abs(it.rect.bottom() - b.height) < 0.01)
-                    r.rect.setBottom(y_ + height);
+                if (b.stretch && std::abs(it.rect.bottom() - b.height) < 0.01) r.rect.setBottom(y_ + height);
                 break;
             case ItemKind::Line: break;
             }
@@ -420,8 +401,7 @@ private:
         }
     }
 
-    QImage image(const Item& it)
-    {
+    QImage image(const Item& it) {
         if (it.source.startsWith('[')) {
             db::Value raw;
             evalText(it, &raw);
@@ -461,15 +441,13 @@ private:
 
 }  // namespace
 
-QString PreparedReport::text(const RenderItem& item) const
-{
+QString PreparedReport::text(const RenderItem& item) const {
     if (!item.hasPageCount) return item.text;
     QString t = item.text;
     return t.replace(kPagesMark, QString::number(pageCount()));
 }
 
-QStringList sqlParamNames(const QString& sql)
-{
+QStringList sqlParamNames(const QString& sql) {
     QStringList names;
     const int n = sql.size();
     auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; };
@@ -505,22 +483,19 @@ QStringList ReportQuery::sqlLines() const { return def_->sql.split('\n'); }
 
 void ReportQuery::setSqlLines(const QStringList& lines) { def_->sql = lines.join('\n'); }
 
-void ReportQuery::addSqlLine(const QString& line)
-{
-    def_->sql += def_->sql.isEmpty() ? line : '\n' + line;
-}
+void ReportQuery::addSqlLine(const QString& line) { def_->sql += def_->sql.isEmpty() ? line : '\n' + line; }
 
-void ReportQuery::setParam(int index, const db::Value& value)
-{
+void ReportQuery::setParam(int index, const db::Value& value) {
     const QStringList names = paramNames();
     if (index < 0 || index >= names.size())
         throw Error(QStringLiteral("La consulta \"%1\" no tiene el parámetro %2 (tiene %3).")
-                        .arg(def_->name).arg(index + 1).arg(names.size()));
+                        .arg(def_->name)
+                        .arg(index + 1)
+                        .arg(names.size()));
     setParam(names[index], value);
 }
 
-void ReportQuery::setParam(const QString& name, const db::Value& value)
-{
+void ReportQuery::setParam(const QString& name, const db::Value& value) {
     for (QueryParam& p : def_->params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
             p.value = value;
@@ -529,8 +504,7 @@ void ReportQuery::setParam(const QString& name, const db::Value& value)
     def_->params.push_back({name, value});
 }
 
-db::Value ReportQuery::param(const QString& name) const
-{
+db::Value ReportQuery::param(const QString& name) const {
     for (const QueryParam& p : def_->params)
         if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p.value;
     return {};
@@ -539,26 +513,21 @@ db::Value ReportQuery::param(const QString& name) const
 Report::Report() : tpl_(std::make_shared<Template>(Template::blank())) {}
 Report::~Report() = default;
 
-void Report::load(const QString& fileName)
-{
-    tpl_ = std::make_shared<Template>(Template::load(fileName));
-}
+void Report::load(const QString& fileName) { tpl_ = std::make_shared<Template>(Template::load(fileName)); }
 
 void Report::setTemplate(Template t) { tpl_ = std::make_shared<Template>(std::move(t)); }
 
 void Report::clear() { tpl_ = std::make_shared<Template>(Template::blank()); }
 
-ReportQuery Report::query(const QString& name)
-{
+ReportQuery Report::query(const QString& name) {
     QueryDef* q = tpl_->query(name);
     if (!q)
-        throw Error(QStringLiteral("El formato de impresión \"%1\" no tiene la consulta \"%2\".")
-                        .arg(tpl_->fileName, name));
+        throw Error(
+            QStringLiteral("El formato de impresión \"%1\" no tiene la consulta \"%2\".").arg(tpl_->fileName, name));
     return ReportQuery(q);
 }
 
-void Report::setQueryParams(const db::Params& values)
-{
+void Report::setQueryParams(const db::Params& values) {
     for (QueryDef& q : tpl_->queries) {
         ReportQuery rq(&q);
         const QStringList nombres = rq.paramNames();
@@ -567,14 +536,12 @@ void Report::setQueryParams(const db::Params& values)
     }
 }
 
-void Report::setConnection(db::Connection* connection)
-{
+void Report::setConnection(db::Connection* connection) {
     ownBackend_ = connection ? std::make_unique<ConnectionBackend>(*connection) : nullptr;
     backend_ = ownBackend_.get();
 }
 
-void Report::setBackend(SqlBackend* backend)
-{
+void Report::setBackend(SqlBackend* backend) {
     ownBackend_.reset();
     backend_ = backend;
 }
@@ -587,8 +554,7 @@ namespace {
 constexpr long kReadOnlyTransaction = 335544361;  // isc_read_only_trans
 }  // namespace
 
-PreparedReport Report::prepare()
-{
+PreparedReport Report::prepare() {
     // The pages point into this copy, so later edits of the template
     // leave prepared pages alone.
     auto snapshot = std::make_shared<const Template>(*tpl_);

@@ -96,7 +96,7 @@ public:
 
     void load(const QString& fileName);  // throws Error; the report keeps what it held
     void setTemplate(Template t);
-    void clear();                        // an empty A4 page
+    void clear();  // an empty A4 page
     const Template& tpl() const { return *tpl_; }
     Template& tpl() { return *tpl_; }
     QString fileName() const { return tpl_->fileName; }

@@ -14,40 +14,36 @@ struct SizeName {
     QPageSize::PageSizeId id;
     const char* name;
 };
-const SizeName kSizes[] = {{QPageSize::A4, "A4"}, {QPageSize::A5, "A5"}, {QPageSize::A3, "A3"},
-                           {QPageSize::Letter, "Letter"}, {QPageSize::Legal, "Legal"},
-                           {QPageSize::Custom, "custom"}};
+const SizeName kSizes[] = {{QPageSize::A4, "A4"},         {QPageSize::A5, "A5"},       {QPageSize::A3, "A3"},
+                           {QPageSize::Letter, "Letter"}, {QPageSize::Legal, "Legal"}, {QPageSize::Custom, "custom"}};
 
-const char* const kBandTags[] = {"title", "pageHeader", "header", "detail", "footer", "summary",
-                                 "pageFooter"};
+const char* const kBandTags[] = {"title", "pageHeader", "header", "detail", "footer", "summary", "pageFooter"};
 
 // Reads the XML into the template; every fault becomes one Error naming the file.
 class Reader {
 public:
-    Reader(const QByteArray& xml, const QString& file)
-        : x_(xml), file_(file), empty_(xml.trimmed().isEmpty()) {}
+    Reader(const QByteArray& xml, const QString& file) : x_(xml), file_(file), empty_(xml.trimmed().isEmpty()) {}
 
-    Template read()
-    {
+    Template read() {
         Template t;
         t.fileName = file_;
         if (empty_) fail(QStringLiteral("el fichero está vacío"));
         if (!x_.readNextStartElement()) fail(QStringLiteral("el XML no es válido"));
-        if (x_.name() != u"report")
-            fail(QStringLiteral("no es un formato de impresión (falta <report>)"));
+        if (x_.name() != u"report") fail(QStringLiteral("no es un formato de impresión (falta <report>)"));
         t.name = attr("name");
         while (x_.readNextStartElement()) {
             const auto n = x_.name();
             if (n == u"page") readPage(t.page);
             else if (n == u"query") t.queries.push_back(readQuery());
-            else if (n == u"dataset") { t.datasets << required("name"); x_.skipCurrentElement(); }
-            else if (n == u"title") t.title = readBand(BandKind::Title);
+            else if (n == u"dataset") {
+                t.datasets << required("name");
+                x_.skipCurrentElement();
+            } else if (n == u"title") t.title = readBand(BandKind::Title);
             else if (n == u"pageHeader") t.pageHeader = readBand(BandKind::PageHeader);
             else if (n == u"detail") {
                 if (x_.attributes().hasAttribute("dataset")) t.detailDataset = attr("dataset");
                 t.detail = readBand(BandKind::Detail);
-            }
-            else if (n == u"summary") t.summary = readBand(BandKind::Summary);
+            } else if (n == u"summary") t.summary = readBand(BandKind::Summary);
             else if (n == u"pageFooter") t.pageFooter = readBand(BandKind::PageFooter);
             else if (n == u"group") t.groups.push_back(readGroup());
             else fail(QStringLiteral("elemento desconocido <%1>").arg(n));
@@ -57,28 +53,23 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& why)
-    {
+    [[noreturn]] void fail(const QString& why) {
         throw Error(QStringLiteral("No se puede leer el formato de impresión \"%1\": %2 (línea %3).")
                         .arg(file_, why)
                         .arg(x_.lineNumber()));
     }
-    QString attr(const char* name, const QString& def = {}) const
-    {
+    QString attr(const char* name, const QString& def = {}) const {
         const auto a = x_.attributes();
         return a.hasAttribute(name) ? a.value(name).toString() : def;
     }
-    QString required(const char* name)
-    {
+    QString required(const char* name) {
         if (!x_.attributes().hasAttribute(name))
             fail(QStringLiteral("a <%1> le falta el atributo \"%2\"").arg(x_.name(), name));
         return attr(name);
     }
-    double number(const char* name, double def)
-    {
+    double number(const char* name, double def) {
         const QString s = attr(name);
-        if (s.isEmpty())
-            return def;
+        if (s.isEmpty()) return def;
         bool ok = false;
         const double v = s.toDouble(&ok);
         if (!ok)
@@ -86,16 +77,14 @@ private:
                      .arg(name, x_.name().toString(), s));
         return v;
     }
-    bool flag(const char* name, bool def)
-    {
+    bool flag(const char* name, bool def) {
         const QString s = attr(name).toLower();
         if (s.isEmpty()) return def;
         if (s == "true" || s == "1" || s == "yes") return true;
         if (s == "false" || s == "0" || s == "no") return false;
         fail(QStringLiteral("el atributo \"%1\" debe ser true o false").arg(name));
     }
-    QColor color(const char* name, const QColor& def)
-    {
+    QColor color(const char* name, const QColor& def) {
         const QString s = attr(name);
         if (s.isEmpty()) return def;
         QColor c = QColor::fromString(s);
@@ -103,8 +92,7 @@ private:
         return c;
     }
 
-    void readPage(PageSetup& p)
-    {
+    void readPage(PageSetup& p) {
         const QString size = attr("size", "A4");
         bool found = false;
         for (const SizeName& s : kSizes)
@@ -113,8 +101,7 @@ private:
                 found = true;
             }
         if (!found) fail(QStringLiteral("tamaño de papel desconocido \"%1\"").arg(size));
-        if (p.size == QPageSize::Custom)
-            p.customSize = QSizeF(number("width", 210), number("height", 297));
+        if (p.size == QPageSize::Custom) p.customSize = QSizeF(number("width", 210), number("height", 297));
         const QString o = attr("orientation", "portrait");
         if (o == "landscape") p.orientation = QPageLayout::Landscape;
         else if (o == "portrait") p.orientation = QPageLayout::Portrait;
@@ -126,8 +113,7 @@ private:
         x_.skipCurrentElement();
     }
 
-    db::Value paramValue(const QString& type, const QString& text)
-    {
+    db::Value paramValue(const QString& type, const QString& text) {
         if (type == "null" || (text.isEmpty() && type != "text")) return {};
         bool ok = true;
         db::Value v;
@@ -135,17 +121,22 @@ private:
         else if (type == "decimal") v = db::Decimal::fromString(text, &ok);
         else if (type == "float") v = text.toDouble(&ok);
         else if (type == "text") v = text;
-        else if (type == "date") { v = QDate::fromString(text, Qt::ISODate); ok = !v.isNull(); }
-        else if (type == "time") { v = QTime::fromString(text, Qt::ISODate); ok = !v.isNull(); }
-        else if (type == "timestamp") { v = QDateTime::fromString(text, Qt::ISODate); ok = !v.isNull(); }
-        else if (type == "boolean") v = text == "true";
+        else if (type == "date") {
+            v = QDate::fromString(text, Qt::ISODate);
+            ok = !v.isNull();
+        } else if (type == "time") {
+            v = QTime::fromString(text, Qt::ISODate);
+            ok = !v.isNull();
+        } else if (type == "timestamp") {
+            v = QDateTime::fromString(text, Qt::ISODate);
+            ok = !v.isNull();
+        } else if (type == "boolean") v = text == "true";
         else fail(QStringLiteral("tipo de parámetro desconocido \"%1\"").arg(type));
         if (!ok) fail(QStringLiteral("valor no válido \"%1\" para un parámetro de tipo %2").arg(text, type));
         return v;
     }
 
-    QueryDef readQuery()
-    {
+    QueryDef readQuery() {
         QueryDef q;
         q.name = required("name");
         while (x_.readNextStartElement()) {
@@ -165,8 +156,7 @@ private:
         return q;
     }
 
-    Group readGroup()
-    {
+    Group readGroup() {
         Group g;
         g.expression = required("expression");
         g.newPage = flag("newPage", false);
@@ -178,24 +168,20 @@ private:
         return g;
     }
 
-    Band readBand(BandKind kind)
-    {
+    Band readBand(BandKind kind) {
         Band b;
         b.kind = kind;
         b.height = number("height", 5);
         b.stretch = flag("stretch", false);
-        while (x_.readNextStartElement())
-            b.items.push_back(readItem());
+        while (x_.readNextStartElement()) b.items.push_back(readItem());
         return b;
     }
 
-    void readBox(Item& it)
-    {
+    void readBox(Item& it) {
         it.rect = QRectF(number("left", 0), number("top", 0), number("width", 20), number("height", 5));
     }
 
-    int borders()
-    {
+    int borders() {
         const QString s = attr("border");
         int b = 0;
         for (const QString& part : s.split(',', Qt::SkipEmptyParts)) {
@@ -210,8 +196,7 @@ private:
         return b;
     }
 
-    Item readItem()
-    {
+    Item readItem() {
         Item it;
         it.name = attr("name");
         it.lineWidth = number("lineWidth", 0.2);
@@ -227,8 +212,10 @@ private:
             it.font.italic = flag("italic", false);
             it.font.underline = flag("underline", false);
             const QString a = attr("align", "left"), v = attr("valign", "top");
-            Qt::Alignment h = a == "center" ? Qt::AlignHCenter : a == "right" ? Qt::AlignRight
-                              : a == "justify" ? Qt::AlignJustify : Qt::AlignLeft;
+            Qt::Alignment h = a == "center"    ? Qt::AlignHCenter
+                              : a == "right"   ? Qt::AlignRight
+                              : a == "justify" ? Qt::AlignJustify
+                                               : Qt::AlignLeft;
             if (a != "left" && a != "center" && a != "right" && a != "justify")
                 fail(QStringLiteral("alineación desconocida \"%1\"").arg(a));
             Qt::Alignment vv = v == "middle" ? Qt::AlignVCenter : v == "bottom" ? Qt::AlignBottom : Qt::AlignTop;
@@ -273,8 +260,7 @@ private:
 
 QString num(double v) { return QString::number(v, 'g', 10); }
 
-QString paramType(const db::Value& v)
-{
+QString paramType(const db::Value& v) {
     switch (v.type()) {
     case db::Type::Null: return "null";
     case db::Type::Integer: return "integer";
@@ -288,8 +274,7 @@ QString paramType(const db::Value& v)
     }
 }
 
-QString paramText(const db::Value& v)
-{
+QString paramText(const db::Value& v) {
     switch (v.type()) {
     case db::Type::Null: return {};
     case db::Type::Decimal: return v.exact().toString();
@@ -301,8 +286,7 @@ QString paramText(const db::Value& v)
     }
 }
 
-void writeBand(QXmlStreamWriter& w, const char* tag, const Band& b, const QString& dataset = {})
-{
+void writeBand(QXmlStreamWriter& w, const char* tag, const Band& b, const QString& dataset = {}) {
     w.writeStartElement(tag);
     if (!dataset.isEmpty()) w.writeAttribute("dataset", dataset);
     w.writeAttribute("height", num(b.height));
@@ -374,8 +358,7 @@ void writeBand(QXmlStreamWriter& w, const char* tag, const Band& b, const QStrin
     w.writeEndElement();
 }
 
-void writeBands(QXmlStreamWriter& w, const Template& t)
-{
+void writeBands(QXmlStreamWriter& w, const Template& t) {
     if (t.title) writeBand(w, "title", *t.title);
     if (t.pageHeader) writeBand(w, "pageHeader", *t.pageHeader);
     for (const Group& g : t.groups) {
@@ -393,8 +376,7 @@ void writeBands(QXmlStreamWriter& w, const Template& t)
 
 }  // namespace
 
-QSizeF PageSetup::paperSize() const
-{
+QSizeF PageSetup::paperSize() const {
     QSizeF s = size == QPageSize::Custom ? customSize : QPageSize(size).size(QPageSize::Millimeter);
     if (orientation == QPageLayout::Landscape) s.transpose();
     return s;
@@ -402,44 +384,34 @@ QSizeF PageSetup::paperSize() const
 
 QString bandTag(BandKind kind) { return QString::fromLatin1(kBandTags[int(kind)]); }
 
-const QueryDef* Template::query(const QString& name) const
-{
+const QueryDef* Template::query(const QString& name) const {
     for (const QueryDef& q : queries)
         if (q.name.compare(name, Qt::CaseInsensitive) == 0) return &q;
     return nullptr;
 }
 
-QueryDef* Template::query(const QString& name)
-{
-    return const_cast<QueryDef*>(std::as_const(*this).query(name));
-}
+QueryDef* Template::query(const QString& name) { return const_cast<QueryDef*>(std::as_const(*this).query(name)); }
 
-Template Template::blank()
-{
+Template Template::blank() {
     Template t;
     t.name = "Nuevo";
     t.detail = Band{BandKind::Detail, 5, false, {}};
     return t;
 }
 
-Template Template::parse(const QByteArray& xml, const QString& fileName)
-{
-    return Reader(xml, fileName).read();
-}
+Template Template::parse(const QByteArray& xml, const QString& fileName) { return Reader(xml, fileName).read(); }
 
-Template Template::load(const QString& fileName)
-{
+Template Template::load(const QString& fileName) {
     QFile f(fileName);
     if (!QFileInfo::exists(fileName))
         throw Error(QStringLiteral("No existe el formato de impresión \"%1\".").arg(fileName));
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("No se puede leer el formato de impresión \"%1\": %2.")
-                        .arg(fileName, f.errorString()));
+        throw Error(
+            QStringLiteral("No se puede leer el formato de impresión \"%1\": %2.").arg(fileName, f.errorString()));
     return parse(f.readAll(), fileName);
 }
 
-QByteArray Template::toXml() const
-{
+QByteArray Template::toXml() const {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);
@@ -485,8 +457,7 @@ QByteArray Template::toXml() const
     return out;
 }
 
-QByteArray Template::bandsXml() const
-{
+QByteArray Template::bandsXml() const {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);
@@ -495,8 +466,7 @@ QByteArray Template::bandsXml() const
     return out.trimmed() + '\n';
 }
 
-void Template::setBandsXml(const QByteArray& xml)
-{
+void Template::setBandsXml(const QByteArray& xml) {
     const Template t = parse("<report>" + xml + "</report>", fileName);
     if (!t.queries.empty() || !t.datasets.isEmpty())
         throw Error(QStringLiteral("Las consultas y los datos no van entre las bandas."));
@@ -509,12 +479,11 @@ void Template::setBandsXml(const QByteArray& xml)
     pageFooter = t.pageFooter;
 }
 
-void Template::save(const QString& fileName) const
-{
+void Template::save(const QString& fileName) const {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(toXml()) < 0 || !f.commit())
-        throw Error(QStringLiteral("No se puede guardar el formato de impresión \"%1\": %2.")
-                        .arg(fileName, f.errorString()));
+        throw Error(
+            QStringLiteral("No se puede guardar el formato de impresión \"%1\": %2.").arg(fileName, f.errorString()));
 }
 
 }  // namespace report

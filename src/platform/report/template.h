@@ -50,17 +50,17 @@ enum Border { BorderLeft = 1, BorderTop = 2, BorderRight = 4, BorderBottom = 8, 
 struct Item {
     ItemKind kind = ItemKind::Text;
     QString name;
-    QRectF rect;      // within its band; a line runs from topLeft to bottomRight
-    QString text;     // text: literal text with [expressions]; bar code: its data
-    QString source;   // image: a file (relative to the template's folder) or a blob field
+    QRectF rect;     // within its band; a line runs from topLeft to bottomRight
+    QString text;    // text: literal text with [expressions]; bar code: its data
+    QString source;  // image: a file (relative to the template's folder) or a blob field
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    bool wrap = false;     // word wrap; a stretching band grows to fit
-    QString format;        // display format of a lone expression
+    bool wrap = false;  // word wrap; a stretching band grows to fit
+    QString format;     // display format of a lone expression
     int border = 0;
     double lineWidth = 0.2;  // mm
     QColor color = Qt::black;
-    QColor fill;             // invalid: none
+    QColor fill;  // invalid: none
     QString barcodeType = "code128";
     bool showText = true;    // human-readable text under a bar code
     bool keepAspect = true;  // images
@@ -76,8 +76,8 @@ struct Band {
 };
 
 struct Group {
-    QString expression;     // a new group starts when its value changes
-    bool newPage = false;   // each group after the first starts a page
+    QString expression;    // a new group starts when its value changes
+    bool newPage = false;  // each group after the first starts a page
     std::optional<Band> header, footer;
 };
 
@@ -107,13 +107,13 @@ struct Template {
 
     // An empty A4 portrait page with 10 mm margins.
     static Template blank();
-    static Template load(const QString& fileName);          // throws Error
+    static Template load(const QString& fileName);  // throws Error
     static Template parse(const QByteArray& xml, const QString& fileName = {});
     QByteArray toXml() const;
     // The bands alone (title to page footer and groups), as the designer edits them.
     QByteArray bandsXml() const;
-    void setBandsXml(const QByteArray& xml);  // throws Error; the template keeps its bands then
-    void save(const QString& fileName) const;                // throws Error
+    void setBandsXml(const QByteArray& xml);   // throws Error; the template keeps its bands then
+    void save(const QString& fileName) const;  // throws Error
 };
 
 QString bandTag(BandKind kind);

@@ -1,6 +1,5 @@
 #include "platform/ui/bound_editors.h"
 
-
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -116,7 +115,9 @@ void FieldLink::refresh() {
 // ---- DbEdit ----------------------------------------------------------------
 
 DbEdit::DbEdit(QWidget* parent)
-    : MaskedLineEdit(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
+    : MaskedLineEdit(parent),
+      link_(
+          this, [this] { load(); }, [this] { return store(); }) {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!link_.beginEdit()) load();
     });
@@ -138,9 +139,7 @@ void DbEdit::load() {
     const QString mask = !ownMask_.isEmpty() ? ownMask_ : f ? f->editMask() : QString();
     mask_ = EditMask::parse(mask);
     if (inputMask() != mask_.inputMask) setInputMask(mask_.inputMask);
-    setMaxLength(f && f->type() == db::FieldType::String && f->size() > 0 && mask_.isEmpty()
-                     ? f->size()
-                     : 32767);
+    setMaxLength(f && f->type() == db::FieldType::String && f->size() > 0 && mask_.isEmpty() ? f->size() : 32767);
     setReadOnly(fixedReadOnly_ || !f || !link_.isWritable());
     setText(f ? formatValue(f->value(), f) : QString());
     if (hasFocus()) caretToFirstBlank();  // a new record under the caret
@@ -169,7 +168,9 @@ bool DbEdit::store() {
 // ---- DbMemo ----------------------------------------------------------------
 
 DbMemo::DbMemo(QWidget* parent)
-    : QPlainTextEdit(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
+    : QPlainTextEdit(parent),
+      link_(
+          this, [this] { load(); }, [this] { return store(); }) {
     setTabChangesFocus(true);
 }
 
@@ -229,9 +230,8 @@ void DbCheckBox::load() {
     if (isTristate() && (!f || f->isNull())) return setCheckState(Qt::PartiallyChecked);
     bool on = false;
     if (f && !f->isNull())
-        on = f->type() == db::FieldType::Boolean
-                 ? f->asBool()
-                 : f->asString().compare(checked_, Qt::CaseInsensitive) == 0;
+        on = f->type() == db::FieldType::Boolean ? f->asBool()
+                                                 : f->asString().compare(checked_, Qt::CaseInsensitive) == 0;
     setChecked(on);
 }
 
@@ -249,7 +249,9 @@ void DbCheckBox::store() {
 // ---- DbComboBox ------------------------------------------------------------
 
 DbComboBox::DbComboBox(QWidget* parent)
-    : QComboBox(parent), link_(this, [this] { load(); }, [this] { return store(); }) {
+    : QComboBox(parent),
+      link_(
+          this, [this] { load(); }, [this] { return store(); }) {
     connect(this, &QComboBox::activated, this, [this] {
         if (!link_.beginEdit()) return load();
         store();
@@ -284,8 +286,7 @@ bool DbComboBox::store() {
 
 // ---- DbLookupCombo ---------------------------------------------------------
 
-DbLookupCombo::DbLookupCombo(QWidget* parent)
-    : QComboBox(parent), link_(this, [this] { load(); }, {}) {
+DbLookupCombo::DbLookupCombo(QWidget* parent) : QComboBox(parent), link_(this, [this] { load(); }, {}) {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] {
         if (!link_.beginEdit()) return load();
@@ -404,8 +405,11 @@ void DbRadioGroup::store(int index) {
 // ---- DbDateEdit ------------------------------------------------------------
 
 DbDateEdit::DbDateEdit(QWidget* parent)
-    : QWidget(parent), link_(this, [this] { load(); }, [this] { return store(); }),
-      edit_(new MaskedLineEdit(this)), button_(new QToolButton(this)) {
+    : QWidget(parent),
+      link_(
+          this, [this] { load(); }, [this] { return store(); }),
+      edit_(new MaskedLineEdit(this)),
+      button_(new QToolButton(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
@@ -464,8 +468,8 @@ QDate DbDateEdit::date() const {
     // Read the way the mask shows it first; two-digit years fall in the 50
     // years either side of 2000.
     const QString propio = formatoFecha(mask_);
-    for (const QString& formato : {propio, displayFormats().dateFormat, QStringLiteral("dd/MM/yyyy"),
-                                   QStringLiteral("dd/MM/yy")}) {
+    for (const QString& formato :
+         {propio, displayFormats().dateFormat, QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy")}) {
         QDate d = QDate::fromString(text, formato);
         if (!d.isValid()) continue;
         if (!formato.contains("yyyy") && d.year() < 1950) d = d.addYears(100);

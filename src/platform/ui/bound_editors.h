@@ -48,7 +48,9 @@ public:
     // Writes into the field, showing what the field refuses; false then.
     bool write(const std::function<void(db::Field&)>& set);
     // Shows the field again (also after a refused write).
-    void reload() { if (load_) load_(); }
+    void reload() {
+        if (load_) load_();
+    }
     bool isLoading() const { return loading_; }
 
 private:
@@ -197,7 +199,7 @@ public:
     void bind(db::DataSource* source, const QString& field) { link_.bind(source, field); }
     FieldLink& link() { return link_; }
     QLineEdit* lineEdit() const { return edit_; }
-    QDate date() const;  // invalid when empty or not a date
+    QDate date() const;            // invalid when empty or not a date
     void setDate(const QDate& d);  // as if the user chose it
     bool store();
 

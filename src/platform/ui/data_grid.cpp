@@ -25,8 +25,7 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         if (opt.state & QStyle::State_Selected) {
             QVariant sel = index.data(SelectedBackgroundRole);
@@ -69,8 +68,7 @@ public:
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             if (combo->currentIndex() >= 0) model->setData(index, combo->currentText());
             return;
@@ -97,9 +95,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
         if (!model_) return;
         if (sortOnClick_ && model_->canSort(logical)) {
-            sortOrder_ = logical == sortColumn_ && sortOrder_ == Qt::AscendingOrder
-                             ? Qt::DescendingOrder
-                             : Qt::AscendingOrder;
+            sortOrder_ =
+                logical == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
             sortColumn_ = logical;
             model_->sort(logical, sortOrder_);
             horizontalHeader()->setSortIndicatorShown(true);
@@ -149,9 +146,7 @@ void DataGrid::applyColumnWidths() {
     applyingWidths_ = false;
 }
 
-bool DataGrid::owns(const QWidget* w) const {
-    return w && (w == this || isAncestorOf(w));
-}
+bool DataGrid::owns(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
 
 // The grid follows the dataset: another record became current.
 void DataGrid::followDataset(int row) {
@@ -167,8 +162,7 @@ void DataGrid::followDataset(int row) {
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     if (!model_ || syncing_) return;
-    if (previous.isValid() && previous != current && model_->dataset() &&
-        model_->dataset()->isActive())
+    if (previous.isValid() && previous != current && model_->dataset() && model_->dataset()->isActive())
         emit cellLeft(previous.row(), previous.column(),
                       model_->headerData(previous.column(), Qt::Horizontal, FieldNameRole).toString());
     db::Dataset* ds = model_->dataset();
@@ -177,8 +171,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     // Moving posts a pending edit; when the rules refuse it the grid stays.
     if (!guard([&] { ds->setCurrentRow(current.row()); })) {
         const int back = ds->currentRow();
-        if (back >= 0 && back < model_->rowCount())
-            setCurrentIndex(model_->index(back, current.column()));
+        if (back >= 0 && back < model_->rowCount()) setCurrentIndex(model_->index(back, current.column()));
     }
     syncing_ = false;
 }
@@ -293,9 +286,7 @@ bool DataGrid::regenerateLayout() {
     });
 }
 
-int DataGrid::currentField() const {
-    return currentIndex().isValid() ? currentIndex().column() : -1;
-}
+int DataGrid::currentField() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
 
 void DataGrid::removeCurrentColumn() {
     const int c = currentField();
@@ -310,8 +301,7 @@ void DataGrid::askCurrentColumnTitle() {
     const int c = currentField();
     if (!model_ || c < 0) return;
     // Cancelling gives an empty title, as the box always has.
-    const QString title =
-        Messages::input("Personalización Columnas", "Título Columna").value_or(QString());
+    const QString title = Messages::input("Personalización Columnas", "Título Columna").value_or(QString());
     model_->setHeaderData(c, Qt::Horizontal, title);
 }
 

@@ -45,11 +45,11 @@ public:
     GridLayout currentLayout() const;
     void applyLayout(const GridLayout& layout);
     // The menu's actions; each shows its own failure to the user.
-    bool saveLayout();                    // "&Guardar": to the user's file
-    bool loadLastLayout();                // "&Cargar Ultima": from the user's file
-    bool regenerateLayout();              // "&Regenerar": factory file, saved as the user's
-    void removeCurrentColumn();           // "&Eliminar Columna": width 0, read-only
-    void askCurrentColumnTitle();         // "Título"
+    bool saveLayout();             // "&Guardar": to the user's file
+    bool loadLastLayout();         // "&Cargar Ultima": from the user's file
+    bool regenerateLayout();       // "&Regenerar": factory file, saved as the user's
+    void removeCurrentColumn();    // "&Eliminar Columna": width 0, read-only
+    void askCurrentColumnTitle();  // "Título"
     QMenu* layoutMenu() const { return menu_; }
     QAction* layoutAction(const QString& text) const;
 

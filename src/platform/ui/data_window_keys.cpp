@@ -62,18 +62,14 @@ void DataWindowKeys::ctrlDelete() {
     db::Dataset* ds = dataset();
     if (!ds || !ds->isActive() || ds->isEmpty() || ds->isReadOnly()) return;
     if (!deleteQuestion_.isEmpty() && !Messages::askYes(deleteQuestion_)) return;
-    if (remove_)
-        guard(remove_);
-    else
-        guard([&] { ds->deleteRecord(); });
+    if (remove_) guard(remove_);
+    else guard([&] { ds->deleteRecord(); });
 }
 
 void DataWindowKeys::f9() {
     act([](db::Dataset& d) {
-        if (d.isEditing())
-            d.post();
-        else if (!d.isReadOnly())
-            d.edit();
+        if (d.isEditing()) d.post();
+        else if (!d.isReadOnly()) d.edit();
     });
 }
 

@@ -55,14 +55,12 @@ QString formatValue(const db::Value& v, const db::Field* f) {
     case db::Type::Time: return v.asTime().toString("HH:mm:ss");
     case db::Type::Timestamp: return v.asDateTime().toString(fmt.dateFormat + " HH:mm:ss");
     case db::Type::Boolean: return v.asBool() ? QStringLiteral("Sí") : QStringLiteral("No");
-    case db::Type::Blob:
-        return f && f->type() == db::FieldType::Memo ? v.asString() : QStringLiteral("(BLOB)");
+    case db::Type::Blob: return f && f->type() == db::FieldType::Memo ? v.asString() : QStringLiteral("(BLOB)");
     default: return v.asString();
     }
 }
 
-DatasetModel::DatasetModel(db::DataSource* source, QObject* parent)
-    : QAbstractTableModel(parent), source_(source) {
+DatasetModel::DatasetModel(db::DataSource* source, QObject* parent) : QAbstractTableModel(parent), source_(source) {
     connectSource();
     rebuildColumns();
     rows_ = datasetRows();
@@ -235,9 +233,7 @@ int DatasetModel::datasetRows() const {
 
 int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int DatasetModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(columns_.size());
-}
+int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
 db::Value DatasetModel::valueAt(int row, int column) const {
     db::Field* f = fieldAt(column);
@@ -254,8 +250,7 @@ QString DatasetModel::displayText(int row, int column) const {
 QPixmap DatasetModel::blobPixmap(int row, int column) const {
     const QByteArray bytes = valueAt(row, column).asBytes();
     if (bytes.isEmpty()) return {};
-    const QString key =
-        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    const QString key = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     auto it = pictureCache_.find(key);
     if (it != pictureCache_.end()) return *it;
     QPixmap p;
@@ -328,8 +323,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     }
 }
 
-bool DatasetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
-                                 int role) {
+bool DatasetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size() ||
         (role != Qt::EditRole && role != Qt::DisplayRole))
         return false;

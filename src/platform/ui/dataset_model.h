@@ -32,7 +32,7 @@ struct RowColors {
 struct GridColumn {
     QString field;
     QString title;
-    int width = 0;  // pixels; 0 from the field's display width, see DatasetModel::defaultWidth
+    int width = 0;        // pixels; 0 from the field's display width, see DatasetModel::defaultWidth
     bool hidden = false;  // taken out of the grid by the user (width 0)
     bool readOnly = false;
     QStringList pickList;  // fixed choices offered when the cell is edited
@@ -86,8 +86,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -25,10 +25,8 @@ void DateRangeCalendar::setRange(const QDate& start, const QDate& end) {
 }
 
 void DateRangeCalendar::picked(const QDate& d) {
-    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
-        setRange(start_, d);
-    else
-        setRange(d, d);
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier) setRange(start_, d);
+    else setRange(d, d);
 }
 
 void DateRangeCalendar::paintRange(const QDate& from, const QDate& to, bool on) {

@@ -157,7 +157,8 @@ void DbNavigator::run(Button b) {
 
 db::DataSource* DbNavigator::sourceOf(const QWidget* control) {
     for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (auto* g = qobject_cast<const DataGrid*>(w)) return g->datasetModel() ? g->datasetModel()->source() : nullptr;
+        if (auto* g = qobject_cast<const DataGrid*>(w))
+            return g->datasetModel() ? g->datasetModel()->source() : nullptr;
         auto* c = const_cast<QWidget*>(w);
         if (auto* e = qobject_cast<DbEdit*>(c)) return e->link().source();
         if (auto* e = qobject_cast<DbMemo*>(c)) return e->link().source();
@@ -182,10 +183,8 @@ void DbNavigator::followFocus(QWidget* window, db::DataSource* fallback) {
 void DbNavigator::focusMoved(QWidget* now) {
     // A pop-up or another window (a question, a lookup) leaves it as it is.
     if (!followed_ || !now || now->window() != followed_->window()) return;
-    if (db::DataSource* s = sourceOf(now))
-        setDataSource(s);
-    else if (fallback_)
-        setDataSource(fallback_);
+    if (db::DataSource* s = sourceOf(now)) setDataSource(s);
+    else if (fallback_) setDataSource(fallback_);
 }
 
 CardToolbar::CardToolbar(DbNavigator* navigator, QObject* parent)
@@ -209,8 +208,7 @@ void CardToolbar::dispatch(int tag) {
     case Last: navigator_->run(DbNavigator::Last); break;
     case New: navigator_->run(DbNavigator::Insert); break;
     case Delete:
-        if (ds && ds->isActive() && !ds->isEmpty() &&
-            (deleteQuestion_.isEmpty() || Messages::askYes(deleteQuestion_)))
+        if (ds && ds->isActive() && !ds->isEmpty() && (deleteQuestion_.isEmpty() || Messages::askYes(deleteQuestion_)))
             guard([&] { ds->deleteRecord(); });
         break;
     case EditOrSave:

@@ -21,7 +21,7 @@ class QToolButton;
 namespace db {
 class DataSource;
 class Dataset;
-}
+}  // namespace db
 
 namespace ui {
 
@@ -86,8 +86,20 @@ private:
 class CardToolbar : public QObject {
     Q_OBJECT
 public:
-    enum Tag { First = 1, Prior = 2, Next = 3, Last = 4, New = 5, Delete = 6, Search = 7, Own8 = 8, Own9 = 9,
-               EditOrSave = 10, EditOrSave2 = 19, Cancel = 110 };
+    enum Tag {
+        First = 1,
+        Prior = 2,
+        Next = 3,
+        Last = 4,
+        New = 5,
+        Delete = 6,
+        Search = 7,
+        Own8 = 8,
+        Own9 = 9,
+        EditOrSave = 10,
+        EditOrSave2 = 19,
+        Cancel = 110
+    };
 
     // Acts on what `navigator` shows (its buttons need not be visible).
     CardToolbar(DbNavigator* navigator, QObject* parent = nullptr);

@@ -23,9 +23,7 @@ QChar qtClass(QChar c) {
     }
 }
 
-bool isQtMaskChar(QChar c) {
-    return QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}").contains(c);
-}
+bool isQtMaskChar(QChar c) { return QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}").contains(c); }
 
 }  // namespace
 
@@ -47,7 +45,7 @@ EditMask EditMask::parse(const QString& mask) {
     QString out;
     for (int i = 0; i < body.size(); ++i) {
         const QChar c = body.at(i);
-        if (c == '!' ) continue;  // leading-blank handling: no Qt equivalent, no effect on values
+        if (c == '!') continue;  // leading-blank handling: no Qt equivalent, no effect on values
         if (c == '<' && i + 1 < body.size() && body.at(i + 1) == '>') {
             out += '!';  // case conversion off
             ++i;

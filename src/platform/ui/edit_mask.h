@@ -9,7 +9,7 @@
 namespace ui {
 
 struct EditMask {
-    QString inputMask;       // for QLineEdit::setInputMask, blank included
+    QString inputMask;  // for QLineEdit::setInputMask, blank included
     bool saveLiterals = true;
     QChar blank = '_';
 

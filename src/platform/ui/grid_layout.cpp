@@ -18,15 +18,12 @@ constexpr int formatVersion = 1;
 void GridLayout::save(const QString& path) const {
     QJsonArray list;
     for (const GridColumnLayout& c : columns)
-        list.append(QJsonObject{{"field", c.field},
-                                {"title", c.title},
-                                {"width", c.width},
-                                {"readOnly", c.readOnly}});
+        list.append(QJsonObject{{"field", c.field}, {"title", c.title}, {"width", c.width}, {"readOnly", c.readOnly}});
     const QJsonObject root{{"format", formatName}, {"version", formatVersion}, {"columns", list}};
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 ||
+        !f.commit())
         throw GridLayoutError(QStringLiteral("No se puede guardar la disposición de columnas en \"%1\": %2")
                                   .arg(QDir::toNativeSeparators(path), f.errorString()));
 }
@@ -49,8 +46,8 @@ std::optional<GridLayout> GridLayout::load(const QString& path) {
         const QJsonObject o = v.toObject();
         const QString field = o.value("field").toString();
         if (field.isEmpty()) continue;
-        layout.columns.append({field, o.value("title").toString(),
-                               qMax(0, o.value("width").toInt()), o.value("readOnly").toBool()});
+        layout.columns.append(
+            {field, o.value("title").toString(), qMax(0, o.value("width").toInt()), o.value("readOnly").toBool()});
     }
     return layout;
 }

@@ -27,14 +27,13 @@ QWidget* controlOf(QWidget* w) {
     for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
         if (qobject_cast<QAbstractItemView*>(p)) return p;
     }
-    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy() == w)
-        w = w->parentWidget();
+    while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy() == w) w = w->parentWidget();
     return w;
 }
 
 bool accepts(QWidget* w, QWidget* window) {
-    return w->window() == window && w->isVisibleTo(window) && w->isEnabled() &&
-           (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+    return w->window() == window && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+           !w->focusProxy();
 }
 
 }  // namespace
@@ -56,17 +55,14 @@ void KeyFilter::onRelease(QKeyCombination key, std::function<void()> action, boo
     bindings_.push_back({key, true, std::move(action), consume});
 }
 
-void KeyFilter::setHandler(std::function<bool(QKeyEvent*)> handler) {
-    handler_ = std::move(handler);
-}
+void KeyFilter::setHandler(std::function<bool(QKeyEvent*)> handler) { handler_ = std::move(handler); }
 
 bool KeyFilter::isMemo(const QWidget* w) {
     if (!w) return false;
     if (w->property("memo").toBool()) return true;
     // The viewport of a text edit can hold the focus too.
     for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
-        if (qobject_cast<const QPlainTextEdit*>(p) || qobject_cast<const QTextEdit*>(p))
-            return true;
+        if (qobject_cast<const QPlainTextEdit*>(p) || qobject_cast<const QTextEdit*>(p)) return true;
     return false;
 }
 
@@ -102,14 +98,11 @@ bool KeyFilter::isTarget(QObject* watched) const {
     return !(focus && w->isAncestorOf(focus));
 }
 
-bool KeyFilter::entersNext(QKeyEvent* e, QWidget* target) const {
-    return enterMoves_ && isEnter(e) && !isMemo(target);
-}
+bool KeyFilter::entersNext(QKeyEvent* e, QWidget* target) const { return enterMoves_ && isEnter(e) && !isMemo(target); }
 
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-        return false;
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
     if (!isTarget(watched)) return false;
     auto* e = static_cast<QKeyEvent*>(event);
     auto* target = static_cast<QWidget*>(watched);

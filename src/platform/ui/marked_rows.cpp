@@ -29,10 +29,8 @@ bool MarkedRows::isMarked(int row) const {
 void MarkedRows::toggle(int row) {
     const db::Value k = keyAt(row);
     if (k.isNull()) return;
-    if (marks_.contains(k))
-        marks_.removeAll(k);
-    else
-        marks_ << k;
+    if (marks_.contains(k)) marks_.removeAll(k);
+    else marks_ << k;
     last_ = row;
     repaint();
     emit changed();
@@ -79,10 +77,8 @@ bool MarkedRows::eventFilter(QObject* watched, QEvent* event) {
     if (e->button() != Qt::LeftButton) return false;
     const int row = grid_->rowAt(e->position().toPoint().y());
     if (row < 0) return false;
-    if (e->modifiers() & Qt::ControlModifier)
-        toggle(row);
-    else if ((e->modifiers() & Qt::ShiftModifier) && last_ >= 0)
-        markRange(last_, row);
+    if (e->modifiers() & Qt::ControlModifier) toggle(row);
+    else if ((e->modifiers() & Qt::ShiftModifier) && last_ >= 0) markRange(last_, row);
     return false;  // the grid still moves to the row
 }
 

@@ -37,8 +37,7 @@ void MaskedLineEdit::focusInEvent(QFocusEvent* e) {
     enteredByMouse_ = false;
     if (inputMask().isEmpty()) return;
     switch (e->reason()) {
-    case Qt::PopupFocusReason:
-        return;  // back from a menu or the calendar: the caret stays
+    case Qt::PopupFocusReason: return;  // back from a menu or the calendar: the caret stays
     case Qt::MouseFocusReason:
         enteredByMouse_ = true;  // the press that follows places the caret
         return;
@@ -48,8 +47,7 @@ void MaskedLineEdit::focusInEvent(QFocusEvent* e) {
         if (blank >= 0 && cursorPosition() > blank) setCursorPosition(blank);
         return;
     }
-    default:
-        caretToFirstBlank();
+    default: caretToFirstBlank();
     }
 }
 

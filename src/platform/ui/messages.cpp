@@ -101,7 +101,8 @@ Answer Messages::show(Message message) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         Answer answer;
-        QMetaObject::invokeMethod(app, [&] { answer = show(message); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&] { answer = show(message); }, Qt::BlockingQueuedConnection);
         return answer;
     }
     if (message.caption.isEmpty()) message.caption = defaultCaption(message.kind);
@@ -114,9 +115,7 @@ Answer Messages::show(Message message) {
 
 void Messages::error(const QString& text) { show({MessageKind::Error, text, {}, {}, {}, {}}); }
 void Messages::warning(const QString& text) { show({MessageKind::Warning, text, {}, {}, {}, {}}); }
-void Messages::information(const QString& text) {
-    show({MessageKind::Information, text, {}, {}, {}, {}});
-}
+void Messages::information(const QString& text) { show({MessageKind::Information, text, {}, {}, {}, {}}); }
 void Messages::notice(const QString& text) { show({MessageKind::Notice, text, {}, {}, {}, {}}); }
 
 Result Messages::confirm(const QString& text, Buttons buttons) {
@@ -129,13 +128,11 @@ Result Messages::confirm(const QString& text, Buttons buttons) {
     return ask(MessageKind::Confirmation, text, list);
 }
 
-Result Messages::ask(MessageKind kind, const QString& text, QList<Result> buttons,
-                     Result defaultButton) {
+Result Messages::ask(MessageKind kind, const QString& text, QList<Result> buttons, Result defaultButton) {
     return show({kind, text, {}, std::move(buttons), defaultButton, {}}).result;
 }
 
-std::optional<QString> Messages::input(const QString& caption, const QString& prompt,
-                                       const QString& value) {
+std::optional<QString> Messages::input(const QString& caption, const QString& prompt, const QString& value) {
     Answer a = show({MessageKind::Input, prompt, caption, {}, {}, value});
     if (a.result != Result::Ok) return std::nullopt;
     return a.value;
@@ -157,8 +154,7 @@ Responder* Messages::responder() { return installed; }
 
 Answer DialogResponder::respond(const Message& m) {
     if (refuseOffscreen_ && QGuiApplication::platformName() == QLatin1String("offscreen"))
-        qFatal("ui::Messages: %s message without a responder: %s", kindName(m.kind),
-               qPrintable(m.text));
+        qFatal("ui::Messages: %s message without a responder: %s", kindName(m.kind), qPrintable(m.text));
 
     QWidget* parent = QApplication::activeWindow();
     if (m.kind == MessageKind::Input || m.kind == MessageKind::Password) {
@@ -166,8 +162,7 @@ Answer DialogResponder::respond(const Message& m) {
         dialog.setWindowTitle(m.caption);
         dialog.setLabelText(m.text);
         dialog.setTextValue(m.value);
-        dialog.setTextEchoMode(m.kind == MessageKind::Password ? QLineEdit::Password
-                                                                : QLineEdit::Normal);
+        dialog.setTextEchoMode(m.kind == MessageKind::Password ? QLineEdit::Password : QLineEdit::Normal);
         dialog.setOkButtonText(resultText(Result::Ok));
         dialog.setCancelButtonText(resultText(Result::Cancel));
         if (dialog.exec() != QDialog::Accepted) return {Result::Cancel, {}};

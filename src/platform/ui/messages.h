@@ -48,7 +48,7 @@ struct Message {
     QString caption;  // empty: the kind's usual caption
     QList<Result> buttons;
     Result defaultButton = Result::None;
-    QString value;    // input boxes: the proposed text
+    QString value;  // input boxes: the proposed text
 };
 
 struct Answer {
@@ -81,8 +81,7 @@ public:
                       Result defaultButton = Result::None);
 
     // Input boxes: the typed text, nothing when the user cancels.
-    static std::optional<QString> input(const QString& caption, const QString& prompt,
-                                        const QString& value = {});
+    static std::optional<QString> input(const QString& caption, const QString& prompt, const QString& value = {});
     static std::optional<QString> password(const QString& caption, const QString& prompt);
 
     static Answer show(Message message);

@@ -14,7 +14,8 @@ constexpr int refreshMs = 40;
 
 ProgressWindow::ProgressWindow(const QString& caption, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      label_(new QLabel(this)), bar_(new QProgressBar(this)),
+      label_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
       cancel_(new QPushButton(QStringLiteral("Cancelar"), this)) {
     setObjectName("ProgressWindow");
     setWindowTitle(caption);
@@ -78,8 +79,7 @@ void ProgressWindow::refresh() {
     sinceRefresh_.start();
     // Input reaches only this window (it is modal), so the cancel button
     // works and nothing else can start while the job runs.
-    QCoreApplication::processEvents(cancel_->isVisible() ? QEventLoop::AllEvents
-                                                         : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(cancel_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace ui

@@ -22,13 +22,13 @@ public:
     void setCancellable(bool on);  // shows "Cancelar"
     bool cancelled() const { return cancelled_; }
 
-    void start(int maximum = 0);   // shows it; 0: no known end
+    void start(int maximum = 0);  // shows it; 0: no known end
     void setText(const QString& text);
     void setMaximum(int maximum);
     void setValue(int value);
     void step(int by = 1) { setValue(value_ + by); }
     int value() const { return value_; }
-    void finish();                 // hides it
+    void finish();  // hides it
 
     // Repaints now, whatever the time since the last update.
     void refresh();

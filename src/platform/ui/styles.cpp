@@ -58,8 +58,7 @@ QString sheet(const QString& name) {
 
 void apply(const QString& name) {
     const QString n = canonical(name);
-    if (n.isEmpty())
-        throw StyleError(QStringLiteral("No existe el estilo \"%1\".").arg(name));
+    if (n.isEmpty()) throw StyleError(QStringLiteral("No existe el estilo \"%1\".").arg(name));
     // One base style under every sheet, so the sheets look alike everywhere.
     // Once a sheet is set the application's style is the sheet's own, whose
     // name is not the base's: the base is known by the object instead, and
@@ -68,8 +67,7 @@ void apply(const QString& name) {
     if (!base) {
         if (QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0 && qApp->styleSheet().isEmpty())
             base = QApplication::style();
-        else
-            base = QApplication::setStyle("Fusion");
+        else base = QApplication::setStyle("Fusion");
     }
     const QString text = sheet(n);
     if (qApp->styleSheet() != text) qApp->setStyleSheet(text);

@@ -10,8 +10,7 @@
 namespace ui {
 
 ToggleButtonPanel::ToggleButtonPanel(QWidget* parent)
-    : QWidget(parent), layout_(new QBoxLayout(QBoxLayout::TopToBottom, this)),
-      group_(new QButtonGroup(this)) {
+    : QWidget(parent), layout_(new QBoxLayout(QBoxLayout::TopToBottom, this)), group_(new QButtonGroup(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(1);
     layout_->addStretch(1);
@@ -28,8 +27,7 @@ ToggleButtonPanel::ToggleButtonPanel(QWidget* parent)
 }
 
 void ToggleButtonPanel::setArrangement(Arrangement a) {
-    layout_->setDirection(a == Arrangement::Column ? QBoxLayout::TopToBottom
-                                                   : QBoxLayout::LeftToRight);
+    layout_->setDirection(a == Arrangement::Column ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 void ToggleButtonPanel::setCheckable(bool on) {
@@ -53,8 +51,7 @@ void ToggleButtonPanel::applySize(QToolButton* b) const {
     const bool column = layout_->direction() == QBoxLayout::TopToBottom;
     if (buttonSize_.height() > 0) b->setFixedHeight(buttonSize_.height());
     if (buttonSize_.width() > 0) b->setFixedWidth(buttonSize_.width());
-    b->setSizePolicy(column && buttonSize_.width() <= 0 ? QSizePolicy::Expanding
-                                                        : QSizePolicy::Fixed,
+    b->setSizePolicy(column && buttonSize_.width() <= 0 ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                      QSizePolicy::Fixed);
 }
 
@@ -71,9 +68,9 @@ QToolButton* ToggleButtonPanel::makeButton(const ToggleItem& item) {
         b->setIcon(QIcon(pixmap));
         b->setIconSize(iconSize_);
     }
-    b->setToolButtonStyle(item.caption.isEmpty()    ? Qt::ToolButtonIconOnly
-                          : pixmap.isNull()        ? Qt::ToolButtonTextOnly
-                                                   : Qt::ToolButtonTextUnderIcon);
+    b->setToolButtonStyle(item.caption.isEmpty() ? Qt::ToolButtonIconOnly
+                          : pixmap.isNull()      ? Qt::ToolButtonTextOnly
+                                                 : Qt::ToolButtonTextUnderIcon);
     applySize(b);
     return b;
 }
@@ -98,9 +95,7 @@ void ToggleButtonPanel::clear() {
 
 QList<ToggleItem> ToggleButtonPanel::itemsFrom(db::Query& query, const ToggleColumns& columns) {
     if (!query.isActive()) query.execute();
-    auto text = [&](const QString& column) {
-        return column.isEmpty() ? QString() : query.value(column).asString();
-    };
+    auto text = [&](const QString& column) { return column.isEmpty() ? QString() : query.value(column).asString(); };
     QList<ToggleItem> items;
     while (query.next()) {
         ToggleItem item;

@@ -22,8 +22,8 @@ namespace ui {
 
 struct ToggleItem {
     int tag = 0;
-    QString name;        // object name of the button ("bbResguardo"); may be empty
-    QString caption;     // empty: picture only
+    QString name;     // object name of the button ("bbResguardo"); may be empty
+    QString caption;  // empty: picture only
     QString hint;
     QByteArray picture;  // image file bytes (BMP, PNG, JPEG...) as stored in a blob
 };

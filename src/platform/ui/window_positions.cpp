@@ -22,23 +22,22 @@ constexpr int keyLength = 60;
 QRect keptOnScreen(QRect r) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (QScreen* s : screens)
-        if (s->availableGeometry().intersected(r).width() >= 50 &&
-            s->availableGeometry().intersected(r).height() >= 30)
+        if (s->availableGeometry().intersected(r).width() >= 50 && s->availableGeometry().intersected(r).height() >= 30)
             return r;
     // The screen it was on is gone: bring it back onto the main one.
     QScreen* main = QGuiApplication::primaryScreen();
     if (!main) return r;
     const QRect area = main->availableGeometry();
     r.setSize(r.size().boundedTo(area.size()));
-    r.moveTopLeft(area.topLeft() + QPoint((area.width() - r.width()) / 2,
-                                          (area.height() - r.height()) / 2));
+    r.moveTopLeft(area.topLeft() + QPoint((area.width() - r.width()) / 2, (area.height() - r.height()) / 2));
     return r;
 }
 
 }  // namespace
 
 PositionStore::PositionStore(db::Connection& connection, QString user, QString machine)
-    : conn_(&connection), user_(std::move(user)),
+    : conn_(&connection),
+      user_(std::move(user)),
       machine_(machine.isEmpty() ? QSysInfo::machineHostName() : std::move(machine)) {
     machine_ = machine_.left(keyLength);
 }
@@ -51,8 +50,8 @@ std::optional<WindowPlacement> PositionStore::load(const QString& formName) cons
     q.execute();
     if (!q.next()) return std::nullopt;
     WindowPlacement p;
-    p.geometry = QRect(int(q.value(0).asInt()), int(q.value(1).asInt()), int(q.value(2).asInt()),
-                       int(q.value(3).asInt()));
+    p.geometry =
+        QRect(int(q.value(0).asInt()), int(q.value(1).asInt()), int(q.value(2).asInt()), int(q.value(3).asInt()));
     p.state = int(q.value(4).asInt());
     return p;
 }
@@ -79,8 +78,7 @@ bool PositionStore::restore(QWidget* window, const QString& formName) const {
     window->resize(r.size());
     window->move(r.topLeft());
     // A window closed while minimized comes back as it was before.
-    if (p->state == 2)
-        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    if (p->state == 2) window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return true;
 }
 
@@ -105,21 +103,15 @@ PositionSaver::PositionSaver(QWidget* window, QString formName, const PositionSt
     window->installEventFilter(this);
 }
 
-const PositionStore* PositionSaver::store() const {
-    return store_ ? store_ : PositionStore::defaultStore();
-}
+const PositionStore* PositionSaver::store() const { return store_ ? store_ : PositionStore::defaultStore(); }
 
 QPoint snapToEdges(const QRect& frame, const QRect& area, int magnet) {
     QPoint p = frame.topLeft();
     if (magnet <= 0) return p;
-    if (qAbs(frame.left() - area.left()) < magnet)
-        p.setX(area.left());
-    else if (qAbs(frame.right() - area.right()) < magnet)
-        p.setX(area.right() - frame.width() + 1);
-    if (qAbs(frame.top() - area.top()) < magnet)
-        p.setY(area.top());
-    else if (qAbs(frame.bottom() - area.bottom()) < magnet)
-        p.setY(area.bottom() - frame.height() + 1);
+    if (qAbs(frame.left() - area.left()) < magnet) p.setX(area.left());
+    else if (qAbs(frame.right() - area.right()) < magnet) p.setX(area.right() - frame.width() + 1);
+    if (qAbs(frame.top() - area.top()) < magnet) p.setY(area.top());
+    else if (qAbs(frame.bottom() - area.bottom()) < magnet) p.setY(area.bottom() - frame.height() + 1);
     return p;
 }
 

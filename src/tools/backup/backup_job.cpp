@@ -61,8 +61,8 @@ void terminaCopiaInterrumpida(const ConfiguracionBackup& c, const QString& passw
             QDir(carpeta).entryList({"Plevin-*.fbk" + kSufijoParcial}, QDir::Files | QDir::Hidden);
         for (const QString& f : parciales) {
             if (QFile::remove(QDir(carpeta).filePath(f)))
-                RegistraBackup(QString("Borrada la copia incompleta %1 de una copia interrumpida")
-                                   .arg(QDir(carpeta).filePath(f)));
+                RegistraBackup(
+                    QString("Borrada la copia incompleta %1 de una copia interrumpida").arg(QDir(carpeta).filePath(f)));
         }
     }
     db::Connection conn(parametrosBase(c, password, c.fichero));
@@ -115,9 +115,7 @@ QString compruebaCabecera(const QString& copia) {
 
 }  // namespace
 
-QString NombreBackup(const QDateTime& momento) {
-    return "Plevin-" + momento.toString("dd-MM-yyyy-HH.mm.ss") + ".fbk";
-}
+QString NombreBackup(const QDateTime& momento) { return "Plevin-" + momento.toString("dd-MM-yyyy-HH.mm.ss") + ".fbk"; }
 
 QString CarpetaCopias(const ConfiguracionBackup& c) {
     if (c.directorio.trimmed().isEmpty()) return GetDirectorioPrograma() + "Copias/";

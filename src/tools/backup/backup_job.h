@@ -52,9 +52,9 @@ void EfectuaBackup(const ConfiguracionBackup& c, const QString& password, const 
 
 enum class ResultadoRestauracion {
     Restaurada,
-    EnUso,            // other attachments: nothing was touched
-    ErrorRenombrando, // the current file could not become ".OLD": nothing was restored
-    CopiaNoValida     // the copy did not restore into a readable database: nothing was touched
+    EnUso,             // other attachments: nothing was touched
+    ErrorRenombrando,  // the current file could not become ".OLD": nothing was restored
+    CopiaNoValida      // the copy did not restore into a readable database: nothing was touched
 };
 
 struct Restauracion {

@@ -73,8 +73,7 @@ TFCustorel::TFCustorel(bool automatico, QWidget* parent) : QMainWindow(parent), 
     form->addRow("Directorio Copias", withButton(eDirectorio, buscaDirectorio));
     form->addRow("", Label2);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnProgramacion, btnBackup, btnGuardar, btnRestaurar, AdvGlowButton2})
-        buttons->addWidget(b);
+    for (QPushButton* b : {btnProgramacion, btnBackup, btnGuardar, btnRestaurar, AdvGlowButton2}) buttons->addWidget(b);
     auto* central = new QWidget;
     auto* v = new QVBoxLayout(central);
     v->addLayout(form);
@@ -100,8 +99,8 @@ TFCustorel::TFCustorel(bool automatico, QWidget* parent) : QMainWindow(parent), 
                                             "Backups Firebird (*.FBK *.fbk)");
     };
     connect(buscaDatabase, &QToolButton::clicked, this, [this] {
-        QString f = QFileDialog::getOpenFileName(this, "Seleccione la Base de Datos", ".",
-                                                 "Database Firebird (*.FDB *.fdb)");
+        QString f =
+            QFileDialog::getOpenFileName(this, "Seleccione la Base de Datos", ".", "Database Firebird (*.FDB *.fdb)");
         if (!f.isEmpty()) eDatabase->setText(f);
     });
     connect(buscaDirectorio, &QToolButton::clicked, this, [this] {
@@ -203,9 +202,7 @@ void TFCustorel::Restaurar() {
     if (!password || password->isEmpty()) return;
     Restauracion r = RestauraCopia(config_, copia, *password, [this](const QString& l) { progreso(l); });
     switch (r.resultado) {
-    case ResultadoRestauracion::EnUso:
-        ui::Messages::error(kEnUso);
-        break;
+    case ResultadoRestauracion::EnUso: ui::Messages::error(kEnUso); break;
     case ResultadoRestauracion::ErrorRenombrando:
         ui::Messages::notice("Error cambiando el nombre del fichero actual.");
         break;
@@ -213,19 +210,15 @@ void TFCustorel::Restaurar() {
         ui::Messages::error(QString("No se ha restaurado la copia %1: %2. La base de datos actual sigue en su sitio.")
                                 .arg(copia, r.motivo));
         break;
-    case ResultadoRestauracion::Restaurada:
-        ui::Messages::notice("Restauraciuón Finalizada");
-        break;
+    case ResultadoRestauracion::Restaurada: ui::Messages::notice("Restauraciuón Finalizada"); break;
     }
 }
 
 void TFCustorel::CambiaProgramacion() {
     try {
         // Our crontab line is replaced or removed; no other line is touched.
-        if (btnProgramacion->isChecked())
-            ProgramaTarea(dtpProgramacion->time());
-        else
-            BorraTarea();
+        if (btnProgramacion->isChecked()) ProgramaTarea(dtpProgramacion->time());
+        else BorraTarea();
     } catch (const BackupError& e) {
         btnProgramacion->setChecked(false);
         ui::Messages::warning(e.message());

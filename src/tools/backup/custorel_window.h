@@ -25,10 +25,10 @@ public:
 
     void LeeConfiguracion();
     void GuardaConfiguracion();
-    void Backup();     // "Efectuar backup"
-    void Restaurar();  // "Restaurar Copia"
+    void Backup();              // "Efectuar backup"
+    void Restaurar();           // "Restaurar Copia"
     void CambiaProgramacion();  // a press of "Activar programación"
-    void Arranque();   // the deferred start-up, once
+    void Arranque();            // the deferred start-up, once
 
     // The choice of the backup to restore (empty: cancelled); a file
     // dialog unless replaced.

@@ -20,8 +20,9 @@ QString runCrontab(const QStringList& args, const QByteArray& input, bool listin
     QProcess p;
     p.start("crontab", args);
     if (!p.waitForStarted(10000))
-        throw BackupError("No se puede programar la copia diaria: no se encuentra la orden crontab "
-                         "(paquete cron)");
+        throw BackupError(
+            "No se puede programar la copia diaria: no se encuentra la orden crontab "
+            "(paquete cron)");
     if (!input.isNull()) p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(30000);

@@ -22,10 +22,12 @@ ValorDestino omite() { return {Accion::Omite, {}}; }
 QDate leeFecha(const QString& t) {
     static const QRegularExpression dmy(R"(^(\d{1,2})[/.\-](\d{1,2})[/.\-](\d{2}|\d{4})$)");
     static const QRegularExpression ymd(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)");
-    if (auto m = ymd.match(t); m.hasMatch()) return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (auto m = ymd.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     if (auto m = dmy.match(t); m.hasMatch()) {
         int year = m.captured(3).toInt();
-        if (m.captured(3).size() == 2) year += year < 50 ? 2000 : 1900;  // two-digit years as the old program wrote them
+        if (m.captured(3).size() == 2)
+            year += year < 50 ? 2000 : 1900;  // two-digit years as the old program wrote them
         return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
     }
     return {};
@@ -106,14 +108,10 @@ ValorDestino ConvierteValor(ParadoxType origen, const QVariant& valor, db::Type 
     case ParadoxType::Logical: return asigna(db::Value(valor.toBool()));
     case ParadoxType::Number: return asigna(db::Value(valor.toDouble()));
     case ParadoxType::Currency: return asigna(db::Value::money(valor.toDouble()));
-    case ParadoxType::Date:
-        return valor.isNull() ? omite() : asigna(db::Value(valor.toDate()));
-    case ParadoxType::Time:
-        return valor.isNull() ? omite() : asigna(db::Value(valor.toTime()));
-    case ParadoxType::Timestamp:
-        return valor.isNull() ? omite() : asigna(db::Value(valor.toDateTime()));
-    case ParadoxType::Bcd:
-        return valor.isNull() ? omite() : desdeTexto(valor.toString(), destino);
+    case ParadoxType::Date: return valor.isNull() ? omite() : asigna(db::Value(valor.toDate()));
+    case ParadoxType::Time: return valor.isNull() ? omite() : asigna(db::Value(valor.toTime()));
+    case ParadoxType::Timestamp: return valor.isNull() ? omite() : asigna(db::Value(valor.toDateTime()));
+    case ParadoxType::Bcd: return valor.isNull() ? omite() : desdeTexto(valor.toString(), destino);
     case ParadoxType::Blob:
     case ParadoxType::FormattedMemo:
     case ParadoxType::Ole:

@@ -34,7 +34,6 @@ public:
 // dates and times only when not null; an auto-increment into the target's
 // generated ID is left to the generator; memos as text; graphics, blobs and
 // every other type as they are.
-ValorDestino ConvierteValor(files::ParadoxType origen, const QVariant& valor, db::Type destino,
-                            bool destinoGenerado);
+ValorDestino ConvierteValor(files::ParadoxType origen, const QVariant& valor, db::Type destino, bool destinoGenerado);
 
 }  // namespace converter

@@ -43,20 +43,20 @@ QString claveReparacion(const QVariant& v) {
 struct Conversor::CopiaTabla {
     QString origen;
     QString destino;
-    QString generador;              // for the ID column, when the row names one
+    QString generador;  // for the ID column, when the row names one
     std::vector<db::Column> columnas;
-    std::vector<int> destinoDe;     // per source column: target column or -1
+    std::vector<int> destinoDe;  // per source column: target column or -1
     int columnaObjeto = -1;
-    int columnaId = -1;             // the generated ID column
-    int columnaContrasenya = -1;    // USUARIOS.CONTRASENYA, stored as a hash
-    int columnaSerieFactura = -1;   // LINEAS_ALBARANES_ALM_SER.SERIE_FACTURA
-    int columnaNumero = -1;         // source column NUMERO when repeated repairs are left out
+    int columnaId = -1;                                     // the generated ID column
+    int columnaContrasenya = -1;                            // USUARIOS.CONTRASENYA, stored as a hash
+    int columnaSerieFactura = -1;                           // LINEAS_ALBARANES_ALM_SER.SERIE_FACTURA
+    int columnaNumero = -1;                                 // source column NUMERO when repeated repairs are left out
     std::map<QString, std::unique_ptr<db::Query>> inserts;  // by the columns they write
 };
 
 const QStringList& Conversor::Triggers() {
     static const QStringList t = {"ALMACENES_BD", "ALMACENES_BIU", "ARTICULOS_BIU",
-                                  "CLIENTES_AIU", "CLIENTES_BI0", "REPARACIONES_BIU"};
+                                  "CLIENTES_AIU", "CLIENTES_BI0",  "REPARACIONES_BIU"};
     return t;
 }
 
@@ -152,7 +152,8 @@ void Conversor::ActivaTriggers(bool activos) {
         db::Transaction t(destino_);
         try {
             db::TransactionGuard guarda(t);
-            db::Query::exec(destino_, QString("ALTER TRIGGER %1 %2").arg(trigger, activos ? "ACTIVE" : "INACTIVE"), {}, &t);
+            db::Query::exec(destino_, QString("ALTER TRIGGER %1 %2").arg(trigger, activos ? "ACTIVE" : "INACTIVE"), {},
+                            &t);
             guarda.commit();
         } catch (const std::exception& e) {
             emit linea(QString("No se puede %1 el trigger %2: %3")
@@ -200,9 +201,9 @@ QString Conversor::generadorDe(const QString& destino, const QString& nombrado) 
     QString g = GeneradorDelMapa(destino);
     if (!g.isEmpty()) return g;
     const QString propio = destino.toUpper() + "_ID_GEN";
-    const db::Value n = db::Query::scalar(
-        destino_, "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :NOMBRE", {{"NOMBRE", propio}},
-        &trMain_);
+    const db::Value n =
+        db::Query::scalar(destino_, "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :NOMBRE",
+                          {{"NOMBRE", propio}}, &trMain_);
     return n.asInt() > 0 ? propio : QString();
 }
 
@@ -279,7 +280,8 @@ void Conversor::PasaTabla(bool vaciar, const QString& origen, const QString& gen
         if (destino.compare("USUARIOS", Qt::CaseInsensitive) == 0) c.columnaContrasenya = columna("CONTRASENYA");
         if (destino.compare("LINEAS_ALBARANES_ALM_SER", Qt::CaseInsensitive) == 0)
             c.columnaSerieFactura = columna("SERIE_FACTURA");
-        for (const files::ParadoxField& f : tabla->fields()) c.destinoDe.push_back(columna(CampoDestino(destino, f.name)));
+        for (const files::ParadoxField& f : tabla->fields())
+            c.destinoDe.push_back(columna(CampoDestino(destino, f.name)));
         if (carpetaRevisada_ == carpeta_ && !repetidas_.isEmpty() &&
             TablasActualesDeReparacion(carpeta_).contains(origen, Qt::CaseInsensitive))
             c.columnaNumero = tabla->fieldIndex("NUMERO");
@@ -323,12 +325,13 @@ void Conversor::pasaRegistro(CopiaTabla& c, ParadoxTable& t, int n) {
     try {
         for (j = 0; j < int(campos.size()); ++j) {
             k = -1;
-            if (c.columnaObjeto >= 0) valores[size_t(c.columnaObjeto)] = {ValorDestino::Accion::Asigna, db::Value(objeto)};
+            if (c.columnaObjeto >= 0)
+                valores[size_t(c.columnaObjeto)] = {ValorDestino::Accion::Asigna, db::Value(objeto)};
             k = c.destinoDe[size_t(j)];
             if (k < 0) continue;
             ultimo = k;
-            ValorDestino v = ConvierteValor(campos[size_t(j)].type, fila[size_t(j)], c.columnas[size_t(k)].type,
-                                            k == c.columnaId);
+            ValorDestino v =
+                ConvierteValor(campos[size_t(j)].type, fila[size_t(j)], c.columnas[size_t(k)].type, k == c.columnaId);
             if (k == c.columnaContrasenya && v.accion == ValorDestino::Accion::Asigna && !v.valor.isNull() &&
                 !v.valor.asString().isEmpty() && !EsHashContrasenya(v.valor.asString()))
                 v.valor = db::Value(HashContrasenya(v.valor.asString()));
@@ -376,7 +379,8 @@ void Conversor::pasaRegistro(CopiaTabla& c, ParadoxTable& t, int n) {
         q->setParams(params);
         q->execute();
     } catch (const db::Error& e) {
-        emit linea(QString("POST: %1-(%2/%3)-%4").arg(c.origen).arg(int(campos.size()) - 1).arg(ultimo).arg(e.message()));
+        emit linea(
+            QString("POST: %1-(%2/%3)-%4").arg(c.origen).arg(int(campos.size()) - 1).arg(ultimo).arg(e.message()));
     }
 }
 

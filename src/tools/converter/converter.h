@@ -81,12 +81,12 @@ public:
     void ArregloIRISCasio();
 
 signals:
-    void linea(const QString& texto);                 // the log
-    void tablaEnProceso(const QString& tabla);        // "Tabla en proceso"
-    void tablas(int posicion, int maximo);            // tables copied
-    void registros(int posicion, int maximo);         // records of the current table
+    void linea(const QString& texto);           // the log
+    void tablaEnProceso(const QString& tabla);  // "Tabla en proceso"
+    void tablas(int posicion, int maximo);      // tables copied
+    void registros(int posicion, int maximo);   // records of the current table
     void listaCambiada();
-    void registroPasado();                            // the window lets clicks through here
+    void registroPasado();  // the window lets clicks through here
 
 private:
     struct CopiaTabla;

@@ -87,7 +87,10 @@ TMain::TMain(AjustesLoravan ajustes, QWidget* parent)
 TMain::~TMain() {
     conversor_.reset();
     if (cnDestino_->isOpen()) {
-        try { cnDestino_->close(); } catch (...) {}
+        try {
+            cnDestino_->close();
+        } catch (...) {
+        }
     }
 }
 
@@ -196,17 +199,19 @@ void TMain::construye() {
                                                        "Bases de datos Firebird (*.fdb *.FDB *.gdb *.GDB);;Todos (*)");
         if (!f.isEmpty()) CambiaDatabaseFirebird(f);
     });
-    connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
-        conversor_->PulsaFila(ListView1->indexOfTopLevelItem(item));
-    });
+    connect(ListView1, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { conversor_->PulsaFila(ListView1->indexOfTopLevelItem(item)); });
     connect(Button3, &QPushButton::clicked, this, [this] {
         ejecuta(true, [this] { conversor_->Importa(cbRevisarHistoricos->isChecked(), IncluirIRIS->isChecked()); });
     });
     connect(Button5, &QPushButton::clicked, this, [this] { conversor_->Detener(); });
     connect(Button4, &QPushButton::clicked, this, &QWidget::close);
-    connect(Button6, &QPushButton::clicked, this, [this] { ejecuta(false, [this] { conversor_->ActivaTriggers(false); }); });
-    connect(Button7, &QPushButton::clicked, this, [this] { ejecuta(false, [this] { conversor_->ActivaTriggers(true); }); });
-    connect(Button8, &QPushButton::clicked, this, [this] { ejecuta(true, [this] { conversor_->RevisaHistoricos(); }); });
+    connect(Button6, &QPushButton::clicked, this,
+            [this] { ejecuta(false, [this] { conversor_->ActivaTriggers(false); }); });
+    connect(Button7, &QPushButton::clicked, this,
+            [this] { ejecuta(false, [this] { conversor_->ActivaTriggers(true); }); });
+    connect(Button8, &QPushButton::clicked, this,
+            [this] { ejecuta(true, [this] { conversor_->RevisaHistoricos(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { ejecuta(true, [this] { conversor_->PasaIRIS(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { ejecuta(false, [this] { conversor_->ArreglaEstados(); }); });
     connect(ArregloIRISCasio, &QPushButton::clicked, this,
@@ -217,7 +222,8 @@ void TMain::construye() {
             return;
         }
         const QString inicio = eDirectorioParadox->text().isEmpty() ? QDir::homePath() : eDirectorioParadox->text();
-        PasaParametrosDesde(QFileDialog::getExistingDirectory(this, "Seleccione Directorio del Taliora anterior", inicio));
+        PasaParametrosDesde(
+            QFileDialog::getExistingDirectory(this, "Seleccione Directorio del Taliora anterior", inicio));
     });
 }
 
@@ -307,7 +313,8 @@ void TMain::ejecuta(bool necesitaParadox, const std::function<void()>& trabajo) 
 }
 
 void TMain::habilita(bool libre) {
-    for (QPushButton* b : {Button1, Button2, Button3, Button4, Button6, Button7, Button8, btnParametros, ArregloIRISCasio})
+    for (QPushButton* b :
+         {Button1, Button2, Button3, Button4, Button6, Button7, Button8, btnParametros, ArregloIRISCasio})
         b->setEnabled(libre);
     for (QCheckBox* c : {IncluirIRIS, cbRevisarHistoricos}) c->setEnabled(libre);
     for (QToolButton* b : findChildren<QToolButton*>()) b->setEnabled(libre);

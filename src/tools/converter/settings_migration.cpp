@@ -127,8 +127,11 @@ const Clave kUsuario[] = {
 class Ficheros {
 public:
     explicit Ficheros(const FicherosParametros& f)
-        : general_(f.general), orsina_(f.orsina), philips_(f.philips),
-          etco_(QFileInfo::exists(f.etco) ? f.etco : QString()), usuario_(f.usuario) {}
+        : general_(f.general),
+          orsina_(f.orsina),
+          philips_(f.philips),
+          etco_(QFileInfo::exists(f.etco) ? f.etco : QString()),
+          usuario_(f.usuario) {}
     const files::IniFile& de(Fichero f) const {
         switch (f) {
         case Fichero::General: return general_;
@@ -147,8 +150,8 @@ private:
 // A value read into the record's field for `c.columna`; `escritas` gets the
 // column when its key is present (or `todas` asks for every column).
 template <class R>
-void lee(R& r, const std::vector<ColumnaParametro<R>>& columnas, const files::IniFile& ini, const Clave& c,
-         bool todas, QStringList& escritas, const QString& defecto) {
+void lee(R& r, const std::vector<ColumnaParametro<R>>& columnas, const files::IniFile& ini, const Clave& c, bool todas,
+         QStringList& escritas, const QString& defecto) {
     const QString seccion = QString::fromLatin1(c.seccion), clave = QString::fromLatin1(c.clave);
     const bool presente = ini.hasKey(seccion, clave);
     if (!presente && !todas) return;
@@ -161,10 +164,8 @@ void lee(R& r, const std::vector<ColumnaParametro<R>>& columnas, const files::In
         std::visit(
             [&](auto m) {
                 using V = std::remove_reference_t<decltype(r.*m)>;
-                if constexpr (std::is_same_v<V, QString>)
-                    r.*m = texto;
-                else if constexpr (std::is_same_v<V, int>)
-                    r.*m = entero;
+                if constexpr (std::is_same_v<V, QString>) r.*m = texto;
+                else if constexpr (std::is_same_v<V, int>) r.*m = entero;
                 else if constexpr (std::is_same_v<V, bool>)
                     r.*m = c.tipo == Tipo::LogicoNegado ? entero == 0 : entero != 0;
             },
@@ -214,7 +215,8 @@ QStringList PasaParametros(db::Connection& c, db::Transaction& t, const Ficheros
     if (!QDir().mkpath(p.DirectorioCopiasPDF))
         throw files::FileError("No se puede crear la carpeta " + QDir::toNativeSeparators(p.DirectorioCopiasPDF));
     p.DirectorioDocumentos = base + "DOCS";
-    columnas << "DIRECTORIOCOPIASPDF" << "DIRECTORIODOCUMENTOS";
+    columnas << "DIRECTORIOCOPIASPDF"
+             << "DIRECTORIODOCUMENTOS";
     {
         auto [sql, params] =
             parametros_detalle::update(p, "PARAMETROS", TipoParametrosDefecto::Columnas(), "ID = 0", columnas);
@@ -232,7 +234,8 @@ QStringList PasaParametros(db::Connection& c, db::Transaction& t, const Ficheros
     }
     const db::Params clave = {{"USUARIO", u.Usuario}};
     const bool usuarioNuevo =
-        db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS_USUARIO WHERE USUARIO = :USUARIO", clave, &t).asInt() == 0;
+        db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS_USUARIO WHERE USUARIO = :USUARIO", clave, &t).asInt() ==
+        0;
     if (usuarioNuevo) db::Query::exec(c, "INSERT INTO PARAMETROS_USUARIO (USUARIO) VALUES (:USUARIO)", clave, &t);
     const files::IniFile& iu = ini.de(Fichero::Usuario);
     const QString serieReparacion = iu.value("OPCIONES", "UltimaSerieReparacion", "00");

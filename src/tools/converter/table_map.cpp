@@ -152,9 +152,18 @@ const char* const kIRIS[] = {"Condicion", "Defecto", "REPARACION", "SECCION", "S
 // The map's last five rows close the list in another order, with the IRIS
 // tables among them.
 constexpr int kFinalDelMapa = 5;
-const char* const kFinalDeLista[] = {"Traducciones", "Usuarios", "CONDICION", "DEFECTO", "REPARACION", "SECCION",
-                                     "SINTOMA", "SINTOMA1", "SINTOMA2", "TrabajosStandard",
-                                     "CabeceraPedidoMaterial", "csClaimModels"};
+const char* const kFinalDeLista[] = {"Traducciones",
+                                     "Usuarios",
+                                     "CONDICION",
+                                     "DEFECTO",
+                                     "REPARACION",
+                                     "SECCION",
+                                     "SINTOMA",
+                                     "SINTOMA1",
+                                     "SINTOMA2",
+                                     "TrabajosStandard",
+                                     "CabeceraPedidoMaterial",
+                                     "csClaimModels"};
 
 // The pairs whose two list rows depend on the current table's file.
 const char* const kParesOpcionales[] = {"ReparacionesDocumentos", "ReparacionesEstados", "ReparacionesIncidencias",
@@ -198,7 +207,9 @@ QStringList FilasLista(const QString& carpeta) {
         }
         if (!fuera) filas << t;
         if (t == "AlbaranesProveedoresVencimientos") filas << "Alertas";
-        if (t == "Proveedores") filas << "Provincias" << "Pueblos";
+        if (t == "Proveedores")
+            filas << "Provincias"
+                  << "Pueblos";
     }
     for (const char* t : kFinalDeLista) filas << QString::fromLatin1(t);
     return filas;
@@ -224,14 +235,16 @@ QString CampoDestino(const QString& tablaDestino, const QString& campoOrigen) {
     };
     for (const Renombre& r : kRenombres) {
         if (r.tabla && tablaDestino.compare(QLatin1String(r.tabla), Qt::CaseInsensitive) != 0) continue;
-        if (campoOrigen.compare(QLatin1String(r.origen), Qt::CaseInsensitive) == 0) return QString::fromLatin1(r.destino);
+        if (campoOrigen.compare(QLatin1String(r.origen), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(r.destino);
     }
     return campoOrigen.toUpper();
 }
 
 QStringList TablasActualesDeReparacion(const QString& carpeta) {
-    return {"Reparaciones", "LineasReparacion", NombreLineasPresupuestoRep(carpeta), "ReparacionesDocumentos",
-            "ReparacionesIncidencias", "ReparacionesEstados", "ReparacionesMovimientos"};
+    return {"Reparaciones",           "LineasReparacion",        NombreLineasPresupuestoRep(carpeta),
+            "ReparacionesDocumentos", "ReparacionesIncidencias", "ReparacionesEstados",
+            "ReparacionesMovimientos"};
 }
 
 QString GeneradorDelMapa(const QString& destino) {

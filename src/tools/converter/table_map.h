@@ -11,10 +11,10 @@ namespace converter {
 
 // One row of the import, in order.
 struct FilaMapa {
-    QString origen;      // Paradox table, without extension
-    QString destino;     // Firebird table
-    bool vaciar;         // the target is emptied first (else the rows are appended)
-    QString generador;   // generator of the target's ID column, or empty
+    QString origen;     // Paradox table, without extension
+    QString destino;    // Firebird table
+    bool vaciar;        // the target is emptied first (else the rows are appended)
+    QString generador;  // generator of the target's ID column, or empty
 };
 
 // The 125 rows of the import. `origen` of the current repair-quote lines is

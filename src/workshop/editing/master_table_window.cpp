@@ -10,8 +10,7 @@
 namespace workshop {
 
 QString AnadeLinea(const QString& texto, const QString& linea) {
-    if (texto.isEmpty())
-        return linea;
+    if (texto.isEmpty()) return linea;
     return texto.endsWith('\n') ? texto + linea : texto + '\n' + linea;
 }
 
@@ -23,30 +22,24 @@ void EnlazaVentanasPaginas(TPaginasOrden& paginas, db::Connection&, db::Dataset&
     };
     // Each choice goes into the memo's field as a new line (the order is in edit).
     paginas.eligeDescripciones = [&orden, dueno](const QString& tabla, QPlainTextEdit* memo) {
-        if (!memo)
-            return;
+        if (!memo) return;
         const QString campo = memo->objectName();
         registry::Entradas& e = registry::entradas();
         std::function<int(QWidget*, registry::Entradas::Anade)> abre;
         if (tabla == QLatin1String("TFTrabajosStandard"))
             abre = campo == QLatin1String("PRESUPUESTO") ? e.TFTrabajosStandard.SeleccionaPresupuesto
                                                          : e.TFTrabajosStandard.Selecciona;
-        else if (tabla == QLatin1String("TFTiposAveria"))
-            abre = e.TFTiposAveria.Selecciona;
-        else if (tabla == QLatin1String("TFTiposSituacion"))
-            abre = e.TFTiposSituacion.Selecciona;
-        if (!abre)
-            return;
+        else if (tabla == QLatin1String("TFTiposAveria")) abre = e.TFTiposAveria.Selecciona;
+        else if (tabla == QLatin1String("TFTiposSituacion")) abre = e.TFTiposSituacion.Selecciona;
+        if (!abre) return;
         abre(dueno, [&orden, campo](const QString& descripcion) {
-            if (!orden.isEditing())
-                orden.edit();
+            if (!orden.isEditing()) orden.edit();
             db::Field& f = orden[campo];
             f.setAsString(AnadeLinea(f.asString(), descripcion));
         });
     };
     paginas.altaTienda = [dueno](QString& tienda) {
-        if (const auto& alta = registry::entradas().TFTiendas.AltaCliente)
-            alta(dueno, tienda);
+        if (const auto& alta = registry::entradas().TFTiendas.AltaCliente) alta(dueno, tienda);
     };
     paginas.abreVentana = [dueno](const QString& ventana) {
         registry::FabricaVentanas::Abre(ventana, dueno->window());  // not there yet: nothing opens

@@ -10,7 +10,7 @@
 namespace db {
 class Connection;
 class Dataset;
-}
+}  // namespace db
 
 namespace workshop {
 

@@ -9,7 +9,7 @@
 namespace db {
 class Connection;
 class Dataset;
-}
+}  // namespace db
 
 namespace workshop {
 

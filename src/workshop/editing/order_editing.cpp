@@ -18,10 +18,8 @@ EdicionOrden::EdicionOrden(TDM& dm, TPaginasOrden& paginas, QObject* parent)
 void EdicionOrden::NuevaOrden() {
     ui::guard([&] {
         paginas_.setCurrentIndex(TPaginasOrden::Resguardo);
-        if (QWidget* prevista = paginas_.control("F_PREVISTA"))
-            prevista->setFocus();
-        if (preparaListaParaAlta)
-            preparaListaParaAlta();
+        if (QWidget* prevista = paginas_.control("F_PREVISTA")) prevista->setFocus();
+        if (preparaListaParaAlta) preparaListaParaAlta();
         dm_.TReparaciones->insert();
     });
 }
@@ -42,8 +40,7 @@ void EdicionOrden::CargaContadores(QMenu& menu) {
 void EdicionOrden::CopiaReparacion() {
     ui::guard([&] {
         paginas_.setCurrentIndex(TPaginasOrden::Resguardo);
-        if (copiaDato)
-            copiaDato();
+        if (copiaDato) copiaDato();
     });
 }
 
@@ -51,8 +48,7 @@ bool EdicionOrden::EliminaActual() {
     bool borrado = false;
     ui::guard([&] {
         db::DataSource* origen = paginas_.navegador();
-        if (origen && origen->dataset())
-            borrado = EliminaRegistro(*origen->dataset(), puedeBorrar);
+        if (origen && origen->dataset()) borrado = EliminaRegistro(*origen->dataset(), puedeBorrar);
     });
     return borrado;
 }
@@ -60,15 +56,13 @@ bool EdicionOrden::EliminaActual() {
 void EdicionOrden::BorraCampoActivo() {
     ui::guard([&] {
         const QString campo = paginas_.campoActivo();
-        if (!campo.isEmpty())
-            BorraCampo(*dm_.TReparaciones, campo);
+        if (!campo.isEmpty()) BorraCampo(*dm_.TReparaciones, campo);
     });
 }
 
 int EdicionOrden::ArticuloRapido() {
     const GridOrden destino = DestinoArticuloRapido(paginas_.gridNavegador());
-    db::Dataset& lineas =
-        destino == GridOrden::LineasPresupuesto ? *dm_.TLineasPresupuesto : *dm_.TLineasReparacion;
+    db::Dataset& lineas = destino == GridOrden::LineasPresupuesto ? *dm_.TLineasPresupuesto : *dm_.TLineasReparacion;
     return TFRMArticulosRapido::Muestra(dm_, lineas, paginas_.window());
 }
 

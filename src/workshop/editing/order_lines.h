@@ -35,8 +35,7 @@ struct OperacionesLineas {
 
 // The price kind of an article lookup: the customer's for a non-warranty
 // order, the repair type otherwise; 3 is the retail price (1) with PVPEnReparacion.
-int TipoPrecioLinea(const QString& tipoReparacion, const std::function<int()>& tipoPrecioCliente,
-                    bool pvpEnReparacion);
+int TipoPrecioLinea(const QString& tipoReparacion, const std::function<int()>& tipoPrecioCliente, bool pvpEnReparacion);
 
 // Whether the column is one of the IRIS codes of a repair line.
 bool EsColumnaIRIS(const QString& columna);

@@ -203,22 +203,48 @@ const CampoDef kCampos[] = {
     {4, "Proceso Administrativo", "F_AVISO_RECOGIDA", "Ultimo Aviso", Tipo::Fecha},
 };
 
-const QStringList kImportes = {
-    "DESCUENTO", "DPP", "TIPO_IVA", "TIPO_RE", "T_PORTES_ENTRADA", "DESCUENTO_GARANTIA", "DPP_GARANTIA",
-    "TIPO_IVA_GARANTIA", "TIPO_RE_GARANTIA", "C_PRECIO_MANO_OBRA", "C_PRECIO_PRESUPUESTO", "C_PRECIO_GESTION",
-    "C_PRECIO_DESPLAZAMIENTOS", "C_PRECIOKM", "C_KMGRATIS", "NUM_VIAJES", "DISTANCIA", "F_HORAS", "F_MINUTOS",
-    "HORAS_REALES", "MINUTOS_REALES", "T_MATERIALES", "T_MANO_OBRA", "calTotalDesplazamientos",
-    "T_PORTES_SALIDA", "F_OTROS_GASTOS"};
+const QStringList kImportes = {"DESCUENTO",
+                               "DPP",
+                               "TIPO_IVA",
+                               "TIPO_RE",
+                               "T_PORTES_ENTRADA",
+                               "DESCUENTO_GARANTIA",
+                               "DPP_GARANTIA",
+                               "TIPO_IVA_GARANTIA",
+                               "TIPO_RE_GARANTIA",
+                               "C_PRECIO_MANO_OBRA",
+                               "C_PRECIO_PRESUPUESTO",
+                               "C_PRECIO_GESTION",
+                               "C_PRECIO_DESPLAZAMIENTOS",
+                               "C_PRECIOKM",
+                               "C_KMGRATIS",
+                               "NUM_VIAJES",
+                               "DISTANCIA",
+                               "F_HORAS",
+                               "F_MINUTOS",
+                               "HORAS_REALES",
+                               "MINUTOS_REALES",
+                               "T_MATERIALES",
+                               "T_MANO_OBRA",
+                               "calTotalDesplazamientos",
+                               "T_PORTES_SALIDA",
+                               "F_OTROS_GASTOS"};
 const QStringList kResumenPresupuesto = {
-    "TP_MATERIALES", "TP_MANO_OBRA", "calTotalDesplazamientos", "T_PORTES_ENTRADA", "T_PORTES_SALIDA",
-    "P_DESPLAZAMIENTOS", "P_PORTES_ENTRADA", "P_PORTES_SALIDA", "P_OTROS_GASTOS", "P_HORAS", "P_MINUTOS",
-    "AVISOS_PRESUPUESTO", "F_AVISO_PRESUPUESTO", "AVISOS_RECOGIDA", "F_AVISO_RECOGIDA"};
+    "TP_MATERIALES",     "TP_MANO_OBRA",       "calTotalDesplazamientos", "T_PORTES_ENTRADA", "T_PORTES_SALIDA",
+    "P_DESPLAZAMIENTOS", "P_PORTES_ENTRADA",   "P_PORTES_SALIDA",         "P_OTROS_GASTOS",   "P_HORAS",
+    "P_MINUTOS",         "AVISOS_PRESUPUESTO", "F_AVISO_PRESUPUESTO",     "AVISOS_RECOGIDA",  "F_AVISO_RECOGIDA"};
 
 const char* kPaginas[][2] = {
-    {"TabSheetResguardo", "Resguardo"}, {"TabSheetCondiciones", "Condiciones"},
-    {"TabSheetPresupuesto", "Presupuesto"}, {"TabSheetReparacion", "Reparación"},
-    {"TabSheetFacturas", "Facturas"}, {"TabSheet3", "Docs."}, {"TabSheet4", "Incid."},
-    {"TabSheet5", "Movimientos"}, {"tsEstados", "Cambios Estados"}, {"TabSheetHistorial", "Historial Aparato"},
+    {"TabSheetResguardo", "Resguardo"},
+    {"TabSheetCondiciones", "Condiciones"},
+    {"TabSheetPresupuesto", "Presupuesto"},
+    {"TabSheetReparacion", "Reparación"},
+    {"TabSheetFacturas", "Facturas"},
+    {"TabSheet3", "Docs."},
+    {"TabSheet4", "Incid."},
+    {"TabSheet5", "Movimientos"},
+    {"tsEstados", "Cambios Estados"},
+    {"TabSheetHistorial", "Historial Aparato"},
     {"tsFiltroAvanzado", "Filtro Avanzado"},
 };
 
@@ -232,40 +258,97 @@ struct GridDef {
 };
 
 const GridDef kGrids[] = {
-    {GridOrden::LineasPresupuesto, 2, "DBGridRepuestosPresupuesto",
-     {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "BRUTO", "DESCUENTO", "IMPORTE", "POSICION",
-      "MOSTRAR"},
-     {{"CODIGO_RECAMBIO", "Código Recambio"}, {"DESCRIPCION", "Descripción"}, {"UNIDADES", "Udes."},
-      {"PRECIO", "Precio"}, {"BRUTO", "Bruto"}, {"DESCUENTO", "Dto."}, {"IMPORTE", "Importe"},
-      {"POSICION", "Posición"}, {"DESCONTAR", "Descontar"}, {"MOSTRAR", "Mostrar"}}},
-    {GridOrden::LineasReparacion, 3, "DBGridRepuestosReparacion",
-     {"CODIGO_RECAMBIO", "DESCRIPCION", "POSICION", "UNIDADES", "PRECIO", "BRUTO", "DESCUENTO", "IMPORTE",
-      "COSTE", "BANDEROLA", "IRIS_DEFECTO", "IRIS_REPARACION", "DESCONTAR", "MOSTRAR", "NSERIE",
-      "SERIE_ULTIMA_FACTURA", "NUMERO_ULTIMA_FACTURA", "IRIS_CONDICION", "IRIS_SINTOMA", "IRIS_SECCION",
-      "IRIS_TRABAJO", "IRIS_PROBLEMA", "ID"},
-     {{"CODIGO_RECAMBIO", "Código Recambio"}, {"DESCRIPCION", "Descripción"}, {"POSICION", "Posición"},
-      {"UNIDADES", "Udes."}, {"PRECIO", "Precio"}, {"BRUTO", "Bruto"}, {"DESCUENTO", "Dtl."},
-      {"IMPORTE", "Importe"}, {"COSTE", "Coste"}, {"BANDEROLA", "Flag"}, {"IRIS_DEFECTO", "Defecto"},
-      {"IRIS_REPARACION", "Reparación"}, {"DESCONTAR", "Descontar"}, {"MOSTRAR", "Mostrar"},
-      {"NSERIE", "Nº de Serie"}, {"SERIE_ULTIMA_FACTURA", "SUF"}, {"NUMERO_ULTIMA_FACTURA", "Nº UF"},
-      {"IRIS_CONDICION", "Condición"}, {"IRIS_SINTOMA", "Síntoma"}, {"IRIS_SECCION", "Sección"},
-      {"IRIS_TRABAJO", "Trabajo"}, {"IRIS_PROBLEMA", "Problema"}}},
+    {GridOrden::LineasPresupuesto,
+     2,
+     "DBGridRepuestosPresupuesto",
+     {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "BRUTO", "DESCUENTO", "IMPORTE", "POSICION", "MOSTRAR"},
+     {{"CODIGO_RECAMBIO", "Código Recambio"},
+      {"DESCRIPCION", "Descripción"},
+      {"UNIDADES", "Udes."},
+      {"PRECIO", "Precio"},
+      {"BRUTO", "Bruto"},
+      {"DESCUENTO", "Dto."},
+      {"IMPORTE", "Importe"},
+      {"POSICION", "Posición"},
+      {"DESCONTAR", "Descontar"},
+      {"MOSTRAR", "Mostrar"}}},
+    {GridOrden::LineasReparacion,
+     3,
+     "DBGridRepuestosReparacion",
+     {"CODIGO_RECAMBIO",
+      "DESCRIPCION",
+      "POSICION",
+      "UNIDADES",
+      "PRECIO",
+      "BRUTO",
+      "DESCUENTO",
+      "IMPORTE",
+      "COSTE",
+      "BANDEROLA",
+      "IRIS_DEFECTO",
+      "IRIS_REPARACION",
+      "DESCONTAR",
+      "MOSTRAR",
+      "NSERIE",
+      "SERIE_ULTIMA_FACTURA",
+      "NUMERO_ULTIMA_FACTURA",
+      "IRIS_CONDICION",
+      "IRIS_SINTOMA",
+      "IRIS_SECCION",
+      "IRIS_TRABAJO",
+      "IRIS_PROBLEMA",
+      "ID"},
+     {{"CODIGO_RECAMBIO", "Código Recambio"},
+      {"DESCRIPCION", "Descripción"},
+      {"POSICION", "Posición"},
+      {"UNIDADES", "Udes."},
+      {"PRECIO", "Precio"},
+      {"BRUTO", "Bruto"},
+      {"DESCUENTO", "Dtl."},
+      {"IMPORTE", "Importe"},
+      {"COSTE", "Coste"},
+      {"BANDEROLA", "Flag"},
+      {"IRIS_DEFECTO", "Defecto"},
+      {"IRIS_REPARACION", "Reparación"},
+      {"DESCONTAR", "Descontar"},
+      {"MOSTRAR", "Mostrar"},
+      {"NSERIE", "Nº de Serie"},
+      {"SERIE_ULTIMA_FACTURA", "SUF"},
+      {"NUMERO_ULTIMA_FACTURA", "Nº UF"},
+      {"IRIS_CONDICION", "Condición"},
+      {"IRIS_SINTOMA", "Síntoma"},
+      {"IRIS_SECCION", "Sección"},
+      {"IRIS_TRABAJO", "Trabajo"},
+      {"IRIS_PROBLEMA", "Problema"}}},
     // The incident type's lookup has no caption of its own: it gets a readable one.
-    {GridOrden::Incidencias, 6, "dbgIncidenciasReparaciones",
+    {GridOrden::Incidencias,
+     6,
+     "dbgIncidenciasReparaciones",
      {"FECHA", "LKTipoIncidencia", "TIPO", "USUARIO", "INCIDENCIA", "REFERENCIA", "NUMERO_AVISO", "RE"},
      {{"LKTipoIncidencia", "Tipo Incidencia"}, {"TIPO", "TI"}}},
-    {GridOrden::Movimientos, 7, "grReparacionesMovimientos",
-     {"FECHA", "OPERARIO", "LKCODIGO", "CODIGO_MOVIMIENTO", "DESCRIPCION_MOVIMIENTO", "UNIDADES", "PRECIO",
-      "IMPORTE", "SALDADO"},
+    {GridOrden::Movimientos,
+     7,
+     "grReparacionesMovimientos",
+     {"FECHA", "OPERARIO", "LKCODIGO", "CODIGO_MOVIMIENTO", "DESCRIPCION_MOVIMIENTO", "UNIDADES", "PRECIO", "IMPORTE",
+      "SALDADO"},
      {{"LKCODIGO", "MOVIMIENTO"}, {"CODIGO_MOVIMIENTO", "COD"}, {"DESCRIPCION_MOVIMIENTO", "DESCRIPCION"}}},
-    {GridOrden::Estados, 8, "DBGrid6",
+    {GridOrden::Estados,
+     8,
+     "DBGrid6",
      {"FECHA", "PROCESO_INICIAL", "LKProcesoInicial", "PROCESO_FINAL", "LKProcesoFinal", "ESTADO_INICIAL",
-      "LKEstadoInicial", "ESTADO_FINAL", "LKEstadoFinal", "PROCESADO1", "PROCESADO2", "PROCESADO3",
-      "PROCESADO4"},
-     {{"FECHA", "Fecha"}, {"PROCESO_INICIAL", "PI"}, {"LKProcesoInicial", "Proceso Inicial"},
-      {"PROCESO_FINAL", "PF"}, {"LKProcesoFinal", "Proceso Final"}, {"ESTADO_INICIAL", "EI"},
-      {"LKEstadoInicial", "Estado Inicial"}, {"ESTADO_FINAL", "EF"}, {"LKEstadoFinal", "Estado Final"},
-      {"PROCESADO1", "Proceso 1"}, {"PROCESADO2", "Proceso 2"}, {"PROCESADO3", "Proceso 3"},
+      "LKEstadoInicial", "ESTADO_FINAL", "LKEstadoFinal", "PROCESADO1", "PROCESADO2", "PROCESADO3", "PROCESADO4"},
+     {{"FECHA", "Fecha"},
+      {"PROCESO_INICIAL", "PI"},
+      {"LKProcesoInicial", "Proceso Inicial"},
+      {"PROCESO_FINAL", "PF"},
+      {"LKProcesoFinal", "Proceso Final"},
+      {"ESTADO_INICIAL", "EI"},
+      {"LKEstadoInicial", "Estado Inicial"},
+      {"ESTADO_FINAL", "EF"},
+      {"LKEstadoFinal", "Estado Final"},
+      {"PROCESADO1", "Proceso 1"},
+      {"PROCESADO2", "Proceso 2"},
+      {"PROCESADO3", "Proceso 3"},
       {"PROCESADO4", "Proceso 4"}}},
 };
 
@@ -274,8 +357,7 @@ class ComboCargable : public ui::DbComboBox {
 public:
     std::function<void()> alDesplegar;
     void showPopup() override {
-        if (alDesplegar)
-            ui::guard(alDesplegar);
+        if (alDesplegar) ui::guard(alDesplegar);
         ui::DbComboBox::showPopup();
     }
 };
@@ -290,12 +372,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(o, index);
         const ColoresCelda c = regla_(index, o->state & QStyle::State_Selected);
-        if (c.fondo.isValid())
-            o->backgroundBrush = c.fondo;
-        if (c.texto.isValid())
-            o->palette.setColor(QPalette::Text, c.texto);
-        if (c.sinTexto)
-            o->text.clear();
+        if (c.fondo.isValid()) o->backgroundBrush = c.fondo;
+        if (c.texto.isValid()) o->palette.setColor(QPalette::Text, c.texto);
+        if (c.sinTexto) o->text.clear();
     }
 
 private:
@@ -309,8 +388,8 @@ TPaginasOrden::TPaginasOrden(TDM& dm, OperacionesOrden ops, OperacionesLineas op
     setObjectName("PageControl1");
     reglas_ = std::make_unique<ReglasOrden>(*dm.TReparaciones, dm.DatabaseMAESTROS, std::move(ops),
                                             AjustesReglas::actuales());
-    reglasLineas_ = std::make_unique<ReglasLineas>(*dm.TReparaciones, std::move(opsLineas),
-                                                   ParametrosUsuario.Almacen, Parametros.PVPEnReparacion);
+    reglasLineas_ = std::make_unique<ReglasLineas>(*dm.TReparaciones, std::move(opsLineas), ParametrosUsuario.Almacen,
+                                                   Parametros.PVPEnReparacion);
     construye();
     connect(this, &QTabWidget::currentChanged, this, [this] { ui::guard([&] { reglas_->CambioPagina(); }); });
 }
@@ -321,14 +400,12 @@ ui::DataGrid* TPaginasOrden::grid(GridOrden g) const { return grids_.value(int(g
 
 db::DataSource* TPaginasOrden::navegador() const {
     if (gridNavegador_)
-        if (ui::DataGrid* g = grid(*gridNavegador_))
-            return g->datasetModel()->source();
+        if (ui::DataGrid* g = grid(*gridNavegador_)) return g->datasetModel()->source();
     return dm_.dsTReparaciones;
 }
 
 void TPaginasOrden::fijaNavegador(std::optional<GridOrden> g) {
-    if (gridNavegador_ == g)
-        return;
+    if (gridNavegador_ == g) return;
     gridNavegador_ = g;
     emit navegadorCambiado(navegador());
 }
@@ -336,10 +413,8 @@ void TPaginasOrden::fijaNavegador(std::optional<GridOrden> g) {
 QString TPaginasOrden::campoActivo() const {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
         const QString campo = camposDe_.value(w);
-        if (!campo.isEmpty())
-            return campo;
-        if (w == this)
-            break;
+        if (!campo.isEmpty()) return campo;
+        if (w == this) break;
     }
     return {};
 }
@@ -371,8 +446,7 @@ std::function<void()> TPaginasOrden::cargadorDe(const QString& campo) {
         {"DEPOSITARIO", &TPaginasOrden::CargaComboDepositarios},
     };
     const auto m = cargadores.value(campo);
-    if (!m)
-        return {};
+    if (!m) return {};
     return [this, m] { (this->*m)(); };
 }
 
@@ -383,8 +457,7 @@ void TPaginasOrden::construye() {
         addTab(pagina, QString::fromUtf8(kPaginas[i][1]));
     }
     construyeGrids();
-    if (QWidget* n = control("NOTAS"))
-        n->setVisible(false), notas_ = n;
+    if (QWidget* n = control("NOTAS")) n->setVisible(false), notas_ = n;
 
     // Colours and fonts that follow the text.
     auto* nombre = qobject_cast<QLineEdit*>(control("NOMBRE"));
@@ -408,8 +481,7 @@ void TPaginasOrden::construye() {
         // Only the user's change: the type the model rule has just set shows
         // as a load of the field and must not empty that model.
         if (!tipo->link().isLoading() && reglas_->CambioTipoAparato())
-            if (auto* m = qobject_cast<QComboBox*>(control("MODELO")))
-                m->setEditText({});
+            if (auto* m = qobject_cast<QComboBox*>(control("MODELO"))) m->setEditText({});
     });
     if (auto* condicion = qobject_cast<QComboBox*>(control("CONDICION")))
         connect(condicion, &QComboBox::activated, this, [this] { salida("CONDICION"); });
@@ -426,8 +498,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
     area->setWidget(contenido);
     QHash<QString, QFormLayout*> grupos;
     for (const CampoDef& d : kCampos) {
-        if (d.pagina != pagina)
-            continue;
+        if (d.pagina != pagina) continue;
         const QString grupo = QString::fromUtf8(d.grupo);
         QFormLayout* form = grupos.value(grupo);
         if (!form) {
@@ -493,7 +564,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         if (d.tipo == Tipo::Marca || d.tipo == Tipo::Radio) {
             form->addRow(control);
         } else if (d.tipo == Tipo::Fecha && (campo == "F_PRESUPUESTO" || campo == "F_RESPUESTA_PPTO" ||
-                                              campo == "F_COMIENZO" || campo == "F_REPARACION")) {
+                                             campo == "F_COMIENZO" || campo == "F_REPARACION")) {
             auto* fila = new QWidget;
             auto* h = new QHBoxLayout(fila);
             h->setContentsMargins(0, 0, 0, 0);
@@ -517,22 +588,19 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
     // Buttons of the pages.
     auto boton = [&](const char* grupo, const char* nombre, const char* texto, std::function<void()> accion) {
         QFormLayout* form = grupos.value(QString::fromUtf8(grupo));
-        if (!form)
-            return;
+        if (!form) return;
         auto* b = new QPushButton(QString::fromUtf8(texto));
         b->setObjectName(nombre);
         connect(b, &QPushButton::clicked, this, [accion] { ui::guard(accion); });
         form->addRow(b);
     };
     auto enEdicion = [this] {
-        if (!dm_.TReparaciones->isEditing())
-            dm_.TReparaciones->edit();
+        if (!dm_.TReparaciones->isEditing()) dm_.TReparaciones->edit();
     };
     switch (pagina) {
     case Resguardo:
         boton(" Datos del Aparato ", "sbTiendas", "Buscar/Añadir Tienda", [this] {
-            if (!altaTienda)
-                return;
+            if (!altaTienda) return;
             QString tienda = textoDe("LUGAR_COMPRA");
             altaTienda(tienda);
             if (dm_.TReparaciones->isEditing()) {
@@ -542,16 +610,13 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         });
         boton("Facturación", "sbBuscarCliente", "Buscar Cliente", [this] {
             guarda("NOMBRE");
-            if (reglas_->BuscaCliente() && abreVentana)
-                abreVentana("TDlgFacCliente");
+            if (reglas_->BuscaCliente() && abreVentana) abreVentana("TDlgFacCliente");
         });
         boton(" Tipo Reparación ", "sbOrigenes", "Orígenes", [this] {
-            if (abreVentana)
-                abreVentana("TFOrigenes");
+            if (abreVentana) abreVentana("TFOrigenes");
         });
         boton(" Datos del Aparato ", "sbModelos", "Modelos", [this] {
-            if (abreVentana)
-                abreVentana("TFModelos");
+            if (abreVentana) abreVentana("TFModelos");
         });
         break;
     case Condiciones:
@@ -566,11 +631,9 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
                 eligeDescripciones("TFTiposSituacion", qobject_cast<QPlainTextEdit*>(control("AVERIA")));
         });
         boton(" Condiciones ", "sbCondiciones", "Condiciones Comerciales", [this] {
-            if (!eligeCondicion)
-                return;
+            if (!eligeCondicion) return;
             const QString c = eligeCondicion();
-            if (c.isEmpty() || !dm_.TReparaciones->isEditing())
-                return;
+            if (c.isEmpty() || !dm_.TReparaciones->isEditing()) return;
             (*dm_.TReparaciones)["CONDICION"].setAsString(c);
             salida("CONDICION");
         });
@@ -611,8 +674,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         boton(" Descripción Reparación ", "sbCargarPresupuesto", "Cargar datos del presupuesto",
               [this] { dm_.CargaDatosPresupuesto(); });
         break;
-    default:
-        break;
+    default: break;
     }
     capa->setRowStretch(capa->rowCount(), 1);
     return area;
@@ -645,23 +707,19 @@ void TPaginasOrden::construyeGrids() {
         connect(g, &ui::DataGrid::cellLeft, this, [this, tipo, modelo](int, int, const QString& campo) {
             ui::guard([&] {
                 db::Dataset* ds = modelo->dataset();
-                if (!ds)
-                    return;
-                if (tipo == GridOrden::Movimientos)
-                    ReglasLineas::SalidaColumnaMovimiento(*ds);
+                if (!ds) return;
+                if (tipo == GridOrden::Movimientos) ReglasLineas::SalidaColumnaMovimiento(*ds);
                 else if (tipo == GridOrden::LineasPresupuesto || tipo == GridOrden::LineasReparacion)
                     reglasLineas_->SalidaColumna(tipo, *ds, campo, usaCodigoBarras && usaCodigoBarras());
             });
         });
         if (tipo == GridOrden::Movimientos) {
-            connect(g, &QAbstractItemView::doubleClicked, this, [modelo] {
-                ui::guard([&] { ReglasLineas::AlternaSaldado(*modelo->dataset()); });
-            });
+            connect(g, &QAbstractItemView::doubleClicked, this,
+                    [modelo] { ui::guard([&] { ReglasLineas::AlternaSaldado(*modelo->dataset()); }); });
             g->setItemDelegate(new DelegadoColores(
                 [modelo](const QModelIndex& i, bool sel) {
                     const db::Field* f = modelo->fieldAt(i.column());
-                    if (!f || f->name() != QLatin1String("SALDADO"))
-                        return ColoresCelda{};
+                    if (!f || f->name() != QLatin1String("SALDADO")) return ColoresCelda{};
                     return ColorSaldado(i.data(Qt::EditRole).toBool(), sel);
                 },
                 g));
@@ -670,8 +728,7 @@ void TPaginasOrden::construyeGrids() {
             const int col = modelo->columnOf("DESCONTAR");
             g->setItemDelegate(new DelegadoColores(
                 [modelo, col](const QModelIndex& i, bool sel) {
-                    if (col < 0)
-                        return ColoresCelda{};
+                    if (col < 0) return ColoresCelda{};
                     return ColorLineaReparacion(i.siblingAtColumn(col).data(Qt::EditRole).toString(), sel);
                 },
                 g));
@@ -688,13 +745,11 @@ void TPaginasOrden::construyeGrids() {
 
 bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == QLatin1String("LNotas")) {
-        if (notas_)
-            notas_->setVisible(!notas_->isVisible());
+        if (notas_) notas_->setVisible(!notas_->isVisible());
         return true;
     }
     for (auto it = grids_.cbegin(); it != grids_.cend(); ++it) {
-        if (watched != it.value())
-            continue;
+        if (watched != it.value()) continue;
         const GridOrden g = GridOrden(it.key());
         if (event->type() == QEvent::FocusIn) {
             fijaNavegador(g);
@@ -706,17 +761,14 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const QString campo = camposDe_.value(watched);
-    if (campo.isEmpty())
-        return false;
+    if (campo.isEmpty()) return false;
     if (event->type() == QEvent::MouseButtonDblClick &&
         (campo == QLatin1String("EMAIL") || campo == QLatin1String("FAX"))) {
         ui::guard([&] { EnviaMensaje(campo == QLatin1String("FAX")); });
         return true;
     }
-    if (event->type() == QEvent::FocusIn)
-        entrada(campo);
-    else if (event->type() == QEvent::FocusOut)
-        salida(campo);
+    if (event->type() == QEvent::FocusIn) entrada(campo);
+    else if (event->type() == QEvent::FocusOut) salida(campo);
     else if (event->type() == QEvent::KeyPress && campo == QLatin1String("AVERIA")) {
         // F4 starts the key entry of standard texts, which the menu part owns.
     }
@@ -727,46 +779,34 @@ void TPaginasOrden::EnviaMensaje(bool fax) {
     const auto& mensajeria = registry::entradas().TFMail;
     const auto& envia = fax ? mensajeria.EnviaFax : mensajeria.EnviaMail;
     db::Dataset& r = *dm_.TReparaciones;
-    if (!envia || !r.isActive())
-        return;
+    if (!envia || !r.isActive()) return;
     auto* edit = qobject_cast<QLineEdit*>(control(fax ? "FAX" : "EMAIL"));
     registry::Entradas::MensajeEnviado enviado;
     // Only a message that left is noted.
-    if (envia(window(), r["NOMBRE"].asString(), edit ? edit->text() : QString(), 0, enviado) != 1)
-        return;
+    if (envia(window(), r["NOMBRE"].asString(), edit ? edit->text() : QString(), 0, enviado) != 1) return;
     QStringList lineas{QString(fax ? "Fax: " : "E-Mail: ") + QDate::currentDate().toString("dd/MM/yyyy") + " " +
                        enviado.asunto};
-    if (enviado.notas)
-        lineas << enviado.texto.split('\n');
+    if (enviado.notas) lineas << enviado.texto.split('\n');
     lineas << " ";
-    if (!r.isEditing())
-        r.edit();
+    if (!r.isEditing()) r.edit();
     const QString notas = r["NOTAS"].asString();
     r["NOTAS"].setAsString(notas.isEmpty() ? lineas.join('\n') : notas + '\n' + lineas.join('\n'));
 }
 
 void TPaginasOrden::guarda(const QString& campo) {
     QWidget* c = control(campo);
-    if (auto* e = qobject_cast<ui::DbEdit*>(c))
-        e->store();
-    else if (auto* m = qobject_cast<ui::DbMemo*>(c))
-        m->store();
-    else if (auto* f = qobject_cast<ui::DbDateEdit*>(c))
-        f->store();
-    else if (auto* cb = qobject_cast<ui::DbComboBox*>(c))
-        cb->store();
+    if (auto* e = qobject_cast<ui::DbEdit*>(c)) e->store();
+    else if (auto* m = qobject_cast<ui::DbMemo*>(c)) m->store();
+    else if (auto* f = qobject_cast<ui::DbDateEdit*>(c)) f->store();
+    else if (auto* cb = qobject_cast<ui::DbComboBox*>(c)) cb->store();
 }
 
 QString TPaginasOrden::textoDe(const QString& campo) const {
     QWidget* c = control(campo);
-    if (auto* e = qobject_cast<QLineEdit*>(c))
-        return e->text();
-    if (auto* cb = qobject_cast<QComboBox*>(c))
-        return cb->currentText();
-    if (auto* m = qobject_cast<QPlainTextEdit*>(c))
-        return m->toPlainText();
-    if (auto* f = qobject_cast<ui::DbDateEdit*>(c))
-        return f->lineEdit()->text();
+    if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
+    if (auto* cb = qobject_cast<QComboBox*>(c)) return cb->currentText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(c)) return m->toPlainText();
+    if (auto* f = qobject_cast<ui::DbDateEdit*>(c)) return f->lineEdit()->text();
     return {};
 }
 
@@ -781,35 +821,30 @@ void TPaginasOrden::ponTexto(const QString& campo, const QString& texto) {
 
 db::Value TPaginasOrden::distritoEnvio() const {
     db::Dataset* envio = dm_.LKCliDirRep;
-    if (!envio || !envio->isActive() || envio->isEmpty())
-        return {};
+    if (!envio || !envio->isActive() || envio->isEmpty()) return {};
     return (*envio)["DISTRITO"].value();
 }
 
 void TPaginasOrden::entrada(const QString& campo) {
     ui::guard([&] {
-        if (campo == QLatin1String("RAZON_SOCIAL"))
-            reglas_->EntradaRazonSocial();
+        if (campo == QLatin1String("RAZON_SOCIAL")) reglas_->EntradaRazonSocial();
         else if (campo == QLatin1String("ENTREGA_EN_DOMICILIO"))
             reglas_->EntradaCambioDomicilio((*dm_.TReparaciones)[campo].asBool());
         if (kImportes.contains(campo) && dm_.TReparaciones->isActive())
             reglas_->EntradaImporte((*dm_.TReparaciones)[campo].asDouble());
-        if (campo == QLatin1String("MODELO") || campo == QLatin1String("MODELO_SUSTUTUCION"))
-            CargaComboModelos();
+        if (campo == QLatin1String("MODELO") || campo == QLatin1String("MODELO_SUSTUTUCION")) CargaComboModelos();
     });
 }
 
 void TPaginasOrden::salida(const QString& campo) {
     ui::guard([&] {
         db::Dataset& orden = *dm_.TReparaciones;
-        if (!orden.isActive())
-            return;
+        if (!orden.isActive()) return;
         guarda(campo);
         const QString texto = textoDe(campo);
         if (campo == "NIF" || campo == "PIN") {
             const Salida s = reglas_->SalidaNIF(texto, orden);
-            if (s.texto)
-                ponTexto(campo, *s.texto);
+            if (s.texto) ponTexto(campo, *s.texto);
         } else if (campo == "DISTRITO") {
             reglas_->SalidaDistrito(texto, orden);
         } else if (campo == "CIUDAD") {
@@ -818,21 +853,19 @@ void TPaginasOrden::salida(const QString& campo) {
             reglas_->SalidaPoliza(texto, textoDe("NOMBRE"));
         } else if (campo == "SERIE" || campo == "SERIE_SUSTITUTO") {
             const Salida s = reglas_->SalidaSerie(textoDe("SERIE"), textoDe("NOMBRE"));
-            if (s.texto)
-                ponTexto("SERIE", *s.texto);
+            if (s.texto) ponTexto("SERIE", *s.texto);
         } else if (campo == "NUMERO_GARANTIA") {
             const Salida s = reglas_->SalidaNumeroGarantia(texto);
-            if (s.texto)
-                ponTexto(campo, *s.texto);
+            if (s.texto) ponTexto(campo, *s.texto);
         } else if (campo == "TIPO_APARATO") {
             reglas_->SalidaTipoAparato(texto, textoDe("CONDICION"));
         } else if (campo == "MODELO") {
             auto* combo = qobject_cast<QComboBox*>(control(campo));
             QStringList lista;
-            for (int i = 0; i < combo->count(); ++i)
-                lista << combo->itemText(i);
+            for (int i = 0; i < combo->count(); ++i) lista << combo->itemText(i);
             if (reglas_->SalidaModelo(texto, lista).recuperaFoco)
-                QMetaObject::invokeMethod(combo, [combo] { combo->setFocus(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    combo, [combo] { combo->setFocus(); }, Qt::QueuedConnection);
         } else if (campo == "FECHA_COMPRA") {
             reglas_->SalidaFechaCompra();
         } else if (campo == "LUGAR_COMPRA") {
@@ -854,7 +887,13 @@ void TPaginasOrden::salida(const QString& campo) {
             // A part of "FA": F, A or FA.
             if (texto.isEmpty() || !QStringLiteral("FA").contains(texto)) {
                 if (auto* e = qobject_cast<QLineEdit*>(control(campo))) {
-                    QMetaObject::invokeMethod(e, [e] { e->setFocus(); e->selectAll(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        e,
+                        [e] {
+                            e->setFocus();
+                            e->selectAll();
+                        },
+                        Qt::QueuedConnection);
                 }
                 throw ECaracterErroneo(QString::fromUtf8("Sólo puede se A o F"));
             }
@@ -866,22 +905,19 @@ void TPaginasOrden::salida(const QString& campo) {
                 ui::Messages::notice(garantia ? QString::fromUtf8("Fecha factura garantía no establecida.")
                                               : QString("Fecha factura no establecida."));
                 if (QWidget* fecha = control("F_FACTURA" + sufijo))
-                    QMetaObject::invokeMethod(fecha, [fecha] { fecha->setFocus(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        fecha, [fecha] { fecha->setFocus(); }, Qt::QueuedConnection);
             }
         }
-        if (kImportes.contains(campo))
-            reglas_->SalidaImporte(orden[campo].asDouble());
-        if (kResumenPresupuesto.contains(campo))
-            reglas_->SalidaResumenPresupuesto();
+        if (kImportes.contains(campo)) reglas_->SalidaImporte(orden[campo].asDouble());
+        if (kResumenPresupuesto.contains(campo)) reglas_->SalidaResumenPresupuesto();
     });
 }
 
 void TPaginasOrden::botonFecha(const QString& campo) {
     ui::guard([&] {
-        if (campo == QLatin1String("F_PRESUPUESTO"))
-            reglas_->FechaPresupuestoHoy();
-        else
-            reglas_->FechaHoy(campo);
+        if (campo == QLatin1String("F_PRESUPUESTO")) reglas_->FechaPresupuestoHoy();
+        else reglas_->FechaHoy(campo);
     });
 }
 
@@ -891,21 +927,19 @@ void TPaginasOrden::OrdenActualCambiada() {
         db::Dataset& orden = *dm_.TReparaciones;
         if (EsSATPhilips && count() > 9) {
             QStringList nombres;
-            for (int i = 0; i < count(); ++i)
-                nombres << widget(i)->objectName();
+            for (int i = 0; i < count(); ++i) nombres << widget(i)->objectName();
             const bool activa = orden.isActive() && !orden.isEmpty();
-            const PaginasMarca p = CalculaPaginasMarca(
-                nombres, currentIndex(), activa ? orden["EMPRESA_GARANTIA"].asString() : QString(),
-                activa ? orden["MARCA"].asString() : QString(), activa ? orden["TIPO_REPARACION"].asString() : QString(),
-                Parametros.EmpresaPhillips, Parametros.MarcaPhillips);
-            if (p.activaAPrimera)
-                setCurrentIndex(0);
-            for (int i = 0; i < p.visibles.size(); ++i)
-                setTabVisible(9 + i, p.visibles[i]);
+            const PaginasMarca p =
+                CalculaPaginasMarca(nombres, currentIndex(), activa ? orden["EMPRESA_GARANTIA"].asString() : QString(),
+                                    activa ? orden["MARCA"].asString() : QString(),
+                                    activa ? orden["TIPO_REPARACION"].asString() : QString(),
+                                    Parametros.EmpresaPhillips, Parametros.MarcaPhillips);
+            if (p.activaAPrimera) setCurrentIndex(0);
+            for (int i = 0; i < p.visibles.size(); ++i) setTabVisible(9 + i, p.visibles[i]);
         }
-        const bool autoEdicion = orden.isActive() && !orden.isEmpty() &&
-                                 ReglasOrden::PermiteAutoEdicion(ParametrosUsuario.F9Opcional,
-                                                                 int(orden["ESTADO"].asInt()));
+        const bool autoEdicion =
+            orden.isActive() && !orden.isEmpty() &&
+            ReglasOrden::PermiteAutoEdicion(ParametrosUsuario.F9Opcional, int(orden["ESTADO"].asInt()));
         dm_.dsTReparaciones->setAutoEdit(autoEdicion);
         MuestraAlbaranesFacturados();
     });
@@ -914,10 +948,8 @@ void TPaginasOrden::OrdenActualCambiada() {
 void TPaginasOrden::MuestraAlbaranesFacturados() {
     ui::guard([&] {
         dm_.Ventas().ActualizaAlbaranesFacturados();
-        if (auto* l = findChild<QLabel*>("LFacturado"))
-            l->setVisible(dm_.Ventas().AlbaranFacturado);
-        if (auto* l = findChild<QLabel*>("LFacturadoGarantia"))
-            l->setVisible(dm_.Ventas().AlbaranGarantiaFacturado);
+        if (auto* l = findChild<QLabel*>("LFacturado")) l->setVisible(dm_.Ventas().AlbaranFacturado);
+        if (auto* l = findChild<QLabel*>("LFacturadoGarantia")) l->setVisible(dm_.Ventas().AlbaranGarantiaFacturado);
     });
 }
 
@@ -928,20 +960,17 @@ QStringList TPaginasOrden::lee(const QString& sql, const db::Params& params) con
     q.setParams(params);
     q.execute();
     QStringList r;
-    while (q.next())
-        r << q.value(0).asString();
+    while (q.next()) r << q.value(0).asString();
     return r;
 }
 
 void TPaginasOrden::cargaCombo(const QString& campo, const QStringList& items, bool conservaTexto) {
     auto* combo = qobject_cast<ui::DbComboBox*>(control(campo));
-    if (!combo)
-        return;
+    if (!combo) return;
     const QString texto = combo->currentText();
     const QSignalBlocker bloqueo(combo);
     combo->setItems(items);
-    if (conservaTexto && combo->isEditable())
-        combo->setEditText(texto);
+    if (conservaTexto && combo->isEditable()) combo->setEditText(texto);
 }
 
 void TPaginasOrden::CargaComboAgencias() {
@@ -956,8 +985,7 @@ void TPaginasOrden::CargaComboTiposDeAparatos() {
     if (Parametros.ModeloEstricto)
         cargaCombo("TIPO_APARATO", lee("SELECT DISTINCT TIPO FROM MODELOS WHERE MARCA = :MARCA ORDER BY TIPO",
                                        {{"MARCA", textoDe("MARCA")}}));
-    else
-        cargaCombo("TIPO_APARATO", lee("SELECT DISTINCT TIPO_APARATO FROM TIPOS_DE_APARATOS ORDER BY TIPO_APARATO"));
+    else cargaCombo("TIPO_APARATO", lee("SELECT DISTINCT TIPO_APARATO FROM TIPOS_DE_APARATOS ORDER BY TIPO_APARATO"));
 }
 
 void TPaginasOrden::CargaComboEmpresasGarantia() {
@@ -980,12 +1008,12 @@ void TPaginasOrden::CargaComboMarcas() { cargaCombo("MARCA", lee("SELECT MARCA F
 
 void TPaginasOrden::CargaComboModelos() {
     const QString marca = textoDe("MARCA");
-    const QStringList modelos =
-        !marca.isEmpty() && marca == Parametros.MarcaPhillips ? ModelosPhilips
-        : marca == QLatin1String("CASIO")                     ? ModelosCasio
-                                                              : lee("SELECT MODELO FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO "
-                                                                    "ORDER BY MODELO",
-                                                                    {{"MARCA", marca}, {"TIPO", textoDe("TIPO_APARATO")}});
+    const QStringList modelos = !marca.isEmpty() && marca == Parametros.MarcaPhillips ? ModelosPhilips
+                                : marca == QLatin1String("CASIO")
+                                    ? ModelosCasio
+                                    : lee("SELECT MODELO FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO "
+                                          "ORDER BY MODELO",
+                                          {{"MARCA", marca}, {"TIPO", textoDe("TIPO_APARATO")}});
     cargaCombo("MODELO", modelos);
     cargaCombo("MODELO_SUSTUTUCION", modelos);
 }
@@ -1003,15 +1031,12 @@ void TPaginasOrden::CargaComboOrigenes() {
 }
 
 void PersonalizaBotonesProcesos(QWidget* panelFiltro, const QList<QIcon>& imagenes) {
-    if (!panelFiltro)
-        return;
+    if (!panelFiltro) return;
     int i = 0;
     for (QObject* hijo : panelFiltro->children()) {
         auto* boton = qobject_cast<QAbstractButton*>(hijo);
-        if (!boton)
-            continue;
-        if (i >= imagenes.size())
-            break;
+        if (!boton) continue;
+        if (i >= imagenes.size()) break;
         boton->setIcon(imagenes[i++]);
     }
 }

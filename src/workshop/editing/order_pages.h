@@ -30,7 +30,7 @@ namespace ui {
 class DataGrid;
 class DatasetModel;
 class DbComboBox;
-}
+}  // namespace ui
 
 namespace workshop {
 
@@ -45,8 +45,17 @@ class TPaginasOrden : public QTabWidget {
 public:
     // Page indexes; the brand-page rule works from index 9 on.
     enum Pagina {
-        Resguardo, Condiciones, Presupuesto, Reparacion, Facturas, Docs, Incid, Movimientos, Estados,
-        Historial, FiltroAvanzado
+        Resguardo,
+        Condiciones,
+        Presupuesto,
+        Reparacion,
+        Facturas,
+        Docs,
+        Incid,
+        Movimientos,
+        Estados,
+        Historial,
+        FiltroAvanzado
     };
 
     TPaginasOrden(TDM& dm, OperacionesOrden ops, OperacionesLineas opsLineas, QWidget* parent = nullptr);
@@ -93,10 +102,10 @@ public:
     void EnviaMensaje(bool fax);
 
     // Windows the pages open; the program installs them (tests script them).
-    std::function<QString()> eligeCondicion;                                // TFCondiciones: the chosen one
+    std::function<QString()> eligeCondicion;  // TFCondiciones: the chosen one
     std::function<void(const QString& tabla, QPlainTextEdit* memo)> eligeDescripciones;  // standard texts
-    std::function<void(QString& tienda)> altaTienda;                        // TFTiendas.AltaCliente
-    std::function<void(const QString& ventana)> abreVentana;               // TFOrigenes, TFModelos
+    std::function<void(QString& tienda)> altaTienda;                                     // TFTiendas.AltaCliente
+    std::function<void(const QString& ventana)> abreVentana;                             // TFOrigenes, TFModelos
     // The toolbar's "Utilizar código de barras" is down: codes typed into a lines grid are barcodes.
     std::function<bool()> usaCodigoBarras;
 

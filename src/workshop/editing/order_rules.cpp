@@ -41,8 +41,7 @@ QString ReglasOrden::texto(const QString& campo) const { return orden_.fieldByNa
 // ---- customer ----------------------------------------------------------------
 
 QColor ReglasOrden::ColorNombre(const QString& nombre) const {
-    if (!orden_.isActive() || !ops_.ColorAlertaCliente)
-        return {};
+    if (!orden_.isActive() || !ops_.ColorAlertaCliente) return {};
     return ops_.ColorAlertaCliente(nombre);
 }
 
@@ -55,48 +54,38 @@ QColor ReglasOrden::ColorEmail(const QString& texto) {
 }
 
 bool ReglasOrden::BuscaCliente() {
-    if (ops_.CargaCliente)
-        ops_.CargaCliente(texto("NOMBRE"), orden_);
+    if (ops_.CargaCliente) ops_.CargaCliente(texto("NOMBRE"), orden_);
     // The customer loaded, which the lookup window may have picked for a partial name.
     const QString nombre = texto("NOMBRE");
-    if (editando())
-        orden_["CODIGO_ENVIO"].setAsString(QStringLiteral("00"));
-    if (!ajustes_.mostrarNotasClientes)
-        return false;
+    if (editando()) orden_["CODIGO_ENVIO"].setAsString(QStringLiteral("00"));
+    if (!ajustes_.mostrarNotasClientes) return false;
     const db::Value notas =
         db::Query::scalar(conn_, "SELECT NOTAS FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}});
     return !notas.isNull() && !notas.asString().isEmpty();
 }
 
 void ReglasOrden::EntradaRazonSocial() {
-    if (!editando())
-        return;
+    if (!editando()) return;
     const db::Value nombre = orden_["NOMBRE"].value();
-    if (vacio(orden_["RAZON_SOCIAL"]))
-        orden_["RAZON_SOCIAL"].setValue(nombre);
-    if (vacio(orden_["DEPOSITARIO"]))
-        orden_["DEPOSITARIO"].setValue(nombre);
+    if (vacio(orden_["RAZON_SOCIAL"])) orden_["RAZON_SOCIAL"].setValue(nombre);
+    if (vacio(orden_["DEPOSITARIO"])) orden_["DEPOSITARIO"].setValue(nombre);
 }
 
 Salida ReglasOrden::SalidaNIF(const QString& texto, const db::Dataset& tabla) const {
-    if (!ajustes_.calcularNIF || !tabla.isEditing())
-        return {};
+    if (!ajustes_.calcularNIF || !tabla.isEditing()) return {};
     // The letter comes from the first eight digits, so a number that already
     // carries it would take it again on every exit.
     const QString letra = utils::CalculaLetraNIF(texto);
-    if (letra.isEmpty() || texto.endsWith(letra, Qt::CaseInsensitive))
-        return {};
+    if (letra.isEmpty() || texto.endsWith(letra, Qt::CaseInsensitive)) return {};
     return {texto + letra, false};
 }
 
 void ReglasOrden::SalidaDistrito(const QString& texto, db::Dataset& tabla) {
-    if (ops_.BuscaCiudadProvincia)
-        ops_.BuscaCiudadProvincia(texto, tabla);
+    if (ops_.BuscaCiudadProvincia) ops_.BuscaCiudadProvincia(texto, tabla);
 }
 
 void ReglasOrden::SalidaCiudad(const QString& texto, db::Dataset& tabla) {
-    if (texto.length() != 5 && ops_.BuscaCodigoProvincia)
-        ops_.BuscaCodigoProvincia(texto, tabla);
+    if (texto.length() != 5 && ops_.BuscaCodigoProvincia) ops_.BuscaCodigoProvincia(texto, tabla);
 }
 
 void ReglasOrden::SalidaPoliza(const QString& poliza, const QString& textoNombre) {
@@ -107,25 +96,20 @@ void ReglasOrden::SalidaPoliza(const QString& poliza, const QString& textoNombre
 // ---- device --------------------------------------------------------------------
 
 Salida ReglasOrden::SalidaSerie(const QString& textoSerie, const QString& textoNombre) {
-    if (!insertando())
-        return {};
+    if (!insertando()) return {};
     if (textoSerie.length() > 5) {
-        if (ops_.BuscaAparatoYCliente)
-            ops_.BuscaAparatoYCliente(textoSerie);
+        if (ops_.BuscaAparatoYCliente) ops_.BuscaAparatoYCliente(textoSerie);
     } else if (!textoNombre.isEmpty()) {
-        if (ops_.BuscaAparatoCliente)
-            ops_.BuscaAparatoCliente(textoNombre);
+        if (ops_.BuscaAparatoCliente) ops_.BuscaAparatoCliente(textoNombre);
     }
     // The lookups may have filled the serial; the edit shows the field then.
     QString serie = textoSerie.isEmpty() ? texto("SERIE") : textoSerie;
-    if (!serie.isEmpty())
-        return serie == textoSerie ? Salida{} : Salida{serie, false};
+    if (!serie.isEmpty()) return serie == textoSerie ? Salida{} : Salida{serie, false};
     if (ajustes_.resguardoEnSerie) {
         serie = texto("NUMERO");
     } else {
         int n = -1;
-        if (!ops_.GetNumero || !ops_.GetNumero(QStringLiteral("SERIE"), n))
-            return {};
+        if (!ops_.GetNumero || !ops_.GetNumero(QStringLiteral("SERIE"), n)) return {};
         serie = QString::number(n);
     }
     orden_["SERIE"].setAsString(serie);
@@ -133,62 +117,47 @@ Salida ReglasOrden::SalidaSerie(const QString& textoSerie, const QString& textoN
 }
 
 Salida ReglasOrden::SalidaNumeroGarantia(const QString& texto) {
-    if (!insertando() || !ajustes_.generarNumerosGarantia || !texto.isEmpty())
-        return {};
+    if (!insertando() || !ajustes_.generarNumerosGarantia || !texto.isEmpty()) return {};
     int n = -1;
-    if (!ops_.GetNumero || !ops_.GetNumero(QStringLiteral("GARANTIA"), n))
-        return {};
+    if (!ops_.GetNumero || !ops_.GetNumero(QStringLiteral("GARANTIA"), n)) return {};
     const QString numero = QString::number(n);
     orden_["NUMERO_GARANTIA"].setAsString(numero);
     return {numero, false};
 }
 
 void ReglasOrden::SalidaTipoAparato(const QString& textoTipo, const QString& textoCondicion) {
-    if (!editando())
-        return;
-    if (textoTipo != texto("TIPO_APARATO"))
-        orden_["TIPO_APARATO"].setAsString(textoTipo);
-    if (ops_.CargaCondicion)
-        ops_.CargaCondicion(textoCondicion);
-    if (!ops_.GetPlazoTipoAparato)
-        return;
+    if (!editando()) return;
+    if (textoTipo != texto("TIPO_APARATO")) orden_["TIPO_APARATO"].setAsString(textoTipo);
+    if (ops_.CargaCondicion) ops_.CargaCondicion(textoCondicion);
+    if (!ops_.GetPlazoTipoAparato) return;
     const int plazo = ops_.GetPlazoTipoAparato(texto("TIPO_APARATO"));
-    if (plazo > 0)
-        orden_["F_PREVISTA"].setAsDate(QDate::currentDate().addDays(plazo));
+    if (plazo > 0) orden_["F_PREVISTA"].setAsDate(QDate::currentDate().addDays(plazo));
 }
 
 Salida ReglasOrden::SalidaModelo(const QString& texto, const QStringList& lista) {
-    if (!editando())
-        return {};
+    if (!editando()) return {};
     if (texto.isEmpty()) {
-        if (!ajustes_.modeloEstricto)
-            return {};
+        if (!ajustes_.modeloEstricto) return {};
         ui::Messages::information(QString::fromUtf8(kModeloNoDefinido));
         return {std::nullopt, true};
     }
-    if (lista.contains(texto) || BuscaModeloPorNombre(texto))
-        return {};
+    if (lista.contains(texto) || BuscaModeloPorNombre(texto)) return {};
     ui::Messages::information(QString::fromUtf8(kModeloNoDefinido));
     return {std::nullopt, ajustes_.modeloEstricto};
 }
 
 bool ReglasOrden::BuscaModeloPorNombre(const QString& modelo) {
-    if (!vacio(orden_["MARCA"]))
-        return false;
-    db::Query q(conn_,
-                "SELECT MODELO, MARCA, TIPO FROM MODELOS WHERE MODELO = :MODELO ORDER BY MODELO, MARCA, TIPO");
+    if (!vacio(orden_["MARCA"])) return false;
+    db::Query q(conn_, "SELECT MODELO, MARCA, TIPO FROM MODELOS WHERE MODELO = :MODELO ORDER BY MODELO, MARCA, TIPO");
     q.setParam("MODELO", modelo);
     q.execute();
     QList<ModeloCatalogo> filas;
-    while (q.next())
-        filas.append({q.value(0).asString(), q.value(1).asString(), q.value(2).asString()});
-    if (filas.isEmpty())
-        return false;
+    while (q.next()) filas.append({q.value(0).asString(), q.value(1).asString(), q.value(2).asString()});
+    if (filas.isEmpty()) return false;
     int elegido = 0;
     if (filas.size() > 1) {
         elegido = ops_.EscogeModelo ? ops_.EscogeModelo(filas) : -1;
-        if (elegido < 0 || elegido >= filas.size())
-            return false;
+        if (elegido < 0 || elegido >= filas.size()) return false;
     }
     orden_["MARCA"].setAsString(filas[elegido].marca);
     orden_["TIPO_APARATO"].setAsString(filas[elegido].tipo);
@@ -196,15 +165,12 @@ bool ReglasOrden::BuscaModeloPorNombre(const QString& modelo) {
 }
 
 void ReglasOrden::SalidaFechaCompra() {
-    if (editando() && ops_.EstableceTipoReparacion)
-        ops_.EstableceTipoReparacion();
+    if (editando() && ops_.EstableceTipoReparacion) ops_.EstableceTipoReparacion();
 }
 
 Salida ReglasOrden::SalidaLugarCompra(const QString& texto) {
-    if (!editando() || texto.isEmpty())
-        return {};
-    if (ops_.ExisteRegistro && ops_.ExisteRegistro(QStringLiteral("TIENDAS"), QString(), texto))
-        return {};
+    if (!editando() || texto.isEmpty()) return {};
+    if (ops_.ExisteRegistro && ops_.ExisteRegistro(QStringLiteral("TIENDAS"), QString(), texto)) return {};
     QString clave;
     if (ops_.Localiza && ops_.Localiza(QStringLiteral("TIENDAS"), texto, clave) == 1) {
         orden_["LUGAR_COMPRA"].setAsString(clave);
@@ -215,30 +181,24 @@ Salida ReglasOrden::SalidaLugarCompra(const QString& texto) {
 }
 
 void ReglasOrden::SalidaSituacion(const QString& texto) {
-    if (texto.isEmpty() || !ajustes_.situacionUnica)
-        return;
-    const db::Value aparato = db::Query::scalar(
-        conn_, "SELECT APARATO FROM SITUACIONES WHERE SITUACION = :SITUACION", {{"SITUACION", texto}});
+    if (texto.isEmpty() || !ajustes_.situacionUnica) return;
+    const db::Value aparato = db::Query::scalar(conn_, "SELECT APARATO FROM SITUACIONES WHERE SITUACION = :SITUACION",
+                                                {{"SITUACION", texto}});
     const QString ocupante = aparato.asString();
-    if (ocupante == this->texto("SERIE") || ocupante.isEmpty())
-        return;
+    if (ocupante == this->texto("SERIE") || ocupante.isEmpty()) return;
     ui::Messages::information(QString::fromUtf8(kPosicionOcupada));
 }
 
 // ---- conditions ----------------------------------------------------------------
 
 void ReglasOrden::SalidaEmpresaGarantia(const QString& texto) {
-    if (!editando())
-        return;
-    if (texto != this->texto("EMPRESA_GARANTIA"))
-        orden_["EMPRESA_GARANTIA"].setAsString(texto);
-    if (ops_.CargaCondicionesEmpresaGarantia)
-        ops_.CargaCondicionesEmpresaGarantia(texto);
+    if (!editando()) return;
+    if (texto != this->texto("EMPRESA_GARANTIA")) orden_["EMPRESA_GARANTIA"].setAsString(texto);
+    if (ops_.CargaCondicionesEmpresaGarantia) ops_.CargaCondicionesEmpresaGarantia(texto);
 }
 
 void ReglasOrden::CargaEmpresaYCondicion(const QString& textoCondicion) {
-    if (!editando())
-        return;
+    if (!editando()) return;
     QString condicion = textoCondicion;
     db::Query q(conn_,
                 "SELECT CONDICION_NORMAL, CONDICION_GARANTIA, CONDICION_CADENCIA, EMPRESA_GARANTIA "
@@ -248,8 +208,7 @@ void ReglasOrden::CargaEmpresaYCondicion(const QString& textoCondicion) {
     if (q.next()) {
         auto ponCondicion = [&](int columna) {
             const db::Value v = q.value(columna);
-            if (v.isNull())
-                return;
+            if (v.isNull()) return;
             orden_["CONDICION"].setValue(v);
             condicion = v.asString();
         };
@@ -259,24 +218,20 @@ void ReglasOrden::CargaEmpresaYCondicion(const QString& textoCondicion) {
         } else if (tipo == "2") {
             ponCondicion(1);
             const db::Value empresa = q.value(3);
-            if (!empresa.isNull())
-                SalidaEmpresaGarantia(empresa.asString());
+            if (!empresa.isNull()) SalidaEmpresaGarantia(empresa.asString());
         } else if (tipo == "3") {
             ponCondicion(2);
         }
     }
-    if (ops_.CargaCondicion)
-        ops_.CargaCondicion(condicion);
+    if (ops_.CargaCondicion) ops_.CargaCondicion(condicion);
 }
 
 void ReglasOrden::SalidaCondicion(const QString& texto) {
-    if (ops_.CargaCondicion)
-        ops_.CargaCondicion(texto);
+    if (ops_.CargaCondicion) ops_.CargaCondicion(texto);
 }
 
 void ReglasOrden::ClaseReclamacion(bool seleccionada) {
-    if (!orden_.isActive() || !editando())
-        return;
+    if (!orden_.isActive() || !editando()) return;
     db::Field& lote1 = orden_["BATCH_NUMBER"];
     db::Field& lote2 = orden_["BATCH_NUMBER2"];
     db::Field& vacioF = seleccionada ? lote2 : lote1;
@@ -290,53 +245,43 @@ void ReglasOrden::ClaseReclamacion(bool seleccionada) {
 // ---- dates ---------------------------------------------------------------------
 
 void ReglasOrden::FechaHoy(const QString& campo) {
-    if (editando())
-        orden_[campo].setAsDate(QDate::currentDate());
+    if (editando()) orden_[campo].setAsDate(QDate::currentDate());
 }
 
 void ReglasOrden::FechaPresupuestoHoy() {
     FechaHoy(QStringLiteral("F_PRESUPUESTO"));
-    if (ajustes_.pasoProceso && ops_.CambiaProceso)
-        ops_.CambiaProceso(3);
+    if (ajustes_.pasoProceso && ops_.CambiaProceso) ops_.CambiaProceso(3);
 }
 
 // ---- amounts -------------------------------------------------------------------
 
 void ReglasOrden::recalcula() {
-    if (ops_.CalculosPresupuesto)
-        ops_.CalculosPresupuesto();
-    if (ops_.CalculosReparacion)
-        ops_.CalculosReparacion();
+    if (ops_.CalculosPresupuesto) ops_.CalculosPresupuesto();
+    if (ops_.CalculosReparacion) ops_.CalculosReparacion();
 }
 
 void ReglasOrden::SalidaImporte(double valor) {
-    if (valor != importeEntrada_ && orden_.isModified() && editando())
-        recalcula();
+    if (valor != importeEntrada_ && orden_.isModified() && editando()) recalcula();
 }
 
 void ReglasOrden::SalidaCambioDomicilio(bool valor) {
-    if (valor != domicilioEntrada_ && orden_.isModified() && editando())
-        recalcula();
+    if (valor != domicilioEntrada_ && orden_.isModified() && editando()) recalcula();
 }
 
 void ReglasOrden::SalidaResumenPresupuesto() {
-    if (editando() && ops_.CalculosPresupuesto)
-        ops_.CalculosPresupuesto();
+    if (editando() && ops_.CalculosPresupuesto) ops_.CalculosPresupuesto();
 }
 
 void ReglasOrden::CambioPagina() {
-    if (editando() && ops_.CalculosReparacion)
-        ops_.CalculosReparacion();
+    if (editando() && ops_.CalculosReparacion) ops_.CalculosReparacion();
 }
 
 void ReglasOrden::Distancia(const db::Value& distritoEnvio) {
-    if (!editando())
-        return;
+    if (!editando()) return;
     const QString destino = distritoEnvio.isNull() ? texto("DISTRITO") : distritoEnvio.asString();
     const double km = ops_.CalculaDistancia ? ops_.CalculaDistancia(ajustes_.distritoTaller, destino, 2) : 0.0;
     orden_["DISTANCIA"].setAsDouble(km);
-    if (ops_.CalculosPresupuesto)
-        ops_.CalculosPresupuesto();
+    if (ops_.CalculosPresupuesto) ops_.CalculosPresupuesto();
 }
 
 void ReglasOrden::SalidaPeso(const QString& distritoEnvio) {
@@ -345,15 +290,14 @@ void ReglasOrden::SalidaPeso(const QString& distritoEnvio) {
 }
 
 void ReglasOrden::OrdenActualCambiada() {
-    if (orden_.isActive() && ops_.RefrescaTablas)
-        ops_.RefrescaTablas();
+    if (orden_.isActive() && ops_.RefrescaTablas) ops_.RefrescaTablas();
 }
 
 bool ReglasOrden::PermiteAutoEdicion(bool f9Opcional, int estado) { return f9Opcional && estado != 91; }
 
 PaginasMarca CalculaPaginasMarca(const QStringList& paginas, int activa, const QString& empresaGarantia,
-                                 const QString& marca, const QString& tipoReparacion,
-                                 const QString& empresaPhilips, const QString& marcaPhilips) {
+                                 const QString& marca, const QString& tipoReparacion, const QString& empresaPhilips,
+                                 const QString& marcaPhilips) {
     PaginasMarca r;
     const bool esPhilips = empresaGarantia == empresaPhilips;
     for (int i = 9; i < paginas.size(); ++i) {
@@ -368,8 +312,7 @@ PaginasMarca CalculaPaginasMarca(const QStringList& paginas, int activa, const Q
         }
         const bool oculta = esPhilips && marca != marcaPhilips;
         r.visibles.append(!oculta);
-        if (oculta && i == activa)
-            r.activaAPrimera = true;
+        if (oculta && i == activa) r.activaAPrimera = true;
     }
     return r;
 }

@@ -20,7 +20,7 @@
 namespace db {
 class Connection;
 class Dataset;
-}
+}  // namespace db
 
 namespace workshop {
 
@@ -172,14 +172,14 @@ private:
 // Pages of the order from index 9 on, for a Philips service agent: which
 // are hidden and the freight captions. `paginas` are the object names.
 struct PaginasMarca {
-    QList<bool> visibles;       // one per page from index 9
+    QList<bool> visibles;         // one per page from index 9
     bool activaAPrimera = false;  // the active page is being hidden
     QString portes = QStringLiteral("Portes");
     QString portesEntrada = QStringLiteral("Portes Entrada");
     QString portesSalida = QStringLiteral("Portes Salida");
 };
 PaginasMarca CalculaPaginasMarca(const QStringList& paginas, int activa, const QString& empresaGarantia,
-                                 const QString& marca, const QString& tipoReparacion,
-                                 const QString& empresaPhilips, const QString& marcaPhilips);
+                                 const QString& marca, const QString& tipoReparacion, const QString& empresaPhilips,
+                                 const QString& marcaPhilips);
 
 }  // namespace workshop

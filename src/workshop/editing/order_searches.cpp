@@ -7,23 +7,19 @@
 namespace workshop {
 
 std::optional<int> NumeroBuscado(const std::optional<QString>& texto) {
-    if (!texto)
-        return std::nullopt;
+    if (!texto) return std::nullopt;
     bool ok = false;
     const int n = texto->trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return n;
 }
 
 QString SinOrden(const QString& condicion) {
     bool enLiteral = false;
-    static const QRegularExpression orden(QStringLiteral("^ORDER\\s+BY\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression orden(QStringLiteral("^ORDER\\s+BY\\b"), QRegularExpression::CaseInsensitiveOption);
     for (int i = 0; i < condicion.size(); ++i) {
         const QChar c = condicion[i];
-        if (c == '\'')
-            enLiteral = !enLiteral;
+        if (c == '\'') enLiteral = !enLiteral;
         else if (!enLiteral && (i == 0 || !condicion[i - 1].isLetterOrNumber()) &&
                  orden.match(condicion.mid(i)).hasMatch())
             return condicion.left(i).trimmed();
@@ -36,24 +32,20 @@ QString CampoBuscado(const QString& campoFoco, const QString& porDefecto) {
 }
 
 QString BusquedasOrden::hintFiltro() const {
-    if (filtroExtra_.isEmpty())
-        return QString::fromUtf8(kHintFiltroCampo);
+    if (filtroExtra_.isEmpty()) return QString::fromUtf8(kHintFiltroCampo);
     QString c = filtroExtra_.trimmed();
-    if (c.startsWith(QLatin1String("WHERE "), Qt::CaseInsensitive))
-        c = c.mid(6).trimmed();
+    if (c.startsWith(QLatin1String("WHERE "), Qt::CaseInsensitive)) c = c.mid(6).trimmed();
     return QStringLiteral("Filtro adicional: ") + c;
 }
 
 void BusquedasOrden::recuerda(const std::optional<QString>& texto) {
-    if (texto)
-        ultimoTexto_ = *texto;
+    if (texto) ultimoTexto_ = *texto;
 }
 
 PasoLista BusquedasOrden::PorCodigoBarras(const std::optional<QString>& texto) {
     recuerda(texto);
     const auto n = NumeroBuscado(texto);
-    if (!n)
-        return {};
+    if (!n) return {};
     filtroExtra_.clear();
     imagenBloqueo_ = false;
     return {PasoLista::Accion::PosicionaNumero, *n, true};
@@ -62,8 +54,7 @@ PasoLista BusquedasOrden::PorCodigoBarras(const std::optional<QString>& texto) {
 PasoLista BusquedasOrden::PorNumero(const std::optional<QString>& texto) {
     recuerda(texto);
     const auto n = NumeroBuscado(texto);
-    if (!n)
-        return {};
+    if (!n) return {};
     imagenBloqueo_ = true;
     return {PasoLista::Accion::SoloNumero, *n, false};
 }
@@ -96,10 +87,8 @@ PasoLista BusquedasOrden::ReiniciaParaNombre() {
 }
 
 PasoLista BusquedasOrden::AlternaFiltroCampo(const QString& condicion) {
-    if (!filtroExtra_.isEmpty())
-        filtroExtra_.clear();
-    else
-        filtroExtra_ = condicion;
+    if (!filtroExtra_.isEmpty()) filtroExtra_.clear();
+    else filtroExtra_ = condicion;
     imagenBloqueo_ = false;
     return {PasoLista::Accion::Reconstruye, 0, false};
 }

@@ -9,8 +9,7 @@
 namespace workshop {
 
 void ConectaAvisos(ServiciosFlujo& s, db::Dataset& reparacion, notify::AvisosReparacion& avisos,
-                   std::function<void(const QStringList&)> muestraErrores)
-{
+                   std::function<void(const QStringList&)> muestraErrores) {
     if (!muestraErrores)
         muestraErrores = [](const QStringList& errores) {
             ui::Messages::warning("No se han podido enviar todos los avisos:\n" + errores.join('\n'));

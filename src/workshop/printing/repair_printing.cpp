@@ -29,8 +29,7 @@ struct Orden {
 
 QString texto(const db::Value& v) { return v.isNull() ? QString() : v.asString().trimmed(); }
 
-Orden leeOrden(db::Connection& conn, qint64 numero)
-{
+Orden leeOrden(db::Connection& conn, qint64 numero) {
     db::Query q(conn,
                 "SELECT R.NOMBRE, R.F_ENTRADA, R.PROCESO, R.EMAIL, D.EMAIL AS EMAIL_ENVIO, R.FACTURA_GARANTIA, "
                 "R.C_FORMATO_IMPRESION, R.TIPO_FACTURACION, R.TIPO_FACTURACION_GARANTIA, R.SERIE_FACTURA, R.FACTURA, "
@@ -57,8 +56,7 @@ Orden leeOrden(db::Connection& conn, qint64 numero)
 
 // One chooser and output round; true when the document went out.
 bool imprimeUno(const ServiciosImpresion& s, const QString& carpeta, const std::optional<QString>& preseleccion,
-                const QString& condicion, const QList<db::Value>& valores, const QString& destinatario)
-{
+                const QString& condicion, const QList<db::Value>& valores, const QString& destinatario) {
     QString formato;
     TSalidasImpresion salidas;
     int formatoExportacion = -1;
@@ -75,8 +73,7 @@ bool imprimeUno(const ServiciosImpresion& s, const QString& carpeta, const std::
 
 }  // namespace
 
-DocumentoPagina DocumentoDePagina(PaginaReparacion p, const TFormatosCliente& f, const TipoParametrosDefecto& par)
-{
+DocumentoPagina DocumentoDePagina(PaginaReparacion p, const TFormatosCliente& f, const TipoParametrosDefecto& par) {
     auto propio = [](const QString& cliente, const QString& general) {
         return cliente.trimmed().isEmpty() ? general : cliente.trimmed();
     };
@@ -92,8 +89,7 @@ DocumentoPagina DocumentoDePagina(PaginaReparacion p, const TFormatosCliente& f,
     return {QString(), std::nullopt};
 }
 
-std::optional<PasoOfrecido> PasoTrasImprimir(PaginaReparacion p, int procesoActual)
-{
+std::optional<PasoOfrecido> PasoTrasImprimir(PaginaReparacion p, int procesoActual) {
     PasoOfrecido o;
     switch (p) {
     case PaginaReparacion::Resguardo:
@@ -107,16 +103,14 @@ std::optional<PasoOfrecido> PasoTrasImprimir(PaginaReparacion p, int procesoActu
     return o;
 }
 
-bool CierraFactura(db::Connection& conn, const QString& serie, qint64 factura)
-{
+bool CierraFactura(db::Connection& conn, const QString& serie, qint64 factura) {
     return db::Query::exec(conn,
                            "UPDATE CABECERAS_FACTURAS SET CERRADA = TRUE WHERE SERIE_FACTURA = :S AND FACTURA = :F",
                            {{"S", serie}, {"F", factura}}) > 0;
 }
 
-ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pagina,
-                                     const TipoParametrosDefecto& par, const ServiciosImpresion& s)
-{
+ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pagina, const TipoParametrosDefecto& par,
+                                     const ServiciosImpresion& s) {
     db::Connection& conn = dm.DatabaseMAESTROS;
     const Orden o = leeOrden(conn, numero);
     ResultadoImpresion r;
@@ -125,8 +119,8 @@ ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pa
     QStringList para;
     for (const QString& e : {o.email, o.emailEnvio})
         if (!e.isEmpty()) para << e;
-    r.impreso = imprimeUno(s, doc.carpeta, doc.preseleccion, "WHERE (!NUMERO = :Num)", {db::Value(numero)},
-                           para.join(','));
+    r.impreso =
+        imprimeUno(s, doc.carpeta, doc.preseleccion, "WHERE (!NUMERO = :Num)", {db::Value(numero)}, para.join(','));
 
     if (pagina == PaginaReparacion::Facturas && o.facturaGarantia != 0 &&
         s.preguntaSiNo("Imprimir Factura de Garantía?"))
@@ -143,16 +137,14 @@ ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pa
     // An invoice is closed only once it has gone out: after a cancelled
     // chooser or a failed output it stays open for the next attempt.
     if (pagina == PaginaReparacion::Facturas) {
-        if (r.impreso && o.tipoFacturacion == "F")
-            r.facturaCerrada = CierraFactura(conn, o.serieFactura, o.factura);
+        if (r.impreso && o.tipoFacturacion == "F") r.facturaCerrada = CierraFactura(conn, o.serieFactura, o.factura);
         if (r.garantiaImpresa && o.tipoFacturacionGarantia == "F")
             r.facturaGarantiaCerrada = CierraFactura(conn, o.serieFacturaGarantia, o.facturaGarantia);
     }
     return r;
 }
 
-bool ImprimeResguardoAgrupado(db::Connection& conn, qint64 numero, const ServiciosImpresion& s)
-{
+bool ImprimeResguardoAgrupado(db::Connection& conn, qint64 numero, const ServiciosImpresion& s) {
     const Orden o = leeOrden(conn, numero);
     return imprimeUno(s, kCarpetaResguardosAgrupados, QString("Standard"),
                       "WHERE (!NOMBRE = :Nom) AND (!F_ENTRADA = :Fec) ORDER BY !NOMBRE, !NUMERO",

@@ -60,9 +60,8 @@ struct ServiciosImpresion {
         eligeFormato;
     // The document output (ImprimeDocumento); an error thrown is shown by
     // `avisaError` and counts as not printed.
-    std::function<void(const QString& carpeta, const QString& formato, const QString& condicion,
-                       int formatoExportacion, const QList<db::Value>& valores, TSalidasImpresion salidas,
-                       const QString& destinatario)>
+    std::function<void(const QString& carpeta, const QString& formato, const QString& condicion, int formatoExportacion,
+                       const QList<db::Value>& valores, TSalidasImpresion salidas, const QString& destinatario)>
         imprime;
     std::function<bool(const QString& pregunta)> preguntaSiNo;
     // The window's process change (it sends that process's notices).
@@ -71,8 +70,8 @@ struct ServiciosImpresion {
 };
 
 struct ResultadoImpresion {
-    bool impreso = false;          // the page's document went to an output
-    bool garantiaImpresa = false;  // the warranty invoice did
+    bool impreso = false;              // the page's document went to an output
+    bool garantiaImpresa = false;      // the warranty invoice did
     std::optional<int> procesoPedido;  // the process the user accepted
     bool facturaCerrada = false;
     bool facturaGarantiaCerrada = false;
@@ -80,8 +79,8 @@ struct ResultadoImpresion {
 
 // The order's fields used here are read from the database: the window
 // posts its pending rows first.
-ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pagina,
-                                     const TipoParametrosDefecto& par, const ServiciosImpresion& s);
+ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pagina, const TipoParametrosDefecto& par,
+                                     const ServiciosImpresion& s);
 
 // The grouped receipt: every order of the customer entered on the order's
 // entry date, by name and number. True when it went to an output.

@@ -119,11 +119,9 @@ void TFCabecerasEmpresas::done(int r) {
         db::TableDataset& t = *dm_.TDatosEmpresa;
         if (t.isActive() && t.isEditing()) {
             // A new row left blank is no company: nothing to keep.
-            if (t.state() == db::DatasetState::Insert && t["EMPRESA"].asString().trimmed().isEmpty() &&
-                !t.isModified())
+            if (t.state() == db::DatasetState::Insert && t["EMPRESA"].asString().trimmed().isEmpty() && !t.isModified())
                 t.cancel();
-            else
-                t.post();
+            else t.post();
         }
         if (t.isActive()) t.close();
     });

@@ -35,7 +35,11 @@ TFBorraHistorico::TFBorraHistorico(TDM& dm, QWidget* parent) : QDialog(parent), 
     for (QPushButton* b : {ok, cancelar, ayuda}) fila->addWidget(b);
     capa->addLayout(fila);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { ui::guard([&] { if (Elimina() >= 0) accept(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        ui::guard([&] {
+            if (Elimina() >= 0) accept();
+        });
+    });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(ayuda, &QPushButton::clicked, this, [] { TFHelp::MuestraTema(kAyuda); });
 }

@@ -121,9 +121,10 @@ QStringList TFReciclado::Modelos() const {
 }
 
 QStringList TFReciclado::Contadores() const {
-    return lista("SELECT DOCUMENTO FROM CONTADORES WHERE UPPER(SUBSTRING(DOCUMENTO FROM 1 FOR 9)) = 'RESGUARDO' "
-                 "ORDER BY DOCUMENTO",
-                 {});
+    return lista(
+        "SELECT DOCUMENTO FROM CONTADORES WHERE UPPER(SUBSTRING(DOCUMENTO FROM 1 FOR 9)) = 'RESGUARDO' "
+        "ORDER BY DOCUMENTO",
+        {});
 }
 
 int TFReciclado::GenerarReparaciones() {

@@ -57,12 +57,10 @@ void RegistraVentanas() {
     // goes into the order when it is being edited.
     FabricaVentanas::Registra("#CondicionesComerciales", [](QWidget* propietario) {
         auto* sat = qobject_cast<TSAT*>(propietario);
-        QAbstractButton* boton = sat && sat->paginas() ? sat->paginas()->findChild<QAbstractButton*>("sbCondiciones")
-                                                       : nullptr;
-        if (boton)
-            boton->click();
-        else if (const auto& elige = registry::entradas().TFCondiciones.Seleccionada)
-            elige(propietario);
+        QAbstractButton* boton =
+            sat && sat->paginas() ? sat->paginas()->findChild<QAbstractButton*>("sbCondiciones") : nullptr;
+        if (boton) boton->click();
+        else if (const auto& elige = registry::entradas().TFCondiciones.Seleccionada) elige(propietario);
     });
 }
 

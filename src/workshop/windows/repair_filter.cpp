@@ -36,10 +36,17 @@ QString sinEntregadas(bool entregadas) { return entregadas ? QString() : QString
 int CategoriaCampo(const db::Field& campo) {
     using T = db::FieldType;
     switch (campo.type()) {
-    case T::SmallInt: case T::Integer: case T::BigInt: return 0;
-    case T::Float: case T::Decimal: case T::Money: return 1;
-    case T::String: case T::Memo: return 2;
-    case T::Date: case T::Time: case T::Timestamp: return 3;
+    case T::SmallInt:
+    case T::Integer:
+    case T::BigInt: return 0;
+    case T::Float:
+    case T::Decimal:
+    case T::Money: return 1;
+    case T::String:
+    case T::Memo: return 2;
+    case T::Date:
+    case T::Time:
+    case T::Timestamp: return 3;
     default: return 5;
     }
 }
@@ -166,7 +173,8 @@ bool TVLocFiltro::Filtrar() {
         const QString columna = cbCampos_->currentText().trimmed().toUpper();
         db::Field* campo = d ? d->findField(columna) : nullptr;
         if (!campo) {
-            ui::Messages::error(QString::fromUtf8("El campo \"%1\" no existe en la lista de reparaciones.").arg(columna));
+            ui::Messages::error(
+                QString::fromUtf8("El campo \"%1\" no existe en la lista de reparaciones.").arg(columna));
             return;
         }
         const QString texto = FiltroPorValor(columna, CategoriaCampo(*campo), eValor_->text(), entregadas_);

@@ -19,11 +19,11 @@ namespace db {
 class DataSource;
 class Field;
 class QueryDataset;
-}
+}  // namespace db
 namespace ui {
 class DataGrid;
 class DatasetModel;
-}
+}  // namespace ui
 
 namespace workshop {
 

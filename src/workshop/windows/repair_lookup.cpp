@@ -101,7 +101,8 @@ bool TVlocRep::Aplica(bool aproximado) {
         const QString previo = t.filter();
         db::Params params = previo == filtroPropio_ ? paramsPropios_ : db::Params{};
         const QString nombre = "LOC" + QString::number(params.size() + 1);
-        const CondicionLocalizador c = CondicionLocaliza(campo_, CategoriaCampo(*f), eValor_->text(), aproximado, nombre);
+        const CondicionLocalizador c =
+            CondicionLocaliza(campo_, CategoriaCampo(*f), eValor_->text(), aproximado, nombre);
         if (!c.error.isEmpty()) {
             ui::Messages::error(c.error);
             return;

@@ -35,10 +35,8 @@ public:
 
 private:
     static void restore(const char* name, const QByteArray& v) {
-        if (v.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, v);
+        if (v.isNull()) qunsetenv(name);
+        else qputenv(name, v);
     }
     QTemporaryDir dir_;
     QByteArray home_, config_;

@@ -18,8 +18,7 @@ namespace {
 
 class ComposeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         mail::EntornoMensaje e;
         e.carpetaDocumentos = [this] { return docs_.path() + "/"; };
         e.de = [] { return QString("Taller Pérez"); };
@@ -31,9 +30,9 @@ protected:
     void TearDown() override { mail::instalaEntornoMensaje({}); }
     QString file(const QString& name) const { return docs_.filePath(name); }
     // Runs EnviaMail, pressing the button once the window is up.
-    int run(mail::TFMsg& w, const char* button, const QString& code, const QString& to)
-    {
-        QTimer::singleShot(0, &w, [&w, button] { QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton); });
+    int run(mail::TFMsg& w, const char* button, const QString& code, const QString& to) {
+        QTimer::singleShot(0, &w,
+                           [&w, button] { QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton); });
         return w.EnviaMail(code, to);
     }
 
@@ -42,8 +41,7 @@ protected:
     QStringList help_;
 };
 
-TEST_F(ComposeTest, OpensWithTheDocumentsSubjectSenderAndTemplate)
-{
+TEST_F(ComposeTest, OpensWithTheDocumentsSubjectSenderAndTemplate) {
     QFile tms(file("Factura de Reparación.TMS"));
     ASSERT_TRUE(tms.open(QIODevice::WriteOnly));
     tms.write("Adjuntamos su factura de reparaci\xF3n.");  // an old Windows-1252 template
@@ -61,8 +59,7 @@ TEST_F(ComposeTest, OpensWithTheDocumentsSubjectSenderAndTemplate)
     EXPECT_EQ(w.mMensaje->toPlainText(), "Adjuntamos su factura de reparación.");
 }
 
-TEST_F(ComposeTest, SendKeepsSenderAndBodyAsTheNewTemplate)
-{
+TEST_F(ComposeTest, SendKeepsSenderAndBodyAsTheNewTemplate) {
     mail::TFMsg w;
     QTimer::singleShot(0, &w, [&w] {
         w.eDe->setText("Recepción");
@@ -81,8 +78,7 @@ TEST_F(ComposeTest, SendKeepsSenderAndBodyAsTheNewTemplate)
     EXPECT_TRUE(help_.isEmpty());
 }
 
-TEST_F(ComposeTest, CancelShowsHelpAndUnknownCodeHasNoSubject)
-{
+TEST_F(ComposeTest, CancelShowsHelpAndUnknownCodeHasNoSubject) {
     mail::TFMsg w;
     EXPECT_EQ(run(w, "bbCancelar", "XX", ""), 2);
     EXPECT_EQ(help_, QStringList{"VentanaenvioE-Mail.html"});

@@ -16,8 +16,7 @@ namespace {
 
 class MailDispatchTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         servers_ = new test::MailServers;
         plain_ = servers_->start("plain");
         tls_ = servers_->start("tls", true, false, "taller@gmail.com", "Cl4ve;Secreta");
@@ -27,16 +26,14 @@ protected:
     void SetUp() override { servers_->clear(); }
     static QList<test::ReceivedMail> received(const char* d) { return servers_->received(d); }
 
-    static mail::AjustesCorreo plain()
-    {
+    static mail::AjustesCorreo plain() {
         mail::AjustesCorreo a;
         a.emailServer = "127.0.0.1";
         a.emailPort = QString::number(plain_);
         a.cc = "copia@example.com";
         return a;
     }
-    static mail::AjustesCorreo gmail()
-    {
+    static mail::AjustesCorreo gmail() {
         mail::AjustesCorreo a;
         a.emailServer = "localhost";  // the TLS road is chosen by the auth type here
         a.smtpAuthType = 2;
@@ -60,9 +57,13 @@ int MailDispatchTest::plain_ = 0;
 int MailDispatchTest::tls_ = 0;
 QString MailDispatchTest::pdf_;
 
-TEST(MailRoads, ChosenBySettings)
-{
-    struct Case { bool mapi; const char* server; int auth; mail::ViaCorreo via; };
+TEST(MailRoads, ChosenBySettings) {
+    struct Case {
+        bool mapi;
+        const char* server;
+        int auth;
+        mail::ViaCorreo via;
+    };
     const Case cases[] = {
         {true, "smtp.gmail.com", 2, mail::ViaCorreo::Cliente},
         {false, "smtp.GMail.com", 0, mail::ViaCorreo::TLS},
@@ -91,8 +92,7 @@ TEST(MailRoads, ChosenBySettings)
     EXPECT_THROW(mail::ServidorCorreo(a, mail::ViaCorreo::SMTP), utils::Error);
 }
 
-TEST(MailRoads, AttachmentListsAndMessageHeaders)
-{
+TEST(MailRoads, AttachmentListsAndMessageHeaders) {
     EXPECT_EQ(mail::SeparaAdjuntos("/a/b.pdf;\"/c/d;e.pdf\"; /f g.pdf;;"),
               (QStringList{"/a/b.pdf", "/c/d;e.pdf", "/f g.pdf"}));
     EXPECT_TRUE(mail::SeparaAdjuntos("").isEmpty());
@@ -117,12 +117,11 @@ TEST(MailRoads, AttachmentListsAndMessageHeaders)
     EXPECT_EQ(m.dispositionNotificationTo->address, "taller@x.es");
 }
 
-TEST_F(MailDispatchTest, PlainRoadSendsAndSaysSo)
-{
+TEST_F(MailDispatchTest, PlainRoadSendsAndSaysSo) {
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Notice, "Mensaje enviado con éxito.", ui::Result::Ok);
-    EXPECT_TRUE(mail::EnviaCorreo(plain(), "Taller Pérez", "cliente@example.com", "Presupuesto",
-                                   "", "Su presupuesto: 120 €", "taller@example.com"));
+    EXPECT_TRUE(mail::EnviaCorreo(plain(), "Taller Pérez", "cliente@example.com", "Presupuesto", "",
+                                  "Su presupuesto: 120 €", "taller@example.com"));
     const auto mails = received("plain");
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].header("From"), "Taller Pérez <taller@example.com>");
@@ -131,13 +130,12 @@ TEST_F(MailDispatchTest, PlainRoadSendsAndSaysSo)
     EXPECT_EQ(mails[0].body, "Su presupuesto: 120 €");
 }
 
-TEST_F(MailDispatchTest, TlsRoadDeliversThePdfAndShowsTheDialogue)
-{
+TEST_F(MailDispatchTest, TlsRoadDeliversThePdfAndShowsTheDialogue) {
     // The installed settings are what EnviaCorreo reads.
     mail::instalaAjustesCorreo([] { return gmail(); });
     test::ScriptedMessages msgs;  // the TLS road shows no success box
     EXPECT_TRUE(mail::EnviaCorreo("Taller Pérez", "ana@example.com;luis@example.com", "Factura de Reparación",
-                                   "\"" + pdf() + "\"", "Adjuntamos la factura A_15.", "taller@gmail.com"));
+                                  "\"" + pdf() + "\"", "Adjuntamos la factura A_15.", "taller@gmail.com"));
     mail::instalaAjustesCorreo({});
     EXPECT_EQ(msgs.count(), 0);
 
@@ -169,14 +167,14 @@ TEST_F(MailDispatchTest, TlsRoadDeliversThePdfAndShowsTheDialogue)
     EXPECT_FALSE(log.contains(QByteArray("\0taller@gmail.com\0Cl4ve;Secreta", 31).toBase64()));
 }
 
-TEST_F(MailDispatchTest, FailuresAreShownAndNeverReportedAsSent)
-{
+TEST_F(MailDispatchTest, FailuresAreShownAndNeverReportedAsSent) {
     test::ScriptedMessages msgs;
     auto wrong = gmail();
     wrong.smtpPassword = "otra";
-    msgs.expect(ui::MessageKind::Error,
-                "Error al enviar el mensaje.\n[El servidor de correo localhost ha rechazado el usuario o la contraseña.]",
-                ui::Result::Ok);
+    msgs.expect(
+        ui::MessageKind::Error,
+        "Error al enviar el mensaje.\n[El servidor de correo localhost ha rechazado el usuario o la contraseña.]",
+        ui::Result::Ok);
     EXPECT_FALSE(mail::EnviaCorreo(wrong, "Taller", "ana@example.com", "A", "", "B", "taller@gmail.com"));
 
     auto refused = plain();
@@ -195,16 +193,15 @@ TEST_F(MailDispatchTest, FailuresAreShownAndNeverReportedAsSent)
 
     msgs.reply(ui::Result::Ok);
     EXPECT_FALSE(mail::EnviaCorreo(plain(), "Taller", "ana@example.com", "A", servers_->path("falta.pdf"), "B",
-                                    "taller@example.com"));
-    EXPECT_EQ(msgs.messages().last().text,
-              "Error al enviar el mensaje.\n[No se encuentra el fichero adjunto «" + servers_->path("falta.pdf") + "».]");
+                                   "taller@example.com"));
+    EXPECT_EQ(msgs.messages().last().text, "Error al enviar el mensaje.\n[No se encuentra el fichero adjunto «" +
+                                               servers_->path("falta.pdf") + "».]");
 
     EXPECT_TRUE(received("plain").isEmpty());
     EXPECT_TRUE(received("tls").isEmpty());
 }
 
-TEST_F(MailDispatchTest, DesktopClientRoad)
-{
+TEST_F(MailDispatchTest, DesktopClientRoad) {
     // A stand-in for xdg-email that records its arguments and answers `rc`.
     auto client = [&](int rc) {
         const QString path = servers_->path(QString("xdg-email-%1").arg(rc));
@@ -220,12 +217,12 @@ TEST_F(MailDispatchTest, DesktopClientRoad)
     a.clienteCorreo = client(0);
     test::ScriptedMessages msgs;
     EXPECT_TRUE(mail::EnviaCorreo(a, "Taller", "ana@example.com; -x@evil", "Presupuesto", pdf(), "Línea 1\nLínea 2",
-                                   "taller@example.com"));
+                                  "taller@example.com"));
     QFile args(a.clienteCorreo + ".args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     const QStringList got = QString::fromUtf8(args.readAll()).split('\n');
-    EXPECT_EQ(got.mid(0, 7), (QStringList{"--utf8", "--subject", "Presupuesto", "--body", "Línea 1", "Línea 2",
-                                          "--attach"}));
+    EXPECT_EQ(got.mid(0, 7),
+              (QStringList{"--utf8", "--subject", "Presupuesto", "--body", "Línea 1", "Línea 2", "--attach"}));
     EXPECT_EQ(got[7], pdf());
     EXPECT_EQ(got[8], "mailto:ana@example.com,-x@evil");
     EXPECT_EQ(msgs.count(), 0);

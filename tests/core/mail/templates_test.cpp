@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(TextTemplates, EncodingsOfTemplateFiles)
-{
+TEST(TextTemplates, EncodingsOfTemplateFiles) {
     const std::pair<QByteArray, QString> cases[] = {
         {"\xEF\xBB\xBFReparaci\xC3\xB3n lista", "Reparación lista"},
         {"Reparaci\xC3\xB3n lista", "Reparación lista"},
@@ -21,7 +20,8 @@ TEST(TextTemplates, EncodingsOfTemplateFiles)
         {QByteArray("\xFF\xFE", 2) + QByteArray("A\0\xF1\0", 4), "Añ"},
         {"", ""},
     };
-    for (const auto& [bytes, text] : cases) EXPECT_EQ(mail::DecodificaTexto(bytes), text) << bytes.toHex().toStdString();
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(mail::DecodificaTexto(bytes), text) << bytes.toHex().toStdString();
 
     QTemporaryDir dir;
     mail::GuardaFicheroTexto(dir.filePath("facturaVentas.fe"), "Señor #NOMBRE#");
@@ -36,21 +36,23 @@ TEST(TextTemplates, EncodingsOfTemplateFiles)
     EXPECT_EQ(mail::FicheroPlantillaCorreo(dir.path(), ""), dir.filePath(".TMS"));
 }
 
-TEST(TextTemplates, PlaceholdersMergeWithTheRecord)
-{
+TEST(TextTemplates, PlaceholdersMergeWithTheRecord) {
     const db::Params record{
         {"NUMERO", 1042},
-        {"NOMBRE", "Ana #NUMERO# #NOMBRE#"},   // holds a later-visited... and its own placeholder
+        {"NOMBRE", "Ana #NUMERO# #NOMBRE#"},  // holds a later-visited... and its own placeholder
         {"NOTAS", "50% #descuento#"},
         {"IMPORTE", db::Value(db::Decimal{1250000, 4})},
         {"FECHA", QDate(2024, 3, 5)},
         {"TELEFONO", db::Value()},
         {"LISTO", true},
     };
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"Orden #NUMERO#, repito #NUMERO#; #XYZ# queda", "Orden 1042, repito 1042; #XYZ# queda"},
-        {"#NOMBRE#", "Ana #NUMERO# #NOMBRE#"},           // inserted text is not searched again
+        {"#NOMBRE#", "Ana #NUMERO# #NOMBRE#"},  // inserted text is not searched again
         {"#NOTAS#", "50% #descuento#"},
         {"#numero# en minúsculas", "#numero# en minúsculas"},
         {"##NUMERO##", "#1042#"},
@@ -59,7 +61,7 @@ TEST(TextTemplates, PlaceholdersMergeWithTheRecord)
         {"#LISTO#", "Sí"},
         {"Sin marcas", "Sin marcas"},
         {"# suelto", "# suelto"},
-        {"N.# #NUMERO#", "N.# 1042"},                    // a lone '#' before a placeholder
+        {"N.# #NUMERO#", "N.# 1042"},  // a lone '#' before a placeholder
         {"#NUMERO#NOMBRE#", "1042NOMBRE#"},
     };
     const auto saved = utils::formatoRegional();
@@ -82,8 +84,7 @@ protected:
     TemplateQueryTest() : DatabaseTest("empty") {}
 };
 
-TEST_F(TemplateQueryTest, MergeWithTheCurrentRowOfAQuery)
-{
+TEST_F(TemplateQueryTest, MergeWithTheCurrentRowOfAQuery) {
     db::Query q(conn(), "SELECT 15 AS NUMERO, 'Luis' AS NOMBRE, CAST(NULL AS VARCHAR(5)) AS MOVIL FROM RDB$DATABASE");
     DB_ASSERT_NO_THROW(q.execute());
     ASSERT_TRUE(q.next());

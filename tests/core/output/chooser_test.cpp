@@ -13,8 +13,7 @@
 
 namespace {
 
-QStringList captions(const QList<QToolButton*>& buttons)
-{
+QStringList captions(const QList<QToolButton*>& buttons) {
     QStringList out;
     for (QToolButton* b : buttons) out << b->text();
     return out;
@@ -22,8 +21,7 @@ QStringList captions(const QList<QToolButton*>& buttons)
 
 class ChooserTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         for (const char* name : {"Standard.fr3", "Agrupado.fr3", "notas.txt", "Zeta.FR3.bak"}) {
             QFile f(dir_.filePath(name));
@@ -33,8 +31,7 @@ protected:
     QString folder() const { return dir_.path() + '/'; }
 
     // Runs the chooser and, once it shows, does `step`.
-    int choose(TFSelInformeFormato& w, const std::function<void()>& step)
-    {
+    int choose(TFSelInformeFormato& w, const std::function<void()>& step) {
         QTimer::singleShot(0, &w, step);
         return w.SeleccionaNombreFormato(folder());
     }
@@ -42,8 +39,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(ChooserTest, ListsTheFoldersTemplatesAndReturnsTheClickedOneWithTheOutputs)
-{
+TEST_F(ChooserTest, ListsTheFoldersTemplatesAndReturnsTheClickedOneWithTheOutputs) {
     TFSelInformeFormato w;
     EXPECT_EQ(w.windowTitle(), "Seleccione el Formato");
     int shown = 0;
@@ -66,19 +62,18 @@ TEST_F(ChooserTest, ListsTheFoldersTemplatesAndReturnsTheClickedOneWithTheOutput
     EXPECT_EQ(w.SalidasImpresion, (TSalidasImpresion{tsiPDF, tsiEMAIL}));
 }
 
-TEST_F(ChooserTest, ThePreviewNeverGoesWithAnotherOutputAndOneOutputStaysChosen)
-{
+TEST_F(ChooserTest, ThePreviewNeverGoesWithAnotherOutputAndOneOutputStaysChosen) {
     struct Case {
         std::vector<TSalidaImpresion> clicks;
         TSalidasImpresion expected;
     };
     const Case cases[] = {
-        {{}, {tsiPantalla}},                                          // preview when first created
-        {{tsiImpresora}, {tsiImpresora}},                             // another output releases the preview
+        {{}, {tsiPantalla}},               // preview when first created
+        {{tsiImpresora}, {tsiImpresora}},  // another output releases the preview
         {{tsiPDF, tsiExportacion}, {tsiPDF, tsiExportacion}},
-        {{tsiPDF, tsiExportacion, tsiPantalla}, {tsiPantalla}},       // the preview releases the others
-        {{tsiPantalla}, {tsiImpresora}},                              // releasing the preview alone prints
-        {{tsiPDF, tsiPDF}, {tsiPDF}},                                 // the last output cannot be released
+        {{tsiPDF, tsiExportacion, tsiPantalla}, {tsiPantalla}},  // the preview releases the others
+        {{tsiPantalla}, {tsiImpresora}},                         // releasing the preview alone prints
+        {{tsiPDF, tsiPDF}, {tsiPDF}},                            // the last output cannot be released
     };
     for (const Case& c : cases) {
         TFSelInformeFormato w;
@@ -90,8 +85,7 @@ TEST_F(ChooserTest, ThePreviewNeverGoesWithAnotherOutputAndOneOutputStaysChosen)
     }
 }
 
-TEST_F(ChooserTest, ShowPdfIsCopiedToTheOutputAndAnEmptyFolderIsSaidSo)
-{
+TEST_F(ChooserTest, ShowPdfIsCopiedToTheOutputAndAnEmptyFolderIsSaidSo) {
     TFSelInformeFormato w;
     auto& st = output::SalidaDocumentos::instancia();
     st.abrirPdfTrasExportar = true;
@@ -105,7 +99,8 @@ TEST_F(ChooserTest, ShowPdfIsCopiedToTheOutputAndAnEmptyFolderIsSaidSo)
     QTemporaryDir empty;
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Warning,
-                QString::fromUtf8("No hay formatos de impresión en la carpeta \"%1/\".").arg(empty.path()), ui::Result::Ok);
+                QString::fromUtf8("No hay formatos de impresión en la carpeta \"%1/\".").arg(empty.path()),
+                ui::Result::Ok);
     EXPECT_EQ(w.SeleccionaNombreFormato(empty.path() + '/'), 2);
     EXPECT_TRUE(w.FormatoSeleccionado.isEmpty());
 }

@@ -14,8 +14,7 @@ using test::OutputTest;
 
 const char* kReceipts = "Reparaciones\\Resguardos\\";
 
-TEST_F(OutputTest, AReceiptToPdfShowsCustomerDeviceAndCompany)
-{
+TEST_F(OutputTest, AReceiptToPdfShowsCustomerDeviceAndCompany) {
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO = :Num)", tfeXLSX, {1523}, {tsiPDF, tsiExportacion}, {});
     const output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
     EXPECT_EQ(st.titulo, "Resguardo 1523");
@@ -23,13 +22,13 @@ TEST_F(OutputTest, AReceiptToPdfShowsCustomerDeviceAndCompany)
     const QString pdf = home() + "Documentos PDF/OT_RES_1523.PDF";
     ASSERT_TRUE(QFileInfo::exists(pdf));
     const QString text = test::pdfText(pdf);
-    for (const char* expected : {"Servicio Técnico Brenvo", "Calle Mayor 12", "B12345678", "RESGUARDO DE DEPÓSITO",
-                                 "Nº 1523", "Entrada: 02/03/2026", "Lucía Fernández", "Avenida del Sol 4, 2º B",
-                                 "28020 Madrid", "600111222", "Televisor", "Philips", "55PUS8507", "SN-99812",
-                                 "Mando a distancia", "No enciende; el piloto parpadea en rojo.",
-                                 "se entenderá", "Firma del cliente", "Página 1 de 1"})
+    for (const char* expected :
+         {"Servicio Técnico Brenvo", "Calle Mayor 12", "B12345678", "RESGUARDO DE DEPÓSITO", "Nº 1523",
+          "Entrada: 02/03/2026", "Lucía Fernández", "Avenida del Sol 4, 2º B", "28020 Madrid", "600111222", "Televisor",
+          "Philips", "55PUS8507", "SN-99812", "Mando a distancia", "No enciende; el piloto parpadea en rojo.",
+          "se entenderá", "Firma del cliente", "Página 1 de 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains("Pedro Gil"));  // "qMain" restricted to the document
+    EXPECT_FALSE(text.contains("Pedro Gil"));             // "qMain" restricted to the document
     EXPECT_EQ(log, QStringList{"abre OT_RES_1523.PDF"});  // "Mostrar PDF" is on by default
 
     const QString xlsx = home() + "Exportaciones/OT_RES_1523.xlsx";
@@ -37,8 +36,7 @@ TEST_F(OutputTest, AReceiptToPdfShowsCustomerDeviceAndCompany)
     EXPECT_TRUE(test::xlsxCells(xlsx).contains(QString::fromUtf8("Lucía Fernández")));
 }
 
-TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf)
-{
+TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf) {
     output::SalidaDocumentos::instancia().abrirPdfTrasExportar = false;
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO = :Num)", tfeCSV, {1524},
                      {tsiEMAIL, tsiImpresora, tsiExportacion, tsiPDF}, "pedro@example.com");
@@ -54,14 +52,14 @@ TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf)
     log.clear();
     output::SalidaDocumentos::instancia().servicios.componeCorreo = nullptr;
     test::ScriptedMessages msgs;
-    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("El envío por correo electrónico no está disponible en este programa."),
+    msgs.expect(ui::MessageKind::Error,
+                QString::fromUtf8("El envío por correo electrónico no está disponible en este programa."),
                 ui::Result::Ok);
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO = :Num)", -1, {1524}, {tsiEMAIL}, {});
     EXPECT_TRUE(log.isEmpty());
 }
 
-TEST_F(OutputTest, ASalesInvoiceIsRestrictedBySeriesAndNumberAndNamedAfterThem)
-{
+TEST_F(OutputTest, ASalesInvoiceIsRestrictedBySeriesAndNumberAndNamedAfterThem) {
     ImprimeDocumento("Ventas\\Facturas\\", "Standard", "WHERE (!SERIE_FACTURA = :Serie) AND (!FACTURA = :Factura)", -1,
                      {QString("A"), 15}, {tsiPDF}, {});
     const output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
@@ -78,13 +76,13 @@ TEST_F(OutputTest, ASalesInvoiceIsRestrictedBySeriesAndNumberAndNamedAfterThem)
     EXPECT_FALSE(text.contains("Cable HDMI"));
 }
 
-TEST_F(OutputTest, NamesComeFromTheParametersOrTheClockAndUnknownFoldersKeepThePreviousNames)
-{
+TEST_F(OutputTest, NamesComeFromTheParametersOrTheClockAndUnknownFoldersKeepThePreviousNames) {
     output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
     st.abrirPdfTrasExportar = false;
     // No number among the parameters: the date and time stand in for it.
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO > 0)", -1, {}, {tsiPDF}, {});
-    EXPECT_TRUE(QRegularExpression("^OT_RES_\\d{15}\\.PDF$").match(st.archivoPdf).hasMatch()) << st.archivoPdf.toStdString();
+    EXPECT_TRUE(QRegularExpression("^OT_RES_\\d{15}\\.PDF$").match(st.archivoPdf).hasMatch())
+        << st.archivoPdf.toStdString();
     EXPECT_TRUE(test::pdfText(st.rutaPdf()).contains("Página 3 de 3"));  // one receipt per page
 
     // A folder outside the table of documents keeps the last names.
@@ -97,8 +95,7 @@ TEST_F(OutputTest, NamesComeFromTheParametersOrTheClockAndUnknownFoldersKeepTheP
     EXPECT_TRUE(test::pdfText(st.rutaPdf()).contains("Sin consulta principal"));
 }
 
-TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing)
-{
+TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing) {
     writeTemplate("Documentos/Reparaciones/Resguardos/Roto.fr3", "<report><detail><text>sin cerrar</report>");
     test::ScriptedMessages msgs;
     msgs.acknowledgeNotices();
@@ -107,7 +104,8 @@ TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing)
     }));
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.messages()[0].kind, ui::MessageKind::Error);
-    EXPECT_TRUE(msgs.texts()[0].contains(home() + QString::fromUtf8("Formatos Impresión/Documentos/Reparaciones/Resguardos/Roto.fr3")))
+    EXPECT_TRUE(msgs.texts()[0].contains(
+        home() + QString::fromUtf8("Formatos Impresión/Documentos/Reparaciones/Resguardos/Roto.fr3")))
         << msgs.texts()[0].toStdString();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home() + "Documentos PDF/OT_RES_1523.PDF"));
@@ -115,11 +113,11 @@ TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing)
     msgs.clear();
     EXPECT_FALSE(ui::guard([] { ImprimeDocumento(kReceipts, "NoExiste", "", -1, {}, {tsiPDF}, {}); }));
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_TRUE(msgs.texts()[0].startsWith(QString::fromUtf8("No existe el formato de impresión"))) << msgs.texts()[0].toStdString();
+    EXPECT_TRUE(msgs.texts()[0].startsWith(QString::fromUtf8("No existe el formato de impresión")))
+        << msgs.texts()[0].toStdString();
 }
 
-TEST_F(OutputTest, TheRepairListingGroupsByCustomerWithCountsAndTotals)
-{
+TEST_F(OutputTest, TheRepairListingGroupsByCustomerWithCountsAndTotals) {
     report::Report r;
     r.load(output::formatosInformes() + "Reparaciones/Listado por Cliente.fr3");
     r.setConnection(&conn());
@@ -132,8 +130,7 @@ TEST_F(OutputTest, TheRepairListingGroupsByCustomerWithCountsAndTotals)
     EXPECT_TRUE(text.contains(QRegularExpression("1525\\s+04/03/2026\\s+Televisor LG OLED48\\s+2\\s+Jorge\\s+89,99")));
 }
 
-TEST(OutputNamesTest, AliasesAndDocumentNamesFollowTheListingLayout)
-{
+TEST(OutputNamesTest, AliasesAndDocumentNamesFollowTheListingLayout) {
     EXPECT_EQ(output::aliasPrincipal({"SELECT R.NUMERO", "FROM", "  REPARACIONES R  "}), "R.");
     EXPECT_EQ(output::aliasPrincipal({"SELECT NUMERO", "FROM", "ARTICULOS"}), "ARTICULOS.");
     EXPECT_EQ(output::aliasPrincipal({"SELECT 1", "FROM"}), "");
@@ -151,8 +148,7 @@ TEST(OutputNamesTest, AliasesAndDocumentNamesFollowTheListingLayout)
 
 namespace {
 
-TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndTime)
-{
+TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndTime) {
     output::SalidaDocumentos& st = output::SalidaDocumentos::instancia();
     st.abrirPdfTrasExportar = false;
     report::Report r;
@@ -162,9 +158,10 @@ TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndT
     lines.insert(lines.size() - 1, "WHERE (R.NOMBRE = :Cliente)");
     q.setSqlLines(lines);
     q.setParam(0, QString("Pedro Gil"));
-    const QString nombre = st.ImprimeListado(r, "Listado por Cliente", {tsiEMAIL, tsiExportacion, tsiPDF, tsiImpresora},
-                                             tfeHTML);
-    EXPECT_TRUE(QRegularExpression("^Listado por Cliente\\d{6}_\\d{6}\\.pdf$").match(nombre).hasMatch()) << nombre.toStdString();
+    const QString nombre =
+        st.ImprimeListado(r, "Listado por Cliente", {tsiEMAIL, tsiExportacion, tsiPDF, tsiImpresora}, tfeHTML);
+    EXPECT_TRUE(QRegularExpression("^Listado por Cliente\\d{6}_\\d{6}\\.pdf$").match(nombre).hasMatch())
+        << nombre.toStdString();
     EXPECT_EQ(log, (QStringList{"impresora 1 páginas", "compone ClaveINI para EMail",
                                 "envía a EMail con " + nombre + " (existe)"}));
     const QString text = test::pdfText(home() + "Documentos PDF/" + nombre);
@@ -175,17 +172,21 @@ TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndT
 
 }  // namespace
 
-TEST_F(OutputTest, ARepairsDeliveryNoteShowsItsLinesTotalsDueDatesAndLegalText)
-{
-    conn().execute("INSERT INTO CABECERAS_ALBARANES (ALBARAN, FECHA, NOMBRE, RAZON_SOCIAL, CALLE, NIF, FORMA_PAGO, DESCUENTO, "
-         "DPP, IVA, RE, BRUTO, IMPORTE_DESCUENTO, IMPORTE_DPP, BASE_IMPONIBLE, CUOTA_IVA, CUOTA_RE, LIQUIDO, "
-         "VENCIMIENTO1, IMPORTE1, VENCIMIENTO2, IMPORTE2) VALUES (7, :F, :NOM, :RS, 'Avenida del Sol 4', "
-         "'50111222X', 'RECIBO', 0, 0, 21, 0, 98, 0, 0, 98, 20.58, 0, 118.58, :V1, 59.29, :V2, 59.29)",
-         {{"F", QDate(2026, 3, 5)}, {"NOM", QString("Lucía Fernández")}, {"RS", QString("Lucía Fernández Ruiz")},
-          {"V1", QDate(2026, 4, 4)}, {"V2", QDate(2026, 5, 4)}});
-    conn().execute("INSERT INTO LINEAS_ALBARANES (ID, ALBARAN, DESCRIPCION, BRUTO, IMPORTE, REPARACION) "
-         "VALUES (GEN_ID(LINEAS_ALBARANES_ID_GEN, 1), 7, :D, 100, 98, 1523)",
-         {{"D", QString("Reparación Nº 1523")}});
+TEST_F(OutputTest, ARepairsDeliveryNoteShowsItsLinesTotalsDueDatesAndLegalText) {
+    conn().execute(
+        "INSERT INTO CABECERAS_ALBARANES (ALBARAN, FECHA, NOMBRE, RAZON_SOCIAL, CALLE, NIF, FORMA_PAGO, DESCUENTO, "
+        "DPP, IVA, RE, BRUTO, IMPORTE_DESCUENTO, IMPORTE_DPP, BASE_IMPONIBLE, CUOTA_IVA, CUOTA_RE, LIQUIDO, "
+        "VENCIMIENTO1, IMPORTE1, VENCIMIENTO2, IMPORTE2) VALUES (7, :F, :NOM, :RS, 'Avenida del Sol 4', "
+        "'50111222X', 'RECIBO', 0, 0, 21, 0, 98, 0, 0, 98, 20.58, 0, 118.58, :V1, 59.29, :V2, 59.29)",
+        {{"F", QDate(2026, 3, 5)},
+         {"NOM", QString("Lucía Fernández")},
+         {"RS", QString("Lucía Fernández Ruiz")},
+         {"V1", QDate(2026, 4, 4)},
+         {"V2", QDate(2026, 5, 4)}});
+    conn().execute(
+        "INSERT INTO LINEAS_ALBARANES (ID, ALBARAN, DESCRIPCION, BRUTO, IMPORTE, REPARACION) "
+        "VALUES (GEN_ID(LINEAS_ALBARANES_ID_GEN, 1), 7, :D, 100, 98, 1523)",
+        {{"D", QString("Reparación Nº 1523")}});
     ImprimeDocumento("Ventas\\Albaranes\\", "Standard", "WHERE (!ALBARAN = :Albaran)", -1, {7}, {tsiPDF}, {});
     const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();

@@ -38,10 +38,16 @@ TEST(MenuPrincipal, NombresDeComponenteYVentanasQueExisten) {
     QMenuBar barra(&ventana);
     QStringList ejecutados;
     ConstruyeMenuPrincipal(&barra, {[](const QString& d) { return FabricaVentanas::Existe(d) || d == "#Informacion"; },
-                                    {}, [&](const QString& d) { ejecutados << d; }});
+                                    {},
+                                    [&](const QString& d) { ejecutados << d; }});
     FabricaVentanas::Quita("TFMarcas");
 
-    struct Caso { const char* nombre; const char* caption; bool activo; bool visible; };
+    struct Caso {
+        const char* nombre;
+        const char* caption;
+        bool activo;
+        bool visible;
+    };
     const Caso casos[] = {
         {"Auxiliares1", "&Auxiliares", true, true},
         {"Clientes1", "Clientes", false, true},
@@ -94,7 +100,8 @@ TEST(MenuPrincipal, LosItemsSiguenLoRegistradoAlMostrarseSuMenu) {
     QAction* factura = accion(ventana, "FacturaReparacion1");
     EXPECT_FALSE(clientes->isEnabled());
 
-    for (const char* c : {"TFClientes", "TFProveedores", "#FormatoElectronico"}) FabricaVentanas::Registra(c, [](QWidget*) {});
+    for (const char* c : {"TFClientes", "TFProveedores", "#FormatoElectronico"})
+        FabricaVentanas::Registra(c, [](QWidget*) {});
     EXPECT_FALSE(clientes->isEnabled()) << "not before the menu is shown";
     abre(auxiliares);
     EXPECT_TRUE(clientes->isEnabled());

@@ -20,7 +20,8 @@ protected:
     SchemaObjectsTest() : DatabaseTest("current") {}
 
     qint64 count(const QString& sql, const db::Params& p = {}) { return conn().scalar(sql, p).asInt(); }
-    db::Row row(const QString& sql, const db::Params& p = {}, db::Connection* c = nullptr, db::Transaction* t = nullptr) {
+    db::Row row(const QString& sql, const db::Params& p = {}, db::Connection* c = nullptr,
+                db::Transaction* t = nullptr) {
         db::Query q(c ? *c : conn(), sql);
         if (t) q.setTransaction(t);
         q.setWritable(true);
@@ -138,14 +139,18 @@ TEST_F(SchemaObjectsTest, CountersNeverHandTheSameNumberToTwoAttachments) {
 }
 
 TEST_F(SchemaObjectsTest, StockMoves) {
-    conn().execute("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, UNIDADES_EN_PEDIDO, UNIDADES_RESERVADAS) "
-                   "VALUES ('A', TRUE, 0, 0)");
-    conn().execute("INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, UNIDADES_EN_PEDIDO, UNIDADES_RESERVADAS) "
-                   "VALUES ('SIN', FALSE, 0, 0)");
+    conn().execute(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, UNIDADES_EN_PEDIDO, UNIDADES_RESERVADAS) "
+        "VALUES ('A', TRUE, 0, 0)");
+    conn().execute(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, CONTROL_STOCK, UNIDADES_EN_PEDIDO, UNIDADES_RESERVADAS) "
+        "VALUES ('SIN', FALSE, 0, 0)");
     conn().execute("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A', 3)");
     conn().execute("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'SIN', 3)");
     auto stock = [&](const char* art) {
-        return conn().scalar("SELECT STOCK FROM ALMACENES WHERE CODIGO_ARTICULO = :A", {{"A", QString(art)}}).asDouble();
+        return conn()
+            .scalar("SELECT STOCK FROM ALMACENES WHERE CODIGO_ARTICULO = :A", {{"A", QString(art)}})
+            .asDouble();
     };
     auto mueve = [&](const char* art, double u, int s, int p, int r) {
         conn().execute("EXECUTE PROCEDURE ACTUALIZA_STOCK (:A, '01', :U, :S, :P, :R)",
@@ -174,13 +179,17 @@ TEST_F(SchemaObjectsTest, StockMoves) {
 }
 
 TEST_F(SchemaObjectsTest, PendingUnitsOfAnArticle) {
-    conn().execute("INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS, UDES_CANCELADAS) "
-                   "VALUES (1, 'R', 4, 1, 0)");
-    conn().execute("INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS, UDES_CANCELADAS) "
-                   "VALUES (1, 'R', 2, 0, 0)");
-    conn().execute("INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS) VALUES (2, 'R', 9, 0)");
+    conn().execute(
+        "INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS, UDES_CANCELADAS) "
+        "VALUES (1, 'R', 4, 1, 0)");
+    conn().execute(
+        "INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS, UDES_CANCELADAS) "
+        "VALUES (1, 'R', 2, 0, 0)");
+    conn().execute(
+        "INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS) VALUES (2, 'R', 9, 0)");
     nuevaReparacion(10, "PROCESO", "4");
-    conn().execute("INSERT INTO LINEAS_REPARACION (NUMERO, CODIGO_RECAMBIO, UNIDADES, DESCONTAR) VALUES (10, 'R', 3, 'R')");
+    conn().execute(
+        "INSERT INTO LINEAS_REPARACION (NUMERO, CODIGO_RECAMBIO, UNIDADES, DESCONTAR) VALUES (10, 'R', 3, 'R')");
     auto pendiente = [&] { return row("EXECUTE PROCEDURE CALC_PENDIENTE_ART ('R')")[0].asDouble(); };
     EXPECT_EQ(pendiente(), 8);
     conn().execute("UPDATE REPARACIONES SET PROCESO = 8 WHERE NUMERO = 10");
@@ -223,7 +232,8 @@ TEST_F(SchemaObjectsTest, RepairOrderTrigger) {
     EXPECT_EQ(incidencias(1, "P9"), QStringList{"Cambio Estado de Esperando a Urgente"});
     conn().execute("UPDATE REPARACIONES SET PROCESO = 4 WHERE NUMERO = 1");
     EXPECT_EQ(incidencias(1, "P0").last(), "Cambio Proceso de Resguardo a Reparar");
-    EXPECT_EQ(conn().scalar("SELECT MODIFICADAPOR FROM REPARACIONES WHERE NUMERO = 1").asString(), conn().currentUser());
+    EXPECT_EQ(conn().scalar("SELECT MODIFICADAPOR FROM REPARACIONES WHERE NUMERO = 1").asString(),
+              conn().currentUser());
 
     // Invoicing for the first time is no change; 12 to 15 is.
     conn().execute("UPDATE REPARACIONES SET TIPO_FACTURACION = 'F' WHERE NUMERO = 1");
@@ -264,9 +274,11 @@ TEST_F(SchemaObjectsTest, RepairOrderTrigger) {
 }
 
 TEST_F(SchemaObjectsTest, CustomerFirstAddressAndCardFromARepair) {
-    conn().execute("INSERT INTO CLIENTES (NOMBRE, CALLE, DISTRITO, CIUDAD, PROVINCIA) "
-                   "VALUES ('SOLO', 'MAYOR 1', '28001', 'MADRID', 'MADRID')");
-    db::Row r = row("SELECT CODIGO, CALLE, DISTRITO, CIUDAD, PROVINCIA FROM CLIENTES_DIRECCIONES WHERE NOMBRE = 'SOLO'");
+    conn().execute(
+        "INSERT INTO CLIENTES (NOMBRE, CALLE, DISTRITO, CIUDAD, PROVINCIA) "
+        "VALUES ('SOLO', 'MAYOR 1', '28001', 'MADRID', 'MADRID')");
+    db::Row r =
+        row("SELECT CODIGO, CALLE, DISTRITO, CIUDAD, PROVINCIA FROM CLIENTES_DIRECCIONES WHERE NOMBRE = 'SOLO'");
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r[0].asString(), "00");
     EXPECT_EQ(r[1].asString(), "MAYOR 1");
@@ -282,8 +294,9 @@ TEST_F(SchemaObjectsTest, CustomerFirstAddressAndCardFromARepair) {
                     "'NUEVO', :RS, 'SOL 3', '600000000', '430000001', TRUE");
     conn().execute("UPDATE REPARACIONES SET RAZON_SOCIAL = :RS WHERE NUMERO = 20", {{"RS", razon}});
     conn().execute("UPDATE REPARACIONES SET CODIGO_CONTABLE = NULL WHERE NUMERO = 20");
-    conn().execute("CREATE TRIGGER CUENTA_PRUEBA FOR CLIENTES ACTIVE BEFORE INSERT POSITION 5 AS "
-                   "BEGIN NEW.CODIGO_CONTABLE = '430000099'; END");
+    conn().execute(
+        "CREATE TRIGGER CUENTA_PRUEBA FOR CLIENTES ACTIVE BEFORE INSERT POSITION 5 AS "
+        "BEGIN NEW.CODIGO_CONTABLE = '430000099'; END");
     DB_ASSERT_NO_THROW(conn().execute("EXECUTE PROCEDURE CREACLIENTEDESDEREPARACION (20)"));
     r = row("SELECT RAZON_SOCIAL, CALLE, TELEFONO1, CONFIDENCIALIDAD, F_ALTA FROM CLIENTES WHERE NOMBRE = 'NUEVO'");
     ASSERT_FALSE(r.empty());
@@ -315,14 +328,17 @@ TEST_F(SchemaObjectsTest, ArticlePrices) {
     for (const Case& c : cases) {
         parametros(c.settings);
         const QString code = QString("ART%1").arg(++n);
-        conn().execute("INSERT INTO ARTICULOS (CODIGO_ARTICULO, TIPO_IVA, COSTE, BENEFICIO_PVP, PRECIO) "
-                       "VALUES (:C, '3', :K, :B, 7)",
-                       {{"C", code}, {"K", c.coste}, {"B", c.margen}});
-        EXPECT_EQ(conn().scalar("SELECT TIPO_IVA FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {{"C", code}}).asString(), "1");
+        conn().execute(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, TIPO_IVA, COSTE, BENEFICIO_PVP, PRECIO) "
+            "VALUES (:C, '3', :K, :B, 7)",
+            {{"C", code}, {"K", c.coste}, {"B", c.margen}});
+        EXPECT_EQ(conn().scalar("SELECT TIPO_IVA FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {{"C", code}}).asString(),
+                  "1");
         if (c.tipo)
             conn().execute("UPDATE ARTICULOS SET TIPO_IVA = :T WHERE CODIGO_ARTICULO = :C",
                            {{"T", QString(c.tipo)}, {"C", code}});
-        db::Row r = row("SELECT PRECIO, PRECIO_CON_IVA, TIPO_IVA FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {{"C", code}});
+        db::Row r =
+            row("SELECT PRECIO, PRECIO_CON_IVA, TIPO_IVA FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {{"C", code}});
         EXPECT_NEAR(r[0].asDouble(), c.precio, 0.0001) << c.settings << " " << c.margen;
         EXPECT_NEAR(r[1].asDouble(), c.conIva, 0.0001) << c.settings << " " << (c.tipo ? c.tipo : "");
         if (c.tipo) {
@@ -358,7 +374,8 @@ TEST_F(SchemaObjectsTest, WarehouseStockTotals) {
     conn().execute("DELETE FROM ALMACENES WHERE CODIGO_ARTICULO = 'S'");
     EXPECT_EQ(total("S"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM INCIDENCIAS WHERE INCIDENCIA = 'ELIMINACION ARTICULO' "
-                    "AND NOTAS = 'ELIMINADO ARTICULO S DEL ALMACEN 01'"), 1);
+                    "AND NOTAS = 'ELIMINADO ARTICULO S DEL ALMACEN 01'"),
+              1);
 
     // Deleting an article clears its rows; one incident per warehouse.
     conn().execute("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'S', 1)");
@@ -479,37 +496,54 @@ TEST_F(SchemaObjectsTest, CurrentSchemaHoldsWhatTheStepsCreate) {
     };
     for (const Object& o : objects)
         EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE %2 = :N").arg(o.catalogue, o.column),
-                        {{"N", QString(o.name)}}), 1) << o.name;
+                        {{"N", QString(o.name)}}),
+                  1)
+            << o.name;
     // The descending order of the repair list reads along an index from
     // version 1 on, which no step drops or deactivates.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                    "WHERE I.RDB$INDEX_NAME = 'IDX_REPARACIONES_NUMERO_DESC' AND I.RDB$RELATION_NAME = 'REPARACIONES' "
-                    "AND I.RDB$INDEX_TYPE = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND S.RDB$FIELD_NAME = 'NUMERO'"), 1);
-    const char* tables[] = {"CLIENTES_DOCS", "PROVEEDOR_DOCS", "APERTURAS_CAJON", "PARAMETROSECPLUS",
-                            "SUBCUENTAS_IVA", "SWP", "FESTIVOS", "PARAMETROS_PANEL", "PLANNER", "PLANNER_RECURSOS",
-                            "PARAMETROS_PLANNER", "MARGENES_FAMILIAS", "PARAR_PROGRAMAS"};
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+              "WHERE I.RDB$INDEX_NAME = 'IDX_REPARACIONES_NUMERO_DESC' AND I.RDB$RELATION_NAME = 'REPARACIONES' "
+              "AND I.RDB$INDEX_TYPE = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND S.RDB$FIELD_NAME = 'NUMERO'"),
+        1);
+    const char* tables[] = {"CLIENTES_DOCS",    "PROVEEDOR_DOCS",     "APERTURAS_CAJON",
+                            "PARAMETROSECPLUS", "SUBCUENTAS_IVA",     "SWP",
+                            "FESTIVOS",         "PARAMETROS_PANEL",   "PLANNER",
+                            "PLANNER_RECURSOS", "PARAMETROS_PLANNER", "MARGENES_FAMILIAS",
+                            "PARAR_PROGRAMAS"};
     for (const char* t : tables)
-        EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", {{"N", QString(t)}}), 1) << t;
-    const char* triggers[] = {"REPARACIONES_BIU", "REPARACIONES_BIU1", "REPARACIONES_AU", "CLIENTES_AIU", "BUI_PROCESOS",
-                              "BUI_ESTADOS", "ARTICULOS_BIU", "ARTICULOS_BD", "ALMACENES_BIU", "ALMACENES_BD",
-                              "CONEXION_NUEVA", "CIERRE_CONEXION", "PARAR_PROGRAMAS_AU", "BI_APERTURAS_CAJON_ID",
-                              "ESTADOS_BIU1", "CLIENTES_DIRECCIONES_BIU1", "ARTICULOST"};
+        EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N", {{"N", QString(t)}}), 1)
+            << t;
+    const char* triggers[] = {
+        "REPARACIONES_BIU",   "REPARACIONES_BIU1",     "REPARACIONES_AU", "CLIENTES_AIU",
+        "BUI_PROCESOS",       "BUI_ESTADOS",           "ARTICULOS_BIU",   "ARTICULOS_BD",
+        "ALMACENES_BIU",      "ALMACENES_BD",          "CONEXION_NUEVA",  "CIERRE_CONEXION",
+        "PARAR_PROGRAMAS_AU", "BI_APERTURAS_CAJON_ID", "ESTADOS_BIU1",    "CLIENTES_DIRECCIONES_BIU1",
+        "ARTICULOST"};
     for (const char* t : triggers)
         EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :N AND RDB$TRIGGER_INACTIVE = 0",
-                        {{"N", QString(t)}}), 1) << t;
+                        {{"N", QString(t)}}),
+                  1)
+            << t;
     // Every business name is of the one domain; the later tables have no time stamp.
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'RAZON_SOCIAL' "
-                    "AND RDB$FIELD_SOURCE = 'RAZON_SOCIAL_DMN'"), 12);
+                    "AND RDB$FIELD_SOURCE = 'RAZON_SOCIAL_DMN'"),
+              12);
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'ULTIMA_MODIFICACION' "
-                    "AND RDB$RELATION_NAME IN ('PARAR_PROGRAMAS', 'MARGENES_FAMILIAS', 'VERSION')"), 0);
+                    "AND RDB$RELATION_NAME IN ('PARAR_PROGRAMAS', 'MARGENES_FAMILIAS', 'VERSION')"),
+              0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SUBCUENTAS_IVA"), 4);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALERTAS WHERE ID = 47 AND NIVEL = 3 AND PROCESOS = '[07]'"), 1);
-    EXPECT_EQ(conn().scalar("SELECT RDB$FIELD_LENGTH / 4 FROM RDB$FIELDS f JOIN RDB$RELATION_FIELDS r "
-                            "ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME WHERE r.RDB$RELATION_NAME = 'PARAMETROS' "
-                            "AND r.RDB$FIELD_NAME = 'SQL_LISTADO'").asInt(), 2000);
+    EXPECT_EQ(conn()
+                  .scalar("SELECT RDB$FIELD_LENGTH / 4 FROM RDB$FIELDS f JOIN RDB$RELATION_FIELDS r "
+                          "ON r.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME WHERE r.RDB$RELATION_NAME = 'PARAMETROS' "
+                          "AND r.RDB$FIELD_NAME = 'SQL_LISTADO'")
+                  .asInt(),
+              2000);
 
     // The drawer log stamps its own time; margins by family number their rows.
-    conn().execute("INSERT INTO APERTURAS_CAJON (FECHA_HORA, USUARIO, MOTIVO) VALUES ('2001-01-01 10:00', 'U', 'Cambio')");
+    conn().execute(
+        "INSERT INTO APERTURAS_CAJON (FECHA_HORA, USUARIO, MOTIVO) VALUES ('2001-01-01 10:00', 'U', 'Cambio')");
     EXPECT_GT(conn().scalar("SELECT FECHA_HORA FROM APERTURAS_CAJON").asDateTime().date().year(), 2020);
     conn().execute("INSERT INTO MARGENES_FAMILIAS (NOMBRE, FAMILIA) VALUES ('M', 'F')");
     EXPECT_FALSE(conn().scalar("SELECT ID FROM MARGENES_FAMILIAS").isNull());

@@ -14,8 +14,8 @@ TEST(StepCatalogue, PolicyOfEveryStep) {
     auto set = [&](Policy p, std::initializer_list<int> steps) {
         for (int s : steps) expected[s] = p;
     };
-    set(Policy::Stop, {2, 3, 7, 24, 31, 74, 4, 26, 59, 62, 63, 64, 5, 6, 27, 28, 34, 35, 39, 40, 47, 50,
-                       32, 33, 36, 37, 38, 41, 42, 45, 46, 48, 49, 73});
+    set(Policy::Stop, {2,  3,  7,  24, 31, 74, 4,  26, 59, 62, 63, 64, 5,  6,  27, 28, 34,
+                       35, 39, 40, 47, 50, 32, 33, 36, 37, 38, 41, 42, 45, 46, 48, 49, 73});
     set(Policy::Skip, {12, 14, 15, 23, 25, 10, 18, 19, 20, 13, 16, 17, 21, 22, 29, 30});
     set(Policy::Notice, {51, 52, 53});
     set(Policy::Ignore, {8, 72, 54, 55, 56, 57, 58, 60, 65, 66, 67, 68, 69, 70, 71});
@@ -69,7 +69,7 @@ UPDATE VERSION SET VERSION = 60^
     EXPECT_EQ(s.blocks[2].statements[0].kind, schema::Statement::Kind::Version);
 
     const char* bad[] = {
-        "UPDATE VERSION SET VERSION = 60^\n",                                 // no policy
+        "UPDATE VERSION SET VERSION = 60^\n",                                // no policy
         "--@ policy stop\nALTER TABLE A ADD B INTEGER^\n",                   // no version at the end
         "--@ policy stop\nUPDATE VERSION SET VERSION = 61^\n",               // another step's version
         "--@ policy ignore\n--@ block\nUPDATE VERSION SET VERSION = 60^\n",  // block not closed

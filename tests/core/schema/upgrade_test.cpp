@@ -78,7 +78,8 @@ TEST_F(UpgradeTest, VersionOneGetsTheTableAndEveryStepOnceThenNothing) {
     EXPECT_EQ(failedSteps(r), (std::set<int>{8, 56}));
     for (const auto& f : r.passedOver) {
         if (f.step != 56) continue;
-        EXPECT_TRUE(f.message.contains("PARTS_ID_GEN") || f.message.contains("STATES_ID_GEN")) << f.message.toStdString();
+        EXPECT_TRUE(f.message.contains("PARTS_ID_GEN") || f.message.contains("STATES_ID_GEN"))
+            << f.message.toStdString();
     }
 
     anunciados.clear();
@@ -104,8 +105,8 @@ TEST(ChoiceRule, StepTenRunsWhileTheVersionIsTenOrLower) {
         size_t chosen;
     };
     const Case cases[] = {
-        {1, {2, 3, 4}, 71}, {8, {10, 12, 13}, 64}, {10, {10, 12, 13}, 64}, {11, {12, 13}, 63},
-        {73, {74}, 1}, {74, {}, 0}, {80, {}, 0},
+        {1, {2, 3, 4}, 71}, {8, {10, 12, 13}, 64}, {10, {10, 12, 13}, 64}, {11, {12, 13}, 63}, {73, {74}, 1},
+        {74, {}, 0},        {80, {}, 0},
     };
     for (const Case& c : cases) {
         std::vector<int> chosen;
@@ -164,7 +165,8 @@ TEST_F(UpgradeTest, SkippedStepIsNotRetriedOnceALaterOneStoresItsVersion) {
     EXPECT_FALSE(hasTable("CLIENTES_DOCS"));
     EXPECT_FALSE(hasColumn("CLIENTES", "RIESGO"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'ACTUALIZA_STOCK' "
-                    "AND RDB$USER = 'ADMINISTRATIVO'"), 0);
+                    "AND RDB$USER = 'ADMINISTRATIVO'"),
+              0);
     EXPECT_TRUE(upgrade().stepsRun.empty());
 }
 
@@ -305,26 +307,27 @@ TEST_F(UpgradeTest, StepThirtyFiveStopsOnItsExistingTableWhenRunAgain) {
 // The schema's objects (leaving out the names the engine makes up) and the
 // rows the steps write: what two upgrades that ended alike share.
 QStringList schemaSignature(db::Connection& c) {
-    db::Query q(c,
-                "SELECT 'F ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' ' || "
-                "IIF(rf.RDB$FIELD_SOURCE STARTING 'RDB$', f.RDB$FIELD_TYPE || '/' || COALESCE(f.RDB$FIELD_LENGTH, 0), "
-                "TRIM(rf.RDB$FIELD_SOURCE)) FROM RDB$RELATION_FIELDS rf "
-                "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0 "
-                "UNION ALL SELECT 'T ' || TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) "
-                "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_NAME NOT STARTING 'CHECK_' "
-                "UNION ALL SELECT 'P ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                "UNION ALL SELECT 'I ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                "AND RDB$INDEX_NAME NOT STARTING 'RDB$' "
-                "UNION ALL SELECT 'E ' || TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                "UNION ALL SELECT 'D ' || TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                "AND RDB$FIELD_NAME NOT STARTING 'RDB$' "
-                "UNION ALL SELECT 'G ' || TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) "
-                "FROM RDB$USER_PRIVILEGES WHERE RDB$USER <> 'SYSDBA' "
-                "UNION ALL SELECT 'R VERSION ' || VERSION FROM VERSION "
-                "UNION ALL SELECT 'R ALERTAS ' || COUNT(*) FROM ALERTAS "
-                "UNION ALL SELECT 'R SUBCUENTAS_IVA ' || COUNT(*) FROM SUBCUENTAS_IVA "
-                "UNION ALL SELECT 'R PARAR_PROGRAMAS ' || COUNT(*) FROM PARAR_PROGRAMAS "
-                "ORDER BY 1");
+    db::Query q(
+        c,
+        "SELECT 'F ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' ' || "
+        "IIF(rf.RDB$FIELD_SOURCE STARTING 'RDB$', f.RDB$FIELD_TYPE || '/' || COALESCE(f.RDB$FIELD_LENGTH, 0), "
+        "TRIM(rf.RDB$FIELD_SOURCE)) FROM RDB$RELATION_FIELDS rf "
+        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'T ' || TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) "
+        "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_NAME NOT STARTING 'CHECK_' "
+        "UNION ALL SELECT 'P ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'I ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$INDEX_NAME NOT STARTING 'RDB$' "
+        "UNION ALL SELECT 'E ' || TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "UNION ALL SELECT 'D ' || TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$FIELD_NAME NOT STARTING 'RDB$' "
+        "UNION ALL SELECT 'G ' || TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) "
+        "FROM RDB$USER_PRIVILEGES WHERE RDB$USER <> 'SYSDBA' "
+        "UNION ALL SELECT 'R VERSION ' || VERSION FROM VERSION "
+        "UNION ALL SELECT 'R ALERTAS ' || COUNT(*) FROM ALERTAS "
+        "UNION ALL SELECT 'R SUBCUENTAS_IVA ' || COUNT(*) FROM SUBCUENTAS_IVA "
+        "UNION ALL SELECT 'R PARAR_PROGRAMAS ' || COUNT(*) FROM PARAR_PROGRAMAS "
+        "ORDER BY 1");
     q.execute();
     QStringList out;
     while (q.next()) out << q.value(0).asString();
@@ -348,9 +351,8 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
     env.insert("ISC_PASSWORD", qEnvironmentVariable("BRENVO_TEST_SERVER_PASSWORD"));
     auto start = [&](QProcess& p, const QString& file) {
         p.setProcessEnvironment(env);
-        p.start(tool, {test::useServer()
-                           ? QString("%1:%2").arg(qEnvironmentVariable("BRENVO_TEST_SERVER"), file)
-                           : file});
+        p.start(tool,
+                {test::useServer() ? QString("%1:%2").arg(qEnvironmentVariable("BRENVO_TEST_SERVER"), file) : file});
         ASSERT_TRUE(p.waitForStarted());
     };
 
@@ -405,7 +407,8 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
                     p.waitForFinished();
                     follow(p);
                     ++kills;
-                    history << QString("muerto tras el paso %1 + %2 ms (en el paso %3)").arg(after).arg(extra).arg(running);
+                    history
+                        << QString("muerto tras el paso %1 + %2 ms (en el paso %3)").arg(after).arg(extra).arg(running);
                     continue;
                 }
             }
@@ -431,8 +434,8 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath("brenvo-upgrade");
     ASSERT_TRUE(QFileInfo::exists(tool));
     const QString target = test::useServer()
-        ? QString("%1:%2").arg(qEnvironmentVariable("BRENVO_TEST_SERVER"), databaseFile())
-        : databaseFile();
+                               ? QString("%1:%2").arg(qEnvironmentVariable("BRENVO_TEST_SERVER"), databaseFile())
+                               : databaseFile();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ISC_PASSWORD", qEnvironmentVariable("BRENVO_TEST_SERVER_PASSWORD"));
     auto start = [&](QProcess& p) {

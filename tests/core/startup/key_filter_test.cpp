@@ -79,10 +79,8 @@ TEST_F(Teclado, CashKeysAskOnReleaseAndPassOn) {
         int facturas, albaranes;
     };
     const Caso casos[] = {
-        {true, Qt::Key_F11, ui::Result::Yes, 1, 0},
-        {true, Qt::Key_F6, ui::Result::Yes, 0, 1},
-        {true, Qt::Key_F11, ui::Result::No, 0, 0},
-        {false, Qt::Key_F11, std::nullopt, 0, 0},
+        {true, Qt::Key_F11, ui::Result::Yes, 1, 0}, {true, Qt::Key_F6, ui::Result::Yes, 0, 1},
+        {true, Qt::Key_F11, ui::Result::No, 0, 0},  {false, Qt::Key_F11, std::nullopt, 0, 0},
         {false, Qt::Key_F6, std::nullopt, 0, 0},
     };
     for (const Caso& c : casos) {

@@ -83,11 +83,12 @@ TEST_F(Login, EnterInThePasswordFieldAccepts) {
 
 TEST_F(Login, EnterOnTheCancelButtonStillEnters) {
     TLoginFrm f;
-    EXPECT_EQ(entra(f, [&] {
-                  f.eUsuario->setText("ANA");
-                  f.CancelarBtn->setFocus();
-                  QTest::keyClick(f.CancelarBtn, Qt::Key_Enter, Qt::KeypadModifier);
-              }),
+    EXPECT_EQ(entra(f,
+                    [&] {
+                        f.eUsuario->setText("ANA");
+                        f.CancelarBtn->setFocus();
+                        QTest::keyClick(f.CancelarBtn, Qt::Key_Enter, Qt::KeypadModifier);
+                    }),
               1);
 }
 
@@ -112,11 +113,12 @@ TEST_F(Login, CancelLogsNobodyInAndWritesNothing) {
     }();
     TLoginFrm f;
     vContrasenya = "anterior";
-    EXPECT_EQ(entra(f, [&] {
-                  f.eUsuario->setText("ANA");
-                  f.eContrasenya->setText("secreta");
-                  f.CancelarBtn->click();
-              }),
+    EXPECT_EQ(entra(f,
+                    [&] {
+                        f.eUsuario->setText("ANA");
+                        f.eContrasenya->setText("secreta");
+                        f.CancelarBtn->click();
+                    }),
               2);
     EXPECT_FALSE(f.aceptado());
     EXPECT_TRUE(vContrasenya.isEmpty());

@@ -22,7 +22,8 @@ protected:
             cols += ", " + c;
             vals += ", TRUE";
         }
-        sql("INSERT INTO USUARIOS (USUARIO, CONTRASENYA, FILTRO_REPARACIONES" + cols + ") VALUES (:U, :C, :F" + vals + ")",
+        sql("INSERT INTO USUARIOS (USUARIO, CONTRASENYA, FILTRO_REPARACIONES" + cols + ") VALUES (:U, :C, :F" + vals +
+                ")",
             {{"U", u}, {"C", HashContrasenya("clave")}, {"F", filtro.isEmpty() ? db::Value() : db::Value(filtro)}});
         return u;
     }
@@ -63,10 +64,10 @@ TEST_F(Restricciones_, NullColumnsDenyAndHide) {
                    ModificarProveedores})
         EXPECT_FALSE(b);
     EXPECT_TRUE(FiltroReparaciones.isEmpty());
-    for (const char* n : {"GroupBoxDatosDelCliente", "gbCondiciones", "gbPresupuesto1", "gbPresupuesto2",
-                          "GroupBoxRecambiosPresupuesto", "gbResumenPto", "GroupBoxReparacion",
-                          "GroupBoxDescripcionReparacion", "GroupBoxRecambios", "gbFacturas", "PanelHistorico",
-                          "scrbOperarios"})
+    for (const char* n :
+         {"GroupBoxDatosDelCliente", "gbCondiciones", "gbPresupuesto1", "gbPresupuesto2",
+          "GroupBoxRecambiosPresupuesto", "gbResumenPto", "GroupBoxReparacion", "GroupBoxDescripcionReparacion",
+          "GroupBoxRecambios", "gbFacturas", "PanelHistorico", "scrbOperarios"})
         EXPECT_FALSE(visible(n)) << n;
     EXPECT_FALSE(ventana_->cbOperario->isEnabled());
     auto* nav = ventana_->findChild<QToolBox*>("AdvNavBar1");

@@ -71,8 +71,7 @@ protected:
         ui::styles::apply("Carbon");
     }
     QString guardado() {
-        return db::Query::scalar(conn(), "SELECT ESTILO FROM PARAMETROS_USUARIO WHERE USUARIO = :U",
-                                 {{"U", usuario_}})
+        return db::Query::scalar(conn(), "SELECT ESTILO FROM PARAMETROS_USUARIO WHERE USUARIO = :U", {{"U", usuario_}})
             .asString();
     }
     void elige(TFSelEstilo& f, const QString& nombre) {

@@ -32,7 +32,9 @@ QStringList esperadas(int ultimo, bool fallo = false, bool actualiza = false) {
     QStringList r;
     for (int i = 1; i <= ultimo; ++i) {
         r << TextoPaso(Paso(i));
-        if (i == 14 && actualiza) r << "Actualizando update" << "Aplicación Update finalizado";
+        if (i == 14 && actualiza)
+            r << "Actualizando update"
+              << "Aplicación Update finalizado";
     }
     if (fallo) r << kFallo;
     return r;
@@ -93,9 +95,7 @@ std::function<void(Arranque&, EntornoArranque&)> administrador(const char* publi
 }
 
 std::function<void(Arranque&, TArranque&)> conexiones(int n) {
-    return [=](Arranque& t, TArranque& a) {
-        a.alPaso(Paso::CreacionDataModule, [&t, n] { t.dm_->conexiones = n; });
-    };
+    return [=](Arranque& t, TArranque& a) { a.alPaso(Paso::CreacionDataModule, [&t, n] { t.dm_->conexiones = n; }); };
 }
 
 std::function<void(Arranque&)> botones(QList<bool> pulsados) {
@@ -124,17 +124,17 @@ const Caso kCasos[] = {
              EXPECT_EQ(t.dm_->puedeBorrar, 1);
              EXPECT_EQ(t.ventana_->eNumeroReparaciones->text(), QString::number(Parametros.Max_Records));
              EXPECT_TRUE(QDir(Parametros.GetDirectorioDocumentos()).exists());
-             EXPECT_EQ(db::Query::scalar(t.conn(), "SELECT COUNT(*) FROM LOGINS WHERE USUARIO = :U AND "
-                                                   "ENTRADA IS NOT NULL AND SALIDA IS NULL",
+             EXPECT_EQ(db::Query::scalar(t.conn(),
+                                         "SELECT COUNT(*) FROM LOGINS WHERE USUARIO = :U AND "
+                                         "ENTRADA IS NOT NULL AND SALIDA IS NULL",
                                          {{"U", t.usuario}})
                            .asInt(),
                        1);
              static const QRegularExpression hora("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d $");
-             for (const QString& l : t.lineasLogCompletas()) EXPECT_TRUE(hora.match(l.left(13)).hasMatch()) << l.toStdString();
+             for (const QString& l : t.lineasLogCompletas())
+                 EXPECT_TRUE(hora.match(l.left(13)).hasMatch()) << l.toStdString();
          }},
-    {.nombre = "sin splash",
-     .argumentos = {"Splash=N"},
-     .comprueba = [](Arranque&) { EXPECT_FALSE(SplashFrm); }},
+    {.nombre = "sin splash", .argumentos = {"Splash=N"}, .comprueba = [](Arranque&) { EXPECT_FALSE(SplashFrm); }},
     {.nombre = "splash n minúscula",
      .argumentos = {"splash=n"},
      .comprueba = [](Arranque&) { EXPECT_TRUE(SplashFrm); }},
@@ -185,8 +185,8 @@ const Caso kCasos[] = {
      .prepara =
          [](Arranque& t, EntornoArranque&) {
              t.usuario = t.creaUsuario("secreta", "");
-             for (const char* g : {"SELECT ON USUARIOS", "SELECT ON ACCESOS", "INSERT ON LOGINS",
-                                   "USAGE ON GENERATOR LOGINS_ID_GEN"})
+             for (const char* g :
+                  {"SELECT ON USUARIOS", "SELECT ON ACCESOS", "INSERT ON LOGINS", "USAGE ON GENERATOR LOGINS_ID_GEN"})
                  t.sql(QString("GRANT %1 TO %2").arg(g, t.usuario));
          },
      .comprueba =
@@ -208,8 +208,7 @@ const Caso kCasos[] = {
              escribe(base + "/KRVtaller/BrenvoFB.ADR", "nuevo");
              escribe(base + "/2011taller/BrenvoFB.ADR", "viejo");
          },
-     .comprueba =
-         [](Arranque& t) { EXPECT_EQ(lee(t.env_->programDir() + "/KRVtaller/BrenvoFB.ADR"), "nuevo"); }},
+     .comprueba = [](Arranque& t) { EXPECT_EQ(lee(t.env_->programDir() + "/KRVtaller/BrenvoFB.ADR"), "nuevo"); }},
     {.nombre = "solo el ADR antiguo",
      .prepara =
          [](Arranque& t, EntornoArranque& e) {
@@ -218,8 +217,7 @@ const Caso kCasos[] = {
              QDir().mkpath(base + "/KRVtaller");
              escribe(base + "/2011taller/BrenvoFB.ADR", "viejo");
          },
-     .comprueba =
-         [](Arranque& t) { EXPECT_EQ(lee(t.env_->programDir() + "/KRVtaller/BrenvoFB.ADR"), "viejo"); }},
+     .comprueba = [](Arranque& t) { EXPECT_EQ(lee(t.env_->programDir() + "/KRVtaller/BrenvoFB.ADR"), "viejo"); }},
     {.nombre = "administrador, una conexión y versión nueva",
      .prepara = administrador("7.12.2.1"),
      .ganchos = conexiones(1),
@@ -276,7 +274,8 @@ const Caso kCasos[] = {
      .log = {},
      .comprueba = [](Arranque&) { EXPECT_FALSE(Restricciones.cargadas); }},
     {.nombre = "el servidor rechaza la reapertura",
-     .prepara = [](Arranque& t, EntornoArranque&) { t.sql(QString("ALTER USER %1 PASSWORD 'distinta'").arg(t.usuario)); },
+     .prepara = [](Arranque& t,
+                   EntornoArranque&) { t.sql(QString("ALTER USER %1 PASSWORD 'distinta'").arg(t.usuario)); },
      .resultado = ResultadoArranque::UsuarioIncorrecto,
      .mensajes = {kFallo},
      .log = esperadas(15, true),
@@ -297,10 +296,9 @@ TEST_P(Arranque, Caso) {
         return true;
     };
     const QByteArray logAnterior = lee(FicheroLogArranque());
-    const ResultadoArranque r = arranca(e, c.ganchos ? std::function<void(TArranque&)>([&](TArranque& a) {
-        c.ganchos(*this, a);
-    })
-                                                     : std::function<void(TArranque&)>());
+    const ResultadoArranque r =
+        arranca(e, c.ganchos ? std::function<void(TArranque&)>([&](TArranque& a) { c.ganchos(*this, a); })
+                             : std::function<void(TArranque&)>());
     EXPECT_EQ(int(r), int(c.resultado));
     if (c.resultado == ResultadoArranque::Error) {
         // The error's own text (the database's, the style library's), once.

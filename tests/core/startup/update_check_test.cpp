@@ -19,9 +19,8 @@ TEST(Actualizacion, VersionsComparePartByPart) {
         bool posterior;
     };
     const Caso casos[] = {
-        {"7.12.1.228", "7.12.1.227", true}, {"7.12.1.227", "7.12.1.227", false},
-        {"7.12.1.99", "7.12.1.227", false}, {"7.13", "7.12.1.227", true},
-        {"7.12.1", "7.12.1.0", false},      {"8.0.0.0", "7.99.99.999", true},
+        {"7.12.1.228", "7.12.1.227", true}, {"7.12.1.227", "7.12.1.227", false}, {"7.12.1.99", "7.12.1.227", false},
+        {"7.13", "7.12.1.227", true},       {"7.12.1", "7.12.1.0", false},       {"8.0.0.0", "7.99.99.999", true},
     };
     for (const Caso& c : casos) EXPECT_EQ(VersionPosterior(c.a, c.b), c.posterior) << c.a << " " << c.b;
 }

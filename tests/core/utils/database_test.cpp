@@ -11,8 +11,7 @@ protected:
     ColumnsTest() : DatabaseTest("empty") {}
 };
 
-TEST_F(ColumnsTest, ColumnNamesAreCheckedAgainstTheTable)
-{
+TEST_F(ColumnsTest, ColumnNamesAreCheckedAgainstTheTable) {
     DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE CLIENTES (CODIGO INTEGER, NOMBRE VARCHAR(40))"));
     EXPECT_EQ(utils::ColumnasTabla(conn(), "clientes"), (QStringList{"CODIGO", "NOMBRE"}));
     EXPECT_EQ(utils::CompruebaColumna(conn(), "CLIENTES", "nombre"), "NOMBRE");
@@ -31,15 +30,20 @@ protected:
     TaxTest() : DatabaseTest("v1") {}
 };
 
-TEST_F(TaxTest, PercentagesByTypeCode)
-{
-    DB_ASSERT_NO_THROW(conn().execute("INSERT INTO TIPOS_DE_IVA (TIPO, DESCRIPCION, IVA) VALUES ('7', 'Canarias', 7.5)"));
-    struct Case { double (*lookup)(db::Connection&, const QString&); const char* code; double percent; };
+TEST_F(TaxTest, PercentagesByTypeCode) {
+    DB_ASSERT_NO_THROW(
+        conn().execute("INSERT INTO TIPOS_DE_IVA (TIPO, DESCRIPCION, IVA) VALUES ('7', 'Canarias', 7.5)"));
+    struct Case {
+        double (*lookup)(db::Connection&, const QString&);
+        const char* code;
+        double percent;
+    };
     const Case cases[] = {
-        {utils::GetPorcentajeIVA, "1", 21},   {utils::GetPorcentajeIVA, "7", 7.5}, {utils::GetPorcentajeIVA, "9", 0},
-        {utils::GetPorcentajeIVA, "", 0},     {utils::GetPorcentajeRE, "1", 5.2},  {utils::GetPorcentajeRE, "3", 0.5},
-        {utils::GetPorcentajeRE, "X", 0},     {utils::GetPorcentajeIRPF, "1", 15}, {utils::GetPorcentajeIRPF, "2", 0},
-        {utils::GetPorcentajeIVA, "1' OR '1'='1", 0},
+        {utils::GetPorcentajeIVA, "1", 21}, {utils::GetPorcentajeIVA, "7", 7.5},
+        {utils::GetPorcentajeIVA, "9", 0},  {utils::GetPorcentajeIVA, "", 0},
+        {utils::GetPorcentajeRE, "1", 5.2}, {utils::GetPorcentajeRE, "3", 0.5},
+        {utils::GetPorcentajeRE, "X", 0},   {utils::GetPorcentajeIRPF, "1", 15},
+        {utils::GetPorcentajeIRPF, "2", 0}, {utils::GetPorcentajeIVA, "1' OR '1'='1", 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.lookup(conn(), c.code), c.percent) << c.code;
 

@@ -22,20 +22,17 @@ namespace {
 // A program folder of its own (BRENVO_HOME) and a private settings area.
 class FoldersTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
         saved_ = qgetenv("BRENVO_HOME");
         qputenv("BRENVO_HOME", home_.path().toUtf8());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qputenv("BRENVO_HOME", saved_);
         QFile::remove(os::settingsStoreFile());
     }
     QString home() const { return home_.path() + "/"; }
-    void touch(const QString& path)
-    {
+    void touch(const QString& path) {
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -45,8 +42,7 @@ protected:
     QByteArray saved_;
 };
 
-TEST_F(FoldersTest, ProgramSubfolders)
-{
+TEST_F(FoldersTest, ProgramSubfolders) {
     EXPECT_EQ(utils::GetDirectorioAplicacion("Exportaciones", false), home() + "Exportaciones/");
     EXPECT_FALSE(QFileInfo::exists(home() + "Exportaciones"));
     EXPECT_EQ(utils::GetDirectorioAplicacion("Imagenes/2024", true), home() + "Imagenes/2024/");
@@ -79,15 +75,13 @@ TEST_F(FoldersTest, ProgramSubfolders)
     EXPECT_THROW(utils::GetDirectorioAplicacion("ocupado/dentro", true), utils::Error);
 }
 
-TEST_F(FoldersTest, PathAndNameTexts)
-{
+TEST_F(FoldersTest, PathAndNameTexts) {
     EXPECT_EQ(utils::QuitaExtension("dbgReparaciones"), "dbgReparaciones");
     EXPECT_EQ(utils::QuitaExtension("lista.grid.COL"), "lista");
     EXPECT_TRUE(utils::GetDirectorioTemporal().endsWith('/'));
 }
 
-TEST_F(FoldersTest, SettingsStoreKeepsValues)
-{
+TEST_F(FoldersTest, SettingsStoreKeepsValues) {
     utils::EscribeRegistroWindows("DirectorioInstalacion", home());
     utils::EscribeRegistroWindows("Version", "1.0.0");
     EXPECT_EQ(utils::LeeRegistroWindows("DirectorioInstalacion"), home());
@@ -98,11 +92,10 @@ TEST_F(FoldersTest, SettingsStoreKeepsValues)
     EXPECT_EQ(raw.value("Version").toString(), "1.0.0");
 }
 
-TEST_F(FoldersTest, DesktopShortcutIsAValidLauncher)
-{
+TEST_F(FoldersTest, DesktopShortcutIsAValidLauncher) {
     const QString target = home() + "bin dir/BrenvoFB";
-    const QString path = utils::CreaAccesoDirecto(target, "Splash=N Terminal=\"Caja 2\"", home(), home_.path(),
-                                                  "Taliora Brenvo");
+    const QString path =
+        utils::CreaAccesoDirecto(target, "Splash=N Terminal=\"Caja 2\"", home(), home_.path(), "Taliora Brenvo");
     EXPECT_EQ(path, home() + "Taliora Brenvo.desktop");
     // Written again: replaced, not doubled.
     utils::CreaAccesoDirecto(target, "Splash=N Terminal=\"Caja 2\"", home(), home_.path(), "Taliora Brenvo");
@@ -116,7 +109,8 @@ TEST_F(FoldersTest, DesktopShortcutIsAValidLauncher)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    EXPECT_TRUE(lines.contains("Exec=\"" + target + "\" Splash=N \"Terminal=Caja 2\"")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("Exec=\"" + target + "\" Splash=N \"Terminal=Caja 2\""))
+        << lines.join('|').toStdString();
     EXPECT_TRUE(lines.contains("Path=" + home()));
     EXPECT_EQ(lines.filter("[Desktop Entry]").size(), 1);
 
@@ -126,24 +120,33 @@ TEST_F(FoldersTest, DesktopShortcutIsAValidLauncher)
 // Where the program's shortcut goes and what it starts: the applications
 // folder of the desktop menus always, the desktop only when there is one,
 // and the program folder carried when it is not the executable's.
-TEST_F(FoldersTest, ProgramShortcutPaths)
-{
+TEST_F(FoldersTest, ProgramShortcutPaths) {
     struct Caso {
         const char* nombre;
-        bool escritorio;         // the user has a Desktop folder
-        const char* carpeta;     // program folder, relative to the home; "" = the executable's
+        bool escritorio;      // the user has a Desktop folder
+        const char* carpeta;  // program folder, relative to the home; "" = the executable's
         const char* argumentos;
-        QStringList ficheros;    // relative to the home
-        const char* exec;        // %H the home, %P the executable
+        QStringList ficheros;  // relative to the home
+        const char* exec;      // %H the home, %P the executable
     };
     const Caso casos[] = {
         {"sin escritorio", false, "", "", {".qttest/share/applications/Taliora Brenvo.desktop"}, "Exec=%P"},
-        {"con escritorio", true, "", "Principal=S",
+        {"con escritorio",
+         true,
+         "",
+         "Principal=S",
          {".qttest/share/applications/Taliora Brenvo.desktop", "Desktop/Taliora Brenvo.desktop"},
          "Exec=%P Principal=S"},
-        {"otra carpeta", false, "taller", "Principal=N", {".qttest/share/applications/Taliora Brenvo.desktop"},
+        {"otra carpeta",
+         false,
+         "taller",
+         "Principal=N",
+         {".qttest/share/applications/Taliora Brenvo.desktop"},
          "Exec=env BRENVO_HOME=%Htaller %P Principal=N"},
-        {"carpeta con espacios", true, "mi taller", "",
+        {"carpeta con espacios",
+         true,
+         "mi taller",
+         "",
          {".qttest/share/applications/Taliora Brenvo.desktop", "Desktop/Taliora Brenvo.desktop"},
          "Exec=env \"BRENVO_HOME=%Hmi taller\" %P"},
     };
@@ -160,7 +163,8 @@ TEST_F(FoldersTest, ProgramShortcutPaths)
         QStringList esperadas;
         for (const QString& f : c.ficheros) esperadas << h + f;
         EXPECT_EQ(rutas, esperadas);
-        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/Taliora Brenvo.desktop")) << "never in the working folder";
+        EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/Taliora Brenvo.desktop"))
+            << "never in the working folder";
         for (const QString& r : rutas) {
             QFile f(r);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << r.toStdString();
@@ -177,8 +181,7 @@ TEST_F(FoldersTest, ProgramShortcutPaths)
     qputenv("HOME", homeGuardado);
 }
 
-TEST_F(FoldersTest, PicturesInBlobs)
-{
+TEST_F(FoldersTest, PicturesInBlobs) {
     QImage img(8, 5, QImage::Format_RGB32);
     img.fill(QColor(10, 200, 30));
     const QString file = home() + "foto.png";
@@ -202,8 +205,7 @@ TEST_F(FoldersTest, PicturesInBlobs)
     EXPECT_EQ(untouched.asString(), "antes");
 }
 
-TEST_F(FoldersTest, SoundsAndCaptionedMessages)
-{
+TEST_F(FoldersTest, SoundsAndCaptionedMessages) {
     EXPECT_THROW(utils::ReproduceSonido("TRUENO"), utils::Error);
     EXPECT_NO_THROW(utils::ReproduceSonido("CLICK"));
     EXPECT_NO_THROW(utils::ReproduceSonido("OK"));
@@ -223,8 +225,7 @@ TEST_F(FoldersTest, SoundsAndCaptionedMessages)
 // The numbered names of attached documents: the first free number, the
 // owner's forbidden characters left out, never a folder of the source's
 // name, and a copy that never replaces a file.
-TEST_F(FoldersTest, NumberedAttachmentNames)
-{
+TEST_F(FoldersTest, NumberedAttachmentNames) {
     const QString docs = home() + "Documentos/";
     QDir().mkpath(docs);
     touch(docs + "LUCIA_001_factura.pdf");

@@ -7,25 +7,23 @@
 
 namespace {
 
-TEST(CalculaLetraNIF, CheckLetterOrNothing)
-{
+TEST(CalculaLetraNIF, CheckLetterOrNothing) {
     const std::pair<QString, QString> cases[] = {
-        {"12.345.678", "-Z"}, {"12345678", "-Z"}, {"00000000", "-T"}, {"X7654321", ""},
-        {"", ""},             {"1234567A", ""},   {"23", "-T"},       {"12345678Z", "-Z"},
+        {"12.345.678", "-Z"}, {"12345678", "-Z"}, {"00000000", "-T"},  {"X7654321", ""}, {"", ""},
+        {"1234567A", ""},     {"23", "-T"},       {"12345678Z", "-Z"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(utils::CalculaLetraNIF(in), out) << in.toStdString();
 }
 
-TEST(ValidaEmail, AddressSyntax)
-{
+TEST(ValidaEmail, AddressSyntax) {
     const std::pair<const char*, bool> cases[] = {
         {"juan.perez@taller.es", true},
-        {"juan@taller", false},             // one label only
-        {"juan@1taller.es", false},         // label starting with a digit
-        {"juan@taller-.es", false},         // label ending with a hyphen
+        {"juan@taller", false},      // one label only
+        {"juan@1taller.es", false},  // label starting with a digit
+        {"juan@taller-.es", false},  // label ending with a hyphen
         {"juan@ta--ller.es", true},
-        {"\"juan perez\"@taller.es", true}, // quoted local part with a blank
-        {"\"a\\\"b\"@taller.es", true},     // escaped quote
+        {"\"juan perez\"@taller.es", true},  // quoted local part with a blank
+        {"\"a\\\"b\"@taller.es", true},      // escaped quote
         {"juan..perez@taller.es", false},
         {"juan@taller.es.", false},
         {"@taller.es", false},
@@ -36,17 +34,15 @@ TEST(ValidaEmail, AddressSyntax)
     for (const auto& [in, ok] : cases) EXPECT_EQ(utils::ValidaEmail(QString::fromUtf8(in)), ok) << in;
 }
 
-TEST(ValidaTelefono, NineDigits)
-{
+TEST(ValidaTelefono, NineDigits) {
     const std::pair<const char*, bool> cases[] = {
-        {"(91) 876-54-32", true}, {"918765432", true}, {"91876543", false},
+        {"(91) 876-54-32", true}, {"918765432", true},  {"91876543", false},
         {"9187654321", false},    {"91876543a", false}, {"", false},
     };
     for (const auto& [in, ok] : cases) EXPECT_EQ(utils::ValidaTelefono(in), ok) << in;
 }
 
-TEST(Fechas, MaskAndSqlTextFollowTheShortDateFormat)
-{
+TEST(Fechas, MaskAndSqlTextFollowTheShortDateFormat) {
     const auto saved = utils::formatoRegional();
     auto f = saved;
     f.formatoFechaCorta = "dd/MM/yyyy";
@@ -67,8 +63,7 @@ TEST(Fechas, MaskAndSqlTextFollowTheShortDateFormat)
     EXPECT_EQ(utils::GetMes(QDate(2024, 11, 3)), 11);
 }
 
-TEST(FormateaNumeroSerie, PrefixAndWidth)
-{
+TEST(FormateaNumeroSerie, PrefixAndWidth) {
     EXPECT_EQ(utils::FormateaNumeroSerie("C;6", 42), "C000042");
     EXPECT_EQ(utils::FormateaNumeroSerie(";3", 12345), "12345");
     EXPECT_EQ(utils::FormateaNumeroSerie("FV-;4", 7), "FV-0007");
@@ -77,8 +72,7 @@ TEST(FormateaNumeroSerie, PrefixAndWidth)
     EXPECT_THROW(utils::FormateaNumeroSerie("C;seis", 1), utils::Error);
 }
 
-TEST(TextHelpers, CharactersAndSearch)
-{
+TEST(TextHelpers, CharactersAndSearch) {
     EXPECT_EQ(utils::QuitaCaracter('.', "12.345.678"), "12345678");
     EXPECT_EQ(utils::QuitaCaracteres("Hola, Mundo-Bajo", "ob,-"), "Hla Mundaj");
     EXPECT_FALSE(utils::Contiene("REPARACIONES", ""));

@@ -9,8 +9,7 @@
 namespace {
 
 struct Decimales {
-    explicit Decimales(int d) : saved(utils::formatoRegional())
-    {
+    explicit Decimales(int d) : saved(utils::formatoRegional()) {
         auto f = saved;
         f.decimalesMoneda = d;
         utils::setFormatoRegional(f);
@@ -19,14 +18,17 @@ struct Decimales {
     utils::FormatoRegional saved;
 };
 
-TEST(Redondea, HalvesGoAwayFromZeroAtTheCurrencyDecimals)
-{
-    struct Case { int decimals; double in, out; };
+TEST(Redondea, HalvesGoAwayFromZeroAtTheCurrencyDecimals) {
+    struct Case {
+        int decimals;
+        double in, out;
+    };
     const Case cases[] = {
-        {2, 1.125, 1.13},  {2, -1.125, -1.13}, {2, 1.005, 1.01},   {2, 2.675, 2.68},
-        {2, 0.1 + 0.2, 0.3}, {2, 1.0049, 1.0}, {2, 33.335, 33.34}, {2, -0.004, 0.0},
-        {2, 123456789012.345, 123456789012.35}, {0, 2.5, 3.0},     {0, -2.5, -3.0},
-        {0, 0.4999, 0.0},  {4, 1.23455, 1.2346}, {2, 100.0 / 3, 33.33}, {2, 0.0, 0.0},
+        {2, 1.125, 1.13},     {2, -1.125, -1.13},    {2, 1.005, 1.01},
+        {2, 2.675, 2.68},     {2, 0.1 + 0.2, 0.3},   {2, 1.0049, 1.0},
+        {2, 33.335, 33.34},   {2, -0.004, 0.0},      {2, 123456789012.345, 123456789012.35},
+        {0, 2.5, 3.0},        {0, -2.5, -3.0},       {0, 0.4999, 0.0},
+        {4, 1.23455, 1.2346}, {2, 100.0 / 3, 33.33}, {2, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         Decimales d(c.decimals);
@@ -34,16 +36,18 @@ TEST(Redondea, HalvesGoAwayFromZeroAtTheCurrencyDecimals)
     }
 }
 
-TEST(Redondea, EvenNeighbourRounding)
-{
-    struct Case { double in; int decimals; double out; };
-    const Case cases[] = {{6.5, 0, 6.0}, {7.5, 0, 8.0}, {48.37, 1, 48.4}, {48.37, 0, 48.0},
+TEST(Redondea, EvenNeighbourRounding) {
+    struct Case {
+        double in;
+        int decimals;
+        double out;
+    };
+    const Case cases[] = {{6.5, 0, 6.0},   {7.5, 0, 8.0},    {48.37, 1, 48.4}, {48.37, 0, 48.0},
                           {-6.5, 0, -6.0}, {0.125, 2, 0.12}, {0.135, 2, 0.14}, {6.51, 0, 7.0}};
     for (const Case& c : cases) EXPECT_EQ(utils::RedondeaPar(c.in, c.decimals), c.out) << c.in;
 }
 
-TEST(CalculaFactorBeneficio, MarkUpOrShareOfPrice)
-{
+TEST(CalculaFactorBeneficio, MarkUpOrShareOfPrice) {
     EXPECT_DOUBLE_EQ(utils::CalculaFactorBeneficio(25, false), 1.25);
     EXPECT_DOUBLE_EQ(utils::CalculaFactorBeneficio(20, true), 1.25);
     EXPECT_THROW(utils::CalculaFactorBeneficio(100, true), utils::Error);
@@ -58,14 +62,17 @@ TEST(CalculaFactorBeneficio, MarkUpOrShareOfPrice)
     EXPECT_FALSE(utils::GetCalcularNIF());
 }
 
-TEST(CalculaFechaVencimiento, PaymentDaysInTheirOrder)
-{
-    struct Case { QDate base; int term, d1, d2, d3; QDate due; };
+TEST(CalculaFechaVencimiento, PaymentDaysInTheirOrder) {
+    struct Case {
+        QDate base;
+        int term, d1, d2, d3;
+        QDate due;
+    };
     const Case cases[] = {
         {QDate(2024, 1, 10), 30, 5, 20, 0, QDate(2024, 2, 20)},
         {QDate(2024, 1, 10), 30, 5, 0, 0, QDate(2024, 3, 5)},
-        {QDate(2024, 1, 10), 30, 0, 15, 0, QDate(2024, 2, 9)},   // no payment day 1: no adjustment
-        {QDate(2024, 1, 1), 4, 25, 10, 0, QDate(2024, 1, 25)},   // the order decides, not the nearest day
+        {QDate(2024, 1, 10), 30, 0, 15, 0, QDate(2024, 2, 9)},  // no payment day 1: no adjustment
+        {QDate(2024, 1, 1), 4, 25, 10, 0, QDate(2024, 1, 25)},  // the order decides, not the nearest day
         {QDate(2024, 1, 10), 0, 10, 0, 0, QDate(2024, 1, 10)},
         // A payment day past the month's end is that month's last day.
         {QDate(2023, 2, 15), 0, 31, 0, 0, QDate(2023, 2, 28)},
@@ -83,8 +90,7 @@ TEST(CalculaFechaVencimiento, PaymentDaysInTheirOrder)
     EXPECT_THROW(utils::CalculaFechaVencimiento(30, 5, 0, 0, QDate()), utils::Error);
 }
 
-TEST(CalculaVencimientos, SharesAndDueDates)
-{
+TEST(CalculaVencimientos, SharesAndDueDates) {
     const QDate base(2024, 1, 10);
     const auto three = utils::CalculaVencimientos(100.00, base, {30, 60, 90, 0, 0}, {0, 0, 0});
     EXPECT_EQ(three.numero, 3);
@@ -101,11 +107,15 @@ TEST(CalculaVencimientos, SharesAndDueDates)
     EXPECT_EQ(two.importes[1], 50.0);
 
     // An odd cent: the first instalment rounds up, the second is the rest.
-    struct Split { double total; int instalments; std::array<double, 5> shares; };
+    struct Split {
+        double total;
+        int instalments;
+        std::array<double, 5> shares;
+    };
     const Split splits[] = {
         {100.01, 2, {50.01, 50.00}},
         {0.01, 2, {0.01, 0.00}},
-        {99.999, 2, {50.00, 49.999}},          // the rest of two is not rounded
+        {99.999, 2, {50.00, 49.999}},  // the rest of two is not rounded
         {-100.01, 2, {-50.01, -50.00}},
         {100.01, 3, {33.34, 33.34, 33.33}},
         {100.00, 4, {25.00, 25.00, 25.00, 25.00}},
@@ -117,7 +127,8 @@ TEST(CalculaVencimientos, SharesAndDueDates)
         for (int k = 0; k < c.instalments; ++k) plazos[k] = 30 * (k + 1);
         const auto v = utils::CalculaVencimientos(c.total, base, plazos, {0, 0, 0});
         ASSERT_EQ(v.numero, c.instalments) << c.total;
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(v.importes[k], c.shares[k]) << c.total << " / " << c.instalments << " #" << k;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(v.importes[k], c.shares[k]) << c.total << " / " << c.instalments << " #" << k;
     }
 
     const auto one = utils::CalculaVencimientos(99.999, base, {30, 0, 0, 0, 0}, {0, 0, 0});
@@ -146,8 +157,7 @@ TEST(CalculaVencimientos, SharesAndDueDates)
 
 namespace {
 
-TEST(ConectaParametros, HelpersReadTheParameterRecords)
-{
+TEST(ConectaParametros, HelpersReadTheParameterRecords) {
     const TipoParametrosDefecto savedP = Parametros;
     const TipoParametrosUsuario savedU = ParametrosUsuario;
     Parametros.CalcularNIF = true;

@@ -19,10 +19,8 @@ const QStringList kListing{
     "  ORDER BY 1",
 };
 
-TEST(SqlText, AliasesOfTables)
-{
-    EXPECT_EQ(utils::GetAliasTablas(kListing),
-              (QStringList{"REPARACIONES=R.", "CLIENTES=C.", "ARTICULOS."}));
+TEST(SqlText, AliasesOfTables) {
+    EXPECT_EQ(utils::GetAliasTablas(kListing), (QStringList{"REPARACIONES=R.", "CLIENTES=C.", "ARTICULOS."}));
     EXPECT_EQ(utils::GetAliasPrincipal(kListing), "R.");
     EXPECT_EQ(utils::GetAliasPrincipal({"SELECT *", "FROM", "ARTICULOS"}), "ARTICULOS.");
     EXPECT_EQ(utils::GetAliasPrincipal({"SELECT *", "FROM"}), "");
@@ -32,8 +30,7 @@ TEST(SqlText, AliasesOfTables)
     EXPECT_EQ(utils::GetAliasTablas({"SELECT 1", "FROM"}), QStringList{});
 }
 
-TEST(SqlText, WhereAndTail)
-{
+TEST(SqlText, WhereAndTail) {
     QStringList sql = kListing;
     QStringList tail;
     const QStringList where = utils::SeparaClausulas(sql, tail);
@@ -61,21 +58,21 @@ TEST(SqlText, WhereAndTail)
     EXPECT_TRUE(tail.isEmpty());
 }
 
-TEST(SqlText, ConsoleStatements)
-{
+TEST(SqlText, ConsoleStatements) {
     EXPECT_EQ(utils::NormalizaSQL({"UPDATE T", "SET A = 1^", "DELETE FROM T^", ""}),
               (QStringList{"UPDATE T SET A = 1", "DELETE FROM T"}));
     EXPECT_EQ(utils::NormalizaSQL({"SELECT 1 FROM RDB$DATABASE"}), QStringList{"SELECT 1 FROM RDB$DATABASE"});
 }
 
-TEST(SqlText, FieldCategories)
-{
-    struct Case { int sqlType, subType, scale, category; };
+TEST(SqlText, FieldCategories) {
+    struct Case {
+        int sqlType, subType, scale, category;
+    };
     const Case cases[] = {
-        {500, 0, 0, 0}, {496, 0, 0, 0}, {580, 0, 0, 0}, {482, 0, 0, 0},   // integers, single float
-        {480, 0, 0, 1}, {580, 0, 4, 1}, {496, 0, 2, 1},                    // double, numerics
-        {452, 0, 0, 2}, {448, 0, 0, 2}, {520, 1, 0, 2},                    // texts, text blob
-        {570, 0, 0, 3}, {560, 0, 0, 3}, {510, 0, 0, 3},                    // date, time, timestamp
+        {500, 0, 0, 0},   {496, 0, 0, 0}, {580, 0, 0, 0}, {482, 0, 0, 0},  // integers, single float
+        {480, 0, 0, 1},   {580, 0, 4, 1}, {496, 0, 2, 1},                  // double, numerics
+        {452, 0, 0, 2},   {448, 0, 0, 2}, {520, 1, 0, 2},                  // texts, text blob
+        {570, 0, 0, 3},   {560, 0, 0, 3}, {510, 0, 0, 3},                  // date, time, timestamp
         {32764, 0, 0, 5}, {520, 0, 0, 5},                                  // boolean, binary blob
     };
     for (const Case& c : cases) {
@@ -87,9 +84,15 @@ TEST(SqlText, FieldCategories)
     }
 }
 
-TEST(DocumentKinds, CodesTitlesAndArchiveNames)
-{
-    struct Case { const char* folder; const char* serie; qint64 n; const char* title; const char* code; const char* file; };
+TEST(DocumentKinds, CodesTitlesAndArchiveNames) {
+    struct Case {
+        const char* folder;
+        const char* serie;
+        qint64 n;
+        const char* title;
+        const char* code;
+        const char* file;
+    };
     const Case cases[] = {
         {"Reparaciones/Facturas/", "A", 15, "Factura A_15", "OT_FAC", "OT_FAC_A_15.PDF"},
         {"Reparaciones\\Facturas Garantía\\", "G", 3, "Factura (G) G_3", "OT_FAG", "OT_FAG_G_3.PDF"},

@@ -23,14 +23,12 @@ namespace {
 
 class Receptor : public QWidget, public IDragDrop {
 public:
-    bool DropAllowed(const QStringList& paths) override
-    {
+    bool DropAllowed(const QStringList& paths) override {
         preguntas << paths;
         if (fallaAlPreguntar) throw std::runtime_error("fallo");
         return permite;
     }
-    void Drop(const QStringList& paths) override
-    {
+    void Drop(const QStringList& paths) override {
         entregas << paths;
         if (fallaAlSoltar) throw utils::Error("No se puede adjuntar el fichero.");
     }
@@ -40,16 +38,14 @@ public:
 
 class DropTest : public ::testing::Test {
 protected:
-    QString fichero(const QString& nombre, const QByteArray& contenido)
-    {
+    QString fichero(const QString& nombre, const QByteArray& contenido) {
         const QString ruta = dir.filePath(nombre);
         QFile f(ruta);
         f.open(QIODevice::WriteOnly);
         f.write(contenido);
         return ruta;
     }
-    static QMimeData* ficheros(const QStringList& rutas)
-    {
+    static QMimeData* ficheros(const QStringList& rutas) {
         auto* m = new QMimeData;
         QList<QUrl> urls;
         for (const auto& r : rutas) urls << QUrl::fromLocalFile(r);
@@ -57,8 +53,7 @@ protected:
         return m;
     }
     // Sends enter and (when it was accepted) drop; true when the drag was accepted.
-    bool arrastra(QWidget& w, QMimeData* datos)
-    {
+    bool arrastra(QWidget& w, QMimeData* datos) {
         std::unique_ptr<QMimeData> guarda(datos);
         QDragEnterEvent entra(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, datos, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &entra);
@@ -74,8 +69,7 @@ protected:
     test::ScriptedMessages msgs;
 };
 
-TEST_F(DropTest, SeveralFilesComeInOneDropInTheirOrder)
-{
+TEST_F(DropTest, SeveralFilesComeInOneDropInTheirOrder) {
     TDropTarget destino(&w, &w);
     EXPECT_TRUE(w.acceptDrops());
     const QStringList rutas{fichero("c.pdf", "c"), fichero("a.jpg", "a"), fichero("b.txt", "b")};
@@ -88,8 +82,7 @@ TEST_F(DropTest, SeveralFilesComeInOneDropInTheirOrder)
     EXPECT_EQ(w.entregas.last(), QStringList{rutas[0]});
 }
 
-TEST_F(DropTest, DragsThatAreRefused)
-{
+TEST_F(DropTest, DragsThatAreRefused) {
     TDropTarget destino(&w, &w);
     auto* texto = new QMimeData;
     texto->setText("no es un fichero");
@@ -109,26 +102,21 @@ TEST_F(DropTest, DragsThatAreRefused)
     EXPECT_EQ(msgs.count(), 0);  // refused without a word
 }
 
-TEST_F(DropTest, AFailureTakingTheFilesIsShown)
-{
+TEST_F(DropTest, AFailureTakingTheFilesIsShown) {
     TDropTarget destino(&w, &w);
     w.fallaAlSoltar = true;
     msgs.expect(ui::MessageKind::Error, "No se puede adjuntar el fichero.", ui::Result::Ok);
     EXPECT_TRUE(arrastra(w, ficheros({fichero("a.pdf", "a")})));
 }
 
-TEST_F(DropTest, FreeingTheTargetStopsTheDrops)
-{
-    {
-        TDropTarget destino(&w, &w);
-    }
+TEST_F(DropTest, FreeingTheTargetStopsTheDrops) {
+    { TDropTarget destino(&w, &w); }
     EXPECT_FALSE(w.acceptDrops());
     EXPECT_FALSE(arrastra(w, ficheros({fichero("a.pdf", "a")})));
     EXPECT_TRUE(w.preguntas.isEmpty());
 }
 
-TEST_F(DropTest, CopiesNeverOverwriteAStoredDocument)
-{
+TEST_F(DropTest, CopiesNeverOverwriteAStoredDocument) {
     const QString docs = dir.filePath("DOCS");
     QDir().mkpath(docs);
     QFile viejo(docs + "/informe.pdf");
@@ -152,13 +140,13 @@ TEST_F(DropTest, CopiesNeverOverwriteAStoredDocument)
     EXPECT_THROW(CopiaSinSobrescribir(dir.filePath("no-existe.pdf"), docs), utils::Error);
 }
 
-TEST_F(DropTest, CopiesStayInsideTheirFolder)
-{
+TEST_F(DropTest, CopiesStayInsideTheirFolder) {
     const QString docs = dir.filePath("DOCS/5701");
     const QString nuevo = fichero("informe.pdf", "nuevo");
     const QString fuera = dir.filePath("DOCS/fuera.pdf");
-    for (const QString& nombre : {QString("../fuera.pdf"), QString("../../fuera.pdf"), fuera, QString("sub/../../fuera.pdf"),
-                                  QString(".."), QString("."), QString("..\\fuera.pdf")}) {
+    for (const QString& nombre :
+         {QString("../fuera.pdf"), QString("../../fuera.pdf"), fuera, QString("sub/../../fuera.pdf"), QString(".."),
+          QString("."), QString("..\\fuera.pdf")}) {
         SCOPED_TRACE(nombre.toStdString());
         try {
             CopiaSinSobrescribir(nuevo, docs, nombre);
@@ -175,8 +163,7 @@ TEST_F(DropTest, CopiesStayInsideTheirFolder)
     EXPECT_EQ(CopiaSinSobrescribir(nuevo, docs, "..informe.pdf"), "..informe.pdf");
 }
 
-TEST(Webcam, WithoutACameraItSaysSoAndDoesNothingElse)
-{
+TEST(Webcam, WithoutACameraItSaysSoAndDoesNothingElse) {
     if (!devices::Camera::cameras().isEmpty()) GTEST_SKIP() << "this computer has a camera";
     test::ScriptedMessages msgs;
     QWidget panel;
@@ -203,8 +190,7 @@ TEST(Webcam, WithoutACameraItSaysSoAndDoesNothingElse)
     camara.Configure();
 }
 
-TEST(Webcam, WithoutAPanelEveryOperationIsIgnored)
-{
+TEST(Webcam, WithoutAPanelEveryOperationIsIgnored) {
     test::ScriptedMessages msgs;
     TWebcam camara("WebCaptured", nullptr, 0, 0, 320, 240);
     EXPECT_FALSE(camara.CaptureWnd);
@@ -216,8 +202,7 @@ TEST(Webcam, WithoutAPanelEveryOperationIsIgnored)
     EXPECT_EQ(msgs.count(), 0);
 }
 
-TEST(Webcam, ThePanelGoesWithItsParent)
-{
+TEST(Webcam, ThePanelGoesWithItsParent) {
     auto* panel = new QWidget;
     TWebcam camara("WebCaptured", panel, 0, 0, 160, 120);
     delete panel;

@@ -18,8 +18,7 @@ namespace {
 
 class HelpTest : public ::testing::Test {
 protected:
-    void escribe(const QString& carpeta, const QString& nombre, const QByteArray& html)
-    {
+    void escribe(const QString& carpeta, const QString& nombre, const QByteArray& html) {
         QDir().mkpath(carpeta);
         QFile f(carpeta + "/" + nombre);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -27,8 +26,7 @@ protected:
     }
     // Shows the topic and returns the text the browser showed ("" when it
     // did not show).
-    QString muestra(const QString& tema)
-    {
+    QString muestra(const QString& tema) {
         QString texto;
         bool visto = false;
         QTimer::singleShot(0, [&] {
@@ -48,8 +46,7 @@ protected:
     test::ScriptedMessages msgs;
 };
 
-TEST_F(HelpTest, PagesFromTheHelpFolder)
-{
+TEST_F(HelpTest, PagesFromTheHelpFolder) {
     const QString manual = env.programDir() + "/Ayuda/TalioraCS/Manual";
     escribe(manual, "Impresiones.html", "<html><body><h1>Impresiones</h1><p>Cómo imprimir.</p></body></html>");
     escribe(manual, kPaginaInicioAyuda, "<html><body><p>Índice del manual</p></body></html>");
@@ -65,8 +62,7 @@ TEST_F(HelpTest, PagesFromTheHelpFolder)
 
 // A program folder without help gets the shipped manual: F1's start page
 // and every page it links to.
-TEST_F(HelpTest, ShippedManualOnAFreshProgramFolder)
-{
+TEST_F(HelpTest, ShippedManualOnAFreshProgramFolder) {
     ASSERT_FALSE(QFileInfo::exists(env.programDir() + "/Ayuda"));
     const QString inicio = muestra("");
     EXPECT_TRUE(inicio.contains("Ayuda de Taliora Brenvo FB")) << inicio.toStdString();
@@ -76,7 +72,8 @@ TEST_F(HelpTest, ShippedManualOnAFreshProgramFolder)
     const QString html = QString::fromUtf8(f.readAll());
     QStringList temas;
     QRegularExpression enlace("href=\"([^\"]+\\.html)\"");
-    for (auto it = enlace.globalMatch(html); it.hasNext();) temas << QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
+    for (auto it = enlace.globalMatch(html); it.hasNext();)
+        temas << QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
     temas.removeAll(kPaginaInicioAyuda);  // each page's way back
     EXPECT_EQ(temas, (QStringList{"EntradaReparaciones.html", "ListaYFiltros.html", "PaginasOrden.html",
                                   "Impresion.html", "CopiasSeguridad.html", "CabecerasEmpresas.html"}));
@@ -87,8 +84,7 @@ TEST_F(HelpTest, ShippedManualOnAFreshProgramFolder)
     EXPECT_EQ(msgs.count(), 0);
 }
 
-TEST_F(HelpTest, PagesFromTheHelpServer)
-{
+TEST_F(HelpTest, PagesFromTheHelpServer) {
     QTemporaryDir paginas;
     escribe(paginas.path(), "Impresiones.html", "<html><body><p>Página del servidor</p></body></html>");
     test::ScriptServer servidor(test::sourceDir() + "/tests/platform/net/http_server.py",
@@ -106,8 +102,7 @@ TEST_F(HelpTest, PagesFromTheHelpServer)
     EXPECT_TRUE(msgs.messages()[0].text.startsWith("No se puede obtener la página de ayuda «Impresiones.html»:"));
 }
 
-TEST_F(HelpTest, WebHelpOpensTheDesktopBrowser)
-{
+TEST_F(HelpTest, WebHelpOpensTheDesktopBrowser) {
     Parametros.AyudaWeb = true;
     os::writeSetting("ServidorAyuda", "https://ayuda.example.org");
     QList<QUrl> abiertas;

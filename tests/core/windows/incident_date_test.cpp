@@ -17,13 +17,11 @@ namespace {
 
 class IncidentTest : public test::WindowsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowsTest::SetUp();
         ParametrosUsuario.Usuario = "MARTA";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ParametrosUsuario.Usuario.clear();
         WindowsTest::TearDown();
     }
@@ -32,19 +30,20 @@ protected:
     test::ScriptedMessages msgs;
 };
 
-TEST_F(IncidentTest, OkWritesTheRowWithTheFixedReasonAndTheComment)
-{
+TEST_F(IncidentTest, OkWritesTheRowWithTheFixedReasonAndTheComment) {
     TFRegistroIncidencia w;
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
-    const int r = modal(w, [&] { return w.registra("RP", 57, "BORRADO REPARACION", true); }, [&] {
-        EXPECT_FALSE(w.eIncidencia->isEnabled());
-        EXPECT_TRUE(w.eFecha->isReadOnly());
-        EXPECT_TRUE(w.eUsuario->isReadOnly());
-        EXPECT_EQ(w.eUsuario->text(), "MARTA");
-        EXPECT_EQ(w.eDocumento->text(), "RP");
-        EXPECT_EQ(w.eNumero->text(), "57");
-        QTest::keyClicks(w.mNotas, "Cliente no recoge");
-    });
+    const int r = modal(
+        w, [&] { return w.registra("RP", 57, "BORRADO REPARACION", true); },
+        [&] {
+            EXPECT_FALSE(w.eIncidencia->isEnabled());
+            EXPECT_TRUE(w.eFecha->isReadOnly());
+            EXPECT_TRUE(w.eUsuario->isReadOnly());
+            EXPECT_EQ(w.eUsuario->text(), "MARTA");
+            EXPECT_EQ(w.eDocumento->text(), "RP");
+            EXPECT_EQ(w.eNumero->text(), "57");
+            QTest::keyClicks(w.mNotas, "Cliente no recoge");
+        });
     EXPECT_EQ(r, 1);
     db::Query q(conn(), "SELECT FECHA, USUARIO, DOCUMENTO, NUMERO, INCIDENCIA, NOTAS FROM INCIDENCIAS");
     q.execute();
@@ -59,43 +58,44 @@ TEST_F(IncidentTest, OkWritesTheRowWithTheFixedReasonAndTheComment)
     EXPECT_FALSE(q.next());
 }
 
-TEST_F(IncidentTest, AnOpenReasonIsWhatTheUserTyped)
-{
+TEST_F(IncidentTest, AnOpenReasonIsWhatTheUserTyped) {
     TFRegistroIncidencia w;
-    modal(w, [&] { return w.registra("FV", 12, "CAMBIO", false); }, [&] {
-        EXPECT_TRUE(w.eIncidencia->isEnabled());
-        w.eIncidencia->selectAll();
-        QTest::keyClicks(w.eIncidencia, "Cambio de forma de pago");
-    });
+    modal(
+        w, [&] { return w.registra("FV", 12, "CAMBIO", false); },
+        [&] {
+            EXPECT_TRUE(w.eIncidencia->isEnabled());
+            w.eIncidencia->selectAll();
+            QTest::keyClicks(w.eIncidencia, "Cambio de forma de pago");
+        });
     EXPECT_EQ(conn().scalar("SELECT INCIDENCIA FROM INCIDENCIAS WHERE DOCUMENTO = 'FV' AND NUMERO = 12").asString(),
               "Cambio de forma de pago");
 }
 
-TEST_F(IncidentTest, CancelLeavesNoRow)
-{
+TEST_F(IncidentTest, CancelLeavesNoRow) {
     TFRegistroIncidencia w;
-    const int r = modal(w, [&] { return w.registra("RP", 57, "BORRADO", true); }, [] {}, false);
+    const int r = modal(
+        w, [&] { return w.registra("RP", 57, "BORRADO", true); }, [] {}, false);
     EXPECT_EQ(r, 2);
     EXPECT_EQ(filas(), 0);
 }
 
-TEST_F(IncidentTest, AReasonTooLongIsRefusedAndTheWindowStaysOpen)
-{
+TEST_F(IncidentTest, AReasonTooLongIsRefusedAndTheWindowStaysOpen) {
     TFRegistroIncidencia w;
     msgs.expect(ui::MessageKind::Error, "La incidencia no puede tener más de 50 caracteres.", ui::Result::Ok);
     bool abierta = false;
-    const int r = modal(w, [&] { return w.registra("RP", 1, QString(51, 'x'), false); }, [&] {
-        w.accept();
-        abierta = w.isVisible();
-        w.reject();
-    });
+    const int r = modal(
+        w, [&] { return w.registra("RP", 1, QString(51, 'x'), false); },
+        [&] {
+            w.accept();
+            abierta = w.isVisible();
+            w.reject();
+        });
     EXPECT_TRUE(abierta);
     EXPECT_EQ(r, 2);
     EXPECT_EQ(filas(), 0);
 }
 
-TEST_F(IncidentTest, DatePickerStartsTodayOnMondayWeeksAndReturnsTheChosenDay)
-{
+TEST_F(IncidentTest, DatePickerStartsTodayOnMondayWeeksAndReturnsTheChosenDay) {
     struct Caso {
         Qt::Key tecla;
         int resultado;
@@ -105,12 +105,14 @@ TEST_F(IncidentTest, DatePickerStartsTodayOnMondayWeeksAndReturnsTheChosenDay)
         EXPECT_EQ(w.Calendario->selectedDate(), QDate::currentDate());
         EXPECT_EQ(w.Calendario->firstDayOfWeek(), Qt::Monday);
         const QDate dia(2024, 2, 29);
-        const int r = modal(w, [&] { return w.exec(); }, [&] {
-            w.Calendario->setSelectedDate(dia);
-            auto* vista = w.Calendario->findChild<QTableView*>();
-            ASSERT_NE(vista, nullptr);
-            QTest::keyClick(vista, c.tecla);
-        });
+        const int r = modal(
+            w, [&] { return w.exec(); },
+            [&] {
+                w.Calendario->setSelectedDate(dia);
+                auto* vista = w.Calendario->findChild<QTableView*>();
+                ASSERT_NE(vista, nullptr);
+                QTest::keyClick(vista, c.tecla);
+            });
         EXPECT_EQ(r, c.resultado);
         EXPECT_EQ(w.Fecha(), dia);
     }

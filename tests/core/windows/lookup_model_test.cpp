@@ -18,8 +18,7 @@ class PagingTest : public test::WindowsTest {
 protected:
     static constexpr int kFilas = 450;  // more than two pages
 
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowsTest::SetUp();
         conn().execute("CREATE TABLE LOC_PAGINAS (ID INTEGER NOT NULL PRIMARY KEY, GRUPO VARCHAR(10))");
         conn().execute("CREATE INDEX IDX_LOC_PAGINAS_GRUPO ON LOC_PAGINAS (GRUPO)");
@@ -32,32 +31,27 @@ protected:
                            .arg(kFilas));
     }
 
-    QList<qint64> esperado(const QString& sql)
-    {
+    QList<qint64> esperado(const QString& sql) {
         QList<qint64> out;
         db::Query q(conn(), sql);
         q.execute();
         while (q.next()) out << q.value(0).asInt();
         return out;
     }
-    static QList<qint64> columna(const ModeloPaginado& m, int c)
-    {
+    static QList<qint64> columna(const ModeloPaginado& m, int c) {
         QList<qint64> out;
         for (int i = 0; i < m.rowCount(); ++i) out << m.fila(i)[size_t(c)].asInt();
         return out;
     }
-    static void hastaElFinal(ModeloPaginado& m)
-    {
+    static void hastaElFinal(ModeloPaginado& m) {
         while (m.canFetchMore({})) m.fetchMore({});
     }
-    static void hastaElPrincipio(ModeloPaginado& m)
-    {
+    static void hastaElPrincipio(ModeloPaginado& m) {
         while (m.hayAnteriores()) m.cargaAnteriores();
     }
 };
 
-TEST_F(PagingTest, EveryRowComesOnceInOrderWhicheverWayTheGridScrolls)
-{
+TEST_F(PagingTest, EveryRowComesOnceInOrderWhicheverWayTheGridScrolls) {
     const auto tabla = windows::LeeTabla(conn(), "LOC_PAGINAS");
     const auto orden = esperado("SELECT ID FROM LOC_PAGINAS ORDER BY GRUPO, ID");  // nulls first
     ModeloPaginado m;
@@ -87,8 +81,7 @@ TEST_F(PagingTest, EveryRowComesOnceInOrderWhicheverWayTheGridScrolls)
     EXPECT_EQ(m.fila(nueva)[0].asInt(), id);
 }
 
-TEST_F(PagingTest, ATableWithoutKeyPagesOnTheRecordKey)
-{
+TEST_F(PagingTest, ATableWithoutKeyPagesOnTheRecordKey) {
     const auto tabla = windows::LeeTabla(conn(), "LOC_SINCLAVE");
     ASSERT_TRUE(tabla.clavePrimaria.isEmpty());
     ModeloPaginado m;
@@ -109,8 +102,7 @@ TEST_F(PagingTest, ATableWithoutKeyPagesOnTheRecordKey)
     EXPECT_EQ(m.rowCount(), kFilas);
 }
 
-TEST_F(PagingTest, AConditionLimitsEveryPage)
-{
+TEST_F(PagingTest, AConditionLimitsEveryPage) {
     const auto tabla = windows::LeeTabla(conn(), "LOC_PAGINAS");
     ModeloPaginado m;
     m.abre(conn(), tabla, {"ID"}, windows::TraduceFiltro(tabla, "GRUPO = 'G3' OR GRUPO IS NULL"));
@@ -120,8 +112,7 @@ TEST_F(PagingTest, AConditionLimitsEveryPage)
     EXPECT_EQ(columna(m, 0), esperado("SELECT ID FROM LOC_PAGINAS WHERE GRUPO = 'G3' OR GRUPO IS NULL ORDER BY ID"));
 }
 
-TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions)
-{
+TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions) {
     windows::InfoTabla t;
     t.nombre = "T";
     for (const char* n : {"GRUPO", "CANTIDAD", "NOMBRE"}) {
@@ -136,11 +127,14 @@ TEST(LookupFilter, TurnsExpressionsIntoParameterizedConditions)
         {"CANTIDAD <= -2.5", "\"CANTIDAD\" <= :F1", {-2.5}},
         {"GRUPO = 'TV'", "\"GRUPO\" = CAST(:F1 AS VARCHAR(2))", {"TV"}},
         {"grupo = 'X' and not (CANTIDAD >= 10 or NOMBRE is null)",
-         "\"GRUPO\" = CAST(:F1 AS VARCHAR(1)) AND NOT (\"CANTIDAD\" >= :F2 OR \"NOMBRE\" IS NULL)", {"X", 10}},
+         "\"GRUPO\" = CAST(:F1 AS VARCHAR(1)) AND NOT (\"CANTIDAD\" >= :F2 OR \"NOMBRE\" IS NULL)",
+         {"X", 10}},
         {"[nombre] LIKE 'A%'", "\"NOMBRE\" LIKE CAST(:F1 AS VARCHAR(2))", {"A%"}},
         {"5 < \"CANTIDAD\"", ":F1 < \"CANTIDAD\"", {5}},
         {"GRUPO != 'it''s'", "\"GRUPO\" <> CAST(:F1 AS VARCHAR(4))", {"it's"}},
-        {"NOMBRE NOT LIKE '%x' AND CANTIDAD IS NOT NULL", "\"NOMBRE\" NOT LIKE CAST(:F1 AS VARCHAR(2)) AND \"CANTIDAD\" IS NOT NULL", {"%x"}},
+        {"NOMBRE NOT LIKE '%x' AND CANTIDAD IS NOT NULL",
+         "\"NOMBRE\" NOT LIKE CAST(:F1 AS VARCHAR(2)) AND \"CANTIDAD\" IS NOT NULL",
+         {"%x"}},
         {"  ", "", {}},
     };
     for (const auto& c : casos) {

@@ -89,8 +89,9 @@ TEST_F(ArticlesRulesTest, ANewCostGivesTheFourPricesFromTheMargins) {
     const char* conIva[] = {"PRECIO_CON_IVA", "PRECIO_GARANTIA_IVA", "PRECIO_DISTRIBUIDOR_IVA", "PRECIO_CAMBIO_IVA"};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        exec("UPDATE ARTICULOS SET BENEFICIO_PVP = 50, BENEFICIO_PVM = 40, BENEFICIO_PVD = 20, BENEFICIO_PC = 10, "
-             "PRECIO = 1, PRECIO_GARANTIA = 1, PRECIO_DISTRIBUIDOR = 1, PRECIO_CAMBIO = 1 WHERE CODIGO_ARTICULO = 'A'");
+        exec(
+            "UPDATE ARTICULOS SET BENEFICIO_PVP = 50, BENEFICIO_PVM = 40, BENEFICIO_PVD = 20, BENEFICIO_PC = 10, "
+            "PRECIO = 1, PRECIO_GARANTIA = 1, PRECIO_DISTRIBUIDOR = 1, PRECIO_CAMBIO = 1 WHERE CODIGO_ARTICULO = 'A'");
         Parametros.CalculoBeneficio = c.calcula;
         Parametros.CalculoBeneficioInverso = c.inverso;
         DB_ASSERT_NO_THROW(dm().CambiaCosteArticulo("A", "PROV", c.coste));
@@ -150,10 +151,12 @@ TEST_F(ArticlesRulesTest, FamilyDiscountsOfACustomer) {
 }
 
 TEST_F(ArticlesRulesTest, ANewPriceReachesOpenQuotesWithTwoDecimalsAndTheirTotals) {
-    exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, FACTURADO, ACEPTADO, EMITIDO) "
-         "VALUES (1, 'C', 0, FALSE, FALSE, FALSE)");
-    exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, FACTURADO, ACEPTADO, EMITIDO) "
-         "VALUES (2, 'C', 0, FALSE, TRUE, FALSE)");
+    exec(
+        "INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, FACTURADO, ACEPTADO, EMITIDO) "
+        "VALUES (1, 'C', 0, FALSE, FALSE, FALSE)");
+    exec(
+        "INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, FACTURADO, ACEPTADO, EMITIDO) "
+        "VALUES (2, 'C', 0, FALSE, TRUE, FALSE)");
     dm().TPresupuestos->open();
     auto& l = *dm().TLineasPresupuestos;
     for (int numero : {1, 2}) {

@@ -15,15 +15,15 @@ class DatasetFamiliesTest : public LinesTest {};
 
 TEST_F(DatasetFamiliesTest, CancellingAsksAndNoKeepsTheChanges) {
     const std::pair<const char*, const char*> casos[] = {
-        {"TFamilias", "¿Anular Cambios Efectuados?"},       {"TFormasDePago", "Anular los cambios efectuados?"},
-        {"TAlbProv", "Anular los cambios efectuados?"},     {"TLineasAlbProv", "Anular los cambios efectuados?"},
+        {"TFamilias", "¿Anular Cambios Efectuados?"},           {"TFormasDePago", "Anular los cambios efectuados?"},
+        {"TAlbProv", "Anular los cambios efectuados?"},         {"TLineasAlbProv", "Anular los cambios efectuados?"},
         {"TLinAlbRecepcion", "Anular los cambios efectuados?"}, {"TSMS", "Anular los cambios efectuados?"},
-        {"TAlbSalida", "¿Anular los cambios efectuados?"},  {"TClientes", "¿Anular los cambios efectuados?"},
-        {"TProveedores", "¿Anular los cambios efectuados?"}, {"TFacProv", "¿Anular los cambios efectuados?"},
-        {"TEstados", "¿Anular los cambios efectuados?"},    {"TNombresAlmacenes", "¿Cancelar cambios efectuados?"},
-        {"TOperarios", "¿Cancelar cambios efectuados?"},    {"TFacturas", "¿Anular Cambios Efectuados?"},
-        {"TPresupuestos", "¿Anular Cambios Efectuados?"},   {"TAlbaranes", "¿Anular Cambios Efectuados?"},
-        {"TPedidos", "Anular los cambios efectuados?"},     {"TAlbVentas", "Anular los cambios efectuados?"},
+        {"TAlbSalida", "¿Anular los cambios efectuados?"},      {"TClientes", "¿Anular los cambios efectuados?"},
+        {"TProveedores", "¿Anular los cambios efectuados?"},    {"TFacProv", "¿Anular los cambios efectuados?"},
+        {"TEstados", "¿Anular los cambios efectuados?"},        {"TNombresAlmacenes", "¿Cancelar cambios efectuados?"},
+        {"TOperarios", "¿Cancelar cambios efectuados?"},        {"TFacturas", "¿Anular Cambios Efectuados?"},
+        {"TPresupuestos", "¿Anular Cambios Efectuados?"},       {"TAlbaranes", "¿Anular Cambios Efectuados?"},
+        {"TPedidos", "Anular los cambios efectuados?"},         {"TAlbVentas", "Anular los cambios efectuados?"},
     };
     msgs->acknowledgeNotices();
     for (const auto& [nombre, pregunta] : casos) {
@@ -64,7 +64,7 @@ TEST_F(DatasetFamiliesTest, SomeDatasetsSaveTheirPendingRecordWhenClosed) {
 TEST_F(DatasetFamiliesTest, OpeningPreparesDatesIdentifiersAndTheNewestDocument) {
     struct Documento {
         db::Dataset* ds;
-        QString alta;   // inserts document :N
+        QString alta;  // inserts document :N
         QString clave;
     } documentos[] = {
         {dm().TPedClientes, "INSERT INTO CABECERAS_PEDIDOS (PEDIDO) VALUES (:N)", "PEDIDO"},
@@ -94,9 +94,12 @@ TEST_F(DatasetFamiliesTest, OpeningPreparesDatesIdentifiersAndTheNewestDocument)
 
     const QString mascara = utils::GetMascaraFecha();
     const std::pair<db::Dataset*, QStringList> fechas[] = {
-        {dm().TMovimientos, {"FECHA"}},         {dm().TTarifa, {"FECHA"}},
-        {dm().TProveedores, {"F_ALTA", "F_BAJA"}}, {dm().TPresupuestos, {"FECHA", "VALIDEZ"}},
-        {dm().TPedidos, {"FECHA", "FECHA_ENTREGA"}}, {dm().TRemesas, {"F_ENTRADA", "F_ABONO"}},
+        {dm().TMovimientos, {"FECHA"}},
+        {dm().TTarifa, {"FECHA"}},
+        {dm().TProveedores, {"F_ALTA", "F_BAJA"}},
+        {dm().TPresupuestos, {"FECHA", "VALIDEZ"}},
+        {dm().TPedidos, {"FECHA", "FECHA_ENTREGA"}},
+        {dm().TRemesas, {"F_ENTRADA", "F_ABONO"}},
         {dm().TArticulos, {"FECHA_ULTIMA_ENTRADA", "FECHA_ULTIMO_PEDIDO"}},
     };
     for (const auto& [ds, campos] : fechas) {
@@ -108,8 +111,9 @@ TEST_F(DatasetFamiliesTest, OpeningPreparesDatesIdentifiersAndTheNewestDocument)
     dm().TArticulos->close();
     EXPECT_FALSE(dm().TFamilias->isActive());
     EXPECT_FALSE(dm().TProveedores->fieldByName("RIESGO").isRequired());
-    for (db::Dataset* ds : {static_cast<db::Dataset*>(dm().TLinAlbSalida), static_cast<db::Dataset*>(dm().TLinPedClientes),
-                            static_cast<db::Dataset*>(dm().TLogins), static_cast<db::Dataset*>(dm().TLineasPresupuesto)}) {
+    for (db::Dataset* ds :
+         {static_cast<db::Dataset*>(dm().TLinAlbSalida), static_cast<db::Dataset*>(dm().TLinPedClientes),
+          static_cast<db::Dataset*>(dm().TLogins), static_cast<db::Dataset*>(dm().TLineasPresupuesto)}) {
         ds->open();
         EXPECT_FALSE(ds->fieldByName("ID").isRequired()) << ds->name().toStdString();
     }

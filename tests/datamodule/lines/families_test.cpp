@@ -54,11 +54,13 @@ std::vector<Miembro> miembros() {
     return {
         {"TLineasFactura",
          [](FamiliesTest& t, TDM& d) {
-             t.execSql("INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, ALMACEN, BRUTO) VALUES ('A', 1, '01', 0)");
+             t.execSql(
+                 "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, ALMACEN, BRUTO) VALUES ('A', 1, '01', 0)");
              d.TFacturas->open();
              d.TFacturas->locate("SERIE_FACTURA;FACTURA", {QString("A"), 1});
          },
-         [](TDM& d) -> db::Dataset& { return *d.TLineasFactura; }, articuloUnidades,
+         [](TDM& d) -> db::Dataset& { return *d.TLineasFactura; },
+         articuloUnidades,
          {kStockA01, kStockB01, deArticulo("VENTAS_UNIDADES", "A"), deArticulo("VENTAS_UNIDADES", "B"),
           deArticulo("VENTAS_PESETAS", "A"), "SELECT BRUTO FROM CABECERAS_FACTURAS"},
          [](double a, double b) { return Medidas{10 - a, 10 - b, a, b, 10 * a, 10 * a + 20 * b}; }},
@@ -67,9 +69,12 @@ std::vector<Miembro> miembros() {
              t.execSql("INSERT INTO CABECERAS_PEDIDOS (PEDIDO, NOMBRE) VALUES (1, 'C')");
              d.TPedClientes->open();
          },
-         [](TDM& d) -> db::Dataset& { return *d.TLinPedClientes; }, articuloUnidades,
+         [](TDM& d) -> db::Dataset& { return *d.TLinPedClientes; },
+         articuloUnidades,
          {deArticulo("UNIDADES_RESERVADAS", "A"), deArticulo("UNIDADES_RESERVADAS", "B")},
-         [](double a, double b) { return Medidas{a, b}; }},
+         [](double a, double b) {
+             return Medidas{a, b};
+         }},
         {"TLinAlbSalida",
          [](FamiliesTest& t, TDM& d) {
              t.execSql("INSERT INTO ALBARANES_SALIDA (NUMERO, BULTOS, KILOS) VALUES (1, 0, 0)");
@@ -81,7 +86,9 @@ std::vector<Miembro> miembros() {
              l["KILOS"].setAsDouble(u * (art == "A" ? 2.5 : 1));
          },
          {"SELECT BULTOS FROM ALBARANES_SALIDA", "SELECT KILOS FROM ALBARANES_SALIDA"},
-         [](double a, double b) { return Medidas{a + b, 2.5 * a + b}; }},
+         [](double a, double b) {
+             return Medidas{a + b, 2.5 * a + b};
+         }},
         {"TLineasFacProv",
          [](FamiliesTest& t, TDM& d) {
              t.execSql("INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO, BRUTO, GASTOS) VALUES ('A', 1, 0, 0)");
@@ -94,11 +101,14 @@ std::vector<Miembro> miembros() {
          },
          {"SELECT BRUTO FROM FACTURAS_PROVEEDORES", "SELECT GASTOS FROM FACTURAS_PROVEEDORES",
           deArticulo("ACUMULADO_ENTRADAS", "A"), deArticulo("ACUMULADO_ENTRADAS", "B")},
-         [](double a, double b) { return Medidas{10 * a, 20 * b, a, b}; }},
+         [](double a, double b) {
+             return Medidas{10 * a, 20 * b, a, b};
+         }},
         {"TLineasAlbProv",
          [](FamiliesTest& t, TDM& d) {
-             t.execSql("INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, ALMACEN, NOMBRE, BRUTO, GASTOS) "
-                       "VALUES (1, '01', 'PROV', 0, 0)");
+             t.execSql(
+                 "INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, ALMACEN, NOMBRE, BRUTO, GASTOS) "
+                 "VALUES (1, '01', 'PROV', 0, 0)");
              d.TAlbProv->open();
          },
          [](TDM& d) -> db::Dataset& { return *d.TLineasAlbProv; },
@@ -108,21 +118,27 @@ std::vector<Miembro> miembros() {
          },
          {kStockA01, kStockB01, deArticulo("ACUMULADO_ENTRADAS", "A"), deArticulo("ACUMULADO_ENTRADAS", "B"),
           "SELECT BRUTO FROM CABECERAS_ALBARANES_ENTRADA"},
-         [](double a, double b) { return Medidas{10 + a, 10 + b, a, b, 10 * a + 20 * b}; },
+         [](double a, double b) {
+             return Medidas{10 + a, 10 + b, a, b, 10 * a + 20 * b};
+         },
          "Anular los cambios efectuados?"},
         {"TLineasPresupuestos",
          [](FamiliesTest& t, TDM& d) {
              t.execSql("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO) VALUES (1, 'C', 0)");
              d.TPresupuestos->open();
          },
-         [](TDM& d) -> db::Dataset& { return *d.TLineasPresupuestos; }, articuloUnidades,
+         [](TDM& d) -> db::Dataset& { return *d.TLineasPresupuestos; },
+         articuloUnidades,
          {deArticulo("UNIDADES_RESERVADAS", "A"), deArticulo("UNIDADES_RESERVADAS", "B"),
           "SELECT BRUTO FROM CABECERAS_PRESUPUESTOS"},
-         [](double a, double b) { return Medidas{a, b, 10 * a + 20 * b}; }},
+         [](double a, double b) {
+             return Medidas{a, b, 10 * a + 20 * b};
+         }},
         {"TLineasAlbaran",
          [](FamiliesTest& t, TDM& d) {
-             t.execSql("INSERT INTO CABECERAS_ALBARANES_ALMACEN (NUMERO, ALMACEN_ORIGEN, ALMACEN_DESTINO) "
-                       "VALUES (1, '01', '02')");
+             t.execSql(
+                 "INSERT INTO CABECERAS_ALBARANES_ALMACEN (NUMERO, ALMACEN_ORIGEN, ALMACEN_DESTINO) "
+                 "VALUES (1, '01', '02')");
              d.TAlbaranes->open();
          },
          [](TDM& d) -> db::Dataset& { return *d.TLineasAlbaran; },
@@ -131,10 +147,11 @@ std::vector<Miembro> miembros() {
              l["UNIDADES"].setAsDouble(u);
          },
          {kStockA01, "SELECT STOCK FROM ALMACENES WHERE ALMACEN = '02' AND CODIGO_ARTICULO = 'A'", kStockB01,
-          "SELECT STOCK FROM ALMACENES WHERE ALMACEN = '02' AND CODIGO_ARTICULO = 'B'",
-          deArticulo("PRECIO", "A")},
+          "SELECT STOCK FROM ALMACENES WHERE ALMACEN = '02' AND CODIGO_ARTICULO = 'B'", deArticulo("PRECIO", "A")},
          // An empty price on the line leaves the article's.
-         [](double a, double b) { return Medidas{10 - a, 10 + a, 10 - b, 10 + b, 10}; }},
+         [](double a, double b) {
+             return Medidas{10 - a, 10 + a, 10 - b, 10 + b, 10};
+         }},
         {"TLineasPedidos",
          [](FamiliesTest& t, TDM& d) {
              t.execSql("INSERT INTO CABECERA_PEDIDO_MATERIAL (NUMERO, ALMACEN) VALUES (1, '01')");
@@ -155,9 +172,12 @@ std::vector<Miembro> miembros() {
              t.execSql("INSERT INTO CABECERAS_ALBARANES (ALBARAN, ALMACEN, BRUTO) VALUES (1, '01', 0)");
              d.TAlbVentas->open();
          },
-         [](TDM& d) -> db::Dataset& { return *d.TLinAlbVentas; }, articuloUnidades,
+         [](TDM& d) -> db::Dataset& { return *d.TLinAlbVentas; },
+         articuloUnidades,
          {kStockA01, kStockB01, "SELECT BRUTO FROM CABECERAS_ALBARANES"},
-         [](double a, double b) { return Medidas{10 - a, 10 - b, 10 * a + 20 * b}; }},
+         [](double a, double b) {
+             return Medidas{10 - a, 10 - b, 10 * a + 20 * b};
+         }},
         {"TEfectos",
          [](FamiliesTest& t, TDM& d) {
              t.execSql("INSERT INTO REMESAS (REMESA, T_REMESA, GASTOS_DEVOLUCION) VALUES ('RA', 0, 0)");
@@ -172,7 +192,9 @@ std::vector<Miembro> miembros() {
          },
          {"SELECT T_REMESA FROM REMESAS WHERE REMESA = 'RA'", "SELECT T_REMESA FROM REMESAS WHERE REMESA = 'RB'",
           "SELECT GASTOS_DEVOLUCION FROM REMESAS WHERE REMESA = 'RA'"},
-         [](double a, double b) { return Medidas{10 * a, 10 * b, a}; }},
+         [](double a, double b) {
+             return Medidas{10 * a, 10 * b, a};
+         }},
     };
 }
 
@@ -193,7 +215,8 @@ TEST_P(FamilyTableTest, StockAccumulatorsAndTotalsFollowTheStoredLines) {
         };
     };
     auto pregunta = [this](const Miembro& m) {
-        if (!m.preguntaCancelar.isEmpty()) msgs->expect(ui::MessageKind::Confirmation, m.preguntaCancelar, ui::Result::Yes);
+        if (!m.preguntaCancelar.isEmpty())
+            msgs->expect(ui::MessageKind::Confirmation, m.preguntaCancelar, ui::Result::Yes);
     };
     const Paso pasos[] = {
         {"alta de 4 de A",
@@ -314,8 +337,9 @@ TEST_F(FamiliesTest, AFailureAfterTheLineIsWrittenLeavesNothingAndKeepsWhatWasTy
 
 TEST_F(FamiliesTest, ARefusedWriteGivesBackWhatTheSaveHadTakenOut) {
     exec("CREATE EXCEPTION DEMASIADAS 'Demasiadas unidades'");
-    exec("CREATE TRIGGER LF_LIMITE FOR LINEAS_FACTURAS BEFORE INSERT OR UPDATE AS "
-         "BEGIN IF (NEW.UNIDADES > 100) THEN EXCEPTION DEMASIADAS; END");
+    exec(
+        "CREATE TRIGGER LF_LIMITE FOR LINEAS_FACTURAS BEFORE INSERT OR UPDATE AS "
+        "BEGIN IF (NEW.UNIDADES > 100) THEN EXCEPTION DEMASIADAS; END");
     abreFactura(*this, dm());
     db::Dataset& l = *dm().TLineasFactura;
     l.append();
@@ -399,7 +423,8 @@ TEST_F(FamiliesTest, APurchaseDeliveryReceivesIntoItsOrderLine) {
     dm().TLineasPedidos->post();
     EXPECT_DOUBLE_EQ(articulo("UNIDADES_EN_PEDIDO", "A"), 5);
 
-    exec("INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, ALMACEN, NOMBRE, BRUTO, GASTOS) VALUES (1, '02', 'PROV', 0, 0)");
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, ALMACEN, NOMBRE, BRUTO, GASTOS) VALUES (1, '02', 'PROV', 0, 0)");
     dm().TAlbProv->open();
     db::Dataset& l = *dm().TLineasAlbProv;
     l.open();
@@ -463,10 +488,9 @@ TEST_F(FamiliesTest, NewLinesTakeTheHeaderDiscountOnlyWhenAsked) {
         cab->open();
     for (bool porLinea : {true, false}) {
         Parametros.DescuentoALinea = porLinea;
-        for (db::Dataset* l : {static_cast<db::Dataset*>(dm().TLinAlbVentas),
-                               static_cast<db::Dataset*>(dm().TLineasPresupuestos),
-                               static_cast<db::Dataset*>(dm().TLinPedClientes),
-                               static_cast<db::Dataset*>(dm().TLineasFactura)}) {
+        for (db::Dataset* l :
+             {static_cast<db::Dataset*>(dm().TLinAlbVentas), static_cast<db::Dataset*>(dm().TLineasPresupuestos),
+              static_cast<db::Dataset*>(dm().TLinPedClientes), static_cast<db::Dataset*>(dm().TLineasFactura)}) {
             SCOPED_TRACE(l->name().toStdString() + (porLinea ? " por línea" : " sin"));
             l->open();
             l->append();

@@ -13,9 +13,10 @@ void LinesTest::SetUp() {
         if (nombre == "EXCLAMACION") ++pitidos;
     };
     for (const char* a : {"A", "B"}) {
-        exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO) "
-             "VALUES (:C, :C, TRUE, '1', :P)",
-             {{"C", a}, {"P", QString(a) == "A" ? 10 : 20}});
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO) "
+            "VALUES (:C, :C, TRUE, '1', :P)",
+            {{"C", a}, {"P", QString(a) == "A" ? 10 : 20}});
         for (const char* w : {"01", "02"})
             exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:W, :C, 10)", {{"W", w}, {"C", a}});
     }

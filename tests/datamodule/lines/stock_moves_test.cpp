@@ -51,12 +51,16 @@ TEST_F(StockMovesTest, AStockRowTwiceInTheTableMovesOnce) {
 // this one sells 3 meanwhile, waits for it, and both sales count.
 TEST_F(StockMovesTest, TwoWorkstationsSellingTheSameArticleBothCount) {
     exec("INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, ALMACEN, BRUTO) VALUES ('A', 1, '01', 0)");
-    test::PuestoQueRetiene otro(params(), dm().DatabaseMAESTROS.attachmentId(), [](db::Connection& c, db::Transaction& t) {
-        db::Query::scalar(c, "SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A' WITH LOCK", {}, &t);
-        db::Query::exec(c, "UPDATE ALMACENES SET STOCK = STOCK - 2 WHERE ALMACEN = '01' AND CODIGO_ARTICULO = 'A'", {}, &t);
-        db::Query::exec(c, "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + 2 "
-                           "WHERE CODIGO_ARTICULO = 'A'", {}, &t);
-    });
+    test::PuestoQueRetiene otro(
+        params(), dm().DatabaseMAESTROS.attachmentId(), [](db::Connection& c, db::Transaction& t) {
+            db::Query::scalar(c, "SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A' WITH LOCK", {}, &t);
+            db::Query::exec(c, "UPDATE ALMACENES SET STOCK = STOCK - 2 WHERE ALMACEN = '01' AND CODIGO_ARTICULO = 'A'",
+                            {}, &t);
+            db::Query::exec(c,
+                            "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + 2 "
+                            "WHERE CODIGO_ARTICULO = 'A'",
+                            {}, &t);
+        });
     dm().TFacturas->open();
     db::Dataset& l = *dm().TLineasFactura;
     l.open();

@@ -17,7 +17,8 @@ protected:
         RepairLinesTest::SetUp();
         EsSATPhilips = true;
         Parametros.Halcourier = "HALCOURIER";
-        for (const auto& [peso, peninsula, baleares] : {std::tuple{1.0, 5.0, 8.0}, {5.0, 9.0, 14.0}, {10.0, 15.0, 22.0}})
+        for (const auto& [peso, peninsula, baleares] :
+             {std::tuple{1.0, 5.0, 8.0}, {5.0, 9.0, 14.0}, {10.0, 15.0, 22.0}})
             exec("INSERT INTO TARIFAPORTESHC (PESO, PENINSULA, BALEARES) VALUES (:P, :N, :B)",
                  {{"P", peso}, {"N", db::Value::money(peninsula)}, {"B", db::Value::money(baleares)}});
     }
@@ -25,7 +26,9 @@ protected:
     // T_PORTES_SALIDA after the freight of an order (which had 99.00).
     double portes(const QString& agencia, const QString& tipo, bool domicilio, const QString& distrito, double peso,
                   double peso2) {
-        orden({{"AGENCIA", agencia}, {"TIPO_REPARACION", tipo}, {"ENTREGA_EN_DOMICILIO", domicilio},
+        orden({{"AGENCIA", agencia},
+               {"TIPO_REPARACION", tipo},
+               {"ENTREGA_EN_DOMICILIO", domicilio},
                {"T_PORTES_SALIDA", db::Value::money(99)}});
         R().edit();
         dm().PortesHalcourier(distrito, peso, peso2);
@@ -75,11 +78,22 @@ TEST_F(Freight, OrderAmountsOnTheOrder) {
     // The order's own columns through the plain calculations, taxes from the table.
     exec("UPDATE OR INSERT INTO TIPOS_DE_IVA (TIPO, IVA) VALUES ('7', 21) MATCHING (TIPO)");
     exec("INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, DISTRITO) VALUES ('DEP', '01', '07010')");
-    orden({{"TIPO_IVA", QString("7")}, {"TIPO_IVA_GARANTIA", QString("7")}, {"C_TIPO_PRECIO", QString("1")},
-           {"C_PRECIO_MANO_OBRA", db::Value::money(30)}, {"F_HORAS", 1}, {"F_MINUTOS", 30},
-           {"C_TIPO_TRABAJOS", QString("1")}, {"C_TIPO_PORTES_SALIDA", QString("2")}, {"T_MATERIALES", db::Value::money(10)},
-           {"C_TIPO_RECAMBIOS", QString("1")}, {"AGENCIA", QString("HALCOURIER")}, {"TIPO_REPARACION", QString("2")},
-           {"DEPOSITARIO", QString("DEP")}, {"CODIGO_ENVIO", QString("01")}, {"PESO", 2.0}, {"PESO2", 0.0}});
+    orden({{"TIPO_IVA", QString("7")},
+           {"TIPO_IVA_GARANTIA", QString("7")},
+           {"C_TIPO_PRECIO", QString("1")},
+           {"C_PRECIO_MANO_OBRA", db::Value::money(30)},
+           {"F_HORAS", 1},
+           {"F_MINUTOS", 30},
+           {"C_TIPO_TRABAJOS", QString("1")},
+           {"C_TIPO_PORTES_SALIDA", QString("2")},
+           {"T_MATERIALES", db::Value::money(10)},
+           {"C_TIPO_RECAMBIOS", QString("1")},
+           {"AGENCIA", QString("HALCOURIER")},
+           {"TIPO_REPARACION", QString("2")},
+           {"DEPOSITARIO", QString("DEP")},
+           {"CODIGO_ENVIO", QString("01")},
+           {"PESO", 2.0},
+           {"PESO2", 0.0}});
     dm().CalculosReparacion();
     ASSERT_TRUE(R().isEditing());
     EXPECT_DOUBLE_EQ(R()["T_MANO_OBRA"].asDouble(), 45);

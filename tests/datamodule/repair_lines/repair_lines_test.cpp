@@ -20,13 +20,17 @@ protected:
                  {{"C", QString(a)}});
             exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", QString(a)}});
         }
-        numero = orden({{"ALMACEN", QString("01")}, {"C_TIPO_RECAMBIOS", QString("1")}, {"C_TIPO_TRABAJOS", QString("1")},
-                        {"C_TIPO_PRECIO", QString("1")}, {"C_PRECIO_MANO_OBRA", db::Value::money(45)}});
+        numero = orden({{"ALMACEN", QString("01")},
+                        {"C_TIPO_RECAMBIOS", QString("1")},
+                        {"C_TIPO_TRABAJOS", QString("1")},
+                        {"C_TIPO_PRECIO", QString("1")},
+                        {"C_PRECIO_MANO_OBRA", db::Value::money(45)}});
         dm().TLineasReparacion->open();
         dm().TLineasPresupuesto->open();
     }
 
-    void linea(db::Dataset& L, const char* articulo, double unidades, const char* descontar, const char* mostrar = "S") {
+    void linea(db::Dataset& L, const char* articulo, double unidades, const char* descontar,
+               const char* mostrar = "S") {
         L.append();
         L["CODIGO_RECAMBIO"].setAsString(articulo);
         L["DESCRIPCION"].setAsString(articulo);
@@ -152,8 +156,9 @@ TEST_F(RepairLines, QuoteOfThreeLinesCopiedToTheRepair) {
 class Alerts : public RepairLinesTest {
 protected:
     void regla(int id, int nivel, const char* procesos = "[01]") {
-        exec("UPDATE ALERTAS SET MOSTRAR = TRUE, NORMAL = TRUE, GARANTIA = TRUE, PROCESOS = :P, NIVEL = :N WHERE ID = :ID",
-             {{"P", QString(procesos)}, {"N", nivel}, {"ID", id}});
+        exec(
+            "UPDATE ALERTAS SET MOSTRAR = TRUE, NORMAL = TRUE, GARANTIA = TRUE, PROCESOS = :P, NIVEL = :N WHERE ID = :ID",
+            {{"P", QString(procesos)}, {"N", nivel}, {"ID", id}});
     }
 };
 
@@ -204,13 +209,18 @@ TEST_F(Alerts, TechnicianConditionAndPhilipsTables) {
         const char* modelo;
         bool bloquea;
     } casos[] = {
-        {"TEC", "RARA", "M1", true}, {"TEC", "NORMAL", "M1", false}, {"SINUSUARIO", "RARA", "M1", false},
+        {"TEC", "RARA", "M1", true},
+        {"TEC", "NORMAL", "M1", false},
+        {"SINUSUARIO", "RARA", "M1", false},
         {"SINUSUARIO", "NORMAL", "M9", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.operario << " " << c.condicion << " " << c.modelo);
-        orden({{"TIPO_REPARACION", QString("1")}, {"PROCESO", 1}, {"OPERARIO", QString(c.operario)},
-               {"CONDICION", QString(c.condicion)}, {"MODELO", QString(c.modelo)},
+        orden({{"TIPO_REPARACION", QString("1")},
+               {"PROCESO", 1},
+               {"OPERARIO", QString(c.operario)},
+               {"CONDICION", QString(c.condicion)},
+               {"MODELO", QString(c.modelo)},
                {"EMPRESA_GARANTIA", QString("PHILIPS IBERICA")}});
         EXPECT_EQ(dm().CompruebaAlertas({}), c.bloquea);
     }

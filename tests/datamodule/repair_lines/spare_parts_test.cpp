@@ -30,10 +30,12 @@ protected:
         articulo("Z0", nullptr, true, false, 3, 2, 1, 1, 0);
         articulo("S1", nullptr, true, true, 50, 40, 45, 30, 2);
         articulo("S2", nullptr, true, true, 60, 50, 55, 35, 2);
-        exec("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, SERIE_FACTURA, NUMERO_FACTURA) "
-             "VALUES ('S1', 'SN1', 'A', 11)");
-        exec("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, SERIE_FACTURA, NUMERO_FACTURA) "
-             "VALUES ('S1', 'SN5', 'B', 15)");
+        exec(
+            "INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, SERIE_FACTURA, NUMERO_FACTURA) "
+            "VALUES ('S1', 'SN1', 'A', 11)");
+        exec(
+            "INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE, SERIE_FACTURA, NUMERO_FACTURA) "
+            "VALUES ('S1', 'SN5', 'B', 15)");
 
         // A document line with every column the loading fills.
         lin.addField("CODIGO_RECAMBIO", db::FieldType::String, 18);
@@ -59,17 +61,18 @@ protected:
 
     void articulo(const char* codigo, const char* barras, bool control, bool series, double precio,
                   std::optional<double> garantia, std::optional<double> distribuidor, double coste, double stock) {
-        exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CODIGO_BARRAS, CONTROL_STOCK, SERIES, "
-             "PRECIO, PRECIO_GARANTIA, PRECIO_DISTRIBUIDOR, COSTE) VALUES (:C, :D, :B, :CS, :S, :P, :G, :PD, :CO)",
-             {{"C", S(codigo)},
-              {"D", QString("Art %1").arg(codigo)},
-              {"B", barras ? db::Value(S(barras)) : db::Value()},
-              {"CS", control},
-              {"S", series},
-              {"P", db::Value::money(precio)},
-              {"G", garantia ? db::Value::money(*garantia) : db::Value()},
-              {"PD", distribuidor ? db::Value::money(*distribuidor) : db::Value()},
-              {"CO", db::Value::money(coste)}});
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CODIGO_BARRAS, CONTROL_STOCK, SERIES, "
+            "PRECIO, PRECIO_GARANTIA, PRECIO_DISTRIBUIDOR, COSTE) VALUES (:C, :D, :B, :CS, :S, :P, :G, :PD, :CO)",
+            {{"C", S(codigo)},
+             {"D", QString("Art %1").arg(codigo)},
+             {"B", barras ? db::Value(S(barras)) : db::Value()},
+             {"CS", control},
+             {"S", series},
+             {"P", db::Value::money(precio)},
+             {"G", garantia ? db::Value::money(*garantia) : db::Value()},
+             {"PD", distribuidor ? db::Value::money(*distribuidor) : db::Value()},
+             {"CO", db::Value::money(coste)}});
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, :S)",
              {{"C", S(codigo)}, {"S", stock}});
     }
@@ -107,8 +110,10 @@ TEST_F(SpareParts, SearchByCodeOrBarcodeLoadsTheArticleWhenThereIsStock) {
         const char* ventana;  // the lookup opened, or nothing
         bool aviso;           // "no stock" told
     } casos[] = {
-        {"an exact code, sale price", "A1", 1, 1, false, false, nullptr, false, true, "A1", "Art A1", 10, nullptr, false},
-        {"a partial code opens the window", "A", 1, 1, false, false, "A2", false, true, "A2", "Art A2", 12, "|A", false},
+        {"an exact code, sale price", "A1", 1, 1, false, false, nullptr, false, true, "A1", "Art A1", 10, nullptr,
+         false},
+        {"a partial code opens the window", "A", 1, 1, false, false, "A2", false, true, "A2", "Art A2", 12, "|A",
+         false},
         {"a scanned barcode", "8400001", 1, 3, false, true, nullptr, false, true, "A1", "Art A1", 8, nullptr, false},
         {"an unknown barcode opens the window", "999", 1, 2, false, true, "A1", false, true, "A1", "Art A1", 7, "|999",
          false},
@@ -269,8 +274,9 @@ protected:
     }
     // "units/DESCONTAR" of the order's lines of the article, in order of entry.
     QStringList lineas(const char* a) {
-        db::Query q(conn(), "SELECT UNIDADES, DESCONTAR FROM LINEAS_REPARACION WHERE NUMERO = :N AND "
-                            "CODIGO_RECAMBIO = :C ORDER BY ID");
+        db::Query q(conn(),
+                    "SELECT UNIDADES, DESCONTAR FROM LINEAS_REPARACION WHERE NUMERO = :N AND "
+                    "CODIGO_RECAMBIO = :C ORDER BY ID");
         q.setParams({{"N", numero}, {"C", S(a)}});
         q.execute();
         QStringList r;
@@ -432,8 +438,8 @@ TEST_F(RepairLinesTest, TheOrdersSaveLoadsThePhilipsConditions) {
     exec("INSERT INTO PHSUSTITUTOS (MODELO, MODELO2) VALUES ('M1', 'M1S')");
     exec("INSERT INTO PHCLAIM_MODELS (CLAIM_MODEL, CTG, ESP) VALUES ('M1', 'C1', 'S')");
     exec("INSERT INTO PHTARIFAS_ECS (CTG, TU) VALUES ('C1', 7)");
-    const int n = orden({{"MARCA", QString("PHILIPS")}, {"MODELO", QString("M1")}, {"TIPO_REPARACION", QString("2")},
-                         {"PROCESO", 1}});
+    const int n = orden(
+        {{"MARCA", QString("PHILIPS")}, {"MODELO", QString("M1")}, {"TIPO_REPARACION", QString("2")}, {"PROCESO", 1}});
     msgs->acknowledgeNotices();
     R().edit();
     R()["OBSERVACIONES"].setAsString("revisado");

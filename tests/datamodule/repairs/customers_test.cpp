@@ -52,8 +52,9 @@ TEST_F(CustomersTest, MainAddressFollowsTheCard) {
     C.edit();
     C["TELEFONO1"].setAsString("915555555");
     DB_ASSERT_NO_THROW(C.post());
-    db::Query q(conn(), "SELECT TELEFONO1, CALLE, CONTACTO FROM CLIENTES_DIRECCIONES WHERE NOMBRE = :N AND "
-                        "CODIGO = '00'");
+    db::Query q(conn(),
+                "SELECT TELEFONO1, CALLE, CONTACTO FROM CLIENTES_DIRECCIONES WHERE NOMBRE = :N AND "
+                "CODIGO = '00'");
     q.setParam("N", kCliente);
     q.execute();
     ASSERT_TRUE(q.next());
@@ -71,9 +72,10 @@ TEST_F(CustomersTest, MainAddressFollowsTheCard) {
 }
 
 TEST_F(CustomersTest, KnownSerialFillsDeviceAndCustomerOfANewOrder) {
-    exec("INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
-         "VALUES ('SN-1', 'SONY', 'KDL40', 'TV', :C)",
-         {{"C", kCliente}});
+    exec(
+        "INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
+        "VALUES ('SN-1', 'SONY', 'KDL40', 'TV', :C)",
+        {{"C", kCliente}});
     const struct {
         bool nueva;
         QString nombre;
@@ -148,10 +150,12 @@ TEST_F(CustomersTest, DeviceTableIsRebuiltFromTheOrders) {
 }
 
 TEST_F(CustomersTest, ConditionOfTheOrderWithItsDeviceTypeOverrides) {
-    exec("INSERT INTO CONDICIONES (CONDICION, C_DESCRIPCION, C_MESES_GARANTIA, C_PRECIO_MANO_OBRA, "
-         "C_PRECIO_PRESUPUESTO, C_FORMATO_IMPRESION) VALUES ('TALLER', 'Taller', 6, 30, 12, 'FMT')");
-    exec("INSERT INTO CONDICIONES_TIPOS (CONDICION, TIPO, C_MESES_GARANTIA, C_PRECIO_MANO_OBRA, "
-         "C_PRECIO_PRESUPUESTO) VALUES ('TALLER', 'TV', 12, 45, 15)");
+    exec(
+        "INSERT INTO CONDICIONES (CONDICION, C_DESCRIPCION, C_MESES_GARANTIA, C_PRECIO_MANO_OBRA, "
+        "C_PRECIO_PRESUPUESTO, C_FORMATO_IMPRESION) VALUES ('TALLER', 'Taller', 6, 30, 12, 'FMT')");
+    exec(
+        "INSERT INTO CONDICIONES_TIPOS (CONDICION, TIPO, C_MESES_GARANTIA, C_PRECIO_MANO_OBRA, "
+        "C_PRECIO_PRESUPUESTO) VALUES ('TALLER', 'TV', 12, 45, 15)");
     const struct {
         const char* tipo;
         const char* modificada;

@@ -78,10 +78,12 @@ TEST_F(MastersTest, CustomerKeyForTheAppIsTheFirstPhone) {
 
 TEST_F(MastersTest, DeletingACustomerTakesItsDetailsAndIsRecordedOnce) {
     exec("INSERT INTO CLIENTES_APARATOS (SERIE, CLIENTE) VALUES ('SN-1', :C)", {{"C", kCliente}});
-    exec("INSERT INTO CLIENTES_DOCS (NOMBRE, DOCUMENTO, ARCHIVO) VALUES (:C, 'Contrato', 'contrato.pdf')", {{"C", kCliente}});
-    exec("INSERT INTO DESCUENTOS_FAMILIA (ID, NOMBRE, FAMILIA, DESCUENTO) "
-         "VALUES (GEN_ID(DESCUENTOS_FAMILIA_ID_GEN, 1), :C, 'F1', 5)",
+    exec("INSERT INTO CLIENTES_DOCS (NOMBRE, DOCUMENTO, ARCHIVO) VALUES (:C, 'Contrato', 'contrato.pdf')",
          {{"C", kCliente}});
+    exec(
+        "INSERT INTO DESCUENTOS_FAMILIA (ID, NOMBRE, FAMILIA, DESCUENTO) "
+        "VALUES (GEN_ID(DESCUENTOS_FAMILIA_ID_GEN, 1), :C, 'F1', 5)",
+        {{"C", kCliente}});
     exec("INSERT INTO CLIENTES_APARATOS (SERIE, CLIENTE) VALUES ('SN-OTRO', 'OTRO')");
     db::Dataset& C = *dm().TClientes;
     C.open();
@@ -115,9 +117,15 @@ TEST_F(MastersTest, DeletionsOfSuppliersUsersSalesmenAndConditions) {
         const char* incidencia;    // recorded, with its document code
         const char* documento;
     } casos[] = {
-        {dm().TProveedores, {QString("PROVEEDOR X")}, "SELECT COUNT(*) FROM PROVEEDORES WHERE NOMBRE = 'PROVEEDOR X'",
-         "BORRADO PROVEEDOR PROVEEDOR X", ""},
-        {dm().TUsuarios, {QString("OPERADOR")}, "SELECT COUNT(*) FROM ACCESOS WHERE USUARIO = 'OPERADOR'", nullptr,
+        {dm().TProveedores,
+         {QString("PROVEEDOR X")},
+         "SELECT COUNT(*) FROM PROVEEDORES WHERE NOMBRE = 'PROVEEDOR X'",
+         "BORRADO PROVEEDOR PROVEEDOR X",
+         ""},
+        {dm().TUsuarios,
+         {QString("OPERADOR")},
+         "SELECT COUNT(*) FROM ACCESOS WHERE USUARIO = 'OPERADOR'",
+         nullptr,
          nullptr},
         {dm().TComerciales, {QString("C1")}, "SELECT COUNT(*) FROM COMERCIALES", "BORRADO COMERCIAL JUAN", "FM"},
         {dm().TCondiciones, {QString("NORMAL")}, "SELECT COUNT(*) FROM CONDICIONES_TIPOS", nullptr, nullptr},
@@ -187,15 +195,16 @@ TEST_F(MastersTest, DuplicateTaxNumbersOnlyForNewCards) {
 }
 
 TEST_F(MastersTest, CustomersOwnTemplates) {
-    exec("UPDATE CLIENTES SET FORMATO_RESGUARDO = 'R', FORMATO_REPARACION = 'P', FORMATO_FACTURA_REPARACIO = 'FR', "
-         "FORMATO_ALBARAN = 'A', FORMATO_FACTURA = 'F' WHERE NOMBRE = :C",
-         {{"C", kCliente}});
+    exec(
+        "UPDATE CLIENTES SET FORMATO_RESGUARDO = 'R', FORMATO_REPARACION = 'P', FORMATO_FACTURA_REPARACIO = 'FR', "
+        "FORMATO_ALBARAN = 'A', FORMATO_FACTURA = 'F' WHERE NOMBRE = :C",
+        {{"C", kCliente}});
     const TDM::TFormatosCliente f = dm().getFormatosCliente(kCliente);
     EXPECT_EQ(QStringList({f.Resguardo, f.Reparacion, f.FacturaReparacion, f.Albaran, f.FacturaVentas}),
               QStringList({"R", "P", "FR", "A", "F"}));
     const TDM::TFormatosCliente nadie = dm().getFormatosCliente("NADIE");
-    EXPECT_TRUE((nadie.Resguardo + nadie.Reparacion + nadie.FacturaReparacion + nadie.Albaran + nadie.FacturaVentas)
-                    .isEmpty());
+    EXPECT_TRUE(
+        (nadie.Resguardo + nadie.Reparacion + nadie.FacturaReparacion + nadie.Albaran + nadie.FacturaVentas).isEmpty());
 }
 
 TEST_F(MastersTest, OpenTimeFieldSetUp) {

@@ -115,10 +115,8 @@ TEST_F(RepairCalcTest, IrisObjectOfTheCurrentDevice) {
         QString antes, despues;
         bool philipsTV;
     } casos[] = {
-        {"32PFL", "1234", "X", "PhilipsTV", true},
-        {"32PFL", "", "X", "PhilipsTV", true},
-        {"AZ100", "1234", "X", "Philips_AU", false},
-        {"AZ200", "1234", "X", "X", false},  // no IRIS for its MAC: kept
+        {"32PFL", "1234", "X", "PhilipsTV", true},   {"32PFL", "", "X", "PhilipsTV", true},
+        {"AZ100", "1234", "X", "Philips_AU", false}, {"AZ200", "1234", "X", "X", false},  // no IRIS for its MAC: kept
         {"AZ100", "", "X", "STANDARD", false},
     };
     nuevaOrden();

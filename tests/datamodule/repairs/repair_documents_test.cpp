@@ -40,8 +40,9 @@ protected:
     }
     double num(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asDouble(); }
     double factura(const QString& columna, int n = 5) {
-        return num(QString("SELECT %1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = :N").arg(columna),
-                   {{"N", n}});
+        return num(
+            QString("SELECT %1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = :N").arg(columna),
+            {{"N", n}});
     }
     double albaran(const QString& columna, int n = 7) {
         return num(QString("SELECT %1 FROM CABECERAS_ALBARANES WHERE ALBARAN = :N").arg(columna), {{"N", n}});
@@ -138,7 +139,8 @@ TEST_F(RepairDocumentsTest, DeliveryNotesSharedInvoicedAndOfTheWarrantyCompany) 
     cobra(80, "A", 7);
     DB_ASSERT_NO_THROW(R().post());
     EXPECT_DOUBLE_EQ(albaran("BRUTO"), 147);
-    EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM LINEAS_ALBARANES WHERE REPARACION = :N AND ALBARAN = 7", {{"N", dos}}), 49);
+    EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM LINEAS_ALBARANES WHERE REPARACION = :N AND ALBARAN = 7", {{"N", dos}}),
+                     49);
     (void)uno;
 
     // An order with no number makes no document.
@@ -174,7 +176,8 @@ TEST_F(RepairDocumentsTest, DocumentNumbersComeFromTheirCounters) {
     R()["FACTURA"].clear();
     R()["TIPO_FACTURACION"].setAsString("F");
     R()["SERIE_FACTURA"].setAsString("XX");
-    const QString otraSerie = QString::fromUtf8("La serie de factura es diferente de la serie por defecto. ¿Continuar?");
+    const QString otraSerie =
+        QString::fromUtf8("La serie de factura es diferente de la serie por defecto. ¿Continuar?");
     msgs->expect(MessageKind::Warning, otraSerie, Result::No);
     EXPECT_FALSE(v.NumeroDocumentoReparacion(false));
     msgs->expect(MessageKind::Warning, otraSerie, Result::Yes);

@@ -28,8 +28,9 @@ public:
 protected:
     // The rows of order n after ID `desde`, in the order written.
     std::vector<Entrada> incidencias(int n, qint64 desde = 0) {
-        db::Query q(conn(), "SELECT TIPO, INCIDENCIA, USUARIO FROM REPARACIONES_INC WHERE NUMERO = :N AND ID > :D "
-                            "ORDER BY ID");
+        db::Query q(conn(),
+                    "SELECT TIPO, INCIDENCIA, USUARIO FROM REPARACIONES_INC WHERE NUMERO = :N AND ID > :D "
+                    "ORDER BY ID");
         q.setParams({{"N", n}, {"D", desde}});
         q.execute();
         std::vector<Entrada> out;
@@ -37,8 +38,9 @@ protected:
         return out;
     }
     std::vector<Cambio> cambios(int n, qint64 desde = 0) {
-        db::Query q(conn(), "SELECT PROCESO_INICIAL, PROCESO_FINAL, ESTADO_INICIAL, ESTADO_FINAL FROM "
-                            "REPARACIONES_EST WHERE NUMERO = :N AND ID > :D ORDER BY ID");
+        db::Query q(conn(),
+                    "SELECT PROCESO_INICIAL, PROCESO_FINAL, ESTADO_INICIAL, ESTADO_FINAL FROM "
+                    "REPARACIONES_EST WHERE NUMERO = :N AND ID > :D ORDER BY ID");
         q.setParams({{"N", n}, {"D", desde}});
         q.execute();
         std::vector<Cambio> out;
@@ -47,7 +49,9 @@ protected:
                            q.value(3).isNull() ? std::nullopt : std::optional<int>(int(q.value(3).asInt()))});
         return out;
     }
-    qint64 ultimo(const char* tabla) { return scalar(QString("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(tabla)).asInt(); }
+    qint64 ultimo(const char* tabla) {
+        return scalar(QString("SELECT COALESCE(MAX(ID), 0) FROM %1").arg(tabla)).asInt();
+    }
     QString baseDeDatos() { return conn().currentUser(); }
 };
 

@@ -75,7 +75,7 @@ TEST_F(RepairOrderTest, TwoWorkstationsGetDifferentNumbers) {
     const int a = nuevaOrden();
     otro.TReparaciones->insert();
     const int b = int((*otro.TReparaciones)["NUMERO"].asInt());
-    const int c = nuevaOrden() ;
+    const int c = nuevaOrden();
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
     EXPECT_NE(a, c);
@@ -235,7 +235,7 @@ TEST_F(RepairOrderTest, CustomerCardIsCreatedBeforeTheSaveOnRequest) {
     EXPECT_EQ(q.value(0).asString(), "43000012");
     EXPECT_EQ(q.value(1).asString(), "Calle Nueva 3");
     EXPECT_EQ(q.value(2).asString(), "930000000");  // the customer's own save rule
-    EXPECT_TRUE(q.value(3).isNull());                // notes are not copied
+    EXPECT_TRUE(q.value(3).isNull());               // notes are not copied
     q.close();
     EXPECT_EQ(R()["CODIGO_CONTABLE"].asString(), "43000012");
     // The order keeps its postal district; the card keeps the first three characters.
@@ -399,9 +399,9 @@ TEST_F(RepairOrderTest, BillingChangeIsRecordedOnlyWhenADocumentWasSet) {
         DB_ASSERT_NO_THROW(R().post());
         EXPECT_EQ(registro(), p.registros);
         if (p.texto) {
-            EXPECT_EQ(scalar("SELECT FIRST 1 INCIDENCIA FROM INCIDENCIAS WHERE DOCUMENTO = 'RP' ORDER BY ID DESC")
-                          .asString(),
-                      p.texto);
+            EXPECT_EQ(
+                scalar("SELECT FIRST 1 INCIDENCIA FROM INCIDENCIAS WHERE DOCUMENTO = 'RP' ORDER BY ID DESC").asString(),
+                p.texto);
         }
     }
 }
@@ -486,19 +486,21 @@ TEST_F(RepairOrderTest, SideWritesGoWhenTheOrdersOwnRowCannotBeStored) {
 TEST_F(RepairOrderTest, DeleteTakesTheDetailsThroughTheirRulesAndLogsOnce) {
     const int n = ordenGuardada();
     for (int i = 0; i < 2; ++i)
-        exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
-             "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
-             {{"N", n}});
-    exec("INSERT INTO REPARACIONES_MOV (ID, NUMERO, FECHA) VALUES (GEN_ID(REPARACIONES_MOV_ID_GEN, 1), :N, "
-         "CURRENT_DATE)",
-         {{"N", n}});
+        exec(
+            "INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
+            "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
+            {{"N", n}});
+    exec(
+        "INSERT INTO REPARACIONES_MOV (ID, NUMERO, FECHA) VALUES (GEN_ID(REPARACIONES_MOV_ID_GEN, 1), :N, "
+        "CURRENT_DATE)",
+        {{"N", n}});
     int lineas = 0;
     db::HandlerHook regla(*dm().TLineasReparacion, db::DatasetEvent::BeforeDelete, [&](db::Dataset&) { ++lineas; });
     muestra(n);
     DB_ASSERT_NO_THROW(R().deleteRecord());
     EXPECT_EQ(lineas, 2);
-    for (const char* t : {"REPARACIONES", "LINEAS_REPARACION", "REPARACIONES_INC", "REPARACIONES_MOV",
-                          "REPARACIONES_EST"})
+    for (const char* t :
+         {"REPARACIONES", "LINEAS_REPARACION", "REPARACIONES_INC", "REPARACIONES_MOV", "REPARACIONES_EST"})
         EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE NUMERO = :N").arg(t), {{"N", n}}), 0) << t;
     EXPECT_EQ(count("SELECT COUNT(*) FROM INCIDENCIAS WHERE DOCUMENTO = 'RP' AND NUMERO = :N AND "
                     "INCIDENCIA = 'BORRANDO REPARACION'",
@@ -509,12 +511,14 @@ TEST_F(RepairOrderTest, DeleteTakesTheDetailsThroughTheirRulesAndLogsOnce) {
 
 TEST_F(RepairOrderTest, DeleteThatFailsPartWayDeletesNothing) {
     const int n = ordenGuardada();
-    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
-         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
-         {{"N", n}});
-    exec("INSERT INTO REPARACIONES_MOV (ID, NUMERO, FECHA) VALUES (GEN_ID(REPARACIONES_MOV_ID_GEN, 1), :N, "
-         "CURRENT_DATE)",
-         {{"N", n}});
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
+        "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
+        {{"N", n}});
+    exec(
+        "INSERT INTO REPARACIONES_MOV (ID, NUMERO, FECHA) VALUES (GEN_ID(REPARACIONES_MOV_ID_GEN, 1), :N, "
+        "CURRENT_DATE)",
+        {{"N", n}});
     db::HandlerHook falla(*dm().TReparacionesMovimientos, db::DatasetEvent::BeforeDelete,
                           [](db::Dataset&) { throw db::Error("no se puede borrar el movimiento"); });
     muestra(n);
@@ -541,7 +545,7 @@ TEST_F(RepairOrderTest, CargaClienteCopiesTheCardOrAsksTheLookup) {
     EXPECT_TRUE(buscados.isEmpty());
     EXPECT_EQ(R()["NOMBRE"].asString(), kCliente);
     EXPECT_EQ(R()["CALLE"].asString(), "Calle Mayor 1");
-    EXPECT_EQ(R()["DEPOSITARIO"].asString(), kCliente);          // who left it: the customer
+    EXPECT_EQ(R()["DEPOSITARIO"].asString(), kCliente);              // who left it: the customer
     EXPECT_EQ(R()["C_DESCRIPCION"].asString(), "Condición normal");  // its condition loaded
     EXPECT_TRUE(R()["NOTAS"].isNull());
 
@@ -578,9 +582,8 @@ TEST_F(RepairOrderTest, RepairTypeFromThePurchaseDate) {
         {-1, 24, 0, true, false, {}, "1", "1"},    // no purchase date
         {609, 24, 0, true, true, {}, "3", "1"},    // set by hand
         {609, 24, 0, false, false, {}, "3", "1"},  // automatic type off
-        {60, 24, 6, true, false, Result::Yes, "2", "2"},
-        {60, 24, 6, true, false, Result::No, "2", "1"},
-        {400, 24, 6, true, false, {}, "2", "1"},   // past the on-site months
+        {60, 24, 6, true, false, Result::Yes, "2", "2"}, {60, 24, 6, true, false, Result::No, "2", "1"},
+        {400, 24, 6, true, false, {}, "2", "1"},  // past the on-site months
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.dias);
@@ -618,8 +621,7 @@ TEST_F(RepairOrderTest, OnSiteQuestionAtEverySave) {
     R().edit();
     msgs->expect(MessageKind::Confirmation, pregunta, Result::No);
     DB_ASSERT_NO_THROW(R().post());
-    EXPECT_EQ(scalar("SELECT C_TIPO_DESPLAZAMIENTOS FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asString(),
-              "2");
+    EXPECT_EQ(scalar("SELECT C_TIPO_DESPLAZAMIENTOS FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asString(), "2");
 }
 
 TEST_F(RepairOrderTest, ScrollLocksTheWarehouseWhileTheOrderHasLines) {
@@ -630,9 +632,10 @@ TEST_F(RepairOrderTest, ScrollLocksTheWarehouseWhileTheOrderHasLines) {
     dm().TReparacionesAfterScroll();
     EXPECT_EQ(clave, n);
     EXPECT_FALSE(R()["ALMACEN"].isReadOnly());
-    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
-         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
-         {{"N", n}});
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES) "
+        "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
+        {{"N", n}});
     dm().TLineasReparacion->refresh();
     dm().TReparacionesAfterScroll();
     EXPECT_TRUE(R()["ALMACEN"].isReadOnly());
@@ -643,8 +646,9 @@ TEST_F(RepairOrderTest, ScrollLocksTheWarehouseWhileTheOrderHasLines) {
 TEST_F(RepairOrderTest, DetailListNamesEveryTableOfAnOrdersRows) {
     QStringList tablas;
     for (const db::TableDataset* d : dm().Reparaciones().DetallesReparacion()) tablas << d->tableName().toUpper();
-    db::Query q(conn(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
-                        "AND RDB$VIEW_BLR IS NULL AND RDB$RELATION_NAME STARTING WITH 'REPARACIONES_'");
+    db::Query q(conn(),
+                "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+                "AND RDB$VIEW_BLR IS NULL AND RDB$RELATION_NAME STARTING WITH 'REPARACIONES_'");
     q.execute();
     QStringList esperadas{"LINEAS_REPARACION", "LINEAS_PRES_REP"};
     while (q.next()) esperadas << q.value(0).asString();

@@ -16,8 +16,9 @@ class RepairSideTest : public RepairsTest {
 protected:
     // The stored lines of order n as "units descontar", most units first.
     QStringList lineas(int n) {
-        db::Query q(conn(), "SELECT UNIDADES, DESCONTAR FROM LINEAS_REPARACION WHERE NUMERO = :N "
-                            "ORDER BY UNIDADES DESC");
+        db::Query q(conn(),
+                    "SELECT UNIDADES, DESCONTAR FROM LINEAS_REPARACION WHERE NUMERO = :N "
+                    "ORDER BY UNIDADES DESC");
         q.setParam("N", n);
         q.execute();
         QStringList out;
@@ -35,9 +36,10 @@ protected:
 
 TEST_F(RepairSideTest, EditTakesTheSnapshot) {
     const int n = ordenGuardada();
-    exec("UPDATE REPARACIONES SET RECHAZADO = 'S', TIPO_FACTURACION = 'A', FACTURA = 37, PROCESO = 5, ESTADO = 2 "
-         "WHERE NUMERO = :N",
-         {{"N", n}});
+    exec(
+        "UPDATE REPARACIONES SET RECHAZADO = 'S', TIPO_FACTURACION = 'A', FACTURA = 37, PROCESO = 5, ESTADO = 2 "
+        "WHERE NUMERO = :N",
+        {{"N", n}});
     muestra(n);
     R().edit();
     const TDM::TInstantaneaReparacion& s = dm().InstantaneaReparacion;
@@ -99,8 +101,9 @@ TEST_F(RepairSideTest, SplitLinesGetTheirOwnAmounts) {
     L["UNIDADES"].setAsDouble(5);
     L["PRECIO"].setAsMoney(10.0);
     DB_ASSERT_NO_THROW(L.post());
-    db::Query q(conn(), "SELECT UNIDADES, IMPORTE, DESCRIPCION, PRECIO FROM LINEAS_REPARACION WHERE NUMERO = :N "
-                        "ORDER BY UNIDADES DESC");
+    db::Query q(conn(),
+                "SELECT UNIDADES, IMPORTE, DESCRIPCION, PRECIO FROM LINEAS_REPARACION WHERE NUMERO = :N "
+                "ORDER BY UNIDADES DESC");
     q.setParam("N", n);
     q.execute();
     ASSERT_TRUE(q.next());
@@ -115,8 +118,8 @@ TEST_F(RepairSideTest, SplitLinesGetTheirOwnAmounts) {
 
 TEST_F(RepairSideTest, LinesNeedADescription) {
     muestra(ordenGuardada());  // a refused line reads its order again
-    for (db::Dataset* L : {static_cast<db::Dataset*>(dm().TLineasReparacion),
-                           static_cast<db::Dataset*>(dm().TLineasPresupuesto)}) {
+    for (db::Dataset* L :
+         {static_cast<db::Dataset*>(dm().TLineasReparacion), static_cast<db::Dataset*>(dm().TLineasPresupuesto)}) {
         SCOPED_TRACE(L->name().toStdString());
         L->open();
         L->append();
@@ -146,7 +149,7 @@ TEST_F(RepairSideTest, SpareStockOfAnArticle) {
         bool negativo;
         double stock;
     } casos[] = {
-        {"CONTROLADO", "01", false, 4}, {"CONTROLADO", "02", false, 0}, {"LIBRE", "01", false, 999999},
+        {"CONTROLADO", "01", false, 4},     {"CONTROLADO", "02", false, 0},     {"LIBRE", "01", false, 999999},
         {"NO EXISTE", "01", false, 999999}, {"CONTROLADO", "01", true, 999999},
     };
     for (const auto& c : casos) {
@@ -178,8 +181,9 @@ TEST_F(RepairSideTest, CopyOfAnOrderSavesItFirstAndCarriesCustomerAndDevice) {
 }
 
 TEST_F(RepairSideTest, WarrantyCompanyConditionsGoToTheWarrantySide) {
-    exec("INSERT INTO CLIENTES (NOMBRE, TIPO_FACTURACION, DESCUENTO, DPP, TIPO_IVA, TIPO_RE) "
-         "VALUES ('ASEGURADORA', 'A', 10, 1, '2', '1')");
+    exec(
+        "INSERT INTO CLIENTES (NOMBRE, TIPO_FACTURACION, DESCUENTO, DPP, TIPO_IVA, TIPO_RE) "
+        "VALUES ('ASEGURADORA', 'A', 10, 1, '2', '1')");
     nuevaOrden();
     dm().CargaCondicionesEmpresaGarantia("NADIE");
     EXPECT_EQ(R()["TIPO_FACTURACION_GARANTIA"].asString(), "F");
@@ -201,8 +205,9 @@ TEST_F(RepairSideTest, QuickWarrantyOrderIsStoredReadyForRepair) {
     dm().GeneraReparacion(kCliente, "SONY", "SU-1", "KDL40", "TV");
     EXPECT_EQ(R().state(), db::DatasetState::Browse);
     const int n = int(R()["NUMERO"].asInt());
-    db::Query q(conn(), "SELECT PROCESO, TIPO_REPARACION, F_PREVISTA, SERIE, NUMERO_GARANTIA, SU_REFERENCIA, "
-                        "CALLE, IVA, MARCA, MODELO, TIPO_APARATO FROM REPARACIONES WHERE NUMERO = :N");
+    db::Query q(conn(),
+                "SELECT PROCESO, TIPO_REPARACION, F_PREVISTA, SERIE, NUMERO_GARANTIA, SU_REFERENCIA, "
+                "CALLE, IVA, MARCA, MODELO, TIPO_APARATO FROM REPARACIONES WHERE NUMERO = :N");
     q.setParam("N", n);
     q.execute();
     ASSERT_TRUE(q.next());
@@ -228,9 +233,10 @@ TEST_F(RepairSideTest, SerialsOfTheOrdersLinesAreReleased) {
     const int n = ordenGuardada();
     for (const char* s : {"SN1", "SN2"})
         exec("INSERT INTO ARTICULOS_SERIES (CODIGO_ARTICULO, SERIE) VALUES ('PIEZA', :S)", {{"S", s}});
-    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, NSERIE) "
-         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'PIEZA', 'Pieza', 1, 'SN1')",
-         {{"N", n}});
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, NSERIE) "
+        "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'PIEZA', 'Pieza', 1, 'SN1')",
+        {{"N", n}});
     dm().BorraSeries();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN1'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN2'"), 1);
@@ -270,9 +276,10 @@ TEST_F(RepairSideTest, NewLinesTakeTheirDefaultsAndTheWarehouseFollowsTheLines) 
     Parametros.DescuentoALinea = false;
 
     // Opened with a line the warehouse is fixed; its last line deleted, free again.
-    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES, DESCONTAR) "
-         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1, 'N')",
-         {{"N", n}});
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES, DESCONTAR) "
+        "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1, 'N')",
+        {{"N", n}});
     L.close();
     L.open();
     EXPECT_TRUE(R()["ALMACEN"].isReadOnly());

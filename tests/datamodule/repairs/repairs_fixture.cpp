@@ -20,11 +20,13 @@ void RepairsTest::SetUp() {
     Parametros.TipoIVA = "1";
     Parametros.TipoFacturacion = "F";
 
-    exec("INSERT INTO CONDICIONES (CONDICION, C_DESCRIPCION, C_MESES_GARANTIA, C_MESES_IN_SITU, C_PRECIO_MANO_OBRA) "
-         "VALUES ('NORMAL', 'Condición normal', 24, 0, 20)");
-    exec("INSERT INTO CLIENTES (NOMBRE, CALLE, DISTRITO, CIUDAD, PROVINCIA, TELEFONO1, CONDICION, NOTAS) "
-         "VALUES (:N, 'Calle Mayor 1', '28001', 'MADRID', 'MADRID', '910000000', 'NORMAL', 'no se copia')",
-         {{"N", kCliente}});
+    exec(
+        "INSERT INTO CONDICIONES (CONDICION, C_DESCRIPCION, C_MESES_GARANTIA, C_MESES_IN_SITU, C_PRECIO_MANO_OBRA) "
+        "VALUES ('NORMAL', 'Condición normal', 24, 0, 20)");
+    exec(
+        "INSERT INTO CLIENTES (NOMBRE, CALLE, DISTRITO, CIUDAD, PROVINCIA, TELEFONO1, CONDICION, NOTAS) "
+        "VALUES (:N, 'Calle Mayor 1', '28001', 'MADRID', 'MADRID', '910000000', 'NORMAL', 'no se copia')",
+        {{"N", kCliente}});
     exec("INSERT INTO ESTADOS (ORDEN, DESCRIPCION, TAG) VALUES (1, 'Pendiente', 1)");
     exec("INSERT INTO ESTADOS (ORDEN, DESCRIPCION, TAG) VALUES (2, 'Urgente', 2)");
 
@@ -61,12 +63,14 @@ int RepairsTest::ordenGuardada() {
 }
 
 void RepairsTest::articulo(const QString& codigo, const QString& almacen, double existencias) {
-    exec("UPDATE OR INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK) "
-         "VALUES (:C, :C, TRUE) MATCHING (CODIGO_ARTICULO)",
-         {{"C", codigo}});
-    exec("UPDATE OR INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:A, :C, :S) "
-         "MATCHING (ALMACEN, CODIGO_ARTICULO)",
-         {{"A", almacen}, {"C", codigo}, {"S", existencias}});
+    exec(
+        "UPDATE OR INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK) "
+        "VALUES (:C, :C, TRUE) MATCHING (CODIGO_ARTICULO)",
+        {{"C", codigo}});
+    exec(
+        "UPDATE OR INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:A, :C, :S) "
+        "MATCHING (ALMACEN, CODIGO_ARTICULO)",
+        {{"A", almacen}, {"C", codigo}, {"S", existencias}});
 }
 
 double RepairsTest::stock(const QString& almacen, const QString& codigo) {

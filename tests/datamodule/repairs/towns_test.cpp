@@ -118,9 +118,10 @@ TEST_F(TownsTest, PostalCodeFromATownSharedByTwoCodes) {
 
 TEST_F(TownsTest, ComboListsFromTheProgramsOwnListsOnly) {
     for (const char* f : {"B", "A", "A", ""})
-        exec("INSERT INTO FAMILIAS (FAMILA) SELECT :F FROM RDB$DATABASE WHERE NOT EXISTS "
-             "(SELECT 1 FROM FAMILIAS WHERE FAMILA = :F)",
-             {{"F", f}});
+        exec(
+            "INSERT INTO FAMILIAS (FAMILA) SELECT :F FROM RDB$DATABASE WHERE NOT EXISTS "
+            "(SELECT 1 FROM FAMILIAS WHERE FAMILA = :F)",
+            {{"F", f}});
     exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('SONY', 'TV', 'B1')");
     exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'TV', 'A1')");
     exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'RADIO', 'A1')");

@@ -57,8 +57,9 @@ TEST_P(FeesTest, AFeeLineGoesInAndOutWithItsArticleLine) {
     const Documento doc = documentos()[size_t(GetParam())];
     doc.abre(*this, dm());
     db::Dataset& l = doc.lineas(dm());
-    const QString fees = QString("SELECT COUNT(*), COALESCE(SUM(IMPORTE), 0), COALESCE(SUM(UNIDADES), 0) FROM %1 "
-                                 "WHERE CODIGO_RECAMBIO = 'cnn_F'")
+    const QString fees = QString(
+                             "SELECT COUNT(*), COALESCE(SUM(IMPORTE), 0), COALESCE(SUM(UNIDADES), 0) FROM %1 "
+                             "WHERE CODIGO_RECAMBIO = 'cnn_F'")
                              .arg(doc.tablaLineas);
     auto canon = [&](qint64 lineas, double importe, double unidades) {
         db::Query q(conn(), fees);
@@ -73,8 +74,9 @@ TEST_P(FeesTest, AFeeLineGoesInAndOutWithItsArticleLine) {
     linea(l, "F", 3, 20);
     canon(1, 1.5, 3);
     EXPECT_DOUBLE_EQ(num(doc.bruto), 61.5);
-    EXPECT_EQ(scalar(QString("SELECT DESCRIPCION FROM %1 WHERE CODIGO_RECAMBIO = 'cnn_F'").arg(doc.tablaLineas)).asString(),
-              "Canon Reciclaje Línea F");
+    EXPECT_EQ(
+        scalar(QString("SELECT DESCRIPCION FROM %1 WHERE CODIGO_RECAMBIO = 'cnn_F'").arg(doc.tablaLineas)).asString(),
+        "Canon Reciclaje Línea F");
     EXPECT_DOUBLE_EQ(num(QString("SELECT PRECIO FROM %1 WHERE CODIGO_RECAMBIO = 'cnn_F'").arg(doc.tablaLineas)), 0.5);
     EXPECT_DOUBLE_EQ(num(QString("SELECT DESCUENTO FROM %1 WHERE CODIGO_RECAMBIO = 'cnn_F'").arg(doc.tablaLineas)), 0);
     // The dataset shows the fee line and stays on the article line.
@@ -99,7 +101,8 @@ TEST_P(FeesTest, AFeeLineGoesInAndOutWithItsArticleLine) {
 
     // An article without a fee gets none, and a fee line none of its own.
     linea(l, "A", 2, 10);
-    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE CODIGO_RECAMBIO STARTING WITH 'cnn_'").arg(doc.tablaLineas)), 1);
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE CODIGO_RECAMBIO STARTING WITH 'cnn_'").arg(doc.tablaLineas)),
+              1);
     EXPECT_DOUBLE_EQ(num(doc.bruto), 40.5);
 }
 

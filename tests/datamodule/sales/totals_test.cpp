@@ -64,12 +64,24 @@ TEST_F(DocumentTotals, EveryKindOnOneTable) {
         {"quote", ClaseDocumento::PresupuestoVentas, false, "1", {10, 1.8, 88.2, 18.52, 4.59, 111.31}},
         // The lines carry the discount: the stored 7.00 stays.
         {"sales, discount per line", ClaseDocumento::FacturaVentas, true, "1", {7, 1.86, 91.14, 19.14, 4.74, 115.02}},
-        {"purchase note with withholding", ClaseDocumento::AlbaranProveedor, false, "1",
-         {10, 1.8, 88.2, 18.52, 4.59, 103.08}, {{"IMPORTE_IRPF", 13.23}, {"IMPORTE", 98.08}}},
-        {"supplier invoice, discount per line still computed", ClaseDocumento::FacturaProveedor, true, "1",
-         {10, 1.8, 88.2, 18.52, 4.59, 103.08}, {{"IMPORTE_IRPF", 13.23}, {"IMPORTE", 98.08}}},
-        {"supplier invoice without withholding", ClaseDocumento::FacturaProveedor, false, "0",
-         {10, 1.8, 88.2, 18.52, 4.59, 116.31}, {{"IMPORTE_IRPF", 0}, {"IMPORTE", 111.31}}},
+        {"purchase note with withholding",
+         ClaseDocumento::AlbaranProveedor,
+         false,
+         "1",
+         {10, 1.8, 88.2, 18.52, 4.59, 103.08},
+         {{"IMPORTE_IRPF", 13.23}, {"IMPORTE", 98.08}}},
+        {"supplier invoice, discount per line still computed",
+         ClaseDocumento::FacturaProveedor,
+         true,
+         "1",
+         {10, 1.8, 88.2, 18.52, 4.59, 103.08},
+         {{"IMPORTE_IRPF", 13.23}, {"IMPORTE", 98.08}}},
+        {"supplier invoice without withholding",
+         ClaseDocumento::FacturaProveedor,
+         false,
+         "0",
+         {10, 1.8, 88.2, 18.52, 4.59, 116.31},
+         {{"IMPORTE_IRPF", 0}, {"IMPORTE", 111.31}}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -80,7 +92,8 @@ TEST_F(DocumentTotals, EveryKindOnOneTable) {
         EXPECT_DOUBLE_EQ(r.numero("IVA"), 21);
         EXPECT_DOUBLE_EQ(r.numero("RE"), 5.2);
         EXPECT_NEAR(r.numero(esCompra(c.clase) ? "TOTAL" : "LIQUIDO"), c.esperado[5], 1e-9);
-        for (auto it = c.compra.cbegin(); it != c.compra.cend(); ++it) EXPECT_NEAR(r.numero(it.key()), *it, 1e-9) << qPrintable(it.key());
+        for (auto it = c.compra.cbegin(); it != c.compra.cend(); ++it)
+            EXPECT_NEAR(r.numero(it.key()), *it, 1e-9) << qPrintable(it.key());
         EXPECT_TRUE(r.valor(esCompra(c.clase) ? "LIQUIDO" : "TOTAL").isNull());
         EXPECT_NEAR(v.importes[0], c.esperado[5], 1e-9);
         EXPECT_EQ(v.fechas[0], QDate(2026, 4, 9));
@@ -124,24 +137,60 @@ TEST_F(DocumentTotals, PlanOfTheInstalmentRows) {
         std::array<A, 5> plan;
     };
     const Caso casos[] = {
-        {"three new instalments", {40, 40, 31.31, 0, 0}, {no, no, no, no, no}, {30, 60, 90, 0, 0}, true,
+        {"three new instalments",
+         {40, 40, 31.31, 0, 0},
+         {no, no, no, no, no},
+         {30, 60, 90, 0, 0},
+         true,
          {A::Escribe, A::Escribe, A::Escribe, A::Nada, A::Nada}},
-        {"3 -> 1: unpaid rows go", {111.31, 0, 0, 0, 0}, {libre, libre, libre, no, no}, {30, 0, 0, 0, 0}, true,
+        {"3 -> 1: unpaid rows go",
+         {111.31, 0, 0, 0, 0},
+         {libre, libre, libre, no, no},
+         {30, 0, 0, 0, 0},
+         true,
          {A::Escribe, A::Borra, A::Borra, A::Nada, A::Nada}},
-        {"3 -> 1: a paid row 2 goes when its term is 0", {111.31, 0, 0, 0, 0}, {libre, pagada, libre, no, no},
-         {30, 0, 0, 0, 0}, true, {A::Escribe, A::Borra, A::Borra, A::Nada, A::Nada}},
-        {"total 0: a paid row 2 with its term stays", {0, 0, 0, 0, 0}, {libre, pagada, no, no, no}, {30, 60, 0, 0, 0},
-         true, {A::Borra, A::Nada, A::Nada, A::Nada, A::Nada}},
-        {"a paid instalment keeps its amount", {55.66, 55.65, 0, 0, 0}, {pagada, libre, no, no, no},
-         {30, 60, 0, 0, 0}, true, {A::Nada, A::Escribe, A::Nada, A::Nada, A::Nada}},
-        {"total 0: unpaid row 1 goes", {0, 0, 0, 0, 0}, {libre, no, no, no, no}, {30, 0, 0, 0, 0}, true,
+        {"3 -> 1: a paid row 2 goes when its term is 0",
+         {111.31, 0, 0, 0, 0},
+         {libre, pagada, libre, no, no},
+         {30, 0, 0, 0, 0},
+         true,
+         {A::Escribe, A::Borra, A::Borra, A::Nada, A::Nada}},
+        {"total 0: a paid row 2 with its term stays",
+         {0, 0, 0, 0, 0},
+         {libre, pagada, no, no, no},
+         {30, 60, 0, 0, 0},
+         true,
          {A::Borra, A::Nada, A::Nada, A::Nada, A::Nada}},
-        {"total 0: paid row 1 stays", {0, 0, 0, 0, 0}, {pagada, no, no, no, no}, {30, 0, 0, 0, 0}, true,
+        {"a paid instalment keeps its amount",
+         {55.66, 55.65, 0, 0, 0},
+         {pagada, libre, no, no, no},
+         {30, 60, 0, 0, 0},
+         true,
+         {A::Nada, A::Escribe, A::Nada, A::Nada, A::Nada}},
+        {"total 0: unpaid row 1 goes",
+         {0, 0, 0, 0, 0},
+         {libre, no, no, no, no},
+         {30, 0, 0, 0, 0},
+         true,
+         {A::Borra, A::Nada, A::Nada, A::Nada, A::Nada}},
+        {"total 0: paid row 1 stays",
+         {0, 0, 0, 0, 0},
+         {pagada, no, no, no, no},
+         {30, 0, 0, 0, 0},
+         true,
          {A::Nada, A::Nada, A::Nada, A::Nada, A::Nada}},
-        {"no payment dates, total 0: row 1 always, others by term", {0, 0, 0, 0, 0},
-         {libre, libre, libre, no, no}, {30, 60, 0, 0, 0}, false, {A::Borra, A::Nada, A::Borra, A::Nada, A::Nada}},
-        {"no payment dates: a row is rewritten whatever its state", {50, 0, 0, 0, 0}, {pagada, no, no, no, no},
-         {0, 0, 0, 0, 0}, false, {A::Escribe, A::Nada, A::Nada, A::Nada, A::Nada}},
+        {"no payment dates, total 0: row 1 always, others by term",
+         {0, 0, 0, 0, 0},
+         {libre, libre, libre, no, no},
+         {30, 60, 0, 0, 0},
+         false,
+         {A::Borra, A::Nada, A::Borra, A::Nada, A::Nada}},
+        {"no payment dates: a row is rewritten whatever its state",
+         {50, 0, 0, 0, 0},
+         {pagada, no, no, no, no},
+         {0, 0, 0, 0, 0},
+         false,
+         {A::Escribe, A::Nada, A::Nada, A::Nada, A::Nada}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -208,13 +257,17 @@ TEST_F(SalesTest, InvoiceInstalmentsFollowTheLinesAndTheTerms) {
 // Quotes and delivery notes keep their instalments in the header; purchase
 // documents have withholding and expenses.
 TEST_F(SalesTest, EveryDocumentsLinesEndInItsTotals) {
-    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, ALMACEN, FECHA, TIPO_IVA, BRUTO, PLAZO1, PLAZO2) "
-         "VALUES (1, '01', CURRENT_DATE, '1', 0, 30, 60)");
-    exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, FECHA, TIPO_IVA, BRUTO) VALUES (1, 'C', CURRENT_DATE, '1', 0)");
-    exec("INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO, FECHA, TIPO_IVA, TIPO_IRPF, BRUTO, GASTOS, PLAZO1, PLAZO2) "
-         "VALUES ('A', 1, CURRENT_DATE, '1', '1', 0, 0, 30, 60)");
-    exec("INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, ALMACEN, NOMBRE, FECHA, TIPO_IVA, TIPO_IRPF, BRUTO, GASTOS, "
-         "PLAZO1) VALUES (1, '01', 'PROV', CURRENT_DATE, '1', '1', 0, 0, 30)");
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES (ALBARAN, ALMACEN, FECHA, TIPO_IVA, BRUTO, PLAZO1, PLAZO2) "
+        "VALUES (1, '01', CURRENT_DATE, '1', 0, 30, 60)");
+    exec(
+        "INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, FECHA, TIPO_IVA, BRUTO) VALUES (1, 'C', CURRENT_DATE, '1', 0)");
+    exec(
+        "INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO, FECHA, TIPO_IVA, TIPO_IRPF, BRUTO, GASTOS, PLAZO1, PLAZO2) "
+        "VALUES ('A', 1, CURRENT_DATE, '1', '1', 0, 0, 30, 60)");
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, ALMACEN, NOMBRE, FECHA, TIPO_IVA, TIPO_IRPF, BRUTO, GASTOS, "
+        "PLAZO1) VALUES (1, '01', 'PROV', CURRENT_DATE, '1', '1', 0, 0, 30)");
     struct Caso {
         const char* nombre;
         db::Dataset* cabecera;
@@ -224,15 +277,25 @@ TEST_F(SalesTest, EveryDocumentsLinesEndInItsTotals) {
     };
     TDM& d = dm();
     const Caso casos[] = {
-        {"delivery note", d.TAlbVentas, d.TLinAlbVentas,
-         "SELECT LIQUIDO, IMPORTE1, IMPORTE2, IMPORTE3 FROM CABECERAS_ALBARANES", {121, 60.5, 60.5, 0}},
-        {"quote", d.TPresupuestos, d.TLineasPresupuestos, "SELECT LIQUIDO, IMPORTE1, IMPORTE2 FROM CABECERAS_PRESUPUESTOS",
+        {"delivery note",
+         d.TAlbVentas,
+         d.TLinAlbVentas,
+         "SELECT LIQUIDO, IMPORTE1, IMPORTE2, IMPORTE3 FROM CABECERAS_ALBARANES",
+         {121, 60.5, 60.5, 0}},
+        {"quote",
+         d.TPresupuestos,
+         d.TLineasPresupuestos,
+         "SELECT LIQUIDO, IMPORTE1, IMPORTE2 FROM CABECERAS_PRESUPUESTOS",
          {121, 121, 0}},
-        {"supplier invoice", d.TFacProv, d.TLineasFacProv,
+        {"supplier invoice",
+         d.TFacProv,
+         d.TLineasFacProv,
          "SELECT TOTAL, IMPORTE_IRPF, (SELECT SUM(IMPORTE) FROM FACTURAS_PROVEEDORES_VTOS), "
          "(SELECT COUNT(*) FROM FACTURAS_PROVEEDORES_VTOS) FROM FACTURAS_PROVEEDORES",
          {106, 15, 106, 2}},
-        {"purchase delivery note", d.TAlbProv, d.TLineasAlbProv,
+        {"purchase delivery note",
+         d.TAlbProv,
+         d.TLineasAlbProv,
          "SELECT TOTAL, IMPORTE_IRPF, (SELECT SUM(IMPORTE) FROM ALB_PROV_VENTOS) FROM CABECERAS_ALBARANES_ENTRADA",
          {106, 15, 106}},
     };
@@ -250,6 +313,7 @@ TEST_F(SalesTest, EveryDocumentsLinesEndInItsTotals) {
         db::Query q(conn(), c.sql);
         q.execute();
         ASSERT_TRUE(q.next());
-        for (size_t i = 0; i < c.esperado.size(); ++i) EXPECT_NEAR(q.value(int(i)).asDouble(), c.esperado[i], 1e-9) << i;
+        for (size_t i = 0; i < c.esperado.size(); ++i)
+            EXPECT_NEAR(q.value(int(i)).asDouble(), c.esperado[i], 1e-9) << i;
     }
 }

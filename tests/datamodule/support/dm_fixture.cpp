@@ -22,9 +22,9 @@ PuestoQueRetiene::PuestoQueRetiene(const db::ConnectionParams& params, qint64 es
             hecho.set_value();
             for (int i = 0; i < 1000; ++i) {
                 const qint64 esperando =
-                    db::Query::scalar(c,
-                                      "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :A AND MON$STATE = 1",
-                                      {{"A", espera}})
+                    db::Query::scalar(
+                        c, "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :A AND MON$STATE = 1",
+                        {{"A", espera}})
                         .asInt();
                 if (esperando > 0) break;
                 QThread::msleep(10);

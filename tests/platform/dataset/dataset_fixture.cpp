@@ -81,7 +81,8 @@ void DatasetTest::SetUp() {
 void DatasetTest::addCustomers(int n) {
     db::Transaction t(conn());
     t.start();
-    db::Query q(conn(), t, "INSERT INTO CLIENTES (NOMBRE, CIUDAD, DISTRITO, CODIGO, SALDO) VALUES (:N, :C, :D, :K, :S)");
+    db::Query q(conn(), t,
+                "INSERT INTO CLIENTES (NOMBRE, CIUDAD, DISTRITO, CODIGO, SALDO) VALUES (:N, :C, :D, :K, :S)");
     for (int i = 1; i <= n; ++i) {
         q.setParam("N", QString("CLIENTE %1").arg(i, 4, 10, QChar('0')));
         q.setParam("C", i % 10 == 0 ? db::Value() : db::Value(QString("CIUDAD %1").arg(i % 7)));

@@ -9,9 +9,9 @@
 
 namespace {
 
+using db::Dataset;
 using db::DatasetEvent;
 using db::DatasetState;
-using db::Dataset;
 
 class DatasetEventsTest : public test::DatasetTest {
 protected:
@@ -33,25 +33,69 @@ TEST_F(DatasetEventsTest, EventsRunInTheOrderOfEachOperation) {
     const Case cases[] = {
         {"open", nullptr, [](auto& ds) { ds.open(); }, {"BeforeOpen", "AfterOpen", "AfterScroll"}},
         {"next", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.next(); }, {"BeforeScroll", "AfterScroll"}},
-        {"next at the end", [](auto& ds) { ds.open(); ds.last(); }, [](auto& ds) { ds.next(); }, {"BeforeScroll"}},
-        {"insert", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.insert(); },
+        {"next at the end",
+         [](auto& ds) {
+             ds.open();
+             ds.last();
+         },
+         [](auto& ds) { ds.next(); },
+         {"BeforeScroll"}},
+        {"insert",
+         [](auto& ds) { ds.open(); },
+         [](auto& ds) { ds.insert(); },
          {"BeforeInsert", "BeforeScroll", "NewRecord", "AfterInsert", "AfterScroll"}},
-        {"post a new record", [](auto& ds) { ds.open(); ds.append(); ds["NUMERO"].setAsInt(3); },
-         [](auto& ds) { ds.post(); }, {"BeforePost", "AfterPost"}},
+        {"post a new record",
+         [](auto& ds) {
+             ds.open();
+             ds.append();
+             ds["NUMERO"].setAsInt(3);
+         },
+         [](auto& ds) { ds.post(); },
+         {"BeforePost", "AfterPost"}},
         {"edit", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.edit(); }, {"BeforeEdit", "AfterEdit"}},
-        {"post an edit", [](auto& ds) { ds.open(); ds.edit(); ds["NOMBRE"].setAsString("X"); },
-         [](auto& ds) { ds.post(); }, {"BeforePost", "AfterPost"}},
-        {"cancel", [](auto& ds) { ds.open(); ds.edit(); }, [](auto& ds) { ds.cancel(); }, {"BeforeCancel", "AfterCancel"}},
-        {"delete", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.deleteRecord(); },
+        {"post an edit",
+         [](auto& ds) {
+             ds.open();
+             ds.edit();
+             ds["NOMBRE"].setAsString("X");
+         },
+         [](auto& ds) { ds.post(); },
+         {"BeforePost", "AfterPost"}},
+        {"cancel",
+         [](auto& ds) {
+             ds.open();
+             ds.edit();
+         },
+         [](auto& ds) { ds.cancel(); },
+         {"BeforeCancel", "AfterCancel"}},
+        {"delete",
+         [](auto& ds) { ds.open(); },
+         [](auto& ds) { ds.deleteRecord(); },
          {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
         {"refresh", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.refresh(); }, {"BeforeRefresh", "AfterRefresh"}},
         {"close", [](auto& ds) { ds.open(); }, [](auto& ds) { ds.close(); }, {"BeforeClose", "AfterClose"}},
-        {"moving posts a changed record", [](auto& ds) { ds.open(); ds.edit(); ds["NOMBRE"].setAsString("Y"); },
-         [](auto& ds) { ds.next(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-        {"moving cancels an unchanged edit", [](auto& ds) { ds.open(); ds.edit(); }, [](auto& ds) { ds.next(); },
+        {"moving posts a changed record",
+         [](auto& ds) {
+             ds.open();
+             ds.edit();
+             ds["NOMBRE"].setAsString("Y");
+         },
+         [](auto& ds) { ds.next(); },
+         {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+        {"moving cancels an unchanged edit",
+         [](auto& ds) {
+             ds.open();
+             ds.edit();
+         },
+         [](auto& ds) { ds.next(); },
          {"BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
-        {"edit on an empty dataset inserts", [](auto& ds) { ds.setFilter("NUMERO < 0"); ds.open(); },
-         [](auto& ds) { ds.edit(); }, {"BeforeInsert", "BeforeScroll", "NewRecord", "AfterInsert", "AfterScroll"}},
+        {"edit on an empty dataset inserts",
+         [](auto& ds) {
+             ds.setFilter("NUMERO < 0");
+             ds.open();
+         },
+         [](auto& ds) { ds.edit(); },
+         {"BeforeInsert", "BeforeScroll", "NewRecord", "AfterInsert", "AfterScroll"}},
     };
     for (const Case& c : cases) {
         db::TableDataset ds(&conn(), "CABECERAS");
@@ -104,7 +148,11 @@ TEST_F(DatasetEventsTest, AbortInABeforeHandlerCancelsTheOperation) {
         EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1").asString(), "UNO");
     };
     auto open = [](db::TableDataset& ds) { ds.open(); };
-    auto editX = [](db::TableDataset& ds) { ds.open(); ds.edit(); ds["NOMBRE"].setAsString("X"); };
+    auto editX = [](db::TableDataset& ds) {
+        ds.open();
+        ds.edit();
+        ds["NOMBRE"].setAsString("X");
+    };
     const Case cases[] = {
         {DatasetEvent::BeforeOpen, nullptr, [](auto& ds) { ds.open(); }, [](auto& ds) { EXPECT_FALSE(ds.isActive()); }},
         {DatasetEvent::BeforeClose, open, [](auto& ds) { ds.close(); }, browsingFirst},
@@ -148,7 +196,9 @@ TEST_F(DatasetEventsTest, AnEditorRefusingItsTextStopsThePost) {
         bool refuse = true;
         // One editor writes its text, another refuses its own.
         QObject::connect(&source, &db::DataSource::updateRecord, [&] { ds["NOMBRE"].setAsString("X"); });
-        QObject::connect(&source, &db::DataSource::updateRecord, [&] { if (refuse) ds.refuseUpdate(); });
+        QObject::connect(&source, &db::DataSource::updateRecord, [&] {
+            if (refuse) ds.refuseUpdate();
+        });
         ds.open();
         ds.edit();
         test::EventLog log(ds);
@@ -171,7 +221,9 @@ TEST_F(DatasetEventsTest, OtherExceptionsReachTheCallerWithTheirMessage) {
     ds.open();
     ds.edit();
     ds["NOMBRE"].setAsString("X");
-    const auto regla = ds.addHandler(DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Error("La Marca, Tipo y Modelo introducidos no existen."); });
+    const auto regla = ds.addHandler(DatasetEvent::BeforePost, [](db::Dataset&) {
+        throw db::Error("La Marca, Tipo y Modelo introducidos no existen.");
+    });
     try {
         ds.post();
         FAIL();
@@ -272,9 +324,8 @@ TEST_F(DatasetEventsTest, AHookStandsInForTheEarlierHandlersWhileItLives) {
 TEST_F(DatasetEventsTest, CalculatedFieldsFollowTheirHandlers) {
     db::TableDataset ds(&conn(), "CABECERAS");
     ds.addCalculatedField("DOBLE", db::FieldType::Integer);
-    const auto dobla = ds.addHandler(DatasetEvent::CalcFields, [](db::Dataset& d) {
-        d["DOBLE"].setAsInt(d["NUMERO"].asInt() * 2);
-    });
+    const auto dobla =
+        ds.addHandler(DatasetEvent::CalcFields, [](db::Dataset& d) { d["DOBLE"].setAsInt(d["NUMERO"].asInt() * 2); });
     ds.open();
     EXPECT_EQ(ds["DOBLE"].asInt(), 2);
     {
@@ -303,7 +354,8 @@ protected:
         auto reverse = [this](db::Dataset& l) {
             if (l.state() != DatasetState::Browse) return;
             header->edit();
-            (*header)["BRUTO"].setAsMoney(db::Decimal{(*header)["BRUTO"].asMoney().units - l["IMPORTE"].asMoney().units, 4});
+            (*header)["BRUTO"].setAsMoney(
+                db::Decimal{(*header)["BRUTO"].asMoney().units - l["IMPORTE"].asMoney().units, 4});
             header->post();
         };
         lines->addHandler(DatasetEvent::BeforeDelete, reverse);
@@ -313,7 +365,8 @@ protected:
         });
         lines->addHandler(DatasetEvent::AfterPost, [this](db::Dataset& l) {
             header->edit();
-            (*header)["BRUTO"].setAsMoney(db::Decimal{(*header)["BRUTO"].asMoney().units + l["IMPORTE"].asMoney().units, 4});
+            (*header)["BRUTO"].setAsMoney(
+                db::Decimal{(*header)["BRUTO"].asMoney().units + l["IMPORTE"].asMoney().units, 4});
             header->post();
         });
         header->open();

@@ -18,7 +18,8 @@ class DatasetKindsTest : public test::DatasetTest {};
 TEST_F(DatasetKindsTest, AQueryWithParametersAndARowCap) {
     addCustomers(40);
     db::QueryDataset q(&conn());
-    q.setSql("SELECT C.NOMBRE, C.CODIGO AS NUM, C.SALDO * 2 AS DOBLE FROM CLIENTES C WHERE C.CODIGO > :DESDE ORDER BY C.CODIGO");
+    q.setSql(
+        "SELECT C.NOMBRE, C.CODIGO AS NUM, C.SALDO * 2 AS DOBLE FROM CLIENTES C WHERE C.CODIGO > :DESDE ORDER BY C.CODIGO");
     q.setParam("desde", 10);
     q.setMaxRows(25);
     DB_ASSERT_NO_THROW(q.open());
@@ -94,7 +95,8 @@ TEST_F(DatasetKindsTest, AMemoryDatasetKeepsItsRecordsInIndexOrder) {
     mem.addField("IMPORTE", FieldType::Money);
     mem.addField("FECHA", FieldType::Date);
     mem.setIndexFields("TIPO;DOCUMENTO");
-    QList<QStringList> lines = {{"B", "F-2", "10,5", "01/02/2026"}, {"A", "F-9", "3", ""}, {"B", "F-1", "-1.25", "03/02/2026"}};
+    QList<QStringList> lines = {
+        {"B", "F-2", "10,5", "01/02/2026"}, {"A", "F-9", "3", ""}, {"B", "F-1", "-1.25", "03/02/2026"}};
     int n = mem.loadRecords([&](QStringList& t) {
         if (lines.isEmpty()) return false;
         t = lines.takeFirst();

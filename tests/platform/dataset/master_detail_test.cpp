@@ -26,8 +26,9 @@ protected:
                            {{"N", n}, {"NOM", QString("DOC %1").arg(n)}, {"A", n == 3 ? "09" : "01"}});
         for (int n = 1; n <= 2; ++n)
             for (int k = 0; k < n; ++k)
-                conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, :N, :C)",
-                               {{"N", n}, {"C", QString("ART %1-%2").arg(n).arg(k)}});
+                conn().execute(
+                    "INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, :N, :C)",
+                    {{"N", n}, {"C", QString("ART %1-%2").arg(n).arg(k)}});
         header = std::make_unique<db::TableDataset>(&conn(), "CABECERAS");
         source = std::make_unique<db::DataSource>(header.get());
         lines = std::make_unique<db::TableDataset>(&conn(), "LINEAS");
@@ -37,7 +38,8 @@ protected:
     }
     QStringList codes() {
         QStringList out;
-        for (int r = 0; r < lines->rowCount(); ++r) out << lines->valueAt(r, lines->fieldByName("CODIGO").index()).asString();
+        for (int r = 0; r < lines->rowCount(); ++r)
+            out << lines->valueAt(r, lines->fieldByName("CODIGO").index()).asString();
         return out;
     }
     std::unique_ptr<db::TableDataset> header;

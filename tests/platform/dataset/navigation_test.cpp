@@ -69,7 +69,7 @@ TEST_F(DatasetNavigationTest, KeySearchesFollowTheCurrentIndex) {
         {"IDX_CLIENTES_CIUDAD", {""}, false, {}, false, 10},
         {"IDX_CLIENTES_CIUDAD", {""}, false, {false, false, true}, true, 10},
         {"IDX_CLIENTES_CIUDAD", {Value()}, true, {}, true, 10},  // nulls come first
-        {"IDX_CLIENTES_CODIGO", {77}, false, {}, true, 77},       // descending index
+        {"IDX_CLIENTES_CODIGO", {77}, false, {}, true, 77},      // descending index
         {"IDX_CLIENTES_CODIGO", {150}, true, {}, true, 150},
         {"IDX_CLIENTES_CODIGO", {0}, true, {}, false, 1},
         {"CIUDAD:D;NOMBRE", {"CIUDAD 6"}, false, {}, true, 6},

@@ -92,14 +92,15 @@ TEST_F(DatasetWritesTest, EditsOfOtherColumnsInTurnWriteEachTheirOwn) {
         const char* stored;  // NOMBRE, LINEAS as stored afterwards
     };
     const Case cases[] = {
-        {1, "NUEVO", -1, "NUEVO 7"}, {2, nullptr, 3, "OTRO 3"},    {1, nullptr, 4, "NUEVO 4"},
+        {1, "NUEVO", -1, "NUEVO 7"}, {2, nullptr, 3, "OTRO 3"},   {1, nullptr, 4, "NUEVO 4"},
         {2, "DOS-2", 5, "DOS-2 5"},  {1, "UNO-3", -1, "UNO-3 4"}, {2, "X", -1, "X 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         // Another workstation changes the columns this edit leaves.
-        other->execute("UPDATE CABECERAS SET NOMBRE = 'OTRO', LINEAS = 7 WHERE NUMERO = :N AND NOMBRE IN ('UNO', 'DOS')",
-                       {{"N", c.numero}});
+        other->execute(
+            "UPDATE CABECERAS SET NOMBRE = 'OTRO', LINEAS = 7 WHERE NUMERO = :N AND NOMBRE IN ('UNO', 'DOS')",
+            {{"N", c.numero}});
         ASSERT_TRUE(ds.locate("NUMERO", {c.numero}));
         ds.edit();
         if (c.nombre) ds["NOMBRE"].setAsString(c.nombre);
@@ -107,7 +108,8 @@ TEST_F(DatasetWritesTest, EditsOfOtherColumnsInTurnWriteEachTheirOwn) {
         DB_ASSERT_NO_THROW(ds.post());
         const db::Value n = scalar(QString("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = %1").arg(c.numero));
         const QString stored =
-            n.asString() + " " + scalar(QString("SELECT LINEAS FROM CABECERAS WHERE NUMERO = %1").arg(c.numero)).asString();
+            n.asString() + " " +
+            scalar(QString("SELECT LINEAS FROM CABECERAS WHERE NUMERO = %1").arg(c.numero)).asString();
         EXPECT_EQ(stored, QString(c.stored));
     }
 }
@@ -115,8 +117,9 @@ TEST_F(DatasetWritesTest, EditsOfOtherColumnsInTurnWriteEachTheirOwn) {
 // What the engine computes comes back with the post: a computed column, a
 // default of a column left empty, what a BEFORE trigger sets.
 TEST_F(DatasetWritesTest, WhatTheEngineComputesComesBackWithThePost) {
-    conn().execute("CREATE TABLE PRECIOS (ID INTEGER NOT NULL PRIMARY KEY, NETO NUMERIC(18,4), "
-                   "DOBLE COMPUTED BY (NETO * 2), ESTADO VARCHAR(10) DEFAULT 'NUEVO', NOTA VARCHAR(10))");
+    conn().execute(
+        "CREATE TABLE PRECIOS (ID INTEGER NOT NULL PRIMARY KEY, NETO NUMERIC(18,4), "
+        "DOBLE COMPUTED BY (NETO * 2), ESTADO VARCHAR(10) DEFAULT 'NUEVO', NOTA VARCHAR(10))");
     conn().execute("CREATE TABLE ROTULOS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20))");
     conn().execute("CREATE TRIGGER ROTULOS_BU FOR ROTULOS BEFORE UPDATE AS BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
     db::TableDataset precios(&conn(), "PRECIOS");
@@ -146,7 +149,9 @@ TEST_F(DatasetWritesTest, WhatTheEngineComputesComesBackWithThePost) {
 
 TEST_F(DatasetWritesTest, EachPostCommitsUnlessTheUpdateTransactionWasStarted) {
     auto other = newConnection();
-    auto seen = [&](int n) { return other->scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = :N", {{"N", n}}).asInt(); };
+    auto seen = [&](int n) {
+        return other->scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = :N", {{"N", n}}).asInt();
+    };
     db::TableDataset ds(&conn(), "CABECERAS");
     ds.open();
     auto add = [&](int n) {
@@ -310,7 +315,10 @@ TEST_F(DatasetWritesTest, FieldsDeclaredAndFromTheTable) {
     EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS").asString(), "01");
 
     int onChange = 0;
-    ds["NOMBRE"].setOnChange([&](db::Field& f) { ++onChange; EXPECT_EQ(f.asString(), "Z"); });
+    ds["NOMBRE"].setOnChange([&](db::Field& f) {
+        ++onChange;
+        EXPECT_EQ(f.asString(), "Z");
+    });
     ds.edit();
     ds["NOMBRE"].setAsString("Z");
     EXPECT_EQ(onChange, 1);

@@ -5,14 +5,22 @@
 namespace {
 
 TEST(Decimal, RoundsHalfAwayFromZeroAndParses) {
-    struct Case { double in; int scale; const char* out; };
+    struct Case {
+        double in;
+        int scale;
+        const char* out;
+    };
     const Case cases[] = {
-        {1.125, 2, "1.13"}, {-1.125, 2, "-1.13"}, {2.675, 2, "2.68"}, {0.1 + 0.2, 4, "0.3000"},
-        {123456789.12345, 4, "123456789.1235"}, {-0.00005, 4, "-0.0001"}, {0, 4, "0.0000"},
+        {1.125, 2, "1.13"},
+        {-1.125, 2, "-1.13"},
+        {2.675, 2, "2.68"},
+        {0.1 + 0.2, 4, "0.3000"},
+        {123456789.12345, 4, "123456789.1235"},
+        {-0.00005, 4, "-0.0001"},
+        {0, 4, "0.0000"},
         {1e15, 0, "1000000000000000"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(db::Decimal::fromDouble(c.in, c.scale).toString(), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(db::Decimal::fromDouble(c.in, c.scale).toString(), c.out) << c.in;
 
     bool ok = false;
     EXPECT_EQ(db::Decimal::fromString("12,5", &ok).rescaled(4).toString(), "12.5000");

@@ -20,7 +20,7 @@ using files::FileError;
 namespace {
 
 const QList<DbfField> kCampos = {
-    {"ASIEN", 'N', 6, 0},   {"FECHA", 'D', 8, 0},     {"SUBCTA", 'C', 12, 0},
+    {"ASIEN", 'N', 6, 0},    {"FECHA", 'D', 8, 0},     {"SUBCTA", 'C', 12, 0},
     {"PTADEBE", 'N', 16, 2}, {"CONCEPTO", 'C', 25, 0}, {"NOCONV", 'L', 1, 0},
 };
 
@@ -172,7 +172,9 @@ TEST_F(DbfTableTest, FilesThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
          },
          "El fichero XDiario.dbf no tiene el campo EURODEBE"},
         {"field of another type",
-         [&] { DbfTable(p, DbfTable::Mode::Read).requireFields({{"FECHA", 'D'}, {"SUBCTA", 'N'}}); },
+         [&] {
+             DbfTable(p, DbfTable::Mode::Read).requireFields({{"FECHA", 'D'}, {"SUBCTA", 'N'}});
+         },
          "El campo SUBCTA del fichero XDiario.dbf es de tipo texto y debería ser de tipo numérico"},
         {"value too wide",
          [&] { DbfTable(p, DbfTable::Mode::Write).append(DbfRecord().set("ASIEN", qint64(1234567))); },
@@ -180,8 +182,7 @@ TEST_F(DbfTableTest, FilesThatCannotBeWrittenAreRefusedAndLeftAsTheyWere) {
         {"text into a number",
          [&] { DbfTable(p, DbfTable::Mode::Write).append(DbfRecord().set("ASIEN", QString("1"))); },
          "El campo ASIEN del fichero XDiario.dbf es de tipo numérico y no admite ese valor"},
-        {"unknown field",
-         [&] { DbfTable(p, DbfTable::Mode::Write).append(DbfRecord().set("EUROHABER", 1.0)); },
+        {"unknown field", [&] { DbfTable(p, DbfTable::Mode::Write).append(DbfRecord().set("EUROHABER", 1.0)); },
          "El fichero XDiario.dbf no tiene el campo EUROHABER"},
     };
     for (const Caso& c : casos) {

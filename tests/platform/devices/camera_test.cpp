@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(Camera, WithoutACameraOpenFailsWithAClearMessage)
-{
+TEST(Camera, WithoutACameraOpenFailsWithAClearMessage) {
     if (!devices::Camera::cameras().isEmpty()) GTEST_SKIP() << "this computer has a camera";
     devices::Camera c;
     EXPECT_FALSE(c.open(0));
@@ -21,8 +20,7 @@ TEST(Camera, WithoutACameraOpenFailsWithAClearMessage)
     EXPECT_TRUE(c.grabFrame(10).isNull());
 }
 
-TEST(CameraView, ShowsThePictureScaledOrItsMessage)
-{
+TEST(CameraView, ShowsThePictureScaledOrItsMessage) {
     devices::CameraView v;
     v.resize(200, 100);
     v.setMessage("Sin cámara");

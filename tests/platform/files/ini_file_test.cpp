@@ -27,8 +27,9 @@ protected:
 };
 
 TEST_F(IniFileTest, SectionsAndKeysIgnoreCaseAndBlanks) {
-    files::IniFile ini(write("[Database]\n  Servidor =  10.0.0.5  \nFICHERO=\"/srv/a b.fdb\"\nvacio=\n"
-                             "[database]\nservidor=segunda\n"));
+    files::IniFile ini(
+        write("[Database]\n  Servidor =  10.0.0.5  \nFICHERO=\"/srv/a b.fdb\"\nvacio=\n"
+              "[database]\nservidor=segunda\n"));
     EXPECT_EQ(ini.value("DATABASE", "SERVIDOR"), "10.0.0.5");
     EXPECT_EQ(ini.value("database", "fichero"), "/srv/a b.fdb");  // quotes dropped
     EXPECT_EQ(ini.value("DATABASE", "VACIO", "def"), "");         // present but empty
@@ -44,8 +45,8 @@ TEST_F(IniFileTest, NumbersAndFlags) {
         const char* key;
         int asInt;
         bool asBool;
-    } cases[] = {{"uno", 1, true}, {"cero", 0, false}, {"neg", -3, true},
-                 {"texto", 42, true}, {"vacio", 42, true}, {"mucho", 7, true}, {"falta", 42, true}};
+    } cases[] = {{"uno", 1, true},    {"cero", 0, false}, {"neg", -3, true},  {"texto", 42, true},
+                 {"vacio", 42, true}, {"mucho", 7, true}, {"falta", 42, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(ini.intValue("B", c.key, 42), c.asInt) << c.key;
         EXPECT_EQ(ini.boolValue("B", c.key, true), c.asBool) << c.key;
@@ -53,8 +54,9 @@ TEST_F(IniFileTest, NumbersAndFlags) {
 }
 
 TEST_F(IniFileTest, RewriteKeepsOrderCommentsAndUnknownKeys) {
-    QString path = write("; cabecera\r\n[DATABASE]\r\nSERVIDOR=viejo\r\nOTRA=se queda\r\n\r\n"
-                         "[BACKUP]\r\nDIRECTORIO=/copias\r\n");
+    QString path = write(
+        "; cabecera\r\n[DATABASE]\r\nSERVIDOR=viejo\r\nOTRA=se queda\r\n\r\n"
+        "[BACKUP]\r\nDIRECTORIO=/copias\r\n");
     files::IniFile ini(path);
     ini.setValue("database", "servidor", "nuevo");
     ini.setValue("DATABASE", "FICHERO", "/datos/B.FDB");
@@ -85,7 +87,9 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndFirstSaveCreatesItWithItsFolders) {
 
 TEST_F(IniFileTest, Windows1252FileIsReadAndRewrittenAsUtf8) {
     // "Compañía" and "€" as an old Windows program writes them.
-    QString path = write("[EMPRESA]\nNombre=Compa\xF1\xED" "a\nMoneda=\x80\n");
+    QString path = write(
+        "[EMPRESA]\nNombre=Compa\xF1\xED"
+        "a\nMoneda=\x80\n");
     files::IniFile ini(path);
     EXPECT_EQ(ini.value("EMPRESA", "NOMBRE"), QString::fromUtf8("Compañía"));
     EXPECT_EQ(ini.value("EMPRESA", "MONEDA"), QString::fromUtf8("€"));
@@ -93,8 +97,7 @@ TEST_F(IniFileTest, Windows1252FileIsReadAndRewrittenAsUtf8) {
     ini.save();
     QByteArray bytes = read(path);
     EXPECT_TRUE(files::isValidUtf8(bytes));
-    EXPECT_EQ(QString::fromUtf8(bytes),
-              QString::fromUtf8("[EMPRESA]\nNombre=Compañía\nMoneda=€\nCiudad=Logroño\n"));
+    EXPECT_EQ(QString::fromUtf8(bytes), QString::fromUtf8("[EMPRESA]\nNombre=Compañía\nMoneda=€\nCiudad=Logroño\n"));
 }
 
 TEST_F(IniFileTest, Utf8WithByteOrderMark) {

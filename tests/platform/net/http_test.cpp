@@ -16,24 +16,21 @@ namespace {
 
 class HttpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
         test::makeCertificate(dir_->path());
         const QString script = test::sourceDir() + "/tests/platform/net/http_server.py";
         plain_ = new test::ScriptServer(script, {});
-        tls_ = new test::ScriptServer(
-            script, {"--cert", dir_->filePath("cert.pem"), "--key", dir_->filePath("key.pem")});
+        tls_ =
+            new test::ScriptServer(script, {"--cert", dir_->filePath("cert.pem"), "--key", dir_->filePath("key.pem")});
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete plain_;
         delete tls_;
         delete dir_;
     }
     static QString url(const QString& path) { return QString("http://127.0.0.1:%1%2").arg(plain_->port()).arg(path); }
-    static QString tlsUrl(const QString& path, const QString& host = "localhost")
-    {
+    static QString tlsUrl(const QString& path, const QString& host = "localhost") {
         return QString("https://%1:%2%3").arg(host).arg(tls_->port()).arg(path);
     }
     static QJsonObject echo(const net::HttpResponse& r) { return QJsonDocument::fromJson(r.body).object(); }
@@ -47,8 +44,7 @@ QTemporaryDir* HttpTest::dir_ = nullptr;
 test::ScriptServer* HttpTest::plain_ = nullptr;
 test::ScriptServer* HttpTest::tls_ = nullptr;
 
-TEST_F(HttpTest, GetAndPostBodiesAndHeadersReachTheServer)
-{
+TEST_F(HttpTest, GetAndPostBodiesAndHeadersReachTheServer) {
     const auto g = net::get(url("/echo?a=1"), {{"DSMS-User", "taller"}});
     EXPECT_EQ(g.status, 200);
     EXPECT_EQ(echo(g)["method"].toString(), "GET");
@@ -68,8 +64,7 @@ TEST_F(HttpTest, GetAndPostBodiesAndHeadersReachTheServer)
     EXPECT_EQ(echo(j)["headers"].toObject()["accept"].toString(), "application/json");
 }
 
-TEST_F(HttpTest, RedirectsAreFollowedAndLoopsStop)
-{
+TEST_F(HttpTest, RedirectsAreFollowedAndLoopsStop) {
     const auto r = net::get(url("/redirect"));
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(echo(r)["path"].toString(), "/echo?from=redirect");
@@ -89,8 +84,7 @@ TEST_F(HttpTest, RedirectsAreFollowedAndLoopsStop)
     }
 }
 
-TEST_F(HttpTest, FailuresGiveSpanishMessages)
-{
+TEST_F(HttpTest, FailuresGiveSpanishMessages) {
     try {
         net::get(url("/status/503"));
         FAIL();
@@ -109,7 +103,8 @@ TEST_F(HttpTest, FailuresGiveSpanishMessages)
         net::get(QString("http://127.0.0.1:%1/").arg(closed));
         FAIL();
     } catch (const net::Error& e) {
-        EXPECT_TRUE(e.message().startsWith("No se puede conectar con el servidor 127.0.0.1")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith("No se puede conectar con el servidor 127.0.0.1"))
+            << e.message().toStdString();
     }
 
     net::HttpRequest slow;
@@ -129,8 +124,7 @@ TEST_F(HttpTest, FailuresGiveSpanishMessages)
     EXPECT_THROW(net::get(url("/echo"), {{"X-Bad", "a\r\nInjected: 1"}}), net::Error);
 }
 
-TEST_F(HttpTest, HttpsChecksTheCertificateAndTheHostName)
-{
+TEST_F(HttpTest, HttpsChecksTheCertificateAndTheHostName) {
     net::HttpRequest r;
     r.url = tlsUrl("/echo");
     r.caFile = dir_->filePath("cert.pem");
@@ -142,8 +136,8 @@ TEST_F(HttpTest, HttpsChecksTheCertificateAndTheHostName)
         net::send(untrusted);
         FAIL();
     } catch (const net::Error& e) {
-        EXPECT_TRUE(e.message().startsWith("El certificado del servidor localhost no es válido")
-                    || e.message().startsWith("No se puede establecer la conexión segura"))
+        EXPECT_TRUE(e.message().startsWith("El certificado del servidor localhost no es válido") ||
+                    e.message().startsWith("No se puede establecer la conexión segura"))
             << e.message().toStdString();
     }
 
@@ -153,8 +147,7 @@ TEST_F(HttpTest, HttpsChecksTheCertificateAndTheHostName)
     EXPECT_THROW(net::send(wrongName), net::Error);
 }
 
-TEST_F(HttpTest, ReplySavedToFileAndProtocolVersion)
-{
+TEST_F(HttpTest, ReplySavedToFileAndProtocolVersion) {
     net::HttpRequest r;
     r.url = url("/echo");
     r.saveTo = dir_->filePath("reply.json");
@@ -166,8 +159,7 @@ TEST_F(HttpTest, ReplySavedToFileAndProtocolVersion)
     EXPECT_EQ(echo(reply)["version"].toString(), "HTTP/1.0");
 }
 
-TEST(HttpEncoding, FormAndUrlEncoding)
-{
+TEST(HttpEncoding, FormAndUrlEncoding) {
     EXPECT_EQ(net::urlEncode("Peñíscola de Mar+1"), "Pe%C3%B1%C3%ADscola%20de%20Mar%2B1");
     EXPECT_EQ(net::formEncode({{"a b", "c&d=e"}, {"x", ""}}), "a%20b=c%26d%3De&x=");
 }

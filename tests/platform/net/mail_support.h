@@ -25,8 +25,7 @@ struct ReceivedMail {
 };
 
 // The mails in `dir`, in the order they arrived.
-inline QList<ReceivedMail> receivedMails(const QString& dir)
-{
+inline QList<ReceivedMail> receivedMails(const QString& dir) {
     QList<ReceivedMail> out;
     for (int n = 1; QFile::exists(QString("%1/%2.eml").arg(dir).arg(n)); ++n) {
         const QString base = QString("%1/%2").arg(dir).arg(n);
@@ -43,8 +42,7 @@ inline QList<ReceivedMail> receivedMails(const QString& dir)
 }
 
 // A small PDF with binary bytes, to check an attachment arrives intact.
-inline QByteArray samplePdf()
-{
+inline QByteArray samplePdf() {
     QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj<</Type/Catalog>>endobj\n";
     for (int i = 0; i < 3000; ++i) pdf += char(i * 37 % 256);
     pdf += "\n%%EOF\n";
@@ -60,8 +58,7 @@ public:
     // `tls`: STARTTLS (TLS from the start with `implicit`); a user makes the
     // server require that login. Returns the port.
     int start(const QString& name, bool tls = false, bool implicit = false, const QString& user = {},
-              const QString& password = {})
-    {
+              const QString& password = {}) {
         QDir(dir_.path()).mkdir(name);
         QStringList args{"--dir", path(name)};
         if (tls) args << "--cert" << certificate() << "--key" << dir_.filePath("key.pem");
@@ -75,14 +72,12 @@ public:
     QString certificate() const { return dir_.filePath("cert.pem"); }
     QList<ReceivedMail> received(const QString& name) const { return receivedMails(path(name)); }
     // Forgets what every server received.
-    void clear()
-    {
+    void clear() {
         for (const auto& [name, server] : servers_)
             for (const QString& f : QDir(path(name)).entryList(QDir::Files)) QFile::remove(path(name) + "/" + f);
     }
     // A file beside the servers' folders.
-    QString writeFile(const QString& name, const QByteArray& bytes) const
-    {
+    QString writeFile(const QString& name, const QByteArray& bytes) const {
         QFile f(dir_.filePath(name));
         f.open(QIODevice::WriteOnly);
         f.write(bytes);

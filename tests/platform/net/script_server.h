@@ -17,19 +17,14 @@
 
 namespace test {
 
-inline QString sourceDir()
-{
-    return qEnvironmentVariable("BRENVO_SOURCE_DIR");
-}
+inline QString sourceDir() { return qEnvironmentVariable("BRENVO_SOURCE_DIR"); }
 
 class ScriptServer {
 public:
-    ScriptServer(const QString& script, const QStringList& args)
-    {
+    ScriptServer(const QString& script, const QStringList& args) {
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start("/usr/bin/python3", QStringList{script} + args);
-        if (!proc_.waitForStarted(10000))
-            throw std::runtime_error("cannot start " + script.toStdString());
+        if (!proc_.waitForStarted(10000)) throw std::runtime_error("cannot start " + script.toStdString());
         while (port_ == 0) {
             if (!proc_.canReadLine() && !proc_.waitForReadyRead(15000))
                 throw std::runtime_error("no port from " + script.toStdString());
@@ -39,8 +34,7 @@ public:
             }
         }
     }
-    ~ScriptServer()
-    {
+    ~ScriptServer() {
         proc_.closeWriteChannel();
         if (!proc_.waitForFinished(3000)) {
             proc_.kill();
@@ -55,8 +49,7 @@ private:
 };
 
 // A loopback port that nobody listens on (bound, then released).
-inline int closedPort()
-{
+inline int closedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -70,14 +63,12 @@ inline int closedPort()
 
 // A self-signed certificate for "localhost" in `dir`
 // (cert.pem, key.pem); the certificate is also the trust anchor of the tests.
-inline void makeCertificate(const QString& dir)
-{
+inline void makeCertificate(const QString& dir) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
-                        "-subj", "/CN=localhost", "-addext",
-                        "subjectAltName=DNS:localhost",
-                        "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
+    p.start("openssl",
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost", "-addext",
+             "subjectAltName=DNS:localhost", "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         throw std::runtime_error("openssl: " + p.readAll().toStdString());
 }

@@ -10,8 +10,7 @@ namespace {
 
 class SmtpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         servers_ = new test::MailServers;
         plain_ = servers_->start("plain");
         starttls_ = servers_->start("starttls", true, false, "taller", "S3cr3to!");
@@ -21,8 +20,7 @@ protected:
     static void TearDownTestSuite() { delete servers_; }
     void SetUp() override { servers_->clear(); }
 
-    static net::SmtpSettings tlsSettings()
-    {
+    static net::SmtpSettings tlsSettings() {
         net::SmtpSettings s;
         s.host = "localhost";
         s.port = starttls_;
@@ -34,8 +32,7 @@ protected:
         s.timeoutMs = 20000;
         return s;
     }
-    static net::MailMessage message()
-    {
+    static net::MailMessage message() {
         net::MailMessage m;
         m.from = {"Taller Pérez", "taller@example.com"};
         m.replyTo = {QString(), "taller@example.com"};
@@ -48,8 +45,7 @@ protected:
         m.attachments = {pdf_};
         return m;
     }
-    static QString errorOf(const net::SmtpSettings& s, const net::MailMessage& m)
-    {
+    static QString errorOf(const net::SmtpSettings& s, const net::MailMessage& m) {
         try {
             net::sendMail(s, m);
         } catch (const net::Error& e) {
@@ -69,8 +65,7 @@ int SmtpTest::starttls_ = 0;
 int SmtpTest::implicit_ = 0;
 QString SmtpTest::pdf_;
 
-TEST_F(SmtpTest, StartTlsMailWithPdfArrivesIntact)
-{
+TEST_F(SmtpTest, StartTlsMailWithPdfArrivesIntact) {
     QStringList log;
     ASSERT_NO_THROW(net::sendMail(tlsSettings(), message(), [&](const QString& l) { log << l; }));
 
@@ -104,8 +99,7 @@ TEST_F(SmtpTest, StartTlsMailWithPdfArrivesIntact)
     EXPECT_FALSE(all.contains(QByteArray("S3cr3to!").toBase64()));
 }
 
-TEST_F(SmtpTest, LoginMechanismAndImplicitTls)
-{
+TEST_F(SmtpTest, LoginMechanismAndImplicitTls) {
     auto s = tlsSettings();
     s.auth = net::SmtpAuth::Login;
     QStringList log;
@@ -120,8 +114,7 @@ TEST_F(SmtpTest, LoginMechanismAndImplicitTls)
     EXPECT_EQ(servers_->received("implicit").size(), 1);
 }
 
-TEST_F(SmtpTest, PlainRoadWithoutAuthentication)
-{
+TEST_F(SmtpTest, PlainRoadWithoutAuthentication) {
     net::SmtpSettings s;
     s.host = "127.0.0.1";
     s.port = plain_;
@@ -136,8 +129,7 @@ TEST_F(SmtpTest, PlainRoadWithoutAuthentication)
     EXPECT_EQ(mails[0].body, "Estimado cliente:\nAdjuntamos su factura.\n");
 }
 
-TEST_F(SmtpTest, FailuresAreSpanishAndNothingIsSent)
-{
+TEST_F(SmtpTest, FailuresAreSpanishAndNothingIsSent) {
     auto wrong = tlsSettings();
     wrong.password = "otra";
     EXPECT_EQ(errorOf(wrong, message()), "El servidor de correo localhost ha rechazado el usuario o la contraseña.");
@@ -150,8 +142,8 @@ TEST_F(SmtpTest, FailuresAreSpanishAndNothingIsSent)
     auto untrusted = tlsSettings();
     untrusted.caFile.clear();
     const QString cert = errorOf(untrusted, message());
-    EXPECT_TRUE(cert.startsWith("El certificado del servidor de correo localhost no es válido")
-                || cert.startsWith("No se puede establecer la conexión segura"))
+    EXPECT_TRUE(cert.startsWith("El certificado del servidor de correo localhost no es válido") ||
+                cert.startsWith("No se puede establecer la conexión segura"))
         << cert.toStdString();
 
     net::SmtpSettings noTls;
@@ -174,12 +166,10 @@ TEST_F(SmtpTest, FailuresAreSpanishAndNothingIsSent)
     injected.subject = "Hola\r\nBcc: otro@example.com";
     EXPECT_FALSE(errorOf(tlsSettings(), injected).isEmpty());
 
-    for (const char* d : {"plain", "starttls", "implicit"})
-        EXPECT_TRUE(servers_->received(d).isEmpty()) << d;
+    for (const char* d : {"plain", "starttls", "implicit"}) EXPECT_TRUE(servers_->received(d).isEmpty()) << d;
 }
 
-TEST(MailAddresses, ParsingAndHeaderEncoding)
-{
+TEST(MailAddresses, ParsingAndHeaderEncoding) {
     const auto list = net::parseAddressList("a@x.es, \"Gómez; Luis\" <luis@x.es>;; Ana <ana@x.es>");
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0].address, "a@x.es");

@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(ProgramFolder, HomeVariableOrExecutableFolder)
-{
+TEST(ProgramFolder, HomeVariableOrExecutableFolder) {
     const QByteArray saved = qgetenv("BRENVO_HOME");
     QTemporaryDir dir;
     qputenv("BRENVO_HOME", (dir.path() + "/sub/..").toUtf8());
@@ -24,8 +23,7 @@ TEST(ProgramFolder, HomeVariableOrExecutableFolder)
     if (!saved.isNull()) qputenv("BRENVO_HOME", saved);
 }
 
-TEST(DesktopShortcut, ExecArgumentsQuoted)
-{
+TEST(DesktopShortcut, ExecArgumentsQuoted) {
     const std::pair<QString, QString> cases[] = {
         {"Splash=N", "Splash=N"},
         {"/opt/Taliora Brenvo/BrenvoFB", "\"/opt/Taliora Brenvo/BrenvoFB\""},
@@ -38,8 +36,7 @@ TEST(DesktopShortcut, ExecArgumentsQuoted)
 
 // Shipped files fill the program folder's empty folders and never touch a
 // folder the user has put files in.
-TEST(ShippedFiles, FillOnlyFoldersWithoutFiles)
-{
+TEST(ShippedFiles, FillOnlyFoldersWithoutFiles) {
     const QByteArray savedHome = qgetenv("BRENVO_HOME"), savedRes = qgetenv("BRENVO_RESOURCES");
     QTemporaryDir shipped, home;
     auto write = [](const QString& path, const QByteArray& text) {

@@ -47,18 +47,18 @@ TEST_F(ParadoxTableTest, EveryFieldTypeReadsBackWithItsNulls) {
     const QByteArray picture = pattern(5000, 3);
     const std::vector<ParadoxColumn> cols = {
         alpha("Nombre", 20), shortInt("Corto"), longInt("Numero"), autoInc("Id"), number("Precio"),
-        currency("Importe"), logical("Activo"), date("Alta"), time("Hora"), timestamp("Momento"),
-        memo("Notas"), graphic("Foto"), binary("Datos")};
+        currency("Importe"), logical("Activo"), date("Alta"),      time("Hora"),  timestamp("Momento"),
+        memo("Notas"),       graphic("Foto"),   binary("Datos")};
     const QDateTime moment(QDate(2009, 11, 30), QTime(17, 45, 12));
     writeParadoxTable(path("Tipos.db"), cols,
                       {{QString("Peña Ñandú"), 7, 123456, QVariant(), 12.5, 1234.5678, true, QDate(2004, 3, 15),
                         QTime(9, 30, 5), moment, QString("corta"), picture, QByteArray("\x01\x00\x02", 3)},
-                       {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                        QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
-                       {QString("x"), -3, -9, 41, -0.25, 0.0, false, QDate(1999, 12, 31), QTime(0, 0),
-                        moment, QString("Más de diez caracteres: ño"), QVariant(), QVariant()},
-                       {QString("y"), 0, 0, QVariant(), 0.0, 0.0, true, QDate(2000, 1, 1), QTime(23, 59, 59),
-                        moment, longMemo, QVariant(), QVariant()}});
+                       {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                        QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+                       {QString("x"), -3, -9, 41, -0.25, 0.0, false, QDate(1999, 12, 31), QTime(0, 0), moment,
+                        QString("Más de diez caracteres: ño"), QVariant(), QVariant()},
+                       {QString("y"), 0, 0, QVariant(), 0.0, 0.0, true, QDate(2000, 1, 1), QTime(23, 59, 59), moment,
+                        longMemo, QVariant(), QVariant()}});
 
     ParadoxTable t(path("Tipos.db"));
     ASSERT_EQ(t.recordCount(), 4);
@@ -237,9 +237,12 @@ TEST_F(ParadoxTableTest, CorruptOrShortTablesAreRefusedNeverHangOrCrash) {
         int offset, value;
         bool refused;
     } links[] = {
-        {"siguiente = él mismo", 0, le16At(good, 0x0E), true}, {"siguiente = 0xffff", 0, 0xffff, true},
-        {"siguiente = 0", 0, 0, true},                         {"anterior = 0xffff", 2, 0xffff, false},
-        {"último registro = 0x7fff", 4, 0x7fff, true},         {"último registro = -96", 4, 0x10000 - 96, true},
+        {"siguiente = él mismo", 0, le16At(good, 0x0E), true},
+        {"siguiente = 0xffff", 0, 0xffff, true},
+        {"siguiente = 0", 0, 0, true},
+        {"anterior = 0xffff", 2, 0xffff, false},
+        {"último registro = 0x7fff", 4, 0x7fff, true},
+        {"último registro = -96", 4, 0x10000 - 96, true},
         {"último registro = 7", 4, 7, true},
     };
     for (const Link& l : links) {

@@ -12,15 +12,13 @@
 
 namespace {
 
-QPushButton* button(QWidget& w, const QString& text)
-{
+QPushButton* button(QWidget& w, const QString& text) {
     for (QPushButton* b : w.findChildren<QPushButton*>())
         if (b->text() == text) return b;
     return nullptr;
 }
 
-TEST(DesignerTest, ANewTemplateIsAnEmptyA4PageThatSavesWhereTheUserSays)
-{
+TEST(DesignerTest, ANewTemplateIsAnEmptyA4PageThatSavesWhereTheUserSays) {
     QTemporaryDir dir;
     report::DesignerWindow w;
     const report::Template blank = w.edited();
@@ -55,8 +53,7 @@ TEST(DesignerTest, ANewTemplateIsAnEmptyA4PageThatSavesWhereTheUserSays)
     EXPECT_EQ(back.title->items[0].text, "Hoja [PAGE] de [PAGES]");
 }
 
-TEST(DesignerTest, EditsOfQueriesPageAndBandsReachTheFileAndFaultsAreToldInSpanish)
-{
+TEST(DesignerTest, EditsOfQueriesPageAndBandsReachTheFileAndFaultsAreToldInSpanish) {
     QTemporaryDir dir;
     const QString file = dir.filePath("Listado.fr3");
     report::Template t = report::Template::blank();
@@ -74,7 +71,8 @@ TEST(DesignerTest, EditsOfQueriesPageAndBandsReachTheFileAndFaultsAreToldInSpani
     w.sqlEdit()->setPlainText("SELECT 1 AS UNO\nFROM\nRDB$DATABASE\nWHERE 1 = :Uno");
     w.queryList()->setCurrentRow(1);
     w.sqlEdit()->setPlainText("SELECT 3 AS TRES FROM RDB$DATABASE");
-    w.bandsEdit()->setPlainText("<detail height=\"6\"><text left=\"0\" top=\"0\" width=\"20\" height=\"5\">[qMain.UNO]</text></detail>");
+    w.bandsEdit()->setPlainText(
+        "<detail height=\"6\"><text left=\"0\" top=\"0\" width=\"20\" height=\"5\">[qMain.UNO]</text></detail>");
     button(w, "Guardar")->click();
 
     const report::Template back = report::Template::load(file);

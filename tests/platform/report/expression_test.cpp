@@ -6,19 +6,18 @@
 
 namespace {
 
-TEST(ExpressionTest, ValuesShowAsASpanishUserReadsThem)
-{
+TEST(ExpressionTest, ValuesShowAsASpanishUserReadsThem) {
     struct Case {
         db::Value value;
         const char* format;
         const char* expected;
     };
     const Case cases[] = {
-        {db::Decimal{12345678, 4}, "", "1.234,57"},        // money: two decimals, thousands
+        {db::Decimal{12345678, 4}, "", "1.234,57"},  // money: two decimals, thousands
         {db::Decimal{-50000, 4}, "", "-5,00"},
-        {db::Decimal{2100, 2}, "", "21"},                  // a percentage
-        {db::Decimal{1500, 3}, "", "1,5"},                 // units
-        {qint64(1523), "", "1523"},                        // document numbers never grouped
+        {db::Decimal{2100, 2}, "", "21"},   // a percentage
+        {db::Decimal{1500, 3}, "", "1,5"},  // units
+        {qint64(1523), "", "1523"},         // document numbers never grouped
         {qint64(1234567), "#,##0", "1.234.567"},
         {2.5, "", "2,5"},
         {2.5, "0.00 €", "2,50 €"},
@@ -39,8 +38,7 @@ TEST(ExpressionTest, ValuesShowAsASpanishUserReadsThem)
 
 class FixedContext : public report::EvalContext {
 public:
-    db::Value field(const QString& dataset, const QString& name) const override
-    {
+    db::Value field(const QString& dataset, const QString& name) const override {
         if (name == "IMPORTE") return db::Decimal{105000, 4};
         if (name == "UNIDADES") return qint64(3);
         if (name == "NOMBRE") return QString("Ana");
@@ -50,8 +48,7 @@ public:
     db::Value aggregate(report::Aggregate, const report::Expr*) const override { return qint64(7); }
 };
 
-TEST(ExpressionTest, TextItemsEvaluateFieldsOperatorsAndFunctions)
-{
+TEST(ExpressionTest, TextItemsEvaluateFieldsOperatorsAndFunctions) {
     const FixedContext ctx;
     struct Case {
         const char* text;
@@ -60,7 +57,7 @@ TEST(ExpressionTest, TextItemsEvaluateFieldsOperatorsAndFunctions)
     const Case cases[] = {
         {"Página [PAGE] de [COUNT()]", "Página 2 de 7"},
         {"[qMain.IMPORTE * qMain.UNIDADES]", "31,5"},
-        {"[qMain.IMPORTE + 1]", "11,50"},                       // exact money stays money
+        {"[qMain.IMPORTE + 1]", "11,50"},  // exact money stays money
         {"[FORMAT(qMain.IMPORTE, '0.0')]", "10,5"},
         {"[UPPER(NOMBRE) + ' (' + qMain.UNIDADES + ')']", "ANA (3)"},
         {"[-(qMain.UNIDADES - 5)]", "2"},
@@ -69,7 +66,8 @@ TEST(ExpressionTest, TextItemsEvaluateFieldsOperatorsAndFunctions)
         {"[Page#]", "2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(report::TextTemplate::parse(QString::fromUtf8(c.text)).evaluate(ctx, {}), QString::fromUtf8(c.expected))
+        EXPECT_EQ(report::TextTemplate::parse(QString::fromUtf8(c.text)).evaluate(ctx, {}),
+                  QString::fromUtf8(c.expected))
             << c.text;
 
     for (const char* bad : {"[qMain.]", "[FORMAT(1)]", "[NADA(1)]", "[1 +]", "[sin cerrar", "['abierta]"})

@@ -49,12 +49,12 @@ class ReportRenderTest : public test::DatabaseTest {
 protected:
     ReportRenderTest() : DatabaseTest("empty") {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         DatabaseTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        conn().execute("CREATE TABLE VENTAS (ID INTEGER NOT NULL PRIMARY KEY, CLIENTE VARCHAR(50), "
-                       "FECHA DATE, IMPORTE NUMERIC(18,4), NOTA BLOB SUB_TYPE TEXT)");
+        conn().execute(
+            "CREATE TABLE VENTAS (ID INTEGER NOT NULL PRIMARY KEY, CLIENTE VARCHAR(50), "
+            "FECHA DATE, IMPORTE NUMERIC(18,4), NOTA BLOB SUB_TYPE TEXT)");
         db::Transaction t(conn());
         t.start();
         const std::pair<const char*, int> customers[] = {{"Ana", 30}, {"Benito", 25}, {"Carmen", 5}};
@@ -62,10 +62,10 @@ protected:
         for (const auto& [name, count] : customers)
             for (int k = 0; k < count; ++k) {
                 ++id;
-                db::Query::exec(conn(), "INSERT INTO VENTAS VALUES (:ID, :C, :F, :I, NULL)",
-                                {{"ID", id}, {"C", name}, {"F", QDate(2026, 1, 1).addDays(id)},
-                                 {"I", db::Decimal{id * 12500, 4}}},
-                                &t);
+                db::Query::exec(
+                    conn(), "INSERT INTO VENTAS VALUES (:ID, :C, :F, :I, NULL)",
+                    {{"ID", id}, {"C", name}, {"F", QDate(2026, 1, 1).addDays(id)}, {"I", db::Decimal{id * 12500, 4}}},
+                    &t);
             }
         t.commit();
         company_ = std::make_unique<report::RowsSource>(
@@ -73,15 +73,13 @@ protected:
     }
 
     // Sum of i * 1.25 for i in [from, to], as the report shows it.
-    static QString total(int from, int to)
-    {
+    static QString total(int from, int to) {
         qint64 units = 0;
         for (int i = from; i <= to; ++i) units += i * 12500;
         return report::displayText(db::Decimal{units, 4});
     }
 
-    report::PreparedReport prepare(const char* xml, const std::function<void(report::Report&)>& adjust = {})
-    {
+    report::PreparedReport prepare(const char* xml, const std::function<void(report::Report&)>& adjust = {}) {
         report::Report r;
         r.setTemplate(report::Template::parse(xml, tempPath("ventas.fr3")));
         r.setConnection(&conn());
@@ -93,8 +91,7 @@ protected:
     std::unique_ptr<report::RowsSource> company_;
 };
 
-TEST_F(ReportRenderTest, AListingToPdfShowsGroupsTotalsAndPageNumbers)
-{
+TEST_F(ReportRenderTest, AListingToPdfShowsGroupsTotalsAndPageNumbers) {
     const report::PreparedReport rep = prepare(kListing);
     ASSERT_EQ(rep.pageCount(), 2);
     const QString pdf = tempPath("ventas.pdf");
@@ -114,8 +111,7 @@ TEST_F(ReportRenderTest, AListingToPdfShowsGroupsTotalsAndPageNumbers)
     EXPECT_TRUE(text.contains(QRegularExpression("\\b60\\s+02/03/2026\\s+75,00")));
 }
 
-TEST_F(ReportRenderTest, TheRestrictedMainQueryPrintsOnlyItsRows)
-{
+TEST_F(ReportRenderTest, TheRestrictedMainQueryPrintsOnlyItsRows) {
     const report::PreparedReport rep = prepare(kListing, [](report::Report& r) {
         report::ReportQuery q = r.query("qMain");
         QStringList lines = q.sqlLines();
@@ -135,8 +131,7 @@ TEST_F(ReportRenderTest, TheRestrictedMainQueryPrintsOnlyItsRows)
     EXPECT_TRUE(text.contains("Página 1 de 1"));
 }
 
-TEST_F(ReportRenderTest, ExportsReadBackWithTheirOwnReaders)
-{
+TEST_F(ReportRenderTest, ExportsReadBackWithTheirOwnReaders) {
     const report::PreparedReport rep = prepare(kListing);
 
     const QString csv = tempPath("ventas.csv");
@@ -187,8 +182,7 @@ TEST_F(ReportRenderTest, ExportsReadBackWithTheirOwnReaders)
     EXPECT_TRUE(page.contains(">Total Ana<"));
 }
 
-TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages)
-{
+TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages) {
     conn().execute("UPDATE VENTAS SET NOTA = :N WHERE ID = 2", {{"N", QString("palabra ").repeated(60).trimmed()}});
     const char* xml = R"(<report name="Notas">
       <query name="qMain"><sql>SELECT ID, CLIENTE, NOTA FROM VENTAS WHERE ID &lt;= 3 OR ID = 31 ORDER BY ID</sql></query>
@@ -213,8 +207,7 @@ TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages)
     EXPECT_TRUE(text.split('\f')[1].contains("Benito"));
 }
 
-TEST_F(ReportRenderTest, TemplateFaultsAtPreparationNameTheFileAndMissingProgramDataReadsEmpty)
-{
+TEST_F(ReportRenderTest, TemplateFaultsAtPreparationNameTheFileAndMissingProgramDataReadsEmpty) {
     const char* unknownField = R"(<report><query name="qMain"><sql>SELECT ID FROM VENTAS</sql></query>
       <detail height="5"><text>[qMain.NO_EXISTE]</text></detail></report>)";
     try {
@@ -244,12 +237,13 @@ TEST_F(ReportRenderTest, TemplateFaultsAtPreparationNameTheFileAndMissingProgram
 
 // A printed template never changes data: its queries run read-only and only
 // SELECT is accepted, with a message that names the template and the query.
-TEST_F(ReportRenderTest, TemplateQueriesOnlyRead)
-{
-    conn().execute("CREATE PROCEDURE SUBE RETURNS (N INTEGER) AS BEGIN "
-                   "UPDATE VENTAS SET IMPORTE = IMPORTE + 1; N = 1; SUSPEND; END");
-    conn().execute("CREATE PROCEDURE CUENTA RETURNS (N INTEGER) AS BEGIN "
-                   "SELECT COUNT(*) FROM VENTAS INTO :N; SUSPEND; END");
+TEST_F(ReportRenderTest, TemplateQueriesOnlyRead) {
+    conn().execute(
+        "CREATE PROCEDURE SUBE RETURNS (N INTEGER) AS BEGIN "
+        "UPDATE VENTAS SET IMPORTE = IMPORTE + 1; N = 1; SUSPEND; END");
+    conn().execute(
+        "CREATE PROCEDURE CUENTA RETURNS (N INTEGER) AS BEGIN "
+        "SELECT COUNT(*) FROM VENTAS INTO :N; SUSPEND; END");
     const QString before = db::Query::scalar(conn(), "SELECT SUM(IMPORTE) FROM VENTAS").asString();
     struct Case {
         const char* sql;
@@ -270,8 +264,9 @@ TEST_F(ReportRenderTest, TemplateQueriesOnlyRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        const QString xml = QString("<report><query name=\"qMain\"><sql>%1</sql></query>"
-                                    "<detail height=\"5\"><text>x</text></detail></report>")
+        const QString xml = QString(
+                                "<report><query name=\"qMain\"><sql>%1</sql></query>"
+                                "<detail height=\"5\"><text>x</text></detail></report>")
                                 .arg(QString(c.sql).toHtmlEscaped());
         try {
             prepare(xml.toUtf8().constData());
@@ -289,8 +284,7 @@ TEST_F(ReportRenderTest, TemplateQueriesOnlyRead)
 }
 
 // Sums, averages and counts of a field skip its nulls; COUNT() counts rows.
-TEST_F(ReportRenderTest, AggregatesOverAColumnHoldingANull)
-{
+TEST_F(ReportRenderTest, AggregatesOverAColumnHoldingANull) {
     conn().execute("UPDATE VENTAS SET IMPORTE = NULL WHERE ID = 2");
     const char* xml = R"(<report><query name="qMain"><sql>SELECT ID, IMPORTE FROM VENTAS WHERE ID &lt;= 3</sql></query>
       <detail height="5"><text>[qMain.ID]</text></detail>
@@ -305,8 +299,7 @@ TEST_F(ReportRenderTest, AggregatesOverAColumnHoldingANull)
 
 // A CSV field a spreadsheet would run as a formula is written as text; the
 // file read back with Python's csv module.
-TEST_F(ReportRenderTest, CsvFieldsThatLookLikeFormulasStayText)
-{
+TEST_F(ReportRenderTest, CsvFieldsThatLookLikeFormulasStayText) {
     struct Case {
         const char* value;
         const char* read;
@@ -331,19 +324,21 @@ TEST_F(ReportRenderTest, CsvFieldsThatLookLikeFormulasStayText)
     const QString csv = tempPath("formulas.csv");
     report::exportReport(rep, report::ExportFormat::Csv, csv);
     int rc = 0;
-    const QString read = test::runPython("import csv, sys, json\n"
-                                         "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-                                         "    for row in csv.reader(f, delimiter=';'):\n"
-                                         "        print(json.dumps(row[0] if row else ''))\n",
-                                         {csv}, &rc);
+    const QString read = test::runPython(
+        "import csv, sys, json\n"
+        "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+        "    for row in csv.reader(f, delimiter=';'):\n"
+        "        print(json.dumps(row[0] if row else ''))\n",
+        {csv}, &rc);
     ASSERT_EQ(rc, 0) << read.toStdString();
     const QStringList lines = read.trimmed().split('\n');
     ASSERT_EQ(lines.size(), int(std::size(cases))) << read.toStdString();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString expected = QString::fromUtf8(QJsonDocument(QJsonArray{QString::fromUtf8(cases[i].read)})
-                                                       .toJson(QJsonDocument::Compact))
-                                     .mid(1)
-                                     .chopped(1);
+        const QString expected =
+            QString::fromUtf8(
+                QJsonDocument(QJsonArray{QString::fromUtf8(cases[i].read)}).toJson(QJsonDocument::Compact))
+                .mid(1)
+                .chopped(1);
         EXPECT_EQ(lines[i], expected) << cases[i].value;
     }
 }

@@ -34,8 +34,7 @@ REPARACIONES R</sql>
   <pageFooter height="5"><text left="0" top="0" width="190" height="5" align="right">[PAGE] de [PAGES]</text></pageFooter>
 </report>)";
 
-TEST(TemplateTest, ReadsEveryPartAndWritesItBackUnchanged)
-{
+TEST(TemplateTest, ReadsEveryPartAndWritesItBackUnchanged) {
     const report::Template t = report::Template::parse(kFull, "prueba.fr3");
     EXPECT_EQ(t.name, "Prueba");
     EXPECT_EQ(t.page.size, QPageSize::A5);
@@ -66,8 +65,7 @@ TEST(TemplateTest, ReadsEveryPartAndWritesItBackUnchanged)
     EXPECT_EQ(again, t.toXml());
 }
 
-TEST(TemplateTest, ABrokenTemplateNamesItsFileInSpanish)
-{
+TEST(TemplateTest, ABrokenTemplateNamesItsFileInSpanish) {
     QTemporaryDir dir;
     struct Case {
         const char* content;  // null: no file at all
@@ -103,8 +101,7 @@ TEST(TemplateTest, ABrokenTemplateNamesItsFileInSpanish)
     }
 }
 
-TEST(TemplateTest, CallersRewriteTheMainQueryLineByLineAndSetParametersByPosition)
-{
+TEST(TemplateTest, CallersRewriteTheMainQueryLineByLineAndSetParametersByPosition) {
     report::Report r;
     r.setTemplate(report::Template::parse(kFull, "prueba.fr3"));
     report::ReportQuery q = r.query("QMAIN");

@@ -48,10 +48,12 @@ protected:
     void SetUp() override {
         test::DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE PIEZAS_T (CODIGO INTEGER NOT NULL PRIMARY KEY, "
-                                          "DESCRIPCION VARCHAR(40), NOTAS BLOB SUB_TYPE TEXT)"));
-        DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE LINEAS_T (ID INTEGER NOT NULL PRIMARY KEY, "
-                                          "TEXTO VARCHAR(20))"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("CREATE TABLE PIEZAS_T (CODIGO INTEGER NOT NULL PRIMARY KEY, "
+                           "DESCRIPCION VARCHAR(40), NOTAS BLOB SUB_TYPE TEXT)"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("CREATE TABLE LINEAS_T (ID INTEGER NOT NULL PRIMARY KEY, "
+                           "TEXTO VARCHAR(20))"));
         piezas.setConnection(&conn());
         lineas.setConnection(&conn());
         piezas.setTableName("PIEZAS_T");
@@ -116,9 +118,9 @@ protected:
 TEST_F(DataWindow, NavigatorHintsAndButtonsByState) {
     filas(3);
     abre();
-    const char* hints[] = {"Primer registro", "Registro anterior", "Registro siguiente", "Ultimo registro",
-                           "Insertar registro", "Eliminar registro", "Editar registro", "Guardar cambios",
-                           "Cancelar Cambios", "Refrescar datos"};
+    const char* hints[] = {"Primer registro",   "Registro anterior", "Registro siguiente", "Ultimo registro",
+                           "Insertar registro", "Eliminar registro", "Editar registro",    "Guardar cambios",
+                           "Cancelar Cambios",  "Refrescar datos"};
     for (Nav::Button b : Nav::allButtons()) EXPECT_EQ(nav->button(b)->toolTip(), QString::fromUtf8(hints[b]));
     EXPECT_EQ(Nav(nullptr, Nav::withoutDelete()).button(Nav::Delete), nullptr);
 
@@ -128,14 +130,27 @@ TEST_F(DataWindow, NavigatorHintsAndButtonsByState) {
         QList<Nav::Button> activos;
     };
     const Caso casos[] = {
-        {"browsing the first row", [&] { piezas.first(); },
+        {"browsing the first row",
+         [&] { piezas.first(); },
          {Nav::Next, Nav::Last, Nav::Insert, Nav::Delete, Nav::Edit, Nav::Refresh}},
-        {"browsing the last row", [&] { piezas.last(); },
+        {"browsing the last row",
+         [&] { piezas.last(); },
          {Nav::First, Nav::Prior, Nav::Insert, Nav::Delete, Nav::Edit, Nav::Refresh}},
         {"editing", [&] { piezas.edit(); }, {Nav::First, Nav::Prior, Nav::Insert, Nav::Delete, Nav::Post, Nav::Cancel}},
-        {"read-only", [&] { piezas.cancel(); piezas.first(); piezas.setReadOnly(true); nav->updateButtons(); },
+        {"read-only",
+         [&] {
+             piezas.cancel();
+             piezas.first();
+             piezas.setReadOnly(true);
+             nav->updateButtons();
+         },
          {Nav::Next, Nav::Last, Nav::Refresh}},
-        {"closed", [&] { piezas.setReadOnly(false); piezas.close(); }, {}},
+        {"closed",
+         [&] {
+             piezas.setReadOnly(false);
+             piezas.close();
+         },
+         {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.estado);
@@ -241,7 +256,8 @@ TEST_F(DataWindow, KeyMapInEachStateOfTheWindow) {
     EXPECT_EQ(piezas.state(), db::DatasetState::Edit);
     pulsa(Qt::Key_F9);
     EXPECT_EQ(piezas.state(), db::DatasetState::Browse);
-    EXPECT_EQ(conn().scalar("SELECT DESCRIPCION FROM PIEZAS_T WHERE CODIGO = :C", {{"C", piezas["CODIGO"].value()}})
+    EXPECT_EQ(conn()
+                  .scalar("SELECT DESCRIPCION FROM PIEZAS_T WHERE CODIGO = :C", {{"C", piezas["CODIGO"].value()}})
                   .asString(),
               "Fuente");
     pulsa(Qt::Key_F9);
@@ -334,15 +350,16 @@ TEST(WindowMagnet, EdgesWithin32PixelsSnap) {
         QPoint hasta;
     };
     const Caso casos[] = {
-        {{10, 10}, {0, 0}},         // near the top-left corner
-        {{31, 200}, {0, 200}},      // near the left edge only
-        {{32, 200}, {32, 200}},     // just outside the magnet
-        {{400, 300}, {400, 300}},   // in the middle
+        {{10, 10}, {0, 0}},                                           // near the top-left corner
+        {{31, 200}, {0, 200}},                                        // near the left edge only
+        {{32, 200}, {32, 200}},                                       // just outside the magnet
+        {{400, 300}, {400, 300}},                                     // in the middle
         {{1366 - 400 - 20, 740 - 300 - 5}, {1366 - 400, 740 - 300}},  // near the bottom-right corner
-        {{-12, 5}, {0, 0}},         // a little off the screen comes back onto it
+        {{-12, 5}, {0, 0}},                                           // a little off the screen comes back onto it
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(ui::snapToEdges(QRect(c.desde, QSize(400, 300)), area, 32), c.hasta) << c.desde.x() << "," << c.desde.y();
+        EXPECT_EQ(ui::snapToEdges(QRect(c.desde, QSize(400, 300)), area, 32), c.hasta)
+            << c.desde.x() << "," << c.desde.y();
     EXPECT_EQ(ui::snapToEdges(QRect(QPoint(10, 10), QSize(400, 300)), area, 0), QPoint(10, 10));
 }
 

@@ -64,9 +64,7 @@ struct Note : QWidget {
         EXPECT_TRUE(QTest::qWaitForWindowActive(this));
     }
     // Clicks a check box or radio button on its box, as the user does.
-    static void click(QAbstractButton* b) {
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-    }
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
     // Types into an editor the way the user does: focus, keys, leave.
     static void type(QWidget* w, const QString& text) {
         w->setFocus();
@@ -117,9 +115,8 @@ TEST(BoundEditors, ARuleRefusingTheEditPutsTheValueBack) {
     n.showActive();
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Error, "Albarán facturado. No se puede modificar.", ui::Result::Ok);
-    n.ds.addHandler(db::DatasetEvent::BeforeEdit, [](db::Dataset&) {
-        throw db::Error("Albarán facturado. No se puede modificar.");
-    });
+    n.ds.addHandler(db::DatasetEvent::BeforeEdit,
+                    [](db::Dataset&) { throw db::Error("Albarán facturado. No se puede modificar."); });
     Note::type(name, "X");
     EXPECT_EQ(name->text(), "ANA");
     EXPECT_EQ(n.ds.state(), db::DatasetState::Browse);

@@ -11,9 +11,8 @@
 TEST(GridLayoutFile, RoundTripCreatingTheFolder) {
     QTemporaryDir dir;
     const QString path = dir.filePath("GRIDS/DBGridLineas.COL");
-    ui::GridLayout layout{{{"UNIDADES", "Udes.", 48, false},
-                           {"CODIGO_RECAMBIO", "Código", 120, false},
-                           {"COSTE", "Coste «€»", 0, true}}};
+    ui::GridLayout layout{
+        {{"UNIDADES", "Udes.", 48, false}, {"CODIGO_RECAMBIO", "Código", 120, false}, {"COSTE", "Coste «€»", 0, true}}};
     layout.save(path);
     EXPECT_EQ(ui::GridLayout::load(path), layout);
 

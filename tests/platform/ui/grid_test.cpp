@@ -81,8 +81,7 @@ TEST(DatasetModel, ColumnsFromTheFieldsWithLookupsCalculationsAndCheckBoxes) {
 
     EXPECT_EQ(m.index(0, col(m, "UNIDADES")).data().toString(), "2,000");
     EXPECT_EQ(m.index(0, col(m, "PRECIO")).data().toString(), "38,50");
-    EXPECT_EQ(m.index(0, col(m, "PRECIO")).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
-              Qt::AlignRight);
+    EXPECT_EQ(m.index(0, col(m, "PRECIO")).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(m.index(0, col(m, "calPAGO")).data().toString(), "Recibo domiciliado");
     EXPECT_EQ(m.index(1, col(m, "calPAGO")).data().toString(), "Contado");
     EXPECT_EQ(m.index(2, col(m, "calPAGO")).data().toString(), "");

@@ -87,7 +87,8 @@ TEST(KeyFilter, BoundKeysRunBeforeTheControlAndMenuShortcuts) {
     int f9 = 0, f7 = 0, menuF7 = 0, cancels = 0;
     f.keys->onKey(Qt::Key_F9, [&] { ++f9; });
     f.keys->onKey(Qt::Key_F7, [&] { ++f7; });
-    f.keys->onKey(Qt::CTRL | Qt::Key_Backspace, [&] { ++cancels; }, /*consume=*/false);
+    f.keys->onKey(
+        Qt::CTRL | Qt::Key_Backspace, [&] { ++cancels; }, /*consume=*/false);
     f.keys->onKey(Qt::CTRL | Qt::Key_Return, {});  // swallowed, nothing else
     auto* search = new QAction("Buscar", &f);
     search->setShortcut(Qt::Key_F7);

@@ -110,8 +110,7 @@ TEST(MessagesGuard, ShowsErrorsAndSwallowsAborts) {
     EXPECT_TRUE(ui::guard([] {}));
     EXPECT_FALSE(ui::guard([] { throw db::Abort(); }));
     EXPECT_FALSE(ui::guard([] { throw db::Error("violation of PRIMARY or UNIQUE KEY"); }));
-    EXPECT_FALSE(
-        ui::guard([] { throw std::runtime_error("Albarán facturado. No se puede modificar."); }));
+    EXPECT_FALSE(ui::guard([] { throw std::runtime_error("Albarán facturado. No se puede modificar."); }));
     EXPECT_EQ(msgs.count(), 2);
 }
 
@@ -123,8 +122,12 @@ TEST(DialogResponder, MapsTheClickedButtonToItsResult) {
     };
     for (const Case& c : {Case{Result::No, "No"}, Case{Result::Yes, "Sí"}, Case{Result::Cancel, "Cancelar"}}) {
         ui::DialogResponder dialogs(false);
-        ui::Message m{MessageKind::Confirmation, "¿Crear factura de contado?", "Confirmación",
-                      {Result::Yes, Result::No, Result::Cancel}, Result::Yes, {}};
+        ui::Message m{MessageKind::Confirmation,
+                      "¿Crear factura de contado?",
+                      "Confirmación",
+                      {Result::Yes, Result::No, Result::Cancel},
+                      Result::Yes,
+                      {}};
         QString seen;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -150,8 +153,8 @@ TEST(DialogResponder, PasswordBoxMasksAndReturnsTheText) {
         for (auto* b : dialog->findChildren<QPushButton*>())
             if (b->text() == "Aceptar") b->click();
     });
-    ui::Answer a = dialogs.respond({MessageKind::Password, "Password:", "Introduzca contraseña",
-                                    {Result::Ok, Result::Cancel}, Result::Ok, {}});
+    ui::Answer a = dialogs.respond(
+        {MessageKind::Password, "Password:", "Introduzca contraseña", {Result::Ok, Result::Cancel}, Result::Ok, {}});
     EXPECT_EQ(mode, QLineEdit::Password);
     EXPECT_EQ(a.result, Result::Ok);
     EXPECT_EQ(a.value, "secreto");

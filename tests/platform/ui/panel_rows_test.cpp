@@ -30,21 +30,22 @@ QByteArray bmp(QColor color) {
 }  // namespace
 
 TEST_F(PanelRows, ButtonsFollowTheRowsOfTheTable) {
-    DB_ASSERT_NO_THROW(conn().execute(
-        "CREATE TABLE BOTONES (ORDEN INTEGER NOT NULL PRIMARY KEY, TAG INTEGER, "
-        "DESCRIPCION VARCHAR(50), DESCRIPCION_BOTON VARCHAR(20), BMP BLOB SUB_TYPE 0)"));
+    DB_ASSERT_NO_THROW(
+        conn().execute("CREATE TABLE BOTONES (ORDEN INTEGER NOT NULL PRIMARY KEY, TAG INTEGER, "
+                       "DESCRIPCION VARCHAR(50), DESCRIPCION_BOTON VARCHAR(20), BMP BLOB SUB_TYPE 0)"));
     const QList<QPair<int, QString>> rows{{4, "Reparar"}, {1, "Resguardo"}, {99, "Archivar"}};
     int orden = 0;
     for (const auto& [tag, caption] : rows)
-        DB_ASSERT_NO_THROW(conn().execute(
-            "INSERT INTO BOTONES VALUES (:ORDEN, :TAG, :DESCRIPCION, :BOTON, :BMP)",
-            {{"ORDEN", ++orden}, {"TAG", tag}, {"DESCRIPCION", "Pendientes: " + caption},
-             {"BOTON", caption}, {"BMP", tag == 99 ? db::Value() : db::Value(bmp(Qt::green))}}));
+        DB_ASSERT_NO_THROW(conn().execute("INSERT INTO BOTONES VALUES (:ORDEN, :TAG, :DESCRIPCION, :BOTON, :BMP)",
+                                          {{"ORDEN", ++orden},
+                                           {"TAG", tag},
+                                           {"DESCRIPCION", "Pendientes: " + caption},
+                                           {"BOTON", caption},
+                                           {"BMP", tag == 99 ? db::Value() : db::Value(bmp(Qt::green))}}));
 
     db::Query q(conn(), "SELECT TAG, DESCRIPCION, DESCRIPCION_BOTON, BMP FROM BOTONES ORDER BY ORDEN");
     QList<ui::ToggleItem> items;
-    DB_ASSERT_NO_THROW(items = ui::ToggleButtonPanel::itemsFrom(
-                           q, {"TAG", "DESCRIPCION_BOTON", "BMP", "DESCRIPCION"}));
+    DB_ASSERT_NO_THROW(items = ui::ToggleButtonPanel::itemsFrom(q, {"TAG", "DESCRIPCION_BOTON", "BMP", "DESCRIPCION"}));
     ui::ToggleButtonPanel panel;
     panel.setItems(items);
 

@@ -24,11 +24,11 @@ protected:
     void SetUp() override {
         test::DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        DB_ASSERT_NO_THROW(conn().execute(
-            "CREATE TABLE PIEZAS_T (CODIGO INTEGER NOT NULL PRIMARY KEY, PRECIO NUMERIC(15,4), "
-            "FECHA DATE, DESCRIPCION VARCHAR(40))"));
-        DB_ASSERT_NO_THROW(conn().execute(
-            "INSERT INTO PIEZAS_T VALUES (1, 12.5, DATE '2024-03-15', 'Fuente de alimentación')"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("CREATE TABLE PIEZAS_T (CODIGO INTEGER NOT NULL PRIMARY KEY, PRECIO NUMERIC(15,4), "
+                           "FECHA DATE, DESCRIPCION VARCHAR(40))"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("INSERT INTO PIEZAS_T VALUES (1, 12.5, DATE '2024-03-15', 'Fuente de alimentación')"));
         table.setConnection(&conn());
         table.setTableName("PIEZAS_T");
         DB_ASSERT_NO_THROW(table.open());
@@ -78,8 +78,8 @@ TEST_F(TableEditors, ARefusedTextStopsThePostAndKeepsTheEdit) {
          "'doce' no es un valor válido para el campo PRECIO", "PRECIO", db::Value(db::Decimal{125000, 4})},
         {"not a date", date, [this] { return date->lineEdit()->text(); }, "31022024",
          "\"31/02/2024\" no es una fecha válida.", "FECHA", db::Value(QDate(2024, 3, 15))},
-        {"a rule refuses it", price, [this] { return price->text(); }, "-3",
-         "El precio no puede ser negativo", "PRECIO", db::Value(db::Decimal{125000, 4})},
+        {"a rule refuses it", price, [this] { return price->text(); }, "-3", "El precio no puede ser negativo",
+         "PRECIO", db::Value(db::Decimal{125000, 4})},
     };
     table["PRECIO"].setOnChange([](db::Field& f) {
         if (!f.isNull() && f.asDouble() < 0) throw db::Error("El precio no puede ser negativo");

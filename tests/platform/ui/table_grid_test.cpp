@@ -22,13 +22,13 @@ protected:
     void SetUp() override {
         test::DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        DB_ASSERT_NO_THROW(conn().execute(
-            "CREATE TABLE ARTICULOS_T (CODIGO VARCHAR(18) NOT NULL PRIMARY KEY, "
-            "DESCRIPCION VARCHAR(50), PRECIO NUMERIC(15,4), ACTIVO BOOLEAN)"));
-        DB_ASSERT_NO_THROW(conn().execute(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
-            "INSERT INTO ARTICULOS_T VALUES (LPAD(:I, 5, '0'), 'Artículo ' || :I, :I * 1.25, :I < 10); "
-            "I = I + 1; END END"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("CREATE TABLE ARTICULOS_T (CODIGO VARCHAR(18) NOT NULL PRIMARY KEY, "
+                           "DESCRIPCION VARCHAR(50), PRECIO NUMERIC(15,4), ACTIVO BOOLEAN)"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
+                           "INSERT INTO ARTICULOS_T VALUES (LPAD(:I, 5, '0'), 'Artículo ' || :I, :I * 1.25, :I < 10); "
+                           "I = I + 1; END END"));
         table.setConnection(&conn());
         table.setTableName("ARTICULOS_T");
         DB_ASSERT_NO_THROW(table.open());
@@ -109,8 +109,7 @@ TEST_F(TableGrid, EditsInPlaceReachTheTableUnlessARuleStopsThePost) {
     grid.setCurrentIndex(model.index(4, text));
     EXPECT_EQ(grid.currentIndex().row(), 3) << "the grid stays on the record";
     EXPECT_EQ(table.state(), db::DatasetState::Edit);
-    EXPECT_EQ(conn().scalar("SELECT DESCRIPCION FROM ARTICULOS_T WHERE CODIGO = '00004'").asString(),
-              "Artículo 4");
+    EXPECT_EQ(conn().scalar("SELECT DESCRIPCION FROM ARTICULOS_T WHERE CODIGO = '00004'").asString(), "Artículo 4");
     EXPECT_EQ(msgs.count(), 0) << "an aborting rule says nothing";
     table.removeHandler(cancela);
     table.cancel();

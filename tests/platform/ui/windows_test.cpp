@@ -79,7 +79,8 @@ TEST(ProgressWindow, ShowsWithoutBlockingAndRepaintsWhileTheJobRuns) {
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), &progress);
     for (int i = 0; i < 50; ++i) {
-        QMetaObject::invokeMethod(&owner, [&] { ++handled; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &owner, [&] { ++handled; }, Qt::QueuedConnection);
         progress.setText(QString("Artículo %1").arg(i));
         progress.step();
         progress.refresh();

@@ -12,20 +12,26 @@ void TillTest::SetUp() {
     exec("INSERT INTO SERIES (SERIE, DESCRIPCION_SERIE) VALUES ('01', 'Tienda')");
     exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', '01', 40)");
     exec("INSERT INTO NOMBRES_ALMACENES (ALMACEN, NOMBRE) VALUES ('01', 'Central')");
-    exec("INSERT INTO CLIENTES (NOMBRE, RIESGO, DESCUENTO, DPP, BANCO, DIA_PAGO1) "
-         "VALUES ('CLIENTE TPV', 0, 0, 0, 'Banco de la caja', 5)");
-    exec("UPDATE OR INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, AGENCIA) VALUES ('CLIENTE TPV', '00', 'SEUR') "
-         "MATCHING (NOMBRE, CODIGO)");
+    exec(
+        "INSERT INTO CLIENTES (NOMBRE, RIESGO, DESCUENTO, DPP, BANCO, DIA_PAGO1) "
+        "VALUES ('CLIENTE TPV', 0, 0, 0, 'Banco de la caja', 5)");
+    exec(
+        "UPDATE OR INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, AGENCIA) VALUES ('CLIENTE TPV', '00', 'SEUR') "
+        "MATCHING (NOMBRE, CODIGO)");
     // A1 under stock control with 10 in warehouse 01; A2 has a substitute;
     // A3 has no stock control; A4 is under control without a stock row.
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
-         "VALUES ('A1', 'Cable', 10, TRUE)");
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK, SUSTITUTO) "
-         "VALUES ('A2', 'Viejo', 5, TRUE, 'A1')");
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
-         "VALUES ('A3', 'Servicio', 7, FALSE)");
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
-         "VALUES ('A4', 'Pila', 2, TRUE)");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
+        "VALUES ('A1', 'Cable', 10, TRUE)");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK, SUSTITUTO) "
+        "VALUES ('A2', 'Viejo', 5, TRUE, 'A1')");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
+        "VALUES ('A3', 'Servicio', 7, FALSE)");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
+        "VALUES ('A4', 'Pila', 2, TRUE)");
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A1', 10)");
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A2', 10)");
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A3', 10)");
@@ -59,8 +65,8 @@ void TillTest::TearDown() {
     DatabaseTest::TearDown();
 }
 
-void TillTest::vende(pos::TDM& caja, const QString& codigo, const QString& descripcion, double unidades,
-                     double precio, double descuento) {
+void TillTest::vende(pos::TDM& caja, const QString& codigo, const QString& descripcion, double unidades, double precio,
+                     double descuento) {
     caja.TLin.append();
     caja.TLin["UNIDADES"].setAsDouble(unidades);
     caja.TLin["TICKET"].setAsInt(caja.vTicket);

@@ -32,7 +32,7 @@ protected:
                double descuento = 0) {
         vende(*dm_, codigo, descripcion, unidades, precio, descuento);
     }
-    double stock(const QString& codigo);          // warehouse 01, 0 without a row
+    double stock(const QString& codigo);  // warehouse 01, 0 without a row
     double ventasUnidades(const QString& codigo);
     double ventasImporte(const QString& codigo);
 

@@ -23,14 +23,15 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE CLIENTES_PRUEBA (ID INTEGER NOT NULL PRIMARY KEY, "
-                                          "NOMBRE VARCHAR(50), SALDO NUMERIC(15,4))"));
-        DB_ASSERT_NO_THROW(conn().execute(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
-            "INSERT INTO CLIENTES_PRUEBA VALUES (:I, 'Cliente ' || :I, :I * 1.25); I = I + 1; END END"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("CREATE TABLE CLIENTES_PRUEBA (ID INTEGER NOT NULL PRIMARY KEY, "
+                           "NOMBRE VARCHAR(50), SALDO NUMERIC(15,4))"));
+        DB_ASSERT_NO_THROW(
+            conn().execute("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
+                           "INSERT INTO CLIENTES_PRUEBA VALUES (:I, 'Cliente ' || :I, :I * 1.25); I = I + 1; END END"));
         QDir(tempPath("copias")).mkpath(".");
-        config_.servidor = params().server.isEmpty() ? QString()
-                                                     : params().server + "/" + QString::number(params().port);
+        config_.servidor =
+            params().server.isEmpty() ? QString() : params().server + "/" + QString::number(params().port);
         config_.fichero = databaseFile();
         config_.directorio = tempPath("copias");
     }

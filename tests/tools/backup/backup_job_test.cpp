@@ -147,7 +147,11 @@ TEST_F(BackupJobTest, ABackupCutShortIsEndedByTheNextOneAndSaidSoInTheLog) {
     EXPECT_EQ(backupState(), 1);
     const QString carpetaBase = QFileInfo(databaseFile()).absolutePath();
     const QString parcial = carpetaBase + "/Plevin-01-01-2026-23.00.00.fbk" + kSufijoParcial;
-    { QFile f(parcial); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("medio"); }
+    {
+        QFile f(parcial);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("medio");
+    }
     DB_ASSERT_NO_THROW(conn().execute("INSERT INTO CLIENTES_PRUEBA (ID, NOMBRE) VALUES (900, 'en el delta')"));
 
     RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
@@ -165,14 +169,12 @@ TEST_F(BackupJobTest, KillingTheProgramAnywhereLeavesNoFalseBackupAndTheNextOneW
     if (test::useServer()) GTEST_SKIP() << "on a server the backup runs in the server, not in the program";
     // Enough data that the copy takes a while.
     DB_ASSERT_NO_THROW(conn().execute("CREATE TABLE RELLENO (B BLOB SUB_TYPE 0)"));
-    DB_ASSERT_NO_THROW(conn().execute(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
-        "INSERT INTO RELLENO VALUES (LPAD('', 8000, 'x')); I = I + 1; END END"));
+    DB_ASSERT_NO_THROW(
+        conn().execute("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 5000) DO BEGIN "
+                       "INSERT INTO RELLENO VALUES (LPAD('', 8000, 'x')); I = I + 1; END END"));
     writeSettings();
     const QString carpetaBase = QFileInfo(databaseFile()).absolutePath();
-    auto partial = [&] {
-        return !QDir(carpetaBase).entryList({"Plevin-*" + kSufijoParcial}, QDir::Files).isEmpty();
-    };
+    auto partial = [&] { return !QDir(carpetaBase).entryList({"Plevin-*" + kSufijoParcial}, QDir::Files).isEmpty(); };
     auto delta = [&] { return QFileInfo::exists(databaseFile() + ".delta"); };
     auto bigPartial = [&] {
         for (const QFileInfo& f : QDir(carpetaBase).entryInfoList({"Plevin-*" + kSufijoParcial}, QDir::Files))
@@ -244,9 +246,10 @@ TEST_F(BackupJobTest, AKillDuringTheStartOfTheBackupStateDoesNotRefuseTheNextBac
         if (!password().isEmpty()) args << "-password" << password();
         isql.start("isql-fb", args);
         ASSERT_TRUE(isql.waitForStarted());
-        isql.write("SET AUTODDL OFF;\nSET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 15000) DO "
-                   "BEGIN INSERT INTO RELLENO VALUES (LPAD('', 4000, 'x')); I = I + 1; END END^\nSET TERM ;^\n"
-                   "ALTER DATABASE BEGIN BACKUP;\nCOMMIT;\n");
+        isql.write(
+            "SET AUTODDL OFF;\nSET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 15000) DO "
+            "BEGIN INSERT INTO RELLENO VALUES (LPAD('', 4000, 'x')); I = I + 1; END END^\nSET TERM ;^\n"
+            "ALTER DATABASE BEGIN BACKUP;\nCOMMIT;\n");
         isql.closeWriteChannel();
         bool matado = false;
         while (!matado && !isql.waitForFinished(0)) {
@@ -272,8 +275,8 @@ TEST_F(BackupJobTest, AKillDuringTheStartOfTheBackupStateDoesNotRefuseTheNextBac
             alcanzado = c.scalar("SELECT MON$BACKUP_STATE FROM MON$DATABASE").asInt() != 0 &&
                         c.scalar("SELECT COUNT(*) FROM RDB$FILES WHERE RDB$FILE_FLAGS > 0").asInt() == 0;
             // A row written now goes to the delta; the backup must keep it.
-            DB_ASSERT_NO_THROW(c.execute("INSERT INTO CLIENTES_PRUEBA VALUES (:ID, 'tras la muerte', 0)",
-                                         {{"ID", 1000 + intento}}));
+            DB_ASSERT_NO_THROW(
+                c.execute("INSERT INTO CLIENTES_PRUEBA VALUES (:ID, 'tras la muerte', 0)", {{"ID", 1000 + intento}}));
         }
         RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime().addSecs(intento));
         backUp(rutas);

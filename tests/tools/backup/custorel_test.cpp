@@ -73,8 +73,10 @@ TEST_F(CustorelTest, SettingsDefaults) {
         bool expected;
         const char* hora;
         QTime expectedHora;
-    } cases[] = {{"1", true, "07:30:00", QTime(7, 30)},   {"0", false, "7:05:09", QTime(7, 5, 9)},
-                 {"5", true, "25:99", QTime(23, 0)},      {"-1", true, "", QTime(23, 0)},
+    } cases[] = {{"1", true, "07:30:00", QTime(7, 30)},
+                 {"0", false, "7:05:09", QTime(7, 5, 9)},
+                 {"5", true, "25:99", QTime(23, 0)},
+                 {"-1", true, "", QTime(23, 0)},
                  {"sí", true, "mediodía", QTime(23, 0)}};
     for (const Case& k : cases) {
         ini.setValue("BACKUP", "AUTOMATICO", k.automatico);
@@ -276,8 +278,7 @@ TEST(Schedule, LineQuotingAndReplacement) {
 
     const QString mine = "0 2 * * * '/viejo/Custorel' AUTO # Custorel";
     const QString others = "MAILTO=yo@example.com\n30 1 * * * /usr/bin/otro # no es nuestra\n";
-    EXPECT_EQ(CambiaLineaTarea(others + mine + "\n", "1 3 * * * x # Custorel"),
-              others + "1 3 * * * x # Custorel\n");
+    EXPECT_EQ(CambiaLineaTarea(others + mine + "\n", "1 3 * * * x # Custorel"), others + "1 3 * * * x # Custorel\n");
     EXPECT_EQ(CambiaLineaTarea(others + mine + "\n", ""), others);
     EXPECT_EQ(CambiaLineaTarea("", ""), "");
     EXPECT_TRUE(BuscaTarea(others + mine).existe);
@@ -297,9 +298,9 @@ TEST_F(CustorelTest, ScheduleButtonWritesAndRemovesOnlyOurCrontabLine) {
 
     w.btnProgramacion->setChecked(true);
     w.CambiaProgramacion();
-    QString expected = QString::fromLatin1(others) +
-                       LineaTarea(QTime(21, 45), QCoreApplication::applicationFilePath(),
-                                  qEnvironmentVariable("BRENVO_HOME")) + "\n";
+    QString expected =
+        QString::fromLatin1(others) +
+        LineaTarea(QTime(21, 45), QCoreApplication::applicationFilePath(), qEnvironmentVariable("BRENVO_HOME")) + "\n";
     EXPECT_EQ(cron.table(), expected);
     EXPECT_EQ(files::IniFile(FicheroConfiguracionBackup()).value("BACKUP", "AUTOMATICO"), "1");
 

@@ -65,9 +65,10 @@ QByteArray ConverterTest::huella() const {
 }
 
 bool ConverterTest::triggersActivos() {
-    return entero("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 0 AND RDB$TRIGGER_NAME IN "
-                  "('ALMACENES_BD', 'ALMACENES_BIU', 'ARTICULOS_BIU', 'CLIENTES_AIU', 'CLIENTES_BI0', "
-                  "'REPARACIONES_BIU')") == 6;
+    return entero(
+               "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 0 AND RDB$TRIGGER_NAME IN "
+               "('ALMACENES_BD', 'ALMACENES_BIU', 'ARTICULOS_BIU', 'CLIENTES_AIU', 'CLIENTES_BI0', "
+               "'REPARACIONES_BIU')") == 6;
 }
 
 QStringList ConverterTest::lineasCon(const QString& texto) const {

@@ -27,8 +27,8 @@ TEST_F(Conversion, ColumnsGoThroughTheFieldMappingWithTheirCoercions) {
            currency("T_MANO_OBRA"), shortInt("PROCESO"), logical("ACCESORIO1"), alpha("HORAS_REALES", 5),
            alpha("MODELO", 18), alpha("COLUMNA_VIEJA", 10)},
           {{7, QString("Peña Ñandú"), QString("G"), 21.0, 5.2, QString("R"), QString("N"), 1.75, QDate(2009, 5, 4),
-            QVariant(), QString("No enciende; probado con otra fuente de alimentación"), 35.125, 4, true,
-            QString("3"), QVariant(), QString("x")},
+            QVariant(), QString("No enciende; probado con otra fuente de alimentación"), 35.125, 4, true, QString("3"),
+            QVariant(), QString("x")},
            {8, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
             QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QString("dos"), QVariant(), QVariant()}});
     DB_ASSERT_NO_THROW(conv_->Importa(false, false));
@@ -36,8 +36,8 @@ TEST_F(Conversion, ColumnsGoThroughTheFieldMappingWithTheirCoercions) {
                     "F_ENTRADA, F_ENTREGA, NOTAS, T_MANO_OBRA, PROCESO, ACCESORIO1, HORAS_REALES, MODELO "
                     "FROM REPARACIONES ORDER BY NUMERO"),
               lineas({"7|Peña Ñandú|G|21.00|5.20|R|N|1.75|2009-05-04|<null>|No enciende; probado con otra fuente "
-                           "de alimentación|35.1250|4|TRUE|3|",
-                           "8|||0.00|0.00|||0.00|<null>|<null>||0.0000|0|FALSE|0|"}));
+                      "de alimentación|35.1250|4|TRUE|3|",
+                      "8|||0.00|0.00|||0.00|<null>|<null>||0.0000|0|FALSE|0|"}));
     EXPECT_TRUE(lineasCon("FOR ").isEmpty()) << log_.join("\n").toStdString();
     EXPECT_TRUE(lineasCon("POST").isEmpty()) << log_.join("\n").toStdString();
 }
@@ -152,15 +152,17 @@ TEST_F(Conversion, StopInTheMiddleOfATableCommitsItAndCopiesNothingElse) {
 TEST_F(Conversion, AFailingTableIsRolledBackAndTheImportGoesOn) {
     DB_ASSERT_NO_THROW(db::Query::exec(conn(), "INSERT INTO MARCAS (MARCA) VALUES ('VIEJA')"));
     DB_ASSERT_NO_THROW(db::Query::exec(conn(), "CREATE EXCEPTION NO_BORRAR 'No se borran marcas'"));
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "CREATE TRIGGER NO_BORRAR_MARCAS FOR MARCAS BEFORE DELETE AS "
-                                               "BEGIN EXCEPTION NO_BORRAR; END"));
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(),
+                                       "CREATE TRIGGER NO_BORRAR_MARCAS FOR MARCAS BEFORE DELETE AS "
+                                       "BEGIN EXCEPTION NO_BORRAR; END"));
     tabla("Marcas", {alpha("MARCA", 15)}, {{QString("NUEVA")}});
     tabla("Modelos", {alpha("MARCA", 15), alpha("TIPO", 15), alpha("MODELO", 18)},
           {{QString("A"), QString("TV"), QString("X1")}});
 
     DB_ASSERT_NO_THROW(conv_->Importa(false, false));
     EXPECT_EQ(filas("SELECT MARCA FROM MARCAS"), lineas({"VIEJA"}));
-    EXPECT_EQ(lineasCon("Marcas: no se copia la tabla, se deshace lo copiado").size(), 1) << log_.join("\n").toStdString();
+    EXPECT_EQ(lineasCon("Marcas: no se copia la tabla, se deshace lo copiado").size(), 1)
+        << log_.join("\n").toStdString();
     EXPECT_EQ(conv_->lista()[size_t(fila("Marcas"))].estado, Conversor::Marcada);
     EXPECT_EQ(entero("SELECT COUNT(*) FROM MODELOS"), 1);
     EXPECT_TRUE(triggersActivos());
@@ -169,8 +171,9 @@ TEST_F(Conversion, AFailingTableIsRolledBackAndTheImportGoesOn) {
 TEST_F(Conversion, TriggersAreActiveAgainWhenTheImportFails) {
     DB_ASSERT_NO_THROW(db::Query::exec(conn(), "UPDATE PROCESOS SET TAG = 10 WHERE ORDEN = 99"));
     DB_ASSERT_NO_THROW(db::Query::exec(conn(), "CREATE EXCEPTION PROCESOS_FIJOS 'Procesos fijos'"));
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "CREATE TRIGGER PROCESOS_FIJOS FOR PROCESOS BEFORE UPDATE AS "
-                                               "BEGIN EXCEPTION PROCESOS_FIJOS; END"));
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(),
+                                       "CREATE TRIGGER PROCESOS_FIJOS FOR PROCESOS BEFORE UPDATE AS "
+                                       "BEGIN EXCEPTION PROCESOS_FIJOS; END"));
     conv_->ActivaTriggers(false);
     EXPECT_EQ(entero("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 1"), 6);
     EXPECT_THROW(conv_->Importa(false, false), db::Error);
@@ -266,8 +269,7 @@ TEST_F(Conversion, PasswordsSeriesAndRenamedKeys) {
     EXPECT_TRUE(EsHashContrasenya(hash)) << hash.toStdString();
     EXPECT_TRUE(ContrasenyaCoincide(hash, "s3creta"));
     EXPECT_FALSE(ContrasenyaCoincide(hash, "otra"));
-    EXPECT_EQ(filas("SELECT CONTRASENYA, MODIFICARFACTURAS FROM USUARIOS WHERE USUARIO = 'luis'"),
-              lineas({"|FALSE"}));
+    EXPECT_EQ(filas("SELECT CONTRASENYA, MODIFICARFACTURAS FROM USUARIOS WHERE USUARIO = 'luis'"), lineas({"|FALSE"}));
     EXPECT_EQ(filas("SELECT NUMERO, CODIGO_RECAMBIO, SERIE_FACTURA, FACTURA, NSERIE FROM LINEAS_ALBARANES_ALM_SER"),
               lineas({"4|R-1|00|0|SN123"}));
     EXPECT_EQ(filas("SELECT TIPO, IVA FROM TIPOS_DE_IVA"), lineas({"G|21.00"}));
@@ -288,21 +290,25 @@ TEST_F(Conversion, ValuesATargetCannotHoldAreLoggedRecordByRecord) {
 
 TEST_F(Conversion, ProcessRenumberingRunsOnce) {
     tabla("Procesos", {shortInt("ORDEN"), shortInt("TAG"), alpha("DESCRIPCION", 30)},
-          {{1, 1, QString("Resguardo")}, {5, 5, QString("Material")}, {9, 9, QString("Domicilio")},
-           {8, 8, QString("Entregado")}, {99, 10, QString("Archivo")}});
+          {{1, 1, QString("Resguardo")},
+           {5, 5, QString("Material")},
+           {9, 9, QString("Domicilio")},
+           {8, 8, QString("Entregado")},
+           {99, 10, QString("Archivo")}});
     DB_ASSERT_NO_THROW(conv_->Importa(false, false));
-    EXPECT_EQ(filas("SELECT ORDEN, TAG FROM PROCESOS ORDER BY ORDEN"),
-              lineas({"1|1", "5|6", "8|9", "9|5", "99|99"}));
+    EXPECT_EQ(filas("SELECT ORDEN, TAG FROM PROCESOS ORDER BY ORDEN"), lineas({"1|1", "5|6", "8|9", "9|5", "99|99"}));
     DB_ASSERT_NO_THROW(db::Query::exec(conn(), "UPDATE PROCESOS SET TAG = 42 WHERE ORDEN = 5"));
     DB_ASSERT_NO_THROW(conv_->ArreglaProcesos());
     EXPECT_EQ(entero("SELECT TAG FROM PROCESOS WHERE ORDEN = 5"), 42);
 }
 
 TEST_F(Conversion, IrisCasioRepairAndStateTags) {
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO) "
-                                               "VALUES (1, 10, 'P1')"));
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO) "
-                                               "VALUES (2, 20, 'P2')"));
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(),
+                                       "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO) "
+                                       "VALUES (1, 10, 'P1')"));
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(),
+                                       "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO) "
+                                       "VALUES (2, 20, 'P2')"));
     tabla("LineasReparacion", {longInt("NUMERO"), alpha("CODIGO_RECAMBIO", 18), alpha("IRIS_DEFECTO", 3)},
           {{10, QString("P1"), QString("D01")}});
     tabla("HistoricoLineasReparacion", {longInt("NUMERO"), alpha("CODIGO_RECAMBIO", 18), alpha("IRIS_DEFECTO", 3)},
@@ -341,19 +347,20 @@ TEST_F(Conversion, ConvertedRowsReadBackWithIsql) {
     args << p.connectionString();
     isql.start("isql-fb", args);
     ASSERT_TRUE(isql.waitForStarted());
-    isql.write("SET LIST ON;\n"
-               "SELECT NOMBRE, COALESCE(CIUDAD, '-') AS CIUDAD, COALESCE(CAST(F_ALTA AS VARCHAR(10)), '-') AS F_ALTA, "
-               "DESCUENTO FROM CLIENTES ORDER BY NOMBRE;\n"
-               "SELECT NUMERO, NOMBRE, T_MATERIALES FROM REPARACIONES ORDER BY NUMERO;\n");
+    isql.write(
+        "SET LIST ON;\n"
+        "SELECT NOMBRE, COALESCE(CIUDAD, '-') AS CIUDAD, COALESCE(CAST(F_ALTA AS VARCHAR(10)), '-') AS F_ALTA, "
+        "DESCUENTO FROM CLIENTES ORDER BY NOMBRE;\n"
+        "SELECT NUMERO, NOMBRE, T_MATERIALES FROM REPARACIONES ORDER BY NUMERO;\n");
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(60000));
     QStringList salida;
     for (const QString& l : QString::fromUtf8(isql.readAllStandardOutput()).split('\n'))
         if (!l.trimmed().isEmpty()) salida << l.simplified();
-    EXPECT_EQ(salida.join("\n").toStdString(), lineas({"NOMBRE Ana Muñoz", "CIUDAD Cádiz", "F_ALTA 2001-01-31", "DESCUENTO 5.50",
-                                   "NOMBRE Bar Pepe", "CIUDAD", "F_ALTA -", "DESCUENTO 0.00",
-                                   "NUMERO 100", "NOMBRE Ana Muñoz", "T_MATERIALES 12.5000",
-                                   "NUMERO 101", "NOMBRE Bar Pepe", "T_MATERIALES 0.0000"}))
+    EXPECT_EQ(salida.join("\n").toStdString(),
+              lineas({"NOMBRE Ana Muñoz", "CIUDAD Cádiz", "F_ALTA 2001-01-31", "DESCUENTO 5.50", "NOMBRE Bar Pepe",
+                      "CIUDAD", "F_ALTA -", "DESCUENTO 0.00", "NUMERO 100", "NOMBRE Ana Muñoz", "T_MATERIALES 12.5000",
+                      "NUMERO 101", "NOMBRE Bar Pepe", "T_MATERIALES 0.0000"}))
         << QString::fromUtf8(isql.readAllStandardError()).toStdString();
 }
 

@@ -34,7 +34,8 @@ protected:
     }
     int estado(TMain& w, const QString& tabla) {
         for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i)
-            if (w.ListView1->topLevelItem(i)->text(0) == tabla) return w.ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+            if (w.ListView1->topLevelItem(i)->text(0) == tabla)
+                return w.ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt();
         return -1;
     }
 };
@@ -98,8 +99,8 @@ TEST_F(LoravanWindow, DetenerIsAnsweredWhileATableIsBeingCopied) {
     QObject::connect(&w.conversor(), &Conversor::registroPasado, [&] {  // on the copying thread
         offThread = QThread::currentThread() != w.thread();
         if (++pasados != 3) return;
-        QMetaObject::invokeMethod(w.Button5, [&] { QTest::mouseClick(w.Button5, Qt::LeftButton); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            w.Button5, [&] { QTest::mouseClick(w.Button5, Qt::LeftButton); }, Qt::QueuedConnection);
         // Only the window thread can answer; a window busy copying never does.
         QDeadlineTimer limite(30000);
         while (w.conversor().continuar() && !limite.hasExpired()) QThread::msleep(1);

@@ -96,10 +96,11 @@ TEST_F(SettingsMigration, AnEmptyTableGetsRowZeroWithTheOldValuesAndTheirDefault
 }
 
 TEST_F(SettingsMigration, AnExistingRowKeepsWhatTheOldFilesLack) {
-    DB_ASSERT_NO_THROW(db::Query::exec(
-        conn(), "INSERT INTO PARAMETROS (ID, EMAILSERVER, CONDICION, MAX_RECORDS, PLAZOPRESUPUESTOSVENTA, "
-                "NUMEROREADONLY, ESTADOCANJEETCODOMICILIO, PDFREPARACION) "
-                "VALUES (0, 'viejo', 'C1', 777, 9, FALSE, 4, 'Preguntar')"));
+    DB_ASSERT_NO_THROW(
+        db::Query::exec(conn(),
+                        "INSERT INTO PARAMETROS (ID, EMAILSERVER, CONDICION, MAX_RECORDS, PLAZOPRESUPUESTOSVENTA, "
+                        "NUMEROREADONLY, ESTADOCANJEETCODOMICILIO, PDFREPARACION) "
+                        "VALUES (0, 'viejo', 'C1', 777, 9, FALSE, 4, 'Preguntar')"));
     escribe(anterior_ + "/BRENVO2011.INI", "[PARAMETROS]\nEmailServer=nuevo\nEmailPort=587\n");
     escribe(home_ + "/ETCO.INI", "[VALORES]\nEstadoCanjeETCODomicilio=7\n");
     pasa();
@@ -112,11 +113,14 @@ TEST_F(SettingsMigration, AnExistingRowKeepsWhatTheOldFilesLack) {
 
 TEST_F(SettingsMigration, UserSettingsGoToTheRowOfTheUserNamedInTheOldFile) {
     escribe(anterior_ + "/BRENVO2011.INI", "[PARAMETROS]\n");
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "INSERT INTO PARAMETROS_USUARIO (USUARIO, OPERARIO, ESTILO, SIMBOLODECIMAL) "
-                                               "VALUES ('ana', 'Luis', 'Carbon', 2)"));
-    DB_ASSERT_NO_THROW(db::Query::exec(conn(), "INSERT INTO PARAMETROS_USUARIO (USUARIO, OPERARIO) VALUES ('otro', 'Eva')"));
-    escribe(usuarioIni(), "[DATABASE]\nUsuario=ana\n[PARAMETROS]\nSimboloDecimal=1\nNotasVisibles=0\n"
-                          "EMail_DE=taller@ejemplo.es\n[OPCIONES]\nUltimaSerieReparacion=05\nBotonesFiltro=101\n");
+    DB_ASSERT_NO_THROW(db::Query::exec(conn(),
+                                       "INSERT INTO PARAMETROS_USUARIO (USUARIO, OPERARIO, ESTILO, SIMBOLODECIMAL) "
+                                       "VALUES ('ana', 'Luis', 'Carbon', 2)"));
+    DB_ASSERT_NO_THROW(
+        db::Query::exec(conn(), "INSERT INTO PARAMETROS_USUARIO (USUARIO, OPERARIO) VALUES ('otro', 'Eva')"));
+    escribe(usuarioIni(),
+            "[DATABASE]\nUsuario=ana\n[PARAMETROS]\nSimboloDecimal=1\nNotasVisibles=0\n"
+            "EMail_DE=taller@ejemplo.es\n[OPCIONES]\nUltimaSerieReparacion=05\nBotonesFiltro=101\n");
     const QStringList lineas = pasa();
     EXPECT_EQ(valor("SELECT SIMBOLODECIMAL || '|' || NOTASVISIBLES || '|' || DE || '|' || SERIEREPARACION || '|' || "
                     "SERIEGARANTIA || '|' || BOTONESFILTRO || '|' || OPERARIO || '|' || ESTILO "

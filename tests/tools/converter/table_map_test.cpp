@@ -29,10 +29,10 @@ TEST(TableMap, RowsTargetsEmptyingAndGenerators) {
             EXPECT_TRUE(f.vaciar) << f.origen.toStdString();
         }
     }
-    EXPECT_EQ(anaden, (QStringList{"CabecerasFacturas", "LineasFacturas", "FacturasClientesVencimientos",
-                                   "LineasPresupuestosReparacion", "LineasReparacion", "Reparaciones",
-                                   "ReparacionesDocumentos", "ReparacionesEstados", "ReparacionesIncidencias",
-                                   "ReparacionesMovimientos", "Usuarios"}));
+    EXPECT_EQ(anaden,
+              (QStringList{"CabecerasFacturas", "LineasFacturas", "FacturasClientesVencimientos",
+                           "LineasPresupuestosReparacion", "LineasReparacion", "Reparaciones", "ReparacionesDocumentos",
+                           "ReparacionesEstados", "ReparacionesIncidencias", "ReparacionesMovimientos", "Usuarios"}));
     EXPECT_EQ(conGenerador, 32);
     // Each appended current table comes right after the history twin that empties the shared target.
     for (size_t i = 1; i + 1 < mapa.size(); ++i)
@@ -100,8 +100,7 @@ TEST(TableMap, FieldNames) {
         {"ARTICULOS", "FAMILIA", "FAMILIA"},
         {"CLIENTES", "Nombre", "NOMBRE"},
     };
-    for (const Caso& c : casos)
-        EXPECT_EQ(CampoDestino(c.tabla, c.origen), c.destino) << c.tabla << "." << c.origen;
+    for (const Caso& c : casos) EXPECT_EQ(CampoDestino(c.tabla, c.origen), c.destino) << c.tabla << "." << c.origen;
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 namespace test {
 
-void EditingTest::SetUp() {
-    DMTest::SetUp();
-}
+void EditingTest::SetUp() { DMTest::SetUp(); }
 
 void EditingTest::TearDown() {
     tablas_.clear();

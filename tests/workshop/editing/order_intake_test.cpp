@@ -48,16 +48,19 @@ protected:
         exec("UPDATE OR INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('RESGUARDO', 700) MATCHING (DOCUMENTO)");
         exec("INSERT INTO DISTRITOS_POSTALES (DISTRITO, CIUDAD, PROVINCIA) VALUES ('28001', 'MADRID', 'MADRID')");
         exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'TV', 'OLED55')");
-        exec("INSERT INTO CLIENTES (NOMBRE, CALLE, DISTRITO, CIUDAD, PROVINCIA, TELEFONO1) "
-             "VALUES ('TALLERES PEREZ', 'C/ MAYOR 1', '28001', 'MADRID', 'MADRID', '912345678')");
+        exec(
+            "INSERT INTO CLIENTES (NOMBRE, CALLE, DISTRITO, CIUDAD, PROVINCIA, TELEFONO1) "
+            "VALUES ('TALLERES PEREZ', 'C/ MAYOR 1', '28001', 'MADRID', 'MADRID', '912345678')");
         exec("INSERT INTO CLIENTES (NOMBRE) VALUES ('ANA')");
         exec("INSERT INTO NOMBRES_ALMACENES (ALMACEN) VALUES ('01')");
         // REC1 under stock control with 5 units; LIBRE without stock control.
-        exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CODIGO_BARRAS, PRECIO, PRECIO_GARANTIA, "
-             "PRECIO_DISTRIBUIDOR, COSTE, SERIES, CONTROL_STOCK) VALUES "
-             "('REC1', 'PANTALLA OLED', '8400000000011', 120, 90, 100, 60, FALSE, TRUE)");
-        exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, PRECIO, COSTE, SERIES, CONTROL_STOCK) "
-             "VALUES ('LIBRE', 'TORNILLO', 1, 0.5, FALSE, FALSE)");
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CODIGO_BARRAS, PRECIO, PRECIO_GARANTIA, "
+            "PRECIO_DISTRIBUIDOR, COSTE, SERIES, CONTROL_STOCK) VALUES "
+            "('REC1', 'PANTALLA OLED', '8400000000011', 120, 90, 100, 60, FALSE, TRUE)");
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, PRECIO, COSTE, SERIES, CONTROL_STOCK) "
+            "VALUES ('LIBRE', 'TORNILLO', 1, 0.5, FALSE, FALSE)");
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'REC1', 5)");
         dm().NombreContadorResguardo = "RESGUARDO";
         auto localiza = [this](const QString& tabla, const QString& indice, const QString& valor, QString& clave) {
@@ -158,8 +161,7 @@ protected:
     QList<int> numerosLista() {
         QList<int> r;
         db::Dataset& q = *dm().QRep;
-        for (q.first(); !q.eof(); q.next())
-            r << int(q["NUMERO"].asInt());
+        for (q.first(); !q.eof(); q.next()) r << int(q["NUMERO"].asInt());
         return r;
     }
 
@@ -194,8 +196,9 @@ TEST_F(AltaOrdenTest, NewOrderFromAnEmptyFormWithANewCustomer) {
     msgs.expect(ui::MessageKind::Confirmation, kFicha, ui::Result::Ok);
     orden.post();
     EXPECT_EQ(msgs.pending(), 0);
-    db::Query q(dmConn(), "SELECT NOMBRE, CIUDAD, PROVINCIA, MARCA, MODELO, SERIE, AVERIA "
-                          "FROM REPARACIONES WHERE NUMERO = 700");
+    db::Query q(dmConn(),
+                "SELECT NOMBRE, CIUDAD, PROVINCIA, MARCA, MODELO, SERIE, AVERIA "
+                "FROM REPARACIONES WHERE NUMERO = 700");
     q.execute();
     const auto filas = q.fetchAll();
     ASSERT_EQ(filas.size(), 1u);
@@ -217,7 +220,7 @@ TEST_F(AltaOrdenTest, CustomerButtonLoadsTheCustomerFoundOrPicked) {
     struct Caso {
         const char* tecleado;
         const char* elegido;  // answer of the lookup window ("" cancels)
-        const char* nombre, *calle;
+        const char *nombre, *calle;
         bool eligeEnVentana;  // the lookup window opened
     };
     const Caso casos[] = {
@@ -255,10 +258,10 @@ TEST_F(AltaOrdenTest, LinesLoadTheirArticleByCodeBarcodeOrTheLookup) {
     struct Caso {
         const char* nombre;
         GridOrden grid;
-        const char* tipoReparacion, *cliente;
+        const char *tipoReparacion, *cliente;
         bool barras;
-        const char* columna, *texto, *elegido;
-        const char* codigo, *descripcion;
+        const char *columna, *texto, *elegido;
+        const char *codigo, *descripcion;
         double precio;
         const char* busqueda;  // the lookup window opened, "" for none
     };
@@ -269,14 +272,14 @@ TEST_F(AltaOrdenTest, LinesLoadTheirArticleByCodeBarcodeOrTheLookup) {
          "", "REC1", "PANTALLA OLED", 100, ""},
         {"warranty order", GridOrden::LineasPresupuesto, "2", "TALLERES PEREZ", false, "CODIGO_RECAMBIO", "REC1", "",
          "REC1", "PANTALLA OLED", 90, ""},
-        {"partial code picked in the lookup", GridOrden::LineasReparacion, "1", "ANA", false, "CODIGO_RECAMBIO",
-         "RE", "REC1", "REC1", "PANTALLA OLED", 120, "ARTICULOS||RE"},
+        {"partial code picked in the lookup", GridOrden::LineasReparacion, "1", "ANA", false, "CODIGO_RECAMBIO", "RE",
+         "REC1", "REC1", "PANTALLA OLED", 120, "ARTICULOS||RE"},
         {"scanned barcode", GridOrden::LineasPresupuesto, "1", "ANA", true, "CODIGO_RECAMBIO", "8400000000011", "",
          "REC1", "PANTALLA OLED", 120, ""},
         {"description through the lookup", GridOrden::LineasReparacion, "1", "ANA", false, "DESCRIPCION", "TORN",
          "LIBRE", "LIBRE", "TORNILLO", 1, "ARTICULOS|IDX_ARTICULOS_DESCRIPCION|TORN"},
-        {"unknown code, lookup cancelled", GridOrden::LineasReparacion, "1", "ANA", false, "CODIGO_RECAMBIO", "XX",
-         "", "XX", "", 0, "ARTICULOS||XX"},
+        {"unknown code, lookup cancelled", GridOrden::LineasReparacion, "1", "ANA", false, "CODIGO_RECAMBIO", "XX", "",
+         "XX", "", 0, "ARTICULOS||XX"},
     };
     guardaOrden("ANA");
     for (const Caso& c : casos) {
@@ -334,10 +337,10 @@ TEST_F(AltaOrdenTest, SparePartLineIsSavedWithItsStockAndTheQuoteCopiedToTheRepa
     l["UNIDADES"].setAsDouble(2);
     paginas->control("RMA")->setFocus();  // leaving the grid posts the line
     ASSERT_EQ(l.state(), db::DatasetState::Browse);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :N AND CODIGO_RECAMBIO = 'REC1'",
-                     {{"N", numero}})
-                  .asInt(),
-              1);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :N AND CODIGO_RECAMBIO = 'REC1'", {{"N", numero}})
+            .asInt(),
+        1);
     EXPECT_DOUBLE_EQ(scalar("SELECT STOCK FROM ALMACENES WHERE ALMACEN = '01' AND CODIGO_ARTICULO = 'REC1'").asDouble(),
                      3);
 
@@ -367,10 +370,10 @@ TEST_F(AltaOrdenTest, FindByNumberAndBarcodeOnTheList) {
     exec("INSERT INTO REPARACIONES (NUMERO, PROCESO, NOMBRE) VALUES (13, 1, 'TRES')");
     workshop::BusquedasOrden b;
     bool todosPulsados = false;
-    workshop::ListaBusquedas destino{*lista, [&] {
+    workshop::ListaBusquedas destino{*lista,
+                                     [&] {
                                          todosPulsados = true;
-                                         for (auto* t : filtro->findChildren<QToolButton*>())
-                                             t->setChecked(true);
+                                         for (auto* t : filtro->findChildren<QToolButton*>()) t->setChecked(true);
                                      },
                                      {},
                                      bloqueo};
@@ -400,8 +403,8 @@ TEST_F(AltaOrdenTest, FindByNumberAndBarcodeOnTheList) {
     EXPECT_EQ(b.PorCodigoBarras(QString("ABC")).accion, workshop::PasoLista::Accion::Nada);
 
     // A field search keeps its condition without the ORDER BY it carried.
-    ASSERT_TRUE(workshop::AplicaPasoLista(dm(), destino, b,
-                                          b.CondicionElegida("NOMBRE = 'TRES' ORDER BY NUMERO DESC")));
+    ASSERT_TRUE(
+        workshop::AplicaPasoLista(dm(), destino, b, b.CondicionElegida("NOMBRE = 'TRES' ORDER BY NUMERO DESC")));
     EXPECT_EQ(numerosLista(), QList<int>{13});
     EXPECT_EQ(lista->filtroExtra(), "NOMBRE = 'TRES'");
 }
@@ -512,9 +515,10 @@ TEST_F(AltaOrdenTest, MailAndFaxFromTheOrderAreNotedOnlyWhenSent) {
     e.TFMail.EnviaMail = envia(false);
     e.TFMail.EnviaFax = envia(true);
     const int numero = guardaOrden("TALLERES PEREZ");
-    exec("UPDATE REPARACIONES SET EMAIL = 'pepe@ejemplo.es', FAX = '968000000', NOTAS = 'Llamar por la tarde' "
-         "WHERE NUMERO = :N",
-         {{"N", numero}});
+    exec(
+        "UPDATE REPARACIONES SET EMAIL = 'pepe@ejemplo.es', FAX = '968000000', NOTAS = 'Llamar por la tarde' "
+        "WHERE NUMERO = :N",
+        {{"N", numero}});
     db::Dataset& r = *dm().TReparaciones;
     r.refreshRecord();
     ASSERT_EQ(r["NUMERO"].asInt(), numero);
@@ -527,7 +531,8 @@ TEST_F(AltaOrdenTest, MailAndFaxFromTheOrderAreNotedOnlyWhenSent) {
     };
     const Caso casos[] = {
         {"EMAIL", 2, "mail TALLERES PEREZ pepe@ejemplo.es 0", "Llamar por la tarde"},
-        {"EMAIL", 1, "mail TALLERES PEREZ pepe@ejemplo.es 0", "Llamar por la tarde\nE-Mail: " + hoy + " Presupuesto\n "},
+        {"EMAIL", 1, "mail TALLERES PEREZ pepe@ejemplo.es 0",
+         "Llamar por la tarde\nE-Mail: " + hoy + " Presupuesto\n "},
         {"FAX", 1, "fax TALLERES PEREZ 968000000 0",
          "Llamar por la tarde\nE-Mail: " + hoy + " Presupuesto\n \nFax: " + hoy + " Presupuesto\nLinea 1\nLinea 2\n "},
     };
@@ -541,8 +546,7 @@ TEST_F(AltaOrdenTest, MailAndFaxFromTheOrderAreNotedOnlyWhenSent) {
         EXPECT_EQ(llamadas, QStringList{c.llamada});
         EXPECT_EQ(r["NOTAS"].asString(), c.notas);
         EXPECT_EQ(r.isEditing(), c.resultado == 1) << "a noted message puts the order into edit";
-        if (r.isEditing())
-            r.post();
+        if (r.isEditing()) r.post();
     }
     e = antes;
 }

@@ -22,11 +22,13 @@ TEST(TipoPrecioLinea, FromTheCustomerOnlyWithoutWarranty) {
         int esperado;
     };
     const Caso casos[] = {
-        {"1", 4, false, 4}, {"1", 3, true, 1}, {"2", 4, false, 2}, {"2", 4, true, 2},
-        {"3", 4, false, 3}, {"3", 4, true, 1},
+        {"1", 4, false, 4}, {"1", 3, true, 1},  {"2", 4, false, 2},
+        {"2", 4, true, 2},  {"3", 4, false, 3}, {"3", 4, true, 1},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(workshop::TipoPrecioLinea(c.tipoReparacion, [&] { return c.cliente; }, c.pvp), c.esperado)
+        EXPECT_EQ(workshop::TipoPrecioLinea(
+                      c.tipoReparacion, [&] { return c.cliente; }, c.pvp),
+                  c.esperado)
             << c.tipoReparacion.toStdString() << " " << c.pvp;
 }
 
@@ -76,8 +78,7 @@ TEST_F(LineasTest, ColumnExitLooksUpByColumnAndCalculates) {
     for (const Caso& c : casos) {
         llamadas.clear();
         lineas.append();
-        if (!c.codigo.isEmpty())
-            lineas["CODIGO_RECAMBIO"].setAsString(c.codigo);
+        if (!c.codigo.isEmpty()) lineas["CODIGO_RECAMBIO"].setAsString(c.codigo);
         r.SalidaColumna(c.grid, lineas, c.columna, true);
         EXPECT_EQ(llamadas, c.llamadas) << c.columna.toStdString();
         lineas.cancel();
@@ -150,12 +151,15 @@ TEST_F(LineasTest, MovementAmountAndPaidFlag) {
 }
 
 TEST_F(LineasTest, BlockingStockTakesMarkedLinesOnce) {
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK) VALUES ('A-1', 'PANTALLA', TRUE)");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK) VALUES ('A-1', 'PANTALLA', TRUE)");
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A-1', 10)");
-    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, UNIDADES, DESCONTAR) "
-         "VALUES (1, 7, 'A-1', 3, 'S')");
-    exec("INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, UNIDADES, DESCONTAR) "
-         "VALUES (2, 7, 'A-1', 5, 'N')");
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, UNIDADES, DESCONTAR) "
+        "VALUES (1, 7, 'A-1', 3, 'S')");
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, UNIDADES, DESCONTAR) "
+        "VALUES (2, 7, 'A-1', 5, 'N')");
     db::Dataset& orden = ordenEditada();
     orden["ALMACEN"].setAsString("01");
     db::TableDataset& lineas = tabla("LINEAS_REPARACION");

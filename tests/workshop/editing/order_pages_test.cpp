@@ -97,8 +97,7 @@ TEST_F(PaginasTest, UnknownModelIsKeptWithItsMessage) {
 
 TEST_F(PaginasTest, GridsPointTheNavigatorAndCombosReadTheirTables) {
     QList<db::DataSource*> vistos;
-    QObject::connect(paginas.get(), &TPaginasOrden::navegadorCambiado,
-                     [&](db::DataSource* s) { vistos << s; });
+    QObject::connect(paginas.get(), &TPaginasOrden::navegadorCambiado, [&](db::DataSource* s) { vistos << s; });
     paginas->setCurrentIndex(TPaginasOrden::Reparacion);
     paginas->grid(GridOrden::LineasReparacion)->setFocus();
     EXPECT_EQ(paginas->navegador(), dm().dsTLineasReparacion);
@@ -128,11 +127,10 @@ TEST_F(PaginasTest, NotesLabelShowsAndHidesTheNotes) {
     QTest::mouseDClick(etiqueta, Qt::LeftButton);
     EXPECT_TRUE(notas->isVisible());
     QStringList paginasVistas;
-    for (int i = 0; i < paginas->count(); ++i)
-        paginasVistas << paginas->tabText(i);
-    EXPECT_EQ(paginasVistas, QStringList({"Resguardo", "Condiciones", "Presupuesto", "Reparación", "Facturas",
-                                          "Docs.", "Incid.", "Movimientos", "Cambios Estados",
-                                          "Historial Aparato", "Filtro Avanzado"}));
+    for (int i = 0; i < paginas->count(); ++i) paginasVistas << paginas->tabText(i);
+    EXPECT_EQ(paginasVistas,
+              QStringList({"Resguardo", "Condiciones", "Presupuesto", "Reparación", "Facturas", "Docs.", "Incid.",
+                           "Movimientos", "Cambios Estados", "Historial Aparato", "Filtro Avanzado"}));
 }
 
 TEST_F(PaginasTest, NewOrderFromTheReceiptCounterOfThePopup) {
@@ -143,8 +141,7 @@ TEST_F(PaginasTest, NewOrderFromTheReceiptCounterOfThePopup) {
     QMenu menu;
     edicion.CargaContadores(menu);
     QStringList textos;
-    for (QAction* a : menu.actions())
-        textos << a->text();
+    for (QAction* a : menu.actions()) textos << a->text();
     ASSERT_TRUE(textos.contains("RESGUARDO TALLER"));
     paginas->setCurrentIndex(TPaginasOrden::Reparacion);
     menu.actions().at(int(textos.indexOf("RESGUARDO TALLER")))->trigger();
@@ -208,8 +205,9 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
     ParametrosUsuario.SerieReparacion = "RP";
     exec("DELETE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'RP'");
     exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'RP', 41)");
-    exec("UPDATE REPARACIONES SET F_BASE_IMPONIBLE = 100, F_LIQUIDO = 121, G_LIQUIDO = 0, TIPO_IVA = '1', "
-         "TIPO_FACTURACION = 'F', SERIE_FACTURA = 'RP', TIPO_FACTURACION_GARANTIA = 'A' WHERE NUMERO = 900100");
+    exec(
+        "UPDATE REPARACIONES SET F_BASE_IMPONIBLE = 100, F_LIQUIDO = 121, G_LIQUIDO = 0, TIPO_IVA = '1', "
+        "TIPO_FACTURACION = 'F', SERIE_FACTURA = 'RP', TIPO_FACTURACION_GARANTIA = 'A' WHERE NUMERO = 900100");
     db::Dataset& orden = *dm().TReparaciones;
     orden.refresh();
     paginas->setCurrentIndex(TPaginasOrden::Facturas);
@@ -233,8 +231,9 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
     QTest::mouseClick(garantia, Qt::LeftButton);
     EXPECT_EQ(orden["FACTURA"].asInt(), 41);
     EXPECT_TRUE(orden["FACTURA_GARANTIA"].isNull());
-    EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'RP'").asInt(),
-              42);
+    EXPECT_EQ(
+        scalar("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'RP'").asInt(),
+        42);
     EXPECT_EQ(msgs.count(), 0);
 
     // The billing kind is F, A or both; a number wants its date.
@@ -250,7 +249,8 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
 
     // Saved, the order has its invoice, closed, with its line and totals.
     DB_ASSERT_NO_THROW(orden.post());
-    EXPECT_EQ(scalar("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 41").asDouble(), 121);
+    EXPECT_EQ(scalar("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 41").asDouble(),
+              121);
     EXPECT_TRUE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 41").asBool());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE REPARACION = 900100").asInt(), 1);
 

@@ -75,7 +75,7 @@ TEST_F(ReglasOrdenTest, TaxNumberTakesItsLetterOnceWhileEdited) {
         {true, true, "12345678-Z", std::nullopt},  // a second exit adds nothing
         {true, true, "12345678-z", std::nullopt},
         {true, true, "12.345.678", QString("12.345.678-Z")},
-        {true, true, "B1234567X", std::nullopt},   // not a number: kept as typed
+        {true, true, "B1234567X", std::nullopt},  // not a number: kept as typed
         {true, false, "12345678", std::nullopt},
         {false, true, "12345678", std::nullopt},
     };
@@ -85,8 +85,7 @@ TEST_F(ReglasOrdenTest, TaxNumberTakesItsLetterOnceWhileEdited) {
         a.calcularNIF = c.calcular;
         ReglasOrden r(orden, dmConn(), ops(), a);
         EXPECT_EQ(r.SalidaNIF(c.texto, orden).texto, c.resultado) << c.texto.toStdString();
-        if (orden.isEditing())
-            orden.cancel();
+        if (orden.isEditing()) orden.cancel();
     }
 }
 
@@ -97,8 +96,8 @@ TEST_F(ReglasOrdenTest, PostcodeAndTownLookups) {
     r.SalidaCiudad("MADRID", orden);
     r.SalidaCiudad("LUGOS", orden);  // five characters: taken for a postcode, no lookup
     r.SalidaCiudad("", orden);
-    EXPECT_EQ(llamadas, QStringList({"BuscaCiudadProvincia(28001)", "BuscaCodigoProvincia(MADRID)",
-                                     "BuscaCodigoProvincia()"}));
+    EXPECT_EQ(llamadas,
+              QStringList({"BuscaCiudadProvincia(28001)", "BuscaCodigoProvincia(MADRID)", "BuscaCodigoProvincia()"}));
 }
 
 TEST_F(ReglasOrdenTest, SerialNumberOnInsert) {
@@ -113,8 +112,8 @@ TEST_F(ReglasOrdenTest, SerialNumberOnInsert) {
         {"ABC123456", "", false, {"BuscaAparatoYCliente(ABC123456)"}, "ABC123456"},
         {"AB123", "PEREZ", false, {"BuscaAparatoCliente(PEREZ)"}, "AB123"},  // exactly 5: the customer's devices
         {"AB123", "", false, {}, "AB123"},
-        {"", "PEREZ", true, {"BuscaAparatoCliente(PEREZ)"}, "900001"},   // the order number
-        {"", "", false, {}, "41"},                                        // the counter
+        {"", "PEREZ", true, {"BuscaAparatoCliente(PEREZ)"}, "900001"},  // the order number
+        {"", "", false, {}, "41"},                                      // the counter
         {"", "", false, {}, "42"},
     };
     for (const Caso& c : casos) {
@@ -192,11 +191,9 @@ TEST_F(ReglasOrdenTest, ModelExit) {
     };
     for (const Caso& c : casos) {
         test::ScriptedMessages msgs;
-        if (c.mensaje)
-            msgs.expect(ui::MessageKind::Information, noDefinido, ui::Result::Ok);
+        if (c.mensaje) msgs.expect(ui::MessageKind::Information, noDefinido, ui::Result::Ok);
         db::Dataset& orden = ordenNueva();
-        if (!c.marcaPrevia.isEmpty())
-            orden["MARCA"].setAsString(c.marcaPrevia);
+        if (!c.marcaPrevia.isEmpty()) orden["MARCA"].setAsString(c.marcaPrevia);
         AjustesReglas a;
         a.modeloEstricto = c.estricto;
         modeloElegido = c.elegido;
@@ -235,13 +232,12 @@ TEST_F(ReglasOrdenTest, StoragePositionOccupiedByAnotherDevice) {
         bool unica, mensaje;
     };
     const Caso casos[] = {
-        {"A1", "SN-2", true, true}, {"A1", "SN-1", true, false}, {"A2", "SN-2", true, false},
+        {"A1", "SN-2", true, true},  {"A1", "SN-1", true, false},  {"A2", "SN-2", true, false},
         {"ZZ", "SN-2", true, false}, {"A1", "SN-2", false, false}, {"", "SN-2", true, false},
     };
     for (const Caso& c : casos) {
         test::ScriptedMessages msgs;
-        if (c.mensaje)
-            msgs.expect(ui::MessageKind::Information, workshop::kPosicionOcupada, ui::Result::Ok);
+        if (c.mensaje) msgs.expect(ui::MessageKind::Information, workshop::kPosicionOcupada, ui::Result::Ok);
         db::Dataset& orden = ordenNueva();
         orden["SERIE"].setAsString(c.serie);
         AjustesReglas a;
@@ -253,8 +249,9 @@ TEST_F(ReglasOrdenTest, StoragePositionOccupiedByAnotherDevice) {
 }
 
 TEST_F(ReglasOrdenTest, BrandConditionAndWarrantyCompanyByRepairType) {
-    exec("INSERT INTO MARCAS (MARCA, CONDICION_NORMAL, CONDICION_GARANTIA, CONDICION_CADENCIA, EMPRESA_GARANTIA) "
-         "VALUES ('SONY', 'NORMAL', 'GARAN', NULL, 'SONY SERVICE')");
+    exec(
+        "INSERT INTO MARCAS (MARCA, CONDICION_NORMAL, CONDICION_GARANTIA, CONDICION_CADENCIA, EMPRESA_GARANTIA) "
+        "VALUES ('SONY', 'NORMAL', 'GARAN', NULL, 'SONY SERVICE')");
     struct Caso {
         QString marca, tipo;
         QString condicion, empresa;
@@ -262,7 +259,10 @@ TEST_F(ReglasOrdenTest, BrandConditionAndWarrantyCompanyByRepairType) {
     };
     const Caso casos[] = {
         {"SONY", "1", "NORMAL", "", {"CargaCondicion(NORMAL)"}},
-        {"SONY", "2", "GARAN", "SONY SERVICE",
+        {"SONY",
+         "2",
+         "GARAN",
+         "SONY SERVICE",
          {"CargaCondicionesEmpresaGarantia(SONY SERVICE)", "CargaCondicion(GARAN)"}},
         {"SONY", "3", "PREVIA", "", {"CargaCondicion(PREVIA)"}},  // the brand has no value: kept
         {"NINGUNA", "2", "PREVIA", "", {"CargaCondicion(PREVIA)"}},
@@ -319,8 +319,8 @@ TEST_F(ReglasOrdenTest, AmountsRecalculateOnlyWhenChangedOnAModifiedOrder) {
     r.SalidaImporte(15);
     r.EntradaCambioDomicilio(false);
     r.SalidaCambioDomicilio(true);
-    EXPECT_EQ(llamadas, QStringList({"CalculosPresupuesto", "CalculosReparacion", "CalculosPresupuesto",
-                                     "CalculosReparacion"}));
+    EXPECT_EQ(llamadas,
+              QStringList({"CalculosPresupuesto", "CalculosReparacion", "CalculosPresupuesto", "CalculosReparacion"}));
 }
 
 TEST_F(ReglasOrdenTest, QuoteDateButtonMovesToProcessThreeEvenInBrowse) {
@@ -401,8 +401,8 @@ TEST_F(ReglasOrdenTest, CompanyNameAndDepositaryTakeTheCustomerName) {
 }
 
 TEST(PaginasMarca, HiddenForThePhilipsCompanyWithAnotherBrand) {
-    const QStringList paginas = {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8",
-                                 "TabSheetHistorial", "tsFiltroAvanzado", "tsPhilips"};
+    const QStringList paginas = {
+        "p0", "p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8", "TabSheetHistorial", "tsFiltroAvanzado", "tsPhilips"};
     struct Caso {
         QString empresa, marca, tipo;
         int activa;
@@ -417,8 +417,8 @@ TEST(PaginasMarca, HiddenForThePhilipsCompanyWithAnotherBrand) {
         {"PHILIPS SAT", "SONY", "2", 3, {false, false, true}, false, "T/Udad."},
     };
     for (const Caso& c : casos) {
-        const auto r = workshop::CalculaPaginasMarca(paginas, c.activa, c.empresa, c.marca, c.tipo, "PHILIPS SAT",
-                                                     "PHILIPS");
+        const auto r =
+            workshop::CalculaPaginasMarca(paginas, c.activa, c.empresa, c.marca, c.tipo, "PHILIPS SAT", "PHILIPS");
         EXPECT_EQ(r.visibles, c.visibles);
         EXPECT_EQ(r.activaAPrimera, c.aPrimera);
         EXPECT_EQ(r.portes, c.portes);

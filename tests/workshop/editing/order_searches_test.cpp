@@ -17,8 +17,12 @@ using A = PasoLista::Accion;
 
 TEST(BusquedasOrden, PromptTextIsAWholeNumberOrNothing) {
     const std::pair<std::optional<QString>, std::optional<int>> casos[] = {
-        {QString("123"), 123}, {QString(" 45 "), 45}, {QString("12a"), std::nullopt},
-        {QString(""), std::nullopt}, {QString("1.5"), std::nullopt}, {std::nullopt, std::nullopt},
+        {QString("123"), 123},
+        {QString(" 45 "), 45},
+        {QString("12a"), std::nullopt},
+        {QString(""), std::nullopt},
+        {QString("1.5"), std::nullopt},
+        {std::nullopt, std::nullopt},
         {QString("99999999999"), std::nullopt},
     };
     for (const auto& [texto, numero] : casos)
@@ -50,18 +54,15 @@ TEST(BusquedasOrden, EachSearchStartsFromTheEstablishedFilters) {
          true},
         {"number cancelled", [](B& b) { return b.PorNumero(std::nullopt); }, A::Nada, 0, false, cond, true},
         {"image restores", [](B& b) { return b.RestauraFiltros(); }, A::Reconstruye, 0, false, cond, false},
-        {"barcode not a number", [](B& b) { return b.PorCodigoBarras(QString("X1")); }, A::Nada, 0, false, cond,
-         false},
+        {"barcode not a number", [](B& b) { return b.PorCodigoBarras(QString("X1")); }, A::Nada, 0, false, cond, false},
         {"barcode resets", [](B& b) { return b.PorCodigoBarras(QString("23")); }, A::PosicionaNumero, 23, true, "",
          false},
-        {"filter window condition",
-         [](B& b) { return b.CondicionElegida("WHERE (MODELO = 'X') ORDER BY NUMERO"); }, A::Reconstruye, 0,
-         false, "WHERE (MODELO = 'X')", false},
+        {"filter window condition", [](B& b) { return b.CondicionElegida("WHERE (MODELO = 'X') ORDER BY NUMERO"); },
+         A::Reconstruye, 0, false, "WHERE (MODELO = 'X')", false},
         {"name search resets", [](B& b) { return b.ReiniciaParaNombre(); }, A::Reconstruye, 0, true, "", false},
         {"field filter on again", [&](B& b) { return b.AlternaFiltroCampo(cond); }, A::Reconstruye, 0, false, cond,
          false},
-        {"pressed twice: off", [&](B& b) { return b.AlternaFiltroCampo(cond); }, A::Reconstruye, 0, false, "",
-         false},
+        {"pressed twice: off", [&](B& b) { return b.AlternaFiltroCampo(cond); }, A::Reconstruye, 0, false, "", false},
     };
     BusquedasOrden b;
     for (const Paso& p : pasos) {

@@ -51,8 +51,7 @@ protected:
         // Field exits follow the focus, which only an active window has.
         sat_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(sat_.get()));
-        for (QToolButton* b : sat_->PanelFiltro->findChildren<QToolButton*>())
-            b->setChecked(true);
+        for (QToolButton* b : sat_->PanelFiltro->findChildren<QToolButton*>()) b->setChecked(true);
         sat_->SBFiltrosClick();
         paginas = sat_->paginas();
         ASSERT_NE(paginas, nullptr);
@@ -72,16 +71,17 @@ protected:
     QList<int> lista() {
         QList<int> r;
         db::Dataset& q = *DM->QRep;
-        for (q.first(); !q.eof(); q.next())
-            r << int(q["NUMERO"].asInt());
+        for (q.first(); !q.eof(); q.next()) r << int(q["NUMERO"].asInt());
         return r;
     }
     // The order follows the list after its delay.
     bool ordenEs(int numero) {
-        return QTest::qWaitFor([&] {
-            db::Dataset& r = *DM->TReparaciones;
-            return r.isActive() && !r.isEmpty() && r["NUMERO"].asInt() == numero;
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] {
+                db::Dataset& r = *DM->TReparaciones;
+                return r.isActive() && !r.isEmpty() && r["NUMERO"].asInt() == numero;
+            },
+            5000);
     }
     db::Value valor(const QString& sqlTexto) { return conn().scalar(sqlTexto); }
 
@@ -131,8 +131,7 @@ TEST_F(TSATEdicionTest, DeviceTakenInSavedFoundByNumberAndCopied) {
     m->setData(m->index(fila, m->columnOf("UNIDADES")), 1, Qt::EditRole);
     paginas->control("F_REPARACION")->setFocus();
     ASSERT_EQ(lineas.state(), db::DatasetState::Browse) << msgs_->texts().join("|").toStdString();
-    if (orden.isEditing())
-        pulsa("sbGrabar");
+    if (orden.isEditing()) pulsa("sbGrabar");
     EXPECT_EQ(valor("SELECT CODIGO_RECAMBIO FROM LINEAS_REPARACION WHERE NUMERO = 500").asString(), "FUENTE-55");
     EXPECT_DOUBLE_EQ(valor("SELECT PRECIO FROM LINEAS_REPARACION WHERE NUMERO = 500").asDouble(), 45);
 
@@ -178,8 +177,7 @@ TEST_F(TSATEdicionTest, ReceiptCountersAndBarcodeSearch) {
     emit numeros->aboutToShow();
     QAction* tienda = nullptr;
     for (QAction* a : numeros->actions())
-        if (a->text() == "Resguardo Tienda")
-            tienda = a;
+        if (a->text() == "Resguardo Tienda") tienda = a;
     ASSERT_NE(tienda, nullptr);
     tienda->trigger();
     db::Dataset& orden = *DM->TReparaciones;
@@ -191,8 +189,7 @@ TEST_F(TSATEdicionTest, ReceiptCountersAndBarcodeSearch) {
     EXPECT_TRUE(sat_->lista()->DBGrid1()->isEnabled());
 
     // The barcode search presses every process and positions the full list.
-    for (QToolButton* b : sat_->PanelFiltro->findChildren<QToolButton*>())
-        b->setChecked(false);
+    for (QToolButton* b : sat_->PanelFiltro->findChildren<QToolButton*>()) b->setChecked(false);
     sat_->SBFiltrosClick();
     EXPECT_TRUE(lista().isEmpty());
     msgs_->type("12");

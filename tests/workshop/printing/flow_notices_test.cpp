@@ -21,15 +21,15 @@ namespace {
 
 class AvisosFlujoTest : public test::DatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DatabaseTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         dm_ = std::make_unique<TDM>();
         dm_->DatabaseMAESTROS.open(params());
         auto exec = [&](const char* sql) { db::Query::exec(conn(), sql); };
-        exec("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, TELEFONO2, EMAIL, MARCA) "
-             "VALUES (10, 4, 0, 'LUCIA', '600111222', 'lucia@example.com', 'Philips')");
+        exec(
+            "INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, TELEFONO2, EMAIL, MARCA) "
+            "VALUES (10, 4, 0, 'LUCIA', '600111222', 'lucia@example.com', 'Philips')");
         exec("INSERT INTO SMS (TITULO, TEXTO) VALUES ('LISTO', 'Su #MARCA# está listo')");
         exec("INSERT INTO EMAILS (TITULO, TEXTO) VALUES ('LISTO', 'Hola #NOMBRE#:\nsu #MARCA# está listo.')");
         exec("UPDATE PROCESOS SET SMS_CLIENTE = 'LISTO', EMAIL_CLIENTE = 'LISTO' WHERE TAG = 6");
@@ -38,8 +38,7 @@ protected:
         rep_->setFilter("NUMERO = :N", {{"N", 10}});
         rep_->open();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         rep_.reset();
         dm_.reset();
         DatabaseTest::TearDown();
@@ -48,8 +47,7 @@ protected:
     std::unique_ptr<db::TableDataset> rep_;
 };
 
-TEST_F(AvisosFlujoTest, MovingTheOrderToANotifyingProcessSendsItsSmsAndMail)
-{
+TEST_F(AvisosFlujoTest, MovingTheOrderToANotifyingProcessSendsItsSmsAndMail) {
     test::SmsGateway gw;
     test::MailServers mail;
     const int smtp = mail.start("smtp");
@@ -84,20 +82,23 @@ TEST_F(AvisosFlujoTest, MovingTheOrderToANotifyingProcessSendsItsSmsAndMail)
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].envelope["rcpt"].toArray().first().toString(), "lucia@example.com");
     EXPECT_EQ(mails[0].body.trimmed(), QString::fromUtf8("Hola LUCIA:\nsu Philips está listo."));
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = 10 AND TIPO = '98'").asInt(), 1);
+    EXPECT_EQ(
+        db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = 10 AND TIPO = '98'").asInt(),
+        1);
 }
 
-TEST_F(AvisosFlujoTest, AStateNoticeThatFailsIsToldToTheUser)
-{
+TEST_F(AvisosFlujoTest, AStateNoticeThatFailsIsToldToTheUser) {
     notify::ServiciosAviso sa;
     sa.enviaSMS = [](const QString&, const QString&) { throw sms::ErrorSMS("Sin conexión con la pasarela."); };
     notify::AvisosReparacion avisos(*dm_, sa);
     workshop::ServiciosFlujo s;
     workshop::ConectaAvisos(s, *rep_, avisos);
     test::ScriptedMessages msgs;
-    msgs.expect(ui::MessageKind::Warning,
-                QString::fromUtf8("No se han podido enviar todos los avisos:\nSMS «LISTO» a Cliente (600111222): Sin conexión con la pasarela."),
-                ui::Result::Ok);
+    msgs.expect(
+        ui::MessageKind::Warning,
+        QString::fromUtf8(
+            "No se han podido enviar todos los avisos:\nSMS «LISTO» a Cliente (600111222): Sin conexión con la pasarela."),
+        ui::Result::Ok);
     s.EnviaAvisosEstado(3);
     EXPECT_EQ(msgs.count(), 1);
 }

@@ -6,15 +6,13 @@
 
 namespace test {
 
-ServidorCorreo::ServidorCorreo() : servidores_(std::make_unique<MailServers>())
-{
+ServidorCorreo::ServidorCorreo() : servidores_(std::make_unique<MailServers>()) {
     puerto_ = servidores_->start("smtp");
 }
 
 ServidorCorreo::~ServidorCorreo() = default;
 
-QList<CorreoPrueba> ServidorCorreo::recibidos() const
-{
+QList<CorreoPrueba> ServidorCorreo::recibidos() const {
     QList<CorreoPrueba> out;
     for (const ReceivedMail& m : servidores_->received("smtp")) {
         CorreoPrueba c;

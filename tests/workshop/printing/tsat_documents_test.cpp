@@ -48,8 +48,7 @@ QString pdfText(const QString& file);  // read_back.cpp
 
 namespace {
 
-void copiaArbol(const QString& de, const QString& a)
-{
+void copiaArbol(const QString& de, const QString& a) {
     QDirIterator it(de, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
@@ -61,8 +60,7 @@ void copiaArbol(const QString& de, const QString& a)
 
 class DocumentosTSATTest : public test::ArranqueTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ArranqueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         concedeTablasPlanificador();
@@ -99,15 +97,13 @@ protected:
         sms::GuardaParametrosSMS(p);
         utils::conectaParametros();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         sat_.reset();
         output::SalidaDocumentos::instancia() = output::SalidaDocumentos();
         ArranqueTest::TearDown();
     }
 
-    void arrancaSAT()
-    {
+    void arrancaSAT() {
         // The windows of this side, as the program's start registers them.
         workshop::RegistraVentanas();
         notify::RegistraVentanas();
@@ -130,8 +126,7 @@ protected:
 
     // A device taken in through the window: new order, the customer's card,
     // the device and its fault, saved with F9 (or left to the printing).
-    int tomaAparato(bool guarda = true)
-    {
+    int tomaAparato(bool guarda = true) {
         QWidget* grid = sat_->lista()->DBGrid1();
         QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
         db::Dataset& rep = *DM->TReparaciones;
@@ -148,12 +143,11 @@ protected:
         return int(rep["NUMERO"].asInt());
     }
 
-    int proceso(int numero)
-    {
-        return int(db::Query::scalar(conn(), "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asInt());
+    int proceso(int numero) {
+        return int(
+            db::Query::scalar(conn(), "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asInt());
     }
-    QStringList incidencias(int numero)
-    {
+    QStringList incidencias(int numero) {
         db::Query q(conn(), "SELECT INCIDENCIA FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = '98' ORDER BY ID");
         q.setParam("N", numero);
         q.execute();
@@ -168,8 +162,7 @@ protected:
     QStringList abiertos_;
 };
 
-TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheServers)
-{
+TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheServers) {
     ASSERT_NO_FATAL_FAILURE(arrancaSAT());
     tomaAparato(false);
     auto* docs = workshop::DocumentosTSAT::de(*sat_);
@@ -183,7 +176,8 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
         QWidget* f = sel->focusWidget();
         enfocado = f ? f->objectName() : QString();
         sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+            sel->boton(s)->setChecked(false);
         if (auto* b = qobject_cast<QToolButton*>(f)) b->click();
         else sel->reject();
     });
@@ -200,10 +194,11 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
     const QString texto = test::pdfText(pdf);
-    for (const QString& e : {QString("RESGUARDO DE TALLER"), QString("Nº %1").arg(numero), QString("Lucía Fernández"),
-                             QString("Avenida del Sol 4, 2º B"), QString("600111222"), QString("Philips"),
-                             QString("55PUS8507"), QString("SN-99812"), QString("No enciende; el piloto parpadea en rojo."),
-                             QString("Servicio Técnico Brenvo"), QString("Calle Mayor 12"), QString("Entrada: ") + QDate::currentDate().toString("dd/MM/yyyy")})
+    for (const QString& e :
+         {QString("RESGUARDO DE TALLER"), QString("Nº %1").arg(numero), QString("Lucía Fernández"),
+          QString("Avenida del Sol 4, 2º B"), QString("600111222"), QString("Philips"), QString("55PUS8507"),
+          QString("SN-99812"), QString("No enciende; el piloto parpadea en rojo."), QString("Servicio Técnico Brenvo"),
+          QString("Calle Mayor 12"), QString("Entrada: ") + QDate::currentDate().toString("dd/MM/yyyy")})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
 
     // The advance accepted: process 4, whose notices went out.
@@ -220,7 +215,8 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     // A notifying state through its button.
     msgs_->clear();
     sat_->sbBotonEstadoClick(3);
-    EXPECT_EQ(db::Query::scalar(conn(), "SELECT ESTADO FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asInt(), 3);
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT ESTADO FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asInt(),
+              3);
     sms = gw_.received();
     ASSERT_EQ(sms.size(), 2) << msgs_->texts().join("|").toStdString();
     EXPECT_EQ(sms[1].body, "to=600111222&text=Su+Philips+ya+est%C3%A1+listo%0D%0A");
@@ -232,8 +228,7 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     EXPECT_EQ(msgs_->texts(), QStringList{QString::fromUtf8("Mensaje enviado con éxito.")});
 }
 
-TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChooserPrintsNothing)
-{
+TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChooserPrintsNothing) {
     ASSERT_NO_FATAL_FAILURE(arrancaSAT());
     const int numero = tomaAparato();
     auto* docs = workshop::DocumentosTSAT::de(*sat_);
@@ -292,8 +287,7 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     EXPECT_EQ(gw_.received().size(), 2);
 }
 
-TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied)
-{
+TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied) {
     sql("INSERT INTO OPERARIOS (OPERARIO, NOMBRE, TELEFONO2, EMAIL) VALUES ('ANA', 'Ana Ruiz', '633000000', 'ana@example.com')");
     sql("INSERT INTO OPERARIOS (OPERARIO, NOMBRE, CIUDAD) VALUES ('LUIS', 'Luis Gil', 'Getafe')");
     const char* item = "InformesdeFicherosAuxiliares1";
@@ -314,7 +308,8 @@ TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied)
     test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         for (QToolButton* b : sel->botonesFormato()) formatos << b->text();
         sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion}) sel->boton(s)->setChecked(false);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+            sel->boton(s)->setChecked(false);
         if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();
         else sel->reject();
     });
@@ -324,7 +319,8 @@ TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied)
     const QStringList escritos = pdfs.entryList({"Operarios*.pdf"}, QDir::Files);
     ASSERT_EQ(escritos.size(), 1) << msgs_->texts().join("|").toStdString();
     const QString texto = test::pdfText(pdfs.filePath(escritos.first()));
-    for (const char* e : {"Técnicos", "Ana Ruiz", "633000000", "ana@example.com", "Luis Gil", "Getafe", "Total: 2 técnicos"})
+    for (const char* e :
+         {"Técnicos", "Ana Ruiz", "633000000", "ana@example.com", "Luis Gil", "Getafe", "Total: 2 técnicos"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
     EXPECT_LT(texto.indexOf("ANA"), texto.indexOf("LUIS"));
 
@@ -333,9 +329,9 @@ TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied)
         const char* caption;
         const char* clase;
     };
-    for (const Ventana& v : {Ventana{"Servidor SMS", "notify::TFConfigSMS"},
-                             Ventana{"Mensajes SMS", "notify::TFMantenimientoSMS"},
-                             Ventana{"E-Mails Standards", "notify::TFMantenimientoEmails"}}) {
+    for (const Ventana& v :
+         {Ventana{"Servidor SMS", "notify::TFConfigSMS"}, Ventana{"Mensajes SMS", "notify::TFMantenimientoSMS"},
+          Ventana{"E-Mails Standards", "notify::TFMantenimientoEmails"}}) {
         QAction* item = nullptr;
         for (QAction* x : sat_->menuBar()->findChildren<QAction*>())
             if (x->text().remove('&') == v.caption) item = x;

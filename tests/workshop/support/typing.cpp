@@ -15,25 +15,21 @@ void Teclea(workshop::TPaginasOrden& paginas, const QString& campo, const QStrin
     QWidget* c = paginas.control(campo);
     ASSERT_NE(c, nullptr) << campo.toStdString();
     QWidget* e = qobject_cast<QLineEdit*>(c);
-    if (auto* combo = qobject_cast<QComboBox*>(c))
-        e = combo->lineEdit();
+    if (auto* combo = qobject_cast<QComboBox*>(c)) e = combo->lineEdit();
     if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
         memo->clear();
         e = memo;
     }
     ASSERT_NE(e, nullptr) << campo.toStdString();
     for (int i = 0; i < paginas.count(); ++i)
-        if (paginas.widget(i)->isAncestorOf(c))
-            paginas.setCurrentIndex(i);
+        if (paginas.widget(i)->isAncestorOf(c)) paginas.setCurrentIndex(i);
     c->setFocus();
-    if (auto* linea = qobject_cast<QLineEdit*>(e))
-        linea->selectAll();
+    if (auto* linea = qobject_cast<QLineEdit*>(e)) linea->selectAll();
     QTest::keyClicks(e, texto);
     // Away to a field without exit rules.
     QWidget* otro = paginas.control("RMA");
     for (int i = 0; i < paginas.count(); ++i)
-        if (paginas.widget(i)->isAncestorOf(otro))
-            paginas.setCurrentIndex(i);
+        if (paginas.widget(i)->isAncestorOf(otro)) paginas.setCurrentIndex(i);
     otro->setFocus();
 }
 

@@ -25,7 +25,9 @@ class ModelosTest : public test::VentanasTest {
 protected:
     void aparato(int numero, const char* marca, const char* modelo, const char* tipo) {
         exec("INSERT INTO REPARACIONES (NUMERO, MARCA, MODELO, TIPO_APARATO, PROCESO) VALUES (:N, :A, :M, :T, 4)",
-             {{"N", numero}, {"A", marca ? db::Value(QString(marca)) : db::Value()}, {"M", db::Value(QString(modelo))},
+             {{"N", numero},
+              {"A", marca ? db::Value(QString(marca)) : db::Value()},
+              {"M", db::Value(QString(modelo))},
               {"T", db::Value(QString(tipo))}});
     }
     QStringList catalogo() {

@@ -27,7 +27,8 @@ protected:
         exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('PRESUPUESTO', 7)");
         for (const char* m : {"SONY;TV;KDL40", "SONY;TV;KDL50", "SONY;RADIO;ICF", "LG;TV;X1"}) {
             const QStringList p = QString(m).split(';');
-            exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:A, :B, :C)", {{"A", p[0]}, {"B", p[1]}, {"C", p[2]}});
+            exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:A, :B, :C)",
+                 {{"A", p[0]}, {"B", p[1]}, {"C", p[2]}});
         }
         dm().TReparaciones->open();
     }
@@ -69,8 +70,9 @@ TEST_F(EntradaRapidaTest, CreatesTheOrdersFromTheChosenCounter) {
     EXPECT_EQ(w.GenerarReparaciones(), 3);
     EXPECT_EQ(dm().NombreContadorResguardo, "RESGUARDO TALLER");
     EXPECT_EQ(w.Progreso->value(), 3);
-    db::Query q(dmConn(), "SELECT NUMERO, PROCESO, NOMBRE, MARCA, TIPO_APARATO, MODELO, SU_REFERENCIA "
-                          "FROM REPARACIONES ORDER BY NUMERO");
+    db::Query q(dmConn(),
+                "SELECT NUMERO, PROCESO, NOMBRE, MARCA, TIPO_APARATO, MODELO, SU_REFERENCIA "
+                "FROM REPARACIONES ORDER BY NUMERO");
     q.execute();
     QStringList filas;
     while (q.next()) {
@@ -78,8 +80,9 @@ TEST_F(EntradaRapidaTest, CreatesTheOrdersFromTheChosenCounter) {
         for (int i = 0; i < 7; ++i) f << q.value(i).asString();
         filas << f.join(' ');
     }
-    EXPECT_EQ(filas, (QStringList{"500 4 EMPRESA FLOTA SONY TV KDL40 LOTE-9", "501 4 EMPRESA FLOTA SONY TV KDL40 LOTE-9",
-                                  "502 4 EMPRESA FLOTA SONY TV KDL40 LOTE-9"}));
+    EXPECT_EQ(filas,
+              (QStringList{"500 4 EMPRESA FLOTA SONY TV KDL40 LOTE-9", "501 4 EMPRESA FLOTA SONY TV KDL40 LOTE-9",
+                           "502 4 EMPRESA FLOTA SONY TV KDL40 LOTE-9"}));
     EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = 'RESGUARDO TALLER'").asInt(), 503);
 }
 
@@ -94,8 +97,9 @@ TEST_F(EntradaRapidaTest, RefusedCountCreatesNothing) {
 
 TEST_F(EntradaRapidaTest, AFailureOnOneOrderLeavesNone) {
     exec("CREATE EXCEPTION E_PRUEBA 'tercera orden rechazada'");
-    exec("CREATE TRIGGER T_PRUEBA FOR REPARACIONES BEFORE INSERT AS BEGIN "
-         "IF (NEW.NUMERO = 502) THEN EXCEPTION E_PRUEBA; END");
+    exec(
+        "CREATE TRIGGER T_PRUEBA FOR REPARACIONES BEFORE INSERT AS BEGIN "
+        "IF (NEW.NUMERO = 502) THEN EXCEPTION E_PRUEBA; END");
     test::ScriptedMessages msgs;
     msgs.acknowledgeNotices();
     // The order left half-inserted is cancelled as the module asks.

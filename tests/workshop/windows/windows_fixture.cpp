@@ -6,13 +6,9 @@
 
 namespace test {
 
-void VentanasTest::SetUp() {
-    DMTest::SetUp();
-}
+void VentanasTest::SetUp() { DMTest::SetUp(); }
 
-void VentanasTest::TearDown() {
-    DMTest::TearDown();
-}
+void VentanasTest::TearDown() { DMTest::TearDown(); }
 
 void VentanasTest::orden(int numero, const QString& nombre, int proceso) {
     exec("INSERT INTO REPARACIONES (NUMERO, NOMBRE, PROCESO) VALUES (:N, :NOMBRE, :P)",
@@ -28,8 +24,6 @@ QList<int> VentanasTest::numeros(const QString& sql, const db::Params& p) {
     return r;
 }
 
-void EnVentanaModal(std::function<void()> accion) {
-    QTimer::singleShot(0, std::move(accion));
-}
+void EnVentanaModal(std::function<void()> accion) { QTimer::singleShot(0, std::move(accion)); }
 
 }  // namespace test

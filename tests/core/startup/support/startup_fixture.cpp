@@ -86,8 +86,8 @@ void ReiniciaGlobales() {
     vTerminal.clear();
     RolUsuario.clear();
     Restricciones = TipoRestricciones();
-    for (bool* b : {&ModificarFacturas, &ModificarPedidos, &ModificarAlbaranes, &ModificarArticulos,
-                    &ModificarClientes, &ModificarProveedores})
+    for (bool* b : {&ModificarFacturas, &ModificarPedidos, &ModificarAlbaranes, &ModificarArticulos, &ModificarClientes,
+                    &ModificarProveedores})
         *b = false;
     FiltroReparaciones.clear();
     ui::styles::apply("Windows");
@@ -151,8 +151,8 @@ QString ArranqueTest::creaUsuario(const QString& contrasenya, const QString& rol
     return nombre;
 }
 
-EntornoArranque ArranqueTest::entorno(const QStringList& argumentos, const QString& usuario,
-                                      const QString& contrasenya, bool acepta) {
+EntornoArranque ArranqueTest::entorno(const QStringList& argumentos, const QString& usuario, const QString& contrasenya,
+                                      bool acepta) {
     EntornoArranque e;
     e.argumentos = argumentos;
     e.rutaPrograma = env_->programDir() + "/BrenvoFB";

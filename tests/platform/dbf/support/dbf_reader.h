@@ -84,7 +84,8 @@ t.open(dbf.READ_WRITE)
 for r in %1:
     t.append(r)
 t.close()
-)PY").arg(rows);
+)PY")
+                               .arg(rows);
     QProcess p;
     p.start("/usr/bin/python3", {"-c", script, path, spec, codepage});
     p.waitForFinished(30000);

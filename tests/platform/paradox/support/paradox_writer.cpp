@@ -110,7 +110,8 @@ void addLateBlobs(const QString& path, const QString& mbPath, const std::vector<
     for (const LateBlob& b : blobs) {
         const qint64 at = headerSize + qint64(b.row / perBlock) * blockSize + 6 + qint64(b.row % perBlock) * recordSize;
         db.seek(at);
-        if (db.read(recordSize) != records[size_t(b.row)]) throw std::runtime_error("registro no encontrado en el fichero");
+        if (db.read(recordSize) != records[size_t(b.row)])
+            throw std::runtime_error("registro no encontrado en el fichero");
         int fieldOffset = 0;
         for (int c = 0; c < b.column; ++c) fieldOffset += columns[size_t(c)].size;
         const ParadoxColumn& col = columns[size_t(b.column)];
@@ -178,7 +179,8 @@ void writeParadoxTable(const QString& path, const std::vector<ParadoxColumn>& co
             case pxfFmtMemoBLOb:
             case pxfBCD:
             case pxfBytes:
-                keep[size_t(i)] = x.typeId() == QMetaType::QByteArray ? x.toByteArray() : encode(x.toString(), codePage);
+                keep[size_t(i)] =
+                    x.typeId() == QMetaType::QByteArray ? x.toByteArray() : encode(x.toString(), codePage);
                 if (t == pxfAlpha) keep[size_t(i)].truncate(columns[size_t(i)].size);  // pxlib writes past the field
                 v->value.str.val = keep[size_t(i)].data();
                 v->value.str.len = int(keep[size_t(i)].size());

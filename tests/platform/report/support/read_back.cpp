@@ -4,16 +4,14 @@
 
 namespace test {
 
-QString pdfText(const QString& file)
-{
+QString pdfText(const QString& file) {
     QProcess p;
     p.start("pdftotext", {"-layout", file, "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return "pdftotext falló: " + p.readAllStandardError();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-QString runPython(const QString& script, const QStringList& args, int* rc)
-{
+QString runPython(const QString& script, const QStringList& args, int* rc) {
     QProcess p;
     p.start("/usr/bin/python3", QStringList{"-c", script} + args);
     p.waitForFinished(60000);
@@ -21,8 +19,7 @@ QString runPython(const QString& script, const QStringList& args, int* rc)
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
 
-QString xlsxCells(const QString& file)
-{
+QString xlsxCells(const QString& file) {
     const char* script =
         "import sys, openpyxl\n"
         "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"

@@ -93,10 +93,8 @@ struct Demo {
         header.addField("TIPO_PRECIO", db::FieldType::String, 1);
         header.addField("NOTAS", db::FieldType::Memo);
         header.addField("FOTO", db::FieldType::Blob);
-        header.appendRecord({1023, QDate(2024, 3, 15), "TALLERES MIRANDA S.L.", "912345678",
-                             "TRANSF", true, "1",
-                             "Entregar por la tarde.\nEl cliente recoge el mando aparte.",
-                             png(logo())});
+        header.appendRecord({1023, QDate(2024, 3, 15), "TALLERES MIRANDA S.L.", "912345678", "TRANSF", true, "1",
+                             "Entregar por la tarde.\nEl cliente recoge el mando aparte.", png(logo())});
 
         lines.setName("TLinAlbVentas");
         lines.addField("UNIDADES", db::FieldType::Decimal, 0, 3).setDisplayLabel("Udes.").setDisplayWidth(6);
@@ -121,10 +119,9 @@ struct Demo {
             {1, "MAND-UNI", "Mando a distancia universal", 14.9, 5, 2, false},
         };
         for (const auto& r : rows)
-            lines.appendRecord({db::Decimal::fromDouble(r.units, 3), r.code, r.text,
-                                db::Value::money(r.price), db::Decimal::fromDouble(r.discount, 2),
-                                db::Value::money(r.units * r.price * (100 - r.discount) / 100),
-                                r.state, r.served});
+            lines.appendRecord({db::Decimal::fromDouble(r.units, 3), r.code, r.text, db::Value::money(r.price),
+                                db::Decimal::fromDouble(r.discount, 2),
+                                db::Value::money(r.units * r.price * (100 - r.discount) / 100), r.state, r.served});
         header.first();
         lines.first();
         build();
@@ -156,8 +153,8 @@ struct Demo {
         auto* phone = new ui::DbEdit(form);
         phone->bind(&headerSource, "TELEFONO");
         auto* payment = new ui::DbLookupCombo(form);
-        payment->setList({{"CONTADO", "Contado"}, {"TRANSF", "Transferencia 30 días"},
-                          {"RECIBO", "Recibo domiciliado"}});
+        payment->setList(
+            {{"CONTADO", "Contado"}, {"TRANSF", "Transferencia 30 días"}, {"RECIBO", "Recibo domiciliado"}});
         payment->bind(&headerSource, "FORMA_PAGO");
         auto* invoiced = new ui::DbCheckBox("Facturado", form);
         invoiced->bind(&headerSource, "FACTURADA");
@@ -202,7 +199,10 @@ struct Demo {
         const int tags[] = {1, 2, 3, 4, 7};
         QList<ui::ToggleItem> items;
         for (int i = 0; i < 5; ++i)
-            items.append({tags[i], {}, captions[i], QString("Mostrar %1").arg(captions[i]),
+            items.append({tags[i],
+                          {},
+                          captions[i],
+                          QString("Mostrar %1").arg(captions[i]),
                           png(badge(colors[i], QString::number(tags[i])))});
         panel->setItems(items);
         panel->setChecked(1, true);

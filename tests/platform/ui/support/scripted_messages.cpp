@@ -28,8 +28,7 @@ ScriptedMessages::~ScriptedMessages() {
     ui::Messages::setResponder(previous_);
     if (!allowUnused_ && !queue_.empty()) {
         ADD_FAILURE() << queue_.size() << " scripted answer(s) left unused; first expected: "
-                      << (queue_.front().text ? queue_.front().text->toStdString()
-                                              : std::string("any message"));
+                      << (queue_.front().text ? queue_.front().text->toStdString() : std::string("any message"));
     }
 }
 
@@ -38,8 +37,8 @@ ScriptedMessages& ScriptedMessages::reply(ui::Result result, const QString& valu
     return *this;
 }
 
-ScriptedMessages& ScriptedMessages::expect(ui::MessageKind kind, const QString& text,
-                                           ui::Result result, const QString& value) {
+ScriptedMessages& ScriptedMessages::expect(ui::MessageKind kind, const QString& text, ui::Result result,
+                                           const QString& value) {
     queue_.push_back({kind, text, {result, value}});
     return *this;
 }
@@ -76,14 +75,11 @@ ui::Answer ScriptedMessages::respond(const ui::Message& m) {
         Scripted s = queue_.front();
         queue_.pop_front();
         if (s.kind && *s.kind != m.kind)
-            ADD_FAILURE() << "Expected a " << ui::kindName(*s.kind) << " message, got "
-                          << describe(m);
+            ADD_FAILURE() << "Expected a " << ui::kindName(*s.kind) << " message, got " << describe(m);
         if (s.text && *s.text != m.text)
-            ADD_FAILURE() << "Expected the message \"" << s.text->toStdString() << "\", got "
-                          << describe(m);
+            ADD_FAILURE() << "Expected the message \"" << s.text->toStdString() << "\", got " << describe(m);
         if (!m.buttons.contains(s.answer.result))
-            ADD_FAILURE() << "Scripted answer " << int(s.answer.result)
-                          << " is not a button of " << describe(m);
+            ADD_FAILURE() << "Scripted answer " << int(s.answer.result) << " is not a button of " << describe(m);
         answer = s.answer;
     }
     recorded_.append({m.kind, m.caption, m.text, m.buttons, answer.result});

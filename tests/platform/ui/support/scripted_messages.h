@@ -50,8 +50,7 @@ public:
     ScriptedMessages& cancel() { return reply(ui::Result::Cancel); }
     ScriptedMessages& type(const QString& text) { return reply(ui::Result::Ok, text); }
     // Answers the next message, which must be of this kind with exactly this text.
-    ScriptedMessages& expect(ui::MessageKind kind, const QString& text, ui::Result result,
-                             const QString& value = {});
+    ScriptedMessages& expect(ui::MessageKind kind, const QString& text, ui::Result result, const QString& value = {});
     // Answers every message with a single button (errors, notices...) by
     // itself, without taking from the queue; questions still need it.
     ScriptedMessages& acknowledgeNotices(bool on = true);
