@@ -12,4 +12,6 @@ set(BRENVO_UNITY_SKIP
   src/admin/parameters_window.cpp
   src/admin/translations_window.cpp
   tests/datamodule/repair_lines/spare_parts_test.cpp
+  src/customers/sales_reps.cpp
+  tests/datamodule/sales/line_operations_test.cpp
 )
