@@ -54,6 +54,9 @@ function(brenvo_unity name)
     return()
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  # A batch includes its files, so a type of a file's anonymous namespace used
+  # as a base (a test fixture) would be reported as if it crossed files.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${name} SOURCES)
   foreach(src ${sources})
     get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

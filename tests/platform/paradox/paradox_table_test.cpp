@@ -88,7 +88,9 @@ TEST_F(ParadoxTableTest, EveryFieldTypeReadsBackWithItsNulls) {
 
     auto r1 = t.record(1);
     for (size_t i = 0; i < r1.size(); ++i) {
-        if (i != 3) EXPECT_TRUE(r1[i].isNull()) << "field " << i;
+        if (i != 3) {
+            EXPECT_TRUE(r1[i].isNull()) << "field " << i;
+        }
     }
 
     auto r2 = t.record(2);
