@@ -14,4 +14,5 @@ set(BRENVO_UNITY_SKIP
   tests/datamodule/repair_lines/spare_parts_test.cpp
   src/customers/sales_reps.cpp
   tests/datamodule/sales/line_operations_test.cpp
+  src/datamodule/rules/philips.cpp
 )

@@ -53,7 +53,7 @@ protected:
         conn().execute("INSERT INTO VERSION (VERSION) VALUES (:V)", {{"V", v}});
     }
     schema::UpgradeReport upgrade(int lastStep = schema::kVersionActual) {
-        return schema::UpdateDatabase(conn(), schema::UpgradeOptions{lastStep});
+        return schema::UpdateDatabase(conn(), schema::UpgradeOptions{.lastStep = lastStep, .onStep = {}});
     }
 };
 

@@ -267,7 +267,9 @@ TEST_F(BackupJobTest, AKillDuringTheStartOfTheBackupStateDoesNotRefuseTheNextBac
             }
         }
         isql.waitForFinished();
-        if (!matado) ASSERT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
+        if (!matado) {
+            ASSERT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
+        }
         ::close(fd);
         {
             db::Connection c(params());
