@@ -13,6 +13,10 @@
 
 class QWidget;
 
+namespace db {
+class Dataset;
+}
+
 namespace registry {
 
 // The economic movement of a document, as TFMantenimientoMovimientos.Muestra books it.
@@ -32,10 +36,14 @@ struct Entradas {
         std::function<int(QWidget* propietario, const QString& serie, int numero)> Muestra;
         // A new invoice for the customer.
         std::function<int(QWidget* propietario, const QString& cliente)> CreaFacturaCliente;
+        // A cash invoice for ParametrosUsuario's cash customer (F11).
+        std::function<int(QWidget* propietario)> CreaContado;
     } TFFacturas;
     struct {
         std::function<int(QWidget* propietario, int numero)> Muestra;
         std::function<int(QWidget* propietario, const QString& cliente)> CreaAlbaranCliente;
+        // A cash delivery note (F6).
+        std::function<int(QWidget* propietario)> CreaContado;
     } TFAlbaranesVentas;
     struct {
         std::function<int(QWidget* propietario, const QString& cliente)> CreaPedidoCliente;
@@ -95,6 +103,32 @@ struct Entradas {
         std::function<int(QWidget* propietario, const QString& codigo)> Muestra;
     } TFRMArticulos;
     struct {
+        // The quick entry for the current line of `lineas` (its
+        // CODIGO_RECAMBIO, DESCRIPCION and PRECIO).
+        std::function<int(QWidget* propietario, db::Dataset& lineas)> Muestra;
+    } TFRMArticulosRapido;
+    struct {
+        std::function<int(QWidget* propietario, const QString& marca, const QString& modelo)> Muestra;
+    } TFAparatosCompatibles;
+    struct {
+        // The positions of the current IRIS object: true when one was
+        // chosen, in `situacion`.
+        std::function<bool(QWidget* propietario, QString& situacion)> Selecciona;
+    } TVlocSituacion;
+    // The ranges the bulk-deletion dialogs ask for; they delete nothing
+    // themselves, the main window does. True on OK.
+    struct RangoEliminacion {
+        int primero = 0;                 // pNum
+        int ultimo = 0;                  // uNum
+        QString primeraSerie;            // pSer (delivery notes only)
+        QString ultimaSerie;             // uSer
+        bool tambienPendientes = false;  // cbBorrarNoFactuados / cbBorrarNoCompletos
+    };
+    using PideRango = std::function<bool(QWidget* propietario, RangoEliminacion& rango)>;
+    struct {
+        PideRango Pide;
+    } TFSelAlbVentasEliminar, TFSelPedVentasEliminar, TSelAlbAmacenDlg, TSelPedidosAmacenDlg;
+    struct {
         // The repair orders of a range printed with a template of the
         // documents' folder `carpeta` ("Reparaciones/Resguardos/").
         std::function<int(QWidget* propietario, const QString& carpeta)> SeleccionaDocumento;
@@ -102,6 +136,10 @@ struct Entradas {
     struct {
         // The carrier note that carries `documento` ("R/" + repair number).
         std::function<int(QWidget* propietario, const QString& documento)> Muestra;
+        // One parcel more on the carrier's open note; 0 when it was stored.
+        std::function<int(QWidget* propietario, const QString& agencia, const QString& nombre, const QString& documento,
+                          const QString& codigoEnvio)>
+            Envio;
     } TFAlbaranesAgencia;
     // The pickers of the master tables: each row the user double-clicks
     // hands its description to `anade`; the window stays open until closed.

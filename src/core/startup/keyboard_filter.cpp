@@ -1,13 +1,23 @@
 #include "core/startup/keyboard_filter.h"
 
 #include "common/parameters.h"
+#include "core/registry/openers.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-TFiltroTeclado::TFiltroTeclado(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+TFiltroTeclado::TFiltroTeclado(QObject* parent) : QObject(parent) {
+    // The sales windows fill these slots when they are registered.
+    CreaFacturaContado = [] {
+        if (auto& crea = registry::entradas().TFFacturas.CreaContado) crea(QApplication::activeWindow());
+    };
+    CreaAlbaranContado = [] {
+        if (auto& crea = registry::entradas().TFAlbaranesVentas.CreaContado) crea(QApplication::activeWindow());
+    };
+    qApp->installEventFilter(this);
+}
 
 TFiltroTeclado::~TFiltroTeclado() {
     if (qApp) qApp->removeEventFilter(this);

@@ -18,8 +18,9 @@ public:
     explicit TFiltroTeclado(QObject* parent = nullptr);
     ~TFiltroTeclado() override;
 
-    // The sales windows install these (TFFacturas.CreaContado,
-    // TFAlbaranesVentas.CreaContado); unset, a Yes does nothing.
+    // By default the registry's TFFacturas.CreaContado and
+    // TFAlbaranesVentas.CreaContado; with no window registered a Yes does
+    // nothing.
     std::function<void()> CreaFacturaContado;
     std::function<void()> CreaAlbaranContado;
 
