@@ -1,6 +1,7 @@
 // BrenvoFB, the main program of the workshop.
 
 #include "admin/registration.h"
+#include "articles/registration.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     listings::RegistraVentanas();
     admin::RegistraVentanas();
     customers::RegistraVentanas();
+    articles::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

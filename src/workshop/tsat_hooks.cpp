@@ -5,6 +5,7 @@
 
 #include "workshop/tsat.h"
 
+#include "core/registry/openers.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/repairs.h"
 #include "workshop/editing/order_pages.h"
@@ -97,6 +98,9 @@ void TSAT::InstalaGanchosReglas() {
         if (auto* w = findChild<QWidget*>("F_PREVISTA")) w->setFocus();
     };
     h.LocalizaArticulo = [this](const QString& indice, const QString& valor, TArticuloElegido& elegido) {
+        // The articles' own lookup window when the program has it.
+        if (const auto& localiza = registry::entradas().TVLocArt.LocalizaArticulo)
+            return localiza(indice, valor, elegido.Codigo, elegido.Serie, elegido.StockSerie);
         return workshop::EligeArticulo(DM->DatabaseMAESTROS, indice, valor, elegido, this);
     };
     h.MuestraNotasArticulo = [this](const QString& codigo, const QString& notas) {

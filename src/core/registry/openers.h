@@ -103,6 +103,15 @@ struct Entradas {
         std::function<int(QWidget* propietario, const QString& codigo)> Muestra;
     } TFRMArticulos;
     struct {
+        // The article lookup window on `valor` in the order of `indice`
+        // (empty: by code): true when an article was chosen, its code in
+        // `codigo`, with the serial its serial list stood on (empty: none)
+        // and that serial's stock.
+        std::function<bool(const QString& indice, const QString& valor, QString& codigo, QString& serie,
+                           double& stockSerie)>
+            LocalizaArticulo;
+    } TVLocArt;
+    struct {
         // The quick entry for the current line of `lineas` (its
         // CODIGO_RECAMBIO, DESCRIPCION and PRECIO).
         std::function<int(QWidget* propietario, db::Dataset& lineas)> Muestra;

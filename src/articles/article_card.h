@@ -1,0 +1,146 @@
+#pragma once
+// The article card TFRMArticulos ("Ficha de Artículo"): the data module's
+// article with its stock per warehouse, equivalents and models, serial
+// numbers, suppliers, its history in the documents, attached documents and
+// its picture. The toolbar and the keys act on the data source of the
+// focused grid, the article's otherwise. While a card is open the serial
+// rules reach its mismatch label.
+
+#include "articles/card_parts.h"
+#include "core/windows/drop_target.h"
+#include "platform/db/dataset.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+class TDM;
+
+namespace db {
+class DataSource;
+class QueryDataset;
+}  // namespace db
+
+namespace ui {
+class CardToolbar;
+class DataGrid;
+class DataWindowKeys;
+class DbComboBox;
+class DbEdit;
+class DbImage;
+class DbNavigator;
+}  // namespace ui
+
+namespace articles {
+
+// Raised while an article card is open.
+extern bool FichaArticulosAbierta;
+
+class TFRMArticulos : public QDialog, public IDragDrop {
+    Q_OBJECT
+public:
+    explicit TFRMArticulos(TDM& dm, QWidget* parent = nullptr);
+    ~TFRMArticulos() override;
+
+    // On the article of that code (where it stood when there is none); the
+    // modal result.
+    int Muestra(const QString& codigo);
+    // The stock against the serial rows, beside "Desfase de unidades:".
+    void Desfase();
+
+    // The toolbar's and keys' own actions.
+    void BuscaArticulo();  // F7, "Buscar Recambio"
+    void EstableceEquivalencia();
+    void EliminaEquivalencia();
+    void NuevoArticulo();  // "Nuevo Recambio": the code edit, then insert
+    // Double click on a supplier row: the only default supplier.
+    void ProveedorPorDefecto();
+    // Double click on "Coste", "Divisas", "Beneficio" or "Reciclaje".
+    void AlternaCostes();
+    void Calcular();  // " En documentos pendientes de Facturar "
+    // The pending documents' list ("Pendientes Recibir" / "Pendientes Servir").
+    void MuestraPendientes(bool recibir);
+    // The history of one kind of document (its tab).
+    void MuestraHistorial(int tab);
+    void AbreDocumentoHistorial();
+    // Copies each file into the documents folder as a document of the
+    // article under a numbered name; a file that cannot be stored gets no
+    // row and leaves no copy. Returns the names stored.
+    QStringList AnadeDocumentos(const QStringList& ficheros, bool soltados = false);
+    void BuscaDocumento();
+    void Escanea();
+    QString RutaDocumento() const;  // the current document's stored file
+    void AbreDocumento();
+    // "Cargar Imagen" with the chosen file.
+    void CargaImagen(const QString& fichero);
+    void AbrePedidos();  // "Abrir pedidos a proveedor"
+
+    bool DropAllowed(const QStringList& paths) override;
+    void Drop(const QStringList& paths) override;
+
+    // Parts of the window, by the column they show or their name.
+    ui::DbEdit* edit(const QString& columna) const;
+    ui::DbComboBox* combo(const QString& columna) const;
+    ui::DataGrid* grid(const QString& nombre) const;
+    QLabel* etiqueta(const QString& nombre) const;
+    QToolButton* boton(const QString& nombre) const;
+    QTabWidget* paginas() const { return paginas_; }
+    QTabBar* pestanasHistorial() const { return historial_; }
+    ui::DbNavigator* navegador() const { return navegador_; }
+    db::QueryDataset& Qr() const { return *qr_; }
+    db::Dataset& articulos() const;
+
+    void done(int r) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construye();
+    QWidget* paginaGeneral();
+    QWidget* paginaStocks();
+    QWidget* paginaEquivalencias();
+    QWidget* paginaSeries();
+    QWidget* paginaCompras();
+    QWidget* paginaDocumentos();
+    QWidget* paginaBiblioteca();
+    ui::DbEdit* nuevoEdit(QWidget* dueno, const QString& columna, db::DataSource* origen = nullptr);
+    ui::DataGrid* nuevaRejilla(const QString& nombre, const QString& dataset, const QStringList& campos,
+                               const QList<QPair<QString, QString>>& titulos);
+    void abre();
+    void cierra(bool guarda = true);
+    void focoMovido(QWidget* antes, QWidget* ahora);
+    void articuloMovido();
+    void calculaPendientes();
+    QString codigo() const;
+
+    TDM& dm_;
+    db::DataSource* origen_;
+    ui::DbNavigator* navegador_ = nullptr;
+    ui::CardToolbar* barra_ = nullptr;
+    ui::DataWindowKeys* teclas_ = nullptr;
+    QTabWidget* paginas_ = nullptr;
+    QTabBar* historial_ = nullptr;
+    db::QueryDataset* qr_ = nullptr;
+    db::DataSource* dsQr_ = nullptr;
+    PartesArticulo partes_;
+    struct Rejilla {
+        ui::DataGrid* grid;
+        QStringList campos;
+        QList<QPair<QString, QString>> titulos;
+    };
+    std::vector<Rejilla> rejillas_;
+    std::vector<db::Dataset*> abiertos_;
+    std::vector<db::ScopedHandler> manejadores_;
+    std::unique_ptr<TDropTarget> soltar_;
+    bool cerrada_ = false;
+};
+
+}  // namespace articles

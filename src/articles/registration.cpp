@@ -1,0 +1,41 @@
+#include "articles/registration.h"
+
+#include "articles/article_card.h"
+#include "articles/article_lookup.h"
+
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "datamodule/dm.h"
+
+#include <QLineEdit>
+
+namespace articles {
+
+void RegistraVentanas() {
+    using registry::FabricaVentanas;
+    FabricaVentanas::Registra("TFRMArticulos", [](QWidget* propietario) {
+        if (!DM) return;
+        TFRMArticulos v(*DM, propietario);
+        v.exec();
+    });
+    // Its creation reads the models: made once the main window has started.
+    registry::RegistraPermanente("TVLocArt", VLocArt);
+
+    registry::Entradas& e = registry::entradas();
+    e.TFRMArticulos.Muestra = [](QWidget* propietario, const QString& codigo) {
+        if (!DM) return 0;
+        TFRMArticulos v(*DM, propietario);
+        return v.Muestra(codigo);
+    };
+    e.TVLocArt.LocalizaArticulo = [](const QString& indice, const QString& valor, QString& codigo, QString& serie,
+                                     double& stockSerie) {
+        if (!VLocArt) return false;
+        if (VLocArt->Localiza2(indice, valor) != 1 || VLocArt->codigo_seleccionado.isEmpty()) return false;
+        codigo = VLocArt->codigo_seleccionado;
+        serie = VLocArt->SerieElegida();
+        stockSerie = VLocArt->StockSerieElegida();
+        return true;
+    };
+}
+
+}  // namespace articles
