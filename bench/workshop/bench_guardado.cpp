@@ -1,7 +1,11 @@
 // The save of a repair order as the main window makes it, header and three
 // lines, through the data module and its rules; beside it the same rows
-// written straight on the OO API, each post its own transaction as in the
-// program (the order, then each line with its stock, sales and totals).
+// written straight on the OO API in the transactions the program must use:
+// the order's number when the order is begun (it is on screen while the
+// order is typed, so it cannot wait for the save), the device's serial
+// number from its counter, the order with what its save writes beside it
+// (device register, intake incident, process change), then each line with
+// its stock, sales and totals.
 //   bench_guardado BASE [--server HOST/PORT --password PW] [--saves N]
 // BASE: a current database prepared by bench/workshop/run-guardado. Over
 // TCP it also counts round trips: the data segments this process sends on
@@ -118,6 +122,19 @@ int main(int argc, char** argv) {
                            "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA, TIPO_APARATO, MODELO, ALMACEN, "
                            "PROCESO, F_AVISO, SERIE_FACTURA, SERIE_FACTURA_GARANTIA, TIPO_IVA) "
                            "VALUES (?, ?, ?, ?, ?, '01', 1, CURRENT_DATE, 'RP', 'RG', '1')");
+        ref::Stmt numeroSerie(rdb, prep, "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE')");
+        ref::Stmt aparatoCambia(rdb, prep,
+                                "UPDATE CLIENTES_APARATOS SET MARCA = ?, MODELO = ?, TIPO_APARATO = ?, CLIENTE = ? "
+                                "WHERE SERIE = ?");
+        ref::Stmt aparatoNuevo(rdb, prep,
+                               "INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
+                               "VALUES (?, ?, ?, ?, ?)");
+        ref::Stmt incidencia(rdb, prep,
+                             "INSERT INTO REPARACIONES_INC (NUMERO, TIPO, FECHA, USUARIO, INCIDENCIA) "
+                             "VALUES (?, 'AA', CURRENT_TIMESTAMP, 'BENCH', 'Entrada del Aviso. Proceso: 1')");
+        ref::Stmt estado(rdb, prep,
+                         "INSERT INTO REPARACIONES_EST (NUMERO, FECHA, PROCESO_INICIAL, PROCESO_FINAL, "
+                         "ESTADO_INICIAL, ESTADO_FINAL) VALUES (?, CURRENT_TIMESTAMP, -1, 1, -1, 0)");
         ref::Stmt iva(rdb, prep, "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = ?");
         ref::Stmt linea(rdb, prep,
                         "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, "
@@ -137,6 +154,25 @@ int main(int argc, char** argv) {
             numero.execute(t);
             // The same counter, numbers apart from the module's own orders.
             const qint64 n = 1000000 + numero.intAt(0);
+            ref::Db::commit(t);
+            t = rdb.start(false);
+            numeroSerie.execute(t);
+            const std::string serie = std::to_string(numeroSerie.intAt(0));
+            ref::Db::commit(t);
+            t = rdb.start(false);
+            for (ref::Stmt* a : {&aparatoCambia, &aparatoNuevo}) {
+                const bool nuevo = a == &aparatoNuevo;
+                const char* valores[] = {"PHILIPS", "BENCH-1", "TELEVISOR", "CLIENTE BANCO"};
+                unsigned i = 0;
+                if (nuevo) a->setText(i++, serie.c_str());
+                for (const char* v : valores) a->setText(i++, v);
+                if (!nuevo) a->setText(i, serie.c_str());
+                a->execute(t);
+            }
+            incidencia.setInt(0, n);
+            incidencia.execute(t);
+            estado.setInt(0, n);
+            estado.execute(t);
             cabecera.setInt(0, n);
             cabecera.setText(1, "CLIENTE BANCO");
             cabecera.setText(2, "PHILIPS");

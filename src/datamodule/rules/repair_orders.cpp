@@ -355,11 +355,14 @@ void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
     if (!ReparacionModificada) return;
 
     const bool propia = !FDTransaction1.isActive();
-    db::TransactionGuard guarda(FDTransaction1);
+    // Read before the steps' transaction: an order whose steps write nothing
+    // then costs no commit.
     const QString nombre = R["NOMBRE"].asString();
-    if (!nombre.trimmed().isEmpty() &&
-        !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}}) &&
-        ui::Messages::askOk(kPreguntaFicha)) {
+    const bool sinFicha =
+        !nombre.trimmed().isEmpty() &&
+        !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}});
+    db::TransactionGuard guarda(FDTransaction1);
+    if (sinFicha && ui::Messages::askOk(kPreguntaFicha)) {
         if (!spCreaClienteReparacion.isPrepared()) spCreaClienteReparacion.prepare();
         spCreaClienteReparacion.setParam("NREP", R["NUMERO"].value());
         spCreaClienteReparacion.execute();

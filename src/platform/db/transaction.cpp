@@ -25,10 +25,21 @@ Transaction::~Transaction() {
 }
 
 void Transaction::start() {
-    if (tra_) throw Error("La transacción ya está activa");
+    if (isActive()) throw Error("La transacción ya está activa");
     implicitMode_ = false;
     users_ = 0;
     if (!conn_) throw Error("La conexión ya no existe");
+    // A read-committed unit of work sees the same rows whenever the engine
+    // starts it: leave that to its first statement, so one that runs none
+    // (a save with nothing to write) costs no start and no commit on disk.
+    if (options_.isolation == Isolation::ReadCommitted) {
+        deferred_ = true;
+        return;
+    }
+    startOnEngine();
+}
+
+void Transaction::startOnEngine() {
     IAttachment* att = conn_->attachment();
     fb::Status st;
     tra_ = fb::call("start transaction", [&] {
@@ -55,6 +66,11 @@ void Transaction::start() {
 }
 
 void Transaction::commit() {
+    if (deferred_) {  // nothing ran: nothing to commit
+        deferred_ = false;
+        onRollback_.clear();
+        return;
+    }
     if (!tra_) throw Error("La transacción no está activa");
     fb::Status st;
     fb::call("commit", [&] { tra_->commit(&st); });
@@ -81,6 +97,11 @@ void Transaction::runRollbackActions() {
 }
 
 void Transaction::rollback() {
+    if (deferred_) {
+        deferred_ = false;
+        runRollbackActions();
+        return;
+    }
     if (!tra_) throw Error("La transacción no está activa");
     fb::Status st;
     try {
@@ -97,12 +118,14 @@ void Transaction::rollback() {
 }
 
 void Transaction::commitRetaining() {
+    if (deferred_) return;
     if (!tra_) throw Error("La transacción no está activa");
     fb::Status st;
     fb::call("commit retaining", [&] { tra_->commitRetaining(&st); });
 }
 
 void Transaction::rollbackRetaining() {
+    if (deferred_) return;
     if (!tra_) throw Error("La transacción no está activa");
     fb::Status st;
     fb::call("rollback retaining", [&] { tra_->rollbackRetaining(&st); });
@@ -110,6 +133,11 @@ void Transaction::rollbackRetaining() {
 
 ITransaction* Transaction::handleForStatement(bool& implicit) {
     implicit = false;
+    if (deferred_) {
+        if (!conn_) throw Error("La conexión ya no existe");
+        startOnEngine();
+        deferred_ = false;
+    }
     if (tra_) {
         if (implicitMode_) {
             ++users_;
@@ -119,6 +147,10 @@ ITransaction* Transaction::handleForStatement(bool& implicit) {
     }
     if (!options_.autoStart) throw Error("La transacción no está activa");
     start();
+    if (deferred_) {
+        startOnEngine();
+        deferred_ = false;
+    }
     implicitMode_ = true;
     users_ = 1;
     implicit = true;
@@ -141,6 +173,7 @@ void Transaction::statementDone(bool implicit, bool ok) {
 
 void Transaction::connectionClosing() {
     onRollback_.clear();  // nothing is left to read again
+    deferred_ = false;
     if (!tra_) return;
     fb::Status st;
     try {
@@ -153,6 +186,7 @@ void Transaction::connectionClosing() {
 
 void Transaction::connectionDestroyed() {
     tra_ = nullptr;
+    deferred_ = false;
     conn_ = nullptr;
 }
 

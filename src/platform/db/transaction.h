@@ -35,7 +35,9 @@ public:
     void rollback();
     void commitRetaining();
     void rollbackRetaining();
-    bool isActive() const { return tra_ != nullptr; }
+    // Started and not yet ended. A read-committed transaction reaches the
+    // engine with its first statement; ended before one, it never does.
+    bool isActive() const { return tra_ != nullptr || deferred_; }
     // Work on the program's side that a rollback undoes (reading datasets
     // again, so they do not show what was never stored); run once after the
     // next rollback, dropped by the next commit. `key` names it once.
@@ -59,10 +61,12 @@ private:
     Connection* conn_;
     TransactionOptions options_;
     Firebird::ITransaction* tra_ = nullptr;
+    bool deferred_ = false;      // started, not yet on the engine
     bool implicitMode_ = false;  // started by a statement, not by start()
     int users_ = 0;              // statements and cursors still running on it
     std::vector<std::pair<const void*, std::function<void()>>> onRollback_;
     void runRollbackActions();
+    void startOnEngine();
 };
 
 // One unit of work on a transaction, the one way to hold a save's

@@ -411,6 +411,59 @@ TEST_F(QueryTest, AutoCommitAndExplicitTransactions) {
     EXPECT_FALSE(conn().defaultTransaction().isActive());
 }
 
+// A read-committed unit of work reaches the engine with its first
+// statement: one that ran none costs no transaction (a start and a commit
+// written to disk), and its rollback still undoes the program's side.
+// Snapshots start when asked, since that moment is what they see.
+TEST_F(QueryTest, AUnitOfWorkWithNoStatementNeverReachesTheEngine) {
+    conn().execute("CREATE TABLE W (ID INTEGER)");
+    auto other = newConnection();
+    // Each probe is a transaction of its own: one id apart when nothing
+    // else started a transaction in between.
+    auto siguiente = [&] {
+        db::Transaction sonda(*other);
+        db::TransactionGuard g(sonda);
+        const qint64 id = db::Query::scalar(*other, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE", {}, &sonda).asInt();
+        g.commit();
+        return id;
+    };
+    auto empezadas = [&](const std::function<void()>& trabajo) {
+        const qint64 antes = siguiente();
+        trabajo();
+        return siguiente() - antes - 1;
+    };
+    db::Transaction t(conn());
+    EXPECT_EQ(empezadas([&] {
+                  t.start();
+                  EXPECT_TRUE(t.isActive());
+                  t.commit();
+                  EXPECT_FALSE(t.isActive());
+              }),
+              0);
+    bool leidaOtraVez = false;
+    EXPECT_EQ(empezadas([&] {
+                  db::TransactionGuard g(t);
+                  t.onRollback(&leidaOtraVez, [&] { leidaOtraVez = true; });
+              }),
+              0);
+    EXPECT_TRUE(leidaOtraVez) << "the rollback of an empty unit still runs its undo steps";
+    EXPECT_EQ(empezadas([&] {
+                  db::TransactionGuard g(t);
+                  db::Query::exec(conn(), "INSERT INTO W VALUES (1)", {}, &t);
+                  EXPECT_THROW(t.start(), db::Error) << "already running";
+                  g.commit();
+              }),
+              1);
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM W").asInt(), 1);
+
+    db::Transaction foto(conn(), {.isolation = db::Isolation::Snapshot});
+    foto.start();
+    other->execute("INSERT INTO W VALUES (2)");
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM W", {}, &foto).asInt(), 1)
+        << "a snapshot sees the database as it was when it started";
+    foto.commit();
+}
+
 TEST_F(QueryTest, CountsOtherAttachments) {
     EXPECT_EQ(conn().otherAttachmentCount(), 0);
     auto other = newConnection();
