@@ -18,6 +18,7 @@
 #include "platform/ui/messages.h"
 #include "workshop/editing/order_pages.h"
 #include "workshop/startup_module.h"
+#include "workshop/tsat_attachments.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -104,6 +105,8 @@ TSAT::TSAT(QWidget* parent) : QMainWindow(parent) {
 }
 
 TSAT::~TSAT() {
+    // The drop target and the webcam go while the window is still whole.
+    delete workshop::AdjuntosTSAT::de(*this);
     if (dm_) QuitaGanchosReglas();
     if (SAT == this) SAT = nullptr;
 }

@@ -88,6 +88,9 @@ public:
     void sbBotonEstadoClick(int tag);
     void sbBotonOperarioClick(int posicion);
     void CambiaProceso(int tag);
+    // The process, state and technician buttons and lists read again from
+    // their tables (after their windows changed them).
+    void RecargaBotonesTaller();
     // Any filter control: the repair dataset is refreshed and the list rebuilt.
     void SBFiltrosClick();
     void sbPopUpMenuClick();

@@ -12,6 +12,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "workshop/editing/order_pages.h"
+#include "workshop/tsat_attachments.h"
 
 namespace {
 
@@ -48,10 +49,15 @@ void TSAT::CargaGridRepuestosPresupuesto() {
 void TSAT::CargaGridRepuestosReparacion() {
     cargaUltimoGrid(paginas_, workshop::GridOrden::LineasReparacion, "DBGridRepuestosReparacion");
 }
-// The list drags its repair numbers itself (PanelReparaciones).
-void TSAT::CreaDragDrop() {}
+// Files dropped on the window become documents of the order (the list
+// drags its repair numbers itself, PanelReparaciones).
+void TSAT::CreaDragDrop() {
+    if (auto* a = workshop::AdjuntosTSAT::de(*this)) a->CreaDragDrop();
+}
 // The webcam object of the preview panel.
-void TSAT::CreaWebcam() {}
+void TSAT::CreaWebcam() {
+    if (auto* a = workshop::AdjuntosTSAT::de(*this)) a->CreaWebcam();
+}
 // After-scroll of TReparaciones (the order pages).
 void TSAT::EnganchaScrollReparaciones() {}
 

@@ -7,6 +7,7 @@
 
 #include "common/parameters.h"
 #include "core/registry/main_menu.h"
+#include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/restrictions.h"
 #include "core/windows/help_viewer.h"
@@ -25,6 +26,8 @@
 #include "workshop/editing/dm_operations.h"
 #include "workshop/editing/order_pages.h"
 #include "workshop/repair_panel.h"
+#include "workshop/tsat_attachments.h"
+#include "workshop/tsat_commands.h"
 #include "workshop/tsat_documents.h"
 #include "workshop/tsat_editing.h"
 #include "workshop/tsat_openers.h"
@@ -81,6 +84,7 @@ bool accionPropia(AccionTecla a) {
 void TSAT::construyeTaller() {
     registry::ServiciosMenu menu;
     menu.disponible = [](const QString& d) {
+        if (workshop::ComandosTSAT::Atiende(d)) return workshop::ComandosTSAT::Disponible(d);
         return kAccionesPropias.contains(d) || registry::FabricaVentanas::Existe(d);
     };
     menu.permitido = &OpcionPermitida;
@@ -100,6 +104,7 @@ void TSAT::construyeTaller() {
 }
 
 bool TSAT::OpcionDisponible(AccionTecla a) const {
+    if (a == AccionTecla::AparatosCompatibles) return bool(registry::entradas().TFAparatosCompatibles.Muestra);
     return accionPropia(a) || workshop::AtiendeEdicion(*this, a) || workshop::EntradaDisponible(a);
 }
 
@@ -114,7 +119,9 @@ void TSAT::EjecutaMenu(const QString& destino) {
         else if (destino == "#EstablecerOrdenadorPrincipal") EstablecerMaestroCliente1Click();
         else if (destino == "#Indice") TFHelp::MuestraTema(QString());
         else if (destino == "#PonerDepositario") PonerNombreDepositarioClick();
-        else registry::FabricaVentanas::Abre(destino, this);
+        else if (workshop::ComandosTSAT::Atiende(destino)) {
+            if (auto* c = workshop::ComandosTSAT::de(*this)) c->Ejecuta(destino);
+        } else registry::FabricaVentanas::Abre(destino, this);
     });
 }
 
@@ -174,6 +181,9 @@ void TSAT::ejecutaAccion(AccionTecla a) {
         if (!ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar este dato?"))) break;
         if (nav->property("Tag").toInt() == 1) nav->deleteRecord();
         else ui::Messages::information(QString::fromUtf8("No está autorizado"));
+        break;
+    case AccionTecla::AparatosCompatibles:
+        if (auto* c = workshop::ComandosTSAT::de(*this)) c->MuestraAparatosCompatibles();
         break;
     default:
         // Printing, then the windows of other areas once registered.
@@ -289,6 +299,22 @@ void TSAT::CargaBotonesEstados() {
 }
 
 void TSAT::CargaBotonesOperarios() { panelOperarios->setItems(tablas_.operarios); }
+
+void TSAT::RecargaBotonesTaller() {
+    ui::guard([this] {
+        if (!DM) return;
+        CargaBotonesProcesos();
+        PersonalizaBotonesProcesos();
+        CargaBotonesEstados();
+        CargaBotonesOperarios();
+        const QString operario = cbOperarios->currentText();
+        CargaComboOperarios();
+        if (const int i = cbOperarios->findText(operario); i >= 0) cbOperarios->setCurrentIndex(i);
+        if (paginas_) paginas_->CargaComboOperarios();
+        // The list draws the new pictures.
+        if (lista_) lista_->DBGrid1()->viewport()->update();
+    });
+}
 
 workshop::FlujoReparacion TSAT::flujo() {
     workshop::ServiciosFlujo s;
@@ -494,6 +520,8 @@ void TSAT::creaLista() {
     delete PageControl1;
     PageControl1 = paginas_;
     workshop::EnlazaEdicionOrden(*this);
+    workshop::ConectaAdjuntos(*this);
+    workshop::ConectaComandos(*this);
 }
 
 void TSAT::CargaCombosPaginas() {

@@ -11,6 +11,7 @@
 #include "workshop/windows/company_headers.h"
 #include "workshop/windows/models.h"
 #include "workshop/windows/quick_intake.h"
+#include "workshop/windows/workflow_tables.h"
 
 #include <QAbstractButton>
 #include <QStatusBar>
@@ -34,7 +35,23 @@ FabricaVentanas::Abridor abridor(bool refrescaLista) {
 }
 }  // namespace
 
+// The workflow tables: the main window's buttons follow what was changed.
+template <class Ventana>
+FabricaVentanas::Abridor abridorFlujo() {
+    return [](QWidget* propietario) {
+        if (!DM) return;
+        {
+            Ventana w(*DM, propietario);
+            w.exec();
+        }
+        if (auto* sat = qobject_cast<TSAT*>(propietario)) sat->RecargaBotonesTaller();
+    };
+}
+
 void RegistraVentanas() {
+    FabricaVentanas::Registra("TFPersonalizarProcesos", abridorFlujo<TFPersonalizarProcesos>());
+    FabricaVentanas::Registra("TFEstados", abridorFlujo<TFEstados>());
+    FabricaVentanas::Registra("TFOperarios", abridorFlujo<TFOperarios>());
     FabricaVentanas::Registra("TFBorraHistorico", abridor<TFBorraHistorico>(true));
     FabricaVentanas::Registra("TFGeneraModelos", abridor<TFGeneraModelos>(false));
     FabricaVentanas::Registra("TFCabecerasEmpresas", [](QWidget* propietario) {

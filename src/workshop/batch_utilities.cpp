@@ -1,0 +1,361 @@
+#include "workshop/batch_utilities.h"
+
+#include "common/parameters.h"
+#include "core/registry/openers.h"
+#include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
+#include "platform/base/error.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/progress_window.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace workshop {
+
+namespace {
+
+using Rango = registry::Entradas::RangoEliminacion;
+using registry::entradas;
+
+const QString kFinalizado = QString::fromUtf8("Proceso finalizado con éxito.");
+
+// One kind of range deletion: which headers, and the statements of one.
+struct DefEliminacion {
+    const char* destino;
+    registry::Entradas::PideRango& (*dialogo)();
+    const char* documentos;  // "albaranes de almacén"
+    const char* cabecera;
+    const char* clave;
+    // The headers of the range, by the dialog's values.
+    std::function<QString(const Rango&)> condicion;
+    // Statements deleting one header's rows, lines first; :CLAVE is its key.
+    QStringList borrado;
+    // Run once at the end: rows left without their header.
+    QString limpieza;
+    bool limpiezaConRango;
+};
+
+db::Params paramsRango(const Rango& r) {
+    return {{"PRIMERO", r.primero}, {"ULTIMO", r.ultimo}, {"PSERIE", r.primeraSerie}, {"USERIE", r.ultimaSerie}};
+}
+
+const QList<DefEliminacion>& eliminaciones() {
+    static const QList<DefEliminacion> l = {
+        {"#EliminarAlbaranesAlmacen",
+         []() -> registry::Entradas::PideRango& { return entradas().TSelAlbAmacenDlg.Pide; },
+         "albaranes de almacén",
+         "CABECERAS_ALBARANES_ALMACEN",
+         "NUMERO",
+         [](const Rango&) { return QString("NUMERO BETWEEN :PRIMERO AND :ULTIMO"); },
+         {"DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO = :CLAVE",
+          "DELETE FROM CABECERAS_ALBARANES_ALMACEN WHERE NUMERO = :CLAVE"},
+         "DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO",
+         true},
+        {"#EliminarPedidosAlmacen",
+         []() -> registry::Entradas::PideRango& { return entradas().TSelPedidosAmacenDlg.Pide; },
+         "pedidos de almacén",
+         "CABECERA_PEDIDO_MATERIAL",
+         "NUMERO",
+         [](const Rango&) { return QString("NUMERO BETWEEN :PRIMERO AND :ULTIMO"); },
+         {"DELETE FROM LINEAS_PEDIDOS_MAT_SER WHERE NUMERO = :CLAVE",
+          "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO = :CLAVE",
+          "DELETE FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = :CLAVE"},
+         "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO",
+         true},
+        {"#EliminarAlbaranesVenta",
+         []() -> registry::Entradas::PideRango& { return entradas().TFSelAlbVentasEliminar.Pide; },
+         "albaranes de venta",
+         "CABECERAS_ALBARANES",
+         "ALBARAN",
+         [](const Rango& r) {
+             return QString("ALBARAN BETWEEN :PRIMERO AND :ULTIMO AND SERIE_FACTURA BETWEEN :PSERIE AND :USERIE") +
+                    (r.tambienPendientes ? "" : " AND FACTURADA = TRUE");
+         },
+         // A note's lines go with it only when no note of another series keeps that number.
+         {"DELETE FROM CABECERAS_ALBARANES WHERE ALBARAN = :CLAVE AND SERIE_FACTURA BETWEEN :PSERIE AND :USERIE",
+          "DELETE FROM LINEAS_ALBARANES L WHERE L.ALBARAN = :CLAVE AND NOT EXISTS "
+          "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)"},
+         "DELETE FROM LINEAS_ALBARANES L WHERE NOT EXISTS "
+         "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)",
+         false},
+        {"#EliminarPedidosVenta",
+         []() -> registry::Entradas::PideRango& { return entradas().TFSelPedVentasEliminar.Pide; },
+         "pedidos de venta",
+         "CABECERAS_PEDIDOS",
+         "PEDIDO",
+         [](const Rango& r) {
+             return QString("PEDIDO BETWEEN :PRIMERO AND :ULTIMO") +
+                    (r.tambienPendientes ? "" : " AND COMPLETO = TRUE");
+         },
+         {"DELETE FROM LINEAS_PEDIDOS WHERE PEDIDO = :CLAVE", "DELETE FROM CABECERAS_PEDIDOS WHERE PEDIDO = :CLAVE"},
+         "DELETE FROM LINEAS_PEDIDOS L WHERE NOT EXISTS "
+         "(SELECT 1 FROM CABECERAS_PEDIDOS C WHERE C.PEDIDO = L.PEDIDO)",
+         false},
+    };
+    return l;
+}
+
+const DefEliminacion* eliminacion(const QString& destino) {
+    for (const DefEliminacion& d : eliminaciones())
+        if (destino == QLatin1String(d.destino)) return &d;
+    return nullptr;
+}
+
+// The work of one record in one transaction: committed when `unidad`
+// returns, rolled back (its datasets read again) when it throws.
+void enUnaTransaccion(TDM& dm, const QList<db::Dataset*>& datasets, const std::function<void()>& unidad) {
+    dm::CambioDocumento cambio(dm);
+    for (db::Dataset* d : datasets) cambio.toca(*d);
+    unidad();
+    cambio.confirma();
+}
+
+// A job's walk over `total` records: progress, stop between records, the
+// first failure shown and the end.
+ResultadoLote recorre(QWidget* ventana, const QString& texto, int total, const std::function<bool(int)>& unidad) {
+    ResultadoLote r;
+    r.total = total;
+    ui::ProgressWindow progreso("Información", ventana);
+    progreso.setCancellable(true);
+    progreso.setText(texto);
+    progreso.start(total);
+    for (int i = 0; i < total; ++i) {
+        if (progreso.cancelled()) {
+            r.parado = true;
+            break;
+        }
+        bool sigue = true;
+        if (!ui::guard([&] { sigue = unidad(i); })) {
+            r.fallo = true;
+            break;
+        }
+        if (!sigue) break;
+        ++r.hechos;
+        progreso.step();
+    }
+    progreso.finish();
+    return r;
+}
+
+void informaFin(const ResultadoLote& r, const char* documentos) {
+    if (r.fallo) return;  // its error was shown
+    if (r.parado)
+        ui::Messages::information(
+            QString::fromUtf8("Proceso detenido: %1 de %2 %3.").arg(r.hechos).arg(r.total).arg(documentos));
+    else ui::Messages::information(kFinalizado);
+}
+
+// The pending work of the connection's own transaction is not part of a job's first record.
+void cierraPendiente(TDM& dm) {
+    db::Transaction& t = dm.DatabaseMAESTROS.defaultTransaction();
+    if (t.isActive()) t.commit();
+}
+
+// ActualizandoFacturas while it lives, cleared also when the job fails.
+struct ActualizandoFacturasMientras {
+    ActualizandoFacturasMientras() { ActualizandoFacturas = true; }
+    ~ActualizandoFacturasMientras() { ActualizandoFacturas = false; }
+};
+
+}  // namespace
+
+bool UtilidadesLote::EsLote(const QString& destino) {
+    return eliminacion(destino) || destino == QLatin1String("#RecalcularVencimientosVentas") ||
+           destino == QLatin1String("#RecalcularVencimientosCompras") ||
+           destino == QLatin1String("#GenerarFicheroEfectos");
+}
+
+bool UtilidadesLote::EliminacionDisponible(const QString& destino) {
+    const DefEliminacion* d = eliminacion(destino);
+    return !d || bool(d->dialogo());
+}
+
+ResultadoLote UtilidadesLote::Ejecuta(const QString& destino) {
+    if (const DefEliminacion* d = eliminacion(destino)) {
+        Rango rango;
+        const auto& pide = d->dialogo();
+        if (!pide || !pide(ventana_, rango)) return {};
+        cierraPendiente(dm_);
+        db::Params params = paramsRango(rango);
+        db::Query q(dm_.DatabaseMAESTROS,
+                    QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(d->clave, d->cabecera, d->condicion(rango)));
+        q.setParams(params);
+        q.execute();
+        QList<db::Value> claves;
+        while (q.next()) claves << q.value(0);
+        q.close();
+        const char* documentos = d->documentos;
+        if (!claves.isEmpty() &&
+            !ui::Messages::askYes(QString::fromUtf8("Se van a eliminar %1 %2 con sus líneas. ¿Desea continuar?")
+                                      .arg(claves.size())
+                                      .arg(QString::fromUtf8(documentos))))
+            return {};
+        ResultadoLote r = recorre(ventana_, QString::fromUtf8("Eliminando %1 ...").arg(QString::fromUtf8(documentos)),
+                                  int(claves.size()), [&](int i) {
+                                      enUnaTransaccion(dm_, {}, [&] {
+                                          db::Params p = params;
+                                          p.push_back({"CLAVE", claves[i]});
+                                          for (const QString& s : d->borrado) {
+                                              // Each statement takes only the parameters it names.
+                                              db::Params propios;
+                                              for (const auto& par : p)
+                                                  if (s.contains(":" + par.first)) propios.push_back(par);
+                                              dm_.DatabaseMAESTROS.execute(s, propios);
+                                          }
+                                      });
+                                      return true;
+                                  });
+        if (!r.parado && !r.fallo)
+            r.fallo = !ui::guard([&] {
+                enUnaTransaccion(dm_, {}, [&] {
+                    dm_.DatabaseMAESTROS.execute(d->limpieza,
+                                                 d->limpiezaConRango
+                                                     ? db::Params{{"PRIMERO", rango.primero}, {"ULTIMO", rango.ultimo}}
+                                                     : db::Params{});
+                });
+            });
+        informaFin(r, documentos);
+        return r;
+    }
+    if (destino == QLatin1String("#RecalcularVencimientosVentas")) return RecalculaVencimientosVentas();
+    if (destino == QLatin1String("#RecalcularVencimientosCompras")) return RecalculaVencimientosCompras();
+    if (destino == QLatin1String("#GenerarFicheroEfectos")) return GeneraFicheroEfectos();
+    return {};
+}
+
+ResultadoLote UtilidadesLote::EliminaAlbaranesAlmacen() { return Ejecuta("#EliminarAlbaranesAlmacen"); }
+ResultadoLote UtilidadesLote::EliminaPedidosAlmacen() { return Ejecuta("#EliminarPedidosAlmacen"); }
+ResultadoLote UtilidadesLote::EliminaAlbaranesVenta() { return Ejecuta("#EliminarAlbaranesVenta"); }
+ResultadoLote UtilidadesLote::EliminaPedidosVenta() { return Ejecuta("#EliminarPedidosVenta"); }
+
+namespace {
+
+// Every record of `cab` (opened for the job, closed after it) edited,
+// recalculated by `calcula` and saved, one transaction each.
+ResultadoLote recalculaTodas(TDM& dm, QWidget* ventana, db::Dataset& cab, db::Dataset& ven, const char* documentos,
+                             const std::function<void()>& calcula) {
+    const bool abierta = cab.isActive();
+    if (!abierta) cab.open();
+    const int total = int(cab.recordCount());
+    if (!ui::Messages::askYes(QString::fromUtf8("¿Desea proceder con el recálculo de vencimientos?") + "\n" +
+                              QString::fromUtf8("(%1 %2)").arg(total).arg(QString::fromUtf8(documentos)))) {
+        if (!abierta) cab.close();
+        return {};
+    }
+    cierraPendiente(dm);
+    cab.first();
+    ResultadoLote r = recorre(ventana, "Generando Vencimientos ...", total, [&](int i) {
+        if (i > 0) {
+            cab.next();
+            if (cab.eof()) return false;
+        }
+        enUnaTransaccion(dm, {&cab, &ven}, [&] {
+            cab.edit();
+            calcula();
+            cab.post();
+        });
+        return true;
+    });
+    if (!abierta) cab.close();
+    if (ven.isActive() && !abierta) ven.close();
+    informaFin(r, documentos);
+    return r;
+}
+
+}  // namespace
+
+ResultadoLote UtilidadesLote::RecalculaVencimientosVentas() {
+    db::Dataset& cab = *dm_.TFacturas;
+    db::Dataset& ven = *dm_.TFacCliVen;
+    return recalculaTodas(dm_, ventana_, cab, ven, "facturas de venta",
+                          [&] { dm_.Ventas().CalculosFacturayVencimientos(cab, ven); });
+}
+
+ResultadoLote UtilidadesLote::RecalculaVencimientosCompras() {
+    ActualizandoFacturasMientras actualizando;
+    db::Dataset& cab = *dm_.TFacProv;
+    db::Dataset& ven = *dm_.TFacProvVenc;
+    if (!ven.isActive()) ven.open();
+    return recalculaTodas(dm_, ventana_, cab, ven, "facturas de compra",
+                          [&] { dm_.Compras().CalculosFacturaProveedor(cab, ven); });
+}
+
+ResultadoLote UtilidadesLote::GeneraFicheroEfectos() {
+    db::Dataset& efectos = *dm_.TEfectos;
+    db::Dataset& remesas = *dm_.TRemesas;
+    db::Dataset& facturas = *dm_.TFacturas;
+    db::Dataset& vencimientos = *dm_.TFacCliVen;
+    const int bills = int(db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT COUNT(*) FROM EFECTOS").asInt());
+    const int fechas =
+        int(db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS").asInt());
+    if (!ui::Messages::askOk(
+            QString::fromUtf8("¿Desea generar de nuevo todos los efectos?") + "\n" +
+            QString::fromUtf8("(se borrarán %1 efectos y se generarán de %2 vencimientos)").arg(bills).arg(fechas)))
+        return {};
+    cierraPendiente(dm_);
+
+    // The bills go one by one through their rules (remittance totals...).
+    ResultadoLote borrados;
+    {
+        if (!efectos.isActive()) efectos.open();
+        if (!remesas.isActive()) remesas.open();
+        efectos.first();
+        borrados = recorre(ventana_, "Generando Vencimientos ...", int(efectos.recordCount()), [&](int) {
+            if (efectos.isEmpty()) return false;
+            enUnaTransaccion(dm_, {&efectos, &remesas}, [&] { efectos.deleteRecord(); });
+            return true;
+        });
+        efectos.close();
+        remesas.close();
+    }
+    if (borrados.parado || borrados.fallo) {
+        informaFin(borrados, "efectos borrados");
+        return borrados;
+    }
+
+    // Every due date saved again: its rule makes its bill.
+    db::DataSource* maestro = vencimientos.master();
+    const QStringList camposMaestro = vencimientos.masterFields();
+    const QStringList camposDetalle = vencimientos.detailFields();
+    if (vencimientos.isActive()) vencimientos.close();
+    vencimientos.setMaster(nullptr, {});
+    ResultadoLote r;
+    const bool hecho = ui::guard([&] {
+        facturas.open();
+        vencimientos.open();
+        vencimientos.first();
+        r = recorre(ventana_, "Generando Efectos ...", int(vencimientos.recordCount()), [&](int i) {
+            if (i > 0) {
+                vencimientos.next();
+                if (vencimientos.eof()) return false;
+            }
+            // A due date whose invoice is gone gets no bill.
+            if (!facturas.locate("SERIE_FACTURA;FACTURA",
+                                 {vencimientos["SERIE"].value(), vencimientos["NUMERO"].value()}))
+                return true;
+            enUnaTransaccion(dm_, {&vencimientos, &efectos}, [&] {
+                vencimientos.edit();
+                vencimientos.post();
+            });
+            return true;
+        });
+    });
+    // Attached again to the invoices, also after a failure.
+    ui::guard([&] {
+        facturas.close();
+        if (vencimientos.isActive()) vencimientos.close();
+        vencimientos.setMaster(maestro, camposMaestro.join(';'), camposDetalle.join(';'));
+    });
+    if (!hecho) r.fallo = true;
+    informaFin(r, "vencimientos");
+    return r;
+}
+
+}  // namespace workshop

@@ -1,0 +1,200 @@
+#include "workshop/tsat_commands.h"
+
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "core/utils/folders.h"
+#include "core/windows/help_viewer.h"
+#include "datamodule/dm.h"
+#include "notify/windows/emailing.h"
+#include "platform/db/dataset.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/messages.h"
+#include "workshop/batch_utilities.h"
+#include "workshop/repair_panel.h"
+#include "workshop/tsat.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSplitter>
+#include <QToolButton>
+#include <QUrl>
+
+namespace workshop {
+
+namespace {
+
+QToolButton* botonComando(const char* nombre, const QString& texto, const QString& ayuda) {
+    auto* b = new QToolButton;
+    b->setObjectName(nombre);
+    b->setText(texto);
+    b->setToolTip(ayuda);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Main-menu destinations that open a window of another area under another name.
+const std::pair<const char*, const char*> kInformes[] = {{"#InformesAlmacen", "TFSelArticulos"}};
+
+}  // namespace
+
+std::optional<ProgramaExterno> ProgramaOrsina(const QString& directorio, const QString& marca, const QString& tipo,
+                                              const QString& modelo) {
+    if (directorio.trimmed().isEmpty()) return std::nullopt;
+    // The folder text followed directly by the file name, as it was stored.
+    ProgramaExterno p;
+    p.programa = directorio + "Orsina.EXE";
+    // Handed over as arguments, never through a shell: nothing in them runs.
+    p.argumentos = QStringList{marca, tipo, modelo};
+    p.carpeta = directorio;
+    return p;
+}
+
+const QList<FormatoElectronico>& FormatosElectronicos() {
+    static const QList<FormatoElectronico> f = {
+        {"PresupuestoReparacion1", "Presupuesto Reparación", "PresupuestoReparacion.fe", "REPARACIONES"},
+        {"FacturaReparacion1", "Factura Reparación", "FacturaReparacion.fe", "REPARACIONES"},
+        {"PresupuestoVentas1", "Presupuesto Ventas", "PresupuestoVentas.fe", "CABECERAS_PRESUPUESTOS"},
+        {"FacturaVentas1", "Factura Ventas", "facturaVentas.fe", "CABECERAS_FACTURAS"},
+    };
+    return f;
+}
+
+std::function<bool(const ProgramaExterno&)>& ComandosTSAT::arranca() {
+    static std::function<bool(const ProgramaExterno&)> f = [](const ProgramaExterno& p) {
+        return QProcess::startDetached(p.programa, p.argumentos, p.carpeta);
+    };
+    return f;
+}
+
+std::function<bool(const QString&)>& ComandosTSAT::abreDireccion() {
+    static std::function<bool(const QString&)> f = [](const QString& d) { return QDesktopServices::openUrl(QUrl(d)); };
+    return f;
+}
+
+ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
+    setObjectName("ComandosTSAT");
+    sbOcultarMostrar = botonComando("sbOcultarMostrar", "Hojas", "Mostrar/Ocultar Hojas de Datos");
+    sbOcultarMostrar->setCheckable(true);
+    sbCompatibles = botonComando("sbCompatibles", "Compatibles", "Mostrar Aparatos en Taller");
+    bbOrsina = botonComando("bbOrsina", "Orsina", QString::fromUtf8("Buscar Avería en Orsina"));
+    SpeedButton20 = botonComando("SpeedButton20", "Informes", "Informes Reparaciones");
+    sbSAM = botonComando("sbSAM", "Web", "Ayuda Web");
+    SpeedButton1 = botonComando("SpeedButton1", "Ayuda", "Indice de la Ayuda");
+    QWidget* barra = sat_.findChild<QWidget*>("PanelBotonesOrden");
+    auto* capa = barra ? qobject_cast<QBoxLayout*>(barra->layout()) : nullptr;
+    for (QToolButton* b : {sbOcultarMostrar, sbCompatibles, bbOrsina, SpeedButton20, sbSAM, SpeedButton1}) {
+        if (capa) capa->addWidget(b);
+        else b->setParent(&sat_);
+    }
+    sbCompatibles->setEnabled(bool(registry::entradas().TFAparatosCompatibles.Muestra));
+    SpeedButton20->setEnabled(registry::FabricaVentanas::Existe("TFSelReparaciones"));
+    connect(sbOcultarMostrar, &QToolButton::clicked, this, [this] { OcultaMuestraPaginas(); });
+    connect(sbCompatibles, &QToolButton::clicked, this,
+            [this] { ui::guard([this] { MuestraAparatosCompatibles(); }); });
+    connect(bbOrsina, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaAveriaOrsina(); }); });
+    connect(SpeedButton20, &QToolButton::clicked, this,
+            [this] { registry::FabricaVentanas::Abre("TFSelReparaciones", &sat_); });
+    connect(sbSAM, &QToolButton::clicked, this, [this] { ui::guard([this] { AyudaWeb(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema(QString()); }); });
+
+    // Each "Formatos Electrónicos" item opens its own designer.
+    for (const FormatoElectronico& f : FormatosElectronicos())
+        if (auto* a = sat_.menuBar()->findChild<QAction*>(f.item)) {
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [this, f] { ui::guard([&] { DisenaFormato(f); }); });
+        }
+}
+
+ComandosTSAT* ComandosTSAT::de(const TSAT& sat) {
+    return sat.findChild<ComandosTSAT*>("ComandosTSAT", Qt::FindDirectChildrenOnly);
+}
+
+bool ComandosTSAT::Atiende(const QString& destino) {
+    if (destino == QLatin1String("#FormatoElectronico") || UtilidadesLote::EsLote(destino)) return true;
+    for (const auto& [d, clase] : kInformes)
+        if (destino == QLatin1String(d)) return true;
+    return false;
+}
+
+bool ComandosTSAT::Disponible(const QString& destino) {
+    if (destino == QLatin1String("#FormatoElectronico")) return true;
+    if (UtilidadesLote::EsLote(destino)) return UtilidadesLote::EliminacionDisponible(destino);
+    for (const auto& [d, clase] : kInformes)
+        if (destino == QLatin1String(d)) return registry::FabricaVentanas::Existe(clase);
+    return false;
+}
+
+void ComandosTSAT::Ejecuta(const QString& destino) {
+    if (UtilidadesLote::EsLote(destino)) {
+        UtilidadesLote(*DM, &sat_).Ejecuta(destino);
+        // The list shows what the job changed.
+        sat_.SBFiltrosClick();
+        return;
+    }
+    for (const auto& [d, clase] : kInformes)
+        if (destino == QLatin1String(d)) registry::FabricaVentanas::Abre(clase, &sat_);
+}
+
+void ComandosTSAT::OcultaMuestraPaginas() {
+    QWidget* paginas = sat_.Panel4;
+    if (!paginas || !sat_.Splitter1) return;
+    QList<int> tamanos = sat_.Splitter1->sizes();
+    if (tamanos.size() < 2) return;
+    if (tamanos[1] > 0) {
+        alturaPaginas_ = tamanos[1];
+        tamanos[0] += tamanos[1];
+        tamanos[1] = 0;
+    } else {
+        const int altura = alturaPaginas_ > 0 ? alturaPaginas_ : 448;
+        tamanos[0] = std::max(0, tamanos[0] - altura);
+        tamanos[1] = altura;
+    }
+    sat_.Splitter1->setSizes(tamanos);
+    sbOcultarMostrar->setChecked(tamanos[1] == 0);
+}
+
+void ComandosTSAT::AyudaWeb() {
+    // The maker's support page is a setting; only a web address is opened.
+    const QString direccion = os::readSetting("PaginaSoporte").trimmed();
+    const QUrl u(direccion);
+    if (direccion.isEmpty()) return;
+    if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))) {
+        ui::Messages::error(QString::fromUtf8("La página de soporte «%1» no es una dirección web.").arg(direccion));
+        return;
+    }
+    if (!abreDireccion()(u.toString()))
+        ui::Messages::error(QString::fromUtf8("No se puede abrir la página «%1» en el navegador.").arg(direccion));
+}
+
+void ComandosTSAT::BuscaAveriaOrsina() {
+    db::Dataset& r = *DM->TReparaciones;
+    if (!r.isActive() || r.isEmpty()) return;
+    const auto p = ProgramaOrsina(utils::LeeRegistroWindows("Dravik Software/Orsina/DirectorioInstalacion"),
+                                  r["MARCA"].asString(), r["TIPO_APARATO"].asString(), r["MODELO"].asString());
+    if (!p) return;
+    if (!arranca()(*p)) ui::Messages::error(QString::fromUtf8("No se puede ejecutar «%1».").arg(p->programa));
+}
+
+void ComandosTSAT::MuestraAparatosCompatibles() {
+    const auto& muestra = registry::entradas().TFAparatosCompatibles.Muestra;
+    db::Dataset& r = *DM->TReparaciones;
+    if (!muestra || !r.isActive() || r.isEmpty()) return;
+    muestra(&sat_, r["MARCA"].asString(), r["MODELO"].asString());
+}
+
+void ComandosTSAT::DisenaFormato(const FormatoElectronico& f) {
+    notify::TFEmailing w(&sat_);
+    w.Disena(QString::fromUtf8(f.titulo), f.fichero, "MAESTROS", f.tabla);
+}
+
+void ConectaComandos(TSAT& sat) {
+    if (!DM || ComandosTSAT::de(sat)) return;
+    new ComandosTSAT(sat);
+}
+
+}  // namespace workshop
