@@ -14,6 +14,7 @@
 #include "platform/ui/progress_window.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -39,8 +40,15 @@ struct DefEliminacion {
     QStringList borrado;
     // Run once at the end: rows left without their header.
     QString limpieza;
-    bool limpiezaConRango;
 };
+
+// The parameters a statement names, of those given.
+db::Params parametrosDe(const QString& sql, const db::Params& todos) {
+    db::Params propios;
+    for (const auto& p : todos)
+        if (sql.contains(QRegularExpression(":" + p.first + "\\b"))) propios.push_back(p);
+    return propios;
+}
 
 db::Params paramsRango(const Rango& r) {
     return {{"PRIMERO", r.primero}, {"ULTIMO", r.ultimo}, {"PSERIE", r.primeraSerie}, {"USERIE", r.ultimaSerie}};
@@ -56,8 +64,7 @@ const QList<DefEliminacion>& eliminaciones() {
          [](const Rango&) { return QString("NUMERO BETWEEN :PRIMERO AND :ULTIMO"); },
          {"DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO = :CLAVE",
           "DELETE FROM CABECERAS_ALBARANES_ALMACEN WHERE NUMERO = :CLAVE"},
-         "DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO",
-         true},
+         "DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO"},
         {"#EliminarPedidosAlmacen",
          []() -> registry::Entradas::PideRango& { return entradas().TSelPedidosAmacenDlg.Pide; },
          "pedidos de almacén",
@@ -67,8 +74,7 @@ const QList<DefEliminacion>& eliminaciones() {
          {"DELETE FROM LINEAS_PEDIDOS_MAT_SER WHERE NUMERO = :CLAVE",
           "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO = :CLAVE",
           "DELETE FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = :CLAVE"},
-         "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO",
-         true},
+         "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO"},
         {"#EliminarAlbaranesVenta",
          []() -> registry::Entradas::PideRango& { return entradas().TFSelAlbVentasEliminar.Pide; },
          "albaranes de venta",
@@ -83,8 +89,7 @@ const QList<DefEliminacion>& eliminaciones() {
           "DELETE FROM LINEAS_ALBARANES L WHERE L.ALBARAN = :CLAVE AND NOT EXISTS "
           "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)"},
          "DELETE FROM LINEAS_ALBARANES L WHERE NOT EXISTS "
-         "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)",
-         false},
+         "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)"},
         {"#EliminarPedidosVenta",
          []() -> registry::Entradas::PideRango& { return entradas().TFSelPedVentasEliminar.Pide; },
          "pedidos de venta",
@@ -96,8 +101,7 @@ const QList<DefEliminacion>& eliminaciones() {
          },
          {"DELETE FROM LINEAS_PEDIDOS WHERE PEDIDO = :CLAVE", "DELETE FROM CABECERAS_PEDIDOS WHERE PEDIDO = :CLAVE"},
          "DELETE FROM LINEAS_PEDIDOS L WHERE NOT EXISTS "
-         "(SELECT 1 FROM CABECERAS_PEDIDOS C WHERE C.PEDIDO = L.PEDIDO)",
-         false},
+         "(SELECT 1 FROM CABECERAS_PEDIDOS C WHERE C.PEDIDO = L.PEDIDO)"},
     };
     return l;
 }
@@ -184,9 +188,10 @@ ResultadoLote UtilidadesLote::Ejecuta(const QString& destino) {
         if (!pide || !pide(ventana_, rango)) return {};
         cierraPendiente(dm_);
         db::Params params = paramsRango(rango);
-        db::Query q(dm_.DatabaseMAESTROS,
-                    QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(d->clave, d->cabecera, d->condicion(rango)));
-        q.setParams(params);
+        const QString seleccion =
+            QString("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(d->clave, d->cabecera, d->condicion(rango));
+        db::Query q(dm_.DatabaseMAESTROS, seleccion);
+        q.setParams(parametrosDe(seleccion, params));
         q.execute();
         QList<db::Value> claves;
         while (q.next()) claves << q.value(0);
@@ -202,24 +207,15 @@ ResultadoLote UtilidadesLote::Ejecuta(const QString& destino) {
                                       enUnaTransaccion(dm_, {}, [&] {
                                           db::Params p = params;
                                           p.push_back({"CLAVE", claves[i]});
-                                          for (const QString& s : d->borrado) {
-                                              // Each statement takes only the parameters it names.
-                                              db::Params propios;
-                                              for (const auto& par : p)
-                                                  if (s.contains(":" + par.first)) propios.push_back(par);
-                                              dm_.DatabaseMAESTROS.execute(s, propios);
-                                          }
+                                          for (const QString& s : d->borrado)
+                                              dm_.DatabaseMAESTROS.execute(s, parametrosDe(s, p));
                                       });
                                       return true;
                                   });
         if (!r.parado && !r.fallo)
             r.fallo = !ui::guard([&] {
-                enUnaTransaccion(dm_, {}, [&] {
-                    dm_.DatabaseMAESTROS.execute(d->limpieza,
-                                                 d->limpiezaConRango
-                                                     ? db::Params{{"PRIMERO", rango.primero}, {"ULTIMO", rango.ultimo}}
-                                                     : db::Params{});
-                });
+                enUnaTransaccion(dm_, {},
+                                 [&] { dm_.DatabaseMAESTROS.execute(d->limpieza, parametrosDe(d->limpieza, params)); });
             });
         informaFin(r, documentos);
         return r;

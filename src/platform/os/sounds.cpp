@@ -54,7 +54,8 @@ void playSound(const QString& name) {
     if (wav.isEmpty()) throw std::invalid_argument(QString("No existe el sonido «%1».").arg(name).toStdString());
 
     static QTemporaryDir dir;
-    static std::unique_ptr<QSoundEffect> effect;
+    // Never freed at exit: the audio back end's own statics may be gone by then.
+    static QSoundEffect* effect = nullptr;
     const QString file = dir.filePath(name.toUpper() + ".wav");
     if (!QFile::exists(file)) {
         QFile f(file);
@@ -62,10 +63,13 @@ void playSound(const QString& name) {
             return;  // nothing to play with; a sound is never worth an error
     }
     if (!effect) {
-        effect = std::make_unique<QSoundEffect>();
+        effect = new QSoundEffect;
         // Freed before the application, whose audio back end it uses.
         if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { effect.reset(); });
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+                delete effect;
+                effect = nullptr;
+            });
     }
     effect->stop();
     effect->setSource(QUrl::fromLocalFile(file));
