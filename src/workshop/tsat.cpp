@@ -105,8 +105,10 @@ TSAT::TSAT(QWidget* parent) : QMainWindow(parent) {
 }
 
 TSAT::~TSAT() {
-    // The drop target and the webcam go while the window is still whole.
-    delete workshop::AdjuntosTSAT::de(*this);
+    // The window's helpers go while the window is still whole, before the
+    // data module's close (which saves a pending edit) could reach them.
+    for (const char* ayudante : {"AdjuntosTSAT", "ComandosTSAT", "EdicionTSAT"})
+        delete findChild<QObject*>(ayudante, Qt::FindDirectChildrenOnly);
     if (dm_) QuitaGanchosReglas();
     if (SAT == this) SAT = nullptr;
 }

@@ -171,6 +171,9 @@ private:
     bool reconstruccionPendiente_ = false;
     void CargaComboOrigenes();
     void CargaFiltroFamilias();
+    // The advanced filter's brands and carriers (the others load as they drop down).
+    void CargaCombosFiltro();
+    QString marcaOrden() const;
     void AplicaDesactivarFiltrosEnAlta();
     void CargaGridRepuestosPresupuesto();
     void CargaGridRepuestosReparacion();

@@ -274,7 +274,7 @@ void AdjuntosTSAT::construyeWebcam() {
     connect(tomar, &QPushButton::clicked, this, [this] { ui::guard([this] { TomaFoto(); }); });
     connect(configurar, &QPushButton::clicked, this, [this] { ui::guard([this] { ConfiguraWebcam(); }); });
     // "Desconectar" has no action: the connection stays until the window closes.
-    capa->addWidget(grupo, 0, 1, Qt::AlignTop);
+    capa->addWidget(grupo, 0, 1, 2, 1, Qt::AlignTop);
 }
 
 void AdjuntosTSAT::CreaWebcam() {

@@ -24,6 +24,7 @@
 #include "platform/ui/toggle_panel.h"
 #include "workshop/repair_flow.h"
 #include "workshop/editing/dm_operations.h"
+#include "workshop/editing/order_extras.h"
 #include "workshop/editing/order_pages.h"
 #include "workshop/repair_panel.h"
 #include "workshop/tsat_attachments.h"
@@ -132,6 +133,12 @@ void TSAT::PonerNombreDepositarioClick() {
 }
 
 void TSAT::EjecutaAccion(AccionTecla a) {
+    // F4 in the fault text starts the two-key entry, not a barcode search.
+    if (a == AccionTecla::BuscaPorCodigoBarras && paginas_ && paginas_->control("AVERIA") &&
+        QApplication::focusWidget() == paginas_->control("AVERIA")) {
+        if (auto* x = workshop::ExtrasOrden::de(*paginas_)) x->ActivaTeclas();
+        return;
+    }
     // The order editing's keys and options first; the rest is the window's.
     ui::guard([&] {
         if (!workshop::EjecutaAccionEdicion(*this, a)) ejecutaAccion(a);
@@ -362,6 +369,40 @@ QComboBox* combo(const QString& nombre, bool editable = true) {
     c->setEditable(editable);
     return c;
 }
+// A filter combo that reads its list each time it drops down.
+class ComboFiltro : public QComboBox {
+public:
+    std::function<QStringList()> lista;
+    void showPopup() override {
+        if (lista)
+            ui::guard([this] {
+                const QString texto = currentText();
+                const QStringList items = lista();
+                const QSignalBlocker b(this);
+                clear();
+                addItems(items);
+                // No item chosen: the text typed stays the filter's.
+                setCurrentIndex(-1);
+                setEditText(texto);
+            });
+        QComboBox::showPopup();
+    }
+};
+QStringList leeLista(const QString& sql, const db::Params& p = {}) {
+    db::Query q(DM->DatabaseMAESTROS, sql);
+    q.setParams(p);
+    q.execute();
+    QStringList r;
+    while (q.next()) r << q.value(0).asString();
+    return r;
+}
+QComboBox* comboFiltro(const QString& nombre, std::function<QStringList()> lista) {
+    auto* c = new ComboFiltro;
+    c->setObjectName(nombre);
+    c->setEditable(true);
+    c->lista = std::move(lista);
+    return c;
+}
 QCheckBox* casilla(const QString& nombre, const QString& texto, int tag = 0) {
     auto* c = new QCheckBox(texto);
     c->setObjectName(nombre);
@@ -514,12 +555,14 @@ void TSAT::creaLista() {
     QWidget* pagina = paginas_->widget(workshop::TPaginasOrden::FiltroAvanzado);
     if (auto* area = qobject_cast<QScrollArea*>(pagina)) pagina = area->widget();
     if (!pagina->layout()) new QVBoxLayout(pagina);
-    if (auto* rejilla = qobject_cast<QGridLayout*>(pagina->layout())) rejilla->addWidget(filtroAvanzado_, 0, 0);
+    // Below the page's planner group.
+    if (auto* rejilla = qobject_cast<QGridLayout*>(pagina->layout())) rejilla->addWidget(filtroAvanzado_, 1, 0);
     else pagina->layout()->addWidget(filtroAvanzado_);
     Panel4->layout()->replaceWidget(PageControl1, paginas_);
     delete PageControl1;
     PageControl1 = paginas_;
     workshop::EnlazaEdicionOrden(*this);
+    new workshop::ExtrasOrden(*DM, *paginas_);
     workshop::ConectaAdjuntos(*this);
     workshop::ConectaComandos(*this);
 }
@@ -536,6 +579,7 @@ void TSAT::CargaCombosPaginas() {
     paginas_->CargaComboCondiciones();
     paginas_->CargaComboOperarios();
     paginas_->CargaComboOrigenes();
+    CargaCombosFiltro();
 }
 
 void TSAT::SBFiltrosClick() {
@@ -544,11 +588,29 @@ void TSAT::SBFiltrosClick() {
 
 void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
     auto* f = new QFormLayout(pagina);
-    cbFiltroCliente = combo("cbFiltroCliente");
-    cbFiltroEmpresaGarantia = combo("cbFiltroEmpresaGarantia");
+    // The customers whose name holds the text typed, as a parameter.
+    cbFiltroCliente = comboFiltro("cbFiltroCliente", [this] {
+        const QString t = cbFiltroCliente->currentText();
+        return t.isEmpty() ? leeLista("SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE")
+                           : leeLista("SELECT NOMBRE FROM CLIENTES WHERE UPPER(NOMBRE) LIKE :T ORDER BY NOMBRE",
+                                      {{"T", "%" + t.toUpper() + "%"}});
+    });
+    cbFiltroEmpresaGarantia =
+        comboFiltro("cbFiltroEmpresaGarantia", [] { return leeLista("SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE"); });
     cbFiltroMarca = combo("cbFiltroMarca");
-    cbFiltroTipo = combo("cbFiltroTipo");
-    cbFiltroModelo = combo("cbFiltroModelo");
+    // The types of the order's brand, or every device type.
+    cbFiltroTipo = comboFiltro("cbFiltroTipo", [this] {
+        if (Parametros.ModeloEstricto)
+            return leeLista("SELECT DISTINCT TIPO FROM MODELOS WHERE MARCA = :M", {{"M", marcaOrden()}});
+        return leeLista("SELECT DISTINCT TIPO_APARATO AS TIPO FROM TIPOS_DE_APARATOS");
+    });
+    cbFiltroModelo = comboFiltro("cbFiltroModelo", [] {
+        db::Dataset& r = *DM->TReparaciones;
+        const bool hay = r.isActive() && !r.isEmpty();
+        return leeLista(
+            "SELECT MODELO FROM MODELOS WHERE (MARCA = :M) AND (TIPO = :T)",
+            {{"M", hay ? r["MARCA"].asString() : QString()}, {"T", hay ? r["TIPO_APARATO"].asString() : QString()}});
+    });
     cbFiltroAgencia = combo("cbFiltroAgencia");
     f->addRow("Cliente", cbFiltroCliente);
     f->addRow(QString::fromUtf8("Empresa Garantía"), cbFiltroEmpresaGarantia);
@@ -571,6 +633,23 @@ void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
     f->addRow("Familias de Aparatos", lbFiltroFamilias);
     cbAplicarFiltroAvanzado = casilla("cbAplicarFiltroAvanzado", "Aplicar Filtro Avanzado");
     f->addRow(cbAplicarFiltroAvanzado);
+}
+
+QString TSAT::marcaOrden() const {
+    auto* marca = paginas_ ? qobject_cast<QComboBox*>(paginas_->control("MARCA")) : nullptr;
+    return marca ? marca->currentText() : QString();
+}
+
+void TSAT::CargaCombosFiltro() {
+    const QString marca = cbFiltroMarca->currentText(), agencia = cbFiltroAgencia->currentText();
+    cbFiltroMarca->clear();
+    cbFiltroMarca->addItems(leeLista("SELECT MARCA FROM MARCAS ORDER BY MARCA"));
+    cbFiltroMarca->setCurrentIndex(-1);
+    cbFiltroMarca->setEditText(marca);
+    cbFiltroAgencia->clear();
+    cbFiltroAgencia->addItems(QStringList{"LO RECOGERA"} + leeLista("SELECT AGENCIA FROM AGENCIAS ORDER BY AGENCIA"));
+    cbFiltroAgencia->setCurrentIndex(-1);
+    cbFiltroAgencia->setEditText(agencia);
 }
 
 void TSAT::CargaFiltroFamilias() {

@@ -50,6 +50,8 @@ const CampoDef kCampos[] = {
     {0, "Resguardo", "NUMERO", "Nº de Reparación", Tipo::SoloLectura},
     {0, "Resguardo", "F_ENTRADA", "Fecha Entrada", Tipo::Fecha},
     {0, "Resguardo", "F_PREVISTA", "Fecha Prevista", Tipo::Fecha},
+    {0, "Resguardo", "PHORA", "De las"},
+    {0, "Resguardo", "UHORA", "a las"},
     {0, "Resguardo", "F_AVISO", "Fecha Aviso", Tipo::Fecha},
     {0, "Resguardo", "RMA", "RMA"},
     {0, "Resguardo", "SU_REFERENCIA", "Su Ref."},
@@ -67,6 +69,12 @@ const CampoDef kCampos[] = {
     {0, " Datos del Aparato ", "FECHA_COMPRA", "F.Compra", Tipo::Fecha},
     {0, " Datos del Aparato ", "LUGAR_COMPRA", "Lugar de Compra"},
     {0, " Datos del Aparato ", "ACCESORIOS", "Accesorios"},
+    // Captioned by the device type's accessories (ExtrasOrden).
+    {0, " Datos del Aparato ", "ACCESORIO1", "", Tipo::Marca},
+    {0, " Datos del Aparato ", "ACCESORIO2", "", Tipo::Marca},
+    {0, " Datos del Aparato ", "ACCESORIO3", "", Tipo::Marca},
+    {0, " Datos del Aparato ", "ACCESORIO4", "", Tipo::Marca},
+    {0, " Datos del Aparato ", "ACCESORIO5", "", Tipo::Marca},
     {0, "Facturación", "NOMBRE", "Nombre/Valor Búsqueda"},
     {0, "Facturación", "RAZON_SOCIAL", "Razón Social"},
     {0, "Facturación", "CALLE", "Calle"},
@@ -201,6 +209,10 @@ const CampoDef kCampos[] = {
     {4, "Documento Garantía", "G_LIQUIDO", "Total", Tipo::SoloLectura},
     {4, "Proceso Administrativo", "AVISOS_RECOGIDA", "Número de Avisos"},
     {4, "Proceso Administrativo", "F_AVISO_RECOGIDA", "Ultimo Aviso", Tipo::Fecha},
+
+    {10, " Planner ", "START_TIMESTAMP", "Inicio"},
+    {10, " Planner ", "COMPLETION_TIMESTAMP", "Final"},
+    {10, " Planner ", "SERVICE_ENGINEER_NAME", "Service Engineer Name", Tipo::Combo},
 };
 
 const QStringList kImportes = {"DESCUENTO",
@@ -1023,7 +1035,9 @@ void TPaginasOrden::CargaComboCondiciones() {
 }
 
 void TPaginasOrden::CargaComboOperarios() {
-    cargaCombo("OPERARIO", lee("SELECT OPERARIO FROM OPERARIOS ORDER BY OPERARIO"));
+    const QStringList operarios = lee("SELECT OPERARIO FROM OPERARIOS ORDER BY OPERARIO");
+    cargaCombo("OPERARIO", operarios);
+    cargaCombo("SERVICE_ENGINEER_NAME", operarios);
 }
 
 void TPaginasOrden::CargaComboOrigenes() {

@@ -1,0 +1,234 @@
+#include "workshop/editing/order_extras.h"
+
+#include "datamodule/dm.h"
+#include "platform/db/data_source.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/messages.h"
+#include "workshop/editing/order_pages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+
+namespace workshop {
+
+namespace {
+
+QFormLayout* formDe(QWidget* control) {
+    return control && control->parentWidget() ? qobject_cast<QFormLayout*>(control->parentWidget()->layout()) : nullptr;
+}
+
+QGridLayout* capaExtras(TPaginasOrden& paginas, int pagina) {
+    QWidget* w = paginas.widget(pagina);
+    if (auto* area = qobject_cast<QScrollArea*>(w)) w = area->widget();
+    return qobject_cast<QGridLayout*>(w->layout());
+}
+
+}  // namespace
+
+ExtrasOrden::ExtrasOrden(TDM& dm, TPaginasOrden& paginas) : QObject(&paginas), dm_(dm), paginas_(paginas) {
+    setObjectName("ExtrasOrden");
+    llama = [](const QString& numero, const QString&, const QString&) {
+        QString digitos;
+        for (const QChar c : numero)
+            if (c.isDigit() || c == '+') digitos += c;
+        if (!digitos.isEmpty()) QDesktopServices::openUrl(QUrl("tel:" + digitos));
+    };
+    construyeResguardo();
+    construyeCondiciones();
+}
+
+ExtrasOrden* ExtrasOrden::de(const TPaginasOrden& paginas) {
+    return paginas.findChild<ExtrasOrden*>("ExtrasOrden", Qt::FindDirectChildrenOnly);
+}
+
+ui::DbCheckBox* ExtrasOrden::accesorio(int n) const { return accesorios_.value(n - 1); }
+
+void ExtrasOrden::construyeResguardo() {
+    // The time range beside the expected date is in the page's table (PHORA, UHORA).
+    // The accessory boxes take their captions from the device type.
+    for (int n = 1; n <= 5; ++n)
+        if (auto* c = qobject_cast<ui::DbCheckBox*>(paginas_.control(QString("ACCESORIO%1").arg(n)))) accesorios_ << c;
+    if (db::DataSource* tipos = dm_.Origen("lkTiposAparatos")) {
+        connect(tipos, &db::DataSource::activeChanged, this, [this] { RotulaAccesorios(); });
+        connect(tipos, &db::DataSource::dataChanged, this, [this] { RotulaAccesorios(); });
+        connect(tipos, &db::DataSource::scrolled, this, [this] { RotulaAccesorios(); });
+    }
+    RotulaAccesorios();
+
+    QGridLayout* capa = capaExtras(paginas_, TPaginasOrden::Resguardo);
+    // The planner's appointment of the order.
+    if (capa) {
+        auto* planner = new QGroupBox(" Planner ");
+        planner->setObjectName("gbPlanner");
+        auto* form = new QFormLayout(planner);
+        for (const auto& [campo, titulo] : {std::pair{"STARTTIME", "Inicio"}, {"ENDTIME", "Final"}}) {
+            auto* e = new ui::DbEdit;
+            e->setObjectName(QString("Planner") + campo);
+            e->bind(dm_.Origen("TPlanner"), campo);
+            form->addRow(titulo, e);
+        }
+        auto* recurso = new ui::DbLookupCombo;
+        recurso->setObjectName("PlannerRECURSO");
+        recurso->bind(dm_.Origen("TPlanner"), "RECURSO");
+        recurso->setList(dm_.Origen("LKPlanner_Recursos"), "RECURSO", "OPERARIO");
+        form->addRow("Recurso", recurso);
+        capa->addWidget(planner, capa->rowCount(), 0, Qt::AlignTop);
+    }
+
+    // The QR picture of the customer's data.
+    if (QFormLayout* form = formDe(paginas_.control("PIN"))) {
+        auto* qr = new ui::DbImage;
+        qr->setObjectName("QR");
+        qr->setFixedSize(96, 96);
+        qr->bind(dm_.dsTReparaciones, "QR");
+        form->addRow("QR", qr);
+    }
+
+    // The shipping address chosen, as the customer's card has it.
+    if (QFormLayout* form = formDe(paginas_.control("CODIGO_ENVIO"))) {
+        db::DataSource* envio = dm_.Origen("LKCliDirRep");
+        const std::pair<const char*, const char*> campos[] = {
+            {"CALLE", "Calle"},         {"DISTRITO", "Distrito"}, {"CIUDAD", "Ciudad"},
+            {"PROVINCIA", "Provincia"}, {"CONTACTO", "Contacto"}, {"TELEFONO1", "Teléfono"},
+            {"TELEFONO2", "Movil"},     {"FAX", "Fax"},           {"EMAIL", "E-mail"}};
+        int fila = form->rowCount();
+        for (const auto& [campo, titulo] : campos) {
+            auto* e = new ui::DbEdit;
+            e->setObjectName(QString("Envio") + campo);
+            e->setFixedReadOnly(true);
+            e->bind(envio, campo);
+            form->insertRow(fila++, QString::fromUtf8(titulo), e);
+            if (QLatin1String(campo) == QLatin1String("EMAIL")) {
+                emailEnvio_ = e;
+                e->installEventFilter(this);
+            }
+        }
+    }
+
+    for (const char* campo : {"TELEFONO1", "TELEFONO2"})
+        if (QWidget* e = paginas_.control(campo)) e->installEventFilter(this);
+}
+
+void ExtrasOrden::construyeCondiciones() {
+    QWidget* averia = paginas_.control("AVERIA");
+    QFormLayout* form = formDe(averia);
+    if (!averia || !form) return;
+    averia->installEventFilter(this);
+    auto* fila = new QWidget;
+    auto* h = new QHBoxLayout(fila);
+    h->setContentsMargins(0, 0, 0, 0);
+    EditTeclas = new QLineEdit;
+    EditTeclas->setObjectName("EditTeclas");
+    EditTeclas->setMaxLength(2);
+    EditTeclas->setFixedWidth(40);
+    EditTeclas->setToolTip(QString::fromUtf8("Tipo de avería y posición: una tecla cada uno"));
+    sbCargando = new QToolButton;
+    sbCargando->setObjectName("sbCargando");
+    sbCargando->setText("Cargando");
+    sbCargando->setEnabled(false);
+    auto* cargar = new QToolButton;
+    cargar->setObjectName("sbCargarDescripciones");
+    cargar->setText("Cargar descripciones");
+    h->addWidget(EditTeclas);
+    h->addWidget(sbCargando);
+    h->addWidget(cargar);
+    h->addStretch(1);
+    int fila0 = 0;
+    QFormLayout::ItemRole rol;
+    form->getWidgetPosition(averia, &fila0, &rol);
+    form->insertRow(fila0 + 1, QString(), fila);
+    connect(EditTeclas, &QLineEdit::textChanged, this,
+            [this](const QString& t) { ui::guard([&] { EditTeclasChange(t); }); });
+    connect(cargar, &QToolButton::clicked, this, [this] {
+        ui::guard([this] {
+            if (!dm_.TReparaciones->isEditing()) dm_.TReparaciones->edit();
+            ActivaTeclas();
+        });
+    });
+}
+
+void ExtrasOrden::ActivaTeclas() {
+    if (!EditTeclas) return;
+    EditTeclas->setFocus();
+    sbCargando->setEnabled(true);
+}
+
+void ExtrasOrden::EditTeclasChange(const QString& texto) {
+    if (texto.isEmpty()) return;
+    db::Connection& c = dm_.DatabaseMAESTROS;
+    if (texto.size() == 1) {
+        const db::Value d =
+            db::Query::scalar(c, "SELECT DESCRIPCION FROM TIPOS_AVERIA WHERE CODIGO = :C", {{"C", texto}});
+        if (!d.isNull()) pendiente_ = d.asString();
+    } else {
+        const db::Value d =
+            db::Query::scalar(c, "SELECT DESCRIPCION FROM TIPOS_SITUACION WHERE CODIGO = :C", {{"C", texto.mid(1, 1)}});
+        if (!d.isNull()) pendiente_ += " " + d.asString();
+    }
+    if (texto.size() < 2) return;
+    db::Dataset& orden = *dm_.TReparaciones;
+    const QString linea = pendiente_;
+    pendiente_.clear();
+    {
+        const QSignalBlocker b(EditTeclas);
+        EditTeclas->clear();
+    }
+    if (!orden.isActive() || orden.isEmpty()) return;
+    if (!orden.isEditing()) orden.edit();
+    const QString antes = orden["AVERIA"].asString();
+    orden["AVERIA"].setAsString(antes.isEmpty() ? linea : antes + "\n" + linea);
+    if (QWidget* memo = paginas_.control("AVERIA")) memo->setFocus();
+    sbCargando->setEnabled(false);
+}
+
+void ExtrasOrden::RotulaAccesorios() {
+    db::Dataset* tipos = dm_.Dataset("lkTiposAparatos");
+    const bool hay = tipos && tipos->isActive() && !tipos->isEmpty();
+    for (int n = 1; n <= accesorios_.size(); ++n) {
+        const QString rotulo = hay ? (*tipos)[QString("ACCESORIO%1").arg(n)].asString() : QString();
+        accesorios_[n - 1]->setText(rotulo);
+        // A type without that accessory shows no box for it.
+        accesorios_[n - 1]->setVisible(!rotulo.trimmed().isEmpty());
+    }
+}
+
+bool ExtrasOrden::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && o == paginas_.control("AVERIA")) {
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
+            ActivaTeclas();
+            return true;
+        }
+    } else if (e->type() == QEvent::MouseButtonDblClick) {
+        if (o == emailEnvio_) {
+            QApplication::clipboard()->setText(emailEnvio_->text());
+            return true;
+        }
+        const QString campo = o->objectName();
+        if (campo == QLatin1String("TELEFONO1") || campo == QLatin1String("TELEFONO2")) {
+            auto* numero = qobject_cast<QLineEdit*>(o);
+            auto* nombre = qobject_cast<QLineEdit*>(paginas_.control("NOMBRE"));
+            auto* contacto = qobject_cast<QLineEdit*>(paginas_.control("CONTACTO"));
+            if (numero && !numero->text().trimmed().isEmpty() && llama)
+                llama(numero->text(), nombre ? nombre->text() : QString(),
+                      "Llamando a " + (contacto ? contacto->text() : QString()));
+            return true;
+        }
+    }
+    return QObject::eventFilter(o, e);
+}
+
+}  // namespace workshop

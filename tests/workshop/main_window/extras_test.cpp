@@ -1,0 +1,195 @@
+// The main window's smaller controls through the real window: the two-key
+// fault entry, the device type's accessory boxes, a call from the phone
+// numbers, the advanced filter's lists, the pages hidden and shown, the
+// electronic formats' designers, Orsina, the web help and the compatible
+// devices.
+
+#include "core/registry/openers.h"
+#include "datamodule/dm.h"
+#include "notify/windows/emailing.h"
+#include "platform/db/dataset.h"
+#include "platform/os/settings_store.h"
+#include "platform/ui/bound_editors.h"
+#include "workshop/editing/order_extras.h"
+#include "workshop/editing/order_pages.h"
+#include "workshop/main_window/main_window_fixture.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "workshop/repair_panel.h"
+#include "workshop/support/typing.h"
+#include "workshop/tsat_commands.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using workshop::ComandosTSAT;
+using workshop::ExtrasOrden;
+using workshop::TPaginasOrden;
+
+QStringList items(const QComboBox* c) {
+    QStringList r;
+    for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+    return r;
+}
+
+class ExtrasTest : public test::VentanaPrincipalTest {
+protected:
+    void SetUp() override {
+        VentanaPrincipalTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        sql("INSERT INTO TIPOS_AVERIA (CODIGO, DESCRIPCION) VALUES ('A', 'NO ENCIENDE')");
+        sql("INSERT INTO TIPOS_SITUACION (CODIGO, DESCRIPCION) VALUES ('3', 'FUENTE')");
+        sql("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO, ACCESORIO1, ACCESORIO2) VALUES ('PORTATIL', 'Cargador', "
+            "'Funda')");
+        sql("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'PORTATIL', 'GRAM14')");
+        sql("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'TV', 'OLED55')");
+        sql("INSERT INTO CLIENTES (NOMBRE) VALUES ('ANA LOPEZ')");
+        sql("INSERT INTO CLIENTES (NOMBRE) VALUES ('LUIS PEREZ')");
+        sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, MARCA, TIPO_APARATO, MODELO, TELEFONO1, "
+            "CONTACTO, F_ENTRADA) VALUES (70, 1, 0, 'ANA LOPEZ', 'LG', 'PORTATIL', 'GRAM14', '600 111 222', 'Ana', "
+            "CURRENT_DATE)");
+        arranca();
+        ASSERT_TRUE(vaA(70));
+        paginas = sat_->paginas();
+        extras = ExtrasOrden::de(*paginas);
+        ASSERT_NE(extras, nullptr);
+    }
+    void TearDown() override {
+        registry::entradas().TFAparatosCompatibles.Muestra = nullptr;
+        ComandosTSAT::arranca() = [](const workshop::ProgramaExterno&) { return false; };
+        ComandosTSAT::abreDireccion() = [](const QString&) { return false; };
+        VentanaPrincipalTest::TearDown();
+    }
+    TPaginasOrden* paginas = nullptr;
+    ExtrasOrden* extras = nullptr;
+};
+
+TEST_F(ExtrasTest, DosTeclasAnadenElTipoDeAveriaYLaPosicionComoUnaLineaNueva) {
+    db::Dataset& r = *DM->TReparaciones;
+    r.edit();
+    r["AVERIA"].setAsString("Golpe en la tapa");
+    paginas->setCurrentIndex(TPaginasOrden::Condiciones);
+    QWidget* averia = paginas->control("AVERIA");
+    averia->setFocus();
+    QTest::keyClick(averia, Qt::Key_F4);
+    EXPECT_EQ(QApplication::focusWidget(), extras->EditTeclas);
+    EXPECT_TRUE(extras->sbCargando->isEnabled());
+    QTest::keyClicks(extras->EditTeclas, "A3");
+    EXPECT_EQ(r["AVERIA"].asString(), "Golpe en la tapa\nNO ENCIENDE FUENTE");
+    EXPECT_TRUE(extras->EditTeclas->text().isEmpty());
+    EXPECT_FALSE(extras->sbCargando->isEnabled());
+    // A key that is no fault type leaves nothing pending but the situation.
+    QTest::keyClicks(extras->EditTeclas, "Z3");
+    EXPECT_EQ(r["AVERIA"].asString(), "Golpe en la tapa\nNO ENCIENDE FUENTE\n FUENTE");
+}
+
+TEST_F(ExtrasTest, LasCasillasDeAccesoriosLlevanLosDelTipoDeAparato) {
+    EXPECT_EQ(extras->accesorio(1)->text(), "Cargador");
+    EXPECT_EQ(extras->accesorio(2)->text(), "Funda");
+    EXPECT_TRUE(extras->accesorio(3)->isHidden()) << "the type has no third accessory";
+    DM->TReparaciones->edit();
+    extras->accesorio(1)->click();
+    DM->TReparaciones->post();
+    EXPECT_TRUE(valor("SELECT ACCESORIO1 FROM REPARACIONES WHERE NUMERO = 70").asBool());
+}
+
+TEST_F(ExtrasTest, ElDobleClicEnElTelefonoLlamaConElContacto) {
+    QStringList llamadas;
+    extras->llama = [&](const QString& n, const QString& quien, const QString& comentario) {
+        llamadas << n + "|" + quien + "|" + comentario;
+    };
+    QTest::mouseDClick(paginas->control("TELEFONO1"), Qt::LeftButton);
+    EXPECT_EQ(llamadas, QStringList{"600 111 222|ANA LOPEZ|Llamando a Ana"});
+}
+
+TEST_F(ExtrasTest, LasListasDelFiltroAvanzadoSeLeenAlDesplegarse) {
+    sat_->cbFiltroCliente->setEditText("lu");
+    sat_->cbFiltroCliente->showPopup();
+    EXPECT_EQ(items(sat_->cbFiltroCliente), QStringList{"LUIS PEREZ"});
+    EXPECT_EQ(sat_->cbFiltroCliente->currentText(), "lu") << "nothing chosen";
+    sat_->cbFiltroCliente->hidePopup();
+    sat_->cbFiltroModelo->showPopup();
+    EXPECT_EQ(items(sat_->cbFiltroModelo), QStringList{"GRAM14"}) << "the order's brand and type";
+    sat_->cbFiltroModelo->hidePopup();
+    EXPECT_EQ(items(sat_->cbFiltroAgencia).value(0), "LO RECOGERA");
+    EXPECT_TRUE(items(sat_->cbFiltroMarca).isEmpty() || !items(sat_->cbFiltroMarca).contains(""));
+}
+
+TEST_F(ExtrasTest, MostrarOcultarHojasYLosFormatosElectronicosAbrenSuDisenador) {
+    ComandosTSAT* c = ComandosTSAT::de(*sat_);
+    ASSERT_NE(c, nullptr);
+    c->sbOcultarMostrar->click();
+    EXPECT_EQ(sat_->Splitter1->sizes().value(1), 0);
+    c->sbOcultarMostrar->click();
+    EXPECT_GT(sat_->Splitter1->sizes().value(1), 0);
+
+    QString titulo, tabla;
+    test::AlAbrir<notify::TFEmailing>([&](notify::TFEmailing* w) {
+        titulo = w->windowTitle();
+        tabla = w->tabla() ? w->tabla()->tableName() : QString();
+        w->reject();
+    });
+    msgs_->no();  // "¿ Guardar cambios ?" of the designer left
+    QAction* a = sat_->menuBar()->findChild<QAction*>("PresupuestoVentas1");
+    ASSERT_NE(a, nullptr);
+    for (QMenu* m : sat_->menuBar()->findChildren<QMenu*>()) emit m->aboutToShow();
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_TRUE(titulo.contains("Presupuesto Ventas")) << titulo.toStdString();
+    EXPECT_EQ(tabla, "CABECERAS_PRESUPUESTOS");
+}
+
+TEST_F(ExtrasTest, OrsinaLaAyudaWebYLosAparatosCompatiblesConLosDatosDeLaOrden) {
+    ComandosTSAT* c = ComandosTSAT::de(*sat_);
+    QList<workshop::ProgramaExterno> arrancados;
+    ComandosTSAT::arranca() = [&](const workshop::ProgramaExterno& p) {
+        arrancados << p;
+        return true;
+    };
+    c->bbOrsina->click();
+    EXPECT_TRUE(arrancados.isEmpty()) << "not installed: nothing happens";
+    os::writeSetting("Dravik Software/Orsina/DirectorioInstalacion", "/opt/orsina/");
+    c->bbOrsina->click();
+    ASSERT_EQ(arrancados.size(), 1);
+    EXPECT_EQ(arrancados[0].programa, "/opt/orsina/Orsina.EXE");
+    EXPECT_EQ(arrancados[0].argumentos, (QStringList{"LG", "PORTATIL", "GRAM14"}));
+    EXPECT_EQ(arrancados[0].carpeta, "/opt/orsina/");
+
+    QStringList paginasWeb;
+    ComandosTSAT::abreDireccion() = [&](const QString& d) {
+        paginasWeb << d;
+        return true;
+    };
+    c->sbSAM->click();
+    EXPECT_TRUE(paginasWeb.isEmpty()) << "no support page set";
+    os::writeSetting("PaginaSoporte", "file:///etc/passwd");
+    msgs_->clear();
+    c->sbSAM->click();
+    EXPECT_TRUE(paginasWeb.isEmpty());
+    EXPECT_EQ(msgs_->count(), 1) << "only web addresses are opened";
+    os::writeSetting("PaginaSoporte", "https://soporte.example.com/taller");
+    c->sbSAM->click();
+    EXPECT_EQ(paginasWeb, QStringList{"https://soporte.example.com/taller"});
+
+    QStringList compatibles;
+    registry::entradas().TFAparatosCompatibles.Muestra = [&](QWidget*, const QString& marca, const QString& modelo) {
+        compatibles << marca + "/" + modelo;
+        return 1;
+    };
+    QWidget* grid = sat_->lista()->DBGrid1();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(compatibles, QStringList{"LG/GRAM14"});
+}
+
+}  // namespace
