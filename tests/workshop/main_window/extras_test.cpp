@@ -36,7 +36,7 @@ using workshop::ComandosTSAT;
 using workshop::ExtrasOrden;
 using workshop::TPaginasOrden;
 
-QStringList items(const QComboBox* c) {
+QStringList elementos(const QComboBox* c) {
     QStringList r;
     for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
     return r;
@@ -115,14 +115,14 @@ TEST_F(ExtrasTest, ElDobleClicEnElTelefonoLlamaConElContacto) {
 TEST_F(ExtrasTest, LasListasDelFiltroAvanzadoSeLeenAlDesplegarse) {
     sat_->cbFiltroCliente->setEditText("lu");
     sat_->cbFiltroCliente->showPopup();
-    EXPECT_EQ(items(sat_->cbFiltroCliente), QStringList{"LUIS PEREZ"});
+    EXPECT_EQ(elementos(sat_->cbFiltroCliente), QStringList{"LUIS PEREZ"});
     EXPECT_EQ(sat_->cbFiltroCliente->currentText(), "lu") << "nothing chosen";
     sat_->cbFiltroCliente->hidePopup();
     sat_->cbFiltroModelo->showPopup();
-    EXPECT_EQ(items(sat_->cbFiltroModelo), QStringList{"GRAM14"}) << "the order's brand and type";
+    EXPECT_EQ(elementos(sat_->cbFiltroModelo), QStringList{"GRAM14"}) << "the order's brand and type";
     sat_->cbFiltroModelo->hidePopup();
-    EXPECT_EQ(items(sat_->cbFiltroAgencia).value(0), "LO RECOGERA");
-    EXPECT_TRUE(items(sat_->cbFiltroMarca).isEmpty() || !items(sat_->cbFiltroMarca).contains(""));
+    EXPECT_EQ(elementos(sat_->cbFiltroAgencia).value(0), "LO RECOGERA");
+    EXPECT_TRUE(elementos(sat_->cbFiltroMarca).isEmpty() || !elementos(sat_->cbFiltroMarca).contains(""));
 }
 
 TEST_F(ExtrasTest, MostrarOcultarHojasYLosFormatosElectronicosAbrenSuDisenador) {
