@@ -2,6 +2,7 @@
 
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
+#include "core/mail/dispatch.h"
 #include "core/utils/folders.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
@@ -115,14 +116,16 @@ ComandosTSAT* ComandosTSAT::de(const TSAT& sat) {
 }
 
 bool ComandosTSAT::Atiende(const QString& destino) {
-    if (destino == QLatin1String("#FormatoElectronico") || UtilidadesLote::EsLote(destino)) return true;
+    if (destino == QLatin1String("#FormatoElectronico") || destino == QLatin1String("#SoporteElectronico") ||
+        UtilidadesLote::EsLote(destino))
+        return true;
     for (const auto& [d, clase] : kInformes)
         if (destino == QLatin1String(d)) return true;
     return false;
 }
 
 bool ComandosTSAT::Disponible(const QString& destino) {
-    if (destino == QLatin1String("#FormatoElectronico")) return true;
+    if (destino == QLatin1String("#FormatoElectronico") || destino == QLatin1String("#SoporteElectronico")) return true;
     if (UtilidadesLote::EsLote(destino)) return UtilidadesLote::EliminacionDisponible(destino);
     for (const auto& [d, clase] : kInformes)
         if (destino == QLatin1String(d)) return registry::FabricaVentanas::Existe(clase);
@@ -130,6 +133,10 @@ bool ComandosTSAT::Disponible(const QString& destino) {
 }
 
 void ComandosTSAT::Ejecuta(const QString& destino) {
+    if (destino == QLatin1String("#SoporteElectronico")) {
+        SoporteElectronico();
+        return;
+    }
     if (UtilidadesLote::EsLote(destino)) {
         UtilidadesLote(*DM, &sat_).Ejecuta(destino);
         // The list shows what the job changed.
@@ -185,6 +192,18 @@ void ComandosTSAT::MuestraAparatosCompatibles() {
     db::Dataset& r = *DM->TReparaciones;
     if (!muestra || !r.isActive() || r.isEmpty()) return;
     muestra(&sat_, r["MARCA"].asString(), r["MODELO"].asString());
+}
+
+void ComandosTSAT::SoporteElectronico() {
+    // The maker's support address is a setting; the user writes and sends
+    // the mail in the desktop's mail program.
+    const QString direccion = os::readSetting("CorreoSoporte").trimmed();
+    if (direccion.isEmpty()) {
+        ui::Messages::information(QString::fromUtf8("No hay ninguna dirección de soporte configurada."));
+        return;
+    }
+    mail::EnviaCorreoMAPI(mail::ajustesCorreo(), QString(), direccion, "Consulta Taliora BRENVO", QString(),
+                          "Texto consulta", QString());
 }
 
 void ComandosTSAT::DisenaFormato(const FormatoElectronico& f) {

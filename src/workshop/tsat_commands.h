@@ -56,6 +56,8 @@ public:
     void BuscaAveriaOrsina();
     void MuestraAparatosCompatibles();
     void DisenaFormato(const FormatoElectronico& f);
+    // "Soporte Electrónico": a new mail to the maker's support.
+    void SoporteElectronico();
 
     QToolButton* sbOcultarMostrar = nullptr;
     QToolButton* SpeedButton1 = nullptr;  // "Indice de la Ayuda"

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -153,7 +154,12 @@ TEST_F(AdjuntosTest, LosFicherosSoltadosSeNumeranSinPisarNadaSeVenEnDocsYSeAbren
     sat_->paginas()->setCurrentIndex(TPaginasOrden::Docs);
     ui::DataGrid* g = adj->dbgDocumentosReparaciones;
     ASSERT_TRUE(QTest::qWaitFor([&] { return g->model()->rowCount() == 2; }, 3000));
+    ASSERT_EQ(g->model()->columnCount(), 3);
     EXPECT_EQ(g->model()->headerData(0, Qt::Horizontal).toString(), "TIPO");
+    EXPECT_FALSE(g->isColumnHidden(0));
+    EXPECT_GT(g->columnWidth(0), 0);
+    EXPECT_FALSE(g->horizontalHeader()->isSectionHidden(0))
+        << g->columnWidth(0) << " " << g->horizontalHeader()->sectionViewportPosition(1);
     const QModelIndex segunda = g->model()->index(1, 2);
     g->setCurrentIndex(segunda);
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(segunda).center());

@@ -4,6 +4,7 @@
 // electronic formats' designers, Orsina, the web help and the compatible
 // devices.
 
+#include "core/mail/dispatch.h"
 #include "core/registry/openers.h"
 #include "datamodule/dm.h"
 #include "notify/windows/emailing.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -190,6 +192,33 @@ TEST_F(ExtrasTest, OrsinaLaAyudaWebYLosAparatosCompatiblesConLosDatosDeLaOrden) 
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(compatibles, QStringList{"LG/GRAM14"});
+}
+
+TEST_F(ExtrasTest, SoporteElectronicoAbreUnCorreoNuevoAlSoporte) {
+    QAction* a = sat_->menuBar()->findChild<QAction*>("SoporteElectronico1");
+    ASSERT_NE(a, nullptr);
+    msgs_->clear();
+    a->trigger();
+    EXPECT_EQ(msgs_->texts(), QStringList{QString::fromUtf8("No hay ninguna dirección de soporte configurada.")});
+
+    // The desktop's mail program, standing in: it writes what it was given.
+    const QString recibido = tempPath("correo.txt");
+    const QString programa =
+        fichero("cliente-correo.sh", QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(recibido).toUtf8());
+    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    mail::instalaAjustesCorreo([programa] {
+        mail::AjustesCorreo c;
+        c.clienteCorreo = programa;
+        return c;
+    });
+    os::writeSetting("CorreoSoporte", "soporte@example.com");
+    a->trigger();
+    mail::instalaAjustesCorreo({});
+    QFile f(recibido);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(args, (QStringList{"--utf8", "--subject", "Consulta Taliora BRENVO", "--body", "Texto consulta",
+                                 "mailto:soporte@example.com"}));
 }
 
 }  // namespace

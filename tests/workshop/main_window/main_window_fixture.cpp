@@ -24,6 +24,13 @@ void VentanaPrincipalTest::SetUp() {
 }
 
 void VentanaPrincipalTest::TearDown() {
+    // With BRENVO_CAPTURAS set, the window as the test left it, to look at.
+    const QString capturas = qEnvironmentVariable("BRENVO_CAPTURAS");
+    if (sat_ && !capturas.isEmpty()) {
+        QDir().mkpath(capturas);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        sat_->grab().save(capturas + "/" + info->name() + ".png");
+    }
     sat_.reset();
     ArranqueTest::TearDown();
 }
