@@ -2,20 +2,46 @@
 
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
+#include "datamodule/dm.h"
 #include "sales/delivery_address_search.h"
+#include "sales/delivery_notes.h"
 #include "sales/order_delivery_notes.h"
 
 namespace sales {
 
 void RegistraVentanas() {
+    using registry::FabricaVentanas;
     registry::RegistraPermanente("TFBuscaDirEnvio", FBuscaDirEnvio);
     registry::RegistraPermanente("TFListadoAlbaranesPedido", FListadoAlbaranesPedido);
-    registry::entradas().TFBuscaDirEnvio.Busca = [](const QString& nombre, QString& codigo, QString& agencia) {
+    registry::Entradas& e = registry::entradas();
+    e.TFBuscaDirEnvio.Busca = [](const QString& nombre, QString& codigo, QString& agencia) {
         if (!FBuscaDirEnvio) return 2;
         const int r = FBuscaDirEnvio->Busca(nombre);
         codigo = FBuscaDirEnvio->Codigo;
         agencia = FBuscaDirEnvio->Agencia;
         return r;
+    };
+
+    // Each window is made for one showing and freed after it.
+    FabricaVentanas::Registra("TFAlbaranesVentas", [](QWidget* propietario) {
+        if (!DM) return;
+        TFAlbaranesVentas v(*DM, propietario);
+        v.exec();
+    });
+    e.TFAlbaranesVentas.Muestra = [](QWidget* propietario, int numero) {
+        if (!DM) return 0;
+        TFAlbaranesVentas v(*DM, propietario);
+        return v.Muestra(numero);
+    };
+    e.TFAlbaranesVentas.CreaAlbaranCliente = [](QWidget* propietario, const QString& cliente) {
+        if (!DM) return 0;
+        TFAlbaranesVentas v(*DM, propietario);
+        return v.CreaAlbaranCliente(cliente);
+    };
+    e.TFAlbaranesVentas.CreaContado = [](QWidget* propietario) {
+        if (!DM) return 0;
+        TFAlbaranesVentas v(*DM, propietario);
+        return v.CreaContado();
     };
 }
 

@@ -105,6 +105,10 @@ public:
     // The pending units of the current order of TPedClientes that the stock
     // allows into a new delivery note; false when nothing could be served.
     bool GeneraAlbaranPedido();
+    // The pending units of order Pedido that the stock allows into the
+    // current delivery note of TAlbVentas when it is the order's customer's,
+    // else into a new one; false when nothing could be served.
+    bool ImportaPedidoAlbaran(const db::Value& Pedido);
 
 private:
     void InstalaReglasTotales();
@@ -116,6 +120,7 @@ private:
     // The reservations of quote Numero's lines move by Signo (rules/sales_conversions.cpp).
     void ReservasPresupuesto(const db::Value& Numero, int Signo);
     void generaDocumento(bool garantia);
+    bool SirvePedido(const db::Value& pedido, bool enNotaActual);
     // The documents the order named when its edit began (customer's, warranty company's).
     std::array<DocumentoDeOrden, 2> documentosAntes_{};
 };

@@ -224,10 +224,20 @@ bool dm::AreaVentas::GeneraPedidoPresupuesto() {
 bool dm::AreaVentas::GeneraAlbaranPedido() {
     db::Dataset& P = *TPedClientes;
     if (!enDocumento(P)) return false;
-    const db::Value pedido = P["PEDIDO"].value();
+    const bool hecho = SirvePedido(P["PEDIDO"].value(), false);
+    releeRegistro(P);
+    return hecho;
+}
+
+bool dm::AreaVentas::ImportaPedidoAlbaran(const db::Value& Pedido) {
+    if (TAlbVentas->isActive() && TAlbVentas->isEditing()) TAlbVentas->post();
+    return SirvePedido(Pedido, true);
+}
+
+bool dm::AreaVentas::SirvePedido(const db::Value& pedido, bool enNotaActual) {
     Lote lote;
     dm::CambioDocumento cambio(modulo);
-    cambio.toca(P);
+    cambio.toca(*TPedClientes);
     cambio.toca(*TLinPedClientes);
     const Fila cabecera = bloquea(DatabaseMAESTROS, "CABECERAS_PEDIDOS", "PEDIDO", pedido);
     if (cabecera.isEmpty()) {
@@ -240,10 +250,14 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
     db::Dataset& L = *TLinAlbVentas;
     cambio.toca(A);
     cambio.toca(L);
+    // Imported into the note on screen when it is the order's customer's;
+    // otherwise a new note, made with the first line served.
+    bool creada = enNotaActual && !A.isEmpty() &&
+                  A["NOMBRE"].asString().trimmed() == cabecera.value("NOMBRE").asString().trimmed();
     // The stock is looked for where the note takes it from: its warehouse.
-    QString almacen = cabecera.value("ALMACEN").asString().trimmed();
+    QString almacen = creada ? A["ALMACEN"].asString().trimmed() : cabecera.value("ALMACEN").asString().trimmed();
     if (almacen.isEmpty()) almacen = ParametrosUsuario.Almacen;
-    bool creada = false;
+    bool servida = false;
 
     // The note's line of the article for the same work reference: the
     // order lines it serves are found by both.
@@ -285,6 +299,7 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
         const double unidades = Parametros.StockNegativo ? pendiente : std::min(pendiente, stock);
         if (pendiente <= 0 || (stock <= 0 && !Parametros.StockNegativo)) continue;
 
+        servida = true;
         if (!creada) {
             A.append();
             if (dm::sinNumero(A["ALBARAN"])) {  // the counter's error was shown
@@ -319,7 +334,7 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
             }
             escribe(sustituto, unidades, true, suyo);
         } else {
-            escribe(articulo, unidades, Parametros.AgruparArticulos && articulo != ".", delPedido);
+            escribe(articulo, unidades, !enNotaActual && Parametros.AgruparArticulos && articulo != ".", delPedido);
         }
     }
 
@@ -331,6 +346,6 @@ bool dm::AreaVentas::GeneraAlbaranPedido() {
     if (!abierto)
         DatabaseMAESTROS.execute("UPDATE CABECERAS_PEDIDOS SET COMPLETO = TRUE WHERE PEDIDO = :P", {{"P", pedido}});
     cambio.confirma();
-    releeRegistro(P);
-    return creada;
+    if (servida) L.refresh();
+    return servida;
 }

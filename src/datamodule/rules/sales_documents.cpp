@@ -195,6 +195,21 @@ void dm::AreaVentas::InstalaReglasDocumentos() {
     TPedClientes->addHandler(E::PostError, [pedido](db::Dataset&) { pedido->anula(); });
     TPedClientes->addHandler(E::AfterPost, [pedido](db::Dataset&) { pedido->confirma(); });
 
+    // A quote or a delivery note naming a customer not on file offers the
+    // card; the card made is stored with the document, or not at all.
+    for (db::Dataset* cabecera : {TPresupuestos, TAlbVentas}) {
+        auto ficha = std::make_shared<dm::CambioPendiente>(modulo);
+        cabecera->addHandler(E::BeforePost, [this, ficha, cabecera](db::Dataset& D) {
+            const QString nombre = D["NOMBRE"].asString();
+            if (cabecera == TAlbVentas && nombre != nombre.trimmed()) D["NOMBRE"].setAsString(nombre.trimmed());
+            // A save that fails keeps what the user typed.
+            ficha->inicia().toca(D, dm::CambioDocumento::Edicion::Conserva);
+            ficha->ejecuta([&] { FichaClienteDocumento(D); });
+        });
+        cabecera->addHandler(E::PostError, [ficha](db::Dataset&) { ficha->anula(); });
+        cabecera->addHandler(E::AfterPost, [ficha](db::Dataset&) { ficha->confirma(); });
+    }
+
     // A repair shipping note's remark may stay empty: the table wants a
     // value, an empty one will do.
     TAlbEnvio->addHandler(E::BeforePost, [](db::Dataset& A) {

@@ -100,13 +100,7 @@ void dm::AreaVentas::InstalaReglasFacturas() {
     engancha(*TFacturas, E::AfterInsert, [this](db::Dataset& d) { TFacturasAfterInsert(d); });
     engancha(*TFacturas, E::BeforeEdit, [this](db::Dataset& d) { TFacturasBeforeEdit(d); });
     engancha(*TFacturas, E::BeforePost, [this](db::Dataset& d) { FichaClienteDocumento(d); });
-    engancha(*TPresupuestos, E::BeforePost, [this](db::Dataset& d) { FichaClienteDocumento(d); });
     engancha(*TAlbVentas, E::BeforeEdit, [this](db::Dataset& d) { TAlbVentasBeforeEdit(d); });
-    engancha(*TAlbVentas, E::BeforePost, [this](db::Dataset& d) {
-        const QString nombre = d["NOMBRE"].asString();
-        if (nombre != nombre.trimmed()) d["NOMBRE"].setAsString(nombre.trimmed());
-        FichaClienteDocumento(d);
-    });
 
     // Lines of a closed invoice or an invoiced delivery note: refused before
     // anything of the change is stored.

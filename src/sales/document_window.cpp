@@ -1,0 +1,672 @@
+#include "sales/document_window.h"
+
+#include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/output_folders.h"
+#include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
+#include "core/utils/folders.h"
+#include "core/utils/identifiers.h"
+#include "core/utils/money.h"
+#include "core/utils/parameters.h"
+#include "core/windows/help_viewer.h"
+#include "core/windows/incident_register.h"
+#include "core/windows/lookup_window.h"
+#include "datamodule/areas/articles.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/dm.h"
+#include "platform/db/data_source.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/data_window_keys.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_positions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sales {
+
+namespace {
+
+// A combo whose list is read again from a master table each time it drops
+// down, with nothing selected in it.
+class ComboMaestro : public ui::DbComboBox {
+public:
+    using ui::DbComboBox::DbComboBox;
+    std::function<QStringList()> lista;
+    void showPopup() override {
+        if (lista) {
+            const QString texto = currentText();
+            setItems(lista());
+            if (isEditable()) setEditText(texto);
+        }
+        ui::DbComboBox::showPopup();
+    }
+};
+
+// The totals footer: label and column, in the order shown.
+const QPair<const char*, const char*> kTotalesDoc[] = {
+    {"Total Bruto", "BRUTO"},
+    {"Descuento", "IMPORTE_DESCUENTO"},
+    {"Dto. Pronto Pago", "IMPORTE_DPP"},
+    {"Base Imponible", "BASE_IMPONIBLE"},
+    {"Cuota de IVA", "CUOTA_IVA"},
+    {"Cuota de RE", "CUOTA_RE"},
+    {"Total Líquido", "LIQUIDO"},
+};
+
+// Columns whose exit recalculates the totals.
+bool cambiaTotales(const QString& c) {
+    return c == QLatin1String("DESCUENTO") || c == QLatin1String("DPP") || c == QLatin1String("TIPO_IVA") ||
+           c == QLatin1String("TIPO_RE");
+}
+
+void mayusculasDoc(ui::DbEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int c = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setModified(true);
+        e->setCursorPosition(c);
+    });
+}
+
+}  // namespace
+
+VentanaDocumento::VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, DefinicionDocumento def,
+                                   QWidget* parent)
+    : QDialog(parent),
+      dm_(dm),
+      cab_(cabecera),
+      lin_(lineas),
+      origenCab_(dm.Origen(cabecera.name())),
+      origenLin_(dm.Origen(lineas.name())),
+      def_(std::move(def)) {
+    setObjectName(def_.objeto);
+    setWindowTitle(QString::fromUtf8(def_.titulo));
+    construye();
+    selector_ = new TFSelInformeFormato(this);
+    trasMover_ = db::ScopedHandler(cab_, db::DatasetEvent::AfterScroll, [this](db::Dataset&) { trasMover(); });
+    abre();
+    new ui::PositionSaver(this, def_.objeto);
+}
+
+VentanaDocumento::~VentanaDocumento() {
+    disconnect(qApp, nullptr, this, nullptr);
+    if (!cerrada_)
+        for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+            db::Dataset* d = *it;
+            if (!d->isActive()) continue;
+            if (d->isEditing()) d->cancel();
+            d->close();
+        }
+}
+
+void VentanaDocumento::abre() {
+    for (db::Dataset* d : {&cab_, &lin_})
+        if (!d->isActive()) {
+            d->open();
+            abiertos_.push_back(d);
+        }
+    ui::DatasetModel* m = grid_->datasetModel();
+    m->setColumns(def_.columnas);
+    for (const auto& [campo, titulo] : def_.titulos) m->setColumnTitle(campo, titulo);
+    grid_->applyColumnWidths();
+    const QString nombre = QString(def_.objeto).mid(1) + ".DBGrid1";
+    grid_->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
+    grid_->loadLastLayout();
+    if (!cab_.isEditing()) cab_.last();
+    trasMover();
+}
+
+void VentanaDocumento::cierra() {
+    if (cerrada_) return;
+    // The lines first: a pending line belongs to the header being closed.
+    if (lin_.isEditing() && !lin_["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) lin_.post();
+    for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) (*it)->close();
+    abiertos_.clear();
+    cerrada_ = true;
+}
+
+void VentanaDocumento::done(int r) {
+    if (!ui::guard([this] { cierra(); })) return;
+    trasMover_ = db::ScopedHandler();
+    QDialog::done(r);
+}
+
+int VentanaDocumento::Muestra(int numero) {
+    crear_ = false;
+    ui::guard([&] { cab_.findKey({db::Value(numero)}); });
+    return exec();
+}
+
+int VentanaDocumento::CreaDocumento(const QString& nombre) {
+    crear_ = true;
+    nombreCrear_ = nombre;
+    return exec();
+}
+
+void VentanaDocumento::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!std::exchange(crear_, false)) return;
+    const QString nombre = nombreCrear_;
+    // After the window is up: the lookup the customer load may open belongs over it.
+    QTimer::singleShot(0, this, [this, nombre] {
+        ui::guard([&] {
+            cab_.append();
+            cab_["NOMBRE"].setAsString(nombre);
+            dm_.CargaCliente(nombre, cab_);
+            trasMover();
+            grid_->setFocus();
+            lin_.append();
+        });
+    });
+}
+
+QString VentanaDocumento::almacen() const { return ParametrosUsuario.Almacen; }
+
+QString VentanaDocumento::destinatario() const { return email_->text(); }
+
+bool VentanaDocumento::codigoBarras() const { return barras_ && barras_->isChecked(); }
+
+void VentanaDocumento::trasMover() {
+    email_->setText(QStringLiteral("<email>"));
+    if (!cab_.isActive()) return;
+    db::Query q(dm_.DatabaseMAESTROS, "SELECT EMAIL, DISTRIBUIDOR FROM CLIENTES WHERE NOMBRE = :NOMBRE");
+    q.setParam("NOMBRE", cab_["NOMBRE"].asString());
+    q.execute();
+    if (q.next()) {
+        email_->setText(q.value(0).asString());
+        tipoPrecio_ = q.value(1).asBool() ? 3 : 1;
+    }
+    // The shipping address the code names.
+    QLabel* envio = findChild<QLabel*>("lDireccionEnvio");
+    if (!envio) return;
+    db::Query d(dm_.DatabaseMAESTROS,
+                "SELECT CALLE, DISTRITO, CIUDAD, PROVINCIA, CONTACTO, TELEFONO1, TELEFONO2, FAX, EMAIL "
+                "FROM CLIENTES_DIRECCIONES WHERE NOMBRE = :NOMBRE AND CODIGO = :CODIGO");
+    d.setParam("NOMBRE", cab_["NOMBRE"].asString());
+    d.setParam("CODIGO", cab_.findField("CODIGO_ENVIO") ? cab_["CODIGO_ENVIO"].asString() : QString());
+    d.execute();
+    QStringList texto;
+    if (d.next()) {
+        texto << d.value(0).asString() << (d.value(1).asString() + " " + d.value(2).asString()).trimmed()
+              << d.value(3).asString() << d.value(4).asString()
+              << QStringList{d.value(5).asString(), d.value(6).asString(), d.value(7).asString()}.join("  ")
+              << d.value(8).asString();
+    }
+    envio->setText(texto.join('\n'));
+}
+
+QToolButton* VentanaDocumento::anadeBoton(const char* nombre, const char* texto, const char* pista,
+                                          std::function<void()> accion, bool disponible) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(nombre);
+    b->setText(QString::fromUtf8(texto));
+    b->setToolTip(QString::fromUtf8(pista));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setEnabled(disponible);
+    connect(b, &QToolButton::clicked, this, [accion = std::move(accion)] { ui::guard(accion); });
+    botones_->addWidget(b);
+    return b;
+}
+
+void VentanaDocumento::anadeOpcion(const char* texto, QKeyCombination tecla, std::function<void()> accion,
+                                   bool disponible) {
+    QAction* a = opciones_->addAction(QString::fromUtf8(texto));
+    if (tecla.key() != Qt::Key_unknown) a->setShortcut(QKeySequence(tecla));
+    a->setShortcutContext(Qt::WidgetShortcut);  // the window's key filter runs it
+    a->setEnabled(disponible);
+    connect(a, &QAction::triggered, this, [accion] { ui::guard(accion); });
+    if (disponible && tecla.key() != Qt::Key_unknown) teclas_->addKey(tecla, accion);
+}
+
+QToolButton* VentanaDocumento::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
+
+QWidget* VentanaDocumento::control(const QString& columna) const { return controles_.value(columna); }
+
+ui::DbEdit* VentanaDocumento::edit(const QString& columna) const {
+    return qobject_cast<ui::DbEdit*>(controles_.value(columna));
+}
+
+void VentanaDocumento::construye() {
+    // Toolbar: navigator, the delete, search and print buttons, the
+    // window's own, then the options, help and exit.
+    auto* barra = new QWidget(this);
+    barra->setObjectName("ToolBar1");
+    auto* fila = new QHBoxLayout(barra);
+    fila->setContentsMargins(2, 2, 2, 2);
+    navegador_ = new ui::DbNavigator(barra, ui::DbNavigator::withoutDelete());
+    navegador_->setDataSource(origenCab_);
+    fila->addWidget(navegador_);
+    botones_ = new QHBoxLayout;
+    fila->addLayout(botones_);
+    fila->addStretch(1);
+    opciones_ = new QMenu(this);
+    opciones_->setObjectName("pmOpciones");
+    auto* bOpciones = new QToolButton(barra);
+    bOpciones->setObjectName("btnOpciones");
+    bOpciones->setText("Opciones");
+    bOpciones->setToolTip("Opciones disponibles");
+    bOpciones->setFocusPolicy(Qt::NoFocus);
+    connect(bOpciones, &QToolButton::clicked, this, [this] { opciones_->popup(QCursor::pos()); });
+    auto* bAyuda = new QToolButton(barra);
+    bAyuda->setObjectName("btnAyuda");
+    bAyuda->setText("Ayuda");
+    bAyuda->setToolTip("Indice de la Ayuda");
+    bAyuda->setFocusPolicy(Qt::NoFocus);
+    const QString ayuda = def_.ayuda;
+    connect(bAyuda, &QToolButton::clicked, this, [ayuda] { ui::guard([&] { TFHelp::MuestraTema(ayuda); }); });
+    auto* bSalir = new QToolButton(barra);
+    bSalir->setObjectName("btnSalir");
+    bSalir->setText("Salir");
+    bSalir->setToolTip("Salir");
+    bSalir->setFocusPolicy(Qt::NoFocus);
+    connect(bSalir, &QToolButton::clicked, this, &QDialog::accept);
+    fila->addWidget(bOpciones);
+    fila->addWidget(bAyuda);
+    fila->addWidget(bSalir);
+
+    paginas_ = new QTabWidget(this);
+    paginas_->setObjectName("PageControl1");
+    datos_ = construyeCampos(CampoCabecera::Datos);
+    paginas_->addTab(datos_, "Datos");
+    paginas_->addTab(construyeCampos(CampoCabecera::Facturacion), QString::fromUtf8("Facturación"));
+    paginas_->addTab(construyeEnvios(), QString::fromUtf8("Envíos"));
+    auto* notas = new ui::DbMemo(this);
+    notas->setObjectName("DBMemoNOTAS");
+    notas->bind(origenCab_, "NOTAS");
+    controles_.insert("NOTAS", notas);
+    paginas_->addTab(notas, "Notas");
+
+    grid_ = new ui::DataGrid(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setDatasetModel(new ui::DatasetModel(origenLin_, grid_));
+    grid_->setSortOnTitleClick(false);
+    connect(grid_, &ui::DataGrid::cellLeft, this,
+            [this](int, int, const QString& campo) { ui::guard([&] { salidaColumna(campo); }); });
+
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(barra);
+    capa->addWidget(paginas_);
+    capa->addWidget(grid_, 1);
+    if (def_.totales) capa->addWidget(construyeTotales());
+
+    navegador_->followFocus(this, origenCab_);
+    connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && navegador_->dataset() == &cab_)
+            if (QWidget* n = control(def_.clave)) n->setFocus();
+    });
+    teclas_ = new ui::DataWindowKeys(this, navegador_);
+    teclas_->setDeleteQuestion({});  // the question names what is deleted
+    teclas_->setDelete([this] {
+        db::Dataset* d = navegador_->dataset();
+        if (!d) return;
+        const QString que = QString::fromUtf8(d == &cab_ ? def_.esteDoc : def_.estaLinea);
+        if (ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar ") + que)) d->deleteRecord();
+    });
+    teclas_->setHelp([ayuda] { TFHelp::MuestraTema(ayuda); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
+    resize(1000, 700);
+}
+
+QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
+    auto* p = new QWidget(this);
+    p->setObjectName(pagina == CampoCabecera::Datos ? "TabDatos" : "TabFacturacion");
+    auto* l = new QGridLayout(p);
+    int fila = 0, col = 0;
+    for (const CampoCabecera& c : def_.campos) {
+        if (c.pagina != pagina) continue;
+        if (!cab_.findField(c.columna)) continue;
+        QWidget* w = nullptr;
+        const QString columna = c.columna;
+        switch (c.tipo) {
+        case CampoCabecera::Memo: {
+            auto* m = new ui::DbMemo(p);
+            m->bind(origenCab_, columna);
+            m->setMaximumHeight(40);
+            m->setObjectName("DBMemo" + columna);
+            w = m;
+            break;
+        }
+        case CampoCabecera::Fecha: {
+            auto* d = new ui::DbDateEdit(p);
+            d->bind(origenCab_, columna);
+            d->setObjectName("DBDate" + columna);
+            w = d;
+            break;
+        }
+        case CampoCabecera::Marca: {
+            auto* m = new ui::DbCheckBox(QString::fromUtf8(c.etiqueta), p);
+            m->bind(origenCab_, columna);
+            m->setObjectName("DBCheck" + columna);
+            w = m;
+            break;
+        }
+        case CampoCabecera::Combo: {
+            auto* m = new ComboMaestro(p);
+            m->setEditable(true);
+            m->bind(origenCab_, columna);
+            m->setObjectName("DBCombo" + columna);
+            // The payment forms, carriers and sales representatives, read on each drop-down.
+            const QString tabla = columna == QLatin1String("FORMA_PAGO") ? "FORMAS_DE_PAGO"
+                                  : columna == QLatin1String("AGENCIA")  ? "AGENCIAS"
+                                                                         : "COMERCIALES";
+            const QString campo = columna == QLatin1String("FORMA_PAGO") ? "FORMA_PAGO"
+                                  : columna == QLatin1String("AGENCIA")  ? "AGENCIA"
+                                                                         : "COMERCIAL";
+            m->lista = [this, tabla, campo] {
+                QStringList lista;
+                dm_.CargaComboTabla(tabla, campo, lista);
+                return lista;
+            };
+            w = m;
+            break;
+        }
+        default: {
+            auto* e = new ui::DbEdit(p);
+            e->bind(origenCab_, columna);
+            e->setObjectName("DBEdit" + columna);
+            if (c.tipo == CampoCabecera::Lectura) e->setFixedReadOnly(true);
+            e->installEventFilter(this);
+            w = e;
+        }
+        }
+        if (columna == QLatin1String("RAZON_SOCIAL")) w->installEventFilter(this);
+        controles_.insert(columna, w);
+        if (c.tipo != CampoCabecera::Marca) {
+            auto* et = new QLabel(QString::fromUtf8(c.etiqueta), p);
+            l->addWidget(et, fila, col * 3);
+        }
+        l->addWidget(w, fila, col * 3 + 1);
+        if (columna == QLatin1String("NOMBRE")) {
+            auto* e = static_cast<ui::DbEdit*>(w);
+            mayusculasDoc(e);
+            // Coloured by the customer's alert level and followed as the header's customer.
+            connect(e, &QLineEdit::textChanged, this, [this, e](const QString& t) {
+                if (e->link().isLoading()) return;
+                ui::guard([&] {
+                    const QColor color = dm_.ColorAlertaCliente(t);
+                    QPalette pal = e->palette();
+                    pal.setColor(QPalette::Base, color.isValid() ? color : QColor(Qt::white));
+                    e->setPalette(pal);
+                    trasMover();
+                });
+            });
+            auto* bBuscar = new QPushButton("...", p);
+            bBuscar->setObjectName("btnBuscarCliente");
+            bBuscar->setToolTip("Buscar Cliente");
+            bBuscar->setFocusPolicy(Qt::NoFocus);
+            bBuscar->setMaximumWidth(30);
+            connect(bBuscar, &QPushButton::clicked, this, [this] { BuscaCliente(); });
+            l->addWidget(bBuscar, fila, col * 3 + 2);
+        }
+        if (++col == 2) {
+            col = 0;
+            ++fila;
+        }
+    }
+    if (pagina == CampoCabecera::Facturacion) {
+        email_ = new QLabel(QStringLiteral("<email>"), p);
+        email_->setObjectName("lEmail");
+        l->addWidget(new QLabel("E-mail:", p), fila + 1, 0);
+        l->addWidget(email_, fila + 1, 1);
+    }
+    l->setColumnStretch(1, 1);
+    l->setColumnStretch(4, 1);
+    return p;
+}
+
+QWidget* VentanaDocumento::construyeEnvios() {
+    auto* p = new QWidget(this);
+    p->setObjectName("TabEnvios");
+    auto* l = new QGridLayout(p);
+    int fila = 0;
+    for (const char* columna : {"CODIGO_ENVIO", "AGENCIA"}) {
+        if (!cab_.findField(columna)) continue;
+        QWidget* w;
+        if (QLatin1String(columna) == QLatin1String("AGENCIA")) {
+            auto* m = new ComboMaestro(p);
+            m->setEditable(true);
+            m->bind(origenCab_, columna);
+            m->setObjectName("DBComboAGENCIA");
+            m->lista = [this] {
+                QStringList lista;
+                dm_.CargaComboTabla("AGENCIAS", "AGENCIA", lista);
+                return lista;
+            };
+            w = m;
+        } else {
+            auto* e = new ui::DbEdit(p);
+            e->bind(origenCab_, columna);
+            e->setObjectName(QString("DBEdit") + columna);
+            e->installEventFilter(this);
+            w = e;
+        }
+        controles_.insert(columna, w);
+        l->addWidget(
+            new QLabel(
+                QLatin1String(columna) == QLatin1String("AGENCIA") ? "Agencia" : QString::fromUtf8("Código Envío"), p),
+            fila, 0);
+        l->addWidget(w, fila++, 1);
+    }
+    auto* dir = new QLabel(p);
+    dir->setObjectName("lDireccionEnvio");
+    l->addWidget(dir, fila, 0, 1, 2);
+    l->setRowStretch(fila + 1, 1);
+    return p;
+}
+
+QWidget* VentanaDocumento::construyeTotales() {
+    auto* p = new QWidget(this);
+    p->setObjectName("PanelTotales");
+    auto* l = new QGridLayout(p);
+    int col = 0;
+    for (const auto& [etiqueta, columna] : kTotalesDoc) {
+        auto* e = new ui::DbEdit(p);
+        e->bind(origenCab_, columna);
+        e->setObjectName(QString("DBEdit") + columna);
+        e->setFixedReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setFocusPolicy(Qt::ClickFocus);
+        controles_.insert(columna, e);
+        l->addWidget(new QLabel(QString::fromUtf8(etiqueta), p), 0, col);
+        l->addWidget(e, 1, col++);
+    }
+    for (int i = 1; i <= 5; ++i) {
+        for (const QString& c : {QString("VENCIMIENTO%1").arg(i), QString("IMPORTE%1").arg(i)}) {
+            auto* e = new ui::DbEdit(p);
+            e->bind(origenCab_, c);
+            e->setObjectName("DBEdit" + c);
+            e->setFixedReadOnly(true);
+            e->setFocusPolicy(Qt::ClickFocus);
+            controles_.insert(c, e);
+            l->addWidget(e, c.startsWith('V') ? 2 : 3, i - 1);
+        }
+    }
+    return p;
+}
+
+bool VentanaDocumento::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return QDialog::eventFilter(watched, event);
+    const QString columna = controles_.key(w);
+    if (event->type() == QEvent::FocusIn && columna == QLatin1String("RAZON_SOCIAL")) {
+        ui::guard([&] {
+            if (cab_.isEditing() && cab_["RAZON_SOCIAL"].asString().isEmpty())
+                cab_["RAZON_SOCIAL"].assign(cab_["NOMBRE"]);
+        });
+    } else if (event->type() == QEvent::FocusOut && !columna.isEmpty()) {
+        if (auto* e = qobject_cast<ui::DbEdit*>(w)) {
+            // What was typed goes into the field before the rule looks at it.
+            if (e->store()) salidaCampo(columna);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void VentanaDocumento::salidaCampo(const QString& columna) {
+    ui::guard([&] {
+        const QString texto = cab_[columna].asString();
+        if (columna == QLatin1String("DISTRITO")) {
+            dm_.BuscaCiudadProvincia(texto, cab_);
+        } else if (columna == QLatin1String("CIUDAD")) {
+            if (texto.length() != 5) dm_.BuscaCodigoProvincia(texto, cab_);
+        } else if (columna == QLatin1String("NIF")) {
+            if (utils::GetCalcularNIF() && cab_.isEditing() && !texto.contains('-'))
+                cab_["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
+        } else if (columna == QLatin1String("CODIGO_ENVIO")) {
+            if (!cab_.isEditing()) return;
+            auto& busca = registry::entradas().TFBuscaDirEnvio.Busca;
+            QString codigo, agencia;
+            if (busca && busca(cab_["NOMBRE"].asString(), codigo, agencia) == 1) {
+                cab_["CODIGO_ENVIO"].setAsString(codigo);
+                if (db::Field* f = cab_.findField("AGENCIA")) f->setAsString(agencia);
+            }
+            trasMover();
+        } else if (def_.totales && cambiaTotales(columna) && cab_.isEditing()) {
+            calculaTotales();
+        }
+    });
+}
+
+void VentanaDocumento::salidaColumna(const QString& campo) {
+    if (!lin_.isEditing()) return;
+    const QString nombre = cab_["NOMBRE"].asString().trimmed();
+    const bool sinStock = !def_.controlaStock;
+    if (campo == QLatin1String("CODIGO_RECAMBIO")) {
+        tipoPrecio_ = dm_.Ventas().BuscaTipoPrecio(nombre);
+        dm_.BuscaRecambios(almacen(), lin_, tipoPrecio_, sinStock, codigoBarras());
+        descuentoFamilia();
+    } else if (campo == QLatin1String("DESCRIPCION") && lin_["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) {
+        tipoPrecio_ = dm_.Ventas().BuscaTipoPrecio(nombre);
+        dm_.BuscaRecambiosporDescripcion(almacen(), lin_, tipoPrecio_, sinStock);
+        descuentoFamilia();
+    }
+    if (def_.totales && lin_.isEditing()) dm_.CalculosLinea(lin_);
+}
+
+void VentanaDocumento::descuentoFamilia() {
+    if (!lin_.isEditing()) return;
+    const double d =
+        dm_.GetDescuentoFamiliaArticulo(cab_["NOMBRE"].asString().trimmed(), lin_["CODIGO_RECAMBIO"].asString());
+    if (d > 0) lin_["DESCUENTO"].setAsDouble(d);
+}
+
+db::Dataset* VentanaDocumento::servido() const { return navegador_->dataset(); }
+
+void VentanaDocumento::GuardaPendientes() {
+    if (lin_.isEditing()) lin_.post();
+    if (cab_.isEditing()) cab_.post();
+}
+
+void VentanaDocumento::Elimina() {
+    db::Dataset* d = servido();
+    if (!d || !d->isActive() || d->isEmpty()) return;
+    const QString que = QString::fromUtf8(d == &cab_ ? def_.esteDoc : def_.estaLinea);
+    if (ui::Messages::askYes("Desea eliminar " + que)) d->deleteRecord();
+}
+
+void VentanaDocumento::Busca() {
+    ui::guard([this] {
+        QWidget* foco = QApplication::focusWidget();
+        const QString columna = controles_.key(foco);
+        TVLoc v(this);
+        int r;
+        if (columna == QLatin1String(def_.clave)) {
+            r = v.Localiza("MAESTROS", def_.tabla, cab_[def_.clave].asString());
+        } else {
+            const bool edita = qobject_cast<ui::DbEdit*>(foco) || qobject_cast<ui::DbComboBox*>(foco);
+            r = v.Busca("MAESTROS", def_.tabla, edita ? columna : QString());
+        }
+        if (r == 1) cab_.findKey({db::Value(v.Clave->text().toInt())});
+    });
+}
+
+void VentanaDocumento::BuscaCliente() {
+    ui::guard([this] {
+        if (auto* e = edit("NOMBRE")) e->store();
+        dm_.CargaCliente(cab_["NOMBRE"].asString(), cab_);
+        trasMover();
+    });
+}
+
+void VentanaDocumento::NuevoCliente() {
+    auto& alta = registry::entradas().TFClientes.AltaCliente;
+    if (!alta) return;
+    QString nombre = cab_["NOMBRE"].asString();
+    alta(this, nombre);
+    if (nombre.isEmpty()) return;
+    if (!cab_.isEditing()) cab_.edit();
+    cab_["NOMBRE"].setAsString(nombre);
+    if (QWidget* n = control("NOMBRE")) n->setFocus();
+    BuscaCliente();
+}
+
+void VentanaDocumento::MuestraCliente() {
+    if (auto& m = registry::entradas().TFClientes.Muestra) m(this, cab_["NOMBRE"].asString());
+}
+
+void VentanaDocumento::FichaArticulo() {
+    if (auto& m = registry::entradas().TFRMArticulos.Muestra)
+        m(this, lin_.isActive() && !lin_.isEmpty() ? lin_["CODIGO_RECAMBIO"].asString() : QString());
+}
+
+void VentanaDocumento::EntradaRapida() {
+    auto& m = registry::entradas().TFRMArticulosRapido.Muestra;
+    if (m && servido()) m(this, *servido());
+}
+
+void VentanaDocumento::RegistraIncidencia() {
+    if (cab_.isEmpty()) return;
+    TFRegistroIncidencia r(&dm_.DatabaseMAESTROS, this);
+    r.registra(def_.incidencia, int(cab_[def_.clave].asInt()), QString(), false);
+}
+
+void VentanaDocumento::Recalcula() {
+    if (lin_.isEditing()) lin_.post();
+    if (cab_.isEmpty()) return;
+    if (!cab_.isEditing()) cab_.edit();
+    double bruto = 0;
+    const int fImporte = lin_.fieldByName("IMPORTE").index();
+    while (lin_.canFetchMore()) lin_.fetchMore();
+    for (int r = 0; r < lin_.rowCount(); ++r) bruto = utils::Redondea(bruto + lin_.valueAt(r, fImporte).asDouble());
+    cab_["BRUTO"].setAsMoney(bruto);
+    calculaTotales();
+    cab_.post();
+}
+
+void VentanaDocumento::Imprime() {
+    ui::guard([this] {
+        GuardaPendientes();
+        if (cab_.isEmpty()) return;
+        antesDeImprimir();
+        selector_->FormatoSeleccionado = formatoInicial();
+        if (selector_->SeleccionaNombreFormato(output::formatosDocumentos() + def_.carpeta) != 1) return;
+        const QString formato = selector_->FormatoSeleccionado;
+        const TSalidasImpresion salidas = selector_->SalidasImpresion;
+        if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+        ImprimeDocumento(def_.carpeta, formato, QString("WHERE (!%1 = :Num)").arg(def_.clave),
+                         selector_->formatoExportacion(), {db::Value(cab_[def_.clave].asInt())}, salidas,
+                         destinatario());
+    });
+}
+
+}  // namespace sales

@@ -1,0 +1,287 @@
+// The delivery-note window through its real widgets: a note typed from an
+// empty window (customer, lines by code and by the article lookup, totals,
+// save, print to a PDF read back), the cash note and the customer's note
+// through the registry, the stock refusal, invoicing and the deletion.
+
+#include "sales_windows_fixture.h"
+
+#include "common/parameters.h"
+#include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
+#include "core/startup/support/startup_fixture.h"
+#include "datamodule/dm.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
+#include "sales/delivery_notes.h"
+#include "sales/registration.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using sales::TFAlbaranesVentas;
+
+class AlbaranesVentas : public test::SalesWindowTest {
+protected:
+    std::unique_ptr<TFAlbaranesVentas> abre() {
+        auto v = std::make_unique<TFAlbaranesVentas>(dm());
+        muestra(v.get());
+        return v;
+    }
+    // Chooses the "Standard" template as a PDF only.
+    static void eligePdf() {
+        test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) {
+            sel->boton(tsiPDF)->setChecked(true);
+            for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+                sel->boton(s)->setChecked(false);
+            for (QToolButton* b : sel->botonesFormato())
+                if (b->text() == "Standard") return b->click();
+            sel->reject();
+        });
+    }
+};
+
+TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinted) {
+    auto v = abre();
+    db::Dataset& A = v->cabecera();
+    db::Dataset& L = v->lineas();
+    ASSERT_TRUE(A.isEmpty());
+
+    // A new note from the customer's name: numbered, the customer loaded.
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(A.state(), db::DatasetState::Insert);
+    EXPECT_EQ(A["ALBARAN"].asInt(), 1);
+    teclea(v->edit("NOMBRE"), "c");
+    EXPECT_EQ(v->edit("NOMBRE")->text(), "C");
+    QTest::mouseClick(v->findChild<QPushButton*>("btnBuscarCliente"), Qt::LeftButton);
+    EXPECT_EQ(A["RAZON_SOCIAL"].asString(), "Cliente SL");
+    EXPECT_EQ(A["PLAZO2"].asInt(), 60);
+    EXPECT_EQ(v->etiquetaEmail()->text(), "c@ejemplo.es");
+
+    // A line by its code: the article's description and price.
+    ui::DataGrid* g = v->grid();
+    g->setFocus();
+    EXPECT_EQ(v->navegador()->dataset(), &L) << "the navigator serves the lines in the grid";
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(L.state(), db::DatasetState::Insert);
+    celda(g, "CODIGO_RECAMBIO", "A");
+    EXPECT_EQ(L["DESCRIPCION"].asString(), "Tornillo");
+    EXPECT_DOUBLE_EQ(L["PRECIO"].asDouble(), 10);
+    celda(g, "UNIDADES", "3");
+    EXPECT_DOUBLE_EQ(L["IMPORTE"].asDouble(), 30);
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(L.isEditing()) << msgs.texts().join("|").toStdString();
+
+    // A line by description through the article lookup.
+    articuloElegido = "F";
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    celda(g, "DESCRIPCION", "frigo");
+    EXPECT_EQ(buscados.value(0), "frigo");
+    EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "F");
+    celda(g, "UNIDADES", "2");
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(L.isEditing()) << msgs.texts().join("|").toStdString();
+
+    // The note saved: gross of both lines and the fee line, VAT, stock out.
+    v->edit("NOMBRE")->setFocus();
+    if (A.isEditing()) pulsa(Qt::Key_F9);
+    ASSERT_FALSE(A.isEditing()) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 1"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'cnn_F' AND IMPORTE = 1"), 1);
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_ALBARANES WHERE ALBARAN = 1"), 71);
+    EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_ALBARANES WHERE ALBARAN = 1"), 85.91);
+    EXPECT_TRUE(v->edit("LIQUIDO")->text().contains("85,91")) << v->edit("LIQUIDO")->text().toStdString();
+    EXPECT_DOUBLE_EQ(stock("A"), 7);
+    EXPECT_DOUBLE_EQ(stock("F"), 8);
+
+    // Printed to a PDF with the shipped template.
+    eligePdf();
+    QTest::mouseClick(v->boton("btnImprimir"), Qt::LeftButton);
+    const QString texto = ultimoPdf();
+    for (const char* e : {"ALBARÁN", "Cliente SL", "Calle Mayor 1", "Tornillo", "Frigor", "Canon Reciclaje", "85,91"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
+    v->accept();
+    EXPECT_FALSE(dm().TAlbVentas->isActive());
+    EXPECT_FALSE(dm().TLinAlbVentas->isActive());
+}
+
+// A stock-controlled article with fewer units than the line asks for is
+// refused before it is loaded; the line keeps what was typed.
+TEST_F(AlbaranesVentas, AnArticleWithoutEnoughStockIsNotLoaded) {
+    exec("UPDATE ALMACENES SET STOCK = 1 WHERE CODIGO_ARTICULO = 'A'");
+    auto v = abre();
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "C");
+    ui::DataGrid* g = v->grid();
+    g->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    celda(g, "UNIDADES", "5");
+    celda(g, "CODIGO_RECAMBIO", "A");
+    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("No hay stock de este artículo.")))
+        << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(v->lineas()["DESCRIPCION"].asString().isEmpty());
+    v->reject();
+}
+
+// The entry points: F6's cash note for the cash customer and the customer
+// card's note, each open on a new empty line; showing a note by number.
+TEST_F(AlbaranesVentas, TheEntryPointsOpenOnANewNoteOrOnTheNoteAsked) {
+    registry::entradas() = registry::Entradas{};
+    sales::RegistraVentanas();
+    registry::Entradas& e = registry::entradas();
+    ASSERT_TRUE(e.TFAlbaranesVentas.CreaContado && e.TFAlbaranesVentas.CreaAlbaranCliente &&
+                e.TFAlbaranesVentas.Muestra);
+    struct Caso {
+        const char* nombre;
+        std::function<int()> abre;
+        const char* cliente;
+        const char* razon;
+    };
+    const Caso casos[] = {
+        {"contado", [&] { return e.TFAlbaranesVentas.CreaContado(nullptr); }, "CLIENTE CONTADO", "Ventas al contado"},
+        {"cliente", [&] { return e.TFAlbaranesVentas.CreaAlbaranCliente(nullptr, "C"); }, "C", "Cliente SL"},
+    };
+    int numero = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString nombre, razon, foco;
+        bool lineaNueva = false;
+        test::AlAbrir<TFAlbaranesVentas>([&](TFAlbaranesVentas* v) {
+            QTimer::singleShot(50, v, [&, v] {
+                nombre = v->cabecera()["NOMBRE"].asString();
+                razon = v->cabecera()["RAZON_SOCIAL"].asString();
+                lineaNueva = v->lineas().state() == db::DatasetState::Insert;
+                foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+                celda(v->grid(), "CODIGO_RECAMBIO", "A");
+                celda(v->grid(), "UNIDADES", "1");
+                v->accept();
+            });
+        });
+        c.abre();
+        ++numero;
+        EXPECT_EQ(nombre, c.cliente);
+        EXPECT_EQ(razon, c.razon);
+        EXPECT_TRUE(lineaNueva);
+        EXPECT_EQ(foco, "DBGrid1");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = :N AND NOMBRE = :C",
+                        {{"N", numero}, {"C", c.cliente}}),
+                  1)
+            << "closing saves the note and its line";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = :N AND CODIGO_RECAMBIO = 'A'",
+                        {{"N", numero}}),
+                  1);
+    }
+
+    int mostrado = 0;
+    test::AlAbrir<TFAlbaranesVentas>([&](TFAlbaranesVentas* v) {
+        mostrado = int(v->cabecera()["ALBARAN"].asInt());
+        v->accept();
+    });
+    e.TFAlbaranesVentas.Muestra(nullptr, 1);
+    EXPECT_EQ(mostrado, 1) << "the window opens on the last note, Muestra moves to the one asked";
+    registry::entradas() = registry::Entradas{};
+}
+
+// "Generar Factura" invoices the note once; the second time says so and
+// makes nothing. Deleting the note asks, gives the stock back and records it.
+TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
+    db::Dataset& A = *dm().TAlbVentas;
+    auto v = abre();
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "C");
+    QTest::mouseClick(v->findChild<QPushButton*>("btnBuscarCliente"), Qt::LeftButton);
+    v->grid()->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    celda(v->grid(), "CODIGO_RECAMBIO", "A");
+    celda(v->grid(), "UNIDADES", "4");
+    QTest::mouseClick(v->boton("btnGenerarFactura"), Qt::LeftButton);
+    EXPECT_TRUE(A["FACTURADA"].asBool());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 1 "
+                    "AND NOMBRE = 'C' AND BRUTO = 40"),
+              1);
+    msgs.clear();
+    QTest::mouseClick(v->boton("btnGenerarFactura"), Qt::LeftButton);
+    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8("El albarán ya está facturado")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
+
+    // A second note, deleted from the header with Ctrl+Del.
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "C");
+    v->grid()->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    celda(v->grid(), "CODIGO_RECAMBIO", "A");
+    celda(v->grid(), "UNIDADES", "2");
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_F9);
+    ASSERT_EQ(A["ALBARAN"].asInt(), 2);
+    EXPECT_DOUBLE_EQ(stock("A"), 4);
+    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Albarán?"), ui::Result::Yes);
+    pulsa(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = 2"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 2"), 0);
+    EXPECT_DOUBLE_EQ(stock("A"), 6);
+    v->reject();
+}
+
+}  // namespace
+
+namespace {
+
+// A note for a customer not on file offers the card: Cancel saves the note
+// alone, OK makes the card with it; a note that cannot be stored (its
+// number taken by another) leaves no card and keeps what was typed.
+TEST_F(AlbaranesVentas, TheCustomerCardOfferedOnSaveGoesWithTheNote) {
+    const QString pregunta = QString::fromUtf8("¿Desea crear una ficha para este cliente?");
+    auto v = abre();
+    db::Dataset& A = v->cabecera();
+    struct Caso {
+        const char* nombre;
+        ui::Result respuesta;
+        bool ocupado;  // the note's number is already stored
+        qint64 fichas, notas;
+    };
+    const Caso casos[] = {
+        {"NUEVO1", ui::Result::Cancel, false, 0, 1},
+        {"NUEVO2", ui::Result::Ok, false, 1, 1},
+        {"NUEVO3", ui::Result::Ok, true, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        v->edit("NOMBRE")->setFocus();
+        pulsa(Qt::Key_Insert, Qt::ControlModifier);
+        ASSERT_EQ(A.state(), db::DatasetState::Insert);
+        if (c.ocupado)
+            exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, NOMBRE) VALUES (:N, 'OTRO')",
+                 {{"N", A["ALBARAN"].value()}});
+        teclea(v->edit("NOMBRE"), c.nombre);
+        teclea(v->edit("CALLE"), "Plaza 2");
+        msgs.expect(ui::MessageKind::Confirmation, pregunta, c.respuesta);
+        v->edit("NOMBRE")->setFocus();
+        pulsa(Qt::Key_F9);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N AND CALLE = 'Plaza 2'", {{"N", c.nombre}}),
+                  c.fichas);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE NOMBRE = :N", {{"N", c.nombre}}), c.notas);
+        EXPECT_EQ(A.isEditing(), c.ocupado);
+        if (c.ocupado) {
+            EXPECT_EQ(A["NOMBRE"].asString(), c.nombre);
+            EXPECT_EQ(A["CALLE"].asString(), "Plaza 2");
+            msgs.expect(ui::MessageKind::Confirmation, "Anular los cambios efectuados?", ui::Result::Yes);
+            A.cancel();
+        }
+    }
+    v->reject();
+}
+
+}  // namespace
