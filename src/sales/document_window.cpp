@@ -657,7 +657,6 @@ void VentanaDocumento::Imprime() {
     ui::guard([this] {
         GuardaPendientes();
         if (cab_.isEmpty()) return;
-        antesDeImprimir();
         selector_->FormatoSeleccionado = formatoInicial();
         if (selector_->SeleccionaNombreFormato(output::formatosDocumentos() + def_.carpeta) != 1) return;
         const QString formato = selector_->FormatoSeleccionado;
@@ -666,6 +665,7 @@ void VentanaDocumento::Imprime() {
         ImprimeDocumento(def_.carpeta, formato, QString("WHERE (!%1 = :Num)").arg(def_.clave),
                          selector_->formatoExportacion(), {db::Value(cab_[def_.clave].asInt())}, salidas,
                          destinatario());
+        trasImprimir();
     });
 }
 

@@ -83,7 +83,7 @@ public:
     void Elimina();             // "Eliminar": asks, deletes what the navigator serves
     void Busca();               // F7
     void Imprime();             // "Imprimir Formato Gráfico"
-    void Recalcula();           // "Recalcular importes"
+    virtual void Recalcula();   // "Recalcular importes"
     void BuscaCliente();        // "Buscar Cliente"
     void NuevoCliente();        // "Nuevo Cliente"
     void MuestraCliente();      // Ctrl+L
@@ -121,8 +121,8 @@ protected:
     virtual void calculaTotales() {}
     // The template preselected in the chooser.
     virtual QString formatoInicial() { return QStringLiteral("Standard"); }
-    // Before the chooser opens, after the pending edits were posted.
-    virtual void antesDeImprimir() {}
+    // After the document went to every output chosen.
+    virtual void trasImprimir() {}
     virtual QString destinatario() const;
     // After each move of the header and change of the name.
     virtual void trasMover();

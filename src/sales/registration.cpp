@@ -3,9 +3,11 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
+#include "sales/customer_orders.h"
 #include "sales/delivery_address_search.h"
 #include "sales/delivery_notes.h"
 #include "sales/order_delivery_notes.h"
+#include "sales/quotes.h"
 
 namespace sales {
 
@@ -28,6 +30,21 @@ void RegistraVentanas() {
         TFAlbaranesVentas v(*DM, propietario);
         v.exec();
     });
+    FabricaVentanas::Registra("TFPedidosClientes", [](QWidget* propietario) {
+        if (!DM) return;
+        TFPedidosClientes v(*DM, propietario);
+        v.exec();
+    });
+    FabricaVentanas::Registra("TFPresupuestos", [](QWidget* propietario) {
+        if (!DM) return;
+        TFPresupuestos v(*DM, propietario);
+        v.exec();
+    });
+    e.TFPedidosClientes.CreaPedidoCliente = [](QWidget* propietario, const QString& cliente) {
+        if (!DM) return 0;
+        TFPedidosClientes v(*DM, propietario);
+        return v.CreaPedidoCliente(cliente);
+    };
     e.TFAlbaranesVentas.Muestra = [](QWidget* propietario, int numero) {
         if (!DM) return 0;
         TFAlbaranesVentas v(*DM, propietario);

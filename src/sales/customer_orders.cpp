@@ -1,0 +1,161 @@
+#include "sales/customer_orders.h"
+
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/dm.h"
+#include "platform/db/query.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/messages.h"
+#include "sales/delivery_notes.h"
+#include "sales/document_fields.h"
+#include "sales/order_delivery_notes.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace sales {
+
+namespace {
+
+DefinicionDocumento definicionPedido() {
+    using C = CampoCabecera;
+    DefinicionDocumento d{
+        "FPedidosClientes",
+        "Pedidos de Clientes",
+        "PedidosdeVenta.html",
+        "PEDIDO",
+        "CABECERAS_PEDIDOS",
+        "este Pedido?",
+        "esta Linea del Pedido?",
+        "PC",
+        "Ventas/Pedidos Ventas/",
+        {
+            {"PEDIDO", "Número", C::Lectura},
+            {"FECHA", "Fecha", C::Fecha},
+            {"SUPEDIDO", "Su Pedido"},
+            {"SERIE_FACTURA", "Serie"},
+            {"COMPLETO", "Completo", C::Marca},
+            {"EMITIDO", "Emitido", C::Marca},
+            {"REALIZADOPOR", "Realizado por:", C::Combo},
+            {"REVISADOPOR", "Revisado por", C::Combo},
+        },
+        {"OT", "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "UNIDADES_SERVIDAS", "PRECIO", "DESCUENTO"},
+        {{"CODIGO_RECAMBIO", "Código"},
+         {"DESCRIPCION", "Descripción"},
+         {"UNIDADES", "Udes."},
+         {"UNIDADES_SERVIDAS", "Servidas"},
+         {"PRECIO", "Precio"},
+         {"DESCUENTO", "Dto."}},
+        false,
+        false};
+    for (const C& c : CamposCliente()) d.campos.push_back(c);
+    for (const C& c : CamposFacturacion())
+        if (QLatin1String(c.columna) != QLatin1String("GRUPO_DE_VENTAS")) d.campos.push_back(c);
+    return d;
+}
+
+// Lines of a replaced article on cyan, in black, but where the cursor is.
+class DelegadoSustituidos : public QStyledItemDelegate {
+public:
+    DelegadoSustituidos(TFPedidosClientes* v, ui::DatasetModel* m) : QStyledItemDelegate(v), v_(v), m_(m) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const int col = m_->columnOf("CODIGO_RECAMBIO");
+        const bool marcada = col >= 0 && v_->tieneSustituto(i.siblingAtColumn(col).data(Qt::EditRole).toString());
+        if (!marcada || (o.state & (QStyle::State_Selected | QStyle::State_HasFocus)))
+            return QStyledItemDelegate::paint(p, o, i);
+        QStyleOptionViewItem op(o);
+        op.backgroundBrush = QColor(0x00, 0xFF, 0xFF);
+        op.palette.setColor(QPalette::Text, Qt::black);
+        p->fillRect(op.rect, op.backgroundBrush);
+        QStyledItemDelegate::paint(p, op, i);
+    }
+
+private:
+    TFPedidosClientes* v_;
+    ui::DatasetModel* m_;
+};
+
+registry::Entradas& e() { return registry::entradas(); }
+
+}  // namespace
+
+TFPedidosClientes::TFPedidosClientes(TDM& dm, QWidget* parent)
+    : VentanaDocumento(dm, *dm.TPedClientes, *dm.TLinPedClientes, definicionPedido(), parent) {
+    anadeBoton("btnEliminar", "Eliminar", "Eliminar Pedido", [this] { Elimina(); });
+    anadeBoton("btnBuscar", "Buscar", "Buscar Pedido", [this] { Busca(); });
+    anadeBoton("btnImprimir", "Imprimir", "Imprimir Formato Gráfico", [this] { Imprime(); });
+    anadeBoton(
+        "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
+        bool(e().TFRMArticulos.Muestra));
+    anadeBoton("btnGenerarAlbaran", "Generar Albarán", "Generar Albarán", [this] { GeneraAlbaran(); });
+    anadeBoton(
+        "btnNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", [this] { NuevoCliente(); },
+        bool(e().TFClientes.AltaCliente));
+    anadeBoton("btnAlbaranes", "Albaranes", "Abrir Fichero Albaranes", [this] { AbreAlbaranes(); });
+    anadeBoton(
+        "btnTarifas", "Tarifas", "Abrir Tarifa Precios",
+        [this] { registry::FabricaVentanas::Abre("TFTarifasProveedores", this); },
+        registry::FabricaVentanas::Existe("TFTarifasProveedores"));
+
+    const auto ctrl = [](Qt::Key k) { return QKeyCombination(Qt::ControlModifier, k); };
+    anadeOpcion("Buscar", QKeyCombination(Qt::Key_F7), [this] { Busca(); });
+    anadeOpcion(
+        "Mostrar Cliente", ctrl(Qt::Key_L), [this] { MuestraCliente(); }, bool(e().TFClientes.Muestra));
+    anadeOpcion(
+        "Mostrar Ficha de Artículo", ctrl(Qt::Key_R), [this] { FichaArticulo(); }, bool(e().TFRMArticulos.Muestra));
+    anadeOpcion("Registrar Incidencia", QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
+    anadeOpcion(
+        "Entrada Rápida de Artículos", ctrl(Qt::Key_O), [this] { EntradaRapida(); },
+        bool(e().TFRMArticulosRapido.Muestra));
+    anadeOpcion("Mostrar Albarán", ctrl(Qt::Key_B), [this] { MuestraAlbaranes(); });
+
+    grid()->setItemDelegate(new DelegadoSustituidos(this, grid()->datasetModel()));
+    ui::guard([this] { leeSustituidos(); });
+}
+
+void TFPedidosClientes::leeSustituidos() {
+    sustituidos_.clear();
+    db::Query q(dm_.DatabaseMAESTROS,
+                "SELECT CODIGO_ARTICULO FROM ARTICULOS WHERE COALESCE(TRIM(SUSTITUTO), '') <> ''");
+    q.execute();
+    while (q.next()) sustituidos_.insert(q.value(0).asString().trimmed());
+}
+
+int TFPedidosClientes::MuestraPedidoPresupuesto(int presupuesto) {
+    ui::guard([&] {
+        const db::Value pedido =
+            db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT FIRST 1 PEDIDO FROM LINEAS_PEDIDOS WHERE OT = :OT",
+                              {{"OT", "PR:" + QString::number(presupuesto)}});
+        if (!pedido.isNull()) cab_.findKey({pedido});
+    });
+    return exec();
+}
+
+void TFPedidosClientes::trasImprimir() {
+    // Issued once it went out, not when the printing was given up.
+    if (cab_.isEmpty()) return;
+    if (!cab_.isEditing()) cab_.edit();
+    cab_["EMITIDO"].setAsBool(true);
+    cab_.post();
+}
+
+void TFPedidosClientes::GeneraAlbaran() {
+    GuardaPendientes();
+    if (cab_.isEmpty()) return;
+    if (dm_.Ventas().GeneraAlbaranPedido() && lin_.isActive()) lin_.refresh();
+}
+
+void TFPedidosClientes::AbreAlbaranes() {
+    TFAlbaranesVentas v(dm_, this);
+    v.exec();
+}
+
+void TFPedidosClientes::MuestraAlbaranes() {
+    if (cab_.isEmpty()) return;
+    TFListadoAlbaranesPedido v(this);
+    v.MuestraAlbaranes(dm_.DatabaseMAESTROS, int(cab_["PEDIDO"].asInt()));
+}
+
+}  // namespace sales
