@@ -83,9 +83,7 @@ registry::Entradas& e() { return registry::entradas(); }
 
 TFPedidosClientes::TFPedidosClientes(TDM& dm, QWidget* parent)
     : VentanaDocumento(dm, *dm.TPedClientes, *dm.TLinPedClientes, definicionPedido(), parent) {
-    anadeBoton("btnEliminar", "Eliminar", "Eliminar Pedido", [this] { Elimina(); });
-    anadeBoton("btnBuscar", "Buscar", "Buscar Pedido", [this] { Busca(); });
-    anadeBoton("btnImprimir", "Imprimir", "Imprimir Formato Gráfico", [this] { Imprime(); });
+    anadeBotonesDocumento("Eliminar Pedido", "Buscar Pedido", "Imprimir Formato Gráfico");
     anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
         bool(e().TFRMArticulos.Muestra));
@@ -99,17 +97,8 @@ TFPedidosClientes::TFPedidosClientes(TDM& dm, QWidget* parent)
         [this] { registry::FabricaVentanas::Abre("TFTarifasProveedores", this); },
         registry::FabricaVentanas::Existe("TFTarifasProveedores"));
 
-    const auto ctrl = [](Qt::Key k) { return QKeyCombination(Qt::ControlModifier, k); };
-    anadeOpcion("Buscar", QKeyCombination(Qt::Key_F7), [this] { Busca(); });
-    anadeOpcion(
-        "Mostrar Cliente", ctrl(Qt::Key_L), [this] { MuestraCliente(); }, bool(e().TFClientes.Muestra));
-    anadeOpcion(
-        "Mostrar Ficha de Artículo", ctrl(Qt::Key_R), [this] { FichaArticulo(); }, bool(e().TFRMArticulos.Muestra));
-    anadeOpcion("Registrar Incidencia", QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
-    anadeOpcion(
-        "Entrada Rápida de Artículos", ctrl(Qt::Key_O), [this] { EntradaRapida(); },
-        bool(e().TFRMArticulosRapido.Muestra));
-    anadeOpcion("Mostrar Albarán", ctrl(Qt::Key_B), [this] { MuestraAlbaranes(); });
+    anadeOpcionesDocumento();
+    anadeOpcion("Mostrar Albarán", QKeyCombination(Qt::ControlModifier, Qt::Key_B), [this] { MuestraAlbaranes(); });
 
     grid()->setItemDelegate(new DelegadoSustituidos(this, grid()->datasetModel()));
     ui::guard([this] { leeSustituidos(); });

@@ -66,9 +66,7 @@ registry::Entradas& e() { return registry::entradas(); }
 
 TFAlbaranesVentas::TFAlbaranesVentas(TDM& dm, QWidget* parent)
     : VentanaDocumento(dm, *dm.TAlbVentas, *dm.TLinAlbVentas, definicionAlbaran(), parent) {
-    anadeBoton("btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); });
-    anadeBoton("btnBuscar", "Buscar", "Buscar Albarán", [this] { Busca(); });
-    anadeBoton("btnImprimir", "Imprimir", "Imprimir Formato Gráfico", [this] { Imprime(); });
+    anadeBotonesDocumento("Eliminar", "Buscar Albarán", "Imprimir Formato Gráfico");
     anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
         bool(e().TFRMArticulos.Muestra));

@@ -236,6 +236,27 @@ void VentanaDocumento::anadeOpcion(const char* texto, QKeyCombination tecla, std
     if (disponible && tecla.key() != Qt::Key_unknown) teclas_->addKey(tecla, accion);
 }
 
+void VentanaDocumento::anadeBotonesDocumento(const char* pistaEliminar, const char* pistaBuscar,
+                                             const char* pistaImprimir) {
+    anadeBoton("btnEliminar", "Eliminar", pistaEliminar, [this] { Elimina(); });
+    anadeBoton("btnBuscar", "Buscar", pistaBuscar, [this] { Busca(); });
+    anadeBoton("btnImprimir", "Imprimir", pistaImprimir, [this] { Imprime(); });
+}
+
+void VentanaDocumento::anadeOpcionesDocumento() {
+    registry::Entradas& e = registry::entradas();
+    const auto ctrl = [](Qt::Key k) { return QKeyCombination(Qt::ControlModifier, k); };
+    anadeOpcion("Buscar", QKeyCombination(Qt::Key_F7), [this] { Busca(); });
+    anadeOpcion(
+        "Mostrar Cliente", ctrl(Qt::Key_L), [this] { MuestraCliente(); }, bool(e.TFClientes.Muestra));
+    anadeOpcion(
+        "Mostrar Ficha de Artículo", ctrl(Qt::Key_R), [this] { FichaArticulo(); }, bool(e.TFRMArticulos.Muestra));
+    anadeOpcion("Registrar Incidencia", QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
+    anadeOpcion(
+        "Entrada Rápida de Artículos", ctrl(Qt::Key_O), [this] { EntradaRapida(); },
+        bool(e.TFRMArticulosRapido.Muestra));
+}
+
 QToolButton* VentanaDocumento::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
 
 QWidget* VentanaDocumento::control(const QString& columna) const { return controles_.value(columna); }

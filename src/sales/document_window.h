@@ -130,6 +130,11 @@ protected:
     // A toolbar button of the window's own, left of help and exit.
     QToolButton* anadeBoton(const char* nombre, const char* texto, const char* pista, std::function<void()> accion,
                             bool disponible = true);
+    // "Eliminar", the search and the printing, with their hints.
+    void anadeBotonesDocumento(const char* pistaEliminar, const char* pistaBuscar, const char* pistaImprimir);
+    // The options of the quote and order windows: search, customer card,
+    // article card, incident and quick article entry.
+    void anadeOpcionesDocumento();
     // An option of the "Opciones disponibles" menu; its shortcut is a key of the window.
     void anadeOpcion(const char* texto, QKeyCombination tecla, std::function<void()> accion, bool disponible = true);
     // The page of the header that takes a window's own controls.

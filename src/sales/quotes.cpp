@@ -58,9 +58,7 @@ registry::Entradas& e() { return registry::entradas(); }
 
 TFPresupuestos::TFPresupuestos(TDM& dm, QWidget* parent)
     : VentanaDocumento(dm, *dm.TPresupuestos, *dm.TLineasPresupuestos, definicionPresupuesto(), parent) {
-    anadeBoton("btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); });
-    anadeBoton("btnBuscar", "Buscar", "Buscar Presupuesto", [this] { Busca(); });
-    anadeBoton("btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); });
+    anadeBotonesDocumento("Eliminar", "Buscar Presupuesto", "Imprimir");
     anadeBoton("btnGenerarPedido", "Generar Pedido", "Generar Pedido", [this] { GeneraPedido(); });
     anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
@@ -70,17 +68,8 @@ TFPresupuestos::TFPresupuestos(TDM& dm, QWidget* parent)
         "btnNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", [this] { NuevoCliente(); },
         bool(e().TFClientes.AltaCliente));
 
-    const auto ctrl = [](Qt::Key k) { return QKeyCombination(Qt::ControlModifier, k); };
-    anadeOpcion("Buscar", QKeyCombination(Qt::Key_F7), [this] { Busca(); });
-    anadeOpcion(
-        "Mostrar Cliente", ctrl(Qt::Key_L), [this] { MuestraCliente(); }, bool(e().TFClientes.Muestra));
-    anadeOpcion(
-        "Mostrar Ficha de Artículo", ctrl(Qt::Key_R), [this] { FichaArticulo(); }, bool(e().TFRMArticulos.Muestra));
-    anadeOpcion("Registrar Incidencia", QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
-    anadeOpcion(
-        "Entrada Rápida de Artículos", ctrl(Qt::Key_O), [this] { EntradaRapida(); },
-        bool(e().TFRMArticulosRapido.Muestra));
-    anadeOpcion("Mostrar Pedidos", ctrl(Qt::Key_P), [this] { MuestraPedidos(); });
+    anadeOpcionesDocumento();
+    anadeOpcion("Mostrar Pedidos", QKeyCombination(Qt::ControlModifier, Qt::Key_P), [this] { MuestraPedidos(); });
 
     // The customer's telephone beside the e-mail address.
     telefono_ = new QLabel(QString::fromUtf8("<teléfono>"), etiquetaEmail()->parentWidget());

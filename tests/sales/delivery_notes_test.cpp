@@ -36,17 +36,6 @@ protected:
         muestra(v.get());
         return v;
     }
-    // Chooses the "Standard" template as a PDF only.
-    static void eligePdf() {
-        test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) {
-            sel->boton(tsiPDF)->setChecked(true);
-            for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-                sel->boton(s)->setChecked(false);
-            for (QToolButton* b : sel->botonesFormato())
-                if (b->text() == "Standard") return b->click();
-            sel->reject();
-        });
-    }
 };
 
 TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinted) {

@@ -44,18 +44,6 @@ protected:
         registry::entradas() = registry::Entradas{};
         SalesWindowTest::TearDown();
     }
-    // The chooser's "Standard" as a PDF only; `cancela` gives the printing up.
-    static void eligePdf(bool cancela = false) {
-        test::AlAbrir<TFSelInformeFormato>([cancela](TFSelInformeFormato* sel) {
-            if (cancela) return sel->reject();
-            sel->boton(tsiPDF)->setChecked(true);
-            for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-                sel->boton(s)->setChecked(false);
-            for (QToolButton* b : sel->botonesFormato())
-                if (b->text() == "Standard") return b->click();
-            sel->reject();
-        });
-    }
     static void contiene(const QString& texto, std::initializer_list<const char*> partes) {
         for (const char* p : partes)
             EXPECT_TRUE(texto.contains(QString::fromUtf8(p))) << p << "\n" << texto.toStdString();

@@ -2,6 +2,8 @@
 
 #include "common/parameters.h"
 #include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
+#include "core/startup/support/startup_fixture.h"
 #include "core/startup/restrictions.h"
 #include "core/utils/regional.h"
 #include "core/utils/wiring.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,18 @@ void SalesWindowTest::celda(ui::DataGrid* g, const QString& campo, const QString
     QTest::keyClicks(g, texto.left(1));
     QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
     pulsa(Qt::Key_Tab);
+}
+
+void SalesWindowTest::eligePdf(bool cancela) {
+    AlAbrir<TFSelInformeFormato>([cancela](TFSelInformeFormato* sel) {
+        if (cancela) return sel->reject();
+        sel->boton(tsiPDF)->setChecked(true);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+            sel->boton(s)->setChecked(false);
+        for (QToolButton* b : sel->botonesFormato())
+            if (b->text() == "Standard") return b->click();
+        sel->reject();
+    });
 }
 
 QString SalesWindowTest::ultimoPdf() { return pdfText(output::SalidaDocumentos::instancia().rutaPdf()); }
