@@ -3,6 +3,7 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
+#include "sales/bulk_deletion.h"
 #include "sales/customer_orders.h"
 #include "sales/delivery_address_search.h"
 #include "sales/delivery_notes.h"
@@ -40,6 +41,10 @@ void RegistraVentanas() {
         TFPresupuestos v(*DM, propietario);
         v.exec();
     });
+    e.TFSelAlbVentasEliminar.Pide = [](QWidget* propietario, registry::Entradas::RangoEliminacion& rango) {
+        TFSelAlbVentasEliminar v(propietario);
+        return v.Pide(rango);
+    };
     e.TFPedidosClientes.CreaPedidoCliente = [](QWidget* propietario, const QString& cliente) {
         if (!DM) return 0;
         TFPedidosClientes v(*DM, propietario);

@@ -7,6 +7,12 @@
 #include "sales/delivery_address_search.h"
 #include "sales/order_delivery_notes.h"
 #include "sales/registration.h"
+#include "sales/bulk_deletion.h"
+#include "platform/ui/support/scripted_messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include "platform/db/query.h"
 #include "support/database_fixture.h"
@@ -77,6 +83,63 @@ TEST_F(VentanasVentasTest, ElSelectorDeDireccionesSeAlcanzaPorElRegistro) {
     EXPECT_FALSE(FBuscaDirEnvio);
     EXPECT_FALSE(FListadoAlbaranesPedido);
     EXPECT_EQ(busca("PEPE", codigo, agencia), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The bulk-deletion dialog only asks: the range typed comes back on OK, a
+// number that is not one is refused with the dialog still open, Cancel
+// gives nothing.
+TEST_F(VentanasVentasTest, TheBulkDeletionDialogAsksForTheRange) {
+    test::ScriptedMessages msgs;
+    msgs.acknowledgeNotices();
+    sales::RegistraVentanas();
+    auto& pide = registry::entradas().TFSelAlbVentasEliminar.Pide;
+    ASSERT_TRUE(pide);
+    struct Caso {
+        const char* nombre;
+        const char* primero;
+        bool cancela;
+        bool resultado;
+        int avisos;
+    };
+    const Caso casos[] = {
+        {"rango", "10", false, true, 0},
+        {"no es un número", "diez", false, false, 1},
+        {"cancelado", "10", true, false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        msgs.clear();
+        bool abierto = false;
+        QTimer::singleShot(50, [&] {
+            auto* d = qobject_cast<sales::TFSelAlbVentasEliminar*>(QApplication::activeModalWidget());
+            if (!d) return;
+            EXPECT_EQ(d->pNum->text(), "0");
+            EXPECT_FALSE(d->cbBorrarNoFactuados->isChecked());
+            d->pNum->setText(c.primero);
+            d->uNum->setText("20");
+            d->pSer->setText("A");
+            d->uSer->setText("A");
+            d->cbBorrarNoFactuados->setChecked(true);
+            QTest::mouseClick(c.cancela ? d->CancelBtn : d->OKBtn, Qt::LeftButton);
+            abierto = d->isVisible();
+            if (abierto) d->reject();
+        });
+        registry::Entradas::RangoEliminacion r;
+        EXPECT_EQ(pide(principal_.get(), r), c.resultado);
+        EXPECT_EQ(msgs.count(), c.avisos);
+        EXPECT_EQ(abierto, c.avisos > 0) << "a refused number keeps the dialog open";
+        if (c.resultado) {
+            EXPECT_EQ(r.primero, 10);
+            EXPECT_EQ(r.ultimo, 20);
+            EXPECT_EQ(r.primeraSerie, "A");
+            EXPECT_EQ(r.ultimaSerie, "A");
+            EXPECT_TRUE(r.tambienPendientes);
+        }
+    }
 }
 
 }  // namespace
