@@ -186,7 +186,7 @@ bool VentanaDocumento::codigoBarras() const { return barras_ && barras_->isCheck
 
 void VentanaDocumento::trasMover() {
     email_->setText(QStringLiteral("<email>"));
-    if (!cab_.isActive()) return;
+    if (!cab_.isActive() || !def_.cliente) return;
     db::Query q(dm_.DatabaseMAESTROS, "SELECT EMAIL, DISTRIBUIDOR FROM CLIENTES WHERE NOMBRE = :NOMBRE");
     q.setParam("NOMBRE", cab_["NOMBRE"].asString());
     q.execute();
@@ -307,20 +307,28 @@ void VentanaDocumento::construye() {
     paginas_->setObjectName("PageControl1");
     datos_ = construyeCampos(CampoCabecera::Datos);
     paginas_->addTab(datos_, "Datos");
-    paginas_->addTab(construyeCampos(CampoCabecera::Facturacion), QString::fromUtf8("Facturación"));
-    paginas_->addTab(construyeEnvios(), QString::fromUtf8("Envíos"));
-    auto* notas = new ui::DbMemo(this);
-    notas->setObjectName("DBMemoNOTAS");
-    notas->bind(origenCab_, "NOTAS");
-    controles_.insert("NOTAS", notas);
-    paginas_->addTab(notas, "Notas");
+    QWidget* facturacion = construyeCampos(CampoCabecera::Facturacion);
+    if (def_.cliente) {
+        paginas_->addTab(facturacion, QString::fromUtf8("Facturación"));
+        paginas_->addTab(construyeEnvios(), QString::fromUtf8("Envíos"));
+        auto* notas = new ui::DbMemo(this);
+        notas->setObjectName("DBMemoNOTAS");
+        notas->bind(origenCab_, "NOTAS");
+        controles_.insert("NOTAS", notas);
+        paginas_->addTab(notas, "Notas");
+    } else {
+        facturacion->hide();
+    }
 
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
     grid_->setDatasetModel(new ui::DatasetModel(origenLin_, grid_));
     grid_->setSortOnTitleClick(false);
-    connect(grid_, &ui::DataGrid::cellLeft, this,
-            [this](int, int, const QString& campo) { ui::guard([&] { salidaColumna(campo); }); });
+    connect(grid_, &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
+        ui::guard([&] {
+            if (lin_.isEditing()) salidaColumna(campo);
+        });
+    });
 
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -569,7 +577,7 @@ void VentanaDocumento::salidaCampo(const QString& columna) {
 }
 
 void VentanaDocumento::salidaColumna(const QString& campo) {
-    if (!lin_.isEditing()) return;
+    if (!def_.cliente) return;
     const QString nombre = cab_["NOMBRE"].asString().trimmed();
     const bool sinStock = !def_.controlaStock;
     if (campo == QLatin1String("CODIGO_RECAMBIO")) {

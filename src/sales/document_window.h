@@ -63,6 +63,7 @@ struct DefinicionDocumento {
     QList<QPair<QString, QString>> titulos;
     bool totales = true;         // amounts and the totals footer
     bool controlaStock = false;  // article entry refuses units above the stock
+    bool cliente = true;         // a customer's document: billing and shipping pages
 };
 
 class VentanaDocumento : public QDialog {
@@ -126,6 +127,10 @@ protected:
     virtual QString destinatario() const;
     // After each move of the header and change of the name.
     virtual void trasMover();
+    // Leaving a header editor of that column, after it stored the text.
+    virtual void salidaCampo(const QString& columna);
+    // Leaving a cell of the lines grid while the lines are being edited.
+    virtual void salidaColumna(const QString& campo);
 
     // A toolbar button of the window's own, left of help and exit.
     QToolButton* anadeBoton(const char* nombre, const char* texto, const char* pista, std::function<void()> accion,
@@ -157,8 +162,6 @@ private:
     QWidget* construyeTotales();
     void abre();
     void cierra();
-    void salidaCampo(const QString& columna);
-    void salidaColumna(const QString& campo);
     void descuentoFamilia();
     db::Dataset* servido() const;
 

@@ -4,6 +4,7 @@
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
 #include "sales/bulk_deletion.h"
+#include "sales/carrier_notes.h"
 #include "sales/customer_orders.h"
 #include "sales/delivery_address_search.h"
 #include "sales/delivery_notes.h"
@@ -41,6 +42,22 @@ void RegistraVentanas() {
         TFPresupuestos v(*DM, propietario);
         v.exec();
     });
+    FabricaVentanas::Registra("TFAlbaranesAgencia", [](QWidget* propietario) {
+        if (!DM) return;
+        TFAlbaranesAgencia v(*DM, propietario);
+        v.exec();
+    });
+    e.TFAlbaranesAgencia.Muestra = [](QWidget* propietario, const QString& documento) {
+        if (!DM) return 0;
+        TFAlbaranesAgencia v(*DM, propietario);
+        return v.Muestra(documento);
+    };
+    e.TFAlbaranesAgencia.Envio = [](QWidget* propietario, const QString& agencia, const QString& nombre,
+                                    const QString& documento, const QString& codigoEnvio) {
+        if (!DM) return 0;
+        TFAlbaranesAgencia v(*DM, propietario);
+        return v.Envio(agencia, nombre, codigoEnvio, documento);
+    };
     e.TFSelAlbVentasEliminar.Pide = [](QWidget* propietario, registry::Entradas::RangoEliminacion& rango) {
         TFSelAlbVentasEliminar v(propietario);
         return v.Pide(rango);

@@ -62,6 +62,8 @@ void SalesWindowTest::SetUp() {
     output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
     s.conexion = &dmConn();
     s.abreFichero = [](const QString&) {};
+    // Documents without an archive name of their own (carrier notes, labels).
+    s.pideNombrePdf = [](const QString& carpeta) { return carpeta + "/documento.pdf"; };
     output::SalidaDocumentos::instancia().abrirPdfTrasExportar = false;
 }
 
