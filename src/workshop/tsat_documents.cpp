@@ -5,6 +5,7 @@
 #include "core/output/output_folders.h"
 #include "core/output/document_output.h"
 #include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
 #include "core/startup/restrictions.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/areas/repairs.h"
@@ -16,10 +17,12 @@
 #include "platform/ui/messages.h"
 #include "workshop/repair_flow.h"
 #include "workshop/printing/flow_notices.h"
+#include "workshop/editing/order_pages.h"
 #include "workshop/tsat.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -113,10 +116,13 @@ void DocumentosTSAT::construyeBotones() {
     SpeedButton19 = botonBarra(barra, "SpeedButton19", "Agrupado", "Imprimir Resguardo Agrupado");
     SpeedButton8 = botonBarra(barra, "SpeedButton8", "PDF", "Generar PDF");
     SpeedButton23 = botonBarra(barra, "SpeedButton23", "SMS", "Enviar SMS");
+    sbAlbaranAgencia = botonBarra(barra, "sbAlbaranAgencia", "Agencia", "Albarán de Agencia");
+    sbAlbaranAgencia->setEnabled(bool(registry::entradas().TFAlbaranesAgencia.Envio));
     QWidget* antes = sat_.sbPopUpMenu ? static_cast<QWidget*>(sat_.sbPopUpMenu) : sat_.SBSalir;
     int donde = antes ? fila->indexOf(antes) : -1;
-    for (QToolButton* b : {sbImprimirGrafico, SpeedButton19, SpeedButton8, SpeedButton23})
+    for (QToolButton* b : {sbImprimirGrafico, SpeedButton19, SpeedButton8, SpeedButton23, sbAlbaranAgencia})
         fila->insertWidget(donde < 0 ? -1 : donde++, b);
+    connect(sbAlbaranAgencia, &QToolButton::clicked, this, [this] { AlbaranAgencia(); });
 
     connect(sbImprimirGrafico, &QToolButton::clicked, this, [this] { ImprimeReparacion(); });
     connect(SpeedButton8, &QToolButton::clicked, this, [this] { ImprimeReparacion(); });
@@ -205,6 +211,22 @@ void DocumentosTSAT::ImprimeResguardoAgrupado() {
         if (!guardaPendientes()) return;
         workshop::ImprimeResguardoAgrupado(DM->DatabaseMAESTROS, (*DM->TReparaciones)["NUMERO"].asInt(),
                                            serviciosImpresion());
+    });
+}
+
+void DocumentosTSAT::AlbaranAgencia() {
+    ui::guard([this] {
+        auto& envio = registry::entradas().TFAlbaranesAgencia.Envio;
+        if (!envio || !guardaPendientes()) return;
+        workshop::TPaginasOrden* p = sat_.paginas();
+        auto texto = [p](const char* campo) {
+            QWidget* w = p ? p->control(campo) : nullptr;
+            if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+            if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+            return QString();
+        };
+        envio(&sat_, texto("AGENCIA"), (*DM->TReparaciones)["NOMBRE"].asString(), "R/" + texto("NUMERO"),
+              texto("CODIGO_ENVIO"));
     });
 }
 

@@ -34,6 +34,8 @@ public:
     void ImprimeReparacion();
     // "Imprimir Resguardo Agrupado".
     void ImprimeResguardoAgrupado();
+    // "Albarán de Agencia": the order's parcel on its carrier's open note.
+    void AlbaranAgencia();
     // "Informes de  Ficheros Auxiliares": a listing of the auxiliary
     // tables, to every output chosen.
     void InformesAuxiliares();
@@ -50,6 +52,7 @@ public:
     QToolButton* SpeedButton19 = nullptr;  // grouped receipt
     QToolButton* SpeedButton8 = nullptr;   // "Generar PDF"
     QToolButton* SpeedButton23 = nullptr;  // "Enviar SMS"
+    QToolButton* sbAlbaranAgencia = nullptr;
     QMenu* pmSMS = nullptr;
 
     // Tests: the SMS and e-mail roads of the notices (default: the program's).

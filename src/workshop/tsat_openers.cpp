@@ -78,8 +78,12 @@ bool AbreEntrada(TSAT& sat, AccionTecla a) {
     case AccionTecla::MostrarEfectos:
         e().TFCartera.MuestraEfectosCliente(&sat, texto(r, "RAZON_SOCIAL"), serie, factura);
         break;
-    case AccionTecla::MostrarAlbaran: e().TFAlbaranesVentas.Muestra(&sat, factura); break;
-    case AccionTecla::MostrarAlbaranGarantia: e().TFAlbaranesVentas.Muestra(&sat, entero(r, "FACTURA_GARANTIA")); break;
+    case AccionTecla::MostrarAlbaran:
+    case AccionTecla::MostrarAlbaranGarantia:
+        e().TFAlbaranesVentas.Muestra(&sat, a == AccionTecla::MostrarAlbaran ? factura : entero(r, "FACTURA_GARANTIA"));
+        // The note may have been invoiced there: the "(FACTURADO)" labels follow.
+        if (sat.paginas()) sat.paginas()->MuestraAlbaranesFacturados();
+        break;
     case AccionTecla::MostrarCliente: e().TFClientes.Muestra(&sat, texto(r, "NOMBRE")); break;
     case AccionTecla::MostrarCaja:
         e().TFCaja.Entrada(&sat, serie, factura, r["F_LIQUIDO"].asDouble(),

@@ -8,6 +8,7 @@
 #include "common/parameters.h"
 #include "core/output/document_output.h"
 #include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
 #include "core/startup/support/startup_fixture.h"
 #include "core/utils/wiring.h"
 #include "datamodule/dm.h"
@@ -344,6 +345,41 @@ TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied) {
         item->trigger();
         EXPECT_EQ(abierta, v.clase);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// "Albarán de Agencia" sends the saved order with its carrier, customer,
+// reference "R/" + number and shipping address; without the carrier
+// notes' window it stays disabled.
+TEST_F(DocumentosTSATTest, TheCarrierNoteButtonSendsTheOrder) {
+    struct Envio {
+        QString agencia, nombre, documento, codigo;
+    };
+    QList<Envio> envios;
+    registry::entradas().TFAlbaranesAgencia.Envio = [&](QWidget*, const QString& agencia, const QString& nombre,
+                                                        const QString& documento, const QString& codigo) {
+        envios << Envio{agencia, nombre, documento, codigo};
+        return 0;
+    };
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    auto* docs = workshop::DocumentosTSAT::de(*sat_);
+    ASSERT_TRUE(docs && docs->sbAlbaranAgencia);
+    ASSERT_TRUE(docs->sbAlbaranAgencia->isEnabled());
+    tomaAparato(false);
+    db::Dataset& rep = *DM->TReparaciones;
+    rep["AGENCIA"].setAsString("SEUR");
+    rep["CODIGO_ENVIO"].setAsString("01");
+    QTest::mouseClick(docs->sbAlbaranAgencia, Qt::LeftButton);
+    ASSERT_FALSE(rep.isEditing()) << "the order is saved first";
+    ASSERT_EQ(envios.size(), 1) << msgs_->texts().join("|").toStdString();
+    EXPECT_EQ(envios[0].agencia, "SEUR");
+    EXPECT_EQ(envios[0].nombre, QString::fromUtf8("Lucía Fernández"));
+    EXPECT_EQ(envios[0].documento, "R/" + rep["NUMERO"].asString());
+    EXPECT_EQ(envios[0].codigo, "01");
+    registry::entradas().TFAlbaranesAgencia.Envio = nullptr;
 }
 
 }  // namespace
