@@ -77,8 +77,6 @@ private:
     ui::DatasetModel* m_;
 };
 
-registry::Entradas& e() { return registry::entradas(); }
-
 }  // namespace
 
 TFPedidosClientes::TFPedidosClientes(TDM& dm, QWidget* parent)
@@ -86,11 +84,11 @@ TFPedidosClientes::TFPedidosClientes(TDM& dm, QWidget* parent)
     anadeBotonesDocumento("Eliminar Pedido", "Buscar Pedido", "Imprimir Formato Gráfico");
     anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
-        bool(e().TFRMArticulos.Muestra));
+        bool(registry::entradas().TFRMArticulos.Muestra));
     anadeBoton("btnGenerarAlbaran", "Generar Albarán", "Generar Albarán", [this] { GeneraAlbaran(); });
     anadeBoton(
         "btnNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", [this] { NuevoCliente(); },
-        bool(e().TFClientes.AltaCliente));
+        bool(registry::entradas().TFClientes.AltaCliente));
     anadeBoton("btnAlbaranes", "Albaranes", "Abrir Fichero Albaranes", [this] { AbreAlbaranes(); });
     anadeBoton(
         "btnTarifas", "Tarifas", "Abrir Tarifa Precios",

@@ -60,8 +60,6 @@ DefinicionDocumento definicionAlbaran() {
     return d;
 }
 
-registry::Entradas& e() { return registry::entradas(); }
-
 }  // namespace
 
 TFAlbaranesVentas::TFAlbaranesVentas(TDM& dm, QWidget* parent)
@@ -69,37 +67,39 @@ TFAlbaranesVentas::TFAlbaranesVentas(TDM& dm, QWidget* parent)
     anadeBotonesDocumento("Eliminar", "Buscar Albarán", "Imprimir Formato Gráfico");
     anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
-        bool(e().TFRMArticulos.Muestra));
+        bool(registry::entradas().TFRMArticulos.Muestra));
     anadeBoton("btnImportarPedido", "Importar Pedido", "Importar Pedido", [this] { ImportaPedido(); });
     anadeBoton("btnGenerarFactura", "Generar Factura", "Generar Factura", [this] { GeneraFactura(); });
     anadeBoton("btnRecalcular", "Recalcular", "Recalcular importes", [this] { Recalcula(); });
     anadeBoton(
         "btnNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", [this] { NuevoCliente(); },
-        bool(e().TFClientes.AltaCliente));
+        bool(registry::entradas().TFClientes.AltaCliente));
     barras_ = anadeBoton("sbCodigoBarras", "Código de barras", "Utilizar código de barras", [] {});
     barras_->setCheckable(true);
     anadeBoton(
         "btnAlbaranAgencia", "Agencia", "Albarán Agencia", [this] { AlbaranAgencia(); },
-        bool(e().TFAlbaranesAgencia.Envio));
+        bool(registry::entradas().TFAlbaranesAgencia.Envio));
 
     const auto ctrl = [](Qt::Key k) { return QKeyCombination(Qt::ControlModifier, k); };
     anadeOpcion("Buscar", QKeyCombination(Qt::Key_F7), [this] { Busca(); });
     anadeOpcion(
-        "Mostrar Cliente", ctrl(Qt::Key_L), [this] { MuestraCliente(); }, bool(e().TFClientes.Muestra));
+        "Mostrar Cliente", ctrl(Qt::Key_L), [this] { MuestraCliente(); },
+        bool(registry::entradas().TFClientes.Muestra));
     anadeOpcion(
-        "Mostrar Factura", ctrl(Qt::Key_F), [this] { MuestraFactura(); }, bool(e().TFFacturas.Muestra));
+        "Mostrar Factura", ctrl(Qt::Key_F), [this] { MuestraFactura(); },
+        bool(registry::entradas().TFFacturas.Muestra));
     anadeOpcion(
-        "Mostrar Caja", ctrl(Qt::Key_F8), [this] { MuestraCaja(); }, bool(e().TFCaja.Entrada));
+        "Mostrar Caja", ctrl(Qt::Key_F8), [this] { MuestraCaja(); }, bool(registry::entradas().TFCaja.Entrada));
     anadeOpcion(
         "Mostrar Seguimiento", QKeyCombination(Qt::Key_F8), [this] { MuestraSeguimiento(); },
-        bool(e().TFMantenimientoMovimientos.Muestra));
+        bool(registry::entradas().TFMantenimientoMovimientos.Muestra));
     anadeOpcion("Registrar Incidencia", QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
     anadeOpcion(
         "Entrada Rápida de Artículo", ctrl(Qt::Key_O), [this] { EntradaRapida(); },
-        bool(e().TFRMArticulosRapido.Muestra));
+        bool(registry::entradas().TFRMArticulosRapido.Muestra));
     anadeOpcion(
         "Mostrar Albarán de Agencia", ctrl(Qt::Key_A), [this] { MuestraAgencia(); },
-        bool(e().TFAlbaranesAgencia.Muestra));
+        bool(registry::entradas().TFAlbaranesAgencia.Muestra));
 
     if (!ModificarAlbaranes) ui::setReadOnlyWhileOpen(this, {dm.TAlbVentas, dm.TLinAlbVentas});
 }
@@ -129,19 +129,19 @@ void TFAlbaranesVentas::ImportaPedido() {
 }
 
 void TFAlbaranesVentas::AlbaranAgencia() {
-    auto& envio = e().TFAlbaranesAgencia.Envio;
+    auto& envio = registry::entradas().TFAlbaranesAgencia.Envio;
     if (!envio || cab_.isEmpty()) return;
     envio(this, cab_["AGENCIA"].asString(), cab_["NOMBRE"].asString(), "A/" + cab_["ALBARAN"].asString(),
           cab_["CODIGO_ENVIO"].asString());
 }
 
 void TFAlbaranesVentas::MuestraFactura() {
-    e().TFFacturas.Muestra(this, cab_["SERIE_FACTURA"].asString(), int(cab_["FACTURA"].asInt()));
+    registry::entradas().TFFacturas.Muestra(this, cab_["SERIE_FACTURA"].asString(), int(cab_["FACTURA"].asInt()));
 }
 
 void TFAlbaranesVentas::MuestraCaja() {
-    e().TFCaja.Entrada(this, QString(), int(cab_["ALBARAN"].asInt()), cab_["LIQUIDO"].asDouble(),
-                       "N/Alb. " + cab_["ALBARAN"].asString(), cab_["FORMA_PAGO"].asString());
+    registry::entradas().TFCaja.Entrada(this, QString(), int(cab_["ALBARAN"].asInt()), cab_["LIQUIDO"].asDouble(),
+                                        "N/Alb. " + cab_["ALBARAN"].asString(), cab_["FORMA_PAGO"].asString());
 }
 
 void TFAlbaranesVentas::MuestraSeguimiento() {
@@ -154,10 +154,12 @@ void TFAlbaranesVentas::MuestraSeguimiento() {
     m.fecha = cab_["FECHA"].asDate();
     m.tipo = "V";
     m.importe = -cab_["LIQUIDO"].asDouble();
-    e().TFMantenimientoMovimientos.Muestra(this, m);
+    registry::entradas().TFMantenimientoMovimientos.Muestra(this, m);
 }
 
-void TFAlbaranesVentas::MuestraAgencia() { e().TFAlbaranesAgencia.Muestra(this, "A/" + cab_["ALBARAN"].asString()); }
+void TFAlbaranesVentas::MuestraAgencia() {
+    registry::entradas().TFAlbaranesAgencia.Muestra(this, "A/" + cab_["ALBARAN"].asString());
+}
 
 void TFAlbaranesVentas::done(int r) {
     VentanaDocumento::done(r);

@@ -52,8 +52,6 @@ DefinicionDocumento definicionPresupuesto() {
     return d;
 }
 
-registry::Entradas& e() { return registry::entradas(); }
-
 }  // namespace
 
 TFPresupuestos::TFPresupuestos(TDM& dm, QWidget* parent)
@@ -62,11 +60,11 @@ TFPresupuestos::TFPresupuestos(TDM& dm, QWidget* parent)
     anadeBoton("btnGenerarPedido", "Generar Pedido", "Generar Pedido", [this] { GeneraPedido(); });
     anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
-        bool(e().TFRMArticulos.Muestra));
+        bool(registry::entradas().TFRMArticulos.Muestra));
     anadeBoton("btnRecalcular", "Recalcular", "Recalcular importes", [this] { Recalcula(); });
     anadeBoton(
         "btnNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", [this] { NuevoCliente(); },
-        bool(e().TFClientes.AltaCliente));
+        bool(registry::entradas().TFClientes.AltaCliente));
 
     anadeOpcionesDocumento();
     anadeOpcion("Mostrar Pedidos", QKeyCombination(Qt::ControlModifier, Qt::Key_P), [this] { MuestraPedidos(); });
