@@ -6,6 +6,7 @@
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
 #include "customers/registration.h"
+#include "invoicing/registration.h"
 #include "listings/registration.h"
 #include "notify/windows/registration.h"
 #include "platform/db/environment.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     admin::RegistraVentanas();
     customers::RegistraVentanas();
     articles::RegistraVentanas();
+    invoicing::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

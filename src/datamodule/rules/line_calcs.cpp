@@ -15,7 +15,7 @@ std::optional<ImporteLinea> importeLinea(const QString& articulo, double unidade
     if (articulo.trimmed().isEmpty() || unidades == 0 || precio == 0) return std::nullopt;
     ImporteLinea l;
     l.bruto = Redondea(unidades * precio);
-    l.importe = Redondea((100 - descuento) * l.bruto) / 100;
+    l.importe = Redondea(l.bruto * (100 - descuento) / 100);
     return l;
 }
 

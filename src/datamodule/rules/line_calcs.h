@@ -59,8 +59,8 @@ struct ImporteLinea {
 };
 
 // BRUTO and IMPORTE of a line; nothing when it has no article, units or
-// price (its stored amounts stay). IMPORTE is rounded before the division
-// by 100, so it may carry two decimals more than the currency.
+// price (its stored amounts stay). Both are rounded to the currency, so a
+// document's gross is the sum of amounts it prints.
 std::optional<ImporteLinea> importeLinea(const QString& articulo, double unidades, double precio, double descuento);
 
 // Who pays an item: the customer when the order's column holds "1", the

@@ -32,7 +32,7 @@ TEST_F(LineCalcs, LineAmounts) {
     };
     const Caso casos[] = {
         {"3 x 10.00 with 15 %", "A1", 3, 10, 15, ImporteLinea{30, 25.5}},
-        {"the amount keeps two more decimals", "A1", 1, 3.33, 10, ImporteLinea{3.33, 2.997}},
+        {"the amount rounded to the currency", "A1", 1, 3.33, 10, ImporteLinea{3.33, 3.0}},
         {"gross rounded to the currency", "A1", 3, 0.333, 0, ImporteLinea{1.0, 1.0}},
         {"no units", "A1", 0, 10, 0, std::nullopt},
         {"no price", "A1", 2, 0, 0, std::nullopt},

@@ -1,0 +1,298 @@
+#include "invoicing/batch_invoicing.h"
+
+#include "core/utils/regional.h"
+#include "core/utils/tax.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
+#include "datamodule/rules/support.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+#include <QHash>
+
+namespace invoicing {
+
+namespace {
+
+using FilaLote = QHash<QString, db::Value>;
+
+// The customer's columns a generated invoice takes from the card.
+const char* const kDeLaFicha[] = {"NOMBRE",    "RAZON_SOCIAL", "FORMA_PAGO", "NIF",       "CODIGO_CONTABLE", "TIPO_IVA",
+                                  "CALLE",     "DISTRITO",     "CIUDAD",     "PROVINCIA", "DESCUENTO",       "DPP",
+                                  "DIA_PAGO1", "DIA_PAGO2",    "DIA_PAGO3",  "PLAZO1",    "PLAZO2",          "PLAZO3",
+                                  "PLAZO4",    "PLAZO5",       "BANCO",      "CUENTA",    "CODIGO_IBAN"};
+// A note line's columns an invoice line takes.
+const char* const kDeLaLinea[] = {"CODIGO_RECAMBIO",
+                                  "DESCRIPCION",
+                                  "UNIDADES",
+                                  "PRECIO",
+                                  "BRUTO",
+                                  "DESCUENTO",
+                                  "IMPORTE",
+                                  "COSTE",
+                                  "REPARACION",
+                                  "PEDIDO",
+                                  "OT",
+                                  "NSERIE",
+                                  "SERIE_ULTIMA_FACTURA",
+                                  "NUMERO_ULTIMA_FACTURA"};
+
+std::vector<FilaLote> filasLote(db::Connection& c, const QString& sql, const db::Params& p) {
+    db::Query q(c, sql);
+    q.setParams(p);
+    q.execute();
+    std::vector<FilaLote> out;
+    while (q.next()) {
+        FilaLote f;
+        const auto& columnas = q.columns();
+        for (int i = 0; i < int(columnas.size()); ++i) f.insert(columnas[size_t(i)].name.toUpper(), q.value(i));
+        out.push_back(std::move(f));
+    }
+    q.close();
+    return out;
+}
+
+void ponLote(db::Dataset& ds, const QString& campo, const db::Value& v) {
+    if (db::Field* f = ds.findField(campo)) f->setValue(f->convert(v));
+}
+
+// The note's lines but its recycling fees: each article line brings its own.
+std::vector<FilaLote> lineasAlbaran(db::Connection& c, int albaran) {
+    return filasLote(c,
+                     "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND "
+                     "COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY ID",
+                     {{"A", albaran}});
+}
+
+// Taken from a delivery note: no stock moves again (minus the note's
+// number as repair reference); the line rules count the sale.
+void copiaLineas(db::Dataset& L, int albaran, const std::vector<FilaLote>& lineas) {
+    for (const FilaLote& n : lineas) {
+        L.append();
+        for (const char* campo : kDeLaLinea) ponLote(L, campo, n.value(campo));
+        const db::Value reparacion = n.value("REPARACION");
+        if (reparacion.isNull() || reparacion.asInt() == 0) L["REPARACION"].setAsInt(-albaran);
+        L.post();
+    }
+}
+
+void marcaFacturado(db::Connection& c, int albaran, int factura) {
+    c.execute("UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :F WHERE ALBARAN = :A",
+              {{"F", factura}, {"A", albaran}});
+}
+
+// The note locked for the running change and read again; empty when it is gone.
+std::vector<FilaLote> bloqueaAlbaran(db::Connection& c, int albaran) {
+    std::vector<FilaLote> nota;
+    dm::Reintenta([&] {
+        nota = filasLote(c, "SELECT ALBARAN, FECHA, FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A WITH LOCK",
+                         {{"A", albaran}});
+    });
+    return nota;
+}
+
+// The conditions of the window's fields over A (the notes) and C (their cards).
+QString condiciones(const FiltroAlbaranes& f, db::Params& p) {
+    QStringList w{"A.ALBARAN BETWEEN :PRIMERO AND :ULTIMO", "A.SERIE_FACTURA BETWEEN :SERIE1 AND :SERIE2",
+                  "COALESCE(A.FACTURADA, FALSE) = FALSE"};
+    p = {{"PRIMERO", f.primerAlbaran},
+         {"ULTIMO", f.ultimoAlbaran},
+         {"SERIE1", f.primeraSerie},
+         {"SERIE2", f.ultimaSerie}};
+    if (!f.todasFechas) {
+        w << "A.FECHA BETWEEN :FECHA1 AND :FECHA2";
+        p.push_back({"FECHA1", f.primeraFecha});
+        p.push_back({"FECHA2", f.ultimaFecha});
+    }
+    if (f.excluirImporteCero) w << "A.LIQUIDO > 0";
+    if (f.cliente != QLatin1String("Todas")) {
+        w << "A.NOMBRE = :CLIENTE";
+        p.push_back({"CLIENTE", f.cliente});
+    }
+    if (!f.todasCuentas) {
+        w << "A.CODIGO_CONTABLE BETWEEN :CUENTA1 AND :CUENTA2";
+        p.push_back({"CUENTA1", f.primeraCuenta});
+        p.push_back({"CUENTA2", f.ultimaCuenta});
+    }
+    // Each choice keeps the customers it names.
+    if (f.tipoCliente == 1) w << "COALESCE(C.DISTRIBUIDOR, FALSE) = FALSE";
+    if (f.tipoCliente == 2) w << "C.DISTRIBUIDOR = TRUE";
+    return " WHERE " + w.join(" AND ");
+}
+
+}  // namespace
+
+Seleccion SeleccionAlbaranes(const FiltroAlbaranes& f) {
+    Seleccion s;
+    QString columnas = "A.SERIE_FACTURA, A.NOMBRE, A.ALBARAN, A.FECHA, A.LIQUIDO, A.TIPO_RE, A.CODIGO_ENVIO";
+    QString desde = " FROM CABECERAS_ALBARANES A LEFT JOIN CLIENTES C ON C.NOMBRE = A.NOMBRE";
+    if (f.datosReparacion) {
+        columnas += ", R.NUMERO, R.F_REPARACION, R.SU_REFERENCIA, R.NUMERO_GARANTIA";
+        desde +=
+            " LEFT JOIN REPARACIONES R ON (R.FACTURA = A.ALBARAN AND R.TIPO_FACTURACION = 'A')"
+            " OR (R.FACTURA_GARANTIA = A.ALBARAN AND R.TIPO_FACTURACION_GARANTIA = 'A')";
+    }
+    s.sql = "SELECT " + columnas + desde + condiciones(f, s.params) +
+            " ORDER BY A.SERIE_FACTURA, A.NOMBRE, A.TIPO_RE, A.ALBARAN";
+    return s;
+}
+
+Seleccion SumaSeleccion(const FiltroAlbaranes& f) {
+    Seleccion s;
+    s.sql =
+        "SELECT COALESCE(SUM(A.LIQUIDO), 0) FROM CABECERAS_ALBARANES A LEFT JOIN CLIENTES C ON C.NOMBRE = A.NOMBRE" +
+        condiciones(f, s.params);
+    return s;
+}
+
+bool ImportaAlbaran(TDM& dm, int albaran, int factura) {
+    db::Connection& c = dm.DatabaseMAESTROS;
+    db::Dataset& L = *dm.TLineasFactura;
+    dm::CambioDocumento cambio(dm);
+    cambio.toca(*dm.TFacturas);
+    cambio.toca(L);
+    cambio.toca(*dm.TFacCliVen);
+    const std::vector<FilaLote> nota = bloqueaAlbaran(c, albaran);
+    if (nota.empty()) {
+        cambio.anula();
+        ui::Messages::error(QString::fromUtf8("No se encuentra el Albarán %1.").arg(albaran));
+        return false;
+    }
+    if (nota.front().value("FACTURADA").asBool()) {
+        cambio.anula();
+        return false;
+    }
+    copiaLineas(L, albaran, lineasAlbaran(c, albaran));
+    marcaFacturado(c, albaran, factura);
+    cambio.confirma();
+    return true;
+}
+
+QString CabeceraAlbaran(int albaran, const QDate& fecha) {
+    return QString::fromUtf8("Albarán Nº: %1  Fecha: %2")
+        .arg(albaran)
+        .arg(fecha.toString(utils::formatoRegional().formatoFechaCorta));
+}
+
+ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFacturar>& filas,
+                                      const OpcionesFacturacion& opciones,
+                                      const std::function<bool(int hechas)>& avance) {
+    ResultadoFacturacion r;
+    db::Connection& c = dm.DatabaseMAESTROS;
+    db::Dataset& F = *dm.TFacturas;
+    db::Dataset& L = *dm.TLineasFactura;
+    dm::Abierto facturas(F), lineas(L), vencimientos(*dm.TFacCliVen);
+    // The customer cards, read once for the run.
+    QHash<QString, FilaLote> fichas;
+    auto ficha = [&](const QString& nombre) -> const FilaLote* {
+        auto it = fichas.find(nombre);
+        if (it == fichas.end()) {
+            const std::vector<FilaLote> f = filasLote(c, "SELECT * FROM CLIENTES WHERE NOMBRE = :N", {{"N", nombre}});
+            it = fichas.insert(nombre, f.empty() ? FilaLote() : f.front());
+        }
+        return it->isEmpty() ? nullptr : &*it;
+    };
+    auto avisa = [&](const QString& texto, bool error) {
+        r.avisos << texto;
+        if (error) ui::Messages::error(texto);
+        else ui::Messages::information(texto);
+    };
+
+    size_t i = 0;
+    int hechas = 0;
+    while (i < filas.size()) {
+        // The group: the rows up to the next key change (or this row alone).
+        size_t fin = i + 1;
+        auto clave = [](const AlbaranAFacturar& a) { return a.serie + '\x1f' + a.nombre + '\x1f' + a.tipoRe; };
+        if (!opciones.unaPorAlbaran)
+            while (fin < filas.size() && clave(filas[fin]) == clave(filas[i])) ++fin;
+
+        QStringList avisos;  // shown once the invoice is stored: no message waits with the notes locked
+        int numero = -1;
+        QList<int> marcadas;
+        {
+            dm::CambioDocumento cambio(dm);
+            cambio.toca(F);
+            cambio.toca(L);
+            cambio.toca(*dm.TFacCliVen);
+            for (size_t k = i; k < fin; ++k) {
+                const AlbaranAFacturar& a = filas[k];
+                const FilaLote* cliente = ficha(a.nombre);
+                if (!cliente) {
+                    avisos << QString::fromUtf8("Albarán nº %1 no tiene ficha de cliente.").arg(a.albaran);
+                    continue;
+                }
+                // Locked and read again: another workstation may have invoiced it.
+                const std::vector<FilaLote> nota = bloqueaAlbaran(c, a.albaran);
+                if (nota.empty()) {
+                    avisos << QString::fromUtf8("Problema, no se encuentra el albarán %1").arg(a.albaran);
+                    continue;
+                }
+                if (nota.front().value("FACTURADA").asBool()) continue;
+                const std::vector<FilaLote> lineasNota = lineasAlbaran(c, a.albaran);
+                if (lineasNota.empty() &&
+                    !dm::hayFila(c, "SELECT FIRST 1 1 FROM LINEAS_ALBARANES WHERE ALBARAN = :A", {{"A", a.albaran}})) {
+                    avisos << QString::fromUtf8("Problema, no se linea del albarán %1").arg(a.albaran);
+                    continue;
+                }
+
+                if (numero < 0) {
+                    // The invoice starts with its first note that can go into it.
+                    if (!dm.GetNumeroSerie("FACTURA VENTAS", a.serie.trimmed(), numero)) {
+                        numero = -1;
+                        cambio.anula();
+                        avisa(QString::fromUtf8("No puedo obtener Número de Factura"), true);
+                        return r;
+                    }
+                    F.append();
+                    F["ALMACEN"].setReadOnly(false);
+                    for (const char* campo : kDeLaFicha) ponLote(F, campo, cliente->value(campo));
+                    F["SERIE_FACTURA"].setAsString(a.serie);
+                    F["FACTURA"].setAsInt(numero);
+                    F["PAGADA"].setAsBool(opciones.pagadas);
+                    F["TIPO_RE"].setAsString(a.tipoRe);
+                    F["RE"].setAsDouble(utils::GetPorcentajeRE(c, a.tipoRe));
+                    F["CODIGO_ENVIO"].setAsString(a.codigoEnvio);
+                    F["FECHA"].setAsDate(opciones.fecha);
+                    F["BRUTO"].setAsMoney(0);
+                    F.post();
+                    L.applyMasterChange();
+                }
+
+                // The note's heading line, then its lines: from a delivery
+                // note, so no stock moves again (minus the note's number).
+                L.append();
+                L["CODIGO_RECAMBIO"].setAsString(QString(15, '*'));
+                L["DESCRIPCION"].setAsString(CabeceraAlbaran(a.albaran, nota.front().value("FECHA").asDate()));
+                L["REPARACION"].setAsInt(-a.albaran);
+                L.post();
+                copiaLineas(L, a.albaran, lineasNota);
+                marcaFacturado(c, a.albaran, numero);
+                marcadas << a.albaran;
+            }
+            if (numero < 0) {
+                cambio.anula();
+            } else {
+                dm.Ventas().CalculosFacturayVencimientos(F, *dm.TFacCliVen);
+                {
+                    dm::SinReglas sin(F, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
+                    F.post();
+                }
+                cambio.confirma();
+                r.facturas.push_back({filas[i].serie, numero});
+                r.albaranes += int(marcadas.size());
+            }
+        }
+        for (const QString& t : avisos) avisa(t, false);
+        hechas += int(fin - i);
+        i = fin;
+        if (avance && !avance(hechas) && i < filas.size()) {
+            r.parada = true;
+            break;
+        }
+    }
+    return r;
+}
+
+}  // namespace invoicing

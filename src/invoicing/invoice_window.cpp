@@ -1,0 +1,1003 @@
+#include "invoicing/invoice_window.h"
+
+#include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/output_folders.h"
+#include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "core/utils/folders.h"
+#include "core/utils/identifiers.h"
+#include "core/utils/money.h"
+#include "core/utils/parameters.h"
+#include "core/utils/tax.h"
+#include "core/windows/date_picker.h"
+#include "core/windows/help_viewer.h"
+#include "core/windows/incident_register.h"
+#include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/dm.h"
+#include "invoicing/import_notes.h"
+#include "invoicing/invoice_rules.h"
+#include "platform/db/data_source.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/data_window_keys.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_positions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace invoicing {
+
+namespace {
+
+const char* const kAyudaFacturas = "FacturasdeVenta.html";
+const char* const kGridLineas = "DBGridLineasFacturas";
+const QString kSinNumero = QStringLiteral("No puedo obtener Número de Factura");
+const QString kCarpetaFacturas = QStringLiteral("Ventas\\Facturas\\");
+
+registry::Entradas& entradasFac() { return registry::entradas(); }
+
+// A header edit, its caption and its width in characters (0: stretches).
+struct CampoFactura {
+    const char* columna;
+    const char* etiqueta;
+    int ancho = 0;
+};
+
+const CampoFactura kCliente[] = {
+    {"NOMBRE", "Nombre/Valor Búsqueda"},
+    {"RAZON_SOCIAL", "Razón Social"},
+    {"CALLE", "Calle"},
+    {"DISTRITO", "C.P.", 7},
+    {"CIUDAD", "Ciudad"},
+    {"PROVINCIA", "Provincia"},
+    {"NIF", "NIF", 14},
+    {"CODIGO_CONTABLE", "C.Contable", 14},
+    {"CODIGO_ENVIO", "Dir. Envío", 4},
+};
+const CampoFactura kCondiciones[] = {
+    {"TIPO_IVA", "Tipo IVA", 3}, {"TIPO_RE", "Tipo RE", 3}, {"DESCUENTO", "Dto.", 7},
+    {"DPP", "DPP", 7},           {"BANCO", "Banco"},        {"CUENTA", "Cuenta"},
+    {"CODIGO_IBAN", "IBAN"},     {"CODIGO_BIC", "BIC", 12}, {"GRUPO_DE_VENTAS", "Cta Ventas", 14},
+};
+// Totals and due dates follow these fields when they are left.
+const QStringList kCamposCondicion{"DESCUENTO", "DPP",    "TIPO_IVA", "TIPO_RE", "DIA_PAGO1", "DIA_PAGO2", "DIA_PAGO3",
+                                   "PLAZO1",    "PLAZO2", "PLAZO3",   "PLAZO4",  "PLAZO5",    "BRUTO"};
+const CampoFactura kTotales[] = {
+    {"BRUTO", "Bruto"},
+    {"IMPORTE_DESCUENTO", "Descuento"},
+    {"IMPORTE_DPP", "Pronto Pago"},
+    {"BASE_IMPONIBLE", "Base Imponible"},
+    {"IVA", "% IVA"},
+    {"CUOTA_IVA", "Cuota IVA"},
+    {"RE", "% RE"},
+    {"CUOTA_RE", "Cuota RE"},
+    {"LIQUIDO", "Total Factura"},
+};
+
+QLabel* rotulo(const QString& texto, QWidget* dueno) {
+    auto* l = new QLabel(texto, dueno);
+    l->setObjectName("Label_" + texto);
+    return l;
+}
+
+QToolButton* botonBarra(QWidget* dueno, const char* nombre, const char* texto, const char* pista) {
+    auto* b = new QToolButton(dueno);
+    b->setObjectName(nombre);
+    b->setText(QString::fromUtf8(texto));
+    b->setToolTip(QString::fromUtf8(pista));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A combo whose items are read from its table each time it drops down, none selected.
+class ComboTabla : public ui::DbComboBox {
+public:
+    ComboTabla(db::Connection& c, QString sql, QWidget* parent) : ui::DbComboBox(parent), c_(c), sql_(std::move(sql)) {}
+    void showPopup() override {
+        const QString texto = currentText();
+        QStringList l;
+        ui::guard([&] {
+            db::Query q(c_, sql_);
+            q.execute();
+            while (q.next()) l << q.value(0).asString();
+            q.close();
+        });
+        setItems(l);
+        setEditText(texto);
+        ui::DbComboBox::showPopup();
+    }
+
+private:
+    db::Connection& c_;
+    QString sql_;
+};
+
+bool enFactura(const db::Dataset& f) { return f.isActive() && (!f.isEmpty() || f.isEditing()); }
+
+}  // namespace
+
+TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
+    : QDialog(parent),
+      dm_(dm),
+      facturas_(dm.TFacturas),
+      lineas_(dm.TLineasFactura),
+      vencimientos_(dm.TFacCliVen),
+      origen_(dm.Origen("TFacturas")) {
+    setObjectName("FFacturas");
+    setWindowTitle("Facturas de Venta");
+    construye();
+    // The number comes from the series counter when the invoice is first saved.
+    numeroAlGuardar_ = db::ScopedHandler(*facturas_, db::DatasetEvent::BeforePost, [this](db::Dataset& f) {
+        if (f.state() != db::DatasetState::Insert || !(f["FACTURA"].isNull() || f["FACTURA"].asInt() == 0)) return;
+        int numero = -1;
+        if (!dm_.GetNumeroSerie("FACTURA VENTAS", f["SERIE_FACTURA"].asString().trimmed(), numero))
+            throw db::Error(kSinNumero);
+        f["FACTURA"].setAsInt(numero);
+    });
+    alMover_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterScroll, [this](db::Dataset&) { trasMover(); });
+    alInsertar_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterInsert, [this](db::Dataset&) {
+        if (ui::DbEdit* s = edit("SERIE_FACTURA"); s && isVisible()) s->setFocus();
+    });
+    cambioBruto_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterPost, [this](db::Dataset&) {
+        refrescaTotalTicket();
+        trasMover();
+    });
+    abre();
+    new ui::PositionSaver(this, "FFacturas");
+}
+
+TFFacturas::~TFFacturas() {
+    disconnect(qApp, nullptr, this, nullptr);
+    if (!cerrada_) cierra();
+}
+
+void TFFacturas::abre() {
+    for (db::Dataset* d : {facturas_, lineas_, vencimientos_})
+        if (!d->isActive()) {
+            d->open();
+            abiertos_.push_back(d);
+        }
+
+    ui::DatasetModel* m = gridLineas_->datasetModel();
+    m->setColumns({"OT", "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "calPrecioIVA", "BRUTO", "DESCUENTO",
+                   "IMPORTE", "calImporteIVA", "NSERIE", "SERIE_ULTIMA_FACTURA", "NUMERO_ULTIMA_FACTURA", "TICKET",
+                   "COSTE", "REPARACION"});
+    const QList<QPair<QString, QString>> titulos{{"CODIGO_RECAMBIO", "Código"},
+                                                 {"DESCRIPCION", "Descripción"},
+                                                 {"UNIDADES", "Udes."},
+                                                 {"PRECIO", "Precio"},
+                                                 {"calPrecioIVA", "Precio IVA"},
+                                                 {"BRUTO", "Bruto"},
+                                                 {"DESCUENTO", "Dto."},
+                                                 {"IMPORTE", "Importe"},
+                                                 {"calImporteIVA", "Importe IVA"},
+                                                 {"NSERIE", "Nº SERIE"},
+                                                 {"SERIE_ULTIMA_FACTURA", "SERIE ULTIMA FACTURA"},
+                                                 {"NUMERO_ULTIMA_FACTURA", "NUMERO ULTIMA FACTURA"}};
+    for (const auto& [campo, titulo] : titulos) m->setColumnTitle(campo, titulo);
+    m->setColumnReadOnly("calPrecioIVA", true);
+    m->setColumnReadOnly("calImporteIVA", true);
+    gridLineas_->applyColumnWidths();
+    cargaDisenoLineas();
+
+    ui::DatasetModel* v = gridVencimientos_->datasetModel();
+    v->setColumns({"VENCIMIENTO", "IMPORTE", "FECHA_PAGO"});
+    v->setColumnTitle("VENCIMIENTO", "Vencimiento");
+    v->setColumnTitle("IMPORTE", "Importe");
+    v->setColumnTitle("FECHA_PAGO", "Fecha Pago");
+    gridVencimientos_->applyColumnWidths();
+
+    // The data module's own opening work is done: nothing stays pending.
+    trasMover();
+}
+
+void TFFacturas::cierra() {
+    cerrada_ = true;
+    dm_.Ventas().ModoTicketFacturas = false;
+    dm_.Ventas().NumeroTicketFacturas = 0;
+    alMover_ = {};
+    alInsertar_ = {};
+    numeroAlGuardar_ = {};
+    cambioBruto_ = {};
+    if (auto* t = dynamic_cast<db::TableDataset*>(lineas_)) t->setFilter({});
+    for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+        db::Dataset* d = *it;
+        if (!d->isActive()) continue;
+        if (d == facturas_) {
+            ui::guard([d] { d->close(); });  // the close rule saves what is pending
+            if (d->isActive()) {
+                if (d->isEditing()) d->cancel();
+                d->close();
+            }
+        } else {
+            if (d->isEditing()) ui::guard([d] { d->post(); });
+            if (d->isEditing()) d->cancel();
+            d->close();
+        }
+    }
+    abiertos_.clear();
+}
+
+void TFFacturas::done(int r) {
+    // A line or due date half typed is saved as leaving would save it.
+    ui::guard([this] { guardaPendientes(); });
+    if (!cerrada_) cierra();
+    QDialog::done(r);
+}
+
+void TFFacturas::guardaPendientes() {
+    if (lineas_->isActive() && lineas_->isEditing()) lineas_->post();
+    if (vencimientos_->isActive() && vencimientos_->isEditing()) {
+        if ((*vencimientos_)["VENCIMIENTO"].isNull()) vencimientos_->cancel();
+        else vencimientos_->post();
+    }
+    if (facturas_->isActive() && facturas_->isEditing()) facturas_->post();
+}
+
+// ---- construction -------------------------------------------------------
+
+void TFFacturas::construye() {
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(barra());
+    capa->addWidget(cabecera());
+
+    gridLineas_ = new ui::DataGrid(this);
+    gridLineas_->setObjectName(kGridLineas);
+    gridLineas_->setDatasetModel(new ui::DatasetModel(dm_.Origen("TLineasFactura"), gridLineas_));
+    gridLineas_->setSortOnTitleClick(false);
+    gridLineas_->setLayoutFiles(utils::GetFicheroGrid(kGridLineas), utils::GetFicheroGridOriginal(kGridLineas));
+    connect(gridLineas_, &ui::DataGrid::cellLeft, this,
+            [this](int, int, const QString& campo) { ui::guard([&] { salidaColumna(campo); }); });
+
+    gridVencimientos_ = new ui::DataGrid(this);
+    gridVencimientos_->setObjectName("DBGridVencimientos");
+    gridVencimientos_->setDatasetModel(new ui::DatasetModel(dm_.Origen("TFacCliVen"), gridVencimientos_));
+    gridVencimientos_->setSortOnTitleClick(false);
+    gridVencimientos_->setPostOnExit(false);
+    gridVencimientos_->setMaximumWidth(300);
+    connect(gridVencimientos_, &QAbstractItemView::doubleClicked, this, [this] {
+        ui::guard([this] {
+            if (vencimientos_->isEmpty()) return;
+            TFSelFecha f(this);
+            if (f.exec() != QDialog::Accepted) return;
+            vencimientos_->edit();
+            (*vencimientos_)["FECHA_PAGO"].setAsDate(f.Fecha());
+            vencimientos_->post();
+        });
+    });
+
+    auto* abajo = new QHBoxLayout;
+    abajo->addWidget(gridLineas_, 1);
+    auto* derecha = new QVBoxLayout;
+    derecha->addWidget(gridVencimientos_, 1);
+    derecha->addWidget(grupoTicket());
+    abajo->addLayout(derecha);
+    capa->addLayout(abajo, 1);
+    capa->addWidget(totales());
+
+    // The navigator and the keys serve the focused grid's dataset, the header otherwise.
+    navegador_->followFocus(this, origen_);
+    connect(navegador_, &ui::DbNavigator::clicked, this, [this] {
+        if (ui::DbEdit* s = edit("SERIE_FACTURA")) s->setFocus();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* ahora) {
+        // The lines belong to a stored invoice: entering them saves the header (its number taken).
+        if (ahora == gridLineas_ && antes != gridLineas_ && F().isActive() && F().isEditing())
+            if (!ui::guard([this] { F().post(); })) {
+                if (ui::DbEdit* s = edit("SERIE_FACTURA")) s->setFocus();
+                return;
+            }
+        // Leaving the due dates posts a row that has its due date.
+        if (antes == gridVencimientos_ && ahora != gridVencimientos_ &&
+            !isAncestorOf(QApplication::activeModalWidget()))
+            ui::guard([this] {
+                if (!vencimientos_->isActive() || !vencimientos_->isEditing()) return;
+                if (!(*vencimientos_)["VENCIMIENTO"].isNull()) vencimientos_->post();
+            });
+    });
+
+    teclas_ = new ui::DataWindowKeys(this, navegador_);
+    teclas_->setDelete([this] { Elimina(true); });
+    teclas_->setDeleteQuestion({});
+    teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaFacturas); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaFactura(); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F8), [this] { MuestraSeguimiento(); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_E), [this] { MuestraEfectos(); });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_L), [this] { MuestraCliente(); });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] { EntradaRapida(); });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [this] { MuestraCaja(); });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_A), [this] { MuestraAlbaranAgencia(); });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_R), [this] { MuestraArticulo(); });
+    resize(1200, 720);
+}
+
+QWidget* TFFacturas::barra() {
+    auto* b = new QWidget(this);
+    b->setObjectName("ToolBar1");
+    auto* fila = new QHBoxLayout(b);
+    fila->setContentsMargins(2, 2, 2, 2);
+    navegador_ = new ui::DbNavigator(b, {ui::DbNavigator::First, ui::DbNavigator::Prior, ui::DbNavigator::Next,
+                                         ui::DbNavigator::Last, ui::DbNavigator::Insert, ui::DbNavigator::Edit,
+                                         ui::DbNavigator::Post, ui::DbNavigator::Cancel, ui::DbNavigator::Refresh});
+    navegador_->setDataSource(origen_);
+    fila->addWidget(navegador_);
+    struct Boton {
+        const char* nombre;
+        const char* texto;
+        const char* pista;
+        void (TFFacturas::*accion)();
+    };
+    const Boton botones[] = {
+        {"sbEliminar", "Eliminar", "Eliminar", nullptr},
+        {"sbBuscar", "Buscar", "Buscar Factura", &TFFacturas::BuscaFactura},
+        {"sbImprimirGrafico", "Imprimir", "Imprimir Formato Gráfico", &TFFacturas::ImprimeGrafico},
+        {"sbArticulos", "Artículos", "Abrir Fichero Artículos", &TFFacturas::MuestraArticulo},
+        {"sbRecalcular", "Recalcular", "Recalcular importes", &TFFacturas::Recalcula},
+        {"sbNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", &TFFacturas::NuevoCliente},
+        {"sbAgencia", "Agencia", "Albarán Agencia", &TFFacturas::AlbaranAgencia},
+    };
+    for (const Boton& d : botones) {
+        QToolButton* t = botonBarra(b, d.nombre, d.texto, d.pista);
+        if (d.accion)
+            connect(t, &QToolButton::clicked, this, [this, a = d.accion] { ui::guard([this, a] { (this->*a)(); }); });
+        else connect(t, &QToolButton::clicked, this, [this] { ui::guard([this] { Elimina(false); }); });
+        fila->addWidget(t);
+    }
+    sbBarras_ = botonBarra(b, "sbCodigoBarras", "Barras", "Utilizar código de barras");
+    sbBarras_->setCheckable(true);
+    fila->addWidget(sbBarras_);
+
+    menuOpciones_ = new QMenu(this);
+    menuOpciones_->setObjectName("pmOpciones");
+    struct Opcion {
+        const char* texto;
+        QKeyCombination atajo;
+        void (TFFacturas::*accion)();
+    };
+    const Opcion opciones[] = {
+        {"Buscar", QKeyCombination(Qt::Key_F7), &TFFacturas::BuscaFactura},
+        {"Mostrar Cliente", QKeyCombination(Qt::ControlModifier, Qt::Key_L), &TFFacturas::MuestraCliente},
+        {"Mostrar Efectos", QKeyCombination(Qt::ControlModifier, Qt::Key_E), &TFFacturas::MuestraEfectos},
+        {"Mostrar Caja", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), &TFFacturas::MuestraCaja},
+        {"Mostrar Seguimiento", QKeyCombination(Qt::Key_F8), &TFFacturas::MuestraSeguimiento},
+        {"Registrar Incidencia", QKeyCombination(Qt::Key_F12), &TFFacturas::RegistraIncidencia},
+        {"Entrada Rápida de Artículos", QKeyCombination(Qt::ControlModifier, Qt::Key_O), &TFFacturas::EntradaRapida},
+        {"Muestra Albarán Agencia", QKeyCombination(Qt::ControlModifier, Qt::Key_A),
+         &TFFacturas::MuestraAlbaranAgencia},
+        {"Muestra Artículo Seleccionado", QKeyCombination(Qt::ControlModifier, Qt::Key_R),
+         &TFFacturas::MuestraArticulo},
+    };
+    for (const Opcion& o : opciones) {
+        QAction* a = menuOpciones_->addAction(QString::fromUtf8(o.texto));
+        // The window's keys run them; the menu shows the key.
+        a->setShortcut(QKeySequence(o.atajo));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, [this, f = o.accion] { ui::guard([this, f] { (this->*f)(); }); });
+    }
+    QToolButton* sbOpciones = botonBarra(b, "sbOpciones", "Opciones", "Opciones disponibles");
+    connect(sbOpciones, &QToolButton::clicked, this, [this] { menuOpciones_->popup(QCursor::pos()); });
+    fila->addWidget(sbOpciones);
+    sbImportar_ = botonBarra(b, "sbImportarAlbaranes", "Importar Albaranes", "Importar Albaranes");
+    connect(sbImportar_, &QToolButton::clicked, this, [this] {
+        ui::guard([this] {
+            guardaPendientes();
+            if (!enFactura(F())) return;
+            ImportaAlbaranes(dm_, this, int(F()["FACTURA"].asInt()), F()["SERIE_FACTURA"].asString(),
+                             F()["NOMBRE"].asString());
+        });
+    });
+    fila->addWidget(sbImportar_);
+    fila->addStretch(1);
+    QToolButton* ayuda = botonBarra(b, "sbAyuda", "Ayuda", "Indice de la Ayuda");
+    connect(ayuda, &QToolButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema(kAyudaFacturas); }); });
+    QToolButton* salir = botonBarra(b, "sbSalir", "Salir", "Salir");
+    connect(salir, &QToolButton::clicked, this, &QDialog::accept);
+    fila->addWidget(ayuda);
+    fila->addWidget(salir);
+    return b;
+}
+
+QWidget* TFFacturas::cabecera() {
+    auto* caja = new QWidget(this);
+    caja->setObjectName("PanelCabecera");
+    auto* l = new QGridLayout(caja);
+    l->setContentsMargins(4, 2, 4, 2);
+    auto nuevoEdit = [this, caja](const QString& columna, int ancho) {
+        auto* e = new ui::DbEdit(caja);
+        e->setObjectName("DBEdit" + columna);
+        e->bind(origen_, columna);
+        if (ancho > 0) e->setMaximumWidth(QFontMetrics(e->font()).horizontalAdvance('W') * ancho);
+        e->installEventFilter(this);
+        e->setProperty("salidaFactura", true);
+        return e;
+    };
+
+    // Document: series, number, its description, date, warehouse, paid and closed.
+    auto* doc = new QHBoxLayout;
+    doc->addWidget(rotulo("Serie", caja));
+    doc->addWidget(nuevoEdit("SERIE_FACTURA", 4));
+    doc->addWidget(rotulo("Factura", caja));
+    ui::DbEdit* numero = nuevoEdit("FACTURA", 9);
+    numero->setFixedReadOnly(true);
+    doc->addWidget(numero);
+    ui::DbEdit* serie = nuevoEdit("LKDescripcionSerie", 0);
+    serie->setFixedReadOnly(true);
+    serie->setFocusPolicy(Qt::NoFocus);
+    doc->addWidget(serie, 1);
+    doc->addWidget(rotulo("Fecha", caja));
+    doc->addWidget(nuevoEdit("FECHA", 11));
+    doc->addWidget(rotulo("Almacén", caja));
+    doc->addWidget(nuevoEdit("ALMACEN", 3));
+    ui::DbEdit* almacen = nuevoEdit("LKALMACEN", 0);
+    almacen->setFixedReadOnly(true);
+    almacen->setFocusPolicy(Qt::NoFocus);
+    doc->addWidget(almacen, 1);
+    for (const auto& [columna, texto] : {std::pair{"PAGADA", "Pagada"}, std::pair{"CERRADA", "Cerrada"}}) {
+        auto* m = new ui::DbCheckBox(texto, caja);
+        m->setObjectName(QString("DBCheck") + columna);
+        m->bind(origen_, columna);
+        doc->addWidget(m);
+    }
+    l->addLayout(doc, 0, 0, 1, 4);
+
+    int fila = 1;
+    for (const CampoFactura& c : kCliente) {
+        const int col = (fila - 1) % 2 * 2;
+        const int f = 1 + (fila - 1) / 2;
+        auto* dentro = new QHBoxLayout;
+        dentro->addWidget(nuevoEdit(c.columna, c.ancho), 1);
+        if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) {
+            QToolButton* b = botonBarra(caja, "sbBuscarCliente", "...", "Buscar Cliente");
+            connect(b, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaCliente(); }); });
+            dentro->addWidget(b);
+        }
+        l->addWidget(rotulo(QString::fromUtf8(c.etiqueta), caja), f, col);
+        l->addLayout(dentro, f, col + 1);
+        ++fila;
+    }
+    int f = 1 + fila / 2;
+    lbEmail_ = new QLabel("<email>", caja);
+    lbEmail_->setObjectName("lbEmail");
+    lbEmail_->setTextFormat(Qt::PlainText);
+    l->addWidget(lbEmail_, f - 1, 3);
+
+    // Payment form and carrier: lists read on drop-down, and the windows that keep them.
+    auto lista = [this, caja](const QString& columna, const char* tabla, const char* boton, const char* pista,
+                              const char* clase) {
+        auto* h = new QHBoxLayout;
+        auto* c = new ComboTabla(dm_.DatabaseMAESTROS, QString("SELECT %1 FROM %2").arg(columna, tabla), caja);
+        c->setObjectName("DBCombo" + columna);
+        c->setEditable(true);
+        c->bind(origen_, columna);
+        h->addWidget(c, 1);
+        QToolButton* b = botonBarra(caja, boton, "...", pista);
+        connect(b, &QToolButton::clicked, this, [this, clase] { registry::FabricaVentanas::Abre(clase, this); });
+        h->addWidget(b);
+        return h;
+    };
+    l->addWidget(rotulo("Forma Pago", caja), f, 0);
+    l->addLayout(lista("FORMA_PAGO", "FORMAS_DE_PAGO", "sbFormasPago", "Mantener Formas de Pago", "TFFormasDePago"), f,
+                 1);
+    l->addWidget(rotulo("Agencia", caja), f, 2);
+    l->addLayout(lista("AGENCIA", "AGENCIAS", "sbAgencias", "Mantener Agencias", "TFAgencias"), f, 3);
+    ++f;
+
+    auto* cond = new QHBoxLayout;
+    for (const CampoFactura& c : kCondiciones) {
+        cond->addWidget(rotulo(QString::fromUtf8(c.etiqueta), caja));
+        cond->addWidget(nuevoEdit(c.columna, c.ancho), c.ancho ? 0 : 1);
+    }
+    l->addLayout(cond, f++, 0, 1, 4);
+    auto* plazos = new QHBoxLayout;
+    plazos->addWidget(rotulo("Días Pago", caja));
+    for (int i = 1; i <= 3; ++i) plazos->addWidget(nuevoEdit(QString("DIA_PAGO%1").arg(i), 3));
+    plazos->addWidget(rotulo("Plazos", caja));
+    for (int i = 1; i <= 5; ++i) plazos->addWidget(nuevoEdit(QString("PLAZO%1").arg(i), 4));
+    plazos->addStretch(1);
+    auto* notas = new ui::DbMemo(caja);
+    notas->setObjectName("DBMemoNOTAS");
+    notas->bind(origen_, "NOTAS");
+    notas->setMaximumHeight(40);
+    plazos->addWidget(rotulo("Notas", caja));
+    plazos->addWidget(notas, 2);
+    l->addLayout(plazos, f++, 0, 1, 4);
+    l->setColumnStretch(1, 1);
+    l->setColumnStretch(3, 1);
+    return caja;
+}
+
+QWidget* TFFacturas::grupoTicket() {
+    auto* g = new QGroupBox(QString::fromUtf8(" Nº Tiquet "), this);
+    g->setObjectName("GroupTicket");
+    auto* l = new QGridLayout(g);
+    eTicket_ = new QLineEdit("0", g);
+    eTicket_->setObjectName("eTicket");
+    eTicket_->setValidator(new QIntValidator(0, 999999999, eTicket_));
+    connect(eTicket_, &QLineEdit::textChanged, this, [this] { ui::guard([this] { filtraTicket(); }); });
+    l->addWidget(eTicket_, 0, 0, 1, 2);
+    sbTickets_ = botonBarra(g, "sbActivarTickets", "Activar Tickets", "Activar Tickets");
+    sbTickets_->setCheckable(true);
+    connect(sbTickets_, &QToolButton::toggled, this, [this](bool on) { ui::guard([this, on] { ActivaTickets(on); }); });
+    l->addWidget(sbTickets_, 0, 2, 1, 2);
+    struct Boton {
+        const char* nombre;
+        const char* texto;
+        void (TFFacturas::*accion)();
+    };
+    const Boton botones[] = {
+        {"sbNuevoTicket", "Nuevo Ticket", &TFFacturas::NuevoTicket},
+        {"sbPrimerTicket", "Primer Ticket", &TFFacturas::PrimerTicket},
+        {"sbTicketAnterior", "Ticket Anterior", &TFFacturas::TicketAnterior},
+        {"sbTicketSiguiente", "Ticket Siguiente", &TFFacturas::TicketSiguiente},
+        {"sbUltimoTicket", "Ultimo Ticket", &TFFacturas::UltimoTicket},
+        {"sbBuscarTicket", "Buscar Ticket", &TFFacturas::BuscaTicket},
+    };
+    int i = 0;
+    for (const Boton& b : botones) {
+        QToolButton* t = botonBarra(g, b.nombre, b.texto, b.texto);
+        connect(t, &QToolButton::clicked, this, [this, a = b.accion] { ui::guard([this, a] { (this->*a)(); }); });
+        l->addWidget(t, 1 + i / 2, i % 2 * 2, 1, 2);
+        ++i;
+    }
+    QToolButton* cero = botonBarra(g, "sbContadores", "0", "Contadores");
+    connect(cero, &QToolButton::clicked, this, [this] { registry::FabricaVentanas::Abre("TFContadores", this); });
+    l->addWidget(cero, 4, 0);
+    return g;
+}
+
+QWidget* TFFacturas::totales() {
+    auto* abajo = new QWidget(this);
+    auto* h = new QHBoxLayout(abajo);
+    h->setContentsMargins(4, 2, 4, 2);
+    panelTotales_ = new QWidget(abajo);
+    panelTotales_->setObjectName("PanelTotales");
+    auto* l = new QGridLayout(panelTotales_);
+    l->setContentsMargins(0, 0, 0, 0);
+    int c = 0;
+    for (const CampoFactura& t : kTotales) {
+        auto* e = new ui::DbEdit(panelTotales_);
+        e->setObjectName("DBEdit" + QString(t.columna));
+        e->bind(origen_, t.columna);
+        e->setAlignment(Qt::AlignRight);
+        if (QLatin1String(t.columna) != QLatin1String("BRUTO")) {
+            e->setFixedReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+        } else {
+            e->installEventFilter(this);
+            e->setProperty("salidaFactura", true);
+        }
+        l->addWidget(rotulo(QString::fromUtf8(t.etiqueta), panelTotales_), 0, c);
+        l->addWidget(e, 1, c);
+        ++c;
+    }
+    h->addWidget(panelTotales_, 1);
+    auto* caja = new QHBoxLayout;
+    caja->addWidget(rotulo("Total Ticket", abajo));
+    eTotalTicket_ = new QLineEdit(abajo);
+    eTotalTicket_->setObjectName("eTotalTicket");
+    eTotalTicket_->setReadOnly(true);
+    eTotalTicket_->setAlignment(Qt::AlignRight);
+    eTotalTicket_->setMaximumWidth(120);
+    caja->addWidget(eTotalTicket_);
+    h->addLayout(caja);
+    return abajo;
+}
+
+// ---- entry points -----------------------------------------------------
+
+int TFFacturas::Muestra(const QString& Ser, int Num) {
+    crear_ = false;
+    posiciona(Ser, Num);
+    return exec();
+}
+
+int TFFacturas::CreaContado() {
+    crear_ = true;
+    clienteCrear_.clear();
+    return exec();
+}
+
+int TFFacturas::CreaFacturaCliente(const QString& Cliente) {
+    crear_ = true;
+    clienteCrear_ = Cliente;
+    return exec();
+}
+
+void TFFacturas::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!crear_ || e->spontaneous()) return;
+    crear_ = false;
+    // Once the window is up: the customer lookup may open over it.
+    QTimer::singleShot(0, this, [this] { ui::guard([this] { nuevaFactura(); }); });
+}
+
+void TFFacturas::nuevaFactura() {
+    guardaPendientes();
+    F().append();
+    if (ui::DbEdit* s = edit("SERIE_FACTURA")) s->setFocus();
+    const QString cliente = clienteCrear_.isEmpty() ? Parametros.ClienteContado : clienteCrear_;
+    F()["NOMBRE"].setAsString(cliente);
+    dm_.CargaCliente(cliente, F());
+    trasMover();
+    // Saved now, so its number is taken and the first line can follow.
+    F().post();
+    gridLineas_->setFocus();
+    lineas_->append();
+}
+
+bool TFFacturas::posiciona(const QString& serie, int numero) {
+    if (!F().isActive()) return false;
+    return F().findKey({db::Value(serie), db::Value(numero)});
+}
+
+// ---- scrolling and field exits --------------------------------------------
+
+void TFFacturas::trasMover() {
+    const bool hay = enFactura(F());
+    if (sbImportar_) sbImportar_->setEnabled(hay && !F()["CERRADA"].asBool());
+    QString email = QStringLiteral("<email>");
+    QString nombre = hay ? F()["NOMBRE"].asString() : QString();
+    if (hay) {
+        const db::Value v = db::Query::scalar(
+            dm_.DatabaseMAESTROS, "SELECT COALESCE(EMAIL, '') FROM CLIENTES WHERE NOMBRE = :N", {{"N", nombre}});
+        if (!v.isNull()) email = v.asString();
+    }
+    if (lbEmail_) lbEmail_->setText(email);
+    if (ui::DbEdit* n = edit("NOMBRE")) {
+        const QColor c = hay ? dm_.ColorAlertaCliente(nombre) : QColor();
+        n->setStyleSheet(c.isValid() ? QString("QLineEdit { background-color: %1; }").arg(c.name()) : QString());
+    }
+    dm_.Ventas().TFacturasAfterScroll(F());
+    refrescaTotalTicket();
+}
+
+bool TFFacturas::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut)
+        if (auto* e = qobject_cast<ui::DbEdit*>(watched))
+            if (e->property("salidaFactura").toBool() && !isHidden()) ui::guard([this, e] { salidaCampo(e); });
+    if (event->type() == QEvent::FocusIn)
+        if (auto* e = qobject_cast<ui::DbEdit*>(watched))
+            if (e->link().fieldName() == QLatin1String("RAZON_SOCIAL") && F().isActive() && F().isEditing() &&
+                F()["RAZON_SOCIAL"].asString().isEmpty())
+                ui::guard([this] { F()["RAZON_SOCIAL"].setAsString(F()["NOMBRE"].asString()); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFFacturas::salidaCampo(ui::DbEdit* e) {
+    if (!F().isActive() || !F().isEditing()) return;
+    if (!e->store()) return;
+    const QString campo = e->link().fieldName();
+    const QString texto = e->text();
+    if (campo == QLatin1String("NOMBRE")) {
+        trasMover();
+    } else if (campo == QLatin1String("DISTRITO")) {
+        dm_.BuscaCiudadProvincia(texto, F());
+    } else if (campo == QLatin1String("CIUDAD")) {
+        if (texto.length() != 5) dm_.BuscaCodigoProvincia(texto, F());
+    } else if (campo == QLatin1String("NIF")) {
+        if (utils::GetCalcularNIF() && !texto.contains('-'))
+            F()["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
+    } else if (campo == QLatin1String("CODIGO_ENVIO")) {
+        if (auto& busca = entradasFac().TFBuscaDirEnvio.Busca) {
+            QString codigo, agencia;
+            if (busca(F()["NOMBRE"].asString(), codigo, agencia) == 1) F()["CODIGO_ENVIO"].setAsString(codigo);
+        }
+    } else if (kCamposCondicion.contains(campo)) {
+        dm_.Ventas().CalculosFacturayVencimientos(F(), *vencimientos_);
+    }
+}
+
+void TFFacturas::salidaColumna(const QString& campo) {
+    db::Dataset& L = *lineas_;
+    if (!L.isActive() || !L.isEditing()) return;
+    const QString almacen = enFactura(F()) ? F()["ALMACEN"].asString() : ParametrosUsuario.Almacen;
+    const QString cliente = enFactura(F()) ? F()["NOMBRE"].asString() : QString();
+    if (campo == QLatin1String("CODIGO_RECAMBIO")) {
+        if (L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) return;
+        const int tipo = dm_.Ventas().BuscaTipoPrecio(cliente);
+        if (dm_.BuscaRecambios(almacen, L, tipo, true, sbBarras_->isChecked())) {
+            const double dto = dm_.GetDescuentoFamiliaArticulo(cliente, L["CODIGO_RECAMBIO"].asString());
+            if (dto > 0) L["DESCUENTO"].setAsDouble(dto);
+        }
+    } else if (campo == QLatin1String("DESCRIPCION")) {
+        if (!L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() || L["DESCRIPCION"].asString().trimmed().isEmpty())
+            ;
+        else dm_.BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), true);
+    }
+    if (L.isEditing()) dm_.CalculosLinea(L);
+}
+
+// ---- toolbar and menu ------------------------------------------------------
+
+void TFFacturas::Elimina(bool teclado) {
+    db::Dataset* d = navegador_->dataset();
+    if (!d || !d->isActive() || d->isEmpty()) return;
+    const QString que = d == facturas_ ? QStringLiteral("esta Factura?") : QStringLiteral("esta Linea de la Factura?");
+    const QString pregunta = (teclado ? QStringLiteral("¿Desea eliminar ") : QStringLiteral("Desea eliminar ")) + que;
+    if (!ui::Messages::askYes(pregunta)) return;
+    if (d->isEditing()) d->cancel();
+    d->deleteRecord();
+    trasMover();
+}
+
+void TFFacturas::BuscaFactura() {
+    auto* e = qobject_cast<ui::DbEdit*>(QApplication::focusWidget());
+    if (e && e->link().source() != origen_) e = nullptr;
+    TVLoc v(this);
+    int r;
+    if (e && e->link().fieldName() == QLatin1String("SERIE_FACTURA"))
+        r = v.Localiza("MAESTROS", "CABECERAS_FACTURAS", e->text());
+    else r = v.Busca("MAESTROS", "CABECERAS_FACTURAS", e ? e->link().fieldName() : QStringLiteral("SERIE_FACTURA"));
+    if (r == 1) posiciona(v.Clave->text(), v.Clave2.toInt());
+}
+
+void TFFacturas::ImprimeGrafico() {
+    guardaPendientes();
+    if (!enFactura(F())) return;
+    if (Parametros.EstadoPago) {
+        ui::Message m;
+        m.kind = ui::MessageKind::Confirmation;
+        m.caption = QStringLiteral("Pago Factura");
+        m.text = QStringLiteral("Por favor, establezca el estado de pago de la factura");
+        m.buttons = {ui::Result::Yes, ui::Result::No, ui::Result::Cancel};
+        const ui::Result r = ui::Messages::show(m).result;
+        if (r != ui::Result::Yes && r != ui::Result::No) return;
+        const bool pagada = r == ui::Result::Yes;
+        if (F()["PAGADA"].asBool() != pagada) {
+            F().edit();
+            F()["PAGADA"].setAsBool(pagada);
+        }
+    }
+    // Closed before any template is chosen: it stays closed when the user then cancels.
+    if (!F().isEditing()) F().edit();
+    F()["CERRADA"].setAsBool(true);
+    F().post();
+
+    const QString serie = F()["SERIE_FACTURA"].asString();
+    const int numero = int(F()["FACTURA"].asInt());
+    const dm::TFormatosCliente propios = dm_.getFormatosCliente(F()["NOMBRE"].asString());
+    QString formato = propios.FacturaVentas;
+    if (formato.isEmpty()) formato = Parametros.ForCliFacturaVentas;
+    if (formato.isEmpty()) formato = QStringLiteral("Standard");
+    if (!selector_) selector_ = new TFSelInformeFormato(this);
+    selector_->FormatoSeleccionado = formato;
+    QTimer::singleShot(0, selector_, [s = selector_, formato] {
+        if (!s) return;
+        for (QToolButton* b : s->botonesFormato())
+            if (b->text().compare(formato, Qt::CaseInsensitive) == 0) b->setFocus();
+    });
+    const int r =
+        selector_->SeleccionaNombreFormato(output::formatosDocumentos() + output::normalizaCarpeta(kCarpetaFacturas));
+    if (r != 1 || selector_->FormatoSeleccionado.isEmpty() || selector_->SalidasImpresion.contiene(tsiCancelar)) return;
+    // The output reads the invoice through this window's connection when the program installed none.
+    output::Servicios& servicios = output::SalidaDocumentos::instancia().servicios;
+    const bool propia = !servicios.conexion;
+    if (propia) servicios.conexion = &dm_.DatabaseMAESTROS;
+    struct Restaura {
+        output::Servicios& s;
+        bool propia;
+        ~Restaura() {
+            if (propia) s.conexion = nullptr;
+        }
+    } restaura{servicios, propia};
+    ImprimeDocumento(kCarpetaFacturas, selector_->FormatoSeleccionado,
+                     "WHERE (!SERIE_FACTURA = :Ser) AND (!FACTURA = :Fac)", selector_->formatoExportacion(),
+                     {db::Value(serie), db::Value(numero)}, selector_->SalidasImpresion, lbEmail_->text());
+}
+
+void TFFacturas::Recalcula() {
+    if (lineas_->isActive() && lineas_->isEditing()) lineas_->post();
+    if (!enFactura(F())) return;
+    // Every line of the invoice, whatever ticket the grid shows.
+    const double bruto = BrutoFactura(dm_.DatabaseMAESTROS, F()["SERIE_FACTURA"].value(), F()["FACTURA"].value());
+    if (!F().isEditing()) F().edit();
+    F()["BRUTO"].setAsMoney(bruto);
+    dm_.Ventas().CalculosFacturayVencimientos(F(), *vencimientos_);
+    F().post();
+}
+
+void TFFacturas::NuevoCliente() {
+    if (!F().isActive() || !F().isEditing()) return;
+    auto& alta = entradasFac().TFClientes.AltaCliente;
+    if (!alta) return;
+    QString nombre = F()["NOMBRE"].asString();
+    alta(this, nombre);
+    F()["NOMBRE"].setAsString(nombre);
+    if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
+    BuscaCliente();
+}
+
+void TFFacturas::BuscaCliente() {
+    if (!F().isActive() || !F().isEditing()) return;
+    if (ui::DbEdit* n = edit("NOMBRE")) n->store();
+    dm_.CargaCliente(F()["NOMBRE"].asString(), F());
+    trasMover();
+}
+
+void TFFacturas::AlbaranAgencia() {
+    if (!enFactura(F())) return;
+    auto& envio = entradasFac().TFAlbaranesAgencia.Envio;
+    if (!envio) return;
+    const ui::DbComboBox* agencia = combo("AGENCIA");
+    envio(this, agencia ? agencia->currentText() : QString(), F()["NOMBRE"].asString(),
+          "F/" + F()["FACTURA"].asString(), F()["CODIGO_ENVIO"].asString());
+}
+
+void TFFacturas::MuestraEfectos() {
+    if (!enFactura(F())) return;
+    if (auto& m = entradasFac().TFCartera.MuestraEfectosCliente)
+        m(this, F()["RAZON_SOCIAL"].asString(), F()["SERIE_FACTURA"].asString(), int(F()["FACTURA"].asInt()));
+}
+
+void TFFacturas::MuestraCliente() {
+    if (!enFactura(F())) return;
+    if (auto& m = entradasFac().TFClientes.Muestra) m(this, F()["NOMBRE"].asString());
+}
+
+void TFFacturas::MuestraCaja() {
+    if (!enFactura(F())) return;
+    auto& caja = entradasFac().TFCaja.Entrada;
+    if (!caja) return;
+    const QString serie = F()["SERIE_FACTURA"].asString();
+    const int numero = int(F()["FACTURA"].asInt());
+    caja(this, serie, numero, F()["LIQUIDO"].asDouble(), QString("N/Fra. Ventas %1/%2").arg(serie).arg(numero),
+         F()["FORMA_PAGO"].asString());
+}
+
+void TFFacturas::MuestraSeguimiento() {
+    if (!enFactura(F())) return;
+    auto& m = entradasFac().TFMantenimientoMovimientos.Muestra;
+    if (!m) return;
+    registry::MovimientoDocumento mov;
+    mov.cliente = F()["RAZON_SOCIAL"].asString();
+    mov.serie = F()["SERIE_FACTURA"].asString();
+    mov.documento = F()["FACTURA"].asString();
+    mov.descripcion = "N/Fra Ventas" + F()["FACTURA"].asString();
+    mov.orden = 1;
+    mov.fecha = F()["FECHA"].asDate();
+    mov.tipo = QStringLiteral("V");
+    mov.importe = -F()["LIQUIDO"].asDouble();
+    m(this, mov);
+}
+
+void TFFacturas::RegistraIncidencia() {
+    if (!enFactura(F())) return;
+    TFRegistroIncidencia r(&dm_.DatabaseMAESTROS, this);
+    r.registra("FV", int(F()["FACTURA"].asInt()), {}, false);
+}
+
+void TFFacturas::EntradaRapida() {
+    auto& m = entradasFac().TFRMArticulosRapido.Muestra;
+    db::Dataset* d = navegador_->dataset();
+    if (m && d) m(this, *d);
+}
+
+void TFFacturas::MuestraAlbaranAgencia() {
+    if (!enFactura(F())) return;
+    if (auto& m = entradasFac().TFAlbaranesAgencia.Muestra) m(this, "F/" + F()["FACTURA"].asString());
+}
+
+void TFFacturas::MuestraArticulo() {
+    if (!lineas_->isActive() || lineas_->isEmpty()) return;
+    if (auto& m = entradasFac().TFRMArticulos.Muestra) m(this, (*lineas_)["CODIGO_RECAMBIO"].asString());
+}
+
+// ---- tickets ----------------------------------------------------------------
+
+int TFFacturas::numeroTicket() const { return eTicket_->text().toInt(); }
+bool TFFacturas::modoTicket() const { return sbTickets_->isChecked(); }
+void TFFacturas::fijaTicket(int numero) { eTicket_->setText(QString::number(numero)); }
+
+void TFFacturas::ActivaTickets(bool activo) {
+    if (sbTickets_->isChecked() != activo) {
+        sbTickets_->setChecked(activo);  // runs this again through its toggle
+        return;
+    }
+    guardaPendientes();
+    dm_.Ventas().ModoTicketFacturas = activo;
+    dm_.Ventas().NumeroTicketFacturas = numeroTicket();
+    cargaDisenoLineas();
+    panelTotales_->setVisible(!activo);
+    filtraTicket();
+}
+
+void TFFacturas::filtraTicket() {
+    dm_.Ventas().NumeroTicketFacturas = numeroTicket();
+    if (auto* t = dynamic_cast<db::TableDataset*>(lineas_)) {
+        const QString filtro = modoTicket() ? QStringLiteral("TICKET = :TICKET") : QString();
+        if (t->filter() != filtro || modoTicket()) {
+            if (t->isActive() && t->isEditing()) t->post();
+            t->setFilter(filtro, {{"TICKET", numeroTicket()}});
+            if (t->isActive()) t->refresh();
+        }
+    }
+    refrescaTotalTicket();
+}
+
+void TFFacturas::refrescaTotalTicket() {
+    if (!eTotalTicket_) return;
+    if (!modoTicket() || !enFactura(F()) || !lineas_->isActive()) {
+        eTotalTicket_->clear();
+        return;
+    }
+    const double total = TotalTicket(dm_.DatabaseMAESTROS, F()["SERIE_FACTURA"].value(), F()["FACTURA"].value(),
+                                     numeroTicket(), F()["TIPO_IVA"].asString());
+    eTotalTicket_->setText(TextoImporte(total) + QString::fromUtf8(" €"));
+}
+
+int TFFacturas::ticketExtremo(bool mayor) const {
+    if (!enFactura(F())) return 0;
+    return ExtremoTicket(dm_.DatabaseMAESTROS, F()["SERIE_FACTURA"].value(), F()["FACTURA"].value(), mayor);
+}
+
+void TFFacturas::NuevoTicket() {
+    int n = 0;
+    if (dm_.GetNumero("TICKET", n)) fijaTicket(n);
+}
+
+void TFFacturas::TicketAnterior() {
+    if (numeroTicket() > 1) fijaTicket(numeroTicket() - 1);
+}
+
+void TFFacturas::TicketSiguiente() {
+    if (numeroTicket() < ticketExtremo(true)) fijaTicket(numeroTicket() + 1);
+}
+
+void TFFacturas::UltimoTicket() {
+    if (modoTicket()) fijaTicket(ticketExtremo(true));
+}
+
+void TFFacturas::PrimerTicket() {
+    if (modoTicket()) fijaTicket(ticketExtremo(false));
+}
+
+void TFFacturas::BuscaTicket() {
+    if (!modoTicket()) return;
+    QString serie;
+    int numero = 0;
+    if (FacturaDeTicket(dm_.DatabaseMAESTROS, numeroTicket(), serie, numero)) {
+        guardaPendientes();
+        posiciona(serie, numero);
+    }
+}
+
+void TFFacturas::cargaDisenoLineas() {
+    const QString nombre = QString(kGridLineas) + (modoTicket() ? "TIKET" : "");
+    gridLineas_->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
+    gridLineas_->loadLastLayout();
+}
+
+// ---- parts ------------------------------------------------------------------
+
+ui::DbEdit* TFFacturas::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
+ui::DbComboBox* TFFacturas::combo(const QString& columna) const {
+    return findChild<ui::DbComboBox*>("DBCombo" + columna);
+}
+QCheckBox* TFFacturas::marca(const QString& columna) const { return findChild<QCheckBox*>("DBCheck" + columna); }
+QToolButton* TFFacturas::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
+
+}  // namespace invoicing

@@ -1,0 +1,145 @@
+#pragma once
+// The sales invoice window ("Facturas de Venta"): the data module's invoice
+// header, its lines and its due dates, with numbering by series, the
+// customer and article lookups, closing and printing, the tickets inside
+// one invoice and the shortcuts into the other sales windows.
+//
+// A new invoice takes its number from the series counter when it is first
+// saved, so leaving the series field, changing the series or cancelling
+// the new invoice uses no number.
+
+#include "platform/db/dataset.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class TDM;
+class TFSelInformeFormato;
+
+namespace db {
+class DataSource;
+}
+
+namespace ui {
+class DataGrid;
+class DataWindowKeys;
+class DbComboBox;
+class DbEdit;
+class DbNavigator;
+}  // namespace ui
+
+namespace invoicing {
+
+class TFFacturas : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFFacturas(TDM& dm, QWidget* parent = nullptr);
+    ~TFFacturas() override;
+
+    // Entry points; each returns the modal result.
+    int Muestra(const QString& Ser, int Num);
+    int CreaContado();
+    int CreaFacturaCliente(const QString& Cliente);
+    // The bill portfolio on the invoice's customer and first bill.
+    void MuestraEfectos();
+
+    // Toolbar and menu actions (errors reach the user).
+    void Elimina(bool teclado = false);
+    void BuscaFactura();
+    void ImprimeGrafico();
+    void Recalcula();
+    void NuevoCliente();
+    void BuscaCliente();
+    void AlbaranAgencia();
+    void MuestraCliente();
+    void MuestraCaja();
+    void MuestraSeguimiento();
+    void RegistraIncidencia();
+    void EntradaRapida();
+    void MuestraAlbaranAgencia();
+    void MuestraArticulo();
+
+    // The tickets inside the invoice.
+    void ActivaTickets(bool activo);
+    void NuevoTicket();
+    void PrimerTicket();
+    void TicketAnterior();
+    void TicketSiguiente();
+    void UltimoTicket();
+    void BuscaTicket();
+    int numeroTicket() const;
+    void fijaTicket(int numero);
+    bool modoTicket() const;
+
+    // Parts of the window, for the program's tests.
+    ui::DbEdit* edit(const QString& columna) const;
+    ui::DbComboBox* combo(const QString& columna) const;
+    QCheckBox* marca(const QString& columna) const;
+    ui::DataGrid* lineas() const { return gridLineas_; }
+    ui::DataGrid* vencimientos() const { return gridVencimientos_; }
+    ui::DbNavigator* navegador() const { return navegador_; }
+    QToolButton* boton(const QString& nombre) const;
+    QLineEdit* edicionTicket() const { return eTicket_; }
+    QLineEdit* totalTicket() const { return eTotalTicket_; }
+    QWidget* panelTotales() const { return panelTotales_; }
+    QLabel* etiquetaEmail() const { return lbEmail_; }
+    QMenu* menuOpciones() const { return menuOpciones_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construye();
+    QWidget* barra();
+    QWidget* cabecera();
+    QWidget* grupoTicket();
+    QWidget* totales();
+    void abre();
+    void cierra();
+    void nuevaFactura();
+    void trasMover();
+    void salidaCampo(ui::DbEdit* e);
+    void salidaColumna(const QString& campo);
+    void cargaDisenoLineas();
+    void filtraTicket();
+    void refrescaTotalTicket();
+    int ticketExtremo(bool mayor) const;
+    bool posiciona(const QString& serie, int numero);
+    void guardaPendientes();
+    db::Dataset& F() const { return *facturas_; }
+
+    TDM& dm_;
+    db::Dataset* facturas_;
+    db::Dataset* lineas_;
+    db::Dataset* vencimientos_;
+    db::DataSource* origen_;
+    bool crear_ = false;
+    QString clienteCrear_;
+    bool cerrada_ = false;
+    std::vector<db::Dataset*> abiertos_;
+    db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, cambioBruto_;
+    ui::DbNavigator* navegador_ = nullptr;
+    ui::DataWindowKeys* teclas_ = nullptr;
+    ui::DataGrid* gridLineas_ = nullptr;
+    ui::DataGrid* gridVencimientos_ = nullptr;
+    QWidget* panelTotales_ = nullptr;
+    QLabel* lbEmail_ = nullptr;
+    QToolButton* sbImportar_ = nullptr;
+    QToolButton* sbBarras_ = nullptr;
+    QToolButton* sbTickets_ = nullptr;
+    QLineEdit* eTicket_ = nullptr;
+    QLineEdit* eTotalTicket_ = nullptr;
+    QMenu* menuOpciones_ = nullptr;
+    QPointer<TFSelInformeFormato> selector_;
+};
+
+}  // namespace invoicing

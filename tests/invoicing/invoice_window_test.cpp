@@ -1,0 +1,354 @@
+// The sales invoice window through its real widgets: an invoice typed from
+// an empty window and printed to PDF (read back with its totals), the
+// number taken at the first save only, the cash invoice of F11 and the
+// customer's new invoice, the payment question and closing, the tickets
+// inside an invoice, and the customer's invoices dialog.
+
+#include "invoicing_fixture.h"
+
+#include "invoicing/customer_invoices.h"
+#include "invoicing/invoice_window.h"
+#include "invoicing/registration.h"
+
+#include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
+#include "core/startup/support/startup_fixture.h"
+#include "datamodule/areas/sales.h"
+#include "platform/db/query.h"
+#include "platform/db/query_dataset.h"
+#include "platform/report/support/read_back.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using invoicing::TFFacturas;
+
+class FacturasTest : public test::InvoicingTest {
+protected:
+    void SetUp() override {
+        InvoicingTest::SetUp();
+        msgs->acknowledgeNotices();
+        exec("DELETE FROM DATOS_EMPRESA");
+        exec(
+            "INSERT INTO DATOS_EMPRESA (EMPRESA, DIRECCION, POBLACION, NIF) VALUES "
+            "('Servicio Técnico Brenvo', 'Calle Mayor 12', 'Madrid', 'B12345678')");
+        exec("DELETE FROM TEXTO_LEGAL");
+        exec("INSERT INTO TEXTO_LEGAL (CONF_FACTURA) VALUES ('Inscrita en el Registro Mercantil de Madrid.')");
+    }
+    void TearDown() override {
+        output::SalidaDocumentos::instancia() = output::SalidaDocumentos();
+        InvoicingTest::TearDown();
+    }
+    std::unique_ptr<TFFacturas> abre() {
+        auto v = std::make_unique<TFFacturas>(dm());
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        return v;
+    }
+    static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+    }
+    // Into the edit as a user: click, select what is there, type, leave.
+    static void teclea(QWidget* w, const QString& texto) {
+        ASSERT_TRUE(w);
+        w->setFocus(Qt::MouseFocusReason);
+        if (auto* l = qobject_cast<QLineEdit*>(QApplication::focusWidget())) l->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+        pulsa(Qt::Key_Tab);
+    }
+    // Types into a cell of the current line: the first key opens the editor.
+    static void celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
+        g->setFocus();
+        const int fila = g->currentIndex().row() < 0 ? 0 : g->currentIndex().row();
+        g->setCurrentIndex(g->model()->index(fila, g->datasetModel()->columnOf(campo)));
+        QTest::keyClicks(g, texto.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
+        pulsa(Qt::Key_Tab);
+    }
+    qint64 siguiente() {
+        return count("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'A'");
+    }
+    static void eligePdf() {
+        test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) {
+            sel->boton(tsiPDF)->setChecked(true);
+            for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+                sel->boton(s)->setChecked(false);
+            for (QToolButton* b : sel->botonesFormato())
+                if (b->text() == "Standard") return b->click();
+            sel->reject();
+        });
+    }
+};
+
+// An invoice typed into the empty window: the series left twice and the
+// customer loaded take no number; entering the lines saves the header with
+// the series' next number; two lines typed by code give the totals; printing
+// asks the payment state, closes the invoice and writes the PDF.
+TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
+    Parametros.EstadoPago = true;
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    ASSERT_TRUE(F.isEmpty());
+    v->edit("SERIE_FACTURA")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(F.state(), db::DatasetState::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), v->edit("SERIE_FACTURA"));
+    EXPECT_EQ(v->edit("SERIE_FACTURA")->text(), "A");
+    teclea(v->edit("SERIE_FACTURA"), "A");
+    teclea(v->edit("SERIE_FACTURA"), "A");
+    EXPECT_EQ(siguiente(), 1) << "leaving the series takes no number";
+    teclea(v->edit("NOMBRE"), "ANA");
+    QTest::mouseClick(v->boton("sbBuscarCliente"), Qt::LeftButton);
+    EXPECT_EQ(F["RAZON_SOCIAL"].asString(), "Ana Ruiz SL");
+    EXPECT_EQ(F["FORMA_PAGO"].asString(), "RECIBO");
+    EXPECT_EQ(v->etiquetaEmail()->text(), "ana@example.com");
+
+    ui::DataGrid* g = v->lineas();
+    g->setFocus();
+    ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(F["FACTURA"].asInt(), 1);
+    EXPECT_EQ(siguiente(), 2);
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    db::Dataset& L = *dm().TLineasFactura;
+    ASSERT_EQ(L.state(), db::DatasetState::Insert);
+    celda(g, "CODIGO_RECAMBIO", "A");
+    EXPECT_EQ(L["DESCRIPCION"].asString(), QString::fromUtf8("Artículo A")) << "the article's lookup filled the line";
+    celda(g, "UNIDADES", "3");
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    celda(g, "CODIGO_RECAMBIO", "B");
+    celda(g, "UNIDADES", "2");
+    celda(g, "DESCUENTO", "10");
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
+    // 3 x 10.00 + 2 x 25.50 less 10 % = 75.90; VAT 21 % 15.94; 91.84.
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = 1"), 75.9);
+    EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE FACTURA = 1"), 91.84);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'A' AND NUMERO = 1"), 2);
+
+    msgs->expect(ui::MessageKind::Confirmation, "Por favor, establezca el estado de pago de la factura",
+                 ui::Result::Yes);
+    eligePdf();
+    QTest::mouseClick(v->boton("sbImprimirGrafico"), Qt::LeftButton);
+    EXPECT_EQ(msgs->pending(), 0);
+    EXPECT_TRUE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
+    EXPECT_TRUE(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
+    const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString() << msgs->texts().join("|").toStdString();
+    const QString texto = test::pdfText(pdf);
+    for (const char* esperado : {"FACTURA", "A/1", "Ana Ruiz SL", "B11111111", "Artículo A", "Batería B", "30,00",
+                                 "45,90", "75,90", "Base imponible", "21,00 %", "15,94", "91,84 €", "Vencimientos",
+                                 "Inscrita en el Registro Mercantil", "Servicio Técnico Brenvo"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+
+    // Closed: a user without the right can change it no more.
+    v->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_F9);
+    EXPECT_FALSE(F.isEditing());
+    EXPECT_TRUE(msgs->texts().contains("Factura cerrada. No se puede modificar."));
+}
+
+// A new invoice cancelled gives its number back by never taking one; a
+// series without counter refuses the save and keeps the invoice being typed.
+TEST_F(FacturasTest, TheNumberIsTakenOnlyWhenTheInvoiceIsSaved) {
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    v->edit("SERIE_FACTURA")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "BERTA");
+    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Anular Cambios Efectuados?"), ui::Result::Yes);
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_FALSE(F.isEditing());
+    EXPECT_EQ(siguiente(), 1);
+
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("SERIE_FACTURA"), "Z");
+    teclea(v->edit("NOMBRE"), "BERTA");
+    pulsa(Qt::Key_F9);
+    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("No puedo obtener Número de Factura")));
+    EXPECT_EQ(F.state(), db::DatasetState::Insert) << "the user can change the series and save again";
+    teclea(v->edit("SERIE_FACTURA"), "A");
+    pulsa(Qt::Key_F9);
+    EXPECT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(F["FACTURA"].asInt(), 1);
+    EXPECT_EQ(siguiente(), 2);
+}
+
+// F11's cash invoice and the customer card's new invoice: the window opens
+// on a saved, numbered invoice for that customer with its first line being
+// typed; Muestra opens on the invoice asked for, or stays where it opened.
+TEST_F(FacturasTest, TheEntryPointsOpenOnTheirInvoice) {
+    invoicing::RegistraVentanas();
+    registry::Entradas& e = registry::entradas();
+    ASSERT_TRUE(e.TFFacturas.CreaContado && e.TFFacturas.CreaFacturaCliente && e.TFFacturas.Muestra);
+    struct Caso {
+        const char* nombre;
+        std::function<int()> abre;
+        QString cliente;
+        int numero;
+    };
+    const Caso casos[] = {
+        {"F11", [&] { return e.TFFacturas.CreaContado(nullptr); }, "CONTADO", 1},
+        {"customer card", [&] { return e.TFFacturas.CreaFacturaCliente(nullptr, "BERTA"); }, "BERTA", 2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString visto;
+        bool lineaNueva = false;
+        test::AlAbrir<TFFacturas>([&](TFFacturas* v) {
+            QTest::qWait(50);
+            db::Dataset& F = *dm().TFacturas;
+            visto = QString("%1/%2/%3").arg(F["NOMBRE"].asString()).arg(F["FACTURA"].asInt()).arg(int(F.isEditing()));
+            lineaNueva = dm().TLineasFactura->state() == db::DatasetState::Insert;
+            dm().TLineasFactura->cancel();
+            v->accept();
+        });
+        c.abre();
+        EXPECT_EQ(visto, QString("%1/%2/0").arg(c.cliente).arg(c.numero));
+        EXPECT_TRUE(lineaNueva);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 0) << "the empty first lines were not kept";
+
+    for (const auto& [numero, esperado] : {std::pair{1, 1}, std::pair{7, 2}}) {
+        int visto = 0;
+        test::AlAbrir<TFFacturas>([&](TFFacturas* v) {
+            visto = int((*dm().TFacturas)["FACTURA"].asInt());
+            v->accept();
+        });
+        e.TFFacturas.Muestra(nullptr, "A", numero);
+        EXPECT_EQ(visto, esperado) << numero;
+    }
+}
+
+// Tickets inside one invoice: lines typed in ticket mode carry the ticket,
+// the grid shows only that ticket and the totals panel hides; the ticket's
+// total has its VAT; the ticket buttons stop at the ends; "Recalcular
+// importes" in ticket mode totals every line of the invoice.
+TEST_F(FacturasTest, TicketsInsideAnInvoice) {
+    exec(
+        "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE, TIPO_IVA, FECHA, ALMACEN, BRUTO) "
+        "VALUES ('A', 5, 'CONTADO', '1', CURRENT_DATE, '01', 0)");
+    exec(
+        "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE, TIPO_IVA, FECHA, ALMACEN, BRUTO) "
+        "VALUES ('A', 6, 'CONTADO', '1', CURRENT_DATE, '01', 0)");
+    exec(
+        "INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, CODIGO_RECAMBIO, UNIDADES, PRECIO, IMPORTE, "
+        "TICKET) VALUES (GEN_ID(LINEAS_FACTURAS_ID_GEN, 1), 'A', 6, 'X', 1, 7, 7, 40)");
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    ASSERT_TRUE(F.findKey({db::Value(QString("A")), db::Value(5)}));
+    QTest::mouseClick(v->boton("sbActivarTickets"), Qt::LeftButton);
+    ASSERT_TRUE(v->modoTicket());
+    EXPECT_TRUE(dm().Ventas().ModoTicketFacturas);
+    EXPECT_FALSE(v->panelTotales()->isVisible());
+    db::Dataset& L = *dm().TLineasFactura;
+    for (const auto& [ticket, importe] : {std::pair{1, 10.0}, std::pair{1, 10.0}, std::pair{2, 5.0}}) {
+        v->edicionTicket()->setText(QString::number(ticket));
+        L.append();
+        L["CODIGO_RECAMBIO"].setAsString("A");
+        L["DESCRIPCION"].setAsString("Ticket");
+        L["UNIDADES"].setAsDouble(1);
+        L["PRECIO"].setAsMoney(importe);
+        L.post();
+        EXPECT_EQ(L["TICKET"].asInt(), ticket);
+    }
+    v->fijaTicket(1);
+    EXPECT_EQ(L.recordCount(), 2) << "the grid shows the ticket's lines";
+    EXPECT_EQ(v->totalTicket()->text(), QString::fromUtf8("24,20 €"));
+
+    // The buttons stop at 1 and at the invoice's highest ticket.
+    struct Paso {
+        const char* boton;
+        int antes, despues;
+    };
+    const Paso pasos[] = {{"sbTicketAnterior", 1, 1},
+                          {"sbTicketSiguiente", 1, 2},
+                          {"sbTicketSiguiente", 2, 2},
+                          {"sbPrimerTicket", 2, 1},
+                          {"sbUltimoTicket", 1, 2}};
+    for (const Paso& p : pasos) {
+        v->fijaTicket(p.antes);
+        QTest::mouseClick(v->boton(p.boton), Qt::LeftButton);
+        EXPECT_EQ(v->numeroTicket(), p.despues) << p.boton << " from " << p.antes;
+    }
+
+    // In ticket mode the recalculation still totals the whole invoice.
+    QTest::mouseClick(v->boton("sbRecalcular"), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = 5"), 25);
+    EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE FACTURA = 5"), 30.25);
+
+    // "Buscar Ticket": the invoice that holds it; a number nobody holds moves nothing.
+    v->fijaTicket(40);
+    QTest::mouseClick(v->boton("sbBuscarTicket"), Qt::LeftButton);
+    EXPECT_EQ(F["FACTURA"].asInt(), 6);
+    v->fijaTicket(41);
+    QTest::mouseClick(v->boton("sbBuscarTicket"), Qt::LeftButton);
+    EXPECT_EQ(F["FACTURA"].asInt(), 6);
+
+    // Raised: every line again, new lines without ticket.
+    ASSERT_TRUE(F.findKey({db::Value(QString("A")), db::Value(5)}));
+    QTest::mouseClick(v->boton("sbActivarTickets"), Qt::LeftButton);
+    EXPECT_TRUE(v->panelTotales()->isVisible());
+    EXPECT_EQ(L.recordCount(), 3);
+    L.append();
+    L["CODIGO_RECAMBIO"].setAsString("A");
+    L["UNIDADES"].setAsDouble(1);
+    L["PRECIO"].setAsMoney(1);
+    L.post();
+    EXPECT_TRUE(L["TICKET"].isNull());
+
+    // Closing gives the mode up.
+    QTest::mouseClick(v->boton("sbActivarTickets"), Qt::LeftButton);
+    v->accept();
+    EXPECT_FALSE(dm().Ventas().ModoTicketFacturas);
+    EXPECT_EQ(dm().Ventas().NumeroTicketFacturas, 0);
+}
+
+// The customer's invoices beside the repair order: listed with their paid
+// state; a double click flips it only when the parameters allow it.
+TEST_F(FacturasTest, TheCustomersInvoicesDialogFlipsThePaidStateWhenAllowed) {
+    exec(
+        "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE, FECHA, LIQUIDO, PAGADA) "
+        "VALUES ('A', 1, 'ANA', CURRENT_DATE, 12.10, FALSE)");
+    exec(
+        "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE, FECHA, LIQUIDO, PAGADA) "
+        "VALUES ('A', 2, 'BERTA', CURRENT_DATE, 5, FALSE)");
+    exec("UPDATE CLIENTES SET NOTAS = 'Paga siempre tarde' WHERE NOMBRE = 'ANA'");
+    exec("INSERT INTO REPARACIONES (NUMERO, NOMBRE) VALUES (1, 'ANA')");
+    // The main window's current order.
+    dm().TReparaciones->setMaster(nullptr, {});
+    dm().TReparaciones->open();
+    ASSERT_TRUE(dm().TReparaciones->locate("NUMERO", {db::Value(1)}));
+    invoicing::TDlgFacCliente d(dm());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_EQ(d.facturas()->recordCount(), 1);
+    EXPECT_EQ(d.notas()->toPlainText(), "Paga siempre tarde");
+    for (const auto& [permitido, pagada] : {std::pair{false, false}, std::pair{true, true}}) {
+        Parametros.CambiarPagoFactura = permitido;
+        d.CambiaPago();
+        EXPECT_EQ(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool(), pagada) << permitido;
+    }
+    EXPECT_TRUE(d.facturas()->fieldByName("PAGADA").asBool()) << "listed again";
+}
+
+}  // namespace
