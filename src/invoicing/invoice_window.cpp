@@ -241,8 +241,9 @@ void TFFacturas::cierra() {
 }
 
 void TFFacturas::done(int r) {
-    // A line or due date half typed is saved as leaving would save it.
-    ui::guard([this] { guardaPendientes(); });
+    // A line or due date half typed is saved as leaving would save it; what
+    // cannot be saved keeps the window open with its message.
+    if (!ui::guard([this] { guardaPendientes(); })) return;
     if (!cerrada_) cierra();
     QDialog::done(r);
 }
@@ -469,7 +470,8 @@ QWidget* TFFacturas::cabecera() {
         const int col = (fila - 1) % 2 * 2;
         const int f = 1 + (fila - 1) / 2;
         auto* dentro = new QHBoxLayout;
-        dentro->addWidget(nuevoEdit(c.columna, c.ancho), 1);
+        dentro->addWidget(nuevoEdit(c.columna, c.ancho), c.ancho ? 0 : 1);
+        if (c.ancho) dentro->addStretch(1);
         if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) {
             QToolButton* b = botonBarra(caja, "sbBuscarCliente", "...", "Buscar Cliente");
             connect(b, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaCliente(); }); });
@@ -724,9 +726,8 @@ void TFFacturas::salidaColumna(const QString& campo) {
             if (dto > 0) L["DESCUENTO"].setAsDouble(dto);
         }
     } else if (campo == QLatin1String("DESCRIPCION")) {
-        if (!L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() || L["DESCRIPCION"].asString().trimmed().isEmpty())
-            ;
-        else dm_.BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), true);
+        if (L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() && !L["DESCRIPCION"].asString().trimmed().isEmpty())
+            dm_.BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), true);
     }
     if (L.isEditing()) dm_.CalculosLinea(L);
 }

@@ -7,6 +7,7 @@
 #include "invoicing_fixture.h"
 
 #include "invoicing/customer_invoices.h"
+#include "invoicing/import_notes.h"
 #include "invoicing/invoice_window.h"
 #include "invoicing/registration.h"
 
@@ -22,6 +23,7 @@
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
+#include "platform/ui/marked_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,49 @@ TEST_F(FacturasTest, TicketsInsideAnInvoice) {
     v->accept();
     EXPECT_FALSE(dm().Ventas().ModoTicketFacturas);
     EXPECT_EQ(dm().Ventas().NumeroTicketFacturas, 0);
+}
+
+// "Importar Albaranes": the customer's pending notes listed, the marked ones
+// copied into the invoice on screen in the order they were marked (no
+// heading line, the fee lines not copied, no stock moved again), the notes
+// marked with the invoice; a closed invoice offers no import.
+TEST_F(FacturasTest, ImportingTheCustomersNotesIntoTheInvoice) {
+    const int n1 = albaran("ANA", {{"A", 1, 10}});
+    const int n2 = albaran("ANA", {{"B", 2, 25.5}});
+    albaran("BERTA", {{"A", 1, 10}});
+    const double stockA = stock("A");
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    F.append();
+    F["NOMBRE"].setAsString("ANA");
+    dm().CargaCliente("ANA", F);
+    F.post();
+    ASSERT_TRUE(v->boton("sbImportarAlbaranes")->isEnabled());
+    QStringList listados;
+    test::AlAbrir<invoicing::TFImportarALbaranesAFactura>([&](invoicing::TFImportarALbaranesAFactura* d) {
+        db::QueryDataset* q = d->albaranes();
+        for (q->first(); !q->eof(); q->next()) listados << q->fieldByName("ALBARAN").asString();
+        d->marcas()->toggle(1);
+        d->marcas()->toggle(0);
+        d->ImportaMarcados();
+        listados << QString::number(q->recordCount());
+        d->reject();
+    });
+    QTest::mouseClick(v->boton("sbImportarAlbaranes"), Qt::LeftButton);
+    EXPECT_EQ(listados, (QStringList{QString::number(n1), QString::number(n2), "0"}));
+    QStringList lineas;
+    db::Query q(conn(), "SELECT CODIGO_RECAMBIO, REPARACION FROM LINEAS_FACTURAS WHERE FACTURA = 1 ORDER BY ID");
+    q.execute();
+    while (q.next()) lineas << QString("%1:%2").arg(q.value(0).asString()).arg(q.value(1).asInt());
+    EXPECT_EQ(lineas, (QStringList{QString("B:%1").arg(-n2), QString("A:%1").arg(-n1)}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE FACTURADA = TRUE AND FACTURA = 1"), 2);
+    EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE FACTURA = 1"), 73.81);
+    EXPECT_DOUBLE_EQ(stock("A"), stockA);
+
+    exec("UPDATE CABECERAS_FACTURAS SET CERRADA = TRUE WHERE FACTURA = 1");
+    F.refresh();
+    ASSERT_TRUE(F.findKey({db::Value(QString("A")), db::Value(1)}));
+    EXPECT_FALSE(v->boton("sbImportarAlbaranes")->isEnabled());
 }
 
 // The customer's invoices beside the repair order: listed with their paid

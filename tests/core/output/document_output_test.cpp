@@ -70,8 +70,9 @@ TEST_F(OutputTest, ASalesInvoiceIsRestrictedBySeriesAndNumberAndNamedAfterThem) 
     EXPECT_TRUE(text.contains("A/15"));
     EXPECT_TRUE(text.contains(QRegularExpression("Fuente de alimentación\\s+1\\s+70,00\\s+0\\s+70,00")));
     EXPECT_TRUE(text.contains(QRegularExpression("Mano de obra\\s+1,5\\s+20,00\\s+0\\s+30,00")));
-    EXPECT_TRUE(text.contains(QRegularExpression("Base imponible\\s+100,00")));
-    EXPECT_TRUE(text.contains(QRegularExpression("IVA \\(21 %\\)\\s+21,00")));
+    // The VAT breakdown: base, VAT percent and amount, surcharge percent and amount.
+    EXPECT_TRUE(text.contains(QRegularExpression("Base imponible\\s+% IVA\\s+Cuota IVA")));
+    EXPECT_TRUE(text.contains(QRegularExpression("100,00\\s+21,00 %\\s+21,00\\s+0,00 %\\s+0,00")));
     EXPECT_TRUE(text.contains(QRegularExpression("TOTAL FACTURA\\s+121,00 €")));
     EXPECT_FALSE(text.contains("Cable HDMI"));
 }

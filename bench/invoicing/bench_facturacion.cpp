@@ -1,0 +1,249 @@
+// Batch invoicing of delivery notes as its window runs it (one change per
+// invoice: the notes locked and read again, the invoice's header, heading
+// and copied lines through the invoice line rules, totals and due dates,
+// the notes' marks), on series A; beside it the same rows written straight
+// on the OO API on series B, one transaction per invoice. Embedded: the
+// time per invoice and of the whole batch; over TCP: round trips per
+// invoice (the data segments this process sends to the server, TCP_INFO),
+// which is one per statement the client library cannot defer.
+//   bench_facturacion BASE [--server HOST/PORT --password PW]
+// BASE: a current database prepared by bench/invoicing/run.
+
+#include "common/parameters.h"
+#include "datamodule/dm.h"
+#include "invoicing/batch_invoicing.h"
+#include "platform/db/connection.h"
+#include "platform/db/environment.h"
+#include "platform/db/query.h"
+#include "platform/ui/messages.h"
+
+#include "../common/fb_reference.h"
+#include "../common/tcp_segments.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct NotaRef {
+    qint64 albaran;
+    QString nombre;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    db::prepareEnvironment(QString());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    QString base = a.value(1), servidor, clave;
+    for (int i = 2; i + 1 < a.size(); i += 2) {
+        if (a[i] == "--server") servidor = a[i + 1];
+        else if (a[i] == "--password") clave = a[i + 1];
+    }
+    if (base.isEmpty()) {
+        std::fprintf(stderr, "uso: bench_facturacion BASE [--server HOST/PUERTO --password CLAVE]\n");
+        return 2;
+    }
+    bench::Respuestas respuestas;
+    ui::Messages::setResponder(&respuestas);
+    db::ConnectionParams p;
+    p.database = base;
+    int puerto = 0;
+    if (!servidor.isEmpty()) {
+        p.server = servidor.section('/', 0, 0);
+        puerto = servidor.section('/', 1, 1).toInt();
+        p.port = puerto;
+        p.password = clave;
+    }
+    const bool tcp = puerto > 0;
+    try {
+        Parametros = TipoParametrosDefecto();
+        ParametrosUsuario = TipoParametrosUsuario();
+        ParametrosUsuario.SerieVentas = "A";
+        ParametrosUsuario.Almacen = "01";
+        Parametros.TipoIVAFactura = "1";
+        Parametros.FormaDePagoFactura = "CONTADO";
+
+        TDM dm;
+        dm.DatabaseMAESTROS.open(p);
+        dm.ConfiguraDM();
+
+        // Ours: the window's list of series A, invoiced.
+        invoicing::FiltroAlbaranes filtro;
+        filtro.primeraSerie = "A";
+        filtro.ultimaSerie = "A";
+        const invoicing::Seleccion s = invoicing::SeleccionAlbaranes(filtro);
+        std::vector<invoicing::AlbaranAFacturar> filas;
+        {
+            db::Query q(dm.DatabaseMAESTROS, s.sql);
+            q.setParams(s.params);
+            q.execute();
+            while (q.next())
+                filas.push_back({int(q.value("ALBARAN").asInt()), q.value("SERIE_FACTURA").asString(),
+                                 q.value("NOMBRE").asString(), q.value("TIPO_RE").asString(),
+                                 q.value("CODIGO_ENVIO").asString()});
+            q.close();
+        }
+
+        // The reference's notes of series B, in the same order.
+        ref::Db rdb(p.connectionString(), p.user, p.password);
+        ref::ITransaction* prep = rdb.start(false);
+        ref::Stmt lista(rdb, prep,
+                        "SELECT ALBARAN, NOMBRE FROM CABECERAS_ALBARANES WHERE SERIE_FACTURA = 'B' AND "
+                        "FACTURADA = FALSE ORDER BY SERIE_FACTURA, NOMBRE, TIPO_RE, ALBARAN");
+        std::vector<NotaRef> notas;
+        lista.open(prep);
+        while (lista.fetch()) notas.push_back({lista.intAt(0), lista.textAt(1)});
+        lista.close();
+        ref::Stmt numero(rdb, prep, "EXECUTE PROCEDURE GET_NUMERO_SERIE_DOCUMENTO('FACTURA VENTAS', 'B')");
+        ref::Stmt ficha(rdb, prep, "SELECT RAZON_SOCIAL, FORMA_PAGO, NIF, TIPO_IVA FROM CLIENTES WHERE NOMBRE = ?");
+        ref::Stmt bloquea(rdb, prep, "SELECT FACTURADA, FECHA FROM CABECERAS_ALBARANES WHERE ALBARAN = ? WITH LOCK");
+        ref::Stmt lineas(rdb, prep,
+                         "SELECT CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, BRUTO, DESCUENTO, IMPORTE "
+                         "FROM LINEAS_ALBARANES WHERE ALBARAN = ? ORDER BY ID");
+        ref::Stmt cabecera(rdb, prep,
+                           "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, FECHA, NOMBRE, RAZON_SOCIAL, "
+                           "FORMA_PAGO, NIF, TIPO_IVA, TIPO_RE, ALMACEN, PAGADA, BRUTO) "
+                           "VALUES ('B', ?, CURRENT_DATE, ?, ?, ?, ?, ?, '0', '01', FALSE, 0)");
+        ref::Stmt titulo(rdb, prep,
+                         "INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, CODIGO_RECAMBIO, DESCRIPCION, "
+                         "REPARACION) VALUES (NEXT VALUE FOR LINEAS_FACTURAS_ID_GEN, 'B', ?, '***************', ?, ?)");
+        ref::Stmt linea(rdb, prep,
+                        "INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, CODIGO_RECAMBIO, DESCRIPCION, "
+                        "UNIDADES, PRECIO, BRUTO, DESCUENTO, IMPORTE, REPARACION) "
+                        "VALUES (NEXT VALUE FOR LINEAS_FACTURAS_ID_GEN, 'B', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        ref::Stmt ventas(rdb, prep,
+                         "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + ?, "
+                         "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + ? WHERE CODIGO_ARTICULO = ?");
+        ref::Stmt marca(rdb, prep, "UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = ? WHERE ALBARAN = ?");
+        ref::Stmt totales(rdb, prep,
+                          "UPDATE CABECERAS_FACTURAS SET IVA = 21, RE = 0, BRUTO = ?, BASE_IMPONIBLE = ?, "
+                          "CUOTA_IVA = ?, CUOTA_RE = 0, LIQUIDO = ? WHERE SERIE_FACTURA = 'B' AND FACTURA = ?");
+        ref::Stmt vencimiento(rdb, prep,
+                              "INSERT INTO FACTURAS_CLIENTES_VENCIMIENTOS (ID, SERIE, NUMERO, NEFECTO, VENCIMIENTO, "
+                              "IMPORTE) VALUES (NEXT VALUE FOR FACTURAS_CLI_VEN_ID_GEN, 'B', ?, 1, CURRENT_DATE, ?)");
+        ref::Db::commit(prep);
+
+        auto referencia = [&] {
+            size_t i = 0;
+            int facturas = 0;
+            while (i < notas.size()) {
+                size_t fin = i + 1;
+                while (fin < notas.size() && notas[fin].nombre == notas[i].nombre) ++fin;
+                ref::ITransaction* t = rdb.start(false);
+                numero.execute(t);
+                const qint64 n = numero.intAt(0);
+                ficha.setText(0, notas[i].nombre);
+                ficha.open(t);
+                ficha.fetch();
+                cabecera.setInt(0, n);
+                cabecera.setText(1, notas[i].nombre);
+                for (unsigned c = 0; c < 4; ++c) cabecera.setText(c + 2, ficha.textAt(c));
+                ficha.close();
+                cabecera.execute(t);
+                qint64 bruto = 0;  // four decimals, as the engine keeps money
+                for (size_t k = i; k < fin; ++k) {
+                    bloquea.setInt(0, notas[k].albaran);
+                    bloquea.open(t);
+                    bloquea.fetch();
+                    bloquea.close();
+                    titulo.setInt(0, n);
+                    titulo.setText(1, QString("Albarán Nº: %1").arg(notas[k].albaran));
+                    titulo.setInt(2, -notas[k].albaran);
+                    titulo.execute(t);
+                    lineas.setInt(0, notas[k].albaran);
+                    lineas.open(t);
+                    struct L {
+                        QString codigo, descripcion;
+                        qint64 unidades, precio, bruto, descuento, importe;
+                    };
+                    std::vector<L> ls;
+                    while (lineas.fetch())
+                        ls.push_back({lineas.textAt(0), lineas.textAt(1), lineas.intAt(2), lineas.intAt(3),
+                                      lineas.intAt(4), lineas.intAt(5), lineas.intAt(6)});
+                    lineas.close();
+                    for (const L& l : ls) {
+                        linea.setInt(0, n);
+                        linea.setText(1, l.codigo);
+                        linea.setText(2, l.descripcion);
+                        linea.setInt(3, l.unidades);
+                        linea.setInt(4, l.precio);
+                        linea.setInt(5, l.bruto);
+                        linea.setInt(6, l.descuento);
+                        linea.setInt(7, l.importe);
+                        linea.setInt(8, -notas[k].albaran);
+                        linea.execute(t);
+                        ventas.setInt(0, l.unidades);
+                        ventas.setInt(1, l.importe);
+                        ventas.setText(2, l.codigo);
+                        ventas.execute(t);
+                        bruto += l.importe;
+                    }
+                    marca.setInt(0, n);
+                    marca.setInt(1, notas[k].albaran);
+                    marca.execute(t);
+                }
+                const qint64 cuota = (bruto * 21 + 50) / 100;
+                totales.setInt(0, bruto);
+                totales.setInt(1, bruto);
+                totales.setInt(2, cuota);
+                totales.setInt(3, bruto + cuota);
+                totales.setInt(4, n);
+                totales.execute(t);
+                vencimiento.setInt(0, n);
+                vencimiento.setInt(1, bruto + cuota);
+                vencimiento.execute(t);
+                ref::Db::commit(t);
+                ++facturas;
+                i = fin;
+            }
+            return facturas;
+        };
+
+        qint64 antes = tcp ? bench::segmentsTo(puerto) : 0;
+        QElapsedTimer t;
+        t.start();
+        invoicing::OpcionesFacturacion o;
+        const invoicing::ResultadoFacturacion r = invoicing::FacturaAlbaranes(dm, filas, o);
+        const double nuestro = double(t.nsecsElapsed()) / 1e6;
+        const qint64 segNuestro = tcp ? bench::segmentsTo(puerto) - antes : 0;
+
+        antes = tcp ? bench::segmentsTo(puerto) : 0;
+        t.restart();
+        const int facturasRef = referencia();
+        const double deReferencia = double(t.nsecsElapsed()) / 1e6;
+        const qint64 segReferencia = tcp ? bench::segmentsTo(puerto) - antes : 0;
+
+        const int facturas = int(r.facturas.size());
+        if (facturas == 0 || facturasRef == 0) {
+            std::fprintf(stderr, "no se hizo ninguna factura\n");
+            return 1;
+        }
+        const char* donde = tcp ? "servidor (TCP)" : "embebida";
+        std::printf("facturación de %d albaranes de 5 líneas en %d facturas, %s\n", r.albaranes, facturas, donde);
+        std::printf("  %-34s %10.1f ms  (%7.2f ms por factura)\n", "módulo de datos, lote entero", nuestro,
+                    nuestro / facturas);
+        std::printf("  %-34s %10.1f ms  (%7.2f ms por factura)\n", "OO API, lote entero", deReferencia,
+                    deReferencia / facturasRef);
+        if (tcp) {
+            const double viajes = double(segNuestro) / facturas, viajesRef = double(segReferencia) / facturasRef;
+            std::printf("  idas y vueltas por factura: módulo de datos %.1f, OO API %.1f\n", viajes, viajesRef);
+            ref::printRatio("batch-invoicing-round-trips", viajes, viajesRef, 3.0);
+        } else {
+            ref::printRatio("batch-invoicing", nuestro / facturas, deReferencia / facturasRef, 3.0);
+        }
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n  en: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
+        return 1;
+    } catch (const ref::FbException& e) {
+        std::fprintf(stderr, "%s\n", ref::message(e).c_str());
+        return 1;
+    }
+    return 0;
+}
