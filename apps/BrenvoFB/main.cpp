@@ -7,6 +7,7 @@
 #include "core/utils/wiring.h"
 #include "customers/registration.h"
 #include "invoicing/registration.h"
+#include "finance/registration.h"
 #include "listings/registration.h"
 #include "notify/windows/registration.h"
 #include "platform/db/environment.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     customers::RegistraVentanas();
     articles::RegistraVentanas();
     invoicing::RegistraVentanas();
+    finance::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

@@ -1,0 +1,95 @@
+#pragma once
+// The cash box: the entry of one movement ("Caja", TFCaja), the boxes'
+// balances with their movements ("Consulta Movimientos Cajas",
+// TFConsultaCajas) and the till's drawer log ("Aperturas Cajon",
+// TFAperturasCajon), over the data module's datasets.
+
+#include "platform/db/dataset.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class TDM;
+
+namespace ui {
+class DataGrid;
+class DbEdit;
+class DbNavigator;
+}  // namespace ui
+
+namespace finance {
+
+class TFCaja : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFCaja(TDM& dm, QWidget* parent = nullptr);
+    ~TFCaja() override;
+
+    // Books the cash movement of the document (the one it has, or a new
+    // one) and shows the window; Enter keeps it, Escape drops it.
+    int Entrada(const QString& ASerie, int ADocumento, double AImporte, const QString& AConcepto,
+                const QString& AFormaPago);
+
+    ui::DbEdit* edit(const QString& columna) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void done(int r) override;
+
+private:
+    void confirma();
+    void abandona();
+
+    TDM& dm_;
+    bool liberada_ = false;
+};
+
+class TFConsultaCajas : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFConsultaCajas(TDM& dm, QWidget* parent = nullptr);
+    ~TFConsultaCajas() override;
+
+    // F8: an opening balance, typed into a new movement.
+    void SaldoInicial();
+    // "Borrar Movimientos Cajas".
+    void BorraMovimientos();
+
+    ui::DataGrid* saldos() const { return saldos_; }
+    ui::DataGrid* movimientos() const { return movimientos_; }
+
+protected:
+    void done(int r) override;
+
+private:
+    void abre();
+    void cierra();
+
+    TDM& dm_;
+    ui::DataGrid* saldos_;
+    ui::DataGrid* movimientos_;
+    bool cerrada_ = false;
+};
+
+class TFAperturasCajon : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFAperturasCajon(TDM& dm, QWidget* parent = nullptr);
+    ~TFAperturasCajon() override;
+
+    ui::DataGrid* grid() const { return grid_; }
+    ui::DbNavigator* navegador() const { return navegador_; }
+
+protected:
+    void done(int r) override;
+
+private:
+    TDM& dm_;
+    ui::DataGrid* grid_;
+    ui::DbNavigator* navegador_;
+    db::ScopedHandler sinBorrar_;
+    bool cerrada_ = false;
+};
+
+}  // namespace finance

@@ -1,0 +1,52 @@
+#include "finance/registration.h"
+
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "datamodule/areas/cash.h"
+#include "datamodule/dm.h"
+#include "finance/cash_windows.h"
+#include "finance/movements_window.h"
+
+namespace finance {
+
+namespace {
+
+template <class Ventana>
+void registraSimple(const char* clase) {
+    registry::FabricaVentanas::Registra(clase, [](QWidget* propietario) {
+        if (!DM) return;
+        Ventana v(*DM, propietario);
+        v.exec();
+    });
+}
+
+}  // namespace
+
+void RegistraVentanas() {
+    registraSimple<TFConsultaCajas>("TFConsultaCajas");
+    registraSimple<TFAperturasCajon>("TFAperturasCajon");
+    registraSimple<TFMantenimientoMovimientos>("TFMantenimientoMovimientos");
+
+    registry::Entradas& e = registry::entradas();
+    e.TFCaja.Entrada = [](QWidget* propietario, const QString& serie, int documento, double importe,
+                          const QString& concepto, const QString& formaPago) {
+        if (!DM) return 0;
+        TFCaja v(*DM, propietario);
+        return v.Entrada(serie, documento, importe, concepto, formaPago);
+    };
+    e.TFMantenimientoMovimientos.Muestra = [](QWidget* propietario, const registry::MovimientoDocumento& m) {
+        if (!DM) return 0;
+        TFMantenimientoMovimientos v(*DM, propietario);
+        return v.Muestra({m.cliente, m.serie, m.documento, m.descripcion, m.fecha, m.tipo, m.importe}, m.orden);
+    };
+    e.TFMantenimientoMovimientos.MuestraSinAlta = [](QWidget* propietario, const QString& cliente) {
+        if (!DM) return 0;
+        TFMantenimientoMovimientos v(*DM, propietario);
+        return v.MuestraSinAlta(cliente);
+    };
+    e.TFMantenimientoMovimientos.CalculaSaldo = [] {
+        if (TFMantenimientoMovimientos* v = TFMantenimientoMovimientos::abierta()) v->CalculaSaldo();
+    };
+}
+
+}  // namespace finance
