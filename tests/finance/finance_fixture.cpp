@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 namespace test {
 
 void FinanceTest::SetUp() {
@@ -76,6 +78,12 @@ void intentaModal(const std::function<void(QWidget*)>& paso, int quedan) {
         QTimer::singleShot(10, [paso, quedan] { intentaModal(paso, quedan - 1); });
         return;
     }
+    if (!w) {
+        ADD_FAILURE() << "no modal window opened";
+        return;
+    }
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     paso(w);
 }
 }  // namespace
@@ -84,14 +92,33 @@ void FinanceTest::enModal(std::function<void(QWidget*)> paso) {
     QTimer::singleShot(0, [paso = std::move(paso)] { intentaModal(paso, 500); });
 }
 
+namespace {
+// Where the keys go: the focused control of the window in front (offscreen,
+// a modal window opened from a key press may not take the focus itself).
+QWidget* destinoTeclas() {
+    QWidget* ventana = QApplication::activeModalWidget();
+    if (!ventana) ventana = QApplication::activeWindow();
+    QWidget* foco = QApplication::focusWidget();
+    if (ventana && (!foco || foco->window() != ventana))
+        foco = ventana->focusWidget() ? ventana->focusWidget() : ventana;
+    return foco;
+}
+}  // namespace
+
 void FinanceTest::teclea(QWidget* w, const QString& texto) {
+    // Leaving the control that had the focus stores what it holds.
+    if (QWidget* antes = destinoTeclas(); antes && antes != w) {
+        if (auto* l = qobject_cast<QLineEdit*>(antes)) emit l->editingFinished();
+    }
     w->setFocus(Qt::MouseFocusReason);
-    if (auto* l = qobject_cast<QLineEdit*>(QApplication::focusWidget())) l->selectAll();
-    QTest::keyClicks(QApplication::focusWidget(), texto);
+    if (auto* l = qobject_cast<QLineEdit*>(w)) l->selectAll();
+    QTest::keyClicks(w, texto);
 }
 
 void FinanceTest::pulsa(int key, Qt::KeyboardModifiers mods) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+    QWidget* destino = destinoTeclas();
+    ASSERT_TRUE(destino) << "no window has the focus";
+    QTest::keyClick(destino, Qt::Key(key), mods);
 }
 
 }  // namespace test

@@ -55,7 +55,9 @@ void FieldLink::bind(db::DataSource* source, const QString& fieldName) {
         connect(source_, &db::DataSource::scrolled, this, &FieldLink::refresh);
         connect(source_, &db::DataSource::stateChanged, this, &FieldLink::refresh);
         connect(source_, &db::DataSource::recordChanged, this, [this](db::Field* f) {
-            if (!f || f == field()) refresh();
+            // A calculated or lookup field follows every change of its record.
+            db::Field* propio = field();
+            if (!f || f == propio || (propio && propio->kind() != db::FieldKind::Data)) refresh();
         });
         // A refused text stops the post; the editor keeps it and the focus.
         connect(source_, &db::DataSource::updateRecord, this, [this] {
