@@ -263,71 +263,32 @@ void TFConsultaCajas::done(int r) {
 
 // ---- TFAperturasCajon ---------------------------------------------------------
 
-TFAperturasCajon::TFAperturasCajon(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
-    setObjectName("FAperturasCajon");
-    setWindowTitle("Aperturas Cajon");
-    db::DataSource* origen = dm.Origen("TAperturasCajon");
+namespace {
+DefinicionTabla definicionAperturas() {
     using B = ui::DbNavigator;
-    navegador_ = new ui::DbNavigator(
-        this, {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Edit, B::Post, B::Cancel, B::Refresh});
-    navegador_->setDataSource(origen);
-    grid_ = new ui::DataGrid(this);
-    grid_->setObjectName("DBGrid1");
-    auto* modelo = new ui::DatasetModel(origen, this);
-    modelo->setColumns({"FECHA_HORA", "USUARIO", "MOTIVO"});
-    grid_->setDatasetModel(modelo);
-    auto* ayuda = new QPushButton("Ayuda", this);
-    ayuda->setObjectName("btnAyuda");
-    auto* salir = new QPushButton("Salir", this);
-    salir->setObjectName("btnSalir");
-    for (QPushButton* b : {ayuda, salir}) b->setAutoDefault(false);
-    connect(ayuda, &QPushButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema(kAyudaAperturas); }); });
-    connect(salir, &QPushButton::clicked, this, &QDialog::accept);
+    return {"TAperturasCajon",
+            "FAperturasCajon",
+            "Aperturas Cajon",
+            {"FECHA_HORA", "USUARIO", "MOTIVO"},
+            {},
+            {B::First, B::Prior, B::Next, B::Last, B::Insert, B::Edit, B::Post, B::Cancel, B::Refresh},
+            kAyudaAperturas};
+}
+}  // namespace
 
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(navegador_);
-    barra->addStretch(1);
-    barra->addWidget(ayuda);
-    barra->addWidget(salir);
-    auto* capa = new QVBoxLayout(this);
-    capa->addLayout(barra);
-    capa->addWidget(grid_, 1);
-
+TFAperturasCajon::TFAperturasCajon(TDM& dm, QWidget* parent) : VentanaTabla(dm, definicionAperturas(), parent) {
     // The log is kept whole: nothing deletes its rows while it is shown.
-    sinBorrar_ = db::ScopedHandler(*dm.TAperturasCajon, db::DatasetEvent::BeforeDelete, [](db::Dataset&) {
+    sinBorrar_ = db::ScopedHandler(*ds_, db::DatasetEvent::BeforeDelete, [](db::Dataset&) {
         QApplication::beep();
         ui::Messages::warning("Borrado de registro no permitido");
         throw db::Abort();
     });
-    auto* teclas = new ui::DataWindowKeys(this, navegador_);
-    teclas->setDeleteQuestion({});
-    teclas->setHelp([] { TFHelp::MuestraTema(kAyudaAperturas); });
-    new ui::PositionSaver(this, "FAperturasCajon");
-    resize(640, 460);
-    ui::guard([this] {
-        if (!dm_.TAperturasCajon->isActive()) dm_.TAperturasCajon->open();
-        grid_->applyColumnWidths();
-    });
-}
-
-TFAperturasCajon::~TFAperturasCajon() {
-    if (!cerrada_) {
-        try {
-            if (dm_.TAperturasCajon->isActive()) dm_.TAperturasCajon->close();
-        } catch (...) {
-        }
-    }
+    teclas_->setDeleteQuestion({});
 }
 
 void TFAperturasCajon::done(int r) {
-    if (QWidget* f = focusWidget()) f->clearFocus();
-    if (!ui::guard([this] {
-            if (dm_.TAperturasCajon->isActive()) dm_.TAperturasCajon->close();
-        }))
-        return;
-    sinBorrar_ = {};
-    cerrada_ = true;
-    QDialog::done(r);
+    VentanaTabla::done(r);
+    if (cerrada_) sinBorrar_ = {};
 }
 
 }  // namespace finance

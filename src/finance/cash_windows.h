@@ -4,6 +4,7 @@
 // TFConsultaCajas) and the till's drawer log ("Aperturas Cajon",
 // TFAperturasCajon), over the data module's datasets.
 
+#include "finance/table_window.h"
 #include "platform/db/dataset.h"
 
 #include <QDialog>
@@ -72,24 +73,17 @@ private:
     bool cerrada_ = false;
 };
 
-class TFAperturasCajon : public QDialog {
+// The till's drawer log: its rows are not deleted while it is shown.
+class TFAperturasCajon : public VentanaTabla {
     Q_OBJECT
 public:
     explicit TFAperturasCajon(TDM& dm, QWidget* parent = nullptr);
-    ~TFAperturasCajon() override;
-
-    ui::DataGrid* grid() const { return grid_; }
-    ui::DbNavigator* navegador() const { return navegador_; }
 
 protected:
     void done(int r) override;
 
 private:
-    TDM& dm_;
-    ui::DataGrid* grid_;
-    ui::DbNavigator* navegador_;
     db::ScopedHandler sinBorrar_;
-    bool cerrada_ = false;
 };
 
 }  // namespace finance

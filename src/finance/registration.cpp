@@ -6,6 +6,7 @@
 #include "datamodule/dm.h"
 #include "finance/cash_windows.h"
 #include "finance/movements_window.h"
+#include "finance/portfolio_window.h"
 
 namespace finance {
 
@@ -26,6 +27,7 @@ void RegistraVentanas() {
     registraSimple<TFConsultaCajas>("TFConsultaCajas");
     registraSimple<TFAperturasCajon>("TFAperturasCajon");
     registraSimple<TFMantenimientoMovimientos>("TFMantenimientoMovimientos");
+    registraSimple<TFCartera>("TFCartera");
 
     registry::Entradas& e = registry::entradas();
     e.TFCaja.Entrada = [](QWidget* propietario, const QString& serie, int documento, double importe,
@@ -33,6 +35,12 @@ void RegistraVentanas() {
         if (!DM) return 0;
         TFCaja v(*DM, propietario);
         return v.Entrada(serie, documento, importe, concepto, formaPago);
+    };
+    e.TFCartera.MuestraEfectosCliente = [](QWidget* propietario, const QString& cliente, const QString& serie,
+                                           int numero) {
+        if (!DM) return 0;
+        TFCartera v(*DM, propietario);
+        return v.MuestraEfectosCliente(cliente, serie, numero);
     };
     e.TFMantenimientoMovimientos.Muestra = [](QWidget* propietario, const registry::MovimientoDocumento& m) {
         if (!DM) return 0;

@@ -1,0 +1,171 @@
+#include "finance/bank_file.h"
+
+#include "datamodule/dm.h"
+#include "platform/db/query.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <cmath>
+
+namespace finance {
+
+namespace {
+
+constexpr int kAnchoRegistro = 162;
+constexpr qint64 kMaximoImporte = 9999999999;  // ten digits of cents
+
+QString aIzquierda(const QString& v, int ancho) { return v.left(ancho).leftJustified(ancho, ' '); }
+QString aDerecha(const QString& v, int ancho) { return v.left(ancho).rightJustified(ancho, ' '); }
+QString enBlancos(int ancho) { return QString(ancho, ' '); }
+QString fechaCuaderno(const QDate& d) { return d.isValid() ? d.toString("ddMMyy") : enBlancos(6); }
+QString cuenta10(qint64 n) { return QString("%1").arg(n, 10, 10, QChar('0')); }
+
+qint64 centimos(double importe) { return qint64(std::llround(importe * 100)); }
+
+// "EEEE-OOOO-DC-NNNNNNNNNN": digits where the format takes them.
+bool cuentaValida(const QString& c) {
+    if (c.size() != 23) return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22})
+        if (!c.at(i).isDigit()) return false;
+    return true;
+}
+
+QString cabeceraNif(const DatosRemesa& d, const char* codigo) { return QString(codigo) + aDerecha(d.nif, 9) + "000"; }
+
+void comprueba(const QString& linea) {
+    // Every record is exactly the width of the format.
+    if (linea.size() != kAnchoRegistro)
+        throw base::Error(QString("Registro de %1 caracteres en el fichero de remesa").arg(linea.size()));
+}
+
+}  // namespace
+
+QString ImporteCuaderno(double importe) {
+    const qint64 c = centimos(importe);
+    if (c < 0)
+        throw RemesaNoExportable(
+            QString::fromUtf8("Un importe negativo (%1) no se puede enviar al banco.").arg(importe, 0, 'f', 2));
+    if (c > kMaximoImporte)
+        throw RemesaNoExportable(
+            QString::fromUtf8("El importe %1 no cabe en el fichero del banco.").arg(importe, 0, 'f', 2));
+    return cuenta10(c);
+}
+
+QStringList LineasCuaderno19(const DatosRemesa& d) {
+    QStringList l;
+    l << cabeceraNif(d, "5180") + fechaCuaderno(d.hoy) + enBlancos(6) + aIzquierda(d.empresa, 40) + enBlancos(20) +
+             aDerecha(d.entidad, 4) + aDerecha(d.oficina, 4) + enBlancos(12) + enBlancos(40) + enBlancos(14);
+    l << cabeceraNif(d, "5380") + fechaCuaderno(d.hoy) + fechaCuaderno(d.abono) + aIzquierda(d.empresa, 40) +
+             aDerecha(d.entidad, 4) + aDerecha(d.oficina, 4) + aDerecha(d.dc, 2) + aDerecha(d.cuenta, 10) +
+             enBlancos(8) + "02" + enBlancos(10) + enBlancos(40) + enBlancos(14);
+    qint64 total = 0;
+    for (const Adeudo& a : d.adeudos) {
+        const QString importe = ImporteCuaderno(a.importe);
+        total += centimos(a.importe);
+        l << cabeceraNif(d, "5680") + aIzquierda(a.codigoContable, 12) + aIzquierda(a.titular, 40) +
+                 aIzquierda(a.cuenta.mid(0, 4), 4) + aIzquierda(a.cuenta.mid(5, 4), 4) +
+                 aIzquierda(a.cuenta.mid(10, 2), 2) + aIzquierda(a.cuenta.mid(13, 10), 10) + importe + enBlancos(6) +
+                 enBlancos(10) + aDerecha(QString("N/F:%1/%2").arg(a.serie).arg(a.factura), 17) + enBlancos(23) +
+                 enBlancos(8);
+    }
+    if (total > kMaximoImporte)
+        throw RemesaNoExportable(QString::fromUtf8("El total de la remesa (%1) no cabe en el fichero del banco.")
+                                     .arg(double(total) / 100, 0, 'f', 2));
+    const qint64 n = qint64(d.adeudos.size());
+    l << cabeceraNif(d, "5880") + enBlancos(12) + enBlancos(40) + enBlancos(20) + cuenta10(total) + enBlancos(6) +
+             cuenta10(n) + cuenta10(n + 2) + enBlancos(20) + enBlancos(18);
+    l << cabeceraNif(d, "5980") + enBlancos(12) + enBlancos(40) + "0001" + enBlancos(16) + cuenta10(total) +
+             enBlancos(6) + cuenta10(n) + cuenta10(n + 4) + enBlancos(20) + enBlancos(18);
+    for (const QString& linea : l) comprueba(linea);
+    return l;
+}
+
+DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
+    db::Connection& c = dm.DatabaseMAESTROS;
+    DatosRemesa d;
+    d.hoy = QDate::currentDate();
+    {
+        db::Query q(c, "SELECT FIRST 1 NIF, EMPRESA FROM DATOS_EMPRESA");
+        q.execute();
+        if (q.next()) {
+            d.nif = q.value(0).asString().trimmed();
+            d.empresa = q.value(1).asString().trimmed();
+        }
+    }
+    {
+        db::Query q(c,
+                    "SELECT R.F_ABONO, C.ENTIDAD, C.OFICINA, C.DC, C.CUENTA FROM REMESAS R "
+                    "LEFT JOIN CUENTAS_REMESAS C ON C.CODIGO = R.CUENTA_BANCO WHERE R.REMESA = :R");
+        q.setParam("R", remesa);
+        q.execute();
+        if (!q.next()) throw RemesaNoExportable(QString("No existe la remesa %1.").arg(remesa));
+        if (!q.value(0).isNull()) d.abono = q.value(0).asDate();
+        d.entidad = q.value(1).asString().trimmed();
+        d.oficina = q.value(2).asString().trimmed();
+        d.dc = q.value(3).asString().trimmed();
+        d.cuenta = q.value(4).asString().trimmed();
+    }
+    // The debtor is the invoice's customer, by its code: legal names repeat.
+    db::Query q(c,
+                "SELECT E.SERIE_FACTURA, E.FACTURA, E.NEFECTO, E.LIQUIDO, F.NOMBRE, CL.NOMBRE, CL.CODIGO_CONTABLE, "
+                "CL.RAZON_SOCIAL, CL.CUENTA FROM EFECTOS E "
+                "LEFT JOIN CABECERAS_FACTURAS F ON F.SERIE_FACTURA = E.SERIE_FACTURA AND F.FACTURA = E.FACTURA "
+                "LEFT JOIN CLIENTES CL ON CL.NOMBRE = F.NOMBRE WHERE E.REMESA = :R "
+                "ORDER BY E.SERIE_FACTURA, E.FACTURA, E.NEFECTO, E.ID");
+    q.setParam("R", remesa);
+    q.execute();
+    QStringList fallos;
+    while (q.next()) {
+        Adeudo a;
+        a.serie = q.value(0).asString().trimmed();
+        a.factura = int(q.value(1).asInt());
+        a.efecto = int(q.value(2).asInt());
+        a.importe = q.value(3).asDouble();
+        const QString efecto = QString("%1/%2-%3").arg(a.serie).arg(a.factura).arg(a.efecto);
+        if (q.value(4).isNull()) {
+            fallos << QString::fromUtf8("Efecto %1: no se encuentra su factura.").arg(efecto);
+            continue;
+        }
+        if (q.value(5).isNull()) {
+            fallos << QString::fromUtf8("Efecto %1: no se encuentra la ficha del cliente %2.")
+                          .arg(efecto, q.value(4).asString().trimmed());
+            continue;
+        }
+        a.codigoContable = q.value(6).asString().trimmed();
+        a.titular = q.value(7).asString().trimmed();
+        a.cuenta = q.value(8).asString().trimmed();
+        if (!cuentaValida(a.cuenta)) {
+            fallos << QString::fromUtf8("Efecto %1: el cliente %2 no tiene una cuenta bancaria válida.")
+                          .arg(efecto, q.value(5).asString().trimmed());
+            continue;
+        }
+        if (centimos(a.importe) < 0 || centimos(a.importe) > kMaximoImporte) {
+            fallos << QString::fromUtf8("Efecto %1: su importe (%2) no se puede enviar al banco.")
+                          .arg(efecto)
+                          .arg(a.importe, 0, 'f', 2);
+            continue;
+        }
+        d.adeudos.push_back(a);
+    }
+    if (!fallos.isEmpty())
+        throw RemesaNoExportable(QString::fromUtf8("No se ha generado el fichero de la remesa %1:\n").arg(remesa) +
+                                 fallos.join("\n"));
+    return d;
+}
+
+void EscribeFichero(const QString& fichero, const QStringList& lineas) {
+    QStringEncoder codigo("windows-1252");
+    if (!codigo.isValid()) codigo = QStringEncoder(QStringEncoder::Latin1);
+    QByteArray bytes;
+    for (const QString& l : lineas) bytes += QByteArray(codigo.encode(l)) + "\r\n";
+    // Written beside the destination, renamed over it once complete.
+    QSaveFile f(fichero);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw base::Error(QString("No se puede escribir el fichero %1: %2").arg(fichero, f.errorString()));
+}
+
+}  // namespace finance

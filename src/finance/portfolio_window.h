@@ -1,0 +1,120 @@
+#pragma once
+// The bill portfolio ("Cartera de Efectos"): the bills filtered by customer,
+// state and remittance, their state changes, returns and re-presentations,
+// and the remittances built from them, with their bank file. Also its small
+// dialogs: the return ("Devolución Efecto"), the dates ("Introduzca
+// Fecha") and the remittances' bank accounts ("Cuentas Remesas").
+
+#include "finance/portfolio_rules.h"
+#include "finance/table_window.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include <functional>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QCalendarWidget;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDM;
+
+namespace ui {
+class DataGrid;
+class DateRangeCalendar;
+class DbEdit;
+class DbNavigator;
+}  // namespace ui
+
+namespace finance {
+
+class TFDevolucion : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFDevolucion(QWidget* parent = nullptr);
+    QCalendarWidget* fecha;
+    QLineEdit* gastos;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+class TFFecha : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFFecha(QWidget* parent = nullptr);
+    ui::DateRangeCalendar* calendario;
+    QDate desde() const;
+    QDate hasta() const;
+};
+
+class TFCuentasRemesas : public VentanaTabla {
+    Q_OBJECT
+public:
+    explicit TFCuentasRemesas(TDM& dm, QWidget* parent = nullptr);
+};
+
+class TFCartera : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFCartera(TDM& dm, QWidget* parent = nullptr);
+    ~TFCartera() override;
+
+    // The bills of the customer (its legal name), on the first instalment of
+    // the invoice when a series is given.
+    int MuestraEfectosCliente(const QString& cliente, const QString& serie, int numero);
+
+    // What the dialogs ask, replaceable (tests): the return's date and
+    // charges, a date range, the bank account, the bank file's name. Each
+    // returns false when the user cancels.
+    std::function<bool(QDate& fecha, QString& gastos)> PideDevolucion;
+    std::function<bool(QDate& desde, QDate& hasta)> PideFechas;
+    std::function<bool(QString& cuenta)> PideCuenta;
+    std::function<bool(QString& fichero)> PideFichero;
+
+    void AplicaFiltro();
+    void ModoRemesa(bool on);
+    bool enModoRemesa() const;
+    void DobleClick();
+    void Devolucion();
+    void PresentaNuevo();
+    void EligeCuenta();
+    void RemesaPorFechas();
+    void Exporta();
+    void EliminaRemesa();
+    void EliminaEfecto();
+    void EliminaPagados();
+
+    ui::DataGrid* efectos() const { return efectos_; }
+    ui::DbNavigator* navegador() const { return navegador_; }
+    QComboBox* cliente() const { return cliente_; }
+    QCheckBox* estado(int i) const { return estados_[i]; }  // 0 paid .. 3 re-presented
+    QRadioButton* remesadas(Remesadas r) const { return remesadas_[int(r)]; }
+    QPushButton* boton(const QString& nombre) const;
+    ui::DbEdit* campoRemesa(const QString& columna) const;
+
+protected:
+    void done(int r) override;
+
+private:
+    FiltroCartera filtro() const;
+    void ordena(int i);
+
+    TDM& dm_;
+    QComboBox* cliente_;
+    QCheckBox* estados_[4];
+    QRadioButton* remesadas_[4];
+    ui::DataGrid* efectos_;
+    ui::DbNavigator* navegador_;
+    QPushButton* aplicar_;
+    QPushButton* crearRemesa_;
+    QList<QWidget*> camposRemesa_;
+    QList<QAbstractButton*> botonesRemesa_;
+    bool cerrada_ = false;
+    bool filtrando_ = false;
+};
+
+}  // namespace finance
