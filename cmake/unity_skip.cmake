@@ -15,4 +15,5 @@ set(BRENVO_UNITY_SKIP
   src/customers/sales_reps.cpp
   tests/datamodule/sales/line_operations_test.cpp
   src/datamodule/rules/philips.cpp
+  src/datamodule/rules/repair_documents.cpp
 )
