@@ -6,13 +6,11 @@
 
 namespace purchasing {
 
-dm::ResultadoGeneraPedidos GeneraPedidos(TDM& dm, QWidget* parent) {
-    ui::ProgressWindow ventana(QString::fromUtf8("Información"), parent);
-    ventana.setObjectName("TFEstadoProceso");
+dm::ProgresoLote ProgresoEn(ui::ProgressWindow& ventana, const QString& texto) {
     ventana.setCancellable(true);
     dm::ProgresoLote progreso;
-    progreso.inicia = [&ventana](int maximo) {
-        ventana.setText(QString::fromUtf8("Generando pedidos..."));
+    progreso.inicia = [&ventana, texto](int maximo) {
+        ventana.setText(texto);
         ventana.start(maximo);
     };
     progreso.avanza = [&ventana](int hechos) { ventana.setValue(hechos); };
@@ -20,6 +18,13 @@ dm::ResultadoGeneraPedidos GeneraPedidos(TDM& dm, QWidget* parent) {
         ventana.refresh();
         return ventana.cancelled();
     };
+    return progreso;
+}
+
+dm::ResultadoGeneraPedidos GeneraPedidos(TDM& dm, QWidget* parent) {
+    ui::ProgressWindow ventana(QString::fromUtf8("Información"), parent);
+    ventana.setObjectName("TFEstadoProceso");
+    const dm::ProgresoLote progreso = ProgresoEn(ventana, QString::fromUtf8("Generando pedidos..."));
     dm::ResultadoGeneraPedidos r;
     try {
         r = dm.Compras().GeneraPedidos(progreso);

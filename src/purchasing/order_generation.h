@@ -6,10 +6,19 @@
 
 #include "datamodule/areas/purchasing.h"
 
+class QString;
 class QWidget;
 class TDM;
 
+namespace ui {
+class ProgressWindow;
+}
+
 namespace purchasing {
+
+// What a batch job tells the progress window: `texto` and the bar as it
+// starts, the bar as it goes, and "Cancelar" asked between units of work.
+dm::ProgresoLote ProgresoEn(ui::ProgressWindow& ventana, const QString& texto);
 
 dm::ResultadoGeneraPedidos GeneraPedidos(TDM& dm, QWidget* parent = nullptr);
 

@@ -74,6 +74,7 @@ bool nombresArchivoDocumento(const QString& carpeta, const QString& serie, qint6
         {"Ventas/Presupuestos/", "VEN_PRE", "Presupuesto Venta %d", false},
         {"Ventas/Pedidos Ventas/", "VEN_PED", "Pedido Ventas %d", false},
         {"Compras/Pedidos de Compra/", "PED_PRO", "Pedido Proveedor %d", false},
+        {"Compras/Albaranes de Compra/", "ALB_PRO", "Albaran Proveedor %d", false},
     };
     const QString c = normalizaCarpeta(carpeta);
     for (const Tipo& t : tipos) {

@@ -8,6 +8,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -111,6 +113,25 @@ struct Entradas {
                            double& stockSerie)>
             LocalizaArticulo;
     } TVLocArt;
+    struct {
+        std::function<int(QWidget* propietario, int numero)> Muestra;
+    } TFPedidos, TFAlbProv;
+    struct {
+        std::function<int(QWidget* propietario, const QString& serie, int numero)> Muestra;
+    } TFFactProv;
+    struct {
+        // The open orders of the supplier (purchase) or customer (sales):
+        // 1 when one was chosen, its number in `numero` (0 when none).
+        std::function<int(QWidget* propietario, const QString& nombre, int& numero)> SeleccionaPedidoCompra;
+        std::function<int(QWidget* propietario, const QString& nombre, int& numero)> SeleccionaPedidoVenta;
+    } TFSeleccionPedidosProveedores;
+    struct {
+        // The rows of `sentencia` (its lines), its parameters by name, under
+        // the caption `titulo`; the order window opens on a row's NUMERO.
+        std::function<int(QWidget* propietario, const QString& titulo, const QStringList& sentencia,
+                          const QVariantMap& parametros)>
+            Muestra;
+    } TFMostrarPendientes;
     struct {
         // The quick entry for the current line of `lineas` (its
         // CODIGO_RECAMBIO, DESCRIPCION and PRECIO).

@@ -20,6 +20,7 @@ QString GetNombreTipoDocumento(const QString& codigo) {
         {"VEN_PRE", "Presupuesto"},
         {"VEN_PED", "Pedido"},
         {"PED_PRO", "Pedido de Material"},
+        {"ALB_PRO", "Albarán de Proveedor"},
     };
     for (const auto& [code, name] : names)
         if (codigo == QLatin1String(code)) return QString::fromUtf8(name);

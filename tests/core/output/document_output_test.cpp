@@ -139,7 +139,7 @@ TEST(OutputNamesTest, AliasesAndDocumentNamesFollowTheListingLayout) {
     EXPECT_TRUE(output::nombresArchivoDocumento("Reparaciones\\Facturas\\", "A", 15, titulo, codigo, archivo));
     EXPECT_EQ(titulo, "Factura A_15");
     EXPECT_EQ(archivo, "OT_FAC_A_15.PDF");
-    EXPECT_FALSE(output::nombresArchivoDocumento("Compras\\Albaranes de Compra\\", "A", 1, titulo, codigo, archivo));
+    EXPECT_FALSE(output::nombresArchivoDocumento("Compras\\Facturas de Compra\\", "A", 1, titulo, codigo, archivo));
     EXPECT_EQ(codigo, "OT_FAC");
     EXPECT_EQ(output::extensionExportacion(tfeXLS), ".xlsx");  // the old binary format's modern counterpart
     EXPECT_EQ(output::extensionExportacion(7), "");

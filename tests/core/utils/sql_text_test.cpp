@@ -100,6 +100,7 @@ TEST(DocumentKinds, CodesTitlesAndArchiveNames) {
         {"Ventas/Pedidos Ventas/", "", 9, "Pedido Ventas 9", "VEN_PED", "VEN_PED_9.PDF"},
         {"Compras/Pedidos de Compra/", "", 5000000000, "Pedido Proveedor 5000000000", "PED_PRO",
          "PED_PRO_5000000000.PDF"},
+        {"Compras/Albaranes de Compra/", "", 12, "Albaran Proveedor 12", "ALB_PRO", "ALB_PRO_12.PDF"},
     };
     for (const Case& c : cases) {
         QString title, code, file;

@@ -1,0 +1,308 @@
+#include "purchasing/document_parts.h"
+
+#include "core/utils/folders.h"
+#include "core/utils/identifiers.h"
+#include "core/utils/parameters.h"
+#include "core/windows/help_viewer.h"
+#include "core/windows/lookup_window.h"
+#include "datamodule/dm.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/messages.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace purchasing {
+
+BarraDocumento CreaBarraDocumento(QDialog* ventana, db::DataSource* origen, const QString& ayuda) {
+    BarraDocumento b{new QWidget(ventana), nullptr, new QHBoxLayout};
+    b.barra->setObjectName("ToolBar1");
+    auto* fila = new QHBoxLayout(b.barra);
+    fila->setContentsMargins(2, 2, 2, 2);
+    b.navegador = new ui::DbNavigator(b.barra, ui::DbNavigator::withoutDelete());
+    b.navegador->setDataSource(origen);
+    fila->addWidget(b.navegador);
+    fila->addLayout(b.botones);
+    fila->addStretch(1);
+    auto* fin = new QHBoxLayout;
+    AnadeBotones(ventana, fin,
+                 {{"btnAyuda", "Ayuda", "Ayuda", [ayuda] { TFHelp::MuestraTema(ayuda); }},
+                  {"btnSalir", "Salir", "Salir", [ventana] { ventana->accept(); }}});
+    fila->addLayout(fin);
+    return b;
+}
+
+void EnMayusculas(ui::DbEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int c = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setModified(true);
+        e->setCursorPosition(c);
+    });
+}
+
+void AnadeBotones(QWidget* ventana, QHBoxLayout* fila, std::initializer_list<BotonBarra> botones) {
+    for (const BotonBarra& b : botones) {
+        auto* t = new QToolButton(ventana);
+        t->setObjectName(b.nombre);
+        t->setText(QString::fromUtf8(b.texto));
+        t->setToolTip(QString::fromUtf8(b.pista));
+        t->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(t, &QToolButton::clicked, ventana, [a = b.accion] { ui::guard(a); });
+        fila->addWidget(t);
+    }
+}
+
+ui::DbEdit* EditDe(QWidget* dueno, db::DataSource* origen, const QString& columna) {
+    auto* e = new ui::DbEdit(dueno);
+    e->setObjectName("DBEdit" + columna);
+    e->bind(origen, columna);
+    return e;
+}
+
+ui::DataGrid* GridDe(QWidget* dueno, db::DataSource* origen, const QString& nombre, const QStringList& columnas,
+                     const std::vector<std::pair<QString, QString>>& titulos) {
+    auto* g = new ui::DataGrid(dueno);
+    g->setObjectName(nombre);
+    g->setDatasetModel(new ui::DatasetModel(origen, g));
+    g->setSortOnTitleClick(false);
+    const QString usuario = utils::GetFicheroGrid(nombre), fabrica = utils::GetFicheroGridOriginal(nombre);
+    g->setLayoutFiles(usuario, fabrica);
+    ColumnasDe(g, columnas, titulos);
+    return g;
+}
+
+void ColumnasDe(ui::DataGrid* g, const QStringList& columnas, const std::vector<std::pair<QString, QString>>& titulos) {
+    ui::DatasetModel* m = g->datasetModel();
+    m->setColumns(columnas);
+    for (const auto& [campo, titulo] : titulos) m->setColumnTitle(campo, titulo);
+    g->applyColumnWidths();
+    // The user's layout, first copied from the factory one when missing.
+    const QString usuario = utils::GetFicheroGrid(g->objectName()),
+                  fabrica = utils::GetFicheroGridOriginal(g->objectName());
+    if (!QFile::exists(usuario) && QFile::exists(fabrica)) QFile::copy(fabrica, usuario);
+    if (QFile::exists(usuario) && m->dataset() && m->dataset()->isActive()) g->loadLastLayout();
+}
+
+namespace {
+
+// The lookup window that keeps, as it closes, the key columns of the row
+// taken: its own key text is the table's first column, which need not be
+// the key (the orders' is the date).
+class LocalizaClave : public TVLoc {
+public:
+    LocalizaClave(QWidget* parent, QStringList clave) : TVLoc(parent), clave_(std::move(clave)) {}
+    QStringList valores;
+    void done(int r) override {
+        valores.clear();
+        const QAbstractItemModel* m = Grid()->model();
+        const int fila = Grid()->currentIndex().row();
+        for (const QString& k : clave_) {
+            QString texto;
+            for (int c = 0; m && fila >= 0 && c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString().compare(k, Qt::CaseInsensitive) == 0)
+                    texto = m->data(m->index(fila, c)).toString();
+            valores << texto;
+        }
+        TVLoc::done(r);
+    }
+
+private:
+    QStringList clave_;
+};
+
+}  // namespace
+
+void BuscaCabecera(QWidget* ventana, db::Dataset& cabecera, db::DataSource* origen, const QString& tabla,
+                   const QStringList& clave) {
+    QString campo;
+    QString valor;
+    QWidget* foco = QApplication::focusWidget();
+    if (auto* e = qobject_cast<ui::DbEdit*>(foco); e && e->link().source() == origen) {
+        campo = e->link().fieldName();
+        valor = e->text();
+    } else if (auto* c = qobject_cast<ui::DbComboBox*>(foco); c && c->link().source() == origen) {
+        campo = c->link().fieldName();
+        valor = c->currentText();
+    }
+    LocalizaClave v(ventana, clave);
+    const bool porClave = campo.isEmpty() || campo.compare(clave.first(), Qt::CaseInsensitive) == 0;
+    const QString actual = cabecera.isActive() && !cabecera.isEmpty() ? cabecera[clave.first()].asString() : valor;
+    const int r =
+        porClave ? v.Localiza3("MAESTROS", tabla, clave.join(';'), actual) : v.Busca("MAESTROS", tabla, campo);
+    if (r != 1 || v.valores.size() != clave.size()) return;
+    std::vector<db::Value> k;
+    for (int i = 0; i < clave.size(); ++i) {
+        const bool entero = cabecera[clave.at(i)].type() == db::FieldType::Integer;
+        // A number as the grid shows it may carry thousands separators.
+        QString texto = v.valores.at(i);
+        if (entero) texto.remove(QRegularExpression("[^0-9-]"));
+        k.emplace_back(entero ? db::Value(texto.toLongLong()) : db::Value(texto));
+    }
+    cabecera.findKey(k);
+}
+
+CamposProveedor::CamposProveedor(TDM& dm, db::Dataset& cabecera, bool codigoEntero, QObject* parent)
+    : QObject(parent), dm_(dm), cabecera_(cabecera), codigoEntero_(codigoEntero) {}
+
+void CamposProveedor::vigila(QWidget* control, const QString& columna) {
+    control->setProperty("columnaProveedor", columna);
+    control->installEventFilter(this);
+}
+
+bool CamposProveedor::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const QString columna = watched->property("columnaProveedor").toString();
+    if (w && event->type() == QEvent::FocusOut) ui::guard([&] { sale(w, columna); });
+    if (w && event->type() == QEvent::FocusIn && columna == QLatin1String("RAZON_SOCIAL") && cabecera_.isEditing() &&
+        cabecera_["RAZON_SOCIAL"].asString().isEmpty())
+        ui::guard([&] { cabecera_["RAZON_SOCIAL"].setAsString(cabecera_["NOMBRE"].asString()); });
+    return QObject::eventFilter(watched, event);
+}
+
+void CamposProveedor::sale(QWidget* control, const QString& columna) {
+    auto* e = qobject_cast<ui::DbEdit*>(control);
+    if (!e || !cabecera_.isActive()) return;
+    e->store();
+    const QString texto = e->text();
+    if (columna == QLatin1String("DISTRITO")) {
+        if (!codigoEntero_ || texto.size() == 5) dm_.BuscaCiudadProvincia(texto, cabecera_);
+    } else if (columna == QLatin1String("CIUDAD")) {
+        if (texto.size() != 5) dm_.BuscaCodigoProvincia(texto, cabecera_);
+    } else if (columna == QLatin1String("NIF")) {
+        if (utils::GetCalcularNIF() && cabecera_.isEditing() && !texto.contains('-') && !texto.isEmpty())
+            cabecera_["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
+    }
+}
+
+QStringList CamposProveedor::FormasPago() const {
+    QStringList l;
+    dm_.CargaComboTabla("FORMAS_DE_PAGO", "FORMA_PAGO", l);
+    return l;
+}
+
+QStringList CamposProveedor::Agencias() const {
+    QStringList l;
+    dm_.CargaComboTabla("AGENCIAS", "AGENCIA", l);
+    l.prepend("LO RECOGERA");
+    return l;
+}
+
+namespace {
+
+class ComboQueRecarga : public ui::DbComboBox {
+public:
+    using ui::DbComboBox::DbComboBox;
+    std::function<QStringList()> lista;
+    bool primeroMarcado = false;
+    void showPopup() override {
+        if (lista) {
+            const QString texto = currentText();
+            QStringList l;
+            ui::guard([&] { l = lista(); });
+            setItems(l);
+            if (isEditable()) setEditText(texto);
+        }
+        ui::DbComboBox::showPopup();
+        if (view()) {
+            if (primeroMarcado && count() > 0) view()->setCurrentIndex(model()->index(0, 0));
+            else view()->clearSelection();
+        }
+    }
+};
+
+}  // namespace
+
+ui::DbComboBox* ComboRecargable(QWidget* dueno, db::DataSource* origen, const QString& columna,
+                                std::function<QStringList()> lista, bool primeroMarcado) {
+    auto* c = new ComboQueRecarga(dueno);
+    c->setObjectName("DBCombo" + columna);
+    c->setEditable(true);
+    c->lista = std::move(lista);
+    c->primeroMarcado = primeroMarcado;
+    c->bind(origen, columna);
+    return c;
+}
+
+ListaDocumentos::ListaDocumentos(const QString& titulo, bool elige, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(titulo);
+    lista_ = new QTableWidget(this);
+    lista_->setObjectName("DBGrid1");
+    lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista_->verticalHeader()->hide();
+    capa_ = new QVBoxLayout(this);
+    capa_->addWidget(lista_, 1);
+    botones_ = new QHBoxLayout;
+    botones_->addStretch(1);
+    capa_->addLayout(botones_);
+    if (elige) {
+        auto* ok = new QPushButton("Ok", this);
+        ok->setObjectName("btnOk");
+        ok->setDefault(true);
+        auto* cancelar = new QPushButton("Cancelar", this);
+        cancelar->setObjectName("btnCancelar");
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+        connect(lista_, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+        botones_->addWidget(ok);
+        botones_->addWidget(cancelar);
+    } else {
+        auto* cerrar = new QPushButton("Cerrar", this);
+        cerrar->setObjectName("btnCerrar");
+        connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+        botones_->addWidget(cerrar);
+    }
+    resize(520, 360);
+}
+
+void ListaDocumentos::Carga(TDM& dm, const QString& sql, const db::Params& params, const QStringList& titulos) {
+    lista_->clear();
+    lista_->setRowCount(0);
+    db::Query q(dm.DatabaseMAESTROS, sql);
+    q.setParams(params);
+    q.execute();
+    const int columnas = q.columnCount();
+    lista_->setColumnCount(columnas);
+    QStringList cabeceras;
+    for (int c = 0; c < columnas; ++c)
+        cabeceras << (c < titulos.size() && !titulos.at(c).isEmpty() ? titulos.at(c) : q.column(c).name);
+    lista_->setHorizontalHeaderLabels(cabeceras);
+    while (q.next()) {
+        const int fila = lista_->rowCount();
+        lista_->insertRow(fila);
+        for (int c = 0; c < columnas; ++c) {
+            const db::Value& v = q.value(c);
+            const QString texto = v.type() == db::Type::Date ? v.asDate().toString("dd/MM/yyyy") : v.asString();
+            lista_->setItem(fila, c, new QTableWidgetItem(texto));
+        }
+    }
+    if (lista_->rowCount() > 0) lista_->setCurrentCell(0, 0);
+    lista_->resizeColumnsToContents();
+}
+
+void ListaDocumentos::done(int r) {
+    const int fila = lista_->currentRow();
+    elegido_ = fila >= 0 && lista_->item(fila, 0) ? lista_->item(fila, 0)->text().toLongLong() : 0;
+    QDialog::done(r);
+}
+
+}  // namespace purchasing

@@ -1,0 +1,643 @@
+#include "purchasing/supplier_documents.h"
+
+#include "common/parameters.h"
+#include "core/utils/money.h"
+#include "core/output/document_output.h"
+#include "core/output/output_folders.h"
+#include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "core/windows/date_picker.h"
+#include "core/windows/help_viewer.h"
+#include "datamodule/areas/purchasing.h"
+#include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
+#include "platform/db/data_source.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/data_window_keys.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_positions.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace purchasing {
+
+namespace {
+
+registry::Entradas& entradasProveedor() { return registry::entradas(); }
+
+// The header columns whose change moves the totals and due dates.
+bool cambiaTotales(const QString& c) {
+    static const QStringList columnas = {"TIPO_IVA",  "TIPO_RE", "TIPO_IRPF", "IVA",       "RE",        "IRPF",
+                                         "DESCUENTO", "DPP",     "GASTOS",    "DIA_PAGO1", "DIA_PAGO2", "DIA_PAGO3",
+                                         "PLAZO1",    "PLAZO2",  "PLAZO3",    "PLAZO4",    "PLAZO5"};
+    return columnas.contains(c);
+}
+
+const char* const kTotales[][2] = {
+    {"BRUTO", "Bruto"},
+    {"IMPORTE_DESCUENTO", "Descuento"},
+    {"IMPORTE_DPP", "Pronto Pago"},
+    {"BASE_IMPONIBLE", "Base Imponible"},
+    {"CUOTA_IVA", "Cuota IVA"},
+    {"CUOTA_RE", "Cuota RE"},
+    {"IMPORTE_IRPF", "IRPF"},
+    {"IMPORTE", "Importe"},
+    {"GASTOS", "Gastos"},
+    {"TOTAL", "Total"},
+};
+
+void postea(std::initializer_list<db::Dataset*> datasets) {
+    for (db::Dataset* d : datasets)
+        if (d && d->isActive() && d->isEditing()) d->post();
+}
+
+}  // namespace
+
+// ---- the shared supplier window ---------------------------------------------
+
+VentanaProveedor::VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent)
+    : QDialog(parent), dm_(dm), def_(d), origen_(dm.Origen(d.cabecera->name())) {
+    setObjectName(d.nombre);
+    setWindowTitle(QString::fromUtf8(d.titulo));
+}
+
+VentanaProveedor::~VentanaProveedor() {
+    disconnect(qApp, nullptr, this, nullptr);
+    if (!cerrada_)
+        for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+            if ((*it)->isEditing()) (*it)->cancel();
+            (*it)->close();
+        }
+}
+
+void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>& propios,
+                                 const QStringList& columnasLineas,
+                                 const std::vector<std::pair<QString, QString>>& titulosLineas) {
+    columnasLineas_ = columnasLineas;
+    titulosLineas_ = titulosLineas;
+    const BarraDocumento barra = CreaBarraDocumento(this, origen_, QString::fromUtf8(def_.ayuda));
+    navegador_ = barra.navegador;
+    botones_ = barra.botones;
+    campos_ = new CamposProveedor(dm_, *def_.cabecera, true, this);
+
+    auto* paginas = new QTabWidget(this);
+    paginas->setObjectName("PageControl1");
+
+    // The document and its supplier.
+    auto* ficha = new QWidget;
+    ficha->setObjectName("TabCabecera");
+    auto* l = new QGridLayout(ficha);
+    int fila = 0;
+    for (const auto& [columna, texto] : propios) {
+        l->addWidget(new QLabel(texto, ficha), fila, 0);
+        QWidget* w;
+        if (columna == QLatin1String("FECHA")) {
+            auto* f = new ui::DbDateEdit(ficha);
+            f->setObjectName("DBDateFECHA");
+            f->bind(origen_, columna);
+            w = f;
+        } else if (columna == QLatin1String("FACTURADO") || columna == QLatin1String("PAGADA")) {
+            auto* m = new ui::DbCheckBox(QString(), ficha);
+            m->setObjectName("DBCheck" + columna);
+            m->bind(origen_, columna);
+            if (columna == QLatin1String("FACTURADO")) m->setEnabled(false);
+            w = m;
+        } else {
+            ui::DbEdit* e = EditDe(ficha, origen_, columna);
+            if (columna == QLatin1String("NUMERO") && def_.clave.size() == 1) e->setFixedReadOnly(true);
+            if (columna == QLatin1String("FACTURA") || columna == QLatin1String("LKALMACEN")) e->setFixedReadOnly(true);
+            e->installEventFilter(this);
+            w = e;
+        }
+        l->addWidget(w, fila++, 1);
+    }
+    propia_ = ficha;
+    auto* proveedor = new QHBoxLayout;
+    ui::DbEdit* nombre = EditDe(ficha, origen_, "NOMBRE");
+    EnMayusculas(nombre);
+    nombre->installEventFilter(this);
+    proveedor->addWidget(nombre, 1);
+    auto* bProveedor = new QToolButton(ficha);
+    bProveedor->setObjectName("sbProveedor");
+    bProveedor->setText("...");
+    bProveedor->setToolTip("Buscar Proveedor");
+    connect(bProveedor, &QToolButton::clicked, this, [this] { ui::guard([this] { CargaProveedor(); }); });
+    proveedor->addWidget(bProveedor);
+    int filaProveedor = 0;
+    l->addWidget(new QLabel("Proveedor", ficha), filaProveedor, 2);
+    l->addLayout(proveedor, filaProveedor++, 3);
+    const char* const datos[][2] = {
+        {"RAZON_SOCIAL", "Razón Social"}, {"CALLE", "Calle"}, {"DISTRITO", "Distrito"},      {"CIUDAD", "Ciudad"},
+        {"PROVINCIA", "Provincia"},       {"NIF", "NIF"},     {"GRUPO_GASTO", "Cta.Compras"}};
+    for (const auto& [columna, texto] : datos) {
+        ui::DbEdit* e = EditDe(ficha, origen_, columna);
+        campos_->vigila(e, columna);
+        l->addWidget(new QLabel(QString::fromUtf8(texto), ficha), filaProveedor, 2);
+        l->addWidget(e, filaProveedor++, 3);
+    }
+    l->setColumnStretch(3, 1);
+    l->setRowStretch(std::max(fila, filaProveedor), 1);
+    paginas->addTab(ficha, "Cabecera");
+
+    // Terms: payment, carrier, taxes, discounts, bank, days and instalments.
+    auto* terminos = new QWidget;
+    terminos->setObjectName("TabCondiciones");
+    auto* t = new QGridLayout(terminos);
+    int ft = 0;
+    auto comboMaestro = [&](const char* columna, const char* texto, const char* boton, const char* clase,
+                            std::function<QStringList()> lista, bool primero) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(ComboRecargable(terminos, origen_, columna, std::move(lista), primero), 1);
+        auto* b = new QToolButton(terminos);
+        b->setObjectName(boton);
+        b->setText("...");
+        connect(b, &QToolButton::clicked, this, [this, clase] { registry::FabricaVentanas::Abre(clase, this); });
+        h->addWidget(b);
+        t->addWidget(new QLabel(QString::fromUtf8(texto), terminos), ft, 0);
+        t->addLayout(h, ft++, 1, 1, 5);
+    };
+    comboMaestro(
+        "FORMA_PAGO", "Forma de Pago", "sbFormasPago", "TFFormasDePago", [this] { return campos_->FormasPago(); },
+        false);
+    comboMaestro(
+        "AGENCIA", "Agencia", "sbAgencias", "TFAgencias", [this] { return campos_->Agencias(); }, true);
+    auto filaEdits = [&](const char* texto, const QStringList& columnas) {
+        t->addWidget(new QLabel(QString::fromUtf8(texto), terminos), ft, 0);
+        int c = 1;
+        for (const QString& columna : columnas) {
+            ui::DbEdit* e = EditDe(terminos, origen_, columna);
+            e->installEventFilter(this);
+            t->addWidget(e, ft, c++);
+        }
+        ++ft;
+    };
+    filaEdits("Tipos IVA, RE, IRPF", {"TIPO_IVA", "TIPO_RE", "TIPO_IRPF"});
+    filaEdits("% IVA, RE, IRPF", {"IVA", "RE", "IRPF"});
+    filaEdits("Dto, DPP", {"DESCUENTO", "DPP"});
+    filaEdits("Banco, IBAN, BIC", {"BANCO", "CODIGO_IBAN", "CODIGO_BIC"});
+    filaEdits("Días Pago", {"DIA_PAGO1", "DIA_PAGO2", "DIA_PAGO3"});
+    filaEdits("Plazos", {"PLAZO1", "PLAZO2", "PLAZO3", "PLAZO4", "PLAZO5"});
+    t->setRowStretch(ft, 1);
+    paginas->addTab(terminos, "Condiciones");
+
+    // The totals beside the header; only the expenses are typed.
+    auto* totales = new QGroupBox("Totales", this);
+    totales->setObjectName("GroupTotales");
+    auto* lt = new QGridLayout(totales);
+    int fTot = 0;
+    for (const auto& [columna, texto] : kTotales) {
+        ui::DbEdit* e = EditDe(totales, origen_, columna);
+        if (QLatin1String(columna) != QLatin1String("GASTOS")) e->setFixedReadOnly(true);
+        else e->installEventFilter(this);
+        lt->addWidget(new QLabel(QString::fromUtf8(texto), totales), fTot, 0);
+        lt->addWidget(e, fTot++, 1);
+    }
+
+    lineas_ = GridDe(this, dm_.Origen(def_.lineas->name()), QString("DBGridLineas") + def_.nombre, {});
+    vencimientos_ =
+        GridDe(this, dm_.Origen(def_.vencimientos->name()), QString("DBGridVencimientos") + def_.nombre, {});
+    if (def_.series) series_ = GridDe(this, dm_.Origen(def_.series->name()), QString("DBGridSeries") + def_.nombre, {});
+
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(paginas, 1);
+    arriba->addWidget(totales);
+    auto* abajo = new QSplitter(Qt::Horizontal, this);
+    abajo->addWidget(lineas_);
+    if (series_) abajo->addWidget(series_);
+    abajo->addWidget(vencimientos_);
+    abajo->setSizes(series_ ? QList<int>{640, 220, 300} : QList<int>{820, 340});
+
+    auto* capa = new QVBoxLayout(this);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(barra.barra);
+    capa->addLayout(arriba);
+    capa->addWidget(abajo, 1);
+
+    // The navigator follows the focused grid, back on the header outside them.
+    navegador_->followFocus(this, origen_);
+    connect(navegador_, &ui::DbNavigator::sourceChanged, this, [this] { fuenteCambiada(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
+        // Lines need their header stored first.
+        db::Dataset& c = *def_.cabecera;
+        if ((ahora == lineas_ || ahora == vencimientos_) && c.isActive() && c.state() == db::DatasetState::Insert)
+            ui::guard([&] { c.post(); });
+    });
+    teclas_ = new ui::DataWindowKeys(this, navegador_);
+    teclas_->setHelp([this] { TFHelp::MuestraTema(QString::fromUtf8(def_.ayuda)); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] { EntradaRapida(); });
+    resize(1180, 720);
+    new ui::PositionSaver(this, def_.nombre);
+}
+
+void VentanaProveedor::abre() {
+    for (db::Dataset* d : {def_.cabecera, def_.lineas, def_.series, def_.vencimientos})
+        if (d && !d->isActive()) {
+            d->open();
+            abiertos_.push_back(d);
+        }
+    ColumnasDe(lineas_, columnasLineas_, titulosLineas_);
+    ColumnasDe(vencimientos_, {"VENCIMIENTO", "IMPORTE"}, {{"VENCIMIENTO", "Vencimiento"}, {"IMPORTE", "Importe"}});
+    if (series_)
+        ColumnasDe(series_, {"NSERIE", "PRECIO_GARANTIA", "OBSERVACIONES"}, {{"PRECIO_GARANTIA", "P.GARANTIA"}});
+    fuenteCambiada();
+}
+
+void VentanaProveedor::cierra() {
+    // The header last: its close rule posts it, and its lines with it.
+    std::vector<db::Dataset*> orden = abiertos_;
+    std::stable_partition(orden.begin(), orden.end(), [this](db::Dataset* d) { return d != def_.cabecera; });
+    for (db::Dataset* d : orden) {
+        if (d->isEditing() && d != def_.cabecera) d->post();
+        d->close();
+    }
+    abiertos_.clear();
+}
+
+void VentanaProveedor::done(int r) {
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    if (!ui::guard([this] { cierra(); })) return;
+    cerrada_ = true;
+    QDialog::done(r);
+}
+
+bool VentanaProveedor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        auto* e = qobject_cast<ui::DbEdit*>(watched);
+        if (e && e->link().source() == origen_ && cambiaTotales(e->link().fieldName()))
+            ui::guard([&] {
+                e->store();
+                if (def_.cabecera->isEditing()) recalcula();
+            });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void VentanaProveedor::fuenteCambiada() {
+    if (teclas_) teclas_->setDeleteQuestion(preguntaTeclas());
+}
+
+ui::DbEdit* VentanaProveedor::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
+
+QToolButton* VentanaProveedor::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
+
+void VentanaProveedor::CargaProveedor() {
+    db::Dataset& c = *def_.cabecera;
+    if (!c.isActive()) return;
+    if (ui::DbEdit* e = edit("NOMBRE")) e->store();
+    if (c.isEditing()) dm_.Compras().CargaProveedor(c["NOMBRE"].asString(), c);
+}
+
+void VentanaProveedor::Busca() {
+    BuscaCabecera(this, *def_.cabecera, origen_, QString::fromUtf8(def_.tabla), def_.clave);
+}
+
+void VentanaProveedor::Elimina() {
+    db::Dataset* d = navegador_->dataset();
+    if (!d || !d->isActive() || d->isEmpty()) return;
+    const QString p = preguntaBoton().isEmpty() ? preguntaTeclas() : preguntaBoton();
+    if (!ui::Messages::askYes(p)) return;
+    d->deleteRecord();
+}
+
+void VentanaProveedor::AbreArticulo() {
+    const auto& muestra = entradasProveedor().TFRMArticulos.Muestra;
+    db::Dataset& L = *def_.lineas;
+    if (muestra && L.isActive() && !L.isEmpty()) muestra(this, L["CODIGO_RECAMBIO"].asString());
+}
+
+void VentanaProveedor::EntradaRapida() {
+    const auto& muestra = entradasProveedor().TFRMArticulosRapido.Muestra;
+    db::Dataset* d = navegador_->dataset();
+    if (muestra && d && d->isActive()) muestra(this, *d);
+}
+
+// ---- the delivery-note chooser ----------------------------------------------
+
+TFSeleccionAlbaranesProveedor::TFSeleccionAlbaranesProveedor(TDM& dm, QWidget* parent)
+    : ListaDocumentos("Seleccion Albaranes Proveedor", true, parent), dm_(dm) {
+    setObjectName("FSeleccionAlbaranesProveedor");
+}
+
+int TFSeleccionAlbaranesProveedor::Selecciona(const QString& Nombre) {
+    NumeroAlbaran = 0;
+    // A note never marked is not invoiced.
+    Carga(dm_,
+          "SELECT NUMERO, FECHA FROM CABECERAS_ALBARANES_ENTRADA "
+          "WHERE NOMBRE = :NOMBRE AND COALESCE(FACTURADO, FALSE) = FALSE ORDER BY NUMERO",
+          {{"NOMBRE", Nombre}});
+    const int r = exec();
+    NumeroAlbaran = int(Elegido());
+    return r;
+}
+
+// ---- the supplier delivery note ---------------------------------------------
+
+TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
+    : VentanaProveedor(dm,
+                       {"FAlbProv",
+                        "Albarán de Proveedor",
+                        "AlbaranesRecepcion.html",
+                        "CABECERAS_ALBARANES_ENTRADA",
+                        {"NUMERO"},
+                        dm.TAlbProv,
+                        dm.TLineasAlbProv,
+                        dm.TAlbProvVenc,
+                        dm.TLineasAlbProv_Series},
+                       parent) {
+    construye({{"NUMERO", QString::fromUtf8("Número")},
+               {"FECHA", "Fecha"},
+               {"ALMACEN", QString::fromUtf8("Almacén")},
+               {"LKALMACEN", ""},
+               {"SU_REFERENCIA", "Su/Referencia"},
+               {"FACTURADO", "Facturado"},
+               {"FACTURA", "Factura"}},
+              {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "DESCUENTO", "IMPORTE", "PEDIDO", "ITEM",
+               "ALBARAN", "SERIES"},
+              {{"CODIGO_RECAMBIO", QString::fromUtf8("Código")}, {"DESCRIPCION", QString::fromUtf8("Descripción")}});
+    AnadeBotones(this, botones_,
+                 {{"btnBuscar", "Buscar", "Buscar Factura", [this] { Busca(); }},
+                  {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
+                  {"btnEliminar", "Eliminar", "Eliminar Factura", [this] { Elimina(); }},
+                  {"btnImportar", "Importar pedido", "Importar pedido", [this] { ImportaPedido(); }},
+                  {"btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { AbreArticulo(); }},
+                  {"btnPedido", "Pedido", "Abrir pedido", [this] { AbrePedido(); }}});
+    boton("btnArticulos")->setEnabled(bool(entradasProveedor().TFRMArticulos.Muestra));
+    boton("btnPedido")->setEnabled(bool(entradasProveedor().TFPedidos.Muestra));
+    // What the lines grid shows of a line is the note's or the order's.
+    abre();
+    for (const char* c : {"CODIGO_RECAMBIO", "DESCRIPCION", "PEDIDO", "ITEM", "ALBARAN", "IMPORTE"})
+        lineas_->datasetModel()->setColumnReadOnly(c, true);
+    teclas_->addKey(QKeyCombination(Qt::Key_F8), [] {});
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [] {});
+    selector_ = new TFSelInformeFormato(this);
+}
+
+QString TFAlbProv::preguntaTeclas() const {
+    db::DataSource* s = navegador_ ? navegador_->dataSource() : nullptr;
+    QString que = QString::fromUtf8("esta Albarán?");
+    if (s && s->dataset() == def_.lineas) que = QString::fromUtf8("esta Linea de Albarán?");
+    else if (s && s->dataset() == def_.vencimientos) que = "este vencimiento";
+    return QString::fromUtf8("¿Desea eliminar ") + que;
+}
+
+void TFAlbProv::recalcula() { dm_.Compras().CalculosAlbaranProveedor(*def_.cabecera, *def_.vencimientos); }
+
+int TFAlbProv::Muestra(int Num) {
+    ui::guard([&] { def_.cabecera->findKey({db::Value(qint64(Num))}); });
+    return exec();
+}
+
+void TFAlbProv::ImportaPedido() {
+    db::Dataset& A = *def_.cabecera;
+    if (!A.isActive() || (A.isEmpty() && !A.isEditing())) return;
+    postea({def_.lineas, &A});
+    int pedido = 0;
+    const auto& elige = entradasProveedor().TFSeleccionPedidosProveedores.SeleccionaPedidoCompra;
+    if (!elige || elige(this, A["NOMBRE"].asString(), pedido) != 1 || pedido == 0) return;
+    dm_.Compras().CargaPedidoProveedorEnAlbaran(pedido);
+}
+
+void TFAlbProv::Imprime() {
+    postea({def_.lineas, def_.cabecera});
+    db::Dataset& A = *def_.cabecera;
+    if (!A.isActive() || A.isEmpty()) return;
+    const QString carpeta = "Compras/Albaranes de Compra/";
+    if (selector_->FormatoSeleccionado.isEmpty()) selector_->FormatoSeleccionado = "Standard";
+    if (selector_->SeleccionaNombreFormato(output::formatosDocumentos() + carpeta) != 1) return;
+    const TSalidasImpresion salidas = selector_->SalidasImpresion;
+    if (selector_->FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+    ImprimeDocumento(carpeta, selector_->FormatoSeleccionado, "WHERE (!NUMERO = :Num)", selector_->formatoExportacion(),
+                     {A["NUMERO"].value()}, salidas, A["NOMBRE"].asString());
+}
+
+void TFAlbProv::AbrePedido() {
+    const auto& muestra = entradasProveedor().TFPedidos.Muestra;
+    db::Dataset& L = *def_.lineas;
+    if (!muestra || !L.isActive() || L.isEmpty() || L["PEDIDO"].isNull()) return;
+    muestra(this, int(L["PEDIDO"].asInt()));
+}
+
+// ---- the supplier invoice ---------------------------------------------------
+
+TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
+    : VentanaProveedor(dm,
+                       {"FFactProv",
+                        "Factura de Proveedor",
+                        "FacturasdeCompra.html",
+                        "FACTURAS_PROVEEDORES",
+                        {"SERIE", "NUMERO"},
+                        dm.TFacProv,
+                        dm.TLineasFacProv,
+                        dm.TFacProvVenc,
+                        nullptr},
+                       parent) {
+    construye(
+        {{"SERIE", "Serie"},
+         {"NUMERO", QString::fromUtf8("Número")},
+         {"SU_REF", "S/Ref"},
+         {"FECHA", "Fecha"},
+         {"CODIGO_CONTABLE", QString::fromUtf8("Código Contable")},
+         {"PAGADA", "Pagada"}},
+        {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "DESCUENTO", "IMPORTE", "PEDIDO", "ITEM", "ALBARAN"},
+        {{"CODIGO_RECAMBIO", QString::fromUtf8("Código")}, {"DESCRIPCION", QString::fromUtf8("Descripción")}});
+    AnadeBotones(this, botones_,
+                 {{"btnBuscar", "Buscar", "Buscar Factura", [this] { Busca(); }},
+                  {"btnEliminar", "Eliminar", "Eliminar Factura", [this] { Elimina(); }},
+                  {"btnImportar", "Importar Albarán", "Importar Albarán", [this] { ImportaAlbaran(); }},
+                  {"btnSacar", "Sacar Albarán", "Sacar Albarán", [this] { SacaAlbaran(); }},
+                  {"btnRecalcular", "Recalcular", "Recalcular importes", [this] { RecalculaImportes(); }},
+                  {"btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { AbreArticulo(); }}});
+    boton("btnArticulos")->setEnabled(bool(entradasProveedor().TFRMArticulos.Muestra));
+    abre();
+    ColumnasDe(vencimientos_, {"VENCIMIENTO", "IMPORTE", "FECHA_PAGO"},
+               {{"VENCIMIENTO", "Vencimiento"}, {"IMPORTE", "Importe"}, {"FECHA_PAGO", "Fecha Pago"}});
+    connect(vencimientos_, &QAbstractItemView::doubleClicked, this, [this] { ui::guard([this] { FechaPago(); }); });
+    // The article search of the code and description columns.
+    connect(lineas_, &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
+        ui::guard([&] {
+            db::Dataset& L = *def_.lineas;
+            if (!L.isEditing()) return;
+            const bool sinCodigo = L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty();
+            if (campo == QLatin1String("CODIGO_RECAMBIO") && !sinCodigo) dm_.BuscaRecambios("00", L, 1, true, false);
+            else if (campo == QLatin1String("DESCRIPCION") && sinCodigo && !L["DESCRIPCION"].asString().isEmpty())
+                dm_.BuscaRecambiosporDescripcion("00", L, 1, true);
+        });
+    });
+    for (const char* c : {"NOMBRE", "SU_REF", "SERIE"})
+        if (ui::DbEdit* e = edit(c)) e->installEventFilter(this);
+    connect(boton("sbProveedor"), &QToolButton::clicked, this,
+            [this] { ui::guard([this] { CompruebaReferencia(); }); });
+    connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && navegador_->dataSource() == origen_)
+            if (ui::DbEdit* s = edit("SERIE")) s->setFocus();
+    });
+    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [this] {
+        const auto& entrada = entradasProveedor().TFCaja.Entrada;
+        db::Dataset& F = *def_.cabecera;
+        if (!entrada || !F.isActive() || F.isEmpty()) return;
+        entrada(this, F["SERIE"].asString(), int(F["NUMERO"].asInt()), -F["TOTAL"].asDouble(),
+                "S/Fra. " + F["SERIE"].asString() + "/" + F["NUMERO"].asString(), F["FORMA_PAGO"].asString());
+    });
+    teclas_->addKey(QKeyCombination(Qt::Key_F8), [this] {
+        const auto& muestra = entradasProveedor().TFMantenimientoMovimientos.Muestra;
+        db::Dataset& F = *def_.cabecera;
+        if (!muestra || !F.isActive() || F.isEmpty()) return;
+        registry::MovimientoDocumento m;
+        m.cliente = F["RAZON_SOCIAL"].asString();
+        m.documento = F["NUMERO"].asString();
+        m.descripcion = "S/Fra. " + F["NUMERO"].asString();
+        m.fecha = F["FECHA"].asDate();
+        m.tipo = "C";
+        m.importe = F["TOTAL"].asDouble();
+        muestra(this, m);
+    });
+}
+
+QString TFFactProv::preguntaTeclas() const { return QString::fromUtf8("¿Desea eliminar esta Factura?"); }
+QString TFFactProv::preguntaBoton() const { return "Desea eliminar este dato ?"; }
+
+void TFFactProv::recalcula() { dm_.Compras().CalculosFacturaProveedor(*def_.cabecera, *def_.vencimientos); }
+
+int TFFactProv::Muestra(const QString& Ser, int Num) {
+    ui::guard([&] { def_.cabecera->findKey({db::Value(Ser), db::Value(qint64(Num))}); });
+    return exec();
+}
+
+bool TFFactProv::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut)
+        if (auto* e = qobject_cast<ui::DbEdit*>(watched); e && e->link().source() == origen_) {
+            const QString c = e->link().fieldName();
+            if (c == QLatin1String("SERIE"))
+                ui::guard([&] {
+                    e->store();
+                    NumeraFactura();
+                });
+            else if (c == QLatin1String("NOMBRE") || c == QLatin1String("SU_REF"))
+                ui::guard([&] { CompruebaReferencia(); });
+        }
+    return VentanaProveedor::eventFilter(watched, event);
+}
+
+void TFFactProv::NumeraFactura() {
+    db::Dataset& F = *def_.cabecera;
+    if (F.state() != db::DatasetState::Insert || !F["NUMERO"].isNull()) return;
+    int n = 0;
+    if (!dm_.GetNumeroSerie("FACTURA COMPRAS", F["SERIE"].asString(), n)) {
+        ui::Messages::error(QString::fromUtf8("No puedo obtener Número de Factura"));
+        return;
+    }
+    F["NUMERO"].setAsInt(n);
+}
+
+void TFFactProv::CompruebaReferencia() {
+    db::Dataset& F = *def_.cabecera;
+    if (F.state() != db::DatasetState::Insert) return;
+    const QString referencia = edit("SU_REF") ? edit("SU_REF")->text() : F["SU_REF"].asString();
+    const QString nombre = edit("NOMBRE") ? edit("NOMBRE")->text() : F["NOMBRE"].asString();
+    db::Query q(dm_.DatabaseMAESTROS,
+                "SELECT FIRST 1 SERIE, NUMERO FROM FACTURAS_PROVEEDORES "
+                "WHERE COALESCE(SU_REF, '') = :REF AND NOMBRE = :NOMBRE "
+                "AND NOT (SERIE = :SERIE AND NUMERO = :NUMERO) ORDER BY SERIE, NUMERO");
+    q.setParams({{"REF", referencia},
+                 {"NOMBRE", nombre},
+                 {"SERIE", F["SERIE"].asString()},
+                 {"NUMERO", F["NUMERO"].isNull() ? db::Value(qint64(-1)) : F["NUMERO"].value()}});
+    q.execute();
+    if (!q.next()) return;
+    ui::Messages::notice(QString::fromUtf8("\"Su referencia\" has sido utilizada en el pedido de este proveeedor") +
+                         q.value(0).asString() + "/" + q.value(1).asString());
+}
+
+void TFFactProv::ImportaAlbaran() {
+    db::Dataset& F = *def_.cabecera;
+    if (!F.isActive() || (F.isEmpty() && !F.isEditing())) return;
+    postea({def_.lineas, &F});
+    TFSeleccionAlbaranesProveedor sel(dm_, this);
+    if (sel.Selecciona(F["NOMBRE"].asString()) != QDialog::Accepted || sel.NumeroAlbaran == 0) return;
+    dm_.Compras().CargaAlbaranProveedorEnFactura(sel.NumeroAlbaran);
+}
+
+void TFFactProv::SacaAlbaran() {
+    db::Dataset& F = *def_.cabecera;
+    db::Dataset& L = *def_.lineas;
+    if (!F.isActive() || F.isEmpty()) return;
+    const std::optional<QString> respuesta =
+        ui::Messages::input(QString::fromUtf8("Sacar albarán"), QString::fromUtf8("Nº de Albarán"), "0");
+    if (!respuesta || respuesta->trimmed() == QLatin1String("0")) return;
+    bool ok = false;
+    const int albaran = respuesta->trimmed().toInt(&ok);
+    if (!ok || albaran <= 0) {
+        ui::Messages::error(QString::fromUtf8("«%1» no es un número de albarán.").arg(*respuesta));
+        return;
+    }
+    postea({&L, &F});
+    L.applyMasterChange();
+    // The lines and the note's mark go together, or nothing does.
+    dm::CambioDocumento cambio(dm_);
+    cambio.toca(F);
+    cambio.toca(L);
+    cambio.toca(*dm_.TAlbProv);
+    int quitadas = 0;
+    while (L.locate("ALBARAN", {db::Value(qint64(albaran))})) {
+        L.deleteRecord();
+        ++quitadas;
+    }
+    if (quitadas > 0)
+        dm_.DatabaseMAESTROS.execute(
+            "UPDATE CABECERAS_ALBARANES_ENTRADA SET FACTURADO = FALSE, FACTURA = NULL WHERE NUMERO = :NUMERO",
+            {{"NUMERO", albaran}});
+    cambio.confirma();
+    if (dm_.TAlbProv->isActive() && !dm_.TAlbProv->isEditing()) dm_.TAlbProv->refresh();
+}
+
+void TFFactProv::RecalculaImportes() {
+    db::Dataset& F = *def_.cabecera;
+    db::Dataset& L = *def_.lineas;
+    if (!F.isActive() || F.isEmpty()) return;
+    postea({&L});
+    L.applyMasterChange();
+    double bruto = 0;
+    const db::Bookmark donde = L.bookmark();
+    L.disableControls();
+    try {
+        for (L.first(); !L.eof(); L.next()) bruto = utils::Redondea(bruto + L["IMPORTE"].asDouble());
+        L.gotoBookmark(donde);
+    } catch (...) {
+        L.enableControls();
+        throw;
+    }
+    L.enableControls();
+    if (!F.isEditing()) F.edit();
+    F["BRUTO"].setAsMoney(bruto);
+    recalcula();
+    F.post();
+}
+
+void TFFactProv::FechaPago() {
+    db::Dataset& V = *def_.vencimientos;
+    if (!V.isActive() || V.isEmpty()) return;
+    TFSelFecha selector(this);
+    if (selector.exec() != QDialog::Accepted) return;
+    if (!V.isEditing()) V.edit();
+    V["FECHA_PAGO"].setAsDate(selector.Fecha());
+    V.post();
+}
+
+}  // namespace purchasing

@@ -1,0 +1,168 @@
+#pragma once
+// The supplier's documents after the order: the delivery note TFAlbProv,
+// where purchased goods enter the warehouse (each line receives its order
+// line or moves the stock in by itself), and the supplier invoice
+// TFFactProv, which bills delivery notes or lines typed in and moves no
+// stock. Both on the data module's datasets, so every line rule runs
+// (stock, costs, totals and due dates); both share the supplier header.
+
+#include "purchasing/document_parts.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QTabWidget;
+class QToolButton;
+class TDM;
+class TFSelInformeFormato;
+
+namespace db {
+class DataSource;
+class Dataset;
+}  // namespace db
+
+namespace ui {
+class DataGrid;
+class DataWindowKeys;
+class DbEdit;
+class DbNavigator;
+}  // namespace ui
+
+namespace purchasing {
+
+// What a supplier document window is made of: the header with the
+// supplier's data, its terms and totals, a lines grid and a due-dates grid.
+class VentanaProveedor : public QDialog {
+    Q_OBJECT
+public:
+    ~VentanaProveedor() override;
+
+    // The supplier button: the card's data into the header.
+    void CargaProveedor();
+    // F7 and the search button.
+    void Busca();
+    // Asks `preguntaBoton` (empty: the keys' question), then deletes the
+    // navigator's current record.
+    void Elimina();
+    void AbreArticulo();
+    void EntradaRapida();  // Ctrl+O
+
+    ui::DbEdit* edit(const QString& columna) const;
+    ui::DataGrid* lineas() const { return lineas_; }
+    ui::DataGrid* vencimientos() const { return vencimientos_; }
+    ui::DbNavigator* navegador() const { return navegador_; }
+    ui::DataWindowKeys& teclas() const { return *teclas_; }
+    QToolButton* boton(const QString& nombre) const;
+
+protected:
+    struct Definicion {
+        const char* nombre;  // object name ("FAlbProv")
+        const char* titulo;
+        const char* ayuda;
+        const char* tabla;
+        QStringList clave;
+        db::Dataset* cabecera;
+        db::Dataset* lineas;
+        db::Dataset* vencimientos;
+        db::Dataset* series;  // null when the lines have none
+    };
+    VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent);
+
+    // The totals and due dates again (the header's calculation).
+    virtual void recalcula() = 0;
+    // The delete question of the dataset the navigator shows.
+    virtual QString preguntaTeclas() const = 0;
+    virtual QString preguntaBoton() const { return {}; }
+    // After the header is built: the window's own edits in `cabecera`.
+    void construye(const std::vector<std::pair<QString, QString>>& propios, const QStringList& columnasLineas,
+                   const std::vector<std::pair<QString, QString>>& titulosLineas);
+    void abre();
+    QWidget* cabeceraPropia() const { return propia_; }
+    QHBoxLayout* botones() const { return botones_; }
+    void fuenteCambiada();
+
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TDM& dm_;
+    Definicion def_;
+    db::DataSource* origen_;
+    ui::DataGrid* lineas_ = nullptr;
+    ui::DataGrid* series_ = nullptr;
+    ui::DataGrid* vencimientos_ = nullptr;
+    ui::DbNavigator* navegador_ = nullptr;
+    ui::DataWindowKeys* teclas_ = nullptr;
+    CamposProveedor* campos_ = nullptr;
+    QWidget* propia_ = nullptr;
+    QHBoxLayout* botones_ = nullptr;
+    QStringList columnasLineas_;
+    std::vector<std::pair<QString, QString>> titulosLineas_;
+
+private:
+    void cierra();
+    std::vector<db::Dataset*> abiertos_;
+    bool cerrada_ = false;
+};
+
+// "Seleccion Albaranes Proveedor": the supplier's notes not invoiced.
+class TFSeleccionAlbaranesProveedor : public ListaDocumentos {
+    Q_OBJECT
+public:
+    explicit TFSeleccionAlbaranesProveedor(TDM& dm, QWidget* parent = nullptr);
+    int Selecciona(const QString& Nombre);
+    int NumeroAlbaran = 0;
+
+private:
+    TDM& dm_;
+};
+
+// "Albarán de Proveedor".
+class TFAlbProv : public VentanaProveedor {
+    Q_OBJECT
+public:
+    explicit TFAlbProv(TDM& dm, QWidget* parent = nullptr);
+    int Muestra(int Num);
+    // "Importar pedido": the pending lines of an open order of the supplier.
+    void ImportaPedido();
+    // "Imprimir": the note with a template of "Compras/Albaranes de Compra/".
+    void Imprime();
+    void AbrePedido();
+
+protected:
+    void recalcula() override;
+    QString preguntaTeclas() const override;
+
+private:
+    TFSelInformeFormato* selector_;
+};
+
+// "Factura de Proveedor".
+class TFFactProv : public VentanaProveedor {
+    Q_OBJECT
+public:
+    explicit TFFactProv(TDM& dm, QWidget* parent = nullptr);
+    int Muestra(const QString& Ser, int Num);
+    // Leaving the series of a new invoice: its number from the series' counter.
+    void NumeraFactura();
+    // A new invoice whose supplier reference another invoice of the supplier has.
+    void CompruebaReferencia();
+    // "Importar Albarán": a note of the supplier not invoiced yet.
+    void ImportaAlbaran();
+    // "Sacar Albarán": the lines of a note out of the invoice, the note open again.
+    void SacaAlbaran();
+    // "Recalcular importes": the gross amount again from the lines.
+    void RecalculaImportes();
+    // A double click on a due date: its payment date.
+    void FechaPago();
+
+protected:
+    void recalcula() override;
+    QString preguntaTeclas() const override;
+    QString preguntaBoton() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace purchasing

@@ -1,0 +1,155 @@
+#include "purchase_window_fixture.h"
+
+#include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
+#include "core/startup/restrictions.h"
+#include "core/startup/support/startup_fixture.h"
+#include "core/utils/regional.h"
+#include "core/utils/wiring.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/db_navigator.h"
+#include "purchasing/purchase_orders.h"
+#include "purchasing/registration.h"
+#include "core/registry/window_factory.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace test {
+
+void PurchaseWindowTest::SetUp() {
+    qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
+    utils::conectaParametros();
+    DMTest::SetUp();
+    msgs = std::make_unique<ScriptedMessages>();
+    msgs->acknowledgeNotices();
+    utils::FormatoRegional f;
+    f.decimalesMoneda = 2;
+    utils::setFormatoRegional(f);
+    Parametros = TipoParametrosDefecto();
+    ParametrosUsuario = TipoParametrosUsuario();
+    ParametrosUsuario.Usuario = "PRUEBAS";
+    ParametrosUsuario.Almacen = "01";
+    ParametrosUsuario.SerieVentas = "A";
+    ActualizandoFacturas = false;
+    modificarPedidos_ = ModificarPedidos;
+    ModificarPedidos = true;
+    output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
+    s.conexion = &dm().DatabaseMAESTROS;
+    s.abreFichero = [](const QString&) {};
+    purchasing::RegistraVentanas();
+    exec("INSERT INTO NOMBRES_ALMACENES (ALMACEN, NOMBRE) VALUES ('01', 'Central')");
+    exec(
+        "INSERT INTO PROVEEDORES (NOMBRE, RAZON_SOCIAL, CALLE, DISTRITO, CIUDAD, NIF, FORMA_PAGO, TIPO_IVA, "
+        "DESCUENTO, PLAZO1, DIA_PAGO1) VALUES ('PROV UNO', 'Proveedor Uno SL', 'Calle Uno 1', '28001', 'MADRID', "
+        "'B00000001', 'GIRO', '1', 5, 30, 5)");
+    exec("INSERT INTO PROVEEDORES (NOMBRE, RAZON_SOCIAL) VALUES ('PROV DOS', 'Proveedor Dos SA')");
+    for (const char* a : {"A", "B"}) {
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, COSTE) "
+            "VALUES (:C, :D, TRUE, '1', 10, 1)",
+            {{"C", a}, {"D", QString::fromUtf8("Artículo ") + a}});
+        exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
+    }
+    exec(
+        "INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, REF_PROVEEDOR, PRECIO, DEFECTO) "
+        "VALUES ('A', 'PROV UNO', 'RA-1', 2.5, TRUE)");
+    exec(
+        "INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, REF_PROVEEDOR, PRECIO, DEFECTO) "
+        "VALUES ('B', 'PROV UNO', 'RB-7', 4, TRUE)");
+}
+
+void PurchaseWindowTest::TearDown() {
+    registry::FabricaVentanas::QuitaPermanentes();
+    msgs.reset();
+    ModificarPedidos = modificarPedidos_;
+    output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
+    s.conexion = nullptr;
+    s.abreFichero = nullptr;
+    Parametros = TipoParametrosDefecto();
+    ParametrosUsuario = TipoParametrosUsuario();
+    DMTest::TearDown();
+    qunsetenv("BRENVO_HOME");
+}
+
+void PurchaseWindowTest::muestra(QWidget* v) {
+    v->show();
+    v->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+}
+
+void PurchaseWindowTest::teclea(QWidget* w, const QString& texto) {
+    ASSERT_TRUE(w);
+    // Back from a dialog the window may not be active yet.
+    if (!w->window()->isActiveWindow()) {
+        w->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    }
+    w->setFocus(Qt::MouseFocusReason);
+    if (auto* l = qobject_cast<QLineEdit*>(QApplication::focusWidget())) l->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), texto);
+}
+
+void PurchaseWindowTest::pulsa(int key, Qt::KeyboardModifiers mods) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+}
+
+void PurchaseWindowTest::celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
+    ASSERT_TRUE(g);
+    g->setFocus();
+    const int columna = g->datasetModel()->columnOf(campo);
+    ASSERT_GE(columna, 0) << campo.toStdString();
+    g->setCurrentIndex(g->model()->index(g->currentIndex().row() < 0 ? 0 : g->currentIndex().row(), columna));
+    QTest::keyClicks(g, texto.left(1));
+    QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
+    pulsa(Qt::Key_Tab);
+}
+
+double PurchaseWindowTest::stock(const QString& articulo, const QString& almacen) {
+    return num("SELECT STOCK FROM ALMACENES WHERE ALMACEN = :W AND CODIGO_ARTICULO = :C",
+               {{"W", almacen}, {"C", articulo}});
+}
+
+double PurchaseWindowTest::deArticulo(const QString& columna, const QString& articulo) {
+    return num(QString("SELECT %1 FROM ARTICULOS WHERE CODIGO_ARTICULO = :C").arg(columna), {{"C", articulo}});
+}
+
+int PurchaseWindowTest::tecleaPedido(purchasing::TFPedidos& v) {
+    v.findChild<QWidget*>("DBEditNOMBRE")->setFocus();
+    v.navegador()->run(ui::DbNavigator::Insert);
+    EXPECT_EQ(dm().TPedidos->state(), db::DatasetState::Insert);
+    teclea(v.findChild<QWidget*>("DBEditNOMBRE"), "prov uno");
+    v.findChild<QToolButton*>("sbProveedor")->click();
+    // Into the lines: the order is stored first.
+    v.lineas()->setFocus();
+    EXPECT_FALSE(dm().TPedidos->isEditing()) << msgs->texts().join("|").toStdString();
+    return int((*dm().TPedidos)["NUMERO"].asInt());
+}
+
+void PurchaseWindowTest::tecleaLinea(purchasing::TFPedidos& v, const QString& campo, const QString& valor,
+                                     const QString& unidades) {
+    v.lineas()->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(dm().TLineasPedidos->state(), db::DatasetState::Insert);
+    celda(v.lineas(), campo, valor);
+    celda(v.lineas(), "UNIDADES", unidades);
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(dm().TLineasPedidos->isEditing()) << msgs->texts().join("|").toStdString();
+}
+
+void PurchaseWindowTest::eligePdfStandard() {
+    AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) {
+        sel->boton(tsiPDF)->setChecked(true);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+            sel->boton(s)->setChecked(false);
+        for (QToolButton* b : sel->botonesFormato())
+            if (b->text() == QLatin1String("Standard")) return b->click();
+        sel->reject();
+    });
+}
+
+}  // namespace test
