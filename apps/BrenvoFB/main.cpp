@@ -17,6 +17,7 @@
 #include "platform/ui/translation.h"
 #include "purchasing/registration.h"
 #include "sales/registration.h"
+#include "suppliers/registration.h"
 #include "workshop/tsat.h"
 #include "workshop/windows/registration.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     articles::RegistraVentanas();
     invoicing::RegistraVentanas();
     finance::RegistraVentanas();
+    suppliers::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

@@ -1,5 +1,8 @@
 #include "customers/customer_card.h"
 
+#include "cards/card_documents.h"
+#include "cards/card_fields.h"
+#include "core/windows/document_library.h"
 #include "common/parameters.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
@@ -8,7 +11,6 @@
 #include "core/utils/identifiers.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
-#include "customers/card_fields.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
@@ -51,22 +53,7 @@ const char* const kAyuda = "Clientes.html";
 
 registry::Entradas& e() { return registry::entradas(); }
 
-// A combo whose list is read again each time it drops down.
-class ComboRecargable : public ui::DbComboBox {
-public:
-    using ui::DbComboBox::DbComboBox;
-    std::function<QStringList()> lista;
-    bool primeroMarcado = false;  // the list opens on its first item
-    void showPopup() override {
-        if (lista) {
-            const QString texto = currentText();
-            setItems(lista());
-            if (isEditable()) setEditText(texto);
-        }
-        ui::DbComboBox::showPopup();
-        if (primeroMarcado && count() > 0 && view()) view()->setCurrentIndex(model()->index(0, 0));
-    }
-};
+using cards::ComboRecargable;
 
 struct Campo {
     const char* columna;
@@ -132,15 +119,7 @@ const Campo kDireccion[] = {
     {"EMAIL", "E-Mail"},
 };
 
-bool esTelefono(const QString& c) {
-    return c == QLatin1String("TELEFONO1") || c == QLatin1String("TELEFONO2") || c == QLatin1String("FAX");
-}
-
-QLabel* etiqueta(const char* texto, QWidget* dueno) {
-    auto* l = new QLabel(QString::fromUtf8(texto), dueno);
-    l->setObjectName(QString("Label_") + texto);
-    return l;
-}
+using cards::Etiqueta;
 
 }  // namespace
 
@@ -204,23 +183,8 @@ void TFClientes::abre() {
         for (const auto& [campo, titulo] : c.titulos) c.modelo->setColumnTitle(campo, titulo);
     }
     if (ui::DataGrid* g = grid("DBGridDescuentos")) g->datasetModel()->setPickList("FAMILIA", familias);
-    if (ui::DataGrid* g = grid("DBGridDocumentos")) {
-        ui::DatasetModel* m = g->datasetModel();
-        m->setColumnReadOnly("ID", true);
-        m->setColumnReadOnly("ARCHIVO", true);
-        // The stored file's icon over the key column, when the file is there.
-        db::Dataset* docs = dm_.TClientesDocumentos;
-        m->setPicture("ID", [docs](const db::Value& id) -> QPixmap {
-            const int fid = docs->fieldByName("ID").index(), farchivo = docs->fieldByName("ARCHIVO").index();
-            for (int r = 0; r < docs->rowCount(); ++r)
-                if (docs->valueAt(r, fid) == id) {
-                    const QString f = QDir(Parametros.GetDirectorioDocumentos())
-                                          .filePath(QFileInfo(docs->valueAt(r, farchivo).asString()).fileName());
-                    return QFileInfo(f).isFile() ? utils::GetIconoAsociado(f).pixmap(16, 16) : QPixmap();
-                }
-            return {};
-        });
-    }
+    if (ui::DataGrid* g = grid("DBGridDocumentos"))
+        cards::PreparaListaDocumentos(g->datasetModel(), dm_.TClientesDocumentos);
     for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
         g->applyColumnWidths();
         // Long texts (streets, file names) would push the other columns out of sight.
@@ -245,21 +209,16 @@ void TFClientes::cierra() {
 
 ui::DbEdit* TFClientes::nuevoEdit(QWidget* dueno, db::DataSource* origen, const QString& columna,
                                   const QString& prefijo) {
-    auto* e = new ui::DbEdit(dueno);
-    e->setObjectName("DBEdit" + prefijo + columna);
-    e->bind(origen, columna);
-    if (esTelefono(columna)) ColoreaSegunValidez(e, utils::ValidaTelefono);
-    if (columna == QLatin1String("EMAIL")) ColoreaSegunValidez(e, utils::ValidaEmail);
-    return e;
+    return cards::NuevoEdit(dueno, origen, columna, prefijo);
 }
 
 void TFClientes::construye() {
-    salidas_ = new SalidaCampos(dm_, this, [this](const QString& nif) {
+    salidas_ = new cards::SalidaCampos(dm_, this, [this](const QString& nif) {
         if (dm_.TestNifDuplicadoCliente(nif)) ui::Messages::warning("Ya existe un cliente con este NIF");
     });
 
     // The top bar: navigator, the card's own buttons, help and exit.
-    const BarraFicha barra = CreaBarraFicha(this, origen_, kAyuda);
+    const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyuda);
     navegador_ = barra.navegador;
     struct BotonBarra {
         const char* nombre;
@@ -286,7 +245,7 @@ void TFClientes::construye() {
     }
 
     // The list of names on the left moves the card with it.
-    ui::DataGrid* lista = CreaListaNombres(this, origen_, "DBGridClientes");
+    ui::DataGrid* lista = cards::CreaListaNombres(this, origen_, "DBGridClientes");
     ui::DatasetModel* modeloLista = lista->datasetModel();
     columnas_.push_back({modeloLista, {"NOMBRE"}, {{"NOMBRE", "Nombre/Valor Búsqueda"}}});
 
@@ -351,10 +310,10 @@ QWidget* TFClientes::paginaFicha() {
         } else {
             ui::DbEdit* e = nuevoEdit(pagina, origen_, c.columna);
             salidas_->vigila(e, *clientes_);
-            if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) MantenMayusculas(e);
+            if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) cards::MantenMayusculas(e);
             w = e;
         }
-        l->addWidget(etiqueta(c.etiqueta, pagina), fila, 0);
+        l->addWidget(Etiqueta(c.etiqueta, pagina), fila, 0);
         l->addWidget(w, fila, 1);
         ++fila;
     }
@@ -364,7 +323,7 @@ QWidget* TFClientes::paginaFicha() {
     auto* lc = new QGridLayout(contacto);
     int fc = 0;
     for (const Campo& c : kContacto) {
-        lc->addWidget(etiqueta(c.etiqueta, contacto), fc, 0);
+        lc->addWidget(Etiqueta(c.etiqueta, contacto), fc, 0);
         lc->addWidget(nuevoEdit(contacto, origen_, c.columna), fc, 1);
         ++fc;
     }
@@ -383,7 +342,7 @@ QWidget* TFClientes::paginaFicha() {
     derecha->addWidget(alerta);
 
     auto* comercial = new QHBoxLayout;
-    comercial->addWidget(etiqueta("Comercial", pagina));
+    comercial->addWidget(Etiqueta("Comercial", pagina));
     auto* cbComercial = new ui::DbComboBox(pagina);
     cbComercial->setObjectName("DBComboCOMERCIAL");
     cbComercial->setEditable(true);
@@ -419,7 +378,7 @@ QWidget* TFClientes::paginaComercial() {
         return b;
     };
     for (const Campo& c : kComercial) {
-        l->addWidget(etiqueta(c.etiqueta, pagina), fila, 0);
+        l->addWidget(Etiqueta(c.etiqueta, pagina), fila, 0);
         auto* dentro = new QHBoxLayout;
         if (c.tipo == Campo::Combo) {
             auto* cb = new ui::DbComboBox(pagina);
@@ -438,20 +397,8 @@ QWidget* TFClientes::paginaComercial() {
         ++fila;
     }
     // Payment days and instalment terms, each a row of small edits.
-    auto filaDeEdits = [&](const char* texto, const char* prefijo, int cuantos) {
-        l->addWidget(etiqueta(texto, pagina), fila, 0);
-        auto* h = new QHBoxLayout;
-        for (int i = 1; i <= cuantos; ++i) {
-            ui::DbEdit* e = nuevoEdit(pagina, origen_, QString("%1%2").arg(prefijo).arg(i));
-            e->setMaximumWidth(60);
-            h->addWidget(e);
-        }
-        h->addStretch(1);
-        l->addLayout(h, fila, 1);
-        ++fila;
-    };
-    filaDeEdits("Días Pago:", "DIA_PAGO", 3);
-    filaDeEdits("Plazos:", "PLAZO", 5);
+    cards::FilaDeEdits(l, fila++, pagina, origen_, "Días Pago:", "DIA_PAGO", 3);
+    cards::FilaDeEdits(l, fila++, pagina, origen_, "Plazos:", "PLAZO", 5);
 
     auto* derecha = new QVBoxLayout;
     for (const auto& [columna, texto] :
@@ -471,7 +418,7 @@ QWidget* TFClientes::paginaComercial() {
         cb->setEditable(true);
         cb->lista = [sub = QString::fromUtf8(c.sufijo)] { return ListaPlantillas(sub); };
         cb->bind(origen_, c.columna);
-        lf->addWidget(etiqueta(c.etiqueta, formatos), ff, 0);
+        lf->addWidget(Etiqueta(c.etiqueta, formatos), ff, 0);
         lf->addWidget(cb, ff, 1);
         ++ff;
     }
@@ -520,7 +467,7 @@ QWidget* TFClientes::paginaDirecciones() {
         if (*c.etiqueta) {
             ++fila;
             col = 0;
-            l->addWidget(etiqueta(c.etiqueta, caja), fila, col++);
+            l->addWidget(Etiqueta(c.etiqueta, caja), fila, col++);
         }
         ui::DbEdit* e = nuevoEdit(caja, dir, c.columna, "Dir");
         salidas_->vigila(e, *dm_.TCliDir);
@@ -528,7 +475,7 @@ QWidget* TFClientes::paginaDirecciones() {
         detalle.controles << e;
     }
     ++fila;
-    l->addWidget(etiqueta("Agencia", caja), fila, 0);
+    l->addWidget(Etiqueta("Agencia", caja), fila, 0);
     auto* agencia = new ComboRecargable(caja);
     agencia->setObjectName("DBComboDirAGENCIA");
     agencia->setEditable(true);
@@ -553,21 +500,8 @@ QWidget* TFClientes::paginaDocumentos() {
     auto* pagina = new QWidget;
     pagina->setObjectName("TabDocumentos");
     auto* v = new QVBoxLayout(pagina);
-    auto* h = new QHBoxLayout;
-    auto* buscar = new QToolButton(pagina);
-    buscar->setObjectName("sbBuscarDocumento");
-    buscar->setText("Buscar Documento");
-    buscar->setToolTip("Buscar Documento");
-    connect(buscar, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaDocumento(); }); });
-    auto* escaner = new QToolButton(pagina);
-    escaner->setObjectName("sbEscaner");
-    escaner->setText(QString::fromUtf8("Escáner"));
-    escaner->setToolTip("Escanear Documento");
-    escaner->setEnabled(bool(e().TFEscaner.Escanea));
-    connect(escaner, &QToolButton::clicked, this, [this] { ui::guard([this] { Escanea(); }); });
-    h->addWidget(buscar);
-    h->addWidget(escaner);
-    h->addStretch(1);
+    QHBoxLayout* h = windows::CreaBotonesDocumentos(
+        pagina, [this] { BuscaDocumento(); }, [this] { Escanea(); }, bool(registry::entradas().TFEscaner.Escanea));
     v->addLayout(h);
     QWidget* w = paginaDetalle("DBGridDocumentos", dm_.Origen("TClientesDocumentos"), {"ID", "DOCUMENTO", "ARCHIVO"},
                                {{"ID", "TIPO"}});
@@ -654,14 +588,7 @@ void TFClientes::EliminaActual() {
     d->deleteRecord();
 }
 
-void TFClientes::BorraCampo() {
-    auto* e = qobject_cast<ui::DbEdit*>(QApplication::focusWidget());
-    if (!e || e->window() != this) return;
-    db::Field* f = e->link().field();
-    db::Dataset* d = e->link().source() ? e->link().source()->dataset() : nullptr;
-    if (!f || !d || !d->isEditing()) return;
-    f->clear();
-}
+void TFClientes::BorraCampo() { cards::BorraCampoEnfocado(this); }
 
 bool TFClientes::DropAllowed(const QStringList&) { return true; }
 
@@ -677,27 +604,7 @@ QStringList TFClientes::AnadeDocumentos(const QStringList& ficheros) {
             ui::Messages::error("No hay ningún cliente al que añadir el documento.");
             return;
         }
-        const QString nombre = c["NOMBRE"].asString();
-        const QString carpeta = Parametros.GetDirectorioDocumentos();
-        db::Dataset& docs = *dm_.TClientesDocumentos;
-        for (const QString& fichero : ficheros) {
-            ui::guard([&] {
-                const QString archivo = utils::CopiaAdjuntoNumerado(fichero, carpeta, {}, nombre);
-                try {
-                    docs.append();
-                    docs["NOMBRE"].setAsString(nombre);
-                    docs["DOCUMENTO"].setAsString(QFileInfo(fichero).fileName());
-                    docs["ARCHIVO"].setAsString(archivo);
-                    docs.post();
-                } catch (...) {
-                    // No row: the copy goes too, so nothing is left that no row names.
-                    if (docs.isEditing()) docs.cancel();
-                    QFile::remove(QDir(carpeta).filePath(archivo));
-                    throw;
-                }
-                guardados << archivo;
-            });
-        }
+        guardados = cards::AnadeDocumentos(*dm_.TClientesDocumentos, c["NOMBRE"].asString(), ficheros);
     });
     return guardados;
 }
@@ -715,30 +622,12 @@ void TFClientes::Escanea() {
     QString archivo, titulo;
     const QString nombre = c["NOMBRE"].asString();
     if (!escanea(this, Parametros.GetDirectorioDocumentos(), nombre, archivo, titulo)) return;
-    db::Dataset& docs = *dm_.TClientesDocumentos;
-    docs.append();
-    docs["NOMBRE"].setAsString(nombre);
-    docs["ARCHIVO"].setAsString(QFileInfo(archivo).fileName());
-    docs["DOCUMENTO"].setAsString(titulo);
-    docs.post();
+    cards::AnadeEscaneado(*dm_.TClientesDocumentos, nombre, archivo, titulo);
 }
 
-QString TFClientes::RutaDocumento() const {
-    db::Dataset& docs = *dm_.TClientesDocumentos;
-    if (!docs.isActive() || docs.isEmpty()) return {};
-    // Only a name inside the documents folder: the row may come from anywhere.
-    const QString archivo = QFileInfo(docs["ARCHIVO"].asString().replace('\\', '/')).fileName();
-    if (archivo.isEmpty() || archivo == QLatin1String("..")) return {};
-    return QDir(Parametros.GetDirectorioDocumentos()).filePath(archivo);
-}
+QString TFClientes::RutaDocumento() const { return cards::RutaDocumento(*dm_.TClientesDocumentos); }
 
-void TFClientes::AbreDocumento() {
-    const QString fichero = RutaDocumento();
-    if (fichero.isEmpty()) return;
-    // Handed to the desktop as a document, never started as a program.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fichero)))
-        ui::Messages::error(QString::fromUtf8("No se puede abrir «%1».").arg(fichero));
-}
+void TFClientes::AbreDocumento() { windows::AbreDocumentoGuardado(RutaDocumento()); }
 
 void TFClientes::NuevaFacturaAlbaran() {
     db::Dataset& c = *clientes_;

@@ -37,9 +37,11 @@ class DbMemo;
 class DbNavigator;
 }  // namespace ui
 
-namespace customers {
-
+namespace cards {
 class SalidaCampos;
+}  // namespace cards
+
+namespace customers {
 
 class TFClientes : public QDialog, public IDragDrop {
     Q_OBJECT
@@ -137,7 +139,7 @@ private:
     ui::DbNavigator* navegador_ = nullptr;
     ui::DataWindowKeys* teclas_ = nullptr;
     QTabWidget* paginas_ = nullptr;
-    SalidaCampos* salidas_ = nullptr;
+    cards::SalidaCampos* salidas_ = nullptr;
     std::unique_ptr<TDropTarget> soltar_;
     bool cerrada_ = false;
 };

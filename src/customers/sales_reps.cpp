@@ -2,7 +2,7 @@
 
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
-#include "customers/card_fields.h"
+#include "cards/card_fields.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/bound_editors.h"
@@ -54,7 +54,7 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     setObjectName("FComerciales");
     setWindowTitle("Ficha de Comerciales");
 
-    const BarraFicha barra = CreaBarraFicha(this, origen_, kAyuda);
+    const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyuda);
     navegador_ = barra.navegador;
     QToolButton* eliminar = barra.boton("btnEliminar", "Eliminar", "Eliminar");
     QToolButton* buscar = barra.boton("btnBuscar", "Buscar", "Buscar");
@@ -63,17 +63,17 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     barra.botones->addWidget(eliminar);
     barra.botones->addWidget(buscar);
 
-    ui::DataGrid* lista = CreaListaNombres(this, origen_, "DBGrid1");
+    ui::DataGrid* lista = cards::CreaListaNombres(this, origen_, "DBGrid1");
     ui::DatasetModel* modelo = lista->datasetModel();
 
-    auto* salidas = new SalidaCampos(dm_, this);
+    auto* salidas = new cards::SalidaCampos(dm_, this);
     auto* ficha = new QGridLayout;
     int f = 0;
     auto anade = [&](QGridLayout* l, const CampoComercial& c, QWidget* dueno) {
         auto* e = new ui::DbEdit(dueno);
         e->setObjectName(QString("DBEdit") + c.columna);
         e->bind(origen_, c.columna);
-        if (c.mayusculas) MantenMayusculas(e);
+        if (c.mayusculas) cards::MantenMayusculas(e);
         salidas->vigila(e, *ds_);
         l->addWidget(new QLabel(QString::fromUtf8(c.etiqueta), dueno), f, 0);
         l->addWidget(e, f, 1);

@@ -61,6 +61,10 @@ struct Entradas {
         std::function<int(QWidget* propietario, const QString& desde, const QString& hasta)> SeleccionaInforme;
     } TFSelClientes;
     struct {
+        // The supplier report chosen for the names from `desde` to `hasta`.
+        std::function<int(QWidget* propietario, const QString& desde, const QString& hasta)> SeleccionaInforme;
+    } TFSelProveedores;
+    struct {
         // A page scanned into `carpeta` for `propietario`: false when none
         // was; else the stored file's name and its title.
         std::function<bool(QWidget* ventana, const QString& carpeta, const QString& propietario, QString& archivo,

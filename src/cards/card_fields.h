@@ -1,16 +1,21 @@
 #pragma once
-// What the edits of a card (customers, sales representatives) do as the
+// What the edits of a card (customers, suppliers, sales representatives) do as the
 // user types and leaves them: names kept upper case, telephones and e-mail
 // addresses shown red while invalid, the postal code filling town and
 // province, a town filling the postal code, the tax number's check letter.
 
+#include "platform/ui/bound_editors.h"
+
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class QDialog;
+class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 class QWidget;
@@ -27,7 +32,7 @@ class DbEdit;
 class DbNavigator;
 }  // namespace ui
 
-namespace customers {
+namespace cards {
 
 // A card's top bar: the navigator (without delete) on the card's data, the
 // card's own buttons, then help (topic `ayuda`) and exit at its right end.
@@ -43,10 +48,31 @@ BarraFicha CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QStrin
 // as wide as the list.
 ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QString& nombre);
 
+// A card's label, named after its text.
+QLabel* Etiqueta(const char* texto, QWidget* dueno);
+// A card's edit of `columna` ("DBEdit" + prefijo + columna); telephones and
+// e-mail addresses shown red while invalid.
+ui::DbEdit* NuevoEdit(QWidget* dueno, db::DataSource* origen, const QString& columna, const QString& prefijo = {});
+// The payment days or instalment terms: a label and `cuantos` small edits
+// of prefijo1, prefijo2... in row `fila` of `l`.
+void FilaDeEdits(QGridLayout* l, int fila, QWidget* dueno, db::DataSource* origen, const char* texto,
+                 const char* prefijo, int cuantos);
+// F3: empties the field of the focused edit of `ventana` while its record is edited.
+void BorraCampoEnfocado(QWidget* ventana);
+
 // Turns what the user types into upper case, still as the user's text.
 void MantenMayusculas(ui::DbEdit* edit);
 // Black while `valida` accepts the text, red otherwise; nothing is refused.
 void ColoreaSegunValidez(QLineEdit* edit, bool (*valida)(const QString&));
+
+// A combo whose list is read again each time it drops down.
+class ComboRecargable : public ui::DbComboBox {
+public:
+    using ui::DbComboBox::DbComboBox;
+    std::function<QStringList()> lista;
+    bool primeroMarcado = false;  // the list opens on its first item
+    void showPopup() override;
+};
 
 // The rules of leaving a card's edit, by the field it shows.
 class SalidaCampos : public QObject {
@@ -69,4 +95,4 @@ private:
     std::function<void(const QString&)> nifRepetido_;
 };
 
-}  // namespace customers
+}  // namespace cards

@@ -1,9 +1,10 @@
-#include "customers/card_fields.h"
+#include "cards/card_fields.h"
 
 #include "core/utils/identifiers.h"
 #include "core/windows/help_viewer.h"
 #include "core/utils/parameters.h"
 #include "datamodule/dm.h"
+#include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
@@ -11,14 +12,18 @@
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 #include <QPalette>
 #include <QToolButton>
 
-namespace customers {
+namespace cards {
 
 QToolButton* BarraFicha::boton(const char* nombre, const char* texto, const char* pista) const {
     auto* b = new QToolButton(barra);
@@ -60,6 +65,55 @@ ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QSt
     lista->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     lista->setFixedWidth(230);
     return lista;
+}
+
+QLabel* Etiqueta(const char* texto, QWidget* dueno) {
+    auto* l = new QLabel(QString::fromUtf8(texto), dueno);
+    l->setObjectName(QString("Label_") + texto);
+    return l;
+}
+
+ui::DbEdit* NuevoEdit(QWidget* dueno, db::DataSource* origen, const QString& columna, const QString& prefijo) {
+    auto* e = new ui::DbEdit(dueno);
+    e->setObjectName("DBEdit" + prefijo + columna);
+    e->bind(origen, columna);
+    if (columna == QLatin1String("TELEFONO1") || columna == QLatin1String("TELEFONO2") ||
+        columna == QLatin1String("FAX"))
+        ColoreaSegunValidez(e, utils::ValidaTelefono);
+    if (columna == QLatin1String("EMAIL")) ColoreaSegunValidez(e, utils::ValidaEmail);
+    return e;
+}
+
+void FilaDeEdits(QGridLayout* l, int fila, QWidget* dueno, db::DataSource* origen, const char* texto,
+                 const char* prefijo, int cuantos) {
+    l->addWidget(Etiqueta(texto, dueno), fila, 0);
+    auto* h = new QHBoxLayout;
+    for (int i = 1; i <= cuantos; ++i) {
+        ui::DbEdit* e = NuevoEdit(dueno, origen, QString("%1%2").arg(prefijo).arg(i));
+        e->setMaximumWidth(60);
+        h->addWidget(e);
+    }
+    h->addStretch(1);
+    l->addLayout(h, fila, 1);
+}
+
+void BorraCampoEnfocado(QWidget* ventana) {
+    auto* e = qobject_cast<ui::DbEdit*>(QApplication::focusWidget());
+    if (!e || e->window() != ventana) return;
+    db::Field* f = e->link().field();
+    db::Dataset* d = e->link().source() ? e->link().source()->dataset() : nullptr;
+    if (!f || !d || !d->isEditing()) return;
+    f->clear();
+}
+
+void ComboRecargable::showPopup() {
+    if (lista) {
+        const QString texto = currentText();
+        setItems(lista());
+        if (isEditable()) setEditText(texto);
+    }
+    ui::DbComboBox::showPopup();
+    if (primeroMarcado && count() > 0 && view()) view()->setCurrentIndex(model()->index(0, 0));
 }
 
 void MantenMayusculas(ui::DbEdit* e) {
@@ -113,4 +167,4 @@ void SalidaCampos::sale(ui::DbEdit* e, db::Dataset& t) {
     });
 }
 
-}  // namespace customers
+}  // namespace cards

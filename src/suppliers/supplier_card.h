@@ -1,0 +1,105 @@
+#pragma once
+// The supplier card ("Ficha de Proveedores"): the data module's suppliers
+// beside the list of their names, with the articles each one sells and its
+// documents. Files dropped onto the window or chosen with "Buscar
+// Documento" become documents of the supplier, copied into the documents
+// folder under numbered names.
+
+#include "core/windows/drop_target.h"
+#include "platform/db/dataset.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTabWidget;
+class QToolButton;
+class TDM;
+
+namespace db {
+class DataSource;
+}
+
+namespace ui {
+class DataGrid;
+class DataWindowKeys;
+class DbComboBox;
+class DbEdit;
+class DbNavigator;
+}  // namespace ui
+
+namespace cards {
+class SalidaCampos;
+}
+
+namespace suppliers {
+
+class TFProveedores : public QDialog, public IDragDrop {
+    Q_OBJECT
+public:
+    explicit TFProveedores(TDM& dm, QWidget* parent = nullptr);
+    ~TFProveedores() override;
+
+    // "Buscar Proveedor" and F7.
+    void BuscaProveedor();
+    // "Eliminar Proveedor": asks, then deletes the current supplier.
+    void EliminaActual();
+    // "Imprimir": the supplier listing for this supplier alone.
+    void Imprime();
+    // Copies each file into the documents folder as a document of the
+    // current supplier. Returns the names stored.
+    QStringList AnadeDocumentos(const QStringList& ficheros);
+    void BuscaDocumento();
+    void Escanea();
+    QString RutaDocumento() const;
+    void AbreDocumento();
+    void BorraCampo();  // F3
+
+    bool DropAllowed(const QStringList& paths) override;
+    void Drop(const QStringList& paths) override;
+
+    // The lists of the two drop-downs, as they are read on each drop-down.
+    QStringList ListaFormasPago() const;
+    QStringList ListaAgencias() const;
+
+    ui::DbEdit* edit(const QString& columna) const;
+    ui::DbComboBox* combo(const QString& columna) const;
+    ui::DataGrid* grid(const QString& nombre) const;  // "DBGridProveedores", "DBGridArticulos", "DBGridDocumentos"
+    QTabWidget* paginas() const { return paginas_; }
+    QToolButton* boton(const QString& nombre) const;
+    ui::DbNavigator* navegador() const { return navegador_; }
+    db::Dataset& proveedores() const { return *proveedores_; }
+
+protected:
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void construye();
+    QWidget* cabecera();
+    QWidget* paginaGeneral();
+    QWidget* paginaArticulos();
+    QWidget* paginaDocumentos();
+    ui::DbEdit* nuevoEdit(QWidget* dueno, const QString& columna);
+    void paginaCambiada(int indice);
+    void focoMovido(QWidget* antes, QWidget* ahora);
+    void cierra();
+
+    TDM& dm_;
+    db::Dataset* proveedores_;
+    db::Dataset* documentos_;
+    db::Dataset* articulos_;
+    db::DataSource* origen_;
+    std::vector<db::Dataset*> abiertos_;
+    db::ScopedHandler antesInsertar_;
+    ui::DbNavigator* navegador_ = nullptr;
+    ui::DataWindowKeys* teclas_ = nullptr;
+    QTabWidget* paginas_ = nullptr;
+    cards::SalidaCampos* salidas_ = nullptr;
+    std::unique_ptr<TDropTarget> soltar_;
+    bool cerrada_ = false;
+};
+
+}  // namespace suppliers

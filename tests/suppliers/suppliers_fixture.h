@@ -1,0 +1,81 @@
+#pragma once
+// The supplier windows' tests: the data module over an upgraded database
+// and a program folder of their own, every message scripted, and typing as
+// a user does.
+
+#include "common/parameters.h"
+#include "core/utils/wiring.h"
+#include "datamodule/support/dm_fixture.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/support/scripted_messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace test {
+
+class SuppliersTest : public DMTest {
+protected:
+    void SetUp() override {
+        qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
+        utils::conectaParametros();  // as the start-up does
+        DMTest::SetUp();
+        msgs.acknowledgeNotices();
+    }
+    void TearDown() override {
+        DMTest::TearDown();
+        qunsetenv("BRENVO_HOME");
+    }
+    template <class Ventana>
+    std::unique_ptr<Ventana> abre() {
+        auto v = std::make_unique<Ventana>(dm());
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        return v;
+    }
+    // Into the edit as a user: click, select what is there, type.
+    static void teclea(QWidget* w, const QString& texto) {
+        ASSERT_TRUE(w);
+        // A progress window that came and went may have taken the activation.
+        if (QApplication::activeWindow() != w->window()) {
+            w->window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+        }
+        w->setFocus(Qt::MouseFocusReason);
+        if (auto* l = qobject_cast<QLineEdit*>(QApplication::focusWidget())) l->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+    }
+    static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+    }
+    // Types into a grid's cell of the current row: the first key opens its editor.
+    static void celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(g->currentIndex().row() < 0 ? 0 : g->currentIndex().row(),
+                                             g->datasetModel()->columnOf(campo)));
+        QTest::keyClicks(g, texto.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
+        pulsa(Qt::Key_Tab);
+    }
+    QString fichero(const QString& nombre, const QByteArray& bytes) {
+        QFile f(origen_.filePath(nombre));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QString mensajes() const { return msgs.texts().join("|"); }
+
+    QTemporaryDir home_, origen_;
+    ScriptedMessages msgs;
+};
+
+}  // namespace test
