@@ -84,6 +84,45 @@ double leeFactor(const QString& texto) {
 
 }  // namespace
 
+BarraTarifas CreaBarraTarifas(QDialog* ventana, db::DataSource* origen, std::initializer_list<BotonTarifa> botones) {
+    BarraTarifas b{new QWidget(ventana), nullptr, nullptr, nullptr};
+    b.barra->setObjectName("ToolBar1");
+    b.fila = new QHBoxLayout(b.barra);
+    b.fila->setContentsMargins(2, 2, 2, 2);
+    b.navegador = new ui::DbNavigator(b.barra, ui::DbNavigator::allButtons());
+    b.navegador->setDataSource(origen);
+    b.navegador->hide();
+    b.acciones = new ui::CardToolbar(b.navegador, ventana);
+    for (const BotonTarifa& d : botones) {
+        auto* t = new QToolButton(b.barra);
+        t->setObjectName(d.nombre);
+        t->setText(QString::fromUtf8(d.texto));
+        t->setToolTip(QString::fromUtf8(d.texto));
+        t->setFocusPolicy(Qt::NoFocus);
+        b.acciones->addButton(t, d.tag);
+        b.fila->addWidget(t);
+    }
+    return b;
+}
+
+void BarraTarifas::terminaCon(QDialog* ventana, const char* ayuda) const {
+    fila->addStretch(1);
+    auto* bAyuda = new QToolButton(barra);
+    bAyuda->setObjectName("btnAyuda");
+    bAyuda->setText("Indice de la Ayuda");
+    bAyuda->setToolTip("Indice de la Ayuda");
+    bAyuda->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(bAyuda, &QToolButton::clicked, ventana, [ayuda] { TFHelp::MuestraTema(ayuda); });
+    auto* salir = new QToolButton(barra);
+    salir->setObjectName("btnSalir");
+    salir->setText("Salir");
+    salir->setToolTip("Salir");
+    salir->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(salir, &QToolButton::clicked, ventana, &QDialog::accept);
+    fila->addWidget(bAyuda);
+    fila->addWidget(salir);
+}
+
 QGroupBox* CreaPanelTarifas(QWidget* dueno, db::DataSource* tarifa) {
     auto* caja = new QGroupBox("Tarifas Disponibles", dueno);
     caja->setObjectName("PanelTarifas");
@@ -155,52 +194,22 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
 
     // The toolbar acts on what the navigator follows: the lists while the
     // focus is in their box, the rows otherwise.
-    auto* barra = new QWidget(this);
-    barra->setObjectName("ToolBar1");
-    auto* hb = new QHBoxLayout(barra);
-    hb->setContentsMargins(2, 2, 2, 2);
-    navegador_ = new ui::DbNavigator(barra, ui::DbNavigator::allButtons());
-    navegador_->setDataSource(origenLineas);
-    navegador_->hide();
-    auto* acciones = new ui::CardToolbar(navegador_, this);
-    acciones->setDeleteQuestion("Desea eliminar este dato ?");
-    const struct {
-        const char* nombre;
-        const char* pista;
-        int tag;
-    } botones[] = {
-        {"btnPrimero", "Primer Modelo", ui::CardToolbar::First},
-        {"btnAnterior", "Modelo Anterior", ui::CardToolbar::Prior},
-        {"btnSiguiente", "Modelo Siguiente", ui::CardToolbar::Next},
-        {"btnUltimo", "Ultimo Modelo", ui::CardToolbar::Last},
-        {"btnNuevo", "Nuevo Tarifa", ui::CardToolbar::New},
-        {"btnEliminar", "Eliminar Tarifa", ui::CardToolbar::Delete},
-        {"btnGuardar", "Guardar/Editar", ui::CardToolbar::EditOrSave},
-        {"btnExportar", "Exportar a Fichero de Artículos", ui::CardToolbar::Own8},
-        {"btnCalcular", "Calcular Coste o PVP", ui::CardToolbar::Own9},
-    };
-    for (const auto& b : botones) {
-        auto* t = new QToolButton(barra);
-        t->setObjectName(b.nombre);
-        t->setText(QString::fromUtf8(b.pista));
-        t->setToolTip(QString::fromUtf8(b.pista));
-        t->setFocusPolicy(Qt::NoFocus);
-        acciones->addButton(t, b.tag);
-        hb->addWidget(t);
-    }
-    acciones->setAction(ui::CardToolbar::Own8, [this] { Exporta(); });
-    acciones->setAction(ui::CardToolbar::Own9, [this] { calculo_->setVisible(!calculo_->isVisible()); });
-    hb->addStretch(1);
-    for (const auto& [nombre, texto] : {std::pair{"btnAyuda", "Indice de la Ayuda"}, std::pair{"btnSalir", "Salir"}}) {
-        auto* t = new QToolButton(barra);
-        t->setObjectName(nombre);
-        t->setText(QString::fromUtf8(texto));
-        t->setToolTip(QString::fromUtf8(texto));
-        t->setFocusPolicy(Qt::NoFocus);
-        hb->addWidget(t);
-    }
-    connect(boton("btnAyuda"), &QToolButton::clicked, this, [] { TFHelp::MuestraTema(kAyudaTarifas); });
-    connect(boton("btnSalir"), &QToolButton::clicked, this, &QDialog::accept);
+    const BarraTarifas barra =
+        CreaBarraTarifas(this, origenLineas,
+                         {{"btnPrimero", "Primer Modelo", ui::CardToolbar::First},
+                          {"btnAnterior", "Modelo Anterior", ui::CardToolbar::Prior},
+                          {"btnSiguiente", "Modelo Siguiente", ui::CardToolbar::Next},
+                          {"btnUltimo", "Ultimo Modelo", ui::CardToolbar::Last},
+                          {"btnNuevo", "Nuevo Tarifa", ui::CardToolbar::New},
+                          {"btnEliminar", "Eliminar Tarifa", ui::CardToolbar::Delete},
+                          {"btnGuardar", "Guardar/Editar", ui::CardToolbar::EditOrSave},
+                          {"btnExportar", "Exportar a Fichero de Artículos", ui::CardToolbar::Own8},
+                          {"btnCalcular", "Calcular Coste o PVP", ui::CardToolbar::Own9}});
+    navegador_ = barra.navegador;
+    barra.acciones->setDeleteQuestion("Desea eliminar este dato ?");
+    barra.acciones->setAction(ui::CardToolbar::Own8, [this] { Exporta(); });
+    barra.acciones->setAction(ui::CardToolbar::Own9, [this] { calculo_->setVisible(!calculo_->isVisible()); });
+    barra.terminaCon(this, kAyudaTarifas);
 
     // The lists' box, the supplier and the columns the export writes.
     QGroupBox* panel = CreaPanelTarifas(this, origenTarifa);
@@ -297,7 +306,7 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
 
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
+    capa->addWidget(barra.barra);
     auto* cuerpo = new QVBoxLayout;
     cuerpo->setContentsMargins(4, 4, 4, 4);
     cuerpo->addLayout(arriba);

@@ -8,10 +8,13 @@
 
 #include <QDialog>
 
+#include <initializer_list>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
@@ -23,6 +26,7 @@ class Dataset;
 }  // namespace db
 
 namespace ui {
+class CardToolbar;
 class DataGrid;
 class DbNavigator;
 }  // namespace ui
@@ -32,6 +36,24 @@ namespace suppliers {
 // The box of the current price list ("Tarifas Disponibles"): its name,
 // description, file and date.
 QGroupBox* CreaPanelTarifas(QWidget* dueno, db::DataSource* tarifa);
+
+// The toolbar of the price-list windows: a hidden navigator on `origen`
+// (the window may point it elsewhere) and a button for each entry acting
+// through the toolbar's tags; the caller adds what follows, then help and exit.
+struct BotonTarifa {
+    const char* nombre;
+    const char* texto;
+    int tag;
+};
+struct BarraTarifas {
+    QWidget* barra;
+    ui::DbNavigator* navegador;
+    ui::CardToolbar* acciones;
+    QHBoxLayout* fila;
+    // Help (topic `ayuda`) and exit at the right end.
+    void terminaCon(QDialog* ventana, const char* ayuda) const;
+};
+BarraTarifas CreaBarraTarifas(QDialog* ventana, db::DataSource* origen, std::initializer_list<BotonTarifa> botones);
 
 // "Importar Tarifa": the export's option.
 class TFImportarTarifa : public QDialog {

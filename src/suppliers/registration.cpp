@@ -2,7 +2,9 @@
 
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
+#include "suppliers/margins.h"
 #include "suppliers/price_lists.h"
+#include "suppliers/sheet_import.h"
 #include "suppliers/supplier_card.h"
 
 namespace suppliers {
@@ -22,6 +24,9 @@ void RegistraVentanas() {
     registraModal<TFProveedores>("TFProveedores");
     registraModal<TFTarifasProveedores>("TFTarifasProveedores");
     registraModal<TFCrearTarifa>("TFCrearTarifa");
+    registraModal<TFImportacionTarifas>("TFImportacionTarifas");
+    registraModal<TFMargenes>("TFMargenes");
+    registraModal<TFCambiaPrecios>("TFCambiaPrecios");
 }
 
 }  // namespace suppliers

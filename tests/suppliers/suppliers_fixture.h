@@ -10,6 +10,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@ protected:
         }
         w->setFocus(Qt::MouseFocusReason);
         if (auto* l = qobject_cast<QLineEdit*>(QApplication::focusWidget())) l->selectAll();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(QApplication::focusWidget())) s->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), texto);
     }
     static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

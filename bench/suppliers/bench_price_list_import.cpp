@@ -1,0 +1,113 @@
+// Importing a supplier's price list: a sheet of N rows (code, description,
+// cost, retail price, supplier reference) written into an empty list by the
+// importer, in one transaction, against the same rows inserted straight on
+// the OO API (one statement prepared once, executed per row, one
+// transaction). Rows per second of each and their ratio.
+//
+//   bench_price_list_import DATABASE [ROWS]
+
+#include "platform/db/connection.h"
+#include "platform/db/environment.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "suppliers/price_list_import.h"
+
+#include "../common/fb_reference.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+suppliers::HojaTarifa hoja(int filas) {
+    suppliers::HojaTarifa h;
+    h.columnas = 5;
+    h.filas.reserve(size_t(filas) + 1);
+    h.filas.push_back({"Codigo", "Descripcion", "Coste", "PVP", "Ref"});
+    for (int i = 0; i < filas; ++i)
+        h.filas.push_back({QString("T%1").arg(i, 8, 10, QChar('0')), QString("Recambio %1").arg(i),
+                           QString("%1,%2").arg(i % 900).arg(i % 100, 2, 10, QChar('0')),
+                           QString::number(i % 1500 + 0.5), QString("R%1").arg(i)});
+    return h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    db::prepareEnvironment(QCoreApplication::applicationDirPath());
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "uso: bench_price_list_import DATABASE [ROWS]\n");
+        return 2;
+    }
+    const int n = args.size() > 2 ? args[2].toInt() : 100000;
+    db::ConnectionParams p;
+    p.database = args[1];
+    try {
+        db::Connection c(p);
+        c.open();
+        c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('BENCH', 'Bench')");
+        c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('REF', 'Referencia')");
+        const suppliers::HojaTarifa h = hoja(n);
+
+        suppliers::OpcionesImportacion op;
+        op.tarifa = "BENCH";
+        op.enlaces = {{"Descripcion", "DESCRIPCION"},
+                      {"Coste", "PRECIO_COSTE"},
+                      {"PVP", "PRECIO_VENTA"},
+                      {"Ref", "REFERENCIA_PROVEEDOR"}};
+        QElapsedTimer t;
+        t.start();
+        int nuevas = 0;
+        {
+            db::Transaction tr(c);
+            tr.start();
+            suppliers::ImportadorTarifa imp(c, tr, h, op);
+            const suppliers::ResultadoImportacion r = imp.importa();
+            nuevas = r.nuevas;
+            if (!r.errores.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.errores.first()));
+            tr.commit();
+        }
+        const double nuestro = double(t.nsecsElapsed()) / 1e9;
+
+        // The same rows, already converted, on the OO API.
+        ref::Db rdb(p.connectionString(), p.user, p.password);
+        t.restart();
+        {
+            ref::ITransaction* tr = rdb.start(false);
+            {
+                ref::Stmt q(rdb, tr,
+                            "INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION, PRECIO_COSTE, "
+                            "PRECIO_VENTA, REFERENCIA_PROVEEDOR) VALUES ('REF', ?, ?, ?, ?, ?)");
+                for (int i = 0; i < n; ++i) {
+                    const QStringList& f = h.filas[size_t(i) + 1];
+                    q.setText(0, f[0]);
+                    q.setText(1, f[1]);
+                    q.setInt(2, qint64(i % 900) * 10000 + qint64(i % 100) * 100);
+                    q.setInt(3, qint64(i % 1500) * 10000 + 5000);
+                    q.setText(4, f[4]);
+                    q.execute(tr);
+                }
+            }
+            ref::Db::commit(tr);
+        }
+        const double referencia = double(t.nsecsElapsed()) / 1e9;
+
+        std::printf("embedded, %d rows (%d written by the importer)\n", n, nuevas);
+        std::printf("%-28s %12s %12s\n", "", "importer", "OO API");
+        std::printf("%-28s %12.0f %12.0f\n", "rows per second", n / nuestro, n / referencia);
+        std::printf("%-28s %12.3f %12.3f\n", "seconds", nuestro, referencia);
+        ref::printRatio("price-list-import", nuestro, referencia, 1.5);
+        std::printf("goal: at least 50000 rows per second embedded (%s)\n", n / nuestro >= 50000 ? "met" : "not met");
+    } catch (const ref::FbException& e) {
+        std::fprintf(stderr, "%s\n", ref::message(e).c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

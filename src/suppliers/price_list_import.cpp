@@ -1,0 +1,356 @@
+#include "suppliers/price_list_import.h"
+
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/table_metadata.h"
+#include "platform/db/transaction.h"
+
+#include <QSet>
+
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace suppliers {
+
+namespace {
+
+const char* const kTablaTarifa = "TARIFAS_PROVEEDOR";
+
+[[noreturn]] void rechazaImportacion(const QString& motivo) { throw std::runtime_error(motivo.toStdString()); }
+
+// An amount as a supplier's sheet writes it: "1.234,56", "1234.56",
+// "1,234.56", with a currency sign or blanks around; false when it is not one.
+bool leeImporte(QString t, db::Decimal& d) {
+    t.remove(QChar(0x20AC));
+    t.remove(' ');
+    t.remove(QChar(0xA0));
+    if (t.isEmpty()) return false;
+    const int coma = t.lastIndexOf(','), punto = t.lastIndexOf('.');
+    if (coma >= 0 && punto >= 0) {
+        // Both: the last one is the decimal separator.
+        if (coma > punto) {
+            t.remove('.');
+            t.replace(',', '.');
+        } else {
+            t.remove(',');
+        }
+    } else if (coma >= 0) {
+        if (t.count(',') > 1) return false;
+        t.replace(',', '.');
+    } else if (t.count('.') > 1) {
+        return false;
+    }
+    bool ok = false;
+    d = db::Decimal::fromString(t, &ok);
+    return ok;
+}
+
+// One mapped column: where it is read and what it takes.
+struct Destino {
+    QString columna;
+    db::ColumnInfo info;
+    int columnaHoja = -1;
+    QString titulo;
+};
+
+}  // namespace
+
+QStringList ColumnasTarifa(db::Connection& conexion) {
+    QStringList l;
+    for (const db::ColumnInfo& c : db::tableInfo(conexion, kTablaTarifa)->columns)
+        if (c.name != QLatin1String("ID") && c.name != QLatin1String("TARIFA") && !c.computed) l << c.name;
+    return l;
+}
+
+struct ImportadorTarifa::Impl {
+    db::Connection& conn;
+    db::Transaction& tra;
+    const HojaTarifa& hoja;
+    OpcionesImportacion op;
+    db::ColumnInfo codigo;
+    std::vector<Destino> destinos;
+    QSet<QString> existentes;   // codes of the list's rows
+    QSet<QString> porInsertar;  // codes waiting in the insert batch
+    struct Pendiente {
+        int fila;
+        std::vector<db::Value> valores;  // code, then each destination
+    };
+    std::vector<Pendiente> inserciones, actualizaciones;
+    std::map<std::pair<bool, int>, std::unique_ptr<db::Query>> lotes;  // (insert?, rows) -> statement
+    ResultadoImportacion r;
+
+    Impl(db::Connection& c, db::Transaction& t, const HojaTarifa& h, OpcionesImportacion o)
+        : conn(c), tra(t), hoja(h), op(std::move(o)) {}
+
+    QString lineaError(int fila, const QString& texto) const { return QString::asprintf("%6d ", fila) + texto; }
+    QString donde(int fila, int columnaHoja, const QString& titulo) const {
+        return QString::fromUtf8("Línea %1, columna %2%3: ")
+            .arg(fila + 1)
+            .arg(LetraColumna(columnaHoja))
+            .arg(titulo.isEmpty() ? QString() : QString::fromUtf8(" («%1»)").arg(titulo));
+    }
+
+    // The cell's value for the column, or the reason it cannot be.
+    bool convierte(const db::ColumnInfo& c, const QString& celda, db::Value& v, QString& error) const {
+        const QString t = celda.trimmed();
+        if (t.isEmpty()) {
+            if (c.notNull && !c.hasDefault) {
+                error = QString::fromUtf8("falta %1").arg(c.name);
+                return false;
+            }
+            v = db::Value();
+            return true;
+        }
+        switch (c.type()) {
+        case db::FieldType::String:
+            if (c.charLength > 0 && t.size() > c.charLength) {
+                error = QString::fromUtf8("«%1» tiene más de %2 caracteres (%3)").arg(t).arg(c.charLength).arg(c.name);
+                return false;
+            }
+            v = t;
+            return true;
+        case db::FieldType::Memo: v = t; return true;
+        case db::FieldType::SmallInt:
+        case db::FieldType::Integer:
+        case db::FieldType::BigInt: {
+            bool ok = false;
+            const qint64 n = t.toLongLong(&ok);
+            const qint64 tope = c.type() == db::FieldType::SmallInt  ? 32767
+                                : c.type() == db::FieldType::Integer ? 2147483647
+                                                                     : std::numeric_limits<qint64>::max();
+            if (!ok || n > tope || n < -tope - 1) {
+                error = QString::fromUtf8("«%1» no es un número entero (%2)").arg(t, c.name);
+                return false;
+            }
+            v = db::Value(n);
+            return true;
+        }
+        case db::FieldType::Decimal:
+        case db::FieldType::Money:
+        case db::FieldType::Float: {
+            db::Decimal d;
+            if (!leeImporte(t, d)) {
+                error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, c.name);
+                return false;
+            }
+            v = c.type() == db::FieldType::Float ? db::Value(d.toDouble()) : db::Value(d);
+            return true;
+        }
+        default: v = t; return true;
+        }
+    }
+
+    QString columnas() const {
+        QStringList l{"\"TARIFA\"", db::quoteIdentifier("CODIGO_ARTICULO")};
+        for (const Destino& d : destinos) l << db::quoteIdentifier(d.columna);
+        return l.join(", ");
+    }
+
+    // The statement of `n` rows: plain for one, an EXECUTE BLOCK for more,
+    // its parameters typed as the columns they go into.
+    db::Query& lote(bool insertar, int n) {
+        auto& q = lotes[{insertar, n}];
+        if (q) return *q;
+        const QString tabla = db::quoteIdentifier(kTablaTarifa);
+        auto cuerpo = [&](const QStringList& v) {
+            // v: the list's name, the code, then each destination's value.
+            if (insertar) return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, columnas(), v.join(", "));
+            QStringList set;
+            for (size_t i = 0; i < destinos.size(); ++i)
+                set << db::quoteIdentifier(destinos[i].columna) + " = " + v[int(i) + 2];
+            return QString("UPDATE %1 SET %2 WHERE \"TARIFA\" = %3 AND \"CODIGO_ARTICULO\" = %4")
+                .arg(tabla, set.join(", "), v[0], v[1]);
+        };
+        QString sql;
+        if (n == 1) {
+            QStringList v{":T", ":C"};
+            for (size_t i = 0; i < destinos.size(); ++i) v << QString(":V%1").arg(i);
+            sql = cuerpo(v);
+        } else {
+            QStringList cabecera{"T TYPE OF COLUMN " + tabla + ".\"TARIFA\" = :T"};
+            QStringList sentencias;
+            for (int f = 0; f < n; ++f) {
+                QStringList v{"T"};
+                QStringList cols{"CODIGO_ARTICULO"};
+                for (const Destino& d : destinos) cols << d.columna;
+                for (int i = 0; i < cols.size(); ++i) {
+                    const QString nombre = QString("R%1_%2").arg(f).arg(i);
+                    cabecera
+                        << QString("%1 TYPE OF COLUMN %2.%3 = :%1").arg(nombre, tabla, db::quoteIdentifier(cols[i]));
+                    v << nombre;
+                }
+                sentencias << cuerpo(v) + ";";
+            }
+            sql = QString("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(cabecera.join(", "), sentencias.join(" "));
+        }
+        q = std::make_unique<db::Query>(conn, tra);
+        q->setParamRewriting(true);
+        q->setSql(sql);
+        q->prepare();
+        return *q;
+    }
+
+    void ejecuta(bool insertar, const std::vector<Pendiente>& filas, size_t desde, int n) {
+        db::Query& q = lote(insertar, n);
+        if (n == 1) {
+            const Pendiente& f = filas[desde];
+            q.setParam("T", op.tarifa);
+            q.setParam("C", f.valores[0]);
+            for (size_t i = 1; i < f.valores.size(); ++i) q.setParam(QString("V%1").arg(i - 1), f.valores[i]);
+            q.execute();
+            return;
+        }
+        int p = 0;
+        q.setParamAt(p++, op.tarifa);
+        for (int f = 0; f < n; ++f)
+            for (const db::Value& v : filas[desde + size_t(f)].valores) q.setParamAt(p++, v);
+        q.execute();
+    }
+
+    void vacia(bool insertar) {
+        std::vector<Pendiente>& filas = insertar ? inserciones : actualizaciones;
+        if (filas.empty()) return;
+        try {
+            ejecuta(insertar, filas, 0, int(filas.size()));
+            (insertar ? r.nuevas : r.actualizadas) += int(filas.size());
+        } catch (const db::Error&) {
+            // The batch left nothing behind; row by row, to name the bad ones.
+            for (size_t i = 0; i < filas.size(); ++i) {
+                try {
+                    ejecuta(insertar, filas, i, 1);
+                    ++(insertar ? r.nuevas : r.actualizadas);
+                } catch (const db::Error& e) {
+                    r.errores << lineaError(filas[i].fila,
+                                            QString::fromUtf8("Línea %1: %2").arg(filas[i].fila + 1).arg(e.what()));
+                    if (insertar) existentes.remove(filas[i].valores[0].asString());
+                }
+            }
+        }
+        if (insertar) porInsertar.clear();
+        filas.clear();
+    }
+
+    void fila(int n) {
+        const QStringList& celdas = hoja.filas[size_t(n)];
+        bool enBlanco = true;
+        for (const QString& c : celdas)
+            if (!c.trimmed().isEmpty()) enBlanco = false;
+        if (enBlanco) return;
+        Pendiente p{n, {}};
+        p.valores.reserve(destinos.size() + 1);
+        QString error;
+        db::Value v;
+        const QString codigoTexto = celdas.value(0).trimmed();
+        if (codigoTexto.isEmpty()) error = QString::fromUtf8("falta el código del artículo");
+        else if (!convierte(codigo, codigoTexto, v, error)) {
+        }
+        if (!error.isEmpty()) {
+            r.errores << lineaError(n, donde(n, 0, hoja.celda(op.filaTitulos - 1, 0)) + error);
+            return;
+        }
+        p.valores.push_back(v);
+        const bool nueva = !existentes.contains(codigoTexto);
+        for (const Destino& d : destinos) {
+            if (!convierte(d.info, celdas.value(d.columnaHoja), v, error)) {
+                r.errores << lineaError(n, donde(n, d.columnaHoja, d.titulo) + error);
+                return;
+            }
+            p.valores.push_back(v);
+        }
+        if (nueva) {
+            // A new row needs every required column.
+            for (const db::ColumnInfo& c : db::tableInfo(conn, kTablaTarifa)->columns) {
+                if (!c.notNull || c.hasDefault || c.name == QLatin1String("ID") || c.name == QLatin1String("TARIFA") ||
+                    c.name == QLatin1String("CODIGO_ARTICULO"))
+                    continue;
+                bool dada = false;
+                for (const Destino& d : destinos) dada = dada || d.columna == c.name;
+                if (!dada) {
+                    r.errores << lineaError(n,
+                                            QString::fromUtf8("Línea %1: falta %2 (ninguna columna de la hoja la da)")
+                                                .arg(n + 1)
+                                                .arg(c.name));
+                    return;
+                }
+            }
+            existentes.insert(codigoTexto);
+            porInsertar.insert(codigoTexto);
+            inserciones.push_back(std::move(p));
+            if (int(inserciones.size()) >= kFilasPorLote) vacia(true);
+        } else {
+            // An update of a row still waiting to be inserted goes after it.
+            if (porInsertar.contains(codigoTexto)) vacia(true);
+            actualizaciones.push_back(std::move(p));
+            if (int(actualizaciones.size()) >= kFilasPorLote) vacia(false);
+        }
+    }
+};
+
+ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& transaccion, const HojaTarifa& hoja,
+                                   OpcionesImportacion opciones)
+    : d_(new Impl(conexion, transaccion, hoja, std::move(opciones))) {
+    std::unique_ptr<Impl> guarda(d_);
+    if (d_->op.tarifa.trimmed().isEmpty()) rechazaImportacion("Seleccione la tarifa a la que importar.");
+    auto info = db::tableInfo(conexion, kTablaTarifa);
+    d_->codigo = *info->column("CODIGO_ARTICULO");
+    const int titulos = d_->op.filaTitulos - 1;
+    QSet<QString> vistas;
+    for (const EnlaceColumna& e : d_->op.enlaces) {
+        const db::ColumnInfo* c = info->column(e.columna);
+        // Only the table's own columns, never its key, the list or the code.
+        if (!c || c->computed || c->name == QLatin1String("ID") || c->name == QLatin1String("TARIFA") ||
+            c->name == QLatin1String("CODIGO_ARTICULO"))
+            rechazaImportacion(
+                QString::fromUtf8("«%1» no es una columna de la tarifa que se pueda importar.").arg(e.columna));
+        if (vistas.contains(c->name))
+            rechazaImportacion(QString::fromUtf8("La columna %1 está enlazada dos veces.").arg(c->name));
+        vistas.insert(c->name);
+        Destino d{c->name, *c, -1, e.titulo};
+        if (titulos >= 0 && titulos < int(hoja.filas.size())) {
+            const QStringList& cab = hoja.filas[size_t(titulos)];
+            for (int i = 0; i < cab.size(); ++i)
+                if (cab[i].trimmed() == e.titulo.trimmed()) {
+                    d.columnaHoja = i;
+                    break;
+                }
+        }
+        if (d.columnaHoja < 0)
+            rechazaImportacion(QString::fromUtf8("La columna «%1» no está en la fila de títulos (línea %2).")
+                                   .arg(e.titulo)
+                                   .arg(d_->op.filaTitulos));
+        d_->destinos.push_back(d);
+    }
+    guarda.release();
+}
+
+ImportadorTarifa::~ImportadorTarifa() { delete d_; }
+
+ResultadoImportacion ImportadorTarifa::importa(const std::function<bool(int, int)>& progreso) {
+    Impl& d = *d_;
+    d.r = {};
+    if (d.op.borrarAnteriores)
+        db::Query::exec(d.conn, "DELETE FROM TARIFAS_PROVEEDOR WHERE TARIFA = :T", {{"T", d.op.tarifa}}, &d.tra);
+    {
+        db::Query q(d.conn, d.tra, "SELECT CODIGO_ARTICULO FROM TARIFAS_PROVEEDOR WHERE TARIFA = :T");
+        q.setParam("T", d.op.tarifa);
+        q.execute();
+        while (q.next()) d.existentes.insert(q.value(0).asString());
+    }
+    const int total = int(d.hoja.filas.size());
+    const int desde = std::max(0, d.op.primeraFila - 1);
+    for (int n = desde; n < total; ++n) {
+        d.fila(n);
+        if (progreso && (n - desde + 1) % kFilasPorLote == 0 && !progreso(n - desde + 1, total - desde)) {
+            d.r.parada = n + 1 < total;
+            break;
+        }
+    }
+    d.vacia(true);
+    d.vacia(false);
+    if (progreso && !d.r.parada) progreso(total - desde, total - desde);
+    return d.r;
+}
+
+}  // namespace suppliers

@@ -1,0 +1,302 @@
+// Price-list sheets: workbooks written by independent writers (openpyxl
+// for .xlsx, xlwt for .xls) and CSV files read back cell by cell; the
+// import into a price list through its window (mapping by double clicks,
+// the first data row by a click, bad rows named, the deletion of the old
+// rows committed only with the new ones) and the importer's batches.
+
+#include "suppliers/price_list_import.h"
+#include "suppliers/sheet_import.h"
+#include "suppliers/sheet_reader.h"
+#include "suppliers_fixture.h"
+
+#include "core/startup/support/startup_fixture.h"
+#include "platform/db/transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+using suppliers::HojaTarifa;
+using suppliers::TFImportacionTarifas;
+
+// Writes `hojas` (name, rows of cells; numbers stay numbers) with Python's
+// writer of that format.
+void escribeLibro(const QString& fichero, const QList<QPair<QString, QJsonArray>>& hojas) {
+    QJsonArray todo;
+    for (const auto& [nombre, filas] : hojas) todo.append(QJsonArray{nombre, filas});
+    const bool xls = fichero.endsWith(".xls");
+    const QString programa = xls ? QStringLiteral(R"(
+import json, sys, xlwt
+wb = xlwt.Workbook()
+for nombre, filas in json.loads(sys.stdin.read()):
+    ws = wb.add_sheet(nombre)
+    for r, fila in enumerate(filas):
+        for c, v in enumerate(fila):
+            if v is not None: ws.write(r, c, v)
+wb.save(sys.argv[1])
+)")
+                                 : QStringLiteral(R"(
+import json, sys, openpyxl
+wb = openpyxl.Workbook()
+wb.remove(wb.active)
+for nombre, filas in json.loads(sys.stdin.read()):
+    ws = wb.create_sheet(nombre)
+    for fila in filas: ws.append(fila)
+wb.save(sys.argv[1])
+)");
+    QProcess p;
+    // Debian's python, where python3-openpyxl and python3-xlwt are.
+    p.start("/usr/bin/python3", {"-c", programa, fichero});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write(QJsonDocument(todo).toJson());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+QJsonArray tarifaEjemplo() {
+    return QJsonArray{
+        QJsonArray{"Código", "Descripción", "Coste", "PVP", "Ref"},
+        QJsonArray{"A-1", "Bombilla ñ", 1.25, 2.5, "R1"},
+        QJsonArray{"A-2", "Cable", "3,40", "6,80", "R2"},
+        QJsonArray{"A-3", "Mando", "abc", 9, "R3"},
+        QJsonArray{"A-4", "Altavoz", 12.345, 20, "R4"},
+    };
+}
+
+class HojasTarifa : public test::SuppliersTest {
+protected:
+    QString ruta(const QString& nombre) const { return origen_.filePath(nombre); }
+};
+
+// Every format gives the same cells as text; every sheet of a workbook
+// comes with its name; a file that is not what it says is refused.
+TEST_F(HojasTarifa, ReadsEveryFormatAsText) {
+    escribeLibro(ruta("t.xlsx"), {{"Precios", tarifaEjemplo()}, {"Otra", QJsonArray{QJsonArray{"x"}}}});
+    escribeLibro(ruta("t.xls"), {{"Precios", tarifaEjemplo()}, {"Otra", QJsonArray{QJsonArray{"x"}}}});
+    fichero("t.CSV",
+            "C\xc3\xb3"
+            "digo;Descripci\xc3\xb3n;Coste;PVP;Ref\r\nA-1;\"Bombilla \xc3\xb1\";1.25;2.5;R1\r\n"
+            "A-2;Cable;3,40;6,80;R2\r\nA-3;Mando;abc;9;R3\r\nA-4;\"Altavoz\";12.345;20;R4\r\n");
+    fichero("t.csv",
+            "C\xf3"
+            "digo,Descripci\xf3n,Coste,PVP,Ref\nA-1,\"Bombilla \xf1\",1.25,2.5,R1\nA-2,Cable,\"3,40\",\"6,80\",R2\n"
+            "A-3,Mando,abc,9,R3\nA-4,Altavoz,12.345,20,R4\n");
+    for (const char* f : {"t.xlsx", "t.xls", "t.CSV", "t.csv"}) {
+        SCOPED_TRACE(f);
+        std::vector<HojaTarifa> libro;
+        ASSERT_NO_THROW(libro = suppliers::LeeLibroTarifa(ruta(f)));
+        ASSERT_FALSE(libro.empty());
+        const HojaTarifa& h = libro[0];
+        EXPECT_EQ(h.filas.size(), 5u);
+        EXPECT_EQ(h.columnas, 5);
+        EXPECT_EQ(h.celda(0, 0), QString::fromUtf8("Código"));
+        EXPECT_EQ(h.celda(1, 1), QString::fromUtf8("Bombilla ñ"));
+        EXPECT_EQ(h.celda(1, 2), "1.25");
+        EXPECT_EQ(h.celda(2, 2), "3,40");
+        EXPECT_EQ(h.celda(4, 2), "12.345");
+        EXPECT_EQ(h.celda(4, 4), "R4");
+        if (QString(f).startsWith("t.xls")) {
+            ASSERT_EQ(libro.size(), 2u);
+            EXPECT_EQ(h.nombre, "Precios");
+            EXPECT_EQ(libro[1].nombre, "Otra");
+            EXPECT_EQ(libro[1].celda(0, 0), "x");
+        }
+    }
+    fichero("roto.xlsx", "PK no es un zip");
+    fichero("roto.xls", "tampoco");
+    for (const char* f : {"roto.xlsx", "roto.xls", "no-existe.csv"}) {
+        SCOPED_TRACE(f);
+        try {
+            suppliers::LeeLibroTarifa(ruta(f));
+            ADD_FAILURE() << "read";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8("No se puede leer el fichero «")))
+                << e.what();
+        }
+    }
+}
+
+class ImportacionTarifas : public test::SuppliersTest {
+protected:
+    void SetUp() override {
+        SuppliersTest::SetUp();
+        exec("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('ACME', 'Tarifa ACME')");
+        escribeLibro(origen_.filePath("acme.xlsx"), {{"Precios", tarifaEjemplo()}});
+    }
+    // Opens the window, loads the file and pairs each title with its column
+    // by double clicks, as the user does.
+    std::unique_ptr<TFImportacionTarifas> preparada(const QList<QPair<QString, QString>>& enlaces) {
+        auto v = abre<TFImportacionTarifas>();
+        v->Carga(origen_.filePath("acme.xlsx"));
+        QAbstractItemModel* m = v->hoja()->model();
+        for (const auto& [titulo, columna] : enlaces) {
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->index(0, c).data().toString() == titulo) v->DobleClickCelda(0, c);
+            const auto encontrados = v->campos()->findItems(columna, Qt::MatchExactly);
+            EXPECT_EQ(encontrados.size(), 1) << columna.toStdString();
+            if (!encontrados.isEmpty()) v->AnadeCampo(v->campos()->row(encontrados[0]));
+        }
+        EXPECT_EQ(v->columnasHoja()->count(), enlaces.size());
+        return v;
+    }
+    void importa(TFImportacionTarifas& v, ui::Result borrar, ui::Result confirma) {
+        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Borrar datos anteriores?"), borrar);
+        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Confirma la importación de datos?"), confirma);
+        v.boton("btnImportar")->click();
+    }
+    QStringList filas() {
+        QStringList l;
+        db::Query q(conn(),
+                    "SELECT CODIGO_ARTICULO, DESCRIPCION, PRECIO_COSTE, PRECIO_VENTA, REFERENCIA_PROVEEDOR FROM "
+                    "TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME' ORDER BY 1");
+        q.execute();
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < 5; ++i) c << (q.value(i).isNull() ? "-" : q.value(i).asString());
+            l << c.join(" ");
+        }
+        return l;
+    }
+    const QList<QPair<QString, QString>> kEnlaces = {{QString::fromUtf8("Descripción"), "DESCRIPCION"},
+                                                     {"Coste", "PRECIO_COSTE"},
+                                                     {"PVP", "PRECIO_VENTA"},
+                                                     {"Ref", "REFERENCIA_PROVEEDOR"}};
+};
+
+// The sheet's titles on row 1 and data from row 2 import with the
+// defaults; the row with a text for a price is named by line and column
+// and the others go in with their decimals; a second import without
+// deleting updates the same rows.
+TEST_F(ImportacionTarifas, ImportsTheSheetAndNamesTheBadRow) {
+    auto v = preparada(kEnlaces);
+    EXPECT_EQ(v->primeraFila(), 2);
+    EXPECT_EQ(v->filaTitulos(), 1);
+    EXPECT_EQ(v->tarifas()["ARCHIVO"].asString(), origen_.filePath("acme.xlsx"));
+    importa(*v, ui::Result::No, ui::Result::Ok);
+    const QStringList esperadas{"A-1 Bombilla ñ 1.2500 2.5000 R1", "A-2 Cable 3.4000 6.8000 R2",
+                                "A-4 Altavoz 12.3450 20.0000 R4"};
+    EXPECT_EQ(filas(), esperadas) << mensajes().toStdString();
+    EXPECT_EQ(v->errores()->toPlainText(),
+              QString::fromUtf8("     3 Línea 4, columna C («Coste»): «abc» no es un importe (PRECIO_COSTE)"));
+    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación completada.")));
+    importa(*v, ui::Result::No, ui::Result::Ok);
+    EXPECT_EQ(filas(), esperadas) << "updated, not added again";
+    v->accept();
+}
+
+// A click on row 4 skips rows 1 to 3; the deletion of the old rows is
+// undone with the import when the confirmation is cancelled.
+TEST_F(ImportacionTarifas, FirstDataRowAndACancelledImportKeepsTheOldRows) {
+    exec("INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION) VALUES ('ACME', 'VIEJA', 'Vieja')");
+    auto v = preparada(kEnlaces);
+    QTest::mouseClick(v->hoja()->viewport(), Qt::LeftButton, {},
+                      v->hoja()->visualRect(v->hoja()->model()->index(3, 1)).center());
+    EXPECT_EQ(v->primeraFila(), 4);
+    EXPECT_TRUE(v->estado()->text().contains("<b>4</b>"));
+    importa(*v, ui::Result::Yes, ui::Result::Cancel);
+    EXPECT_EQ(filas(), QStringList({"VIEJA Vieja 0.0000 0.0000 -"}));
+    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación Cancelada.")));
+    importa(*v, ui::Result::Yes, ui::Result::Ok);
+    EXPECT_EQ(filas(), QStringList({"A-4 Altavoz 12.3450 20.0000 R4"})) << mensajes().toStdString();
+    v->accept();
+}
+
+// The mapping: a double click on an entry takes it out again; lists of
+// different lengths, a title the header row lacks and a new row without
+// its description are told, and nothing is written for the first two.
+TEST_F(ImportacionTarifas, MappingErrors) {
+    auto v = preparada({{"Coste", "PRECIO_COSTE"}, {"PVP", "PRECIO_VENTA"}});
+    v->QuitaEnlace(v->camposTarifa(), 1);
+    v->boton("btnImportar")->click();
+    EXPECT_TRUE(mensajes().contains("hay 2 columnas y 1 campos")) << mensajes().toStdString();
+    v->QuitaEnlace(v->columnasHoja(), 1);
+    v->columnasHoja()->item(0)->setText("Precio que no está");
+    msgs.clear();
+    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Borrar datos anteriores?"), ui::Result::No);
+    v->boton("btnImportar")->click();
+    EXPECT_TRUE(mensajes().contains(QString::fromUtf8("La columna «Precio que no está» no está en la fila de títulos")))
+        << mensajes().toStdString();
+    EXPECT_EQ(filas(), QStringList());
+    // Only the price: a new row lacks its description.
+    v->columnasHoja()->item(0)->setText("Coste");
+    importa(*v, ui::Result::No, ui::Result::Ok);
+    EXPECT_EQ(filas(), QStringList());
+    EXPECT_TRUE(v->errores()->toPlainText().startsWith(
+        QString::fromUtf8("     1 Línea 2: falta DESCRIPCION (ninguna columna de la hoja la da)")))
+        << v->errores()->toPlainText().toStdString();
+    v->accept();
+}
+
+// The importer alone on a generated sheet: more rows than a batch, a code
+// twice (the second updates the first), a text too long, a row the
+// database refuses inside a batch (only it is lost), a column name that
+// is not the table's refused before anything, and a stop between batches.
+TEST_F(ImportacionTarifas, BatchesKeepEveryGoodRow) {
+    exec("CREATE EXCEPTION E_PRUEBA_TARIFA 'fila rechazada'");
+    exec(
+        "CREATE TRIGGER T_PRUEBA_TARIFA FOR TARIFAS_PROVEEDOR BEFORE INSERT AS BEGIN IF (NEW.DESCRIPCION = 'MALA') "
+        "THEN EXCEPTION E_PRUEBA_TARIFA; END");
+    HojaTarifa h;
+    h.filas.push_back({"Codigo", "Desc", "Precio"});
+    for (int i = 0; i < 100; ++i)
+        h.filas.push_back({QString("C%1").arg(i, 3, 10, QChar('0')), i == 40 ? "MALA" : QString("D%1").arg(i),
+                           QString("%1,5").arg(i)});
+    h.filas.push_back({"C007", "Repetida", "1"});
+    h.filas.push_back({"C200", QString(60, 'x'), "1"});
+    h.filas.push_back({"", "", ""});
+    h.columnas = 3;
+    suppliers::OpcionesImportacion op;
+    op.tarifa = "ACME";
+    op.enlaces = {{"Desc", "DESCRIPCION"}, {"Precio", "PRECIO_VENTA"}};
+    {
+        db::Transaction t(dmConn());
+        suppliers::ImportadorTarifa imp(dmConn(), t, h, op);
+        const suppliers::ResultadoImportacion r = imp.importa();
+        t.commit();
+        EXPECT_EQ(r.nuevas, 99);
+        EXPECT_EQ(r.actualizadas, 1);
+        ASSERT_EQ(r.errores.size(), 2) << r.errores.join("\n").toStdString();
+        EXPECT_TRUE(r.errores[0].startsWith(QString::fromUtf8("    41 Línea 42: "))) << r.errores[0].toStdString();
+        EXPECT_TRUE(r.errores[0].contains("fila rechazada"));
+        EXPECT_TRUE(r.errores[1].startsWith(QString::fromUtf8("   102 Línea 103, columna B («Desc»): «xxx")));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME'"), 99);
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM TARIFAS_PROVEEDOR WHERE CODIGO_ARTICULO = 'C007'").asString(),
+              "Repetida");
+    EXPECT_EQ(scalar("SELECT PRECIO_VENTA FROM TARIFAS_PROVEEDOR WHERE CODIGO_ARTICULO = 'C099'").asString(),
+              "99.5000");
+
+    for (const char* columna : {"NO_EXISTE", "DESCRIPCION\" = 'x', \"PRECIO_COSTE", "ID", "TARIFA"}) {
+        SCOPED_TRACE(columna);
+        suppliers::OpcionesImportacion malo = op;
+        malo.enlaces = {{"Desc", columna}};
+        db::Transaction t(dmConn());
+        EXPECT_THROW(suppliers::ImportadorTarifa(dmConn(), t, h, malo), std::exception);
+    }
+
+    op.tarifa = "OTRA";
+    db::Transaction t(dmConn());
+    suppliers::ImportadorTarifa imp(dmConn(), t, h, op);
+    int llamadas = 0;
+    const suppliers::ResultadoImportacion r = imp.importa([&](int hechas, int total) {
+        EXPECT_EQ(total, int(h.filas.size()) - 1);
+        EXPECT_GT(hechas, 0);
+        return ++llamadas < 2;
+    });
+    EXPECT_TRUE(r.parada);
+    // Two batches written, the refused row of the second one left out.
+    EXPECT_EQ(r.nuevas, 2 * suppliers::ImportadorTarifa::kFilasPorLote - 1);
+}
+
+}  // namespace
