@@ -148,42 +148,38 @@ struct ImportadorTarifa::Impl {
         return l.join(", ");
     }
 
-    // The statement of `n` rows: plain for one, an EXECUTE BLOCK for more,
-    // its parameters typed as the columns they go into.
+    // The statement of `n` rows: plain for one; for more, one INSERT of a
+    // UNION ALL of their values, each parameter cast to its column's type.
+    // Updates go one by one.
     db::Query& lote(bool insertar, int n) {
         auto& q = lotes[{insertar, n}];
         if (q) return *q;
         const QString tabla = db::quoteIdentifier(kTablaTarifa);
-        auto cuerpo = [&](const QStringList& v) {
-            // v: the list's name, the code, then each destination's value.
-            if (insertar) return QString("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, columnas(), v.join(", "));
+        QString sql;
+        if (n == 1 && !insertar) {
             QStringList set;
             for (size_t i = 0; i < destinos.size(); ++i)
-                set << db::quoteIdentifier(destinos[i].columna) + " = " + v[int(i) + 2];
-            return QString("UPDATE %1 SET %2 WHERE \"TARIFA\" = %3 AND \"CODIGO_ARTICULO\" = %4")
-                .arg(tabla, set.join(", "), v[0], v[1]);
-        };
-        QString sql;
-        if (n == 1) {
+                set << QString("%1 = :V%2").arg(db::quoteIdentifier(destinos[i].columna)).arg(i);
+            sql = QString("UPDATE %1 SET %2 WHERE \"TARIFA\" = :T AND \"CODIGO_ARTICULO\" = :C")
+                      .arg(tabla, set.join(", "));
+        } else if (n == 1) {
             QStringList v{":T", ":C"};
             for (size_t i = 0; i < destinos.size(); ++i) v << QString(":V%1").arg(i);
-            sql = cuerpo(v);
+            sql = QString("INSERT INTO %1 (%2) VALUES (%3)").arg(tabla, columnas(), v.join(", "));
         } else {
-            QStringList cabecera{"T TYPE OF COLUMN " + tabla + ".\"TARIFA\" = :T"};
-            QStringList sentencias;
+            QStringList cols{"CODIGO_ARTICULO"};
+            for (const Destino& d : destinos) cols << d.columna;
+            QStringList selects;
             for (int f = 0; f < n; ++f) {
-                QStringList v{"T"};
-                QStringList cols{"CODIGO_ARTICULO"};
-                for (const Destino& d : destinos) cols << d.columna;
-                for (int i = 0; i < cols.size(); ++i) {
-                    const QString nombre = QString("R%1_%2").arg(f).arg(i);
-                    cabecera
-                        << QString("%1 TYPE OF COLUMN %2.%3 = :%1").arg(nombre, tabla, db::quoteIdentifier(cols[i]));
-                    v << nombre;
-                }
-                sentencias << cuerpo(v) + ";";
+                QStringList v{QString("CAST(:T%1 AS TYPE OF COLUMN %2.\"TARIFA\")").arg(f).arg(tabla)};
+                for (int i = 0; i < cols.size(); ++i)
+                    v << QString("CAST(:R%1_%2 AS TYPE OF COLUMN %3.%4)")
+                             .arg(f)
+                             .arg(i)
+                             .arg(tabla, db::quoteIdentifier(cols[i]));
+                selects << "SELECT " + v.join(", ") + " FROM RDB$DATABASE";
             }
-            sql = QString("EXECUTE BLOCK (%1) AS BEGIN %2 END").arg(cabecera.join(", "), sentencias.join(" "));
+            sql = QString("INSERT INTO %1 (%2) %3").arg(tabla, columnas(), selects.join(" UNION ALL "));
         }
         q = std::make_unique<db::Query>(conn, tra);
         q->setParamRewriting(true);
@@ -203,9 +199,10 @@ struct ImportadorTarifa::Impl {
             return;
         }
         int p = 0;
-        q.setParamAt(p++, op.tarifa);
-        for (int f = 0; f < n; ++f)
+        for (int f = 0; f < n; ++f) {
+            q.setParamAt(p++, op.tarifa);
             for (const db::Value& v : filas[desde + size_t(f)].valores) q.setParamAt(p++, v);
+        }
         q.execute();
     }
 
@@ -283,7 +280,7 @@ struct ImportadorTarifa::Impl {
             // An update of a row still waiting to be inserted goes after it.
             if (porInsertar.contains(codigoTexto)) vacia(true);
             actualizaciones.push_back(std::move(p));
-            if (int(actualizaciones.size()) >= kFilasPorLote) vacia(false);
+            vacia(false);
         }
     }
 };

@@ -5,7 +5,7 @@
 // their title in the header row) give the other columns, converted by the
 // column's type. A row already in the list is updated, a new one inserted;
 // a bad row is reported with its line and column and the others go on.
-// Rows are written in batches of statements.
+// New rows are written in batches, one statement each.
 
 #include "suppliers/sheet_reader.h"
 
