@@ -108,7 +108,12 @@ TFProveedores::TFProveedores(TDM& dm, QWidget* parent)
         m->setColumnTitle("ID", "TIPO");
         cards::PreparaListaDocumentos(m, documentos_);
     }
-    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) g->applyColumnWidths();
+    for (ui::DataGrid* g : findChildren<ui::DataGrid*>()) {
+        g->applyColumnWidths();
+        // Long texts (descriptions, file names) would push the other columns out of sight.
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->columnWidth(c) > 240) g->setColumnWidth(c, 240);
+    }
     soltar_ = std::make_unique<TDropTarget>(this, this);
     new ui::PositionSaver(this, "FProveedores");
 }

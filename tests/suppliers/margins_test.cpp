@@ -105,6 +105,7 @@ TEST_F(PreciosArticulos, MarginSetSelectsAndUpdatesItsArticles) {
     teclea(v->edit("CODIGO1"), "A2");
     v->boton("btnSeleccionar")->click();
     EXPECT_EQ(codigosDe(v->resultado()), QStringList({"A2", "B1"})) << mensajes().toStdString();
+    captura(v.get(), "margenes");
     v->boton("btnActualizar")->click();
     EXPECT_TRUE(msgs.texts().contains("Margenes Actualizados")) << mensajes().toStdString();
     EXPECT_EQ(precios(),
@@ -124,6 +125,7 @@ TEST_F(PreciosArticulos, BulkChange) {
     v->familia()->setEditText("TV");
     v->boton("btnVer")->click();
     EXPECT_EQ(codigosDe(v->vista()), QStringList({"A1", "A2"})) << mensajes().toStdString();
+    captura(v.get(), "cambiar-precios");
     teclea(v->porcentaje(1), "10");
     v->porcentaje(3)->setValue(-100);
     msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea actualizar los 2 artículos seleccionados?"),

@@ -252,6 +252,7 @@ TEST_F(TarifasProveedores, OrderAndSearch) {
     v->findChild<QRadioButton*>("rbOrden2")->click();
     teclea(v->buscar(), "R-1");
     EXPECT_EQ(l["CODIGO_ARTICULO"].asString(), "P1");
+    captura(v.get(), "tarifas-proveedores");
     v->accept();
     EXPECT_FALSE(dm().TTarifas->isActive());
 }

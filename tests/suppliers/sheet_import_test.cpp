@@ -192,6 +192,7 @@ TEST_F(ImportacionTarifas, ImportsTheSheetAndNamesTheBadRow) {
     EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación completada.")));
     importa(*v, ui::Result::No, ui::Result::Ok);
     EXPECT_EQ(filas(), esperadas) << "updated, not added again";
+    captura(v.get(), "importacion-tarifas");
     v->accept();
 }
 

@@ -74,6 +74,14 @@ protected:
         f.write(bytes);
         return f.fileName();
     }
+    // A screenshot of the window when BRENVO_CAPTURAS names a folder.
+    static void captura(QWidget* v, const QString& nombre) {
+        const QString carpeta = qEnvironmentVariable("BRENVO_CAPTURAS");
+        if (carpeta.isEmpty()) return;
+        QDir().mkpath(carpeta);
+        QTest::qWait(200);
+        v->grab().save(QString("%1/%2.png").arg(carpeta, nombre));
+    }
     QString mensajes() const { return msgs.texts().join("|"); }
 
     QTemporaryDir home_, origen_;
