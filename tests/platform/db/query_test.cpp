@@ -418,42 +418,42 @@ TEST_F(QueryTest, AutoCommitAndExplicitTransactions) {
 TEST_F(QueryTest, AUnitOfWorkWithNoStatementNeverReachesTheEngine) {
     conn().execute("CREATE TABLE W (ID INTEGER)");
     auto other = newConnection();
-    // Each probe is a transaction of its own: one id apart when nothing
-    // else started a transaction in between.
-    auto siguiente = [&] {
+    const qint64 yo = conn().scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").asInt();
+    // The writing transactions this connection holds on the engine, seen
+    // from the other one (a fresh monitoring snapshot each time).
+    auto enElMotor = [&] {
         db::Transaction sonda(*other);
         db::TransactionGuard g(sonda);
-        const qint64 id = db::Query::scalar(*other, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE", {}, &sonda).asInt();
+        const qint64 n = db::Query::scalar(*other,
+                                           "SELECT COUNT(*) FROM MON$TRANSACTIONS "
+                                           "WHERE MON$ATTACHMENT_ID = :A AND MON$READ_ONLY = 0",
+                                           {{"A", yo}}, &sonda)
+                             .asInt();
         g.commit();
-        return id;
-    };
-    auto empezadas = [&](const std::function<void()>& trabajo) {
-        const qint64 antes = siguiente();
-        trabajo();
-        return siguiente() - antes - 1;
+        return n;
     };
     db::Transaction t(conn());
-    EXPECT_EQ(empezadas([&] {
-                  t.start();
-                  EXPECT_TRUE(t.isActive());
-                  t.commit();
-                  EXPECT_FALSE(t.isActive());
-              }),
-              0);
+    t.start();
+    EXPECT_TRUE(t.isActive());
+    EXPECT_EQ(enElMotor(), 0) << "started, yet nothing ran on it";
+    t.commit();
+    EXPECT_FALSE(t.isActive());
+
     bool leidaOtraVez = false;
-    EXPECT_EQ(empezadas([&] {
-                  db::TransactionGuard g(t);
-                  t.onRollback(&leidaOtraVez, [&] { leidaOtraVez = true; });
-              }),
-              0);
+    {
+        db::TransactionGuard g(t);
+        t.onRollback(&leidaOtraVez, [&] { leidaOtraVez = true; });
+    }
     EXPECT_TRUE(leidaOtraVez) << "the rollback of an empty unit still runs its undo steps";
-    EXPECT_EQ(empezadas([&] {
-                  db::TransactionGuard g(t);
-                  db::Query::exec(conn(), "INSERT INTO W VALUES (1)", {}, &t);
-                  EXPECT_THROW(t.start(), db::Error) << "already running";
-                  g.commit();
-              }),
-              1);
+
+    {
+        db::TransactionGuard g(t);
+        db::Query::exec(conn(), "INSERT INTO W VALUES (1)", {}, &t);
+        EXPECT_EQ(enElMotor(), 1);
+        EXPECT_THROW(t.start(), db::Error) << "already running";
+        g.commit();
+    }
+    EXPECT_EQ(enElMotor(), 0);
     EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM W").asInt(), 1);
 
     db::Transaction foto(conn(), {.isolation = db::Isolation::Snapshot});
