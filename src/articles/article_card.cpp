@@ -104,12 +104,9 @@ void TFRMArticulos::abre() {
     QStringList familias;
     ui::guard([&] { dm_.CargaComboTabla("FAMILIAS", "FAMILA", familias); });
     if (ui::DbComboBox* f = combo("FAMILIA")) f->setItems(familias);
-    for (db::Dataset* d : {dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtSeries, dm_.TEquivalentes, dm_.TArtInv,
-                           dm_.TArtMod, dm_.TArtDoc})
-        if (!d->isActive()) {
-            d->open();
-            abiertos_.push_back(d);
-        }
+    AbreDatasetsArticulo({dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtSeries, dm_.TEquivalentes, dm_.TArtInv,
+                          dm_.TArtMod, dm_.TArtDoc},
+                         abiertos_);
     FichaArticulosAbierta = true;
     dm_.Compras().Desfase = [this] { Desfase(); };
     manejadores_.emplace_back(*dm_.TArtSeries, db::DatasetEvent::BeforeDelete, [this](db::Dataset& s) {
@@ -122,17 +119,7 @@ void TFRMArticulos::abre() {
     });
     for (const char* c : kCifrasStock)
         if (ui::DbEdit* ed = edit(c)) ed->setFixedReadOnly(!Parametros.EditarStock);
-    for (const Rejilla& r : rejillas_) {
-        ui::DatasetModel* m = r.grid->datasetModel();
-        m->setColumns(r.campos);
-        for (const auto& [campo, titulo] : r.titulos) m->setColumnTitle(campo, titulo);
-        // The user's layout, from the factory one when the user has none yet.
-        const QString usuario = utils::GetFicheroGrid(r.grid->objectName());
-        const QString fabrica = utils::GetFicheroGridOriginal(r.grid->objectName());
-        if (!QFileInfo::exists(usuario) && QFileInfo::exists(fabrica)) QFile::copy(fabrica, usuario);
-        if (QFileInfo::exists(usuario)) r.grid->loadLastLayout();
-        r.grid->applyColumnWidths();
-    }
+    PreparaRejillas(rejillas_);
     if (ui::DataGrid* g = grid("DBGridAlmacenes")) {
         g->datasetModel()->setColumnReadOnly("ALMACEN", true);
         g->datasetModel()->setColumnReadOnly("STOCK", !Parametros.EditarStock);
@@ -156,21 +143,12 @@ void TFRMArticulos::abre() {
 }
 
 void TFRMArticulos::cierra(bool guarda) {
-    // A detail row being typed is kept when it can be, then the article;
-    // a refused save stops the closing before anything is closed.
-    std::vector<db::Dataset*> orden = abiertos_;
-    std::stable_partition(orden.begin(), orden.end(), [this](db::Dataset* d) { return d != dm_.TArticulos; });
-    for (db::Dataset* d : orden) {
-        if (!d->isEditing()) continue;
-        if (guarda && d->isModified()) d->post();
-        else d->cancel();  // a row entered and left untouched
-    }
-    FichaArticulosAbierta = false;
-    dm_.Compras().Desfase = nullptr;
-    manejadores_.clear();
-    qr_->close();
-    for (db::Dataset* d : orden) d->close();
-    abiertos_.clear();
+    CierraDatasetsArticulo(abiertos_, dm_.TArticulos, guarda, [this] {
+        FichaArticulosAbierta = false;
+        dm_.Compras().Desfase = nullptr;
+        manejadores_.clear();
+        qr_->close();
+    });
 }
 
 ui::DbEdit* TFRMArticulos::nuevoEdit(QWidget* dueno, const QString& columna, db::DataSource* origen) {
@@ -179,14 +157,7 @@ ui::DbEdit* TFRMArticulos::nuevoEdit(QWidget* dueno, const QString& columna, db:
 
 ui::DataGrid* TFRMArticulos::nuevaRejilla(const QString& nombre, const QString& dataset, const QStringList& campos,
                                           const QList<QPair<QString, QString>>& titulos) {
-    auto* g = new ui::DataGrid;
-    g->setObjectName(nombre);
-    ui::DatasetModel* m = dataset == QLatin1String("TArtProv") ? new ModeloProveedores(dm_.Origen(dataset), g)
-                                                               : new ui::DatasetModel(dm_.Origen(dataset), g);
-    g->setDatasetModel(m);
-    g->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
-    rejillas_.push_back({g, campos, titulos});
-    return g;
+    return CreaRejillaArticulo(dm_, nombre, dataset, campos, titulos, rejillas_);
 }
 
 void TFRMArticulos::construye() {
@@ -685,14 +656,7 @@ void TFRMArticulos::Drop(const QStringList& paths) {
 }
 
 void TFRMArticulos::focoMovido(QWidget* antes, QWidget* ahora) {
-    if (!ahora || ahora->window() != this) return;
-    // A detail grid entered while the article is new: the article is saved first.
-    if (auto* g = qobject_cast<ui::DataGrid*>(ahora);
-        g && g->objectName() != QLatin1String("DBGridHistorial") && dm_.TArticulos->state() == db::DatasetState::Insert)
-        ui::guard([this] { dm_.TArticulos->post(); });
-    auto* ed = qobject_cast<ui::DbEdit*>(antes);
-    if (ed && ed->window() == this && ed->link().source() == origen_)
-        ui::guard([&] { SaleDeCampoArticulo(dm_, ed->link().fieldName()); });
+    FocoMovidoArticulo(dm_, this, origen_, antes, ahora, "DBGridHistorial");
 }
 
 bool TFRMArticulos::eventFilter(QObject* watched, QEvent* event) {

@@ -131,12 +131,7 @@ private:
     db::QueryDataset* qr_ = nullptr;
     db::DataSource* dsQr_ = nullptr;
     PartesArticulo partes_;
-    struct Rejilla {
-        ui::DataGrid* grid;
-        QStringList campos;
-        QList<QPair<QString, QString>> titulos;
-    };
-    std::vector<Rejilla> rejillas_;
+    std::vector<RejillaArticulo> rejillas_;
     std::vector<db::Dataset*> abiertos_;
     std::vector<db::ScopedHandler> manejadores_;
     std::unique_ptr<TDropTarget> soltar_;

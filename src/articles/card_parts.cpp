@@ -8,6 +8,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
 
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 
 namespace articles {
@@ -223,8 +225,11 @@ int CreaPreciosArticulo(PartesArticulo& p, QWidget* dueno, QGridLayout* l) {
         ui::DbEdit* ed = EditArticulo(dueno, columna, p.origen);
         l->addWidget(ed, fila, 1);
         if (QLatin1String(columna) != QLatin1String("RECICLAJE")) p.costes << ed;
-        if (QLatin1String(columna) == QLatin1String("COSTE_DIV"))
-            l->addWidget(EditArticulo(dueno, "DIVISA", p.origen), fila, 2);
+        if (QLatin1String(columna) == QLatin1String("COSTE_DIV")) {
+            ui::DbEdit* divisa = EditArticulo(dueno, "DIVISA", p.origen);
+            l->addWidget(divisa, fila, 2);
+            p.costes << divisa;
+        }
         ++fila;
     }
     for (QWidget* w : p.costes) w->hide();
@@ -258,6 +263,74 @@ int CreaFamiliaIvaArticulo(PartesArticulo& p, QWidget* dueno, QGridLayout* l, in
     }
     l->addWidget(boton("sbIVA", "TFIVA"), fila++, 4);
     return fila;
+}
+
+ui::DataGrid* CreaRejillaArticulo(TDM& dm, const QString& nombre, const QString& dataset, const QStringList& campos,
+                                  const QList<QPair<QString, QString>>& titulos,
+                                  std::vector<RejillaArticulo>& rejillas) {
+    auto* g = new ui::DataGrid;
+    g->setObjectName(nombre);
+    ui::DatasetModel* m = dataset == QLatin1String("TArtProv") ? new ModeloProveedores(dm.Origen(dataset), g)
+                                                               : new ui::DatasetModel(dm.Origen(dataset), g);
+    g->setDatasetModel(m);
+    g->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
+    rejillas.push_back({g, campos, titulos});
+    return g;
+}
+
+void PreparaRejillas(const std::vector<RejillaArticulo>& rejillas) {
+    for (const RejillaArticulo& r : rejillas) {
+        ui::DatasetModel* m = r.grid->datasetModel();
+        m->setColumns(r.campos);
+        for (const auto& [campo, titulo] : r.titulos) m->setColumnTitle(campo, titulo);
+        const QString usuario = utils::GetFicheroGrid(r.grid->objectName());
+        const QString fabrica = utils::GetFicheroGridOriginal(r.grid->objectName());
+        if (!QFileInfo::exists(usuario) && QFileInfo::exists(fabrica)) QFile::copy(fabrica, usuario);
+        if (QFileInfo::exists(usuario)) {
+            r.grid->loadLastLayout();
+            continue;
+        }
+        r.grid->applyColumnWidths();
+        // Long texts (names, descriptions) would push the other columns out of sight.
+        for (int c = 0; c < r.grid->model()->columnCount(); ++c)
+            if (r.grid->columnWidth(c) > 200) r.grid->setColumnWidth(c, 200);
+    }
+}
+
+void AbreDatasetsArticulo(const QList<db::Dataset*>& datasets, std::vector<db::Dataset*>& abiertos) {
+    for (db::Dataset* d : datasets)
+        if (!d->isActive()) {
+            d->open();
+            abiertos.push_back(d);
+        }
+}
+
+void CierraDatasetsArticulo(std::vector<db::Dataset*>& abiertos, db::Dataset* principal, bool guarda,
+                            const std::function<void()>& antesDeCerrar) {
+    std::vector<db::Dataset*> orden = abiertos;
+    std::stable_partition(orden.begin(), orden.end(), [principal](db::Dataset* d) { return d != principal; });
+    // The article is kept also when another window had opened it.
+    std::vector<db::Dataset*> editados = orden;
+    if (principal && std::find(orden.begin(), orden.end(), principal) == orden.end()) editados.push_back(principal);
+    for (db::Dataset* d : editados) {
+        if (!d->isEditing()) continue;
+        if (guarda && d->isModified()) d->post();
+        else d->cancel();  // a row entered and left untouched
+    }
+    if (antesDeCerrar) antesDeCerrar();
+    for (db::Dataset* d : orden) d->close();
+    abiertos.clear();
+}
+
+void FocoMovidoArticulo(TDM& dm, QWidget* ventana, db::DataSource* origen, QWidget* antes, QWidget* ahora,
+                        const QString& sinGuardar) {
+    if (!ahora || ahora->window() != ventana) return;
+    if (auto* g = qobject_cast<ui::DataGrid*>(ahora);
+        g && g->objectName() != sinGuardar && dm.TArticulos->state() == db::DatasetState::Insert)
+        ui::guard([&] { dm.TArticulos->post(); });
+    auto* ed = qobject_cast<ui::DbEdit*>(antes);
+    if (ed && ed->window() == ventana && ed->link().source() == origen)
+        ui::guard([&] { SaleDeCampoArticulo(dm, ed->link().fieldName()); });
 }
 
 bool AlternaCostesSiRotulo(PartesArticulo& p, QObject* watched) {

@@ -7,7 +7,12 @@
 
 #include <QString>
 
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
 #include <functional>
+#include <vector>
 
 class QDialog;
 class QGridLayout;
@@ -18,10 +23,12 @@ class TDM;
 
 namespace db {
 class DataSource;
-}
+class Dataset;
+}  // namespace db
 
 namespace ui {
 class CardToolbar;
+class DataGrid;
 class DbEdit;
 class DbImage;
 class DbNavigator;
@@ -91,6 +98,37 @@ int CreaPreciosArticulo(PartesArticulo& p, QWidget* dueno, QGridLayout* l);
 // Family (drop-down and its window) and VAT type (with its name and
 // percent, and its window) from row `fila` of `l`; the next free row.
 int CreaFamiliaIvaArticulo(PartesArticulo& p, QWidget* dueno, QGridLayout* l, int fila);
+// A detail grid of an article window: its columns and titles are set
+// once its dataset is open.
+struct RejillaArticulo {
+    ui::DataGrid* grid;
+    QStringList campos;
+    QList<QPair<QString, QString>> titulos;
+};
+// A grid over the data module's dataset `dataset`, kept in `rejillas`.
+ui::DataGrid* CreaRejillaArticulo(TDM& dm, const QString& nombre, const QString& dataset, const QStringList& campos,
+                                  const QList<QPair<QString, QString>>& titulos,
+                                  std::vector<RejillaArticulo>& rejillas);
+// Each grid's columns and titles, then the user's layout (made from the
+// factory one when the user has none yet).
+void PreparaRejillas(const std::vector<RejillaArticulo>& rejillas);
+
+// Opens those of `datasets` that are closed, noting them in `abiertos`.
+void AbreDatasetsArticulo(const QList<db::Dataset*>& datasets, std::vector<db::Dataset*>& abiertos);
+// Keeps (`guarda`: posts a changed record; otherwise cancels) what is
+// being edited in `abiertos`, the details before `principal`; a refused
+// save stops before anything is closed. Then `antesDeCerrar` and the
+// datasets are closed.
+void CierraDatasetsArticulo(std::vector<db::Dataset*>& abiertos, db::Dataset* principal, bool guarda,
+                            const std::function<void()>& antesDeCerrar);
+
+// What moving the focus inside an article window does: a grid entered
+// while the article is new saves the article first (but `sinGuardar`, a
+// grid that is not one of its details); leaving an edit of the article
+// runs its rules (SaleDeCampoArticulo).
+void FocoMovidoArticulo(TDM& dm, QWidget* ventana, db::DataSource* origen, QWidget* antes, QWidget* ahora,
+                        const QString& sinGuardar = {});
+
 // The double click on one of the cost captions: the cost and margins
 // shown or hidden together. True when `watched` was such a caption.
 bool AlternaCostesSiRotulo(PartesArticulo& p, QObject* watched);

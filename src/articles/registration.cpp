@@ -2,6 +2,9 @@
 
 #include "articles/article_card.h"
 #include "articles/article_lookup.h"
+#include "articles/compatible_devices.h"
+#include "articles/quick_article.h"
+#include "articles/scanner_window.h"
 
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
@@ -35,6 +38,24 @@ void RegistraVentanas() {
         serie = VLocArt->SerieElegida();
         stockSerie = VLocArt->StockSerieElegida();
         return true;
+    };
+    e.TFRMArticulosRapido.Muestra = [](QWidget* propietario, db::Dataset& lineas) {
+        if (!DM) return 0;
+        TFRMArticulosRapido v(*DM, propietario);
+        return v.Muestra(lineas);
+    };
+    e.TFAparatosCompatibles.Muestra = [](QWidget* propietario, const QString& marca, const QString& modelo) {
+        if (!DM) return 0;
+        TFAparatosCompatibles v(DM->DatabaseMAESTROS, propietario);
+        return v.Muestra(marca, modelo);
+    };
+    e.TFEscaner.Escanea = [](QWidget* ventana, const QString& carpeta, const QString& propietario, QString& archivo,
+                             QString& titulo) {
+        TFEscaner v(ventana);
+        v.Escanea(carpeta, propietario);
+        archivo = v.NombreArchivo;
+        titulo = v.Titulo;
+        return !archivo.isEmpty();
     };
 }
 

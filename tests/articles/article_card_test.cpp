@@ -442,10 +442,12 @@ TEST_F(FichaArticulos, TheOpenerShowsTheCardOnTheCode) {
     ASSERT_TRUE(registry::entradas().TFRMArticulos.Muestra);
     for (const auto& [pedido, visto] : {std::pair{"O-2", "O-2"}, std::pair{"NO-EXISTE", "O-1"}}) {
         QString codigo;
-        test::AlAbrir<TFRMArticulos>([&](TFRMArticulos* v) {
-            codigo = v->edit("CODIGO_ARTICULO")->text();
-            v->done(1);
-        });
+        test::AlAbrir<TFRMArticulos>(
+            [&](TFRMArticulos* v) {
+                codigo = v->edit("CODIGO_ARTICULO")->text();
+                v->done(1);
+            },
+            test::kIntentosVentana);
         EXPECT_EQ(registry::entradas().TFRMArticulos.Muestra(nullptr, pedido), 1);
         EXPECT_EQ(codigo, visto);
     }

@@ -44,10 +44,12 @@ protected:
     // Opens the window on `codigo` and runs `paso` in it; the modal result.
     int localiza(TVLocArt& v, const QString& codigo, const std::function<void(TVLocArt*)>& paso,
                  const QString& indice = "PK_ARTICULOS") {
-        test::AlAbrir<TVLocArt>([paso](TVLocArt* w) {
-            paso(w);
-            if (w->isVisible()) w->done(2);
-        });
+        test::AlAbrir<TVLocArt>(
+            [paso](TVLocArt* w) {
+                paso(w);
+                if (w->isVisible()) w->done(2);
+            },
+            test::kIntentosVentana);
         return v.Localiza2(indice, codigo);
     }
     static QString actual(TVLocArt* w) {
@@ -211,17 +213,20 @@ TEST_F(LocalizaArticulos, TheProgramMakesItAtStartAndTheSearchesUseIt) {
     ASSERT_TRUE(localiza);
     QString codigo, serie;
     double stock = 0;
-    test::AlAbrir<TVLocArt>([](TVLocArt* w) {
-        w->PageControl1->setCurrentIndex(1);
-        w->TSer->last();
-        w->findChild<QPushButton*>("btnOK")->click();
-    });
+    test::AlAbrir<TVLocArt>(
+        [](TVLocArt* w) {
+            w->PageControl1->setCurrentIndex(1);
+            w->TSer->last();
+            w->findChild<QPushButton*>("btnOK")->click();
+        },
+        test::kIntentosVentana);
     EXPECT_TRUE(localiza("", "S-1", codigo, serie, stock));
     EXPECT_EQ(codigo, "S-1");
     EXPECT_EQ(serie, "SB");
     EXPECT_DOUBLE_EQ(stock, 1);
 
-    test::AlAbrir<TVLocArt>([](TVLocArt* w) { w->findChild<QPushButton*>("btnCancelar")->click(); });
+    test::AlAbrir<TVLocArt>([](TVLocArt* w) { w->findChild<QPushButton*>("btnCancelar")->click(); },
+                            test::kIntentosVentana);
     EXPECT_FALSE(localiza("", "S-2", codigo, serie, stock));
     principal.reset();
     EXPECT_FALSE(articles::VLocArt);

@@ -12,6 +12,10 @@ class QWidget;
 
 namespace test {
 
+// How many times test::AlAbrir looks for a window (10 ms apart): a loaded
+// machine may take seconds to show one.
+inline constexpr int kIntentosVentana = 3000;
+
 class ArticulosTest : public DMTest {
 protected:
     void SetUp() override;

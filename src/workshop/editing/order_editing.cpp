@@ -1,5 +1,6 @@
 #include "workshop/editing/order_editing.h"
 
+#include "core/registry/openers.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/ui/messages.h"
 #include "workshop/editing/quick_article.h"
@@ -63,6 +64,8 @@ void EdicionOrden::BorraCampoActivo() {
 int EdicionOrden::ArticuloRapido() {
     const GridOrden destino = DestinoArticuloRapido(paginas_.gridNavegador());
     db::Dataset& lineas = destino == GridOrden::LineasPresupuesto ? *dm_.TLineasPresupuesto : *dm_.TLineasReparacion;
+    // The articles' own quick entry when the program has it.
+    if (const auto& rapida = registry::entradas().TFRMArticulosRapido.Muestra) return rapida(paginas_.window(), lineas);
     return TFRMArticulosRapido::Muestra(dm_, lineas, paginas_.window());
 }
 
