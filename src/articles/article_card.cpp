@@ -5,6 +5,8 @@
 #include "articles/card_parts.h"
 
 #include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/restrictions.h"
@@ -178,6 +180,8 @@ void TFRMArticulos::construye() {
                              [this] { registry::FabricaVentanas::Abre("TFTarifasProveedores", this); }}
             << BotonArticulo{"btnInformes", "Informes", "Informes Cliente", -1,
                              [this] { registry::FabricaVentanas::Abre("TFSelArticulos", this); }}
+            << BotonArticulo{"btnEtiquetas", "Etiquetas", "Imprimir Etiquetas Formato Gráfico", -1,
+                             [this] { ImprimeEtiquetas(); }}
             << BotonArticulo{"btnAyuda", "?", "Indice de la Ayuda", -1, [] { TFHelp::MuestraTema(kAyudaFicha); }}
             << BotonArticulo{"btnSalir", "Salir", "Salir", -1, [this] { done(QDialog::Accepted); }};
     QWidget* barra = CreaBarraArticulo(this, barra_, botones);
@@ -574,6 +578,19 @@ void TFRMArticulos::AbreDocumentoHistorial() {
     case Historial::AlbaranesCompra:
     case Historial::FacturasCompra: break;
     }
+}
+
+void TFRMArticulos::ImprimeEtiquetas() {
+    db::Dataset& a = *dm_.TArticulos;
+    if (a.isEditing()) a.post();
+    if (!a.isActive() || a.isEmpty()) return;
+    const QString carpeta = QString::fromUtf8("Artículos/");
+    if (!etiquetas_) etiquetas_ = new TFSelInformeFormato(this);
+    if (etiquetas_->SeleccionaNombreFormato(utils::GetFormatosEtiquetas() + carpeta) != 1) return;
+    const TSalidasImpresion salidas = etiquetas_->SalidasImpresion;
+    if (etiquetas_->FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+    ImprimeEtiqueta(carpeta, etiquetas_->FormatoSeleccionado, "WHERE (!CODIGO_ARTICULO = :Num)",
+                    etiquetas_->formatoExportacion(), {db::Value(a["CODIGO_ARTICULO"].asString())}, salidas, {});
 }
 
 void TFRMArticulos::AbrePedidos() {

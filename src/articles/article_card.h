@@ -22,6 +22,7 @@ class QTabBar;
 class QTabWidget;
 class QToolButton;
 class TDM;
+class TFSelInformeFormato;
 
 namespace db {
 class DataSource;
@@ -81,6 +82,9 @@ public:
     // "Cargar Imagen" with the chosen file.
     void CargaImagen(const QString& fichero);
     void AbrePedidos();  // "Abrir pedidos a proveedor"
+    // "Imprimir Etiquetas Formato Gráfico": a label template of
+    // "Artículos/" printed for the article, to the outputs chosen.
+    void ImprimeEtiquetas();
 
     bool DropAllowed(const QStringList& paths) override;
     void Drop(const QStringList& paths) override;
@@ -129,6 +133,7 @@ private:
     QTabWidget* paginas_ = nullptr;
     QTabBar* historial_ = nullptr;
     db::QueryDataset* qr_ = nullptr;
+    TFSelInformeFormato* etiquetas_ = nullptr;  // the label chooser, made when first used
     db::DataSource* dsQr_ = nullptr;
     PartesArticulo partes_;
     std::vector<RejillaArticulo> rejillas_;
