@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -393,7 +394,7 @@ QWidget* TFRMArticulos::paginaCompras() {
     h->addWidget(devolucion);
     auto* pedidos = new QPushButton("Abrir pedidos a proveedor", p);
     pedidos->setObjectName("btnPedidos");
-    pedidos->setEnabled(registry::FabricaVentanas::Existe("TFPedidos"));
+    pedidos->setEnabled(bool(e().TFPedidos.Muestra));
     connect(pedidos, &QPushButton::clicked, this, [this] { ui::guard([this] { AbrePedidos(); }); });
     h->addWidget(pedidos);
     h->addStretch(1);
@@ -544,9 +545,12 @@ void TFRMArticulos::Calcular() {
 }
 
 void TFRMArticulos::MuestraPendientes(bool recibir) {
-    // The list of pending units belongs to the purchase documents; the card
-    // hands it its statement through the window factory's opener when there is one.
-    Q_UNUSED(recibir);
+    const auto& muestra = e().TFMostrarPendientes.Muestra;
+    const QString c = codigo();
+    if (!muestra || c.isEmpty()) return;
+    muestra(this, recibir ? "Pendientes Recibir" : "Pendientes Servir",
+            QStringList{recibir ? SentenciaPendientesRecibir() : SentenciaPendientesServir()},
+            QVariantMap{{"CODIGO", c}});
 }
 
 void TFRMArticulos::MuestraHistorial(int tab) {
@@ -576,7 +580,11 @@ void TFRMArticulos::AbreDocumentoHistorial() {
         if (e().TFFacturas.Muestra) e().TFFacturas.Muestra(this, serie, numero);
         break;
     case Historial::AlbaranesCompra:
-    case Historial::FacturasCompra: break;
+        if (e().TFAlbProv.Muestra) e().TFAlbProv.Muestra(this, numero);
+        break;
+    case Historial::FacturasCompra:
+        if (e().TFFactProv.Muestra) e().TFFactProv.Muestra(this, serie, numero);
+        break;
     }
 }
 
@@ -596,9 +604,9 @@ void TFRMArticulos::ImprimeEtiquetas() {
 void TFRMArticulos::AbrePedidos() {
     const QString c = codigo();
     if (c.isEmpty()) return;
-    PedidoAbiertoProveedor(dm_.DatabaseMAESTROS, c);
+    const int numero = PedidoAbiertoProveedor(dm_.DatabaseMAESTROS, c);
     QApplication::clipboard()->setText(c);
-    registry::FabricaVentanas::Abre("TFPedidos", this);
+    if (e().TFPedidos.Muestra) e().TFPedidos.Muestra(this, numero);
 }
 
 QStringList TFRMArticulos::AnadeDocumentos(const QStringList& ficheros, bool soltados) {

@@ -16,6 +16,7 @@
 #include "core/startup/restrictions.h"
 #include "core/startup/support/startup_fixture.h"
 #include "datamodule/areas/purchasing.h"
+#include "platform/db/query.h"
 #include "platform/db/query_dataset.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantMap>
 
 #include <cmath>
 #include <memory>
@@ -296,6 +298,56 @@ TEST_F(FichaArticulos, PendingUnitsComeFromTheOpenDocuments) {
     art().findKey({db::Value("Q-0")});
     v->findChild<QPushButton*>("btnCalcular")->click();
     EXPECT_EQ(v->etiqueta("ValorAlbaranesVenta")->text(), "") << "a sum over nothing is empty";
+}
+
+// The pending documents' list gets its statement with the article as a
+// parameter; the purchase documents of the history and the supplier's
+// order open through their entries.
+TEST_F(FichaArticulos, PendingAndPurchaseDocumentsOpenThroughTheirEntries) {
+    articulo("W-1", "Pedido");
+    exec("INSERT INTO ARTICULOS_PROVEEDORES (CODIGO, PROVEEDOR, DEFECTO) VALUES ('W-1', 'PROV', TRUE)");
+    for (int n : {3, 4})
+        exec("INSERT INTO CABECERA_PEDIDO_MATERIAL (NUMERO, NOMBRE, EMITIDO) VALUES (:N, 'PROV', :E)",
+             {{"N", n}, {"E", n == 3}});
+    exec("INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS) VALUES (3, 'W-1', 5, 1)");
+    exec("INSERT INTO REPARACIONES (NUMERO, PROCESO, NOMBRE) VALUES (9, 2, 'CLI')");
+    exec("INSERT INTO LINEAS_REPARACION (NUMERO, CODIGO_RECAMBIO, UNIDADES, DESCONTAR) VALUES (9, 'W-1', 2, 'R')");
+    exec("INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, NOMBRE, FECHA) VALUES (21, 'PROV', '2026-04-01')");
+    exec("INSERT INTO LINEAS_ALBARANES_ENTRADA (ALBARAN, CODIGO_RECAMBIO, UNIDADES) VALUES (21, 'W-1', 1)");
+    registry::Entradas& en = registry::entradas();
+    QStringList vistos;
+    en.TFMostrarPendientes.Muestra = [&](QWidget*, const QString& titulo, const QStringList& sentencia,
+                                         const QVariantMap& parametros) {
+        db::Query q(dmConn(), sentencia.join(' '));
+        q.setParam("CODIGO", parametros.value("CODIGO").toString());
+        q.execute();
+        int filas = 0;
+        while (q.next()) ++filas;
+        vistos << QString("%1 %2").arg(titulo).arg(filas);
+        return 1;
+    };
+    en.TFAlbProv.Muestra = [&](QWidget*, int numero) {
+        vistos << QString("albaran %1").arg(numero);
+        return 1;
+    };
+    en.TFPedidos.Muestra = [&](QWidget*, int numero) {
+        vistos << QString("pedido %1").arg(numero);
+        return 1;
+    };
+    auto v = abre("W-1");
+    pagina(*v, "TabStocks");
+    QTest::mouseClick(v->etiqueta("LabelPendienteRecibir"), Qt::LeftButton);
+    QTest::mouseClick(v->etiqueta("LabelPendientesServir"), Qt::LeftButton);
+    pagina(*v, "TabDocumentos");
+    v->pestanasHistorial()->setCurrentIndex(3);
+    v->AbreDocumentoHistorial();
+    pagina(*v, "TabCompras");
+    v->findChild<QPushButton*>("btnPedidos")->click();
+    EXPECT_EQ(vistos, (QStringList{"Pendientes Recibir 1", "Pendientes Servir 1", "albaran 21", "pedido 4"}))
+        << "the default supplier's order not sent yet";
+    en.TFMostrarPendientes.Muestra = nullptr;
+    en.TFAlbProv.Muestra = nullptr;
+    en.TFPedidos.Muestra = nullptr;
 }
 
 // The history is read only on its page, one kind of document per tab.
