@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 namespace invoicing {
 
 namespace {
@@ -91,6 +93,25 @@ std::vector<FilaLote> bloqueaAlbaran(db::Connection& c, int albaran) {
     });
     return nota;
 }
+
+// While it lives an invoice line's save leaves the invoice's derived
+// totals and due dates alone (its gross still follows each line): the run
+// works them out once, when the invoice's last line is in.
+class TotalesAlFinal {
+public:
+    explicit TotalesAlFinal(TDM& dm) : familia_(dm.FamiliaLineas(*dm.TLineasFactura)) {
+        if (familia_) guardados_ = std::exchange(familia_->totales, {});
+    }
+    ~TotalesAlFinal() {
+        if (familia_) familia_->totales = std::move(guardados_);
+    }
+    TotalesAlFinal(const TotalesAlFinal&) = delete;
+    TotalesAlFinal& operator=(const TotalesAlFinal&) = delete;
+
+private:
+    dm::FamiliaLineas* familia_;
+    std::function<void(TDM&, db::Dataset&)> guardados_;
+};
 
 // The conditions of the window's fields over A (the notes) and C (their cards).
 QString condiciones(const FiltroAlbaranes& f, db::Params& p) {
@@ -199,6 +220,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
         else ui::Messages::information(texto);
     };
 
+    TotalesAlFinal totales(dm);
     size_t i = 0;
     int hechas = 0;
     while (i < filas.size()) {

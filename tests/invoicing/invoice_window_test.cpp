@@ -15,6 +15,7 @@
 #include "core/output/document_output.h"
 #include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
 #include "core/startup/support/startup_fixture.h"
 #include "datamodule/areas/sales.h"
 #include "platform/db/query.h"
@@ -194,11 +195,54 @@ TEST_F(FacturasTest, TheNumberIsTakenOnlyWhenTheInvoiceIsSaved) {
     EXPECT_EQ(siguiente(), 2);
 }
 
+// The delete questions: the toolbar's without the opening mark, the keys'
+// with it, each naming what the navigator shows; No deletes nothing, Yes
+// deletes the line.
+TEST_F(FacturasTest, TheDeleteQuestionsNameWhatTheNavigatorShows) {
+    exec(
+        "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE, TIPO_IVA, FECHA, ALMACEN, BRUTO) "
+        "VALUES ('A', 5, 'CONTADO', '1', CURRENT_DATE, '01', 7)");
+    exec(
+        "INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, CODIGO_RECAMBIO, UNIDADES, PRECIO, IMPORTE) "
+        "VALUES (GEN_ID(LINEAS_FACTURAS_ID_GEN, 1), 'A', 5, 'X', 1, 7, 7)");
+    auto v = abre();
+    const struct {
+        bool teclado;
+        bool lineas;
+        const char* pregunta;
+    } casos[] = {
+        {false, false, "Desea eliminar esta Factura?"},
+        {true, false, "¿Desea eliminar esta Factura?"},
+        {false, true, "Desea eliminar esta Linea de la Factura?"},
+        {true, true, "¿Desea eliminar esta Linea de la Factura?"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pregunta);
+        QWidget* donde = c.lineas ? static_cast<QWidget*>(v->lineas()) : v->edit("NOMBRE");
+        donde->setFocus();
+        msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8(c.pregunta), ui::Result::No);
+        if (c.teclado) pulsa(Qt::Key_Delete, Qt::ControlModifier);
+        else QTest::mouseClick(v->boton("sbEliminar"), Qt::LeftButton);
+        EXPECT_EQ(msgs->pending(), 0);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 1);
+    v->lineas()->setFocus();
+    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Desea eliminar esta Linea de la Factura?"),
+                 ui::Result::Yes);
+    QTest::mouseClick(v->boton("sbEliminar"), Qt::LeftButton);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 0);
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = 5"), 0) << "the gross follows";
+}
+
 // F11's cash invoice and the customer card's new invoice: the window opens
 // on a saved, numbered invoice for that customer with its first line being
 // typed; Muestra opens on the invoice asked for, or stays where it opened.
 TEST_F(FacturasTest, TheEntryPointsOpenOnTheirInvoice) {
     invoicing::RegistraVentanas();
+    // The main menu's and the main window's classes open this area's windows.
+    for (const char* clase : {"TFFacturas", "TFFacturacionAlbaranes", "TDlgFacCliente", "TFContadores",
+                              "TFContadoresEmpresa", "TFSeleccionEmpresa"})
+        EXPECT_TRUE(registry::FabricaVentanas::Existe(clase)) << clase;
     registry::Entradas& e = registry::entradas();
     ASSERT_TRUE(e.TFFacturas.CreaContado && e.TFFacturas.CreaFacturaCliente && e.TFFacturas.Muestra);
     struct Caso {
