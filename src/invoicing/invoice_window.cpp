@@ -771,12 +771,9 @@ void TFFacturas::ImprimeGrafico() {
         if (F()["PAGADA"].asBool() != pagada) {
             F().edit();
             F()["PAGADA"].setAsBool(pagada);
+            F().post();
         }
     }
-    // Closed before any template is chosen: it stays closed when the user then cancels.
-    if (!F().isEditing()) F().edit();
-    F()["CERRADA"].setAsBool(true);
-    F().post();
 
     const QString serie = F()["SERIE_FACTURA"].asString();
     const int numero = int(F()["FACTURA"].asInt());
@@ -793,7 +790,9 @@ void TFFacturas::ImprimeGrafico() {
     });
     const int r =
         selector_->SeleccionaNombreFormato(output::formatosDocumentos() + output::normalizaCarpeta(kCarpetaFacturas));
-    if (r != 1 || selector_->FormatoSeleccionado.isEmpty() || selector_->SalidasImpresion.contiene(tsiCancelar)) return;
+    if (r != 1 || selector_->FormatoSeleccionado.isEmpty() || selector_->SalidasImpresion.contiene(tsiCancelar) ||
+        selector_->SalidasImpresion.vacio())
+        return;
     // The output reads the invoice through this window's connection when the program installed none.
     output::Servicios& servicios = output::SalidaDocumentos::instancia().servicios;
     const bool propia = !servicios.conexion;
@@ -808,6 +807,13 @@ void TFFacturas::ImprimeGrafico() {
     ImprimeDocumento(kCarpetaFacturas, selector_->FormatoSeleccionado,
                      "WHERE (!SERIE_FACTURA = :Ser) AND (!FACTURA = :Fac)", selector_->formatoExportacion(),
                      {db::Value(serie), db::Value(numero)}, selector_->SalidasImpresion, lbEmail_->text());
+    // Closed once it has gone out: a cancelled chooser or a failed output
+    // leaves it open for the next attempt.
+    if (!F()["CERRADA"].asBool()) {
+        F().edit();
+        F()["CERRADA"].setAsBool(true);
+        F().post();
+    }
 }
 
 void TFFacturas::Recalcula() {

@@ -50,6 +50,7 @@ protected:
             "('Servicio Técnico Brenvo', 'Calle Mayor 12', 'Madrid', 'B12345678')");
         exec("DELETE FROM TEXTO_LEGAL");
         exec("INSERT INTO TEXTO_LEGAL (CONF_FACTURA) VALUES ('Inscrita en el Registro Mercantil de Madrid.')");
+        output::SalidaDocumentos::instancia().servicios.abreFichero = [](const QString&) {};
     }
     void TearDown() override {
         output::SalidaDocumentos::instancia() = output::SalidaDocumentos();
@@ -100,7 +101,7 @@ protected:
 // An invoice typed into the empty window: the series left twice and the
 // customer loaded take no number; entering the lines saves the header with
 // the series' next number; two lines typed by code give the totals; printing
-// asks the payment state, closes the invoice and writes the PDF.
+// asks the payment state, writes the PDF and only then closes the invoice.
 TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
     Parametros.EstadoPago = true;
     auto v = abre();
@@ -143,6 +144,16 @@ TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
     EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = 1"), 75.9);
     EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE FACTURA = 1"), 91.84);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'A' AND NUMERO = 1"), 2);
+
+    // The chooser cancelled: the payment state answered is kept, the invoice
+    // stays open and nothing is written.
+    msgs->expect(ui::MessageKind::Confirmation, "Por favor, establezca el estado de pago de la factura",
+                 ui::Result::No);
+    test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
+    QTest::mouseClick(v->boton("sbImprimirGrafico"), Qt::LeftButton);
+    EXPECT_FALSE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
+    EXPECT_FALSE(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
+    EXPECT_TRUE(output::SalidaDocumentos::instancia().rutaPdf().isEmpty());
 
     msgs->expect(ui::MessageKind::Confirmation, "Por favor, establezca el estado de pago de la factura",
                  ui::Result::Yes);
