@@ -206,6 +206,39 @@ TEST_F(FacturasTest, TheNumberIsTakenOnlyWhenTheInvoiceIsSaved) {
     EXPECT_EQ(siguiente(), 2);
 }
 
+// An article typed by code takes the price of the customer's type and the
+// customer's discount for the article's family.
+TEST_F(FacturasTest, ALineTakesTheCustomersPriceAndFamilyDiscount) {
+    exec("INSERT INTO FAMILIAS (FAMILA) VALUES ('TV')");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, "
+        "PRECIO_DISTRIBUIDOR, FAMILIA, RECICLAJE) VALUES ('C', 'Mando C', TRUE, '1', 10, 8, 'TV', 0)");
+    exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'C', 100)");
+    exec("INSERT INTO DESCUENTOS_FAMILIA (NOMBRE, FAMILIA, DESCUENTO) VALUES ('ANA', 'TV', 15)");
+    const struct {
+        const char* cliente;
+        double precio, descuento;
+    } casos[] = {{"BERTA", 10, 0}, {"CARLOS", 8, 0}, {"ANA", 10, 15}};
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    db::Dataset& L = *dm().TLineasFactura;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cliente);
+        F.append();
+        F["NOMBRE"].setAsString(c.cliente);
+        dm().CargaCliente(c.cliente, F);
+        v->lineas()->setFocus();
+        ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+        pulsa(Qt::Key_Insert, Qt::ControlModifier);
+        celda(v->lineas(), "CODIGO_RECAMBIO", "C");
+        EXPECT_DOUBLE_EQ(L["PRECIO"].asDouble(), c.precio);
+        EXPECT_DOUBLE_EQ(L["DESCUENTO"].asDouble(), c.descuento);
+        pulsa(Qt::Key_F9);
+        EXPECT_FALSE(L.isEditing());
+        v->edit("NOMBRE")->setFocus();
+    }
+}
+
 // The delete questions: the toolbar's without the opening mark, the keys'
 // with it, each naming what the navigator shows; No deletes nothing, Yes
 // deletes the line.
