@@ -1,5 +1,6 @@
 #include "workshop/editing/order_extras.h"
 
+#include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
@@ -119,7 +120,7 @@ void ExtrasOrden::construyeResguardo() {
         }
     }
 
-    for (const char* campo : {"TELEFONO1", "TELEFONO2"})
+    for (const char* campo : {"TELEFONO1", "TELEFONO2", "NOMBRE"})
         if (QWidget* e = paginas_.control(campo)) e->installEventFilter(this);
 }
 
@@ -218,6 +219,11 @@ bool ExtrasOrden::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
         const QString campo = o->objectName();
+        // The customer's invoices and notes.
+        if (campo == QLatin1String("NOMBRE")) {
+            registry::FabricaVentanas::Abre("TDlgFacCliente", paginas_.window());
+            return true;
+        }
         if (campo == QLatin1String("TELEFONO1") || campo == QLatin1String("TELEFONO2")) {
             auto* numero = qobject_cast<QLineEdit*>(o);
             auto* nombre = qobject_cast<QLineEdit*>(paginas_.control("NOMBRE"));

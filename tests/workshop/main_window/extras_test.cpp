@@ -6,6 +6,7 @@
 
 #include "core/mail/dispatch.h"
 #include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
 #include "notify/windows/emailing.h"
 #include "platform/db/dataset.h"
@@ -112,6 +113,13 @@ TEST_F(ExtrasTest, ElDobleClicEnElTelefonoLlamaConElContacto) {
     };
     QTest::mouseDClick(paginas->control("TELEFONO1"), Qt::LeftButton);
     EXPECT_EQ(llamadas, QStringList{"600 111 222|ANA LOPEZ|Llamando a Ana"});
+
+    // The customer's name opens the customer's invoices and notes.
+    int abierta = 0;
+    registry::FabricaVentanas::Registra("TDlgFacCliente", [&](QWidget*) { ++abierta; });
+    QTest::mouseDClick(paginas->control("NOMBRE"), Qt::LeftButton);
+    registry::FabricaVentanas::Quita("TDlgFacCliente");
+    EXPECT_EQ(abierta, 1);
 }
 
 TEST_F(ExtrasTest, LasListasDelFiltroAvanzadoSeLeenAlDesplegarse) {
