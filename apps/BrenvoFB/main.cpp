@@ -18,6 +18,7 @@
 #include "purchasing/registration.h"
 #include "sales/registration.h"
 #include "suppliers/registration.h"
+#include "stock/registration.h"
 #include "workshop/tsat.h"
 #include "workshop/windows/registration.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     invoicing::RegistraVentanas();
     finance::RegistraVentanas();
     suppliers::RegistraVentanas();
+    stock::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

@@ -1,0 +1,151 @@
+#include "stock/warehouses_window.h"
+
+#include "common/parameters.h"
+#include "datamodule/dm.h"
+#include "platform/db/data_source.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/data_window_keys.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/key_filter.h"
+#include "platform/ui/messages.h"
+#include "stock/window_bar.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace stock {
+
+namespace {
+const char* const kAyudaAlmacenes = "Almacenes.html";
+const char* const kAyudaSeleccion = "SeleccionarAlmacen.html";
+}  // namespace
+
+TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent)
+    : QDialog(parent), ds_(dm.TNombresAlmacenes), origen_(dm.Origen("TNombresAlmacenes")) {
+    setObjectName("FAlmacenes");
+    setWindowTitle("Almacenes");
+    barra_ = new BarraAlmacen(origen_, this);
+    QToolButton* eliminar = barra_->anade("btnEliminar", "Eliminar");
+    connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
+    barra_->anadeAyudaYSalir(kAyudaAlmacenes, this);
+
+    auto* modelo = new ui::DatasetModel(origen_, this);
+    grid_ = new ui::DataGrid(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setDatasetModel(modelo);
+    grid_->setPostOnExit(true);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(barra_);
+    v->addWidget(grid_, 1);
+
+    auto* teclas = new ui::DataWindowKeys(this, barra_->navegador());
+    teclas->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este Almacén?"));
+    teclas->setHelp([] { MuestraAyuda(kAyudaAlmacenes); });
+    resize(520, 420);
+
+    ds_->open();
+    modelo->setColumns({"ALMACEN", "NOMBRE"});
+    grid_->applyColumnWidths();
+}
+
+TFAlmacenes::~TFAlmacenes() {
+    if (cerrada_ || !ds_->isActive()) return;
+    if (ds_->isEditing()) ds_->cancel();
+    ds_->close();
+}
+
+void TFAlmacenes::Elimina() {
+    if (!ds_->isActive() || ds_->isEmpty()) return;
+    if (!ui::Messages::askYes("Desea eliminar este Almacen ?")) return;
+    ui::guard([this] { ds_->deleteRecord(); });
+}
+
+void TFAlmacenes::done(int r) {
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    // A pending row goes through the close rule; one the database refuses keeps the window.
+    if (ds_->isActive() && !ui::guard([this] { ds_->close(); })) return;
+    cerrada_ = true;
+    QDialog::done(r);
+}
+
+TFSeleccionAlmacen::TFSeleccionAlmacen(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm), ds_(dm.TNombresAlmacenes) {
+    setObjectName("FSeleccionAlmacen");
+    setWindowTitle(QString::fromUtf8("Selección Almacén"));
+    auto* texto = new QLabel(QString::fromUtf8("Seleccione el almacén por defecto y pulse OK"), this);
+    auto* modelo = new ui::DatasetModel(dm.Origen("TNombresAlmacenes"), this);
+    grid_ = new ui::DataGrid(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setDatasetModel(modelo);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The user's warehouse stands out, except where the cursor is.
+    modelo->setRowColors([this](int fila) {
+        ui::RowColors c;
+        db::Field* f = ds_->findField("ALMACEN");
+        if (f && ds_->valueAt(fila, f->index()).asString().trimmed() == ParametrosUsuario.Almacen.trimmed()) {
+            c.background = QColor(Qt::cyan);
+        }
+        return c;
+    });
+
+    ok_ = new QPushButton("OK", this);
+    ok_->setObjectName("BitBtn1");
+    auto* cerrar = new QPushButton("&Cerrar", this);
+    cerrar->setObjectName("BitBtn2");
+    auto* ayuda = new QPushButton("A&yuda", this);
+    ayuda->setObjectName("BitBtn3");
+    for (QPushButton* b : {ok_, cerrar, ayuda}) b->setAutoDefault(false);
+    connect(ok_, &QPushButton::clicked, this, [this] { Acepta(); });
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ayuda, &QPushButton::clicked, this, [] { MuestraAyuda(kAyudaSeleccion); });
+    auto* botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(ok_);
+    botones->addWidget(cerrar);
+    botones->addWidget(ayuda);
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(texto);
+    v->addWidget(grid_, 1);
+    v->addLayout(botones);
+    auto* teclas = new ui::KeyFilter(this, this);
+    teclas->onKey(QKeyCombination(Qt::Key_F1), [] { MuestraAyuda(kAyudaSeleccion); });
+    resize(420, 380);
+
+    abrio_ = !ds_->isActive();
+    ds_->open();
+    modelo->setColumns({"ALMACEN", "NOMBRE"});
+    modelo->setColumnTitle("ALMACEN", "ALM");
+    grid_->applyColumnWidths();
+    // Opens on the user's warehouse.
+    if (!ParametrosUsuario.Almacen.isEmpty()) ds_->locate("ALMACEN", {db::Value(ParametrosUsuario.Almacen)});
+}
+
+TFSeleccionAlmacen::~TFSeleccionAlmacen() {
+    if (abrio_ && ds_->isActive()) {
+        if (ds_->isEditing()) ds_->cancel();
+        ds_->close();
+    }
+}
+
+void TFSeleccionAlmacen::Acepta() {
+    if (!ds_->isActive() || ds_->isEmpty()) return;
+    const QString anterior = ParametrosUsuario.Almacen;
+    const bool ok = ui::guard([this] {
+        ParametrosUsuario.Almacen = (*ds_)["ALMACEN"].asString();
+        ParametrosUsuario.Guarda(dm_.DatabaseMAESTROS);
+    });
+    if (!ok) {
+        ParametrosUsuario.Almacen = anterior;
+        return;
+    }
+    accept();
+}
+
+}  // namespace stock

@@ -1,0 +1,69 @@
+#pragma once
+// The warehouses: their list "Almacenes" (TFAlmacenes) over the data
+// module's TNombresAlmacenes, and "Selección Almacén" (TFSeleccionAlmacen),
+// where the user chooses the default warehouse of his or her documents.
+
+#include <QDialog>
+
+class QPushButton;
+class TDM;
+
+namespace db {
+class DataSource;
+class Dataset;
+}  // namespace db
+
+namespace ui {
+class DataGrid;
+class DataWindowKeys;
+}  // namespace ui
+
+namespace stock {
+
+class BarraAlmacen;
+
+class TFAlmacenes : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFAlmacenes(TDM& dm, QWidget* parent = nullptr);
+    ~TFAlmacenes() override;
+
+    // "Eliminar": asks, Yes deletes the current warehouse.
+    void Elimina();
+
+    ui::DataGrid* grid() const { return grid_; }
+    BarraAlmacen* barra() const { return barra_; }
+    db::Dataset& almacenes() const { return *ds_; }
+
+protected:
+    void done(int r) override;
+
+private:
+    db::Dataset* ds_;
+    db::DataSource* origen_;
+    BarraAlmacen* barra_;
+    ui::DataGrid* grid_;
+    bool cerrada_ = false;
+};
+
+class TFSeleccionAlmacen : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFSeleccionAlmacen(TDM& dm, QWidget* parent = nullptr);
+    ~TFSeleccionAlmacen() override;
+
+    ui::DataGrid* grid() const { return grid_; }
+    QPushButton* botonOK() const { return ok_; }
+
+    // OK: the current row's code becomes the user's warehouse, saved.
+    void Acepta();
+
+private:
+    TDM& dm_;
+    db::Dataset* ds_;
+    ui::DataGrid* grid_;
+    QPushButton* ok_;
+    bool abrio_ = false;
+};
+
+}  // namespace stock

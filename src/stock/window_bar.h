@@ -1,0 +1,41 @@
+#pragma once
+// The top bar of the stock windows that edit a table: the navigator
+// (without its delete button: each window has its own), the window's own
+// buttons, then help and exit at the right end.
+
+#include "platform/db/data_source.h"
+#include "platform/ui/db_navigator.h"
+
+#include <QString>
+#include <QWidget>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace db {
+class DataSource;
+}
+
+namespace stock {
+
+class BarraAlmacen : public QWidget {
+    Q_OBJECT
+public:
+    BarraAlmacen(db::DataSource* origen, QWidget* parent);
+
+    ui::DbNavigator* navegador() const { return navegador_; }
+    QToolButton* anade(const QString& nombre, const QString& texto);
+    // "Ayuda" shows `tema`; "Salir" closes `ventana`.
+    void anadeAyudaYSalir(const QString& tema, QWidget* ventana);
+
+private:
+    QToolButton* boton(const QString& nombre, const QString& texto, QHBoxLayout* donde);
+    ui::DbNavigator* navegador_;
+    QHBoxLayout* propios_;
+    QHBoxLayout* fijos_;
+};
+
+// Shows a help topic, its errors as messages.
+void MuestraAyuda(const QString& tema);
+
+}  // namespace stock
