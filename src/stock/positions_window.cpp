@@ -93,12 +93,7 @@ TFGenPosiciones::TFGenPosiciones(TDM& dm, QWidget* parent)
 }
 
 TFGenPosiciones::~TFGenPosiciones() {
-    if (cerrada_) return;
-    for (db::Dataset* d : {gen_, pos_}) {
-        if (!d->isActive()) continue;
-        if (d->isEditing()) d->cancel();
-        d->close();
-    }
+    if (!cerrada_) AnulaYCierra({gen_, pos_});
 }
 
 void TFGenPosiciones::Elimina() {
@@ -189,9 +184,7 @@ TVlocSituacion::TVlocSituacion(TDM& dm, QWidget* parent) : QDialog(parent), ds_(
 }
 
 TVlocSituacion::~TVlocSituacion() {
-    if (!abrio_ || !ds_->isActive()) return;
-    if (ds_->isEditing()) ds_->cancel();
-    ds_->close();
+    if (abrio_) AnulaYCierra({ds_});
 }
 
 }  // namespace stock

@@ -4,8 +4,12 @@
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
 #include "stock/positions_window.h"
+#include "stock/repair_notes.h"
 #include "stock/stock_windows.h"
+#include "stock/warehouse_notes.h"
 #include "stock/warehouses_window.h"
+
+#include <QLineEdit>
 
 namespace stock {
 
@@ -34,7 +38,18 @@ void RegistraVentanas() {
     FabricaVentanas::Registra("TFRecalculoPendientes", sobreModulo<TFRecalculoPendientes>());
     FabricaVentanas::Registra("TFRecalculoInventario", sobreModulo<TFRecalculoInventario>());
     FabricaVentanas::Registra("TFLecturaStocks", sobreModulo<TFLecturaStocks>());
-    registry::entradas().TVlocSituacion.Selecciona = [](QWidget* propietario, QString& situacion) {
+    FabricaVentanas::Registra("TFAlbaranes", sobreModulo<TFAlbaranes>());
+    FabricaVentanas::Registra("TFAlbaranesEnvio", sobreModulo<TFAlbaranesEnvio>());
+    FabricaVentanas::Registra("TFAlbaranesRecepcion", sobreModulo<TFAlbaranesRecepcion>());
+    registry::Entradas& e = registry::entradas();
+    e.TSelAlbAmacenDlg.Pide = [](QWidget* propietario, registry::Entradas::RangoEliminacion& rango) {
+        TSelAlbAmacenDlg v(propietario);
+        if (v.exec() != QDialog::Accepted) return false;
+        rango.primero = v.pNum->text().toInt();
+        rango.ultimo = v.uNum->text().toInt();
+        return true;
+    };
+    e.TVlocSituacion.Selecciona = [](QWidget* propietario, QString& situacion) {
         if (!DM) return false;
         TVlocSituacion v(*DM, propietario);
         if (v.exec() != QDialog::Accepted) return false;

@@ -56,9 +56,7 @@ TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent)
 }
 
 TFAlmacenes::~TFAlmacenes() {
-    if (cerrada_ || !ds_->isActive()) return;
-    if (ds_->isEditing()) ds_->cancel();
-    ds_->close();
+    if (!cerrada_) AnulaYCierra({ds_});
 }
 
 void TFAlmacenes::Elimina() {
@@ -128,10 +126,7 @@ TFSeleccionAlmacen::TFSeleccionAlmacen(TDM& dm, QWidget* parent) : QDialog(paren
 }
 
 TFSeleccionAlmacen::~TFSeleccionAlmacen() {
-    if (abrio_ && ds_->isActive()) {
-        if (ds_->isEditing()) ds_->cancel();
-        ds_->close();
-    }
+    if (abrio_) AnulaYCierra({ds_});
 }
 
 void TFSeleccionAlmacen::Acepta() {

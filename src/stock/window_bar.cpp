@@ -1,6 +1,7 @@
 #include "stock/window_bar.h"
 
 #include "core/windows/help_viewer.h"
+#include "platform/db/dataset.h"
 #include "platform/ui/messages.h"
 
 #include <QHBoxLayout>
@@ -39,6 +40,18 @@ void BarraAlmacen::anadeAyudaYSalir(const QString& tema, QWidget* ventana) {
     connect(ayuda, &QToolButton::clicked, this, [tema] { MuestraAyuda(tema); });
     QToolButton* salir = boton("btnSalir", "Salir", fijos_);
     connect(salir, &QToolButton::clicked, ventana, &QWidget::close);
+}
+
+void AnulaYCierra(std::initializer_list<db::Dataset*> datasets) {
+    for (db::Dataset* d : datasets) {
+        try {
+            if (!d->isActive()) continue;
+            if (d->isEditing()) d->cancel();
+            d->close();
+        } catch (...) {
+            // Nothing of it can reach the user any more.
+        }
+    }
 }
 
 void MuestraAyuda(const QString& tema) {

@@ -9,11 +9,17 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QHBoxLayout;
 class QToolButton;
 
 namespace db {
 class DataSource;
+}
+
+namespace db {
+class Dataset;
 }
 
 namespace stock {
@@ -37,5 +43,10 @@ private:
 
 // Shows a help topic, its errors as messages.
 void MuestraAyuda(const QString& tema);
+
+// A window freed without closing (its owner went first): each dataset's
+// pending edit is dropped and it closes; what that asks or throws is not
+// shown, the window being gone.
+void AnulaYCierra(std::initializer_list<db::Dataset*> datasets);
 
 }  // namespace stock

@@ -1,0 +1,79 @@
+#pragma once
+// "Albaranes de Almacén" (TFAlbaranes): notes moving articles from an
+// origin warehouse to a destination one, or into a warehouse when no
+// origin is given, with their lines and the serial numbers of each line.
+// The stock, cost and serial effects are the data module's line rules; the
+// window edits the module's datasets. Also the range dialog of the bulk
+// deletion of warehouse notes (TSelAlbAmacenDlg).
+
+#include "platform/db/dataset.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QToolButton;
+class TDM;
+
+namespace db {
+class DataSource;
+}
+
+namespace ui {
+class DataGrid;
+class DbEdit;
+}  // namespace ui
+
+namespace stock {
+
+class BarraAlmacen;
+
+class TFAlbaranes : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFAlbaranes(TDM& dm, QWidget* parent = nullptr);
+    ~TFAlbaranes() override;
+
+    // "Eliminar Albarán": the navigator's current record, without a
+    // question of the window's own (a note's deletion asks in the module).
+    void Elimina();
+    // "Buscar Albarán" and F7: the lookup on the notes, by number.
+    void Busca();
+
+    ui::DbEdit* edit(const QString& columna) const;
+    ui::DataGrid* gridLineas() const { return lineas_; }
+    ui::DataGrid* gridSeries() const { return series_; }
+    BarraAlmacen* barra() const { return barra_; }
+    QToolButton* codigoBarras() const { return barras_; }
+
+protected:
+    void done(int r) override;
+
+private:
+    // Origin and destination are fixed once the note has lines.
+    void ajustaAlmacenes();
+    void columnaDejada(const QString& campo);
+
+    TDM& dm_;
+    db::Dataset* cab_;
+    db::Dataset* lin_;
+    db::Dataset* ser_;
+    BarraAlmacen* barra_;
+    ui::DataGrid* lineas_;
+    ui::DataGrid* series_;
+    QToolButton* barras_;
+    db::ScopedHandler serieNueva_;
+    db::ScopedHandler lineaGuardada_;
+    bool cerrada_ = false;
+};
+
+// "Eliminar Albaranes de Almacén": the first and last note number; it
+// deletes nothing itself.
+class TSelAlbAmacenDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSelAlbAmacenDlg(QWidget* parent = nullptr);
+    QLineEdit* pNum;
+    QLineEdit* uNum;
+};
+
+}  // namespace stock
