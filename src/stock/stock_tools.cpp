@@ -39,9 +39,7 @@ void RecalculaStockTotal(db::Connection& c, const Avance& avance) {
     avance.sigue(0);
     // One statement sets every article, those without warehouse rows to 0.
     avance.empieza("Recalculando stocks desde almacenes...");
-    ejecuta(c, t,
-            "UPDATE ARTICULOS A SET A.STOCK = COALESCE("
-            "(SELECT SUM(S.STOCK) FROM ALMACENES S WHERE S.CODIGO_ARTICULO = A.CODIGO_ARTICULO), 0)");
+    ejecuta(c, t, sentencias::kStockTotal);
     avance.sigue(1);
     guarda.commit();
     avance.empieza("Proceso finalizado.");
@@ -74,64 +72,73 @@ const QStringList& EtapasPendientes() {
     return etapas;
 }
 
+namespace sentencias {
+
+const char* const kStockTotal =
+    "UPDATE ARTICULOS A SET A.STOCK = COALESCE("
+    "(SELECT SUM(S.STOCK) FROM ALMACENES S WHERE S.CODIGO_ARTICULO = A.CODIGO_ARTICULO), 0)";
+
+// Every count of the recount, in one pass over the articles: each article
+// row is written once (a pass per count rewrote every page of ARTICULOS
+// once per count), its documents read through their article indices.
+const char* const kRecuentoPendientes =
+    "UPDATE ARTICULOS A SET "
+    // Customer orders not served, and units reserved by repairs not delivered (whole units).
+    "A.UNIDADES_RESERVADAS = COALESCE((SELECT SUM(COALESCE(L.UNIDADES, 0) - COALESCE(L.UNIDADES_SERVIDAS, 0)) "
+    "FROM LINEAS_PEDIDOS L WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO "
+    "AND COALESCE(L.UNIDADES, 0) > COALESCE(L.UNIDADES_SERVIDAS, 0)), 0) + "
+    "COALESCE((SELECT IIF(SUM(L.UNIDADES) > 0, CAST(SUM(L.UNIDADES) AS INTEGER), 0) "
+    "FROM LINEAS_REPARACION L JOIN REPARACIONES R ON R.NUMERO = L.NUMERO WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO "
+    "AND L.DESCONTAR = 'R' AND R.PROCESO IS DISTINCT FROM 8), 0), "
+    // Purchase orders not received (more cancelled than pending counts negative).
+    "A.UNIDADES_EN_PEDIDO = COALESCE((SELECT SUM(COALESCE(L.UNIDADES, 0) - COALESCE(L.RECIBIDAS, 0) - "
+    "COALESCE(L.UDES_CANCELADAS, 0)) FROM LINEAS_PEDIDOS_MAT L WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO "
+    "AND COALESCE(L.UNIDADES, 0) > COALESCE(L.RECIBIDAS, 0)), 0), "
+    // Sales invoice lines, and units taken out by repairs not delivered (whole units).
+    "A.VENTAS_UNIDADES = COALESCE((SELECT SUM(L.UNIDADES) FROM LINEAS_FACTURAS L "
+    "WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO AND L.UNIDADES > 0), 0) + "
+    "COALESCE((SELECT IIF(SUM(L.UNIDADES) > 0, CAST(SUM(L.UNIDADES) AS INTEGER), 0) "
+    "FROM LINEAS_REPARACION L JOIN REPARACIONES R ON R.NUMERO = L.NUMERO WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO "
+    "AND L.DESCONTAR = 'S' AND R.PROCESO IS DISTINCT FROM 8), 0)";
+
+const char* const kCosteMedio =
+    "MERGE INTO ARTICULOS A USING ("
+    "SELECT L.CODIGO_RECAMBIO AS CODIGO, SUM(L.RECIBIDAS * L.COSTE) AS IMPORTE1, "
+    "SUM(L.RECIBIDAS * L.COSTE_REAL) AS IMPORTE2, CAST(SUM(L.RECIBIDAS) AS INTEGER) AS UNIDADES "
+    "FROM LINEAS_PEDIDOS_MAT L JOIN CABECERA_PEDIDO_MATERIAL P ON P.NUMERO = L.NUMERO "
+    "WHERE L.RECIBIDAS <> 0 AND P.FECHA >= :DESDE AND P.FECHA < :HASTA GROUP BY L.CODIGO_RECAMBIO) S "
+    "ON A.CODIGO_ARTICULO = S.CODIGO "
+    // Receipts and returns that cancel out give no average: the cost stays.
+    "WHEN MATCHED AND S.UNIDADES <> 0 THEN UPDATE SET A.COSTE_DIV = ROUND("
+    "IIF(COALESCE(S.IMPORTE2, 0) <> 0, S.IMPORTE2, COALESCE(S.IMPORTE1, 0)) / S.UNIDADES, :DECIMALES)";
+
+const char* const kMovimientosCompras =
+    "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM P.FECHA), SUM(CAST(L.RECIBIDAS AS INTEGER)) "
+    "FROM LINEAS_PEDIDOS_MAT L JOIN CABECERA_PEDIDO_MATERIAL P ON P.NUMERO = L.NUMERO "
+    "WHERE L.RECIBIDAS <> 0 AND P.FECHA >= :DESDE AND P.FECHA < :HASTA GROUP BY 1, 2";
+
+const char* const kMovimientosAlbaranes =
+    "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM C.FECHA), SUM(L.UNIDADES) "
+    "FROM CABECERAS_ALBARANES C JOIN LINEAS_ALBARANES L ON L.ALBARAN = C.ALBARAN "
+    "WHERE C.FECHA >= :DESDE AND C.FECHA < :HASTA AND NOT COALESCE(C.FACTURADA, FALSE) GROUP BY 1, 2";
+
+const char* const kMovimientosFacturas =
+    "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM C.FECHA), SUM(L.UNIDADES) "
+    "FROM CABECERAS_FACTURAS C JOIN LINEAS_FACTURAS L "
+    "ON L.SERIE_FACTURA = C.SERIE_FACTURA AND L.FACTURA = C.FACTURA "
+    "WHERE C.FECHA >= :DESDE AND C.FECHA < :HASTA GROUP BY 1, 2";
+
+}  // namespace sentencias
+
 void RecalculaPendientes(db::Connection& c, const Avance& avance) {
     db::Transaction t(c, opcionesTrabajo());
     db::TransactionGuard guarda(t);
     const QStringList& e = EtapasPendientes();
-    // Each count reads its lines grouped per article and writes only the
-    // articles that have some (every other one stays at 0 from stage 1).
-    auto suma = [&](const QString& columna, const QString& origen, bool anade) {
-        ejecuta(c, t,
-                QString("MERGE INTO ARTICULOS A USING (%1) S ON A.CODIGO_ARTICULO = S.CODIGO "
-                        "WHEN MATCHED THEN UPDATE SET A.%2 = %3S.UNIDADES")
-                    .arg(origen, columna, anade ? QString("COALESCE(A.%1, 0) + ").arg(columna) : QString()));
-    };
-    // Repair lines of orders not delivered, summed per article, as whole units.
-    auto reparaciones = [](const char* descontar) {
-        return QString(
-                   "SELECT L.CODIGO_RECAMBIO AS CODIGO, CAST(SUM(L.UNIDADES) AS INTEGER) AS UNIDADES "
-                   "FROM LINEAS_REPARACION L JOIN REPARACIONES R ON R.NUMERO = L.NUMERO "
-                   "WHERE L.DESCONTAR = '%1' AND R.PROCESO IS DISTINCT FROM 8 "
-                   "GROUP BY L.CODIGO_RECAMBIO HAVING SUM(L.UNIDADES) > 0")
-            .arg(descontar);
-    };
-    int hechas = 0;
-    auto etapa = [&](int n, const std::function<void()>& trabajo) {
-        avance.empieza(e[n]);
-        if (trabajo) trabajo();
-        avance.sigue(++hechas);
-    };
-    etapa(0, [&] {
-        ejecuta(c, t,
-                "UPDATE ARTICULOS SET UNIDADES_RESERVADAS = 0, UNIDADES_EN_PEDIDO = 0, "
-                "VENTAS_UNIDADES = 0");
-    });
     // Quotes reserve nothing here: their lines' reservations follow their own rules.
-    etapa(1, {});
-    etapa(2, [&] {
-        suma("UNIDADES_RESERVADAS",
-             "SELECT CODIGO_RECAMBIO AS CODIGO, "
-             "SUM(COALESCE(UNIDADES, 0) - COALESCE(UNIDADES_SERVIDAS, 0)) AS UNIDADES FROM LINEAS_PEDIDOS "
-             "WHERE COALESCE(UNIDADES, 0) > COALESCE(UNIDADES_SERVIDAS, 0) GROUP BY CODIGO_RECAMBIO",
-             false);
-    });
-    etapa(3, {});
-    etapa(4, [&] { suma("UNIDADES_RESERVADAS", reparaciones("R"), true); });
-    etapa(5, [&] {
-        suma("UNIDADES_EN_PEDIDO",
-             "SELECT CODIGO_RECAMBIO AS CODIGO, "
-             "SUM(COALESCE(UNIDADES, 0) - COALESCE(RECIBIDAS, 0) - COALESCE(UDES_CANCELADAS, 0)) AS UNIDADES "
-             "FROM LINEAS_PEDIDOS_MAT WHERE COALESCE(UNIDADES, 0) > COALESCE(RECIBIDAS, 0) "
-             "GROUP BY CODIGO_RECAMBIO",
-             false);
-    });
-    etapa(6, [&] {
-        suma("VENTAS_UNIDADES",
-             "SELECT CODIGO_RECAMBIO AS CODIGO, SUM(UNIDADES) AS UNIDADES FROM LINEAS_FACTURAS "
-             "WHERE UNIDADES > 0 GROUP BY CODIGO_RECAMBIO",
-             false);
-    });
-    etapa(7, [&] { suma("VENTAS_UNIDADES", reparaciones("S"), true); });
+    avance.empieza(e[0]);
+    ejecuta(c, t, sentencias::kRecuentoPendientes);
+    for (int n = 1; n < e.size(); ++n) avance.empieza(e[n]);
+    avance.sigue(1);
     guarda.commit();
 }
 
@@ -204,17 +211,7 @@ void RecalculaInventario(db::Connection& c, const QDate& hoy, int decimales, con
     {
         db::Params p = ano;
         p.emplace_back("DECIMALES", decimales);
-        ejecuta(c, t,
-                "MERGE INTO ARTICULOS A USING ("
-                "SELECT L.CODIGO_RECAMBIO AS CODIGO, SUM(L.RECIBIDAS * L.COSTE) AS IMPORTE1, "
-                "SUM(L.RECIBIDAS * L.COSTE_REAL) AS IMPORTE2, CAST(SUM(L.RECIBIDAS) AS INTEGER) AS UNIDADES "
-                "FROM LINEAS_PEDIDOS_MAT L JOIN CABECERA_PEDIDO_MATERIAL P ON P.NUMERO = L.NUMERO "
-                "WHERE L.RECIBIDAS <> 0 AND P.FECHA >= :DESDE AND P.FECHA < :HASTA GROUP BY L.CODIGO_RECAMBIO) S "
-                "ON A.CODIGO_ARTICULO = S.CODIGO "
-                // Receipts and returns that cancel out give no average: the cost stays.
-                "WHEN MATCHED AND S.UNIDADES <> 0 THEN UPDATE SET A.COSTE_DIV = ROUND("
-                "IIF(COALESCE(S.IMPORTE2, 0) <> 0, S.IMPORTE2, COALESCE(S.IMPORTE1, 0)) / S.UNIDADES, :DECIMALES)",
-                p);
+        ejecuta(c, t, sentencias::kCosteMedio, p);
         avance.sigue(1);
     }
 
@@ -241,20 +238,10 @@ void RecalculaInventario(db::Connection& c, const QDate& hoy, int decimales, con
         avance.sigue(n);
     };
     mueve("Seleccionando Pedidos de Material ...", "Descontando Pedidos de Material ...",
-          "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM P.FECHA), SUM(CAST(L.RECIBIDAS AS INTEGER)) "
-          "FROM LINEAS_PEDIDOS_MAT L JOIN CABECERA_PEDIDO_MATERIAL P ON P.NUMERO = L.NUMERO "
-          "WHERE L.RECIBIDAS <> 0 AND P.FECHA >= :DESDE AND P.FECHA < :HASTA GROUP BY 1, 2",
-          -1);
+          sentencias::kMovimientosCompras, -1);
     mueve("Seleccionando Albaranes de Venta ...", "Descontando Albaranes de Venta ...",
-          "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM C.FECHA), SUM(L.UNIDADES) "
-          "FROM CABECERAS_ALBARANES C JOIN LINEAS_ALBARANES L ON L.ALBARAN = C.ALBARAN "
-          "WHERE C.FECHA >= :DESDE AND C.FECHA < :HASTA AND NOT COALESCE(C.FACTURADA, FALSE) GROUP BY 1, 2",
-          1);
-    mueve("Seleccionando Facturas de Venta ...", "Descontando Facturas de Venta ...",
-          "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM C.FECHA), SUM(L.UNIDADES) "
-          "FROM CABECERAS_FACTURAS C JOIN LINEAS_FACTURAS L "
-          "ON L.SERIE_FACTURA = C.SERIE_FACTURA AND L.FACTURA = C.FACTURA "
-          "WHERE C.FECHA >= :DESDE AND C.FECHA < :HASTA GROUP BY 1, 2",
+          sentencias::kMovimientosAlbaranes, 1);
+    mueve("Seleccionando Facturas de Venta ...", "Descontando Facturas de Venta ...", sentencias::kMovimientosFacturas,
           1);
 
     // The rows, positions above m + 1 left empty.

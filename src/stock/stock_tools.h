@@ -39,4 +39,16 @@ void RecalculaPendientes(db::Connection& c, const Avance& avance = {});
 // `decimales`: the rounding of the average cost.
 void RecalculaInventario(db::Connection& c, const QDate& hoy, int decimales, const Avance& avance = {});
 
+// The jobs' whole-table statements (the benchmark runs them again on the
+// engine's own API). The inventory's take :DESDE and :HASTA (the year), the
+// average cost also :DECIMALES; the movements give article, month, units.
+namespace sentencias {
+extern const char* const kStockTotal;
+extern const char* const kRecuentoPendientes;
+extern const char* const kCosteMedio;
+extern const char* const kMovimientosCompras;
+extern const char* const kMovimientosAlbaranes;
+extern const char* const kMovimientosFacturas;
+}  // namespace sentencias
+
 }  // namespace stock

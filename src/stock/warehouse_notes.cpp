@@ -1,6 +1,9 @@
 #include "stock/warehouse_notes.h"
 
 #include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/output_folders.h"
+#include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
@@ -81,6 +84,10 @@ TFAlbaranes::TFAlbaranes(TDM& dm, QWidget* parent)
     QToolButton* eliminar = barra_->anade("btnEliminar", QString::fromUtf8("Eliminar Albarán"));
     QToolButton* buscar = barra_->anade("btnBuscar", QString::fromUtf8("Buscar Albarán"));
     QToolButton* articulos = barra_->anade("btnArticulos", QString::fromUtf8("Abrir Fichero Artículos"));
+    QToolButton* imprimir = barra_->anade("btnImprimir", QString::fromUtf8("Imprimir Formato Gráfico"));
+    QToolButton* etiquetas = barra_->anade("btnEtiquetas", QString::fromUtf8("Imprimir Etiquetas Formato Gráfico"));
+    connect(imprimir, &QToolButton::clicked, this, [this] { Imprime(); });
+    connect(etiquetas, &QToolButton::clicked, this, [this] { ImprimeEtiquetas(); });
     barras_ = barra_->anade("btnCodigoBarras", QString::fromUtf8("Utilizar código de barras"));
     barras_->setCheckable(true);
     connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
@@ -215,6 +222,59 @@ void TFAlbaranes::Elimina() {
     db::Dataset* d = barra_->navegador()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     ui::guard([d] { d->deleteRecord(); });
+}
+
+bool TFAlbaranes::guardaPendientes() {
+    return ui::guard([this] {
+        for (db::Dataset* d : {ser_, lin_, cab_, static_cast<db::Dataset*>(dm_.TArticulos)})
+            if (d && d->isActive() && d->isEditing()) d->post();
+    });
+}
+
+namespace {
+
+// The template and outputs chosen in the chooser on `carpeta`; false when
+// none was or the outputs hold the cancel one.
+bool eligeFormato(QWidget* ventana, const QString& carpeta, QString& formato, TSalidasImpresion& salidas,
+                  int& exportacion) {
+    TFSelInformeFormato sel(ventana);
+    if (sel.SeleccionaNombreFormato(carpeta) != 1) return false;
+    formato = sel.FormatoSeleccionado;
+    salidas = sel.SalidasImpresion;
+    exportacion = sel.formatoExportacion();
+    return !formato.isEmpty() && !salidas.vacio() && !salidas.contiene(tsiCancelar);
+}
+
+const char* const kCarpetaAlbaranes = "Almacén/Albaranes de Almacén/";
+
+}  // namespace
+
+void TFAlbaranes::Imprime() {
+    if (!guardaPendientes() || !cab_->isActive() || cab_->isEmpty()) return;
+    const db::Value numero = (*cab_)["NUMERO"].value();
+    ui::guard([&] {
+        const QString carpeta = QString::fromUtf8(kCarpetaAlbaranes);
+        QString formato;
+        TSalidasImpresion salidas;
+        int exportacion = -1;
+        if (!eligeFormato(this, output::formatosDocumentos() + carpeta, formato, salidas, exportacion)) return;
+        ImprimeDocumento(carpeta, formato, "WHERE (!NUMERO = :Num)", exportacion, {numero}, salidas, {});
+    });
+}
+
+void TFAlbaranes::ImprimeEtiquetas() {
+    if (!guardaPendientes() || !cab_->isActive() || cab_->isEmpty()) return;
+    const int numero = int((*cab_)["NUMERO"].asInt());
+    ui::guard([&] {
+        dm_.GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ALM", "NUMERO", numero);
+        const QString carpeta = QString::fromUtf8(kCarpetaAlbaranes);
+        QString formato;
+        TSalidasImpresion salidas;
+        int exportacion = -1;
+        if (!eligeFormato(this, output::formatosEtiquetas() + carpeta, formato, salidas, exportacion)) return;
+        ImprimeEtiqueta(carpeta, formato, "WHERE (!OPERADOR = :OPERADOR)", exportacion,
+                        {db::Value(ParametrosUsuario.Usuario)}, salidas, {});
+    });
 }
 
 void TFAlbaranes::Busca() {

@@ -38,6 +38,12 @@ public:
     void Elimina();
     // "Buscar Albarán" and F7: the lookup on the notes, by number.
     void Busca();
+    // "Imprimir Formato Gráfico": pending edits saved, the note printed with
+    // a template of "Almacén/Albaranes de Almacén/" and the outputs chosen.
+    void Imprime();
+    // "Imprimir Etiquetas Formato Gráfico": the label rows of the note's
+    // lines made for the user, then printed the same way.
+    void ImprimeEtiquetas();
 
     ui::DbEdit* edit(const QString& columna) const;
     ui::DataGrid* gridLineas() const { return lineas_; }
@@ -49,6 +55,7 @@ protected:
     void done(int r) override;
 
 private:
+    bool guardaPendientes();
     // Origin and destination are fixed once the note has lines.
     void ajustaAlmacenes();
     void columnaDejada(const QString& campo);

@@ -12,6 +12,10 @@
 #include "stock_fixture.h"
 
 #include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
+#include "core/startup/support/startup_fixture.h"
+#include "platform/report/support/read_back.h"
 #include "core/registry/openers.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -153,6 +158,70 @@ TEST_F(Notas, ANoteWithoutOriginIsAnEntryIntoStock) {
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(msgs.count(), 0);
     EXPECT_DOUBLE_EQ(stock("02"), 0);
+}
+
+// The note and its labels printed with the "Standard" templates, as a PDF
+// read back: the note with its warehouses and serials, a label per unit.
+TEST_F(Notas, TheNoteAndItsLabelsPrintWithTheStandardTemplates) {
+    db::Dataset& cab = *dm().TAlbaranes;
+    db::Dataset& lin = *dm().TLineasAlbaran;
+    cab.open();
+    cab.append();
+    cab["ALMACEN_ORIGEN"].setAsString("01");
+    cab.post();
+    lin.open();
+    lin.applyMasterChange();
+    lin.append();
+    lin["CODIGO_RECAMBIO"].setAsString("TV");
+    lin["DESCRIPCION"].setAsString("TELEVISOR");
+    lin["UNIDADES"].setAsDouble(2);
+    lin["SERIES"].setAsBool(true);
+    lin.post();
+    const qint64 numero = cab["NUMERO"].asInt();
+    output::Servicios& servicios = output::SalidaDocumentos::instancia().servicios;
+    servicios.conexion = &dmConn();
+    servicios.abreFichero = [](const QString&) {};
+    // The note has no archive name of its own: the user is asked where it goes.
+    QStringList pedidos;
+    servicios.pideNombrePdf = [&](const QString&) {
+        pedidos << home_.filePath(QString("pdf%1.pdf").arg(pedidos.size()));
+        return pedidos.last();
+    };
+    auto v = std::make_unique<stock::TFAlbaranes>(dm());
+    muestra(v.get());
+    ASSERT_EQ(cab["NUMERO"].asInt(), numero);
+
+    // The user takes "Standard" as a PDF.
+    auto comoPdf = [](TFSelInformeFormato* sel) {
+        sel->boton(tsiPDF)->setChecked(true);
+        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+            sel->boton(s)->setChecked(false);
+        for (QToolButton* b : sel->botonesFormato())
+            if (b->text() == "Standard") return b->click();
+        sel->reject();
+    };
+    test::AlAbrir<TFSelInformeFormato>(comoPdf);
+    v->barra()->findChild<QToolButton*>("btnImprimir")->click();
+    ASSERT_EQ(pedidos.size(), 1) << msgs.texts().join("|").toStdString();
+    const QString pdf = pedidos[0];
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString() << msgs.texts().join("|").toStdString();
+    const QString texto = test::pdfText(pdf);
+    for (const QString& e : {QString::fromUtf8("ALBARÁN DE ALMACÉN"), QString::number(numero), QString("01 CENTRAL"),
+                             QString("02 TIENDA"), QString("TELEVISOR"), QString("100, 101")})
+        EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+
+    msgs.expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Etiquetas"), ui::Result::Ok, "1");
+    test::AlAbrir<TFSelInformeFormato>(comoPdf);
+    v->barra()->findChild<QToolButton*>("btnEtiquetas")->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'SYSDBA'"), 2);
+    // Labels have no archive name of their own either: they go under the last document's.
+    EXPECT_EQ(pedidos.size(), 1);
+    const QString etiquetas = output::SalidaDocumentos::instancia().rutaPdf();
+    ASSERT_TRUE(QFileInfo::exists(etiquetas)) << etiquetas.toStdString();
+    const QStringList paginas = test::pdfText(etiquetas).split('\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_TRUE(paginas[0].contains("TELEVISOR")) << paginas[0].toStdString();
+    servicios = output::Servicios();
 }
 
 class NotasReparacion : public Notas {

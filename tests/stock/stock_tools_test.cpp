@@ -200,16 +200,15 @@ TEST_F(Pendientes, TheRecountTicksEveryStageAndCountsTheDocuments) {
     EXPECT_EQ(cifras("D"), (C{0, 5 - 1 - 6, 0})) << "more cancelled than pending lowers it";
 }
 
-// A failure after some stages were written leaves every figure as it was.
-TEST_F(Pendientes, AFailureOrAStopInTheMiddleLeavesTheOldFigures) {
+// A failure after other articles were written leaves every figure as it was.
+TEST_F(Pendientes, AFailureInTheMiddleLeavesTheOldFigures) {
     fallaAlEscribir("NEW.CODIGO_ARTICULO = 'D' AND NEW.UNIDADES_EN_PEDIDO < 0");
     auto v = std::make_unique<stock::TFRecalculoPendientes>(dm());
     muestra(v.get());
     v->botonRecalcular()->click();
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_TRUE(msgs.messages()[0].text.contains("fallo a mitad del proceso")) << msgs.messages()[0].text.toStdString();
-    EXPECT_TRUE(v->etapas()[4]->isChecked()) << "the stages before the failure ran";
-    EXPECT_FALSE(v->etapas()[5]->isChecked());
+    for (QCheckBox* c : v->etapas()) EXPECT_FALSE(c->isChecked()) << c->text().toStdString();
     using C = std::array<double, 3>;
     for (const char* a : {"A", "B", "C", "D"}) EXPECT_EQ(cifras(a), (C{77, 77, 77})) << a;
 }
