@@ -115,6 +115,7 @@ TEST_F(Notas, ATransferOfSerialisedUnitsMovesTheStockAndMakesTheirSerials) {
     EXPECT_EQ(dm().TLineasAlbaranSeries->recordCount(), 2) << "the serial grid shows them";
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE CODIGO_ARTICULO = 'TV'"), 2);
 
+    captura(v.get(), "albaran_almacen");
     // With lines, origin and destination stay as they are.
     EXPECT_TRUE(v->edit("ALMACEN_ORIGEN")->isReadOnly());
     EXPECT_TRUE(v->edit("ALMACEN_DESTINO")->isReadOnly());

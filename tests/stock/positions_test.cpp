@@ -131,6 +131,7 @@ TEST_F(Almacenes, GenerarBuildsThePositionsOfTheMaskAndVerificarFindsTheDevices)
     EXPECT_EQ(posiciones(), QStringList({"A010100", "A010101", "A010200", "A010201", "A010300", "A010301", "A020100",
                                          "A020101", "A020200", "A020201", "A020300", "A020301", "B010100"}));
     EXPECT_EQ(dm().TSituaciones->recordCount(), 13) << "the grid shows them";
+    captura(v.get(), "posiciones");
 
     exec(
         "INSERT INTO REPARACIONES (NUMERO, TIPO_REPARACION, PROCESO, SERIE, SITUACION_ALMACEN) "

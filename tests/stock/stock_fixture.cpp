@@ -31,6 +31,12 @@ void StockTest::muestra(QWidget* w) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(w));
 }
 
+void StockTest::captura(QWidget* w, const QString& nombre) {
+    if (qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS")) return;
+    QApplication::processEvents();
+    w->grab().save("/tmp/stock_" + nombre + ".png");
+}
+
 void StockTest::teclea(QWidget* w, const QString& texto) {
     w->setFocus(Qt::MouseFocusReason);
     if (auto* l = qobject_cast<QLineEdit*>(w)) l->selectAll();

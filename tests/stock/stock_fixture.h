@@ -20,6 +20,8 @@ protected:
 
     // Shown and active, as the user meets it.
     static void muestra(QWidget* w);
+    // With BRENVO_CAPTURAS set (a run under xvfb-run), the window as a picture in /tmp.
+    static void captura(QWidget* w, const QString& nombre);
     // Replaces the text of an edit as a user does: a click into it, select all, type.
     static void teclea(QWidget* w, const QString& texto);
     // An article with stock control, and its stock in warehouses.

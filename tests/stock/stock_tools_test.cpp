@@ -191,6 +191,7 @@ TEST_F(Pendientes, TheRecountTicksEveryStageAndCountsTheDocuments) {
     auto v = std::make_unique<stock::TFRecalculoPendientes>(dm());
     muestra(v.get());
     v->botonRecalcular()->click();
+    captura(v.get(), "pendientes");
     for (QCheckBox* c : v->etapas()) EXPECT_TRUE(c->isChecked()) << c->text().toStdString();
     EXPECT_EQ(msgs.count(), 0);
     using C = std::array<double, 3>;
