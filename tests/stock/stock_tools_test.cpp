@@ -11,13 +11,18 @@
 #include "common/parameters.h"
 #include "datamodule/dm.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <array>
@@ -132,6 +137,42 @@ TEST_F(StockTools, TheResetAsksAndLeavesEveryStockAtZero) {
     EXPECT_EQ(v->almacenes()->text(), "3");
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS WHERE STOCK <> 0"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALMACENES WHERE STOCK <> 0"), 0);
+}
+
+// The stock file read into the grid and written into the warehouse rows,
+// by article code, with the totals recalculated; a bad line names itself
+// and leaves the stock as it was.
+TEST_F(StockTools, TheStockFileIsReadAndWrittenIntoTheWarehouses) {
+    articulo("A");
+    articulo("B");
+    stockEn("01", "A", 1);
+    stockEn("01", "B", 1);
+    const QString fichero = home_.filePath("stock.csv");
+    auto escribe = [&](const QByteArray& texto) {
+        QFile f(fichero);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    escribe("alm,codigo,stock\r\n01,A,7\r\n01,B,3\r\n");
+    auto v = std::make_unique<stock::TFLecturaStocks>(dm());
+    muestra(v.get());
+    teclea(v->fichero(), fichero);
+    v->findChild<QPushButton*>("btnAbrir")->click();
+    EXPECT_EQ(v->grid()->model()->rowCount(), 2);
+    v->porArticulo()->click();
+    v->recalcularTotal()->click();
+    v->findChild<QPushButton*>("btnActualizar")->click();
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(valor("SELECT STOCK FROM ALMACENES WHERE CODIGO_ARTICULO = 'A'"), 7);
+    EXPECT_DOUBLE_EQ(stock("A"), 7);
+    EXPECT_DOUBLE_EQ(stock("B"), 3);
+
+    escribe("01,A,9\n01,B\n");
+    v->findChild<QPushButton*>("btnAbrir")->click();
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.messages()[0].text.contains(QString::fromUtf8("Línea 2")))
+        << msgs.messages()[0].text.toStdString();
+    EXPECT_DOUBLE_EQ(stock("A"), 7);
 }
 
 // One fixture for every count of the recount, figures spoiled first.
