@@ -247,6 +247,16 @@ bool eligeFormato(QWidget* ventana, const QString& carpeta, QString& formato, TS
 
 const char* const kCarpetaAlbaranes = "Almacén/Albaranes de Almacén/";
 
+// Warehouse notes and their labels have no archive name of their own, and
+// the output keeps the last document's for them: the user is asked for a
+// file instead of writing over that document's PDF.
+void sinNombreArchivado() {
+    output::SalidaDocumentos& s = output::SalidaDocumentos::instancia();
+    s.archivoPdf.clear();
+    s.titulo.clear();
+    s.codigo.clear();
+}
+
 }  // namespace
 
 void TFAlbaranes::Imprime() {
@@ -258,6 +268,7 @@ void TFAlbaranes::Imprime() {
         TSalidasImpresion salidas;
         int exportacion = -1;
         if (!eligeFormato(this, output::formatosDocumentos() + carpeta, formato, salidas, exportacion)) return;
+        sinNombreArchivado();
         ImprimeDocumento(carpeta, formato, "WHERE (!NUMERO = :Num)", exportacion, {numero}, salidas, {});
     });
 }
@@ -272,6 +283,7 @@ void TFAlbaranes::ImprimeEtiquetas() {
         TSalidasImpresion salidas;
         int exportacion = -1;
         if (!eligeFormato(this, output::formatosEtiquetas() + carpeta, formato, salidas, exportacion)) return;
+        sinNombreArchivado();
         ImprimeEtiqueta(carpeta, formato, "WHERE (!OPERADOR = :OPERADOR)", exportacion,
                         {db::Value(ParametrosUsuario.Usuario)}, salidas, {});
     });

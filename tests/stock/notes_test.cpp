@@ -215,9 +215,10 @@ TEST_F(Notas, TheNoteAndItsLabelsPrintWithTheStandardTemplates) {
     test::AlAbrir<TFSelInformeFormato>(comoPdf);
     v->barra()->findChild<QToolButton*>("btnEtiquetas")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'SYSDBA'"), 2);
-    // Labels have no archive name of their own either: they go under the last document's.
-    EXPECT_EQ(pedidos.size(), 1);
-    const QString etiquetas = output::SalidaDocumentos::instancia().rutaPdf();
+    // The labels ask for their own file: the note's PDF stays.
+    ASSERT_EQ(pedidos.size(), 2);
+    const QString etiquetas = pedidos[1];
+    EXPECT_TRUE(test::pdfText(pdf).contains("100, 101"));
     ASSERT_TRUE(QFileInfo::exists(etiquetas)) << etiquetas.toStdString();
     const QStringList paginas = test::pdfText(etiquetas).split('\f', Qt::SkipEmptyParts);
     ASSERT_EQ(paginas.size(), 2);
