@@ -5,6 +5,7 @@
 #include "core/output/output_folders.h"
 #include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
+#include "core/utils/folders.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,6 +57,8 @@ const ColumnaNota kColumnasLineas[] = {
     {"FACTURA", ""},
     {"SERIES", ""},
 };
+const char* const kRejillaLineas = "AlbaranesAlmacen";
+
 const ColumnaNota kColumnasSeries[] = {{"NSERIE", ""}, {"PRECIO_GARANTIA", "P.GARANTIA"}, {"OBSERVACIONES", ""}};
 
 template <size_t N>
@@ -193,6 +198,12 @@ TFAlbaranes::TFAlbaranes(TDM& dm, QWidget* parent)
     if (t.isActive()) t.commit();
     ponColumnas(lineas_, kColumnasLineas);
     ponColumnas(series_, kColumnasSeries);
+    // The user's column layout of the lines, the factory one copied when there is none.
+    const QString usuario = utils::GetFicheroGrid(kRejillaLineas),
+                  fabrica = utils::GetFicheroGridOriginal(kRejillaLineas);
+    lineas_->setLayoutFiles(usuario, fabrica);
+    if (!QFileInfo::exists(usuario) && QFileInfo::exists(fabrica)) QFile::copy(fabrica, usuario);
+    lineas_->loadLastLayout();
     ajustaAlmacenes();
 }
 
