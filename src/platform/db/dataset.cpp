@@ -550,7 +550,9 @@ void Dataset::last() {
     checkBrowseMode();
     fire(DatasetEvent::BeforeScroll);
     bool fetched = false;
-    while (fetchRows(1 << 20)) fetched = true;
+    if (!fetchedAll() && reloadAtEnd()) notify(Note::Reloaded);
+    else
+        while (fetchRows(1 << 20)) fetched = true;
     if (fetched) notify(Note::Fetched);
     positionAt(int(rows_.size()) - 1);
     eof_ = true;

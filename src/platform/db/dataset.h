@@ -233,6 +233,10 @@ protected:
                         bool nearest);
     virtual bool startsAtFirstRow() const { return true; }
     virtual void reloadFromStart() {}
+    // Replaces the rows with the last ones of the order, read backwards,
+    // instead of reading on to the end; false when it cannot (all is read
+    // then).
+    virtual bool reloadAtEnd() { return false; }
     virtual int countAllRows() { return -1; }
     // The fields that identify a row for bookmarks (empty: only the cached identity).
     virtual QStringList identityFields() const { return {}; }

@@ -413,6 +413,27 @@ void TableDataset::doRequery() {
     startMain();
 }
 
+// The last batch of the order as a window that reaches the end: moving to
+// the last record of a large table reads a batch, not the table.
+bool TableDataset::reloadAtEnd() {
+    if (order_.empty() || linkIsEmpty()) return false;
+    std::vector<Record> got = readOrdered({}, {}, true, kWindowBatch);
+    const bool more = int(got.size()) == kWindowBatch;
+    if (more) {
+        // The batch's first index value may go on before it: it is read by
+        // scrolling back, whole.
+        QStringList ord = orderFieldNames();
+        std::vector<int> idx = fieldIndexes(ord);
+        std::vector<Value> first = keyOf(got.back(), ord);
+        while (!got.empty() && matches(got.back(), idx, first, {})) got.pop_back();
+        if (got.empty()) return false;
+    }
+    std::reverse(got.begin(), got.end());
+    installWindow(std::move(got), false);
+    atStart_ = !more;
+    return true;
+}
+
 void TableDataset::reloadFromStart() {
     stopReading();
     rows().clear();

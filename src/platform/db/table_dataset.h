@@ -45,6 +45,7 @@ protected:
     int fetchRowsBefore(int count) override;
     bool startsAtFirstRow() const override { return !windowed_ || atStart_; }
     void reloadFromStart() override;
+    bool reloadAtEnd() override;
     int countAllRows() override;
     bool seekIdentity(const std::vector<Value>& key) override;
 

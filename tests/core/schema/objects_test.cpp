@@ -499,13 +499,18 @@ TEST_F(SchemaObjectsTest, CurrentSchemaHoldsWhatTheStepsCreate) {
                         {{"N", QString(o.name)}}),
                   1)
             << o.name;
-    // The descending order of the repair list reads along an index from
-    // version 1 on, which no step drops or deactivates.
-    EXPECT_EQ(
-        count("SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-              "WHERE I.RDB$INDEX_NAME = 'IDX_REPARACIONES_NUMERO_DESC' AND I.RDB$RELATION_NAME = 'REPARACIONES' "
-              "AND I.RDB$INDEX_TYPE = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND S.RDB$FIELD_NAME = 'NUMERO'"),
-        1);
+    // The descending orders of the repair list and of the delivery-note
+    // window's last note read along an index from version 1 on, which no
+    // step drops or deactivates.
+    const char* const descendentes[][3] = {{"IDX_REPARACIONES_NUMERO_DESC", "REPARACIONES", "NUMERO"},
+                                           {"IDX_CABECERAS_ALBARANES_DESC", "CABECERAS_ALBARANES", "ALBARAN"}};
+    for (const auto& [indice, tabla, columna] : descendentes)
+        EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                        "I.RDB$INDEX_NAME WHERE I.RDB$INDEX_NAME = :I AND I.RDB$RELATION_NAME = :T "
+                        "AND I.RDB$INDEX_TYPE = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND S.RDB$FIELD_NAME = :C",
+                        {{"I", QString(indice)}, {"T", QString(tabla)}, {"C", QString(columna)}}),
+                  1)
+            << indice;
     const char* tables[] = {"CLIENTES_DOCS",    "PROVEEDOR_DOCS",     "APERTURAS_CAJON",
                             "PARAMETROSECPLUS", "SUBCUENTAS_IVA",     "SWP",
                             "FESTIVOS",         "PARAMETROS_PANEL",   "PLANNER",

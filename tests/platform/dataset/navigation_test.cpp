@@ -118,6 +118,49 @@ TEST_F(DatasetNavigationTest, ASearchOnALargeTableReadsOnlyAroundTheRecord) {
     EXPECT_EQ(current(), customer(291));  // lookup does not move
 }
 
+// The last record of a table not read to the end: one batch read from the
+// end, not the table; walking back from it meets every record once, in
+// order, also on an index with many records per value; first() returns to
+// the start.
+TEST_F(DatasetNavigationTest, TheLastRecordIsReadFromTheEnd) {
+    struct Case {
+        const char* index;
+        const char* field;
+    };
+    const Case cases[] = {{"", "NOMBRE"}, {"IDX_CLIENTES_CIUDAD", "CIUDAD"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        db::TableDataset t(&conn(), "CLIENTES");
+        t.setIndexName(c.index);
+        t.open();
+        t.last();
+        EXPECT_TRUE(t.eof());
+        EXPECT_LT(t.rowCount(), kCustomers) << "a batch, not the whole table";
+        EXPECT_EQ(t.recordCount(), kCustomers);
+        std::set<QString> seen;
+        QString previous;
+        bool first = true;
+        for (; !t.bof(); t.prior()) {
+            const QString name = t["NOMBRE"].asString();
+            EXPECT_TRUE(seen.insert(name).second) << name.toStdString();
+            const QString key = t[c.field].isNull() ? QString() : t[c.field].asString();
+            if (!first) EXPECT_LE(key, previous) << name.toStdString();
+            previous = key;
+            first = false;
+        }
+        EXPECT_EQ(int(seen.size()), kCustomers);
+        t.first();
+        EXPECT_EQ(t.recNo(), 1);
+    }
+    ds->open();
+    ds->last();
+    EXPECT_EQ(current(), customer(kCustomers));
+    EXPECT_EQ(ds->moveBy(-10), -10);
+    EXPECT_EQ(current(), customer(kCustomers - 10));
+    ds->last();
+    EXPECT_EQ(current(), customer(kCustomers));
+}
+
 // An index with many records per value: walking back from a search meets
 // every record once, also where one value has more records than a read brings.
 TEST_F(DatasetNavigationTest, WalkingBackFromASearchMeetsEveryRecordOnce) {
