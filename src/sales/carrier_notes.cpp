@@ -119,6 +119,16 @@ void TFAlbaranesAgencia::salidaColumna(const QString& campo) {
     if (v.Localiza("MAESTROS", "CLIENTES", lin_["NOMBRE"].asString()) == 1) lin_["NOMBRE"].setAsString(v.Clave->text());
 }
 
+// The output names only the kinds of its table; a carrier note or its
+// labels would take the archive name of the document printed before them
+// and write over its PDF. They start without one (the user is asked).
+void TFAlbaranesAgencia::preparaSalida() {
+    output::SalidaDocumentos& s = output::SalidaDocumentos::instancia();
+    s.archivoPdf.clear();
+    s.titulo.clear();
+    s.codigo.clear();
+}
+
 int TFAlbaranesAgencia::GeneraEtiquetas() {
     GuardaPendientes();
     if (cab_.isEmpty()) return 0;
@@ -178,6 +188,7 @@ void TFAlbaranesAgencia::Etiquetas() {
     const QString formato = sel.FormatoSeleccionado;
     const TSalidasImpresion salidas = sel.SalidasImpresion;
     if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+    preparaSalida();
     ImprimeDocumento(kCarpetaEtiquetas, formato, "WHERE (!NUMERO = :Num)", sel.formatoExportacion(),
                      {cab_["NUMERO"].value()}, salidas, QString());
 }

@@ -31,6 +31,7 @@ protected:
     void salidaCampo(const QString& columna) override;
     void salidaColumna(const QString& campo) override;
     QString destinatario() const override { return {}; }
+    void preparaSalida() override;
 };
 
 }  // namespace sales

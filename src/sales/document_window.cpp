@@ -691,6 +691,7 @@ void VentanaDocumento::Imprime() {
         const QString formato = selector_->FormatoSeleccionado;
         const TSalidasImpresion salidas = selector_->SalidasImpresion;
         if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+        preparaSalida();
         ImprimeDocumento(def_.carpeta, formato, QString("WHERE (!%1 = :Num)").arg(def_.clave),
                          selector_->formatoExportacion(), {db::Value(cab_[def_.clave].asInt())}, salidas,
                          destinatario());

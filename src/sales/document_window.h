@@ -122,6 +122,8 @@ protected:
     virtual void calculaTotales() {}
     // The template preselected in the chooser.
     virtual QString formatoInicial() { return QStringLiteral("Standard"); }
+    // Just before the document output runs.
+    virtual void preparaSalida() {}
     // After the document went to every output chosen.
     virtual void trasImprimir() {}
     virtual QString destinatario() const;

@@ -6,6 +6,7 @@
 
 #include "sales_windows_fixture.h"
 
+#include "core/output/document_output.h"
 #include "core/registry/openers.h"
 #include "core/startup/support/startup_fixture.h"
 #include "datamodule/dm.h"
@@ -98,6 +99,8 @@ TEST_F(AlbaranesAgencia, LabelsOnePerParcelMadeOnce) {
     muestra(&v);
     ASSERT_EQ(v.cabecera()["NUMERO"].asInt(), 1);
     EXPECT_EQ(v.GeneraEtiquetas(), 3);
+    // A delivery note printed before: its archived PDF is not written over.
+    output::SalidaDocumentos::instancia().archivoPdf = "VEN_ALB_9.PDF";
     eligePdf();
     QTest::mouseClick(v.boton("btnEtiquetas"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIQUETAS WHERE NUMERO = 1"), 3);
@@ -105,13 +108,16 @@ TEST_F(AlbaranesAgencia, LabelsOnePerParcelMadeOnce) {
                     "AND RAZON_SOCIAL = 'Cliente SL'"),
               3);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT BULTO) FROM ETIQUETAS WHERE NUMERO = 1"), 3);
+    EXPECT_EQ(output::SalidaDocumentos::instancia().archivoPdf, "documento.pdf");
     const QString etiquetas = ultimoPdf();
     for (const char* e : {"Bulto 1/3", "Bulto 2/3", "Bulto 3/3", "Puerto 7"})
         EXPECT_TRUE(etiquetas.contains(QString::fromUtf8(e))) << e << "\n" << etiquetas.toStdString();
     EXPECT_EQ(etiquetas.count("Bulto "), 3);
 
+    output::SalidaDocumentos::instancia().archivoPdf = "VEN_ALB_9.PDF";
     eligePdf();
     QTest::mouseClick(v.boton("btnImprimir"), Qt::LeftButton);
+    EXPECT_EQ(output::SalidaDocumentos::instancia().archivoPdf, "documento.pdf");
     const QString nota = ultimoPdf();
     for (const char* e : {"ALBARÁN DE AGENCIA", "SEUR", "A/1", "CLIENTE CONTADO"})
         EXPECT_TRUE(nota.contains(QString::fromUtf8(e))) << e << "\n" << nota.toStdString();
