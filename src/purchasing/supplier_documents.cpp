@@ -374,6 +374,7 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
     AnadeBotones(this, botones_,
                  {{"btnBuscar", "Buscar", "Buscar Factura", [this] { Busca(); }},
                   {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
+                  {"btnEtiquetas", "Etiquetas", "Imprimir Etiquetas Formato Gráfico", [this] { ImprimeEtiquetas(); }},
                   {"btnEliminar", "Eliminar", "Eliminar Factura", [this] { Elimina(); }},
                   {"btnImportar", "Importar pedido", "Importar pedido", [this] { ImportaPedido(); }},
                   {"btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { AbreArticulo(); }},
@@ -425,6 +426,26 @@ void TFAlbProv::Imprime() {
     if (selector_->FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
     ImprimeDocumento(carpeta, selector_->FormatoSeleccionado, "WHERE (!NUMERO = :Num)", selector_->formatoExportacion(),
                      {A["NUMERO"].value()}, salidas, A["NOMBRE"].asString());
+}
+
+void TFAlbProv::ImprimeEtiquetas() {
+    postea({def_.lineas, def_.cabecera, def_.series});
+    db::Dataset& A = *def_.cabecera;
+    if (!A.isActive() || A.isEmpty()) return;
+    dm_.GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", int(A["NUMERO"].asInt()));
+    const QString carpeta = QString::fromUtf8("Almacén/Albaranes de Compra/");
+    // The chooser keeps the template last chosen.
+    if (selector_->SeleccionaNombreFormato(output::formatosEtiquetas() + carpeta) != 1) return;
+    const TSalidasImpresion salidas = selector_->SalidasImpresion;
+    if (selector_->FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+    // Labels have no archived name of their own: without this they would be
+    // written over the PDF of the document printed last.
+    output::SalidaDocumentos& salida = output::SalidaDocumentos::instancia();
+    salida.archivoPdf.clear();
+    salida.titulo.clear();
+    salida.codigo.clear();
+    ImprimeEtiqueta(carpeta, selector_->FormatoSeleccionado, "WHERE (!OPERADOR = :OPERADOR)",
+                    selector_->formatoExportacion(), {db::Value(ParametrosUsuario.Usuario)}, salidas, {});
 }
 
 void TFAlbProv::AbrePedido() {

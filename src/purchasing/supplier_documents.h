@@ -130,6 +130,9 @@ public:
     // "Imprimir": the note with a template of "Compras/Albaranes de Compra/".
     void Imprime();
     void AbrePedido();
+    // "Imprimir Etiquetas Formato Gráfico": a label per unit of each line
+    // (times what the user asks), with a template of "Almacén/Albaranes de Compra/".
+    void ImprimeEtiquetas();
 
 protected:
     void recalcula() override;

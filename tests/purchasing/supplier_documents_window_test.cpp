@@ -267,4 +267,38 @@ TEST_F(VentanasProveedor, ElSelectorDeAlbaranesListaLosNoFacturados) {
     EXPECT_EQ(sel.NumeroAlbaran, 1);
 }
 
+// The labels of a note: one per unit received, times what the user asks,
+// printed with the shipped label template into a PDF of their own (the
+// note's archived PDF printed before stays the note's).
+TEST_F(VentanasProveedor, EtiquetasDeLoRecibido) {
+    exec("INSERT INTO CABECERAS_ALBARANES_ENTRADA (NUMERO, NOMBRE, FECHA) VALUES (4, 'PROV UNO', CURRENT_DATE)");
+    exec(
+        "INSERT INTO LINEAS_ALBARANES_ENTRADA (ID, ALBARAN, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO) "
+        "VALUES (GEN_ID(LINEAS_ALBARANES_ENTRADA_ID_GEN, 1), 4, 'A', 'A', 2, 1)");
+    exec(
+        "INSERT INTO LINEAS_ALBARANES_ENTRADA (ID, ALBARAN, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO) "
+        "VALUES (GEN_ID(LINEAS_ALBARANES_ENTRADA_ID_GEN, 1), 4, 'B', 'B', 1, 1)");
+    auto albaran = abre<TFAlbProv>();
+    ASSERT_EQ((*dm().TAlbProv)["NUMERO"].asInt(), 4);
+    eligePdfStandard();
+    albaran->boton("btnImprimir")->click();
+    const QString pdfAlbaran = output::SalidaDocumentos::instancia().rutaPdf();
+    ASSERT_TRUE(QFileInfo::exists(pdfAlbaran));
+
+    const QString etiquetas = home_.filePath("etiquetas.pdf");
+    output::SalidaDocumentos::instancia().servicios.pideNombrePdf = [etiquetas](const QString&) { return etiquetas; };
+    msgs->expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Etiquetas"), ui::Result::Ok, "2");
+    eligePdfStandard();
+    albaran->boton("btnEtiquetas")->click();
+    output::SalidaDocumentos::instancia().servicios.pideNombrePdf = nullptr;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'PRUEBAS' AND CODIGO_ARTICULO = 'A'"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'PRUEBAS' AND CODIGO_ARTICULO = 'B'"), 2);
+    ASSERT_TRUE(QFileInfo::exists(etiquetas)) << msgs->texts().join("|").toStdString();
+    const QString texto = test::pdfText(etiquetas);
+    EXPECT_EQ(texto.count(QString::fromUtf8("Artículo A")), 4) << texto.toStdString();
+    EXPECT_EQ(texto.count(QString::fromUtf8("Artículo B")), 2);
+    EXPECT_TRUE(test::pdfText(pdfAlbaran).contains(QString::fromUtf8("ALBARÁN PROVEEDOR")))
+        << "the note's PDF is still the note";
+}
+
 }  // namespace
