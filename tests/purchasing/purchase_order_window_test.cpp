@@ -8,6 +8,7 @@
 
 #include "core/output/document_output.h"
 #include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
 #include "core/startup/restrictions.h"
 #include "core/startup/support/startup_fixture.h"
 #include "core/windows/lookup_window.h"
@@ -226,6 +227,42 @@ TEST_F(VentanaPedidos, ElSelectorDePedidosListaLosAbiertos) {
         [](purchasing::TFSeleccionPedidosProveedores* s) { s->accept(); });
     sel.SeleccionaPedidoCompra("NADIE");
     EXPECT_EQ(sel.NumeroPedido, 0);
+}
+
+// The pending-units list the article card shows through the registry: the
+// caller's statement and parameters, its caption, and "Pedido Almacén"
+// opening the order of the current row.
+TEST_F(VentanaPedidos, PendientesDeRecibirAbrenSuPedido) {
+    for (int n : {4, 6}) {
+        exec("INSERT INTO CABECERA_PEDIDO_MATERIAL (NUMERO, NOMBRE) VALUES (:N, 'PROV UNO')", {{"N", n}});
+        exec(
+            "INSERT INTO LINEAS_PEDIDOS_MAT (ID, NUMERO, CODIGO_RECAMBIO, UNIDADES, RECIBIDAS) "
+            "VALUES (GEN_ID(LINEAS_PEDIDOS_MAT_ID_GEN, 1), :N, 'A', 5, :R)",
+            {{"N", n}, {"R", n == 4 ? 5 : 1}});
+    }
+    QString titulo;
+    QStringList filas;
+    int pedidoAbierto = 0;
+    test::AlAbrir<purchasing::TFMostrarPendientes>([&](purchasing::TFMostrarPendientes* w) {
+        titulo = w->windowTitle();
+        for (int f = 0; f < w->lista()->rowCount(); ++f) filas << w->lista()->item(f, 0)->text();
+        test::AlAbrir<TFPedidos>([&pedidoAbierto](TFPedidos* p) {
+            pedidoAbierto = int((*p->navegador()->dataset())["NUMERO"].asInt());
+            p->accept();
+        });
+        w->lista()->setCurrentCell(0, 0);
+        w->AbrePedido();
+        w->reject();
+    });
+    const auto& muestra = registry::entradas().TFMostrarPendientes.Muestra;
+    ASSERT_TRUE(muestra);
+    muestra(nullptr, "Pendientes Recibir",
+            {"SELECT NUMERO, UNIDADES - COALESCE(RECIBIDAS, 0) AS PENDIENTES FROM LINEAS_PEDIDOS_MAT",
+             "WHERE CODIGO_RECAMBIO = :CODIGO AND UNIDADES - COALESCE(RECIBIDAS, 0) > 0 ORDER BY NUMERO"},
+            {{"CODIGO", "A"}});
+    EXPECT_EQ(titulo, "Pendientes Recibir");
+    EXPECT_EQ(filas, QStringList{"6"});
+    EXPECT_EQ(pedidoAbierto, 6);
 }
 
 }  // namespace
