@@ -91,6 +91,23 @@ TEST_F(VentanaPedidos, UnPedidoTecleadoDesdeVacioSeGuardaYSeImprime) {
     if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS")) QFile::copy(pdf, "/tmp/pedido.pdf");
 }
 
+// A line that has its article runs no search when its description or
+// reference is left: what the user typed stays.
+TEST_F(VentanaPedidos, ConArticuloNoSeBuscaPorDescripcionNiReferencia) {
+    auto v = abre<TFPedidos>();
+    tecleaPedido(*v);
+    tecleaLinea(*v, "CODIGO_RECAMBIO", "A", "1");
+    db::Dataset& L = *dm().TLineasPedidos;
+    celda(v->lineas(), "DESCRIPCION", "Mando nuevo");
+    celda(v->lineas(), "REFERENCIA", "RB-7");
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(L.isEditing());
+    EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "A");
+    EXPECT_EQ(L["DESCRIPCION"].asString(), "Mando nuevo");
+    EXPECT_EQ(L["REFERENCIA"].asString(), "RB-7");
+    EXPECT_EQ(L["COSTE"].asDouble(), 2.5) << "still the price of A's supplier row";
+}
+
 // Only an order that went out is marked issued: the chooser closed, or a
 // template taken with no output marked, leaves it as it was.
 TEST_F(VentanaPedidos, SoloSeMarcaEmitidoElPedidoQueSalio) {
