@@ -4,6 +4,7 @@
 #include "core/registry/window_factory.h"
 #include "datamodule/areas/cash.h"
 #include "datamodule/dm.h"
+#include "finance/accounts.h"
 #include "finance/cash_windows.h"
 #include "finance/movements_window.h"
 #include "finance/portfolio_window.h"
@@ -28,6 +29,8 @@ void RegistraVentanas() {
     registraSimple<TFAperturasCajon>("TFAperturasCajon");
     registraSimple<TFMantenimientoMovimientos>("TFMantenimientoMovimientos");
     registraSimple<TFCartera>("TFCartera");
+    registraSimple<TFGenerarCuentas>("TFGenerarCuentas");
+    registraSimple<TFActualizarSubcuentasFacturas>("TFActualizarSubcuentasFacturas");
 
     registry::Entradas& e = registry::entradas();
     e.TFCaja.Entrada = [](QWidget* propietario, const QString& serie, int documento, double importe,

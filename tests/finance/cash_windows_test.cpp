@@ -207,7 +207,8 @@ TEST_F(VentanasCaja, TheDrawerLogRefusesDeletions) {
 
 // The menu opens the windows by their class names.
 TEST_F(VentanasCaja, TheMenuOpensThem) {
-    for (const char* clase : {"TFConsultaCajas", "TFAperturasCajon", "TFMantenimientoMovimientos"}) {
+    for (const char* clase : {"TFConsultaCajas", "TFAperturasCajon", "TFMantenimientoMovimientos", "TFCartera",
+                              "TFGenerarCuentas", "TFActualizarSubcuentasFacturas"}) {
         SCOPED_TRACE(clase);
         bool abierta = false;
         enModal([&](QWidget* w) {
