@@ -112,7 +112,10 @@ TFMantenimientoMovimientos::TFMantenimientoMovimientos(TDM& dm, QWidget* parent)
     grid_->setObjectName("DBGrid1");
     auto* modelo = new ui::DatasetModel(movimientos, this);
     modelo->setColumns({"FECHA", "CAJA", "TIPO", "DOCUMENTO", "DESCRIPCION", "IMPORTE"});
+    // Room for the amount beside a long description.
+    modelo->column(modelo->columnOf("DESCRIPCION")).width = 300;
     grid_->setDatasetModel(modelo);
+    grid_->applyColumnWidths();
     grid_->setItemDelegateForColumn(modelo->columnOf("IMPORTE"), new ImporteNegativo(grid_));
     connect(grid_, &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
         if (campo == "IMPORTE") ui::guard([this] { CalculaSaldo(); });
