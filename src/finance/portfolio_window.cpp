@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -42,12 +43,9 @@ namespace {
 
 const char* const kAyudaCartera = "GestiondeEfectos.html";
 
-// A Windows colour value (0x00BBGGRR).
-QColor colorWindows(qint64 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
 QColor colorEstado(db::Connection& c, const char* tipo) {
     const db::Value v = db::Query::scalar(c, "SELECT COLOR FROM TIPOS_ESTADOS_EFECTOS WHERE TIPO = :T", {{"T", tipo}});
-    return v.isNull() ? QColor() : colorWindows(v.asInt());
+    return v.isNull() ? QColor() : ColorWindows(v.asInt());
 }
 
 QPushButton* nuevoBoton(QWidget* padre, const QString& nombre, const QString& texto) {
@@ -73,6 +71,58 @@ QDialogButtonBox* botonesDialogo(QDialog* d, const char* ayuda) {
 const char* const kOrdenes[] = {"SERIE_FACTURA;FACTURA;NEFECTO;ID", "VENCIMIENTO;ID", "NOMBRE;ID", "REMESA;ID"};
 
 }  // namespace
+
+QColor ColorWindows(qint64 c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+qint64 ValorWindows(const QColor& c) { return qint64(c.red()) | (qint64(c.green()) << 8) | (qint64(c.blue()) << 16); }
+
+// ---- TFTiposEstadoEfectos ---------------------------------------------------------
+
+namespace {
+DefinicionTabla definicionEstados() {
+    using B = ui::DbNavigator;
+    return {"TTiposEstadosEfectos",
+            "FTiposEstadoEfectos",
+            "Colores Estados",
+            {"TIPO", "ESTADO"},
+            {},
+            {B::First, B::Prior, B::Next, B::Last},
+            kAyudaCartera};
+}
+}  // namespace
+
+TFTiposEstadoEfectos::TFTiposEstadoEfectos(TDM& dm, QWidget* parent) : VentanaTabla(dm, definicionEstados(), parent) {
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->datasetModel()->setRowColors([this](int fila) {
+        ui::RowColors c;
+        const int i = ds_->fieldByName("COLOR").index();
+        const db::Value v = fila < ds_->rowCount() ? ds_->valueAt(fila, i) : db::Value();
+        if (!v.isNull()) c.background = ColorWindows(v.asInt());
+        return c;
+    });
+    PideColor = [this](QColor& color) {
+        const QColor elegido = QColorDialog::getColor(color, this);
+        if (!elegido.isValid()) return false;
+        color = elegido;
+        return true;
+    };
+    auto* b = new QPushButton("Color", this);
+    b->setObjectName("btnColor");
+    b->setDefault(true);
+    connect(b, &QPushButton::clicked, this, [this] { CambiaColor(); });
+    if (auto* capa = qobject_cast<QVBoxLayout*>(layout())) capa->addWidget(b, 0, Qt::AlignRight);
+}
+
+void TFTiposEstadoEfectos::CambiaColor() {
+    ui::guard([this] {
+        if (!ds_->isActive() || ds_->isEmpty()) return;
+        QColor c =
+            ds_->fieldByName("COLOR").isNull() ? QColor(Qt::white) : ColorWindows(ds_->fieldByName("COLOR").asInt());
+        if (!PideColor(c)) return;
+        ds_->edit();
+        ds_->fieldByName("COLOR").setAsInt(ValorWindows(c));
+        ds_->post();
+    });
+}
 
 // ---- TFDevolucion -------------------------------------------------------------
 
@@ -244,7 +294,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         db::Dataset& e = *dm_.TEfectos;
         const int i = e.fieldByName("LKColor").index();
         const db::Value v = fila < e.rowCount() ? e.valueAt(fila, i) : db::Value();
-        if (!v.isNull()) c.background = colorWindows(v.asInt());
+        if (!v.isNull()) c.background = ColorWindows(v.asInt());
         return c;
     });
     efectos_->setDatasetModel(modelo);
@@ -306,7 +356,16 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     auto* cuentas = nuevoBoton(generales, "btnCuentas", "Mantener Cuentas Descuento");
     auto* ayuda = nuevoBoton(generales, "btnAyuda", "Ayuda");
     auto* salir = nuevoBoton(generales, "btnSalir", "Salir");
-    for (QPushButton* b : {purga, cuentas, ayuda, salir}) lg->addWidget(b);
+    auto* colores = nuevoBoton(generales, "btnColores", "Colores");
+    for (QPushButton* b : {colores, purga, cuentas, ayuda, salir}) lg->addWidget(b);
+    connect(colores, &QPushButton::clicked, this, [this] {
+        {
+            TFTiposEstadoEfectos v(dm_, this);
+            v.exec();
+        }
+        ColoreaEstados();
+        AplicaFiltro();
+    });
     connect(purga, &QPushButton::clicked, this, [this] { EliminaPagados(); });
     connect(cuentas, &QPushButton::clicked, this, [this] {
         TFCuentasRemesas v(dm_, this);
@@ -370,11 +429,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     resize(1200, 720);
 
     ui::guard([this] {
-        const char* tipos[] = {"1", "2", "3", "4"};
-        for (int i = 0; i < 4; ++i) {
-            const QColor c = colorEstado(dm_.DatabaseMAESTROS, tipos[i]);
-            if (c.isValid()) estados_[i]->setStyleSheet(QString("background-color: %1").arg(c.name()));
-        }
+        ColoreaEstados();
         if (!dm_.lkTiposEstadosEfectos->isActive()) dm_.lkTiposEstadosEfectos->open();
         if (!dm_.TRemesas->isActive()) dm_.TRemesas->open();
         AplicaFiltro();
@@ -398,6 +453,18 @@ QPushButton* TFCartera::boton(const QString& nombre) const { return findChild<QP
 
 ui::DbEdit* TFCartera::campoRemesa(const QString& columna) const {
     return findChild<ui::DbEdit*>("DBEditRemesa" + columna);
+}
+
+void TFCartera::ColoreaEstados() {
+    ui::guard([this] {
+        const char* tipos[] = {"1", "2", "3", "4"};
+        for (int i = 0; i < 4; ++i) {
+            const QColor c = colorEstado(dm_.DatabaseMAESTROS, tipos[i]);
+            estados_[i]->setStyleSheet(c.isValid() ? QString("background-color: %1").arg(c.name()) : QString());
+        }
+        // The bills' colours come from the state table as it is now.
+        if (dm_.lkTiposEstadosEfectos->isActive()) dm_.lkTiposEstadosEfectos->refresh();
+    });
 }
 
 bool TFCartera::enModoRemesa() const { return crearRemesa_->isChecked(); }

@@ -57,6 +57,21 @@ public:
     explicit TFCuentasRemesas(TDM& dm, QWidget* parent = nullptr);
 };
 
+// The states' colours ("Colores Estados"): each row painted in its colour;
+// "Color" picks another for the current state.
+class TFTiposEstadoEfectos : public VentanaTabla {
+    Q_OBJECT
+public:
+    explicit TFTiposEstadoEfectos(TDM& dm, QWidget* parent = nullptr);
+    // Asks the colour (preset with the current one); false when cancelled.
+    std::function<bool(QColor& color)> PideColor;
+    void CambiaColor();
+};
+
+// A Windows colour value (0x00BBGGRR) and back.
+QColor ColorWindows(qint64 valor);
+qint64 ValorWindows(const QColor& c);
+
 class TFCartera : public QDialog {
     Q_OBJECT
 public:
@@ -87,6 +102,8 @@ public:
     void EliminaRemesa();
     void EliminaEfecto();
     void EliminaPagados();
+    // Colours the state boxes as their states say.
+    void ColoreaEstados();
 
     ui::DataGrid* efectos() const { return efectos_; }
     ui::DbNavigator* navegador() const { return navegador_; }

@@ -555,4 +555,28 @@ TEST_F(VentanaCartera, AReturnWithItsCharges) {
     v->accept();
 }
 
+// The states' colours: a colour picked for a state is stored as Windows
+// stores it and paints that state's bills.
+TEST_F(VentanaCartera, StateColours) {
+    exec("UPDATE TIPOS_ESTADOS_EFECTOS SET COLOR = 16777215");
+    factura(1, "C", "GIRO", 1, 100);  // pending
+    {
+        finance::TFTiposEstadoEfectos v(dm());
+        ASSERT_TRUE(dm().TTiposEstadosEfectos->locate("TIPO", {db::Value("2")}));
+        v.PideColor = [](QColor& c) {
+            EXPECT_EQ(c, QColor(Qt::white)) << "preset with the state's colour";
+            c = QColor(0, 128, 255);
+            return true;
+        };
+        clic(v.findChild<QPushButton*>("btnColor"));
+        EXPECT_EQ(count("SELECT COLOR FROM TIPOS_ESTADOS_EFECTOS WHERE TIPO = '2'"), 0xFF8000);
+        v.accept();
+    }
+    auto v = abre();
+    const QModelIndex i = v->efectos()->model()->index(0, 0);
+    EXPECT_EQ(i.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 128, 255));
+    EXPECT_TRUE(v->estado(1)->styleSheet().contains(QColor(0, 128, 255).name()));
+    v->accept();
+}
+
 }  // namespace
