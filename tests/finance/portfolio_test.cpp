@@ -579,4 +579,25 @@ TEST_F(VentanaCartera, StateColours) {
     v->accept();
 }
 
+// "Eliminar Efectos" says how many paid bills go before it deletes them.
+TEST_F(VentanaCartera, PurgingAsksHowMany) {
+    factura(1, "C", "RECIBO", 1, 100, 2);  // paid, due in 30 and 60 days
+    auto v = abre();
+    const QDate corte = QDate::currentDate().addDays(45);
+    v->PideFechas = [&](QDate& desde, QDate& hasta) {
+        desde = hasta = corte;
+        return true;
+    };
+    const QString pregunta = QString::fromUtf8("¿Desea eliminar los 1 efectos pagados con vencimiento anterior al %1?")
+                                 .arg(corte.toString("dd/MM/yyyy"));
+    msgs->expect(ui::MessageKind::Confirmation, pregunta, ui::Result::No);
+    clic(v->boton("btnEliminarEfectos"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS"), 2);
+    msgs->expect(ui::MessageKind::Confirmation, pregunta, ui::Result::Yes);
+    clic(v->boton("btnEliminarEfectos"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS"), 1);
+    EXPECT_EQ(v->efectos()->model()->rowCount(), 1);
+    v->accept();
+}
+
 }  // namespace
