@@ -237,10 +237,7 @@ void TFMantenimientoMovimientos::showEvent(QShowEvent* e) {
     });
 }
 
-void TFMantenimientoMovimientos::cierra() {
-    if (dm_.TMovimientos->isActive()) dm_.TMovimientos->close();
-    if (dm_.TWMovimientos->isActive()) dm_.TWMovimientos->close();
-}
+void TFMantenimientoMovimientos::cierra() { dm_.Caja().LiberaMovimientos(); }
 
 void TFMantenimientoMovimientos::done(int r) {
     if (QWidget* f = focusWidget()) f->clearFocus();

@@ -680,6 +680,10 @@ void TFCartera::done(int r) {
     if (!ui::guard([this] {
             for (db::Dataset* d : {dm_.TEfectos, dm_.TRemesas})
                 if (d->isActive()) d->close();
+            // The bills as the module declares them, for whoever opens them next.
+            auto& e = static_cast<db::TableDataset&>(*dm_.TEfectos);
+            e.setFilter({});
+            e.setIndexName("IDX_EFECTOS_SER_FAC_EFE");
         }))
         return;
     cerrada_ = true;

@@ -14,6 +14,7 @@
 #include "finance/cash_windows.h"
 #include "finance/movements_window.h"
 #include "finance/registration.h"
+#include "platform/db/table_dataset.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -124,6 +125,7 @@ TEST_F(VentanasCaja, TheMovementsOfAnInvoiceAndTheirBalance) {
     e().TFMantenimientoMovimientos.Muestra(nullptr, m);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MOVIMIENTOS WHERE SERIE_FACTURA = 'A' AND DOCUMENTO = '3'"), 3);
     EXPECT_FALSE(dm().TMovimientos->isActive());
+    EXPECT_TRUE(static_cast<db::TableDataset*>(dm().TMovimientos)->filter().isEmpty()) << "left as declared";
 
     // The customer card's view: every movement of the customer, nothing booked.
     exec(

@@ -519,6 +519,7 @@ TEST_F(VentanaCartera, ARemittanceFromThePortfolio) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE REMESA IS NULL"), 3);
     v->accept();
     EXPECT_FALSE(dm().TEfectos->isActive());
+    EXPECT_TRUE(static_cast<db::TableDataset*>(dm().TEfectos)->filter().isEmpty()) << "left as declared";
 
     // From the invoice: its customer's bills, on its first instalment.
     finance::TFCartera w(dm());

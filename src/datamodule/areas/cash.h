@@ -58,6 +58,9 @@ public:
     // (1) or cash box (2), posting a pending selection first.
     void VistaMovimientos(int Orden);
     int Vista() const { return vista_; }
+    // Closes the movements and the selection and leaves the movements as
+    // the module declares them (no view).
+    void LiberaMovimientos();
     // The sum of the movements shown (walking them, it leaves the last
     // current).
     double SaldoMovimientos();

@@ -241,6 +241,15 @@ void dm::AreaCaja::VistaMovimientos(int Orden) {
     m.open();
 }
 
+void dm::AreaCaja::LiberaMovimientos() {
+    auto& m = static_cast<db::TableDataset&>(*TMovimientos);
+    if (m.isActive()) m.close();
+    if (TWMovimientos->isActive()) TWMovimientos->close();
+    m.setFilter({});
+    m.setIndexName("ID");
+    vista_ = -1;
+}
+
 double dm::AreaCaja::SaldoMovimientos() {
     db::Dataset& m = *TMovimientos;
     if (!m.isActive() || m.isEmpty()) return 0;
