@@ -204,9 +204,10 @@ TEST_F(Cartera, TheFilterIsAParameterizedCondition) {
         SCOPED_TRACE(c.que);
         const db::Condition cond = finance::CondicionEfectos(c.f);
         for (const QString& valor : {c.f.cliente, c.f.remesa})
-            if (!valor.isEmpty())
+            if (!valor.isEmpty()) {
                 EXPECT_FALSE(cond.sql.contains(valor, Qt::CaseInsensitive))
                     << "values only as parameters: " << cond.sql.toStdString();
+            }
         e.setFilter(cond.sql, cond.params);
         if (e.isActive()) e.refresh();
         else e.open();
@@ -332,7 +333,9 @@ TEST_F(Cartera, TheBankFileReadBackFieldByField) {
         EXPECT_EQ(reg.at("nif"), "B12345678");
         EXPECT_EQ(reg.at("sufijo"), "000");
         for (const auto& [campo, valor] : reg)
-            if (campo.startsWith("libre")) EXPECT_TRUE(enBlanco(valor)) << campo.toStdString();
+            if (campo.startsWith("libre")) {
+                EXPECT_TRUE(enBlanco(valor)) << campo.toStdString();
+            }
     }
     EXPECT_EQ(f[0].at("fecha"), hoy);
     EXPECT_EQ(f[0].at("nombre"), QString("Talleres Brenvo SL").leftJustified(40));
