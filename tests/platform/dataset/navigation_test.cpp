@@ -144,7 +144,9 @@ TEST_F(DatasetNavigationTest, TheLastRecordIsReadFromTheEnd) {
             const QString name = t["NOMBRE"].asString();
             EXPECT_TRUE(seen.insert(name).second) << name.toStdString();
             const QString key = t[c.field].isNull() ? QString() : t[c.field].asString();
-            if (!first) EXPECT_LE(key, previous) << name.toStdString();
+            if (!first) {
+                EXPECT_LE(key, previous) << name.toStdString();
+            }
             previous = key;
             first = false;
         }
