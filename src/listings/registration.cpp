@@ -5,6 +5,7 @@
 #include "datamodule/dm.h"
 #include "listings/catalogue.h"
 #include "listings/conditions.h"
+#include "listings/format_manager.h"
 #include "listings/master_table.h"
 #include "listings/shops.h"
 
@@ -31,6 +32,10 @@ void RegistraVentanas() {
             if (DM) AbreMaestro(*DM, clase, propietario);
         });
     }
+    FabricaVentanas::Registra("TFConfiguracionFormatos", [](QWidget* propietario) {
+        TFConfiguracionFormatos v(propietario);
+        v.exec();
+    });
     registry::Entradas& e = registry::entradas();
     e.TFTrabajosStandard.Selecciona = selector("TFTrabajosStandard", false);
     e.TFTrabajosStandard.SeleccionaPresupuesto = selector("TFTrabajosStandard", true);
