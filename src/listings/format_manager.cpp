@@ -47,7 +47,7 @@ QString sinExtensionFormato(QString nombre) {
     return nombre.trimmed();
 }
 
-bool esCarpeta(const QTreeWidgetItem* nodo) { return nodo && nodo->data(0, kRolCarpeta).toBool(); }
+bool esNodoCarpeta(const QTreeWidgetItem* nodo) { return nodo && nodo->data(0, kRolCarpeta).toBool(); }
 
 void anadeCarpetaFormatos(QTreeWidget* arbol, QTreeWidgetItem* padre, const QString& carpeta) {
     const QDir dir(carpeta);
@@ -196,7 +196,7 @@ TFConfiguracionFormatos::TFConfiguracionFormatos(QWidget* parent)
             [this, menu](const QPoint& p) { menu->popup(arbol_->viewport()->mapToGlobal(p)); });
     connect(arbol_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* nodo, int) {
         // A folder opens and closes; a template goes to the designer.
-        if (!esCarpeta(nodo)) ui::guard([this] { Editar(); });
+        if (!esNodoCarpeta(nodo)) ui::guard([this] { Editar(); });
     });
 
     auto* etiqueta = new QLabel(QStringLiteral("Formatos"), this);
@@ -274,7 +274,7 @@ QString TFConfiguracionFormatos::carpetaDe(const QString& ruta) const {
 
 QString TFConfiguracionFormatos::ficheroFocalizado() const {
     const QTreeWidgetItem* n = arbol_->currentItem();
-    if (!n || esCarpeta(n)) {
+    if (!n || esNodoCarpeta(n)) {
         ui::Messages::warning(QStringLiteral("Seleccione un formato de la lista."));
         return {};
     }
