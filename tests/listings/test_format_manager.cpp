@@ -14,6 +14,7 @@
 #include "platform/db/query.h"
 #include "platform/report/designer.h"
 #include "platform/ui/support/scripted_messages.h"
+#include "platform/ui/window_positions.h"
 #include "support/database_fixture.h"
 #include "support/qt_print.h"
 
@@ -38,6 +39,7 @@
 
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 
 namespace {
@@ -109,6 +111,7 @@ protected:
                         {{"N", QString::fromUtf8("Técnico Úrsula Peña")}});
     }
     void TearDown() override {
+        ui::PositionStore::setDefault(nullptr);
         output::SalidaDocumentos::instancia() = output::SalidaDocumentos();
         qunsetenv("BRENVO_HOME");
         DatabaseTest::TearDown();
@@ -431,6 +434,21 @@ TEST_F(GestorFormatos, F1ShowsTheHelpPageUnlessCtrlIsHeld) {
     v->accion("acAyuda")->trigger();
     MuestraTemaAyuda() = antes;
     EXPECT_EQ(temas, QStringList({"InformesyFormatosGraficos.html", "InformesyFormatosGraficos.html"}));
+}
+
+TEST_F(GestorFormatos, ItsPlaceIsKeptPerUserAndMachine) {
+    ui::PositionStore store(conn(), "ANA", "TALLER-1");
+    ui::PositionStore::setDefault(&store);
+    {
+        auto v = abre();
+        v->resize(700, 500);
+        v->reject();
+    }
+    std::optional<ui::WindowPlacement> guardada = store.load("FConfiguracionFormatos");
+    ASSERT_TRUE(guardada.has_value());
+    EXPECT_EQ(guardada->geometry.size(), QSize(700, 500));
+    auto v = abre();
+    EXPECT_EQ(v->size(), QSize(700, 500)) << "restored when shown again";
 }
 
 TEST_F(GestorFormatos, TheMainMenuItemOpensTheManager) {
