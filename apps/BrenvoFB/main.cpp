@@ -17,6 +17,7 @@
 #include "platform/ui/translation.h"
 #include "purchasing/registration.h"
 #include "sales/registration.h"
+#include "selection/registration.h"
 #include "suppliers/registration.h"
 #include "stock/registration.h"
 #include "workshop/tsat.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     finance::RegistraVentanas();
     suppliers::RegistraVentanas();
     stock::RegistraVentanas();
+    seleccion::RegistraVentanas();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

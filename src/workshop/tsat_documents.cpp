@@ -114,19 +114,23 @@ void DocumentosTSAT::construyeBotones() {
     if (!fila) return;
     sbImprimirGrafico = botonBarra(barra, "sbImprimirGrafico", "Imprimir", "Imprimir Formato Gráfico");
     SpeedButton19 = botonBarra(barra, "SpeedButton19", "Agrupado", "Imprimir Resguardo Agrupado");
+    sbPrintVarios = botonBarra(barra, "sbPrintVarios", "Varios", "Imprimir Varios Documentos");
+    sbPrintVarios->setEnabled(bool(registry::entradas().TFSelReparaciones.SeleccionaDocumento));
     SpeedButton8 = botonBarra(barra, "SpeedButton8", "PDF", "Generar PDF");
     SpeedButton23 = botonBarra(barra, "SpeedButton23", "SMS", "Enviar SMS");
     sbAlbaranAgencia = botonBarra(barra, "sbAlbaranAgencia", "Agencia", "Albarán de Agencia");
     sbAlbaranAgencia->setEnabled(bool(registry::entradas().TFAlbaranesAgencia.Envio));
     QWidget* antes = sat_.sbPopUpMenu ? static_cast<QWidget*>(sat_.sbPopUpMenu) : sat_.SBSalir;
     int donde = antes ? fila->indexOf(antes) : -1;
-    for (QToolButton* b : {sbImprimirGrafico, SpeedButton19, SpeedButton8, SpeedButton23, sbAlbaranAgencia})
+    for (QToolButton* b :
+         {sbImprimirGrafico, SpeedButton19, sbPrintVarios, SpeedButton8, SpeedButton23, sbAlbaranAgencia})
         fila->insertWidget(donde < 0 ? -1 : donde++, b);
     connect(sbAlbaranAgencia, &QToolButton::clicked, this, [this] { AlbaranAgencia(); });
 
     connect(sbImprimirGrafico, &QToolButton::clicked, this, [this] { ImprimeReparacion(); });
     connect(SpeedButton8, &QToolButton::clicked, this, [this] { ImprimeReparacion(); });
     connect(SpeedButton19, &QToolButton::clicked, this, [this] { ImprimeResguardoAgrupado(); });
+    connect(sbPrintVarios, &QToolButton::clicked, this, [this] { ImprimeVariosDocumentos(); });
 
     pmSMS = new QMenu(&sat_);
     pmSMS->setObjectName("pmSMS");
@@ -211,6 +215,23 @@ void DocumentosTSAT::ImprimeResguardoAgrupado() {
         if (!guardaPendientes()) return;
         workshop::ImprimeResguardoAgrupado(DM->DatabaseMAESTROS, (*DM->TReparaciones)["NUMERO"].asInt(),
                                            serviciosImpresion());
+    });
+}
+
+void DocumentosTSAT::ImprimeVariosDocumentos() {
+    ui::guard([this] {
+        auto& selecciona = registry::entradas().TFSelReparaciones.SeleccionaDocumento;
+        if (!selecciona || !guardaPendientes()) return;
+        QString carpeta;
+        switch (PaginaActiva()) {
+        case PaginaReparacion::Resguardo:
+        case PaginaReparacion::Condiciones: carpeta = "Reparaciones/Resguardos/"; break;
+        case PaginaReparacion::Presupuesto: carpeta = "Reparaciones/Presupuestos/"; break;
+        case PaginaReparacion::Reparacion: carpeta = "Reparaciones/Reparaciones/"; break;
+        case PaginaReparacion::Facturas: carpeta = "Reparaciones/Facturas/"; break;
+        default: break;
+        }
+        selecciona(&sat_, carpeta);
     });
 }
 

@@ -34,6 +34,9 @@ public:
     void ImprimeReparacion();
     // "Imprimir Resguardo Agrupado".
     void ImprimeResguardoAgrupado();
+    // "Imprimir Varios Documentos": the repair selection window in document
+    // mode on the active page's document folder.
+    void ImprimeVariosDocumentos();
     // "Albarán de Agencia": the order's parcel on its carrier's open note.
     void AlbaranAgencia();
     // "Informes de  Ficheros Auxiliares": a listing of the auxiliary
@@ -50,6 +53,7 @@ public:
 
     QToolButton* sbImprimirGrafico = nullptr;
     QToolButton* SpeedButton19 = nullptr;  // grouped receipt
+    QToolButton* sbPrintVarios = nullptr;  // "Imprimir Varios Documentos"
     QToolButton* SpeedButton8 = nullptr;   // "Generar PDF"
     QToolButton* SpeedButton23 = nullptr;  // "Enviar SMS"
     QToolButton* sbAlbaranAgencia = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/report/barcode.h"
 #include "platform/report/expression.h"
+#include "platform/report/progress.h"
 #include "platform/report/query_source.h"
 #include "platform/report/render.h"
 #include "platform/db/error.h"
@@ -31,7 +32,7 @@ struct Data {
     QHash<QString, int> index;
     std::vector<std::vector<db::Value>> rows;
 
-    void read(DataSource& src) {
+    void read(DataSource& src, const PrepareProgress* progress = nullptr, int* readSoFar = nullptr) {
         src.open();
         fields = src.fieldNames();
         known = true;
@@ -41,6 +42,9 @@ struct Data {
             row.reserve(fields.size());
             for (int i = 0; i < fields.size(); ++i) row.push_back(src.value(i));
             rows.push_back(std::move(row));
+            if (progress && *progress && (++*readSoFar & 255) == 0 &&
+                !(*progress)(PrepareStage::Reading, *readSoFar, 0))
+                throw Cancelled(QStringLiteral("Preparación del informe interrumpida."));
         }
         src.close();
     }
@@ -75,8 +79,9 @@ constexpr double kTextPad = 0.4;  // mm inside a text item, left and right
 
 class Layout : public EvalContext {
 public:
-    Layout(std::shared_ptr<const Template> tpl, QHash<QString, Data>& data, PreparedReport& out)
-        : tpl_(*tpl), data_(data), out_(out), now_(QDateTime::currentDateTime()) {
+    Layout(std::shared_ptr<const Template> tpl, QHash<QString, Data>& data, PreparedReport& out,
+           const PrepareProgress& progress)
+        : tpl_(*tpl), data_(data), out_(out), progress_(progress), now_(QDateTime::currentDateTime()) {
         out_.tpl = tpl;
         out_.paperSize = tpl_.page.paperSize();
         folder_ = QFileInfo(tpl_.fileName).absolutePath();
@@ -135,6 +140,8 @@ public:
             if (pageFirstRow_ < 0) pageFirstRow_ = i;
             place(*tpl_.detail, 0, n);
             pageLastRow_ = i;
+            if (progress_ && ((i + 1) & 255) == 0 && !progress_(PrepareStage::Placing, i + 1, n))
+                throw Cancelled(QStringLiteral("Preparación del informe interrumpida."));
         }
         if (n > 0) closeGroups(0, n);
         cur_ = detail_->rows.empty() ? -1 : (n > 0 ? n - 1 : 0);
@@ -425,6 +432,7 @@ private:
     const Template& tpl_;
     QHash<QString, Data>& data_;
     PreparedReport& out_;
+    const PrepareProgress& progress_;
     const Data* detail_ = nullptr;
     QDateTime now_;
     QString folder_;
@@ -559,6 +567,7 @@ PreparedReport Report::prepare() {
     // leave prepared pages alone.
     auto snapshot = std::make_shared<const Template>(*tpl_);
     QHash<QString, Data> data;
+    int readSoFar = 0;
     for (const QueryDef& q : snapshot->queries) {
         if (!backend_)
             throw Error(QStringLiteral("El formato de impresión \"%1\" necesita la base de datos y no hay conexión.")
@@ -583,7 +592,7 @@ PreparedReport Report::prepare() {
             throw refused(e.message());
         }
         try {
-            d.read(*src);
+            d.read(*src, PrepareProgressScope::current(), &readSoFar);
         } catch (const db::Error& e) {
             // A selectable procedure that writes meets the read-only transaction.
             if (e.hasCode(kReadOnlyTransaction))
@@ -608,8 +617,24 @@ PreparedReport Report::prepare() {
     }
     PreparedReport out;
     out.title = title_.isEmpty() ? snapshot->name : title_;
-    Layout(snapshot, data, out).run();
+    const PrepareProgress noProgress;
+    const PrepareProgress* progress = PrepareProgressScope::current();
+    Layout(snapshot, data, out, progress ? *progress : noProgress).run();
+    if (progress) (*progress)(PrepareStage::Finished, out.pageCount(), out.pageCount());
     return out;
 }
+
+namespace {
+thread_local const PrepareProgress* currentProgress = nullptr;
+}  // namespace
+
+PrepareProgressScope::PrepareProgressScope(PrepareProgress progress)
+    : progress_(std::move(progress)), previous_(currentProgress) {
+    currentProgress = &progress_;
+}
+
+PrepareProgressScope::~PrepareProgressScope() { currentProgress = previous_; }
+
+const PrepareProgress* PrepareProgressScope::current() { return currentProgress; }
 
 }  // namespace report

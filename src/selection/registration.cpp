@@ -1,0 +1,23 @@
+#include "selection/registration.h"
+
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "datamodule/dm.h"
+#include "selection/repair_listing.h"
+
+namespace seleccion {
+
+void RegistraVentanas() {
+    registry::FabricaVentanas::Registra("TFSelReparaciones", [](QWidget* propietario) {
+        if (!DM) return;
+        TFSelReparaciones v(*DM, propietario);
+        v.SeleccionaInforme();
+    });
+    registry::entradas().TFSelReparaciones.SeleccionaDocumento = [](QWidget* propietario, const QString& carpeta) {
+        if (!DM) return 2;
+        TFSelReparaciones v(*DM, propietario);
+        return v.SeleccionaDocumento(carpeta);
+    };
+}
+
+}  // namespace seleccion

@@ -1,0 +1,154 @@
+#include "selection/repair_listing.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+
+namespace seleccion {
+
+namespace {
+constexpr const char* kRep = "REPARACIONES";
+}
+
+TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelReparaciones", QString::fromUtf8("Selección de Reparaciones"), "Reparaciones/",
+                       parent) {
+    // The blocks are declared in the order their conditions are built;
+    // the sections only place them.
+    seccion(QString::fromUtf8(" Reparación "));
+    rangoNumero(QString::fromUtf8("Número Reparación"), {"pRep", "NUMERO1"}, {"uRep", "NUMERO2"}, kRep,
+                "NUMERO BETWEEN :pRep AND :uRep)");
+    valorUnico(QString::fromUtf8("Nº Serie Aparato"), {"pSer", "SERIE"}, kRep, "SERIE = :pSer)");
+    rangoTexto("Serie Factura Cliente", {"pSerFac", "SERIE_FACTURA1"}, {"uSerFac", "SERIE_FACTURA2"}, kRep,
+               "SERIE_FACTURA BETWEEN :pSerFac AND :uSerFac)");
+    rangoNumero("Factura Cliente", {"pFac", "FACTURA1"}, {"uFac", "FACTURA2"}, kRep,
+                "FACTURA BETWEEN :pFac AND :uFac)");
+    rangoTexto(QString::fromUtf8("Serie Factura Garantía"), {"pSerFacGar", "SERIE_FACTURA_GARANTIA1"},
+               {"uSerFacGar", "SERIE_FACTURA_GARANTIA2"}, kRep,
+               "SERIE_FACTURA_GARANTIA BETWEEN :pSerFacGar AND :uSerFacGar)");
+    rangoNumero(QString::fromUtf8("Factura Garantía"), {"pFacGar", "FACTURA_GARANTIA1"},
+                {"uFacGar", "FACTURA_GARANTIA2"}, kRep, "FACTURA_GARANTIA BETWEEN :pFacGar AND :uFacGar)");
+
+    nuevaColumna();
+    seccion(" Fechas ");
+    struct Fechas {
+        const char* titulo;
+        const char* caja;
+        const char* p;
+        const char* u;
+        const char* c1;
+        const char* c2;
+        const char* tabla;
+        const char* condicion;
+    };
+    const Fechas fechas[] = {
+        {"Fecha Entrada", "cbTodasFechasEntrada", "pFEnt", "uFEnt", "F_ENTRADA1", "F_ENTRADA2", kRep,
+         "F_ENTRADA BETWEEN :pFEnt AND :uFEnt)"},
+        {"Fecha Prevista", "cbTodasFechasPrevistas", "pFPrev", "uFPrev", "F_PREVISTA1", "F_PREVISTA2", kRep,
+         "F_PREVISTA BETWEEN :FPrev AND :uFPrev)"},
+        {"Fecha Reparación", "cbTodasFechasReparacion", "pFec", "uFec", "F_REPARACION1", "F_REPARACION2", kRep,
+         "F_REPARACION BETWEEN :Fec AND :uFec)"},
+        {"Fecha Entrega", "cbTodasFechasEntrega", "pFEntr", "uFEntr", "F_ENTREGA1", "F_ENTREGA2", kRep,
+         "F_ENTREGA BETWEEN :FEntr AND :uFEntr)"},
+        {"Fechas Factura", "cbTodasFechasFactura", "pFFac", "uFFac", "F_FACTURA1", "F_FACTURA2", kRep,
+         "F_FACTURA BETWEEN :FFac AND :uFFac)"},
+        {"Fechas Fra. Garantía", "cbTodasFechasFacturaGarantia", "pFFacG", "uFFacG", "F_FACTURA_GARANTIA1",
+         "F_FACTURA_GARANTIA2", kRep, "F_FACTURA_GARANTIA BETWEEN :FFacG AND :uFFacG)"},
+        {"Fechas Presupuesto", "cbTodasFechasPresupuesto", "pFPre", "uFPre", "F_PRESUPUESTO1", "F_PRESUPUESTO2", kRep,
+         "F_PRESUPUESTO BETWEEN :FPre AND :uFPre)"},
+        {"Fechas Movimientos", "cbTodasFechasMovimientos", "pFMov", "uFMov", "F_MOVIMIENTO1", "F_MOVIMIENTO2",
+         "REPARACIONES_MOV", "FECHA BETWEEN :FMov AND :uFMov)"},
+        {"Fechas Incidencias", "cbTodasFechasIncidencias", "pFInci", "uFInci", "F_INCIDENCIA1", "F_INCIDENCIA2",
+         "REPARACIONES_INC", "FECHA BETWEEN :FInci AND :uFInci)"},
+    };
+    for (const Fechas& f : fechas)
+        rangoFechas(QString::fromUtf8(f.titulo), {f.caja, "Todas"}, {f.p, f.c1}, {f.u, f.c2}, f.tabla, f.condicion,
+                    ModoFechas::HayDesde,
+                    // Incidents carry their time of day.
+                    QString(f.tabla) == "REPARACIONES_INC");
+
+    nuevaColumna();
+    QGroupBox* datos = seccion(" Datos ");
+    const auto filas = [this](const QString& sql) { return [this, sql] { return lee(sql); }; };
+    cbCliente = combo("Cliente", {"cbCliente", "CLIENTE1"}, {"Todos", "Ninguno"}, "Todos",
+                      filas("SELECT DISTINCT NOMBRE FROM CLIENTES\nWHERE NOMBRE <> ''\nORDER BY NOMBRE"), kRep,
+                      "NOMBRE = :Cliente)");
+    cbEG = combo(QString::fromUtf8("Empresa de Garantía"), {"cbEG", "EMPRESA_GARANTIA"}, {"Todas", "Ninguna"}, "Todas",
+                 filas("SELECT DISTINCT EMPRESA_GARANTIA FROM REPARACIONES\nWHERE EMPRESA_GARANTIA <> ''\n"
+                       "ORDER BY EMPRESA_GARANTIA"),
+                 kRep, "EMPRESA_GARANTIA = :EGarantia)");
+    cbMa = combo("Marca", {"cbMa", "MARCA"}, {"Todas"}, "Todas",
+                 filas("SELECT DISTINCT MARCA FROM MARCAS ORDER BY MARCA"), kRep, "MARCA = :Marca)");
+    cbTIPO =
+        combo("Tipo de Aparato", {"cbTIPO", "TIPO_APARATO"}, {"Todos"}, "Todos", {}, kRep, "TIPO_APARATO = :Tipo)");
+    cbTIPO->filas = [this] {
+        if (cbMa->currentText() != "Todas")
+            return lee("SELECT DISTINCT TIPO FROM MODELOS WHERE MARCA = :Marca ORDER BY TIPO",
+                       {{"Marca", cbMa->currentText()}});
+        return lee("SELECT DISTINCT TIPO_APARATO AS TIPO FROM TIPOS_DE_APARATOS");
+    };
+    cbModelo = combo("Modelo", {"cbModelo", "MODELO"}, {"Todos"}, "Todos", {}, kRep, "MODELO = :Modelo)");
+    cbModelo->filas = [this] {
+        return lee("SELECT DISTINCT MODELO FROM MODELOS WHERE MARCA = :Marca AND TIPO = :Tipo ORDER BY MODELO",
+                   {{"Marca", cbMa->currentText()}, {"Tipo", cbTIPO->currentText()}});
+    };
+    cbOp = combo("Operario", {"cbOp", "OPERARIO"}, {"Todos"}, "Todos",
+                 filas("SELECT DISTINCT OPERARIO FROM OPERARIOS ORDER BY OPERARIO"), kRep, "OPERARIO = :Operario)");
+    cbAgencia = combo("Agencia", {"cbAgencia", "AGENCIA"}, {"Todas"}, "Todas",
+                      filas("SELECT DISTINCT AGENCIA FROM AGENCIAS ORDER BY AGENCIA"), kRep, "AGENCIA = :Agencia)");
+    // A repair has no sales representative of its own: it is its customer's.
+    cbComercial = combo("Comercial", {"cbComercial", "COMERCIAL1"}, {"Todos"}, "Todos",
+                        filas("SELECT DISTINCT COMERCIAL FROM COMERCIALES ORDER BY COMERCIAL"), kRep,
+                        "NOMBRE IN (SELECT NOMBRE FROM CLIENTES WHERE COMERCIAL = :Comercial))");
+    cbDEPOSITARIO =
+        combo("Depositario", {"cbDEPOSITARIO", "DEPOSITARIO"}, {}, "Todos", {}, kRep, "DEPOSITARIO = :Depositario)");
+    cbDEPOSITARIO->seleccionaPrimera = false;
+    cbDEPOSITARIO->filas = [this] {
+        const QString texto = cbDEPOSITARIO->currentText();
+        if (texto.isEmpty()) return lee("SELECT NOMBRE FROM CLIENTES");
+        return lee("SELECT NOMBRE FROM CLIENTES WHERE UPPER(NOMBRE) CONTAINING UPPER(:Texto)", {{"Texto", texto}});
+    };
+
+    nuevaColumna();
+    tiposReparacion = grupoMarcas(QString::fromUtf8(" Tipos Reparación "),
+                                  {{QString::fromUtf8("NO Garantía"), "1", {}, true},
+                                   {QString::fromUtf8("Garantía"), "2", {}, true},
+                                   {QString::fromUtf8("Reclamación"), "3", {}, true}},
+                                  kRep, "TIPO_REPARACION", true);
+    procesos = grupoMarcas(" Procesos ",
+                           {{"Resguardo", "1", "RESGUARDO"},
+                            {"Pte. Presupuestar", "2", "PRESUPUESTAR"},
+                            {QString::fromUtf8("Pte. Aceptación"), "3", "ACEPTACION"},
+                            {"Reparacion", "4", "REPARACION"},
+                            {"Material", "5", "MATERIAL"},
+                            {"Facturar", "6", "FACTURAR"},
+                            {"Recoger", "7", "RECOGER"},
+                            {"Entregado", "8", "ENTREGADA", false, true},
+                            {"Domicilio", "9", "DOMICILIO"}},
+                           kRep, "PROCESO", false);
+
+    usaSeccion(datos);
+    cbTiposMovimiento = listaCodigos(
+        "Tipo Movimiento", "cbTiposMovimiento",
+        "SELECT DESCRIPCION_MOVIMIENTO FROM TIPOS_MOV_REP ORDER BY DESCRIPCION_MOVIMIENTO",
+        [this](const QString& d) {
+            return leeUno("SELECT CODIGO_MOVIMIENTO FROM TIPOS_MOV_REP WHERE DESCRIPCION_MOVIMIENTO = :D", {{"D", d}});
+        },
+        [this](const QString& c) {
+            return leeUno("SELECT DESCRIPCION_MOVIMIENTO FROM TIPOS_MOV_REP WHERE CODIGO_MOVIMIENTO = :C", {{"C", c}});
+        },
+        "REPARACIONES_MOV", "CODIGO_MOVIMIENTO");
+    cbTiposIncidencia = listaCodigos(
+        "Tipos Incidencia", "cbTiposIncidencia", "SELECT DESCRIPCION FROM TIPOS_INCIDENCIAS ORDER BY DESCRIPCION",
+        [this](const QString& d) {
+            return leeUno("SELECT CODIGO FROM TIPOS_INCIDENCIAS WHERE DESCRIPCION = :D", {{"D", d}});
+        },
+        [this](const QString& c) {
+            return leeUno("SELECT DESCRIPCION FROM TIPOS_INCIDENCIAS WHERE CODIGO = :C", {{"C", c}});
+        },
+        "REPARACIONES_INC", "TIPO");
+    cbORIGEN = combo("Origen", {"cbORIGEN", "ORIGEN"}, {"Todos"}, "Todos",
+                     filas("SELECT DISTINCT ORIGEN FROM ORIGENES ORDER BY ORIGEN"), kRep, "ORIGEN = :Origen)");
+    terminaFormulario();
+}
+
+}  // namespace seleccion
