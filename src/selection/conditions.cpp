@@ -21,8 +21,36 @@ QString Condiciones::alias(const QString& tabla) const {
     return {};
 }
 
+bool Condiciones::nombra(const QString& tabla) const {
+    const QString t = tabla.trimmed().toUpper();
+    for (const QString& l : alias_)
+        if (l.startsWith(t + '=') || l == t + '.') return true;
+    return false;
+}
+
+void Condiciones::enlaza(const QString& detalle, const QString& principal, const QString& columna) {
+    enlaces_.append({detalle.trimmed().toUpper(), principal.trimmed().toUpper(), columna});
+}
+
+const Condiciones::Enlace* Condiciones::enlaceDe(const QString& tabla) const {
+    const QString t = tabla.trimmed().toUpper();
+    for (const Enlace& e : enlaces_)
+        if (e.detalle == t) return &e;
+    return nullptr;
+}
+
+bool Condiciones::admite(const QString& tabla) const {
+    return tieneAlias(tabla) || (!nombra(tabla) && enlaceDe(tabla));
+}
+
 void Condiciones::agrega(const QString& tabla, const QString& texto, const QList<db::Value>& valores) {
-    agregaTexto('(' + alias(tabla) + texto, valores);
+    const Enlace* e = nombra(tabla) ? nullptr : enlaceDe(tabla);
+    if (!e) return agregaTexto('(' + alias(tabla) + texto, valores);
+    // Inside the subquery an unqualified column is the detail's own.
+    const QString principal = tieneAlias(e->principal) ? alias(e->principal) : e->principal + '.';
+    agregaTexto(
+        QString("(EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = %3%2 AND (%4))").arg(e->detalle, e->columna, principal, texto),
+        valores);
 }
 
 void Condiciones::agregaTexto(const QString& condicion, const QList<db::Value>& valores) {

@@ -31,6 +31,17 @@ public:
     // or not at all.
     QString alias(const QString& tabla) const;
     bool tieneAlias(const QString& tabla) const { return !alias(tabla).isEmpty(); }
+    // Whether the query names the table at all (with or without alias).
+    bool nombra(const QString& tabla) const;
+
+    // A detail table of `principal` by `columna` ("REPARACIONES_MOV" of
+    // "REPARACIONES" by "NUMERO"): when the query does not name it, a
+    // condition on it asks for a detail row of the main row that meets it
+    // (an EXISTS), instead of naming columns the query lacks.
+    void enlaza(const QString& detalle, const QString& principal, const QString& columna);
+    // Whether a condition on the table can be written: it has an alias, or
+    // it is a detail the query does not name.
+    bool admite(const QString& tabla) const;
 
     // Appends "(" + alias + `texto`. `texto` closes its parenthesis and names
     // its parameters as ":NOMBRE"; `valores` gives them in their order of
@@ -50,7 +61,12 @@ public:
     bool vacia() const { return lista_.isEmpty(); }
 
 private:
+    struct Enlace {
+        QString detalle, principal, columna;
+    };
+    const Enlace* enlaceDe(const QString& tabla) const;
     QStringList alias_;
+    QList<Enlace> enlaces_;
     QStringList lista_;
     db::Params valores_;
     QStringList descripcion_;

@@ -19,8 +19,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QDate>
+#include <QFontMetrics>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
@@ -185,7 +187,7 @@ VentanaSeleccion::VentanaSeleccion(TDM& dm, const QString& clase, const QString&
     setWindowTitle(titulo);
     setModal(true);
     auto* principal = new QVBoxLayout(this);
-    columnas_ = new QGridLayout;
+    columnas_ = new QHBoxLayout;
     principal->addLayout(columnas_);
     selector_ = std::make_unique<TFSelInformeFormato>(this);
     abreFila();
@@ -248,16 +250,14 @@ QGroupBox* VentanaSeleccion::seccion(const QString& titulo) {
     auto* rejilla = new QGridLayout(g);
     rejilla->setColumnStretch(1, 1);
     rejilla->setColumnStretch(2, 1);
-    columnas_->addWidget(g, columnas_->rowCount(), columna_);
-    // rowCount() counts rows of every column: keep each column packed.
-    int fila = 0;
-    for (int i = 0; i < columnas_->count(); ++i) {
-        int r, c, rs, cs;
-        columnas_->getItemPosition(i, &r, &c, &rs, &cs);
-        if (c == columna_ && columnas_->itemAt(i)->widget() != g) fila = std::max(fila, r + rs);
+    while (pilas_.size() <= columna_) {
+        auto* pila = new QVBoxLayout;
+        pila->addStretch(1);  // a column's spare room stays below its sections
+        columnas_->addLayout(pila);
+        pilas_ << pila;
     }
-    columnas_->removeWidget(g);
-    columnas_->addWidget(g, fila, columna_);
+    QVBoxLayout* pila = pilas_[columna_];
+    pila->insertWidget(pila->count() - 1, g);
     actual_ = rejilla;
     return g;
 }
@@ -302,9 +302,16 @@ void VentanaSeleccion::terminaFormulario() {
 namespace {
 
 void limitaAncho(QLineEdit* e, db::Dataset& t, const QString& columna) {
-    if (!e || columna.isEmpty()) return;
-    if (db::Field* f = t.findField(columna); f && f->type() == db::FieldType::String && f->size() > 0)
+    if (!e) return;
+    int caracteres = 10;  // numbers and unbound edits
+    if (db::Field* f = columna.isEmpty() ? nullptr : t.findField(columna);
+        f && f->type() == db::FieldType::String && f->size() > 0) {
         e->setMaxLength(f->size());
+        caracteres = std::clamp(f->size(), 4, 16);
+    }
+    // Wide enough to read what it holds, without a two-letter series taking a whole column.
+    QWidget* w = qobject_cast<QComboBox*>(e->parentWidget()) ? e->parentWidget() : e;
+    w->setMinimumWidth(e->fontMetrics().averageCharWidth() * caracteres + 16);
 }
 
 }  // namespace
@@ -363,6 +370,7 @@ RangoFechas VentanaSeleccion::rangoFechas(const QString& titulo, const Control& 
         (*e)->setObjectName(c->nombre);
         (*e)->bind(origen(), c->columna);
         (*e)->setEnabled(false);
+        (*e)->setMinimumWidth((*e)->fontMetrics().horizontalAdvance("00/00/00000") + 36);
         if (modo == ModoFechas::CajaDesmarcada) (*e)->setDate(QDate::currentDate());
         editores_ << *e;
     }
@@ -461,7 +469,7 @@ ListaMarcable* VentanaSeleccion::listaCodigos(const QString& titulo, const QStri
     auto b = std::make_unique<Bloque>();
     b->construye = [l, nombre, titulo, tabla, columnaTabla](Condiciones& c) {
         const QStringList codigos = l->codigos();
-        if (codigos.isEmpty() || !c.tieneAlias(tabla)) return;
+        if (codigos.isEmpty() || !c.admite(tabla)) return;
         QStringList marcas;
         QList<db::Value> valores;
         for (int i = 0; i < codigos.size(); ++i) {
@@ -551,6 +559,10 @@ QToolButton* VentanaSeleccion::botonBusqueda(const RangoEdits& rango, const QStr
     return boton;
 }
 
+void VentanaSeleccion::enlazaDetalle(const QString& detalle, const QString& principal, const QString& columna) {
+    enlaces_ << QStringList{detalle, principal, columna};
+}
+
 void VentanaSeleccion::agregaCondicion(std::function<void(Condiciones&)> construye) {
     auto b = std::make_unique<Bloque>();
     b->construye = std::move(construye);
@@ -623,6 +635,7 @@ void VentanaSeleccion::ejecuta() {
     }
     report::ReportQuery qMain = informe.query("qMain");
     Condiciones c(utils::GetAliasTablas(qMain.sqlLines()));
+    for (const QStringList& e : enlaces_) c.enlaza(e[0], e[1], e[2]);
     for (const auto& b : bloques_)
         if (b->construye) b->construye(c);
     antesDeListar(informe, c);

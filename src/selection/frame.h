@@ -41,6 +41,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QPushButton;
 class QStandardItemModel;
+class QVBoxLayout;
 class QToolButton;
 class TDM;
 class TFSelInformeFormato;
@@ -194,7 +195,8 @@ protected:
     ComboSeleccion* combo(const QString& titulo, const Control& control, const QStringList& fijas, const QString& todos,
                           std::function<QStringList()> filas, const QString& tabla, const QString& condicion);
     // Items from `sqlItems`; applies when something is ticked and the query
-    // names `tabla` with an alias: alias+columna IN (one parameter per code).
+    // names `tabla` with an alias (or it is a linked detail the query does not
+    // name): alias+columna IN (one parameter per code).
     ListaMarcable* listaCodigos(const QString& titulo, const QString& nombre, const QString& sqlItems,
                                 std::function<QString(const QString&)> codigoDe,
                                 std::function<QString(const QString&)> descripcionDe, const QString& tabla,
@@ -208,6 +210,8 @@ protected:
     // the focused edit's text, which takes the picked key.
     QToolButton* botonBusqueda(const RangoEdits& rango, const QString& tabla, const QString& campos);
 
+    // A detail table the listing filters on (see Condiciones::enlaza).
+    void enlazaDetalle(const QString& detalle, const QString& principal, const QString& columna);
     // A condition of the member's own, built in its place in the order.
     void agregaCondicion(std::function<void(Condiciones&)> construye);
     // A check of the member's own before the chooser (throws ErrorSeleccion).
@@ -245,10 +249,12 @@ private:
     bool filaCerrada_ = false;
     std::unique_ptr<TFSelInformeFormato> selector_;
     std::vector<std::unique_ptr<Bloque>> bloques_;
-    QGridLayout* columnas_;
+    QHBoxLayout* columnas_;
+    QList<QVBoxLayout*> pilas_;  // one per column, its sections top down
     QGridLayout* actual_ = nullptr;
     int columna_ = 0;
     QList<QWidget*> editores_;
+    QList<QStringList> enlaces_;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     Condiciones condiciones_;

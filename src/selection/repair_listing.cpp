@@ -12,6 +12,10 @@ constexpr const char* kRep = "REPARACIONES";
 TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
     : VentanaSeleccion(dm, "TFSelReparaciones", QString::fromUtf8("Selección de Reparaciones"), "Reparaciones/",
                        parent) {
+    // Movements and incidents filter the repairs that have them, also
+    // through a template that does not join them.
+    enlazaDetalle("REPARACIONES_MOV", kRep, "NUMERO");
+    enlazaDetalle("REPARACIONES_INC", kRep, "NUMERO");
     // The blocks are declared in the order their conditions are built;
     // the sections only place them.
     seccion(QString::fromUtf8(" Reparación "));
