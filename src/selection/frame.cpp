@@ -624,7 +624,7 @@ void VentanaSeleccion::ejecuta() {
 
     if (selector_->SeleccionaNombreFormato(carpeta_) != 1) return;
     const QString formato = selector_->FormatoSeleccionado;
-    const TSalidasImpresion salidas = selector_->SalidasImpresion;
+    TSalidasImpresion salidas = selector_->SalidasImpresion;
     if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
 
     report::Report informe;
@@ -665,10 +665,19 @@ void VentanaSeleccion::ejecuta() {
         }
         return !progreso.cancelled();
     });
+    // The mail carries the run's PDF: it is written even when not chosen
+    // (and then not opened), so the attachment is never a missing file.
+    output::SalidaDocumentos& salida = output::SalidaDocumentos::instancia();
+    const bool abrirPdf = salida.abrirPdfTrasExportar;
+    if (salidas.contiene(tsiEMAIL) && !salidas.contiene(tsiPDF)) {
+        salidas.incluye(tsiPDF);
+        salida.abrirPdfTrasExportar = false;
+    }
     try {
-        ultimo_ = output::SalidaDocumentos::instancia().ImprimeListado(informe, formato, salidas,
-                                                                       selector_->formatoExportacion());
+        ultimo_ = salida.ImprimeListado(informe, formato, salidas, selector_->formatoExportacion());
+        salida.abrirPdfTrasExportar = abrirPdf;
     } catch (const report::Cancelled&) {
+        salida.abrirPdfTrasExportar = abrirPdf;
         progreso.finish();
         ui::Messages::information(QString::fromUtf8("Listado interrumpido: no se ha generado ninguna salida."));
         return;
