@@ -382,4 +382,37 @@ TEST_F(DocumentosTSATTest, TheCarrierNoteButtonSendsTheOrder) {
     registry::entradas().TFAlbaranesAgencia.Envio = nullptr;
 }
 
+// "Imprimir Varios Documentos": the pending order is saved, then the repair
+// selection opens in document mode on the folder of the active page.
+TEST_F(DocumentosTSATTest, PrintSeveralSavesTheOrderAndOpensTheSelectionOnThePagesFolder) {
+    QStringList carpetas;
+    bool guardada = true;
+    registry::entradas().TFSelReparaciones.SeleccionaDocumento = [&](QWidget*, const QString& carpeta) {
+        carpetas << carpeta;
+        guardada = guardada && !DM->TReparaciones->isEditing();
+        return 2;
+    };
+    ASSERT_NO_FATAL_FAILURE(arrancaSAT());
+    tomaAparato(false);
+    auto* docs = workshop::DocumentosTSAT::de(*sat_);
+    ASSERT_TRUE(docs && docs->sbPrintVarios);
+    EXPECT_TRUE(docs->sbPrintVarios->isEnabled());
+    EXPECT_EQ(docs->sbPrintVarios->toolTip(), "Imprimir Varios Documentos");
+    const QStringList paginas = {"TabSheetResguardo", "TabSheetCondiciones", "TabSheetPresupuesto",
+                                 "TabSheetReparacion", "TabSheetFacturas"};
+    for (const QString& p : paginas) {
+        QWidget* w = sat_->findChild<QWidget*>(p);
+        ASSERT_TRUE(w) << p.toStdString();
+        sat_->PageControl1->setCurrentWidget(w);
+        docs->sbPrintVarios->click();
+    }
+    registry::entradas().TFSelReparaciones.SeleccionaDocumento = nullptr;
+    EXPECT_EQ(carpetas,
+              (QStringList{"Reparaciones/Resguardos/", "Reparaciones/Resguardos/", "Reparaciones/Presupuestos/",
+                           "Reparaciones/Reparaciones/", "Reparaciones/Facturas/"}))
+        << msgs_->texts().join("|").toStdString();
+    EXPECT_TRUE(guardada);
+    EXPECT_GT(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES WHERE SERIE = 'SN-99812'").asInt(), 0);
+}
+
 }  // namespace
