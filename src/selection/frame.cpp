@@ -154,11 +154,11 @@ struct VentanaSeleccion::Bloque {
 
 namespace {
 
-const QDate kFechaCero(1899, 12, 30);
+const QDate kMarcoFechaCero(1899, 12, 30);
 
-QString textoDe(const QLineEdit* e) { return e ? e->text().trimmed() : QString(); }
+QString marcoTexto(const QLineEdit* e) { return e ? e->text().trimmed() : QString(); }
 
-qint64 enteroDe(const QString& texto, const QString& titulo) {
+qint64 marcoEntero(const QString& texto, const QString& titulo) {
     bool ok = false;
     const qint64 n = texto.toLongLong(&ok);
     if (!ok)
@@ -168,14 +168,14 @@ qint64 enteroDe(const QString& texto, const QString& titulo) {
     return n;
 }
 
-db::Value fechaDe(const ui::DbDateEdit* e) {
+db::Value marcoFecha(const ui::DbDateEdit* e) {
     const QDate d = e->date();
-    return d.isValid() ? d : kFechaCero;
+    return d.isValid() ? d : kMarcoFechaCero;
 }
 
-QString fechaTexto(const db::Value& v) {
+QString marcoFechaTexto(const db::Value& v) {
     const QDate d = v.asDate();
-    return d == kFechaCero ? QString("--") : d.toString("dd/MM/yyyy");
+    return d == kMarcoFechaCero ? QString("--") : d.toString("dd/MM/yyyy");
 }
 
 }  // namespace
@@ -301,7 +301,7 @@ void VentanaSeleccion::terminaFormulario() {
 
 namespace {
 
-void limitaAncho(QLineEdit* e, db::Dataset& t, const QString& columna) {
+void marcoLimitaAncho(QLineEdit* e, db::Dataset& t, const QString& columna) {
     if (!e) return;
     int caracteres = 10;  // numbers and unbound edits
     if (db::Field* f = columna.isEmpty() ? nullptr : t.findField(columna);
@@ -323,15 +323,15 @@ RangoEdits VentanaSeleccion::rangoTexto(const QString& titulo, const Control& de
         *e = new ui::DbEdit(this);
         (*e)->setObjectName(c->nombre);
         if (!c->columna.isEmpty()) (*e)->bind(origen(), c->columna);
-        limitaAncho(*e, fila(), c->columna);
+        marcoLimitaAncho(*e, fila(), c->columna);
         editores_ << *e;
     }
     anadeFila(titulo, r.desde, r.hasta);
     auto b = std::make_unique<Bloque>();
     b->construye = [r, titulo, tabla, condicion](Condiciones& c) {
-        const QString p = textoDe(r.desde);
+        const QString p = marcoTexto(r.desde);
         if (p.isEmpty()) return;
-        const QString u = textoDe(r.hasta);
+        const QString u = marcoTexto(r.hasta);
         c.agrega(tabla, condicion, {p, u});
         c.describe(titulo, p + " - " + u);
     };
@@ -344,15 +344,15 @@ RangoEdits VentanaSeleccion::rangoNumero(const QString& titulo, const Control& d
     RangoEdits r = rangoTexto(titulo, desde, hasta, tabla, condicion);
     Bloque& b = *bloques_.back();
     b.comprueba = [r, titulo] {
-        if (textoDe(r.desde).isEmpty()) return;
-        enteroDe(textoDe(r.desde), titulo);
-        enteroDe(textoDe(r.hasta), titulo);
+        if (marcoTexto(r.desde).isEmpty()) return;
+        marcoEntero(marcoTexto(r.desde), titulo);
+        marcoEntero(marcoTexto(r.hasta), titulo);
     };
     b.construye = [r, titulo, tabla, condicion](Condiciones& c) {
-        const QString p = textoDe(r.desde);
+        const QString p = marcoTexto(r.desde);
         if (p.isEmpty()) return;
-        const QString u = textoDe(r.hasta);
-        c.agrega(tabla, condicion, {enteroDe(p, titulo), enteroDe(u, titulo)});
+        const QString u = marcoTexto(r.hasta);
+        c.agrega(tabla, condicion, {marcoEntero(p, titulo), marcoEntero(u, titulo)});
         c.describe(titulo, p + " - " + u);
     };
     return r;
@@ -383,13 +383,13 @@ RangoFechas VentanaSeleccion::rangoFechas(const QString& titulo, const Control& 
     b->construye = [r, titulo, tabla, condicion, modo, diaCompleto](Condiciones& c) {
         const bool aplica = modo == ModoFechas::CajaDesmarcada ? !r.todas->isChecked() : r.desde->date().isValid();
         if (!aplica) return;
-        const db::Value p = fechaDe(r.desde), u = fechaDe(r.hasta);
+        const db::Value p = marcoFecha(r.desde), u = marcoFecha(r.hasta);
         // A date alone would stop at midnight and leave the last day out.
         const db::Value hasta = diaCompleto && r.hasta->date().isValid()
                                     ? db::Value(QDateTime(r.hasta->date(), QTime(23, 59, 59, 999)))
                                     : u;
         c.agrega(tabla, condicion, {p, hasta});
-        c.describe(titulo, fechaTexto(p) + " - " + fechaTexto(u));
+        c.describe(titulo, marcoFechaTexto(p) + " - " + marcoFechaTexto(u));
     };
     bloques_.push_back(std::move(b));
     return r;
@@ -400,12 +400,12 @@ ui::DbEdit* VentanaSeleccion::valorUnico(const QString& titulo, const Control& c
     auto* e = new ui::DbEdit(this);
     e->setObjectName(control.nombre);
     if (!control.columna.isEmpty()) e->bind(origen(), control.columna);
-    limitaAncho(e, fila(), control.columna);
+    marcoLimitaAncho(e, fila(), control.columna);
     editores_ << e;
     anadeFila(titulo, e);
     auto b = std::make_unique<Bloque>();
     b->construye = [e, titulo, tabla, condicion](Condiciones& c) {
-        const QString v = textoDe(e);
+        const QString v = marcoTexto(e);
         if (v.isEmpty()) return;
         c.agrega(tabla, condicion, {v});
         c.describe(titulo, v);
@@ -442,7 +442,7 @@ ComboSeleccion* VentanaSeleccion::combo(const QString& titulo, const Control& co
     cb->filas = std::move(filas);
     cb->addItems(fijas);
     if (!control.columna.isEmpty()) cb->bind(origen(), control.columna);
-    limitaAncho(cb->lineEdit(), fila(), control.columna);
+    marcoLimitaAncho(cb->lineEdit(), fila(), control.columna);
     editores_ << cb;
     anadeFila(titulo, cb);
     auto b = std::make_unique<Bloque>();

@@ -6,7 +6,7 @@
 namespace seleccion {
 
 namespace {
-constexpr const char* kRep = "REPARACIONES";
+constexpr const char* kTablaReparaciones = "REPARACIONES";
 }
 
 TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
@@ -14,23 +14,24 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
                        parent) {
     // Movements and incidents filter the repairs that have them, also
     // through a template that does not join them.
-    enlazaDetalle("REPARACIONES_MOV", kRep, "NUMERO");
-    enlazaDetalle("REPARACIONES_INC", kRep, "NUMERO");
+    enlazaDetalle("REPARACIONES_MOV", kTablaReparaciones, "NUMERO");
+    enlazaDetalle("REPARACIONES_INC", kTablaReparaciones, "NUMERO");
     // The blocks are declared in the order their conditions are built;
     // the sections only place them.
     seccion(QString::fromUtf8(" Reparación "));
-    rangoNumero(QString::fromUtf8("Número Reparación"), {"pRep", "NUMERO1"}, {"uRep", "NUMERO2"}, kRep,
+    rangoNumero(QString::fromUtf8("Número Reparación"), {"pRep", "NUMERO1"}, {"uRep", "NUMERO2"}, kTablaReparaciones,
                 "NUMERO BETWEEN :pRep AND :uRep)");
-    valorUnico(QString::fromUtf8("Nº Serie Aparato"), {"pSer", "SERIE"}, kRep, "SERIE = :pSer)");
-    rangoTexto("Serie Factura Cliente", {"pSerFac", "SERIE_FACTURA1"}, {"uSerFac", "SERIE_FACTURA2"}, kRep,
-               "SERIE_FACTURA BETWEEN :pSerFac AND :uSerFac)");
-    rangoNumero("Factura Cliente", {"pFac", "FACTURA1"}, {"uFac", "FACTURA2"}, kRep,
+    valorUnico(QString::fromUtf8("Nº Serie Aparato"), {"pSer", "SERIE"}, kTablaReparaciones, "SERIE = :pSer)");
+    rangoTexto("Serie Factura Cliente", {"pSerFac", "SERIE_FACTURA1"}, {"uSerFac", "SERIE_FACTURA2"},
+               kTablaReparaciones, "SERIE_FACTURA BETWEEN :pSerFac AND :uSerFac)");
+    rangoNumero("Factura Cliente", {"pFac", "FACTURA1"}, {"uFac", "FACTURA2"}, kTablaReparaciones,
                 "FACTURA BETWEEN :pFac AND :uFac)");
     rangoTexto(QString::fromUtf8("Serie Factura Garantía"), {"pSerFacGar", "SERIE_FACTURA_GARANTIA1"},
-               {"uSerFacGar", "SERIE_FACTURA_GARANTIA2"}, kRep,
+               {"uSerFacGar", "SERIE_FACTURA_GARANTIA2"}, kTablaReparaciones,
                "SERIE_FACTURA_GARANTIA BETWEEN :pSerFacGar AND :uSerFacGar)");
     rangoNumero(QString::fromUtf8("Factura Garantía"), {"pFacGar", "FACTURA_GARANTIA1"},
-                {"uFacGar", "FACTURA_GARANTIA2"}, kRep, "FACTURA_GARANTIA BETWEEN :pFacGar AND :uFacGar)");
+                {"uFacGar", "FACTURA_GARANTIA2"}, kTablaReparaciones,
+                "FACTURA_GARANTIA BETWEEN :pFacGar AND :uFacGar)");
 
     nuevaColumna();
     seccion(" Fechas ");
@@ -45,20 +46,20 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
         const char* condicion;
     };
     const Fechas fechas[] = {
-        {"Fecha Entrada", "cbTodasFechasEntrada", "pFEnt", "uFEnt", "F_ENTRADA1", "F_ENTRADA2", kRep,
+        {"Fecha Entrada", "cbTodasFechasEntrada", "pFEnt", "uFEnt", "F_ENTRADA1", "F_ENTRADA2", kTablaReparaciones,
          "F_ENTRADA BETWEEN :pFEnt AND :uFEnt)"},
-        {"Fecha Prevista", "cbTodasFechasPrevistas", "pFPrev", "uFPrev", "F_PREVISTA1", "F_PREVISTA2", kRep,
-         "F_PREVISTA BETWEEN :FPrev AND :uFPrev)"},
-        {"Fecha Reparación", "cbTodasFechasReparacion", "pFec", "uFec", "F_REPARACION1", "F_REPARACION2", kRep,
-         "F_REPARACION BETWEEN :Fec AND :uFec)"},
-        {"Fecha Entrega", "cbTodasFechasEntrega", "pFEntr", "uFEntr", "F_ENTREGA1", "F_ENTREGA2", kRep,
+        {"Fecha Prevista", "cbTodasFechasPrevistas", "pFPrev", "uFPrev", "F_PREVISTA1", "F_PREVISTA2",
+         kTablaReparaciones, "F_PREVISTA BETWEEN :FPrev AND :uFPrev)"},
+        {"Fecha Reparación", "cbTodasFechasReparacion", "pFec", "uFec", "F_REPARACION1", "F_REPARACION2",
+         kTablaReparaciones, "F_REPARACION BETWEEN :Fec AND :uFec)"},
+        {"Fecha Entrega", "cbTodasFechasEntrega", "pFEntr", "uFEntr", "F_ENTREGA1", "F_ENTREGA2", kTablaReparaciones,
          "F_ENTREGA BETWEEN :FEntr AND :uFEntr)"},
-        {"Fechas Factura", "cbTodasFechasFactura", "pFFac", "uFFac", "F_FACTURA1", "F_FACTURA2", kRep,
+        {"Fechas Factura", "cbTodasFechasFactura", "pFFac", "uFFac", "F_FACTURA1", "F_FACTURA2", kTablaReparaciones,
          "F_FACTURA BETWEEN :FFac AND :uFFac)"},
         {"Fechas Fra. Garantía", "cbTodasFechasFacturaGarantia", "pFFacG", "uFFacG", "F_FACTURA_GARANTIA1",
-         "F_FACTURA_GARANTIA2", kRep, "F_FACTURA_GARANTIA BETWEEN :FFacG AND :uFFacG)"},
-        {"Fechas Presupuesto", "cbTodasFechasPresupuesto", "pFPre", "uFPre", "F_PRESUPUESTO1", "F_PRESUPUESTO2", kRep,
-         "F_PRESUPUESTO BETWEEN :FPre AND :uFPre)"},
+         "F_FACTURA_GARANTIA2", kTablaReparaciones, "F_FACTURA_GARANTIA BETWEEN :FFacG AND :uFFacG)"},
+        {"Fechas Presupuesto", "cbTodasFechasPresupuesto", "pFPre", "uFPre", "F_PRESUPUESTO1", "F_PRESUPUESTO2",
+         kTablaReparaciones, "F_PRESUPUESTO BETWEEN :FPre AND :uFPre)"},
         {"Fechas Movimientos", "cbTodasFechasMovimientos", "pFMov", "uFMov", "F_MOVIMIENTO1", "F_MOVIMIENTO2",
          "REPARACIONES_MOV", "FECHA BETWEEN :FMov AND :uFMov)"},
         {"Fechas Incidencias", "cbTodasFechasIncidencias", "pFInci", "uFInci", "F_INCIDENCIA1", "F_INCIDENCIA2",
@@ -74,37 +75,39 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
     QGroupBox* datos = seccion(" Datos ");
     const auto filas = [this](const QString& sql) { return [this, sql] { return lee(sql); }; };
     cbCliente = combo("Cliente", {"cbCliente", "CLIENTE1"}, {"Todos", "Ninguno"}, "Todos",
-                      filas("SELECT DISTINCT NOMBRE FROM CLIENTES\nWHERE NOMBRE <> ''\nORDER BY NOMBRE"), kRep,
-                      "NOMBRE = :Cliente)");
+                      filas("SELECT DISTINCT NOMBRE FROM CLIENTES\nWHERE NOMBRE <> ''\nORDER BY NOMBRE"),
+                      kTablaReparaciones, "NOMBRE = :Cliente)");
     cbEG = combo(QString::fromUtf8("Empresa de Garantía"), {"cbEG", "EMPRESA_GARANTIA"}, {"Todas", "Ninguna"}, "Todas",
                  filas("SELECT DISTINCT EMPRESA_GARANTIA FROM REPARACIONES\nWHERE EMPRESA_GARANTIA <> ''\n"
                        "ORDER BY EMPRESA_GARANTIA"),
-                 kRep, "EMPRESA_GARANTIA = :EGarantia)");
+                 kTablaReparaciones, "EMPRESA_GARANTIA = :EGarantia)");
     cbMa = combo("Marca", {"cbMa", "MARCA"}, {"Todas"}, "Todas",
-                 filas("SELECT DISTINCT MARCA FROM MARCAS ORDER BY MARCA"), kRep, "MARCA = :Marca)");
-    cbTIPO =
-        combo("Tipo de Aparato", {"cbTIPO", "TIPO_APARATO"}, {"Todos"}, "Todos", {}, kRep, "TIPO_APARATO = :Tipo)");
+                 filas("SELECT DISTINCT MARCA FROM MARCAS ORDER BY MARCA"), kTablaReparaciones, "MARCA = :Marca)");
+    cbTIPO = combo("Tipo de Aparato", {"cbTIPO", "TIPO_APARATO"}, {"Todos"}, "Todos", {}, kTablaReparaciones,
+                   "TIPO_APARATO = :Tipo)");
     cbTIPO->filas = [this] {
         if (cbMa->currentText() != "Todas")
             return lee("SELECT DISTINCT TIPO FROM MODELOS WHERE MARCA = :Marca ORDER BY TIPO",
                        {{"Marca", cbMa->currentText()}});
         return lee("SELECT DISTINCT TIPO_APARATO AS TIPO FROM TIPOS_DE_APARATOS");
     };
-    cbModelo = combo("Modelo", {"cbModelo", "MODELO"}, {"Todos"}, "Todos", {}, kRep, "MODELO = :Modelo)");
+    cbModelo = combo("Modelo", {"cbModelo", "MODELO"}, {"Todos"}, "Todos", {}, kTablaReparaciones, "MODELO = :Modelo)");
     cbModelo->filas = [this] {
         return lee("SELECT DISTINCT MODELO FROM MODELOS WHERE MARCA = :Marca AND TIPO = :Tipo ORDER BY MODELO",
                    {{"Marca", cbMa->currentText()}, {"Tipo", cbTIPO->currentText()}});
     };
     cbOp = combo("Operario", {"cbOp", "OPERARIO"}, {"Todos"}, "Todos",
-                 filas("SELECT DISTINCT OPERARIO FROM OPERARIOS ORDER BY OPERARIO"), kRep, "OPERARIO = :Operario)");
+                 filas("SELECT DISTINCT OPERARIO FROM OPERARIOS ORDER BY OPERARIO"), kTablaReparaciones,
+                 "OPERARIO = :Operario)");
     cbAgencia = combo("Agencia", {"cbAgencia", "AGENCIA"}, {"Todas"}, "Todas",
-                      filas("SELECT DISTINCT AGENCIA FROM AGENCIAS ORDER BY AGENCIA"), kRep, "AGENCIA = :Agencia)");
+                      filas("SELECT DISTINCT AGENCIA FROM AGENCIAS ORDER BY AGENCIA"), kTablaReparaciones,
+                      "AGENCIA = :Agencia)");
     // A repair has no sales representative of its own: it is its customer's.
     cbComercial = combo("Comercial", {"cbComercial", "COMERCIAL1"}, {"Todos"}, "Todos",
-                        filas("SELECT DISTINCT COMERCIAL FROM COMERCIALES ORDER BY COMERCIAL"), kRep,
+                        filas("SELECT DISTINCT COMERCIAL FROM COMERCIALES ORDER BY COMERCIAL"), kTablaReparaciones,
                         "NOMBRE IN (SELECT NOMBRE FROM CLIENTES WHERE COMERCIAL = :Comercial))");
-    cbDEPOSITARIO =
-        combo("Depositario", {"cbDEPOSITARIO", "DEPOSITARIO"}, {}, "Todos", {}, kRep, "DEPOSITARIO = :Depositario)");
+    cbDEPOSITARIO = combo("Depositario", {"cbDEPOSITARIO", "DEPOSITARIO"}, {}, "Todos", {}, kTablaReparaciones,
+                          "DEPOSITARIO = :Depositario)");
     cbDEPOSITARIO->seleccionaPrimera = false;
     cbDEPOSITARIO->filas = [this] {
         const QString texto = cbDEPOSITARIO->currentText();
@@ -117,7 +120,7 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
                                   {{QString::fromUtf8("NO Garantía"), "1", {}, true},
                                    {QString::fromUtf8("Garantía"), "2", {}, true},
                                    {QString::fromUtf8("Reclamación"), "3", {}, true}},
-                                  kRep, "TIPO_REPARACION", true);
+                                  kTablaReparaciones, "TIPO_REPARACION", true);
     procesos = grupoMarcas(" Procesos ",
                            {{"Resguardo", "1", "RESGUARDO"},
                             {"Pte. Presupuestar", "2", "PRESUPUESTAR"},
@@ -128,7 +131,7 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
                             {"Recoger", "7", "RECOGER"},
                             {"Entregado", "8", "ENTREGADA", false, true},
                             {"Domicilio", "9", "DOMICILIO"}},
-                           kRep, "PROCESO", false);
+                           kTablaReparaciones, "PROCESO", false);
 
     usaSeccion(datos);
     cbTiposMovimiento = listaCodigos(
@@ -150,8 +153,9 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
             return leeUno("SELECT DESCRIPCION FROM TIPOS_INCIDENCIAS WHERE CODIGO = :C", {{"C", c}});
         },
         "REPARACIONES_INC", "TIPO");
-    cbORIGEN = combo("Origen", {"cbORIGEN", "ORIGEN"}, {"Todos"}, "Todos",
-                     filas("SELECT DISTINCT ORIGEN FROM ORIGENES ORDER BY ORIGEN"), kRep, "ORIGEN = :Origen)");
+    cbORIGEN =
+        combo("Origen", {"cbORIGEN", "ORIGEN"}, {"Todos"}, "Todos",
+              filas("SELECT DISTINCT ORIGEN FROM ORIGENES ORDER BY ORIGEN"), kTablaReparaciones, "ORIGEN = :Origen)");
     terminaFormulario();
 }
 
