@@ -11,6 +11,7 @@
 
 #include "core/output/template_chooser.h"
 #include "core/utils/sql_text.h"
+#include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
@@ -21,6 +22,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -272,6 +277,102 @@ TEST_F(Marco, ALongListingCanBeStoppedAndOutputsNothing) {
     // The window stays usable: the next run lists.
     imprime(v, "Orden");
     EXPECT_EQ(vistas, 1);
+}
+
+// The blocks the other listings are built from that the repair listing
+// does not use: a date range that applies by its box, a three-way choice,
+// the lookup button beside a range.
+class TFSelBloques : public seleccion::VentanaSeleccion {
+public:
+    explicit TFSelBloques(TDM& dm) : VentanaSeleccion(dm, "TFSelBloques", "Bloques", "Prueba/") {
+        numero = rangoNumero("Número", {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "REPARACIONES",
+                             "NUMERO BETWEEN :pNum AND :uNum)");
+        busca = botonBusqueda(numero, "REPARACIONES", "NUMERO");
+        entrada = rangoFechas("Entrada", {"cbTodasFechasEntrada", "Todas"}, {"pFEnt", "F_ENTRADA1"},
+                              {"uFEnt", "F_ENTRADA2"}, "REPARACIONES", "F_ENTRADA BETWEEN :pFEnt AND :uFEnt)");
+        pc = tresOpciones("PC", {"rgPC", "PAGADA"}, {"No", "Si", "Todos"}, "REPARACIONES", "PC1");
+        terminaFormulario();
+    }
+    seleccion::RangoEdits numero;
+    QToolButton* busca;
+    seleccion::RangoFechas entrada;
+    seleccion::Opciones* pc;
+};
+
+TEST_F(Marco, TheBlocksOfTheOtherListingsSelectWhatTheyShow) {
+    exec("UPDATE REPARACIONES SET PC1 = (NUMERO IN (1, 2)), F_ENTRADA = DATEADD(NUMERO - 3 DAY TO CURRENT_DATE)");
+    escribeFormato("Prueba", "Todas", "SELECT R.NUMERO\nFROM\nREPARACIONES R\nORDER BY R.NUMERO");
+    struct Caso {
+        const char* nombre;
+        std::function<void(TFSelBloques&)> elige;
+        QStringList esperadas;
+    };
+    const auto opcion = [](int i) {
+        return [i](TFSelBloques& v) { v.pc->findChildren<QRadioButton*>().at(i)->click(); };
+    };
+    const Caso casos[] = {
+        // The pickers start at today's date, but the ticked box leaves the range out.
+        {"casilla marcada", [](TFSelBloques&) {}, {"1", "2", "3", "4", "5", "6"}},
+        {"casilla desmarcada: hoy", [](TFSelBloques& v) { v.entrada.todas->click(); }, {"3"}},
+        {"fechas tecleadas",
+         [](TFSelBloques& v) {
+             v.entrada.todas->click();
+             v.entrada.desde->setDate(QDate::currentDate().addDays(-1));
+             v.entrada.hasta->setDate(QDate::currentDate().addDays(1));
+         },
+         {"2", "3", "4"}},
+        {"No", opcion(0), {"3", "4", "5", "6"}},
+        {"Si", opcion(1), {"1", "2"}},
+        {"Todos", opcion(2), {"1", "2", "3", "4", "5", "6"}},
+    };
+    for (const Caso& c : casos) {
+        TFSelBloques v(dm());
+        v.setCarpetaFormatos(programa() + "Formatos Impresión/Informes/Prueba/");
+        EXPECT_FALSE(v.entrada.desde->isEnabled());
+        EXPECT_EQ(v.entrada.desde->date(), QDate::currentDate());
+        c.elige(v);
+        respondeSelector(v.selector(), "Todas", {tsiPantalla});
+        v.botonImprimir()->click();
+        EXPECT_EQ(numeros(), c.esperadas) << c.nombre << ": " << msgs.texts().join("|").toStdString();
+    }
+}
+
+TEST_F(Marco, TheLookupButtonWorksForTheEditThatHasTheFocus) {
+    TVLoc localizador;
+    VLoc = &localizador;
+    TFSelBloques v(dm());
+    v.show();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    v.entrada.todas->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(v.busca->isEnabled());
+    v.numero.hasta->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(v.busca->isEnabled());
+    v.entrada.todas->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(v.busca->isEnabled());
+
+    v.numero.desde->setFocus();
+    v.numero.desde->setText("4");
+    QApplication::processEvents();
+    ASSERT_TRUE(v.busca->isEnabled());
+    QString empezo;
+    QTimer::singleShot(50, [&] {
+        auto* l = qobject_cast<TVLoc*>(QApplication::activeModalWidget());
+        ASSERT_NE(l, nullptr);
+        QAbstractItemModel* m = l->Grid()->model();
+        empezo = l->Grid()->currentIndex().data().toString();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == "5") l->Grid()->setCurrentIndex(m->index(r, 0));
+        l->accept();
+    });
+    v.busca->click();
+    EXPECT_EQ(empezo, "4");  // from the text of the edit
+    EXPECT_EQ(v.numero.desde->text(), "5");
+    EXPECT_EQ(v.numero.hasta->text(), "");
+    VLoc = nullptr;
 }
 
 }  // namespace
