@@ -156,6 +156,14 @@ TEST_F(Marco, RestrictsTheTemplatesQueryKeepingItsOwnWhereAndOrder) {
     imprime(v, "Orden");
     EXPECT_EQ(numeros(), QStringList({"5", "4", "3", "2"}));
     EXPECT_EQ(v.ultimasCondiciones().lista().size(), 1);
+
+    // A main table without alias: the conditions go unqualified; a GROUP BY tail stays last.
+    escribeFormato("Prueba", "Sin alias",
+                   "SELECT MIN(NUMERO) AS NUMERO, MARCA\nFROM\nREPARACIONES\nGROUP BY MARCA\nORDER BY 1",
+                   {"NUMERO", "MARCA"});
+    imprime(v, "Sin alias");
+    EXPECT_EQ(v.ultimasCondiciones().lista(), QStringList({"(NUMERO BETWEEN :pNum AND :uNum)"}));
+    EXPECT_EQ(numeros(), QStringList({"2", "3"})) << msgs.texts().join("|").toStdString();
 }
 
 TEST_F(Marco, HostileOrOverlongTextsMatchLiterallyAndChangeNothing) {
