@@ -424,7 +424,8 @@ Opciones* VentanaSeleccion::tresOpciones(const QString& titulo, const Control& c
     auto b = std::make_unique<Bloque>();
     b->construye = [g, titulo, items, tabla, columnaTabla](Condiciones& c) {
         const int i = g->checkedIndex();
-        if (i == 0) c.agregaTexto("(NOT " + c.alias(tabla) + columnaTabla + ")");
+        // A flag never set is not set.
+        if (i == 0) c.agregaTexto("(NOT COALESCE(" + c.alias(tabla) + columnaTabla + ", FALSE))");
         else if (i == 1) c.agregaTexto("(" + c.alias(tabla) + columnaTabla + ")");
         else return;
         c.describe(titulo, items.value(i));
@@ -526,6 +527,15 @@ QList<QCheckBox*> VentanaSeleccion::grupoMarcas(const QString& titulo, const QLi
 }
 
 QToolButton* VentanaSeleccion::botonBusqueda(const RangoEdits& rango, const QString& tabla, const QString& campos) {
+    return botonBusqueda(rango, [this, tabla, campos](ui::DbEdit& e, QString& clave) {
+        TVLoc v(this);
+        if (v.Localiza3("MAESTROS", tabla, campos, e.text()) != 1) return false;
+        clave = v.Clave->text();
+        return true;
+    });
+}
+
+QToolButton* VentanaSeleccion::botonBusqueda(const RangoEdits& rango, BuscaClave busca) {
     auto* boton = new QToolButton(this);
     boton->setObjectName("sb" + rango.desde->objectName());
     boton->setText("...");
@@ -542,12 +552,13 @@ QToolButton* VentanaSeleccion::botonBusqueda(const RangoEdits& rango, const QStr
             }
         });
     }
-    connect(boton, &QToolButton::clicked, this, [enfocado, tabla, campos] {
+    connect(boton, &QToolButton::clicked, this, [enfocado, busca] {
         ui::DbEdit* e = *enfocado;
-        if (!e || !VLoc) return;
+        if (!e) return;
         ui::guard([&] {
-            if (VLoc->Localiza3("MAESTROS", tabla, campos, e->text()) != 1) return;
-            e->setText(VLoc->Clave->text());
+            QString clave;
+            if (!busca(*e, clave)) return;
+            e->setText(clave);
             e->store();
         });
     });
@@ -626,11 +637,12 @@ void VentanaSeleccion::ejecuta() {
     const QString formato = selector_->FormatoSeleccionado;
     TSalidasImpresion salidas = selector_->SalidasImpresion;
     if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+    if (sinExportacion_) salidas.excluye(tsiExportacion);
 
     report::Report informe;
     informe.load(carpeta_ + formato + ".fr3");
     if (!informe.hasQuery("qMain")) {
-        ui::Messages::error(QString::fromUtf8("No se encuentra la consulta principal \"qMain\"."));
+        ui::Messages::error(mensajeSinConsulta_);
         return;
     }
     report::ReportQuery qMain = informe.query("qMain");

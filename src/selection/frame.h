@@ -135,6 +135,10 @@ struct Marca {
     bool negrita = false;
 };
 
+// A lookup of a member's own beside a range: opens its window from the
+// focused edit and gives the picked key (true when one was picked).
+using BuscaClave = std::function<bool(ui::DbEdit& edit, QString& clave)>;
+
 class VentanaSeleccion : public QDialog {
     Q_OBJECT
 public:
@@ -209,6 +213,14 @@ protected:
     // the focus; opens VLoc->Localiza3 on the table and order column from
     // the focused edit's text, which takes the picked key.
     QToolButton* botonBusqueda(const RangoEdits& rango, const QString& tabla, const QString& campos);
+    // The same with a lookup of the member's own (see BuscaClave).
+    QToolButton* botonBusqueda(const RangoEdits& rango, BuscaClave busca);
+    // A row of the member's own controls in the current section.
+    void anadeFila(const QString& titulo, QWidget* a, QWidget* b = nullptr, QWidget* c = nullptr);
+    // Windows without an export step: an export chosen produces nothing.
+    void sinExportacion() { sinExportacion_ = true; }
+    // The error shown for a template without "qMain".
+    void setMensajeSinConsulta(const QString& texto) { mensajeSinConsulta_ = texto; }
 
     // A detail table the listing filters on (see Condiciones::enlaza).
     void enlazaDetalle(const QString& detalle, const QString& principal, const QString& columna);
@@ -238,7 +250,6 @@ private:
     struct Bloque;
     void abreFila();
     void cierraFila();
-    void anadeFila(const QString& titulo, QWidget* a, QWidget* b = nullptr, QWidget* c = nullptr);
     void guardaEditores();
     void ejecuta();
 
@@ -259,6 +270,8 @@ private:
     QPushButton* BitBtn2 = nullptr;
     Condiciones condiciones_;
     QString ultimo_;
+    bool sinExportacion_ = false;
+    QString mensajeSinConsulta_ = QString::fromUtf8("No se encuentra la consulta principal \"qMain\".");
 };
 
 }  // namespace seleccion
