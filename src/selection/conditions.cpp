@@ -48,9 +48,14 @@ void Condiciones::agrega(const QString& tabla, const QString& texto, const QList
     if (!e) return agregaTexto('(' + alias(tabla) + texto, valores);
     // Inside the subquery an unqualified column is the detail's own.
     const QString principal = tieneAlias(e->principal) ? alias(e->principal) : e->principal + '.';
-    agregaTexto(
-        QString("(EXISTS (SELECT 1 FROM %1 WHERE %1.%2 = %3%2 AND (%4))").arg(e->detalle, e->columna, principal, texto),
-        valores);
+    QStringList enlace;
+    for (const QString& par : e->columna.split(',', Qt::SkipEmptyParts)) {
+        const QStringList lados = par.split('=');
+        const QString det = lados.first().trimmed(), pri = lados.value(1, det).trimmed();
+        enlace << e->detalle + '.' + det + " = " + principal + pri;
+    }
+    agregaTexto(QString("(EXISTS (SELECT 1 FROM %1 WHERE %2 AND (%3))").arg(e->detalle, enlace.join(" AND "), texto),
+                valores);
 }
 
 void Condiciones::agregaTexto(const QString& condicion, const QList<db::Value>& valores) {

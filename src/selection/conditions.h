@@ -35,9 +35,10 @@ public:
     bool nombra(const QString& tabla) const;
 
     // A detail table of `principal` by `columna` ("REPARACIONES_MOV" of
-    // "REPARACIONES" by "NUMERO"): when the query does not name it, a
-    // condition on it asks for a detail row of the main row that meets it
-    // (an EXISTS), instead of naming columns the query lacks.
+    // "REPARACIONES" by "NUMERO", or by pairs of detail and main columns
+    // "SERIE=SERIE_FACTURA,NUMERO=FACTURA"): when the query does not name
+    // it, a condition on it asks for a detail row of the main row that
+    // meets it (an EXISTS), instead of naming columns the query lacks.
     void enlaza(const QString& detalle, const QString& principal, const QString& columna);
     // Whether a condition on the table can be written: it has an alias, or
     // it is a detail the query does not name.

@@ -641,17 +641,22 @@ void VentanaSeleccion::ejecuta() {
 
     report::Report informe;
     informe.load(carpeta_ + formato + ".fr3");
-    if (!informe.hasQuery("qMain")) {
+    Condiciones c;
+    if (informe.hasQuery("qMain")) {
+        report::ReportQuery qMain = informe.query("qMain");
+        c = Condiciones(utils::GetAliasTablas(qMain.sqlLines()));
+        for (const QStringList& e : enlaces_) c.enlaza(e[0], e[1], e[2]);
+        for (const auto& b : bloques_)
+            if (b->construye) b->construye(c);
+        antesDeListar(informe, c);
+        AplicaCondiciones(qMain, c);
+    } else if (!mensajeSinConsulta_.isEmpty()) {
         ui::Messages::error(mensajeSinConsulta_);
         return;
+    } else {
+        // A window whose templates may lack "qMain" prints them as they are.
+        antesDeListar(informe, c);
     }
-    report::ReportQuery qMain = informe.query("qMain");
-    Condiciones c(utils::GetAliasTablas(qMain.sqlLines()));
-    for (const QStringList& e : enlaces_) c.enlaza(e[0], e[1], e[2]);
-    for (const auto& b : bloques_)
-        if (b->construye) b->construye(c);
-    antesDeListar(informe, c);
-    AplicaCondiciones(qMain, c);
     condiciones_ = c;
 
     // The heading's filter: what the user chose, in the window's words.

@@ -219,10 +219,12 @@ protected:
     void anadeFila(const QString& titulo, QWidget* a, QWidget* b = nullptr, QWidget* c = nullptr);
     // Windows without an export step: an export chosen produces nothing.
     void sinExportacion() { sinExportacion_ = true; }
-    // The error shown for a template without "qMain".
+    // The error shown for a template without "qMain"; empty: such a
+    // template prints as it is, without message and without conditions.
     void setMensajeSinConsulta(const QString& texto) { mensajeSinConsulta_ = texto; }
 
-    // A detail table the listing filters on (see Condiciones::enlaza).
+    // A detail table the listing filters on (see Condiciones::enlaza;
+    // `columna` a name both tables share, or pairs "DET1=PRIN1,DET2=PRIN2").
     void enlazaDetalle(const QString& detalle, const QString& principal, const QString& columna);
     // A condition of the member's own, built in its place in the order.
     void agregaCondicion(std::function<void(Condiciones&)> construye);

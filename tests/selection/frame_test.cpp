@@ -86,6 +86,22 @@ TEST(Condiciones, QualifiesByTheAliasOfItsTableOrNotAtAll) {
     QStringList nombres;
     for (const auto& [n, v] : c.valores()) nombres << n;
     EXPECT_EQ(nombres, QStringList({"pRep", "uRep", "FInci", "uFInci", "Marca"}));
+    // A linked detail the query does not name: an EXISTS on it, by one
+    // shared column or by pairs of columns.
+    Condiciones d(utils::GetAliasTablas({"SELECT F.FACTURA", "FROM", "CABECERAS_FACTURAS F"}));
+    d.enlaza("FACTURAS_CLIENTES_VENCIMIENTOS", "CABECERAS_FACTURAS", "SERIE=SERIE_FACTURA,NUMERO=FACTURA");
+    d.enlaza("CLIENTES", "CABECERAS_FACTURAS", "NOMBRE");
+    EXPECT_TRUE(d.admite("CLIENTES"));
+    d.agrega("FACTURAS_CLIENTES_VENCIMIENTOS", "VENCIMIENTO BETWEEN :pV AND :uV)", {QDate(2026, 1, 1), QDate()});
+    d.agrega("CLIENTES", "COMERCIAL = :Comercial)", {QString("JUAN")});
+    EXPECT_EQ(
+        d.lista(),
+        QStringList({"(EXISTS (SELECT 1 FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE FACTURAS_CLIENTES_VENCIMIENTOS.SERIE "
+                     "= F.SERIE_FACTURA AND FACTURAS_CLIENTES_VENCIMIENTOS.NUMERO = F.FACTURA AND (VENCIMIENTO "
+                     "BETWEEN :pV AND :uV)))",
+                     "(EXISTS (SELECT 1 FROM CLIENTES WHERE CLIENTES.NOMBRE = F.NOMBRE AND (COMERCIAL = "
+                     "CAST(:Comercial AS VARCHAR(4)))))"}));
+    EXPECT_FALSE(d.admite("LINEAS_FACTURA"));  // neither named nor linked
 }
 
 // ---- on a real database ------------------------------------------------------
@@ -220,6 +236,18 @@ TEST_F(Marco, ATemplateWithoutMainQueryIsReportedAndOutputsNothing) {
     imprime(v, "");
     EXPECT_EQ(msgs.count(), 1);
     EXPECT_EQ(vistas, 0);
+
+    // A window whose templates may lack it prints them as they are.
+    struct SinConsulta : TFSelPrueba {
+        using TFSelPrueba::TFSelPrueba;
+        void admite() { setMensajeSinConsulta(QString()); }
+    } w(dm());
+    w.admite();
+    w.setCarpetaFormatos(v.carpetaFormatos());
+    teclea(w.marca, "Sony");
+    imprime(w, "Sin consulta");
+    EXPECT_EQ(msgs.count(), 1);
+    EXPECT_EQ(vistas, 1);
 }
 
 TEST_F(Marco, EachWindowOwnsOneSelectionRowWhileItIsOpen) {
@@ -308,7 +336,9 @@ public:
 };
 
 TEST_F(Marco, TheBlocksOfTheOtherListingsSelectWhatTheyShow) {
-    exec("UPDATE REPARACIONES SET PC1 = (NUMERO IN (1, 2)), F_ENTRADA = DATEADD(NUMERO - 3 DAY TO CURRENT_DATE)");
+    exec(
+        "UPDATE REPARACIONES SET PC1 = IIF(NUMERO = 6, NULL, NUMERO IN (1, 2)), "
+        "F_ENTRADA = DATEADD(NUMERO - 3 DAY TO CURRENT_DATE)");
     escribeFormato("Prueba", "Todas", "SELECT R.NUMERO\nFROM\nREPARACIONES R\nORDER BY R.NUMERO");
     struct Caso {
         const char* nombre;
@@ -329,7 +359,7 @@ TEST_F(Marco, TheBlocksOfTheOtherListingsSelectWhatTheyShow) {
              v.entrada.hasta->setDate(QDate::currentDate().addDays(1));
          },
          {"2", "3", "4"}},
-        {"No", opcion(0), {"3", "4", "5", "6"}},
+        {"No, también sin marcar nunca", opcion(0), {"3", "4", "5", "6"}},
         {"Si", opcion(1), {"1", "2"}},
         {"Todos", opcion(2), {"1", "2", "3", "4", "5", "6"}},
     };
@@ -346,8 +376,6 @@ TEST_F(Marco, TheBlocksOfTheOtherListingsSelectWhatTheyShow) {
 }
 
 TEST_F(Marco, TheLookupButtonWorksForTheEditThatHasTheFocus) {
-    TVLoc localizador;
-    VLoc = &localizador;
     TFSelBloques v(dm());
     v.show();
     v.activateWindow();
@@ -380,7 +408,6 @@ TEST_F(Marco, TheLookupButtonWorksForTheEditThatHasTheFocus) {
     EXPECT_EQ(empezo, "4");  // from the text of the edit
     EXPECT_EQ(v.numero.desde->text(), "5");
     EXPECT_EQ(v.numero.hasta->text(), "");
-    VLoc = nullptr;
 }
 
 }  // namespace
