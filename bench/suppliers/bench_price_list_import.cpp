@@ -21,8 +21,8 @@
 
 namespace {
 
-suppliers::HojaTarifa hoja(int filas) {
-    suppliers::HojaTarifa h;
+files::HojaCalculo hoja(int filas) {
+    files::HojaCalculo h;
     h.columnas = 5;
     h.filas.reserve(size_t(filas) + 1);
     h.filas.push_back({"Codigo", "Descripcion", "Coste", "PVP", "Ref"});
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         c.open();
         c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('BENCH', 'Bench')");
         c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('REF', 'Referencia')");
-        const suppliers::HojaTarifa h = hoja(n);
+        const files::HojaCalculo h = hoja(n);
 
         suppliers::OpcionesImportacion op;
         op.tarifa = "BENCH";

@@ -67,7 +67,7 @@ QStringList ColumnasTarifa(db::Connection& conexion) {
 struct ImportadorTarifa::Impl {
     db::Connection& conn;
     db::Transaction& tra;
-    const HojaTarifa& hoja;
+    const files::HojaCalculo& hoja;
     OpcionesImportacion op;
     db::ColumnInfo codigo;
     std::vector<Destino> destinos;
@@ -81,14 +81,14 @@ struct ImportadorTarifa::Impl {
     std::map<std::pair<bool, int>, std::unique_ptr<db::Query>> lotes;  // (insert?, rows) -> statement
     ResultadoImportacion r;
 
-    Impl(db::Connection& c, db::Transaction& t, const HojaTarifa& h, OpcionesImportacion o)
+    Impl(db::Connection& c, db::Transaction& t, const files::HojaCalculo& h, OpcionesImportacion o)
         : conn(c), tra(t), hoja(h), op(std::move(o)) {}
 
     QString lineaError(int fila, const QString& texto) const { return QString::asprintf("%6d ", fila) + texto; }
     QString donde(int fila, int columnaHoja, const QString& titulo) const {
         return QString::fromUtf8("Línea %1, columna %2%3: ")
             .arg(fila + 1)
-            .arg(LetraColumna(columnaHoja))
+            .arg(files::LetraColumna(columnaHoja))
             .arg(titulo.isEmpty() ? QString() : QString::fromUtf8(" («%1»)").arg(titulo));
     }
 
@@ -285,8 +285,8 @@ struct ImportadorTarifa::Impl {
     }
 };
 
-ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& transaccion, const HojaTarifa& hoja,
-                                   OpcionesImportacion opciones)
+ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& transaccion,
+                                   const files::HojaCalculo& hoja, OpcionesImportacion opciones)
     : d_(new Impl(conexion, transaccion, hoja, std::move(opciones))) {
     std::unique_ptr<Impl> guarda(d_);
     if (d_->op.tarifa.trimmed().isEmpty()) rechazaImportacion("Seleccione la tarifa a la que importar.");

@@ -7,7 +7,7 @@
 // a bad row is reported with its line and column and the others go on.
 // New rows are written in batches, one statement each.
 
-#include "suppliers/sheet_reader.h"
+#include "platform/files/sheet_reader.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,7 +51,7 @@ public:
     // Checks the mapping against the table's columns and the header row;
     // a column that is not the table's, or a title the header row lacks,
     // throws its message before anything is written.
-    ImportadorTarifa(db::Connection& conexion, db::Transaction& transaccion, const HojaTarifa& hoja,
+    ImportadorTarifa(db::Connection& conexion, db::Transaction& transaccion, const files::HojaCalculo& hoja,
                      OpcionesImportacion opciones);
     ~ImportadorTarifa();
 

@@ -41,7 +41,7 @@ const char* const kTextoTitulos = " Doble click sobre el título de la columna p
 class ModeloHoja : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void pon(const HojaTarifa* h) {
+    void pon(const files::HojaCalculo* h) {
         beginResetModel();
         hoja_ = h;
         endResetModel();
@@ -56,11 +56,11 @@ public:
     }
     QVariant headerData(int s, Qt::Orientation o, int rol) const override {
         if (rol != Qt::DisplayRole) return {};
-        return o == Qt::Horizontal ? QVariant(LetraColumna(s)) : QVariant(s + 1);
+        return o == Qt::Horizontal ? QVariant(files::LetraColumna(s)) : QVariant(s + 1);
     }
 
 private:
-    const HojaTarifa* hoja_ = nullptr;
+    const files::HojaCalculo* hoja_ = nullptr;
 };
 
 TFImportacionTarifas::TFImportacionTarifas(TDM& dm, QWidget* parent)
@@ -218,9 +218,9 @@ void TFImportacionTarifas::CargaDeArchivo() {
 
 void TFImportacionTarifas::Carga(const QString& fichero) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::vector<HojaTarifa> libro;
+    std::vector<files::HojaCalculo> libro;
     try {
-        libro = LeeLibroTarifa(fichero);
+        libro = files::LeeLibro(fichero);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -235,7 +235,7 @@ void TFImportacionTarifas::Carga(const QString& fichero) {
     libro_ = std::move(libro);
     const QSignalBlocker sin(pestanas_);
     while (pestanas_->count()) pestanas_->removeTab(0);
-    for (const HojaTarifa& h : libro_) pestanas_->addTab(h.nombre);
+    for (const files::HojaCalculo& h : libro_) pestanas_->addTab(h.nombre);
     hojaActual_ = -1;
     MuestraHoja(0);
 }

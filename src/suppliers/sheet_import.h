@@ -4,7 +4,7 @@
 // chosen by a click, and its rows written into the current price list in
 // one transaction the user confirms (the old rows' deletion included).
 
-#include "suppliers/sheet_reader.h"
+#include "platform/files/sheet_reader.h"
 
 #include <QDialog>
 
@@ -74,7 +74,7 @@ private:
     TDM& dm_;
     db::Dataset* tarifa_;
     db::Dataset* lineas_;
-    std::vector<HojaTarifa> libro_;
+    std::vector<files::HojaCalculo> libro_;
     int hojaActual_ = -1;
     int primeraFila_ = 2;
     int filaTitulos_ = 1;

@@ -1,12 +1,12 @@
-// Price-list sheets: workbooks written by independent writers (openpyxl
-// for .xlsx, xlwt for .xls) and CSV files read back cell by cell; the
+// Price-list sheets (a workbook written by openpyxl): the
 // import into a price list through its window (mapping by double clicks,
 // the first data row by a click, bad rows named, the deletion of the old
 // rows committed only with the new ones) and the importer's batches.
 
 #include "suppliers/price_list_import.h"
 #include "suppliers/sheet_import.h"
-#include "suppliers/sheet_reader.h"
+#include "platform/files/sheet_reader.h"
+#include "platform/files/support/sheet_writer.h"
 #include "suppliers_fixture.h"
 
 #include "core/startup/support/startup_fixture.h"
@@ -19,120 +19,20 @@
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
 
 namespace {
 
-using suppliers::HojaTarifa;
 using suppliers::TFImportacionTarifas;
-
-// Writes `hojas` (name, rows of cells; numbers stay numbers) with Python's
-// writer of that format.
-void escribeLibro(const QString& fichero, const QList<QPair<QString, QJsonArray>>& hojas) {
-    QJsonArray todo;
-    for (const auto& [nombre, filas] : hojas) todo.append(QJsonArray{nombre, filas});
-    const bool xls = fichero.endsWith(".xls");
-    const QString programa = xls ? QStringLiteral(R"(
-import json, sys, xlwt
-wb = xlwt.Workbook()
-for nombre, filas in json.loads(sys.stdin.read()):
-    ws = wb.add_sheet(nombre)
-    for r, fila in enumerate(filas):
-        for c, v in enumerate(fila):
-            if v is not None: ws.write(r, c, v)
-wb.save(sys.argv[1])
-)")
-                                 : QStringLiteral(R"(
-import json, sys, openpyxl
-wb = openpyxl.Workbook()
-wb.remove(wb.active)
-for nombre, filas in json.loads(sys.stdin.read()):
-    ws = wb.create_sheet(nombre)
-    for fila in filas: ws.append(fila)
-wb.save(sys.argv[1])
-)");
-    QProcess p;
-    // Debian's python, where python3-openpyxl and python3-xlwt are.
-    p.start("/usr/bin/python3", {"-c", programa, fichero});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write(QJsonDocument(todo).toJson());
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-}
-
-QJsonArray tarifaEjemplo() {
-    return QJsonArray{
-        QJsonArray{"Código", "Descripción", "Coste", "PVP", "Ref"},
-        QJsonArray{"A-1", "Bombilla ñ", 1.25, 2.5, "R1"},
-        QJsonArray{"A-2", "Cable", "3,40", "6,80", "R2"},
-        QJsonArray{"A-3", "Mando", "abc", 9, "R3"},
-        QJsonArray{"A-4", "Altavoz", 12.345, 20, "R4"},
-    };
-}
-
-class HojasTarifa : public test::SuppliersTest {
-protected:
-    QString ruta(const QString& nombre) const { return origen_.filePath(nombre); }
-};
-
-// Every format gives the same cells as text; every sheet of a workbook
-// comes with its name; a file that is not what it says is refused.
-TEST_F(HojasTarifa, ReadsEveryFormatAsText) {
-    escribeLibro(ruta("t.xlsx"), {{"Precios", tarifaEjemplo()}, {"Otra", QJsonArray{QJsonArray{"x"}}}});
-    escribeLibro(ruta("t.xls"), {{"Precios", tarifaEjemplo()}, {"Otra", QJsonArray{QJsonArray{"x"}}}});
-    fichero("t.CSV",
-            "C\xc3\xb3"
-            "digo;Descripci\xc3\xb3n;Coste;PVP;Ref\r\nA-1;\"Bombilla \xc3\xb1\";1.25;2.5;R1\r\n"
-            "A-2;Cable;3,40;6,80;R2\r\nA-3;Mando;abc;9;R3\r\nA-4;\"Altavoz\";12.345;20;R4\r\n");
-    fichero("t.csv",
-            "C\xf3"
-            "digo,Descripci\xf3n,Coste,PVP,Ref\nA-1,\"Bombilla \xf1\",1.25,2.5,R1\nA-2,Cable,\"3,40\",\"6,80\",R2\n"
-            "A-3,Mando,abc,9,R3\nA-4,Altavoz,12.345,20,R4\n");
-    for (const char* f : {"t.xlsx", "t.xls", "t.CSV", "t.csv"}) {
-        SCOPED_TRACE(f);
-        std::vector<HojaTarifa> libro;
-        ASSERT_NO_THROW(libro = suppliers::LeeLibroTarifa(ruta(f)));
-        ASSERT_FALSE(libro.empty());
-        const HojaTarifa& h = libro[0];
-        EXPECT_EQ(h.filas.size(), 5u);
-        EXPECT_EQ(h.columnas, 5);
-        EXPECT_EQ(h.celda(0, 0), QString::fromUtf8("Código"));
-        EXPECT_EQ(h.celda(1, 1), QString::fromUtf8("Bombilla ñ"));
-        EXPECT_EQ(h.celda(1, 2), "1.25");
-        EXPECT_EQ(h.celda(2, 2), "3,40");
-        EXPECT_EQ(h.celda(4, 2), "12.345");
-        EXPECT_EQ(h.celda(4, 4), "R4");
-        if (QString(f).startsWith("t.xls")) {
-            ASSERT_EQ(libro.size(), 2u);
-            EXPECT_EQ(h.nombre, "Precios");
-            EXPECT_EQ(libro[1].nombre, "Otra");
-            EXPECT_EQ(libro[1].celda(0, 0), "x");
-        }
-    }
-    fichero("roto.xlsx", "PK no es un zip");
-    fichero("roto.xls", "tampoco");
-    for (const char* f : {"roto.xlsx", "roto.xls", "no-existe.csv"}) {
-        SCOPED_TRACE(f);
-        try {
-            suppliers::LeeLibroTarifa(ruta(f));
-            ADD_FAILURE() << "read";
-        } catch (const std::exception& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8("No se puede leer el fichero «")))
-                << e.what();
-        }
-    }
-}
 
 class ImportacionTarifas : public test::SuppliersTest {
 protected:
     void SetUp() override {
         SuppliersTest::SetUp();
         exec("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('ACME', 'Tarifa ACME')");
-        escribeLibro(origen_.filePath("acme.xlsx"), {{"Precios", tarifaEjemplo()}});
+        test::EscribeLibro(origen_.filePath("acme.xlsx"), {{"Precios", test::HojaTarifaEjemplo()}});
     }
     // Opens the window, loads the file and pairs each title with its column
     // by double clicks, as the user does.
@@ -248,7 +148,7 @@ TEST_F(ImportacionTarifas, BatchesKeepEveryGoodRow) {
     exec(
         "CREATE TRIGGER T_PRUEBA_TARIFA FOR TARIFAS_PROVEEDOR BEFORE INSERT AS BEGIN IF (NEW.DESCRIPCION = 'MALA') "
         "THEN EXCEPTION E_PRUEBA_TARIFA; END");
-    HojaTarifa h;
+    files::HojaCalculo h;
     h.filas.push_back({"Codigo", "Desc", "Precio"});
     for (int i = 0; i < 100; ++i)
         h.filas.push_back({QString("C%1").arg(i, 3, 10, QChar('0')), i == 40 ? "MALA" : QString("D%1").arg(i),

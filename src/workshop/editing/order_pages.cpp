@@ -685,6 +685,9 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         });
         boton(" Descripción Reparación ", "sbCargarPresupuesto", "Cargar datos del presupuesto",
               [this] { dm_.CargaDatosPresupuesto(); });
+        boton(" Descripción Reparación ", "sbAyudaIRIS", "Mostrar ayuda IRIS Philips TV", [this] {
+            if (abreVentana) abreVentana("TFIRISTV");
+        });
         break;
     default: break;
     }

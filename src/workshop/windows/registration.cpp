@@ -6,6 +6,7 @@
 #include "datamodule/dm.h"
 #include "workshop/editing/order_pages.h"
 #include "workshop/tsat.h"
+#include "workshop/iris_tv.h"
 #include "workshop/tsat_documents.h"
 #include "workshop/windows/history_deletion.h"
 #include "workshop/windows/company_headers.h"
@@ -60,6 +61,7 @@ void RegistraVentanas() {
         if (auto* sat = qobject_cast<TSAT*>(propietario); sat && DM && !TFCabecerasEmpresas::SinNombre(*DM))
             sat->statusBar()->clearMessage();
     });
+    FabricaVentanas::Registra("TFIRISTV", [](QWidget* propietario) { TFIRISTV(propietario).exec(); });
     FabricaVentanas::Registra("TFRegeneracionAparatosClientes", abridor<TFRegeneracionAparatosClientes>(false));
     FabricaVentanas::Registra("#EntradaRapida", [](QWidget* propietario) {
         if (auto* sat = qobject_cast<TSAT*>(propietario); sat && sat->paginas())

@@ -1,4 +1,4 @@
-#include "suppliers/sheet_reader.h"
+#include "platform/files/sheet_reader.h"
 
 #include "platform/files/text_codec.h"
 
@@ -15,7 +15,7 @@
 
 #include <stdexcept>
 
-namespace suppliers {
+namespace files {
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace {
         QString::fromUtf8("No se puede leer el fichero «%1»: %2").arg(fichero, motivo).toStdString());
 }
 
-void ponCelda(HojaTarifa& h, int fila, int columna, const QString& texto) {
+void ponCelda(HojaCalculo& h, int fila, int columna, const QString& texto) {
     if (fila < 0 || columna < 0) return;
     if (int(h.filas.size()) <= fila) h.filas.resize(size_t(fila) + 1);
     QStringList& f = h.filas[size_t(fila)];
@@ -36,7 +36,7 @@ void ponCelda(HojaTarifa& h, int fila, int columna, const QString& texto) {
 // ---- CSV ----
 
 struct LectorCsv {
-    HojaTarifa* hoja;
+    HojaCalculo* hoja;
     QStringList fila;
     bool utf8;
 };
@@ -44,7 +44,7 @@ struct LectorCsv {
 void csvCampo(void* s, size_t len, void* data) {
     auto* l = static_cast<LectorCsv*>(data);
     const QByteArray b(static_cast<const char*>(s), qsizetype(len));
-    l->fila << (l->utf8 ? QString::fromUtf8(b) : files::decodeWindows1252(b));
+    l->fila << (l->utf8 ? QString::fromUtf8(b) : decodeWindows1252(b));
 }
 
 void csvFila(int, void* data) {
@@ -54,7 +54,7 @@ void csvFila(int, void* data) {
     l->fila = {};
 }
 
-HojaTarifa leeCsv(const QString& fichero) {
+HojaCalculo leeCsv(const QString& fichero) {
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly)) ficheroIlegible(fichero, f.errorString());
     QByteArray bytes = f.readAll();
@@ -62,8 +62,8 @@ HojaTarifa leeCsv(const QString& fichero) {
     // Spreadsheets write ';' where the decimal separator is a comma.
     const QByteArray primera = bytes.left(bytes.indexOf('\n'));
     const char separador = primera.count(';') > primera.count(',') ? ';' : ',';
-    const bool utf8 = files::decodeText(bytes) == QString::fromUtf8(bytes);
-    HojaTarifa h;
+    const bool utf8 = decodeText(bytes) == QString::fromUtf8(bytes);
+    HojaCalculo h;
     h.nombre = QFileInfo(fichero).completeBaseName();
     csv_parser p;
     if (csv_init(&p, CSV_APPEND_NULL) != 0) ficheroIlegible(fichero, "sin memoria");
@@ -79,17 +79,17 @@ HojaTarifa leeCsv(const QString& fichero) {
 
 // ---- xls ----
 
-std::vector<HojaTarifa> leeXls(const QString& fichero) {
+std::vector<HojaCalculo> leeXls(const QString& fichero) {
     const void* libro = nullptr;
     if (freexl_open(QFile::encodeName(fichero).constData(), &libro) != FREEXL_OK) {
         if (libro) freexl_close(libro);
         ficheroIlegible(fichero, "no es un libro de Excel");
     }
-    std::vector<HojaTarifa> hojas;
+    std::vector<HojaCalculo> hojas;
     unsigned int cuantas = 0;
     freexl_get_info(libro, FREEXL_BIFF_SHEET_COUNT, &cuantas);
     for (unsigned short i = 0; i < cuantas; ++i) {
-        HojaTarifa h;
+        HojaCalculo h;
         const char* nombre = nullptr;
         if (freexl_get_worksheet_name(libro, i, &nombre) == FREEXL_OK && nombre) h.nombre = QString::fromUtf8(nombre);
         unsigned int filas = 0;
@@ -168,8 +168,8 @@ QString textoElemento(QXmlStreamReader& x) {
     return t;
 }
 
-HojaTarifa leeHojaXlsx(const QByteArray& xml, const QStringList& compartidas, const QString& fichero) {
-    HojaTarifa h;
+HojaCalculo leeHojaXlsx(const QByteArray& xml, const QStringList& compartidas, const QString& fichero) {
+    HojaCalculo h;
     QXmlStreamReader x(xml);
     int fila = -1, columna = -1;
     QString tipo;
@@ -213,7 +213,7 @@ HojaTarifa leeHojaXlsx(const QByteArray& xml, const QStringList& compartidas, co
     return h;
 }
 
-std::vector<HojaTarifa> leeXlsx(const QString& fichero) {
+std::vector<HojaCalculo> leeXlsx(const QString& fichero) {
     QuaZip zip(fichero);
     if (!zip.open(QuaZip::mdUnzip)) ficheroIlegible(fichero, "no es un libro de Excel");
     QStringList compartidas;
@@ -237,7 +237,7 @@ std::vector<HojaTarifa> leeXlsx(const QString& fichero) {
             }
         }
     }
-    std::vector<HojaTarifa> hojas;
+    std::vector<HojaCalculo> hojas;
     QXmlStreamReader x(parteXlsx(zip, fichero, "xl/workbook.xml", true));
     while (!x.atEnd()) {
         x.readNext();
@@ -248,7 +248,7 @@ std::vector<HojaTarifa> leeXlsx(const QString& fichero) {
         const QString nombre = x.attributes().value("name").toString();
         const QString parte = partes.value(id);
         if (parte.isEmpty()) continue;
-        HojaTarifa h = leeHojaXlsx(parteXlsx(zip, fichero, parte, true), compartidas, fichero);
+        HojaCalculo h = leeHojaXlsx(parteXlsx(zip, fichero, parte, true), compartidas, fichero);
         h.nombre = nombre;
         hojas.push_back(std::move(h));
     }
@@ -264,7 +264,7 @@ QString LetraColumna(int columna) {
     return s;
 }
 
-std::vector<HojaTarifa> LeeLibroTarifa(const QString& fichero) {
+std::vector<HojaCalculo> LeeLibro(const QString& fichero) {
     if (!QFileInfo(fichero).isFile()) ficheroIlegible(fichero, "no existe");
     const QString ext = QFileInfo(fichero).suffix().toUpper();
     if (ext == QLatin1String("CSV")) return {leeCsv(fichero)};
@@ -276,4 +276,4 @@ std::vector<HojaTarifa> LeeLibroTarifa(const QString& fichero) {
     return leeXls(fichero);
 }
 
-}  // namespace suppliers
+}  // namespace files

@@ -1,0 +1,26 @@
+#pragma once
+// The IRIS reference of Philips TV repairs: the workbook "PhilipsTVIRIS.xls"
+// of the program folder shown as a read-only grid.
+
+#include <QDialog>
+
+class QTableWidget;
+
+namespace workshop {
+
+class TFIRISTV : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFIRISTV(QWidget* parent = nullptr);
+
+    // The workbook's path in the program folder.
+    static QString Fichero();
+    QTableWidget* grid() const { return grid_; }
+
+private:
+    void Carga();
+
+    QTableWidget* grid_;
+};
+
+}  // namespace workshop
