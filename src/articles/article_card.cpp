@@ -597,6 +597,12 @@ void TFRMArticulos::ImprimeEtiquetas() {
     if (etiquetas_->SeleccionaNombreFormato(utils::GetFormatosEtiquetas() + carpeta) != 1) return;
     const TSalidasImpresion salidas = etiquetas_->SalidasImpresion;
     if (etiquetas_->FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+    // Labels have no archived name of their own: without this they would be
+    // written over the PDF of the document printed last.
+    output::SalidaDocumentos& salida = output::SalidaDocumentos::instancia();
+    salida.archivoPdf.clear();
+    salida.titulo.clear();
+    salida.codigo.clear();
     ImprimeEtiqueta(carpeta, etiquetas_->FormatoSeleccionado, "WHERE (!CODIGO_ARTICULO = :Num)",
                     etiquetas_->formatoExportacion(), {db::Value(a["CODIGO_ARTICULO"].asString())}, salidas, {});
 }

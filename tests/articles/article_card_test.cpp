@@ -11,6 +11,8 @@
 #include "articles/registration.h"
 
 #include "common/parameters.h"
+#include "core/output/document_output.h"
+#include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/restrictions.h"
@@ -22,12 +24,14 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/report/support/read_back.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -486,6 +490,47 @@ TEST_F(FichaArticulos, WithoutTheRightNothingChanges) {
 
 // The registry's opener shows the card on the code asked for, or where
 // the articles stood for a code that does not exist; the main menu's class is there.
+// "Etiquetas" with the shipped "Standard" as a PDF: one label of the card's
+// article (code, description, price with VAT), in a file the user names,
+// not over the PDF of the document printed before.
+TEST_F(FichaArticulos, TheLabelCarriesTheArticlesCodeDescriptionAndPrice) {
+    // The database's trigger gives the price with the 21 % of VAT: 1,234.50.
+    articulo("ETQ-1", "BOMBILLA LED 9W", 0, "PRECIO", "1020.25");
+    articulo("ETQ-2", "OTRO ARTICULO", 0, "PRECIO", "7");
+    output::SalidaDocumentos& salida = output::SalidaDocumentos::instancia();
+    salida.servicios.conexion = &dmConn();
+    salida.servicios.abreFichero = [](const QString&) {};
+    QStringList pedidos;
+    salida.servicios.pideNombrePdf = [&](const QString&) {
+        pedidos << home_.filePath(QString("etiqueta%1.pdf").arg(pedidos.size()));
+        return pedidos.last();
+    };
+    salida.archivoPdf = "FAC_A_7.PDF";  // the document printed last
+    auto v = abre("ETQ-1");
+    QStringList formatos;
+    test::AlAbrir<TFSelInformeFormato>(
+        [&formatos](TFSelInformeFormato* sel) {
+            sel->boton(tsiPDF)->setChecked(true);
+            for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
+                sel->boton(s)->setChecked(false);
+            for (QToolButton* b : sel->botonesFormato()) formatos << b->text();
+            for (QToolButton* b : sel->botonesFormato())
+                if (b->text() == "Standard") return b->click();
+            sel->reject();
+        },
+        test::kIntentosVentana);
+    v->boton("btnEtiquetas")->click();
+    salida.servicios = output::Servicios();
+    EXPECT_EQ(formatos, QStringList{"Standard"});
+    ASSERT_EQ(pedidos.size(), 1) << msgs.texts().join("|").toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pedidos[0])) << msgs.texts().join("|").toStdString();
+    const QStringList paginas = test::pdfText(pedidos[0]).split('\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(paginas.size(), 1);
+    for (const char* e : {"ETQ-1", "BOMBILLA LED 9W", "1.234,50 €"})
+        EXPECT_TRUE(paginas[0].contains(QString::fromUtf8(e))) << e << "\n" << paginas[0].toStdString();
+    EXPECT_FALSE(paginas[0].contains("OTRO ARTICULO"));
+}
+
 TEST_F(FichaArticulos, TheOpenerShowsTheCardOnTheCode) {
     articulo("O-1", "Uno");
     articulo("O-2", "Dos");
