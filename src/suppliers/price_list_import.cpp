@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -47,6 +48,40 @@ bool leeImporte(QString t, db::Decimal& d) {
     return ok;
 }
 
+// The common case without a copy of the text: digits with at most one
+// separator ("12,5", "3.40", "-7"), straight at the column's scale; false
+// for anything else, which goes the long way.
+bool importeSencillo(QStringView t, int escala, db::Decimal& d) {
+    qint64 unidades = 0;
+    int cifras = 0, decimales = -1;
+    bool negativo = false;
+    qsizetype i = 0;
+    if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) negativo = t[i++] == u'-';
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (decimales >= escala) {
+                // Past the column's scale: rounded half away from zero.
+                if (decimales == escala && c >= u'5') ++unidades;
+                decimales = escala + 1;
+                continue;
+            }
+            if (++cifras > 18) return false;
+            unidades = unidades * 10 + (c - u'0');
+            if (decimales >= 0) ++decimales;
+        } else if ((c == u',' || c == u'.') && decimales < 0) {
+            decimales = 0;
+        } else {
+            return false;
+        }
+    }
+    const int faltan = escala - std::clamp(decimales, 0, escala);
+    if (cifras == 0 || cifras + faltan > 18) return false;
+    for (int e = 0; e < faltan; ++e) unidades *= 10;
+    d = db::Decimal{negativo ? -unidades : unidades, escala};
+    return true;
+}
+
 // One mapped column: where it is read and what it takes.
 struct Destino {
     QString columna;
@@ -71,6 +106,7 @@ struct ImportadorTarifa::Impl {
     OpcionesImportacion op;
     db::ColumnInfo codigo;
     std::vector<Destino> destinos;
+    QString requeridaSinDar;    // a required column no sheet column gives: new rows lack it
     QSet<QString> existentes;   // codes of the list's rows
     QSet<QString> porInsertar;  // codes waiting in the insert batch
     struct Pendiente {
@@ -129,13 +165,21 @@ struct ImportadorTarifa::Impl {
         }
         case db::FieldType::Decimal:
         case db::FieldType::Money:
+            // At the column's scale: every row then binds the same layout.
+            if (db::Decimal d;
+                importeSencillo(t, c.scale, d) || (leeImporte(t, d) && (d = d.rescaled(c.scale), true))) {
+                v = db::Value(d);
+                return true;
+            }
+            error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, c.name);
+            return false;
         case db::FieldType::Float: {
             db::Decimal d;
             if (!leeImporte(t, d)) {
                 error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, c.name);
                 return false;
             }
-            v = c.type() == db::FieldType::Float ? db::Value(d.toDouble()) : db::Value(d);
+            v = db::Value(d.toDouble());
             return true;
         }
         default: v = t; return true;
@@ -190,15 +234,16 @@ struct ImportadorTarifa::Impl {
 
     void ejecuta(bool insertar, const std::vector<Pendiente>& filas, size_t desde, int n) {
         db::Query& q = lote(insertar, n);
-        if (n == 1) {
+        int p = 0;
+        if (!insertar) {
+            // SET V0..Vn WHERE T AND C
             const Pendiente& f = filas[desde];
-            q.setParam("T", op.tarifa);
-            q.setParam("C", f.valores[0]);
-            for (size_t i = 1; i < f.valores.size(); ++i) q.setParam(QString("V%1").arg(i - 1), f.valores[i]);
+            for (size_t i = 1; i < f.valores.size(); ++i) q.setParamAt(p++, f.valores[i]);
+            q.setParamAt(p++, op.tarifa);
+            q.setParamAt(p++, f.valores[0]);
             q.execute();
             return;
         }
-        int p = 0;
         for (int f = 0; f < n; ++f) {
             q.setParamAt(p++, op.tarifa);
             for (const db::Value& v : filas[desde + size_t(f)].valores) q.setParamAt(p++, v);
@@ -231,10 +276,9 @@ struct ImportadorTarifa::Impl {
 
     void fila(int n) {
         const QStringList& celdas = hoja.filas[size_t(n)];
-        bool enBlanco = true;
-        for (const QString& c : celdas)
-            if (!c.trimmed().isEmpty()) enBlanco = false;
-        if (enBlanco) return;
+        if (std::all_of(celdas.begin(), celdas.end(),
+                        [](const QString& c) { return QStringView(c).trimmed().isEmpty(); }))
+            return;
         Pendiente p{n, {}};
         p.valores.reserve(destinos.size() + 1);
         QString error;
@@ -257,20 +301,11 @@ struct ImportadorTarifa::Impl {
             p.valores.push_back(v);
         }
         if (nueva) {
-            // A new row needs every required column.
-            for (const db::ColumnInfo& c : db::tableInfo(conn, kTablaTarifa)->columns) {
-                if (!c.notNull || c.hasDefault || c.name == QLatin1String("ID") || c.name == QLatin1String("TARIFA") ||
-                    c.name == QLatin1String("CODIGO_ARTICULO"))
-                    continue;
-                bool dada = false;
-                for (const Destino& d : destinos) dada = dada || d.columna == c.name;
-                if (!dada) {
-                    r.errores << lineaError(n,
-                                            QString::fromUtf8("Línea %1: falta %2 (ninguna columna de la hoja la da)")
-                                                .arg(n + 1)
-                                                .arg(c.name));
-                    return;
-                }
+            if (!requeridaSinDar.isEmpty()) {
+                r.errores << lineaError(n, QString::fromUtf8("Línea %1: falta %2 (ninguna columna de la hoja la da)")
+                                               .arg(n + 1)
+                                               .arg(requeridaSinDar));
+                return;
             }
             existentes.insert(codigoTexto);
             porInsertar.insert(codigoTexto);
@@ -318,6 +353,13 @@ ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& tr
                                    .arg(e.titulo)
                                    .arg(d_->op.filaTitulos));
         d_->destinos.push_back(d);
+    }
+    for (const db::ColumnInfo& c : info->columns) {
+        if (!c.notNull || c.hasDefault || c.name == QLatin1String("ID") || c.name == QLatin1String("TARIFA") ||
+            c.name == QLatin1String("CODIGO_ARTICULO") || vistas.contains(c.name))
+            continue;
+        d_->requeridaSinDar = c.name;
+        break;
     }
     guarda.release();
 }

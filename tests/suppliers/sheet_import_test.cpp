@@ -139,6 +139,46 @@ TEST_F(ImportacionTarifas, MappingErrors) {
     v->accept();
 }
 
+// Amounts as sheets write them, mixed in one batch: every way gives the
+// stored amount (rounded half away from zero past the column's four
+// decimals), and what is not an amount is told.
+TEST_F(ImportacionTarifas, AmountsInEveryWritingKeepTheirValue) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"7", "7.0000"},           {"3,40", "3.4000"},        {"12.345", "12.3450"},
+        {"-0,5", "-0.5000"},       {"+2", "2.0000"},          {",25", "0.2500"},
+        {"1.234,56", "1234.5600"}, {"1,234.56", "1234.5600"}, {"1 234,5 \u20ac", "1234.5000"},
+        {"0.00005", "0.0001"},     {"-0,00005", "-0.0001"},   {"1.99995", "2.0000"},
+        {"2.00004", "2.0000"},     {"1.5e-05", "0.0000"},     {"123456789012.5", "123456789012.5000"},
+    };
+    const char* malos[] = {"1,2,3", "1.2.3", "-", "12a", "1..2"};
+    files::HojaCalculo h;
+    h.filas.push_back({"Codigo", "Desc", "Precio"});
+    int i = 0;
+    for (const auto& [texto, esperado] : casos)
+        h.filas.push_back({QString("I%1").arg(i++), "D", QString::fromUtf8(texto)});
+    for (const char* texto : malos) h.filas.push_back({QString("M%1").arg(i++), "D", texto});
+    h.columnas = 3;
+    suppliers::OpcionesImportacion op;
+    op.tarifa = "ACME";
+    op.enlaces = {{"Desc", "DESCRIPCION"}, {"Precio", "PRECIO_COSTE"}};
+    db::Transaction t(dmConn());
+    suppliers::ImportadorTarifa imp(dmConn(), t, h, op);
+    const suppliers::ResultadoImportacion r = imp.importa();
+    t.commit();
+    EXPECT_EQ(r.nuevas, int(std::size(casos)));
+    ASSERT_EQ(r.errores.size(), int(std::size(malos))) << r.errores.join("\n").toStdString();
+    for (int m = 0; m < int(std::size(malos)); ++m)
+        EXPECT_TRUE(r.errores[m].endsWith(QString::fromUtf8("«%1» no es un importe (PRECIO_COSTE)").arg(malos[m])))
+            << r.errores[m].toStdString();
+    i = 0;
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(scalar("SELECT PRECIO_COSTE FROM TARIFAS_PROVEEDOR WHERE CODIGO_ARTICULO = :C",
+                         {{"C", QString("I%1").arg(i++)}})
+                      .asString(),
+                  esperado)
+            << texto;
+}
+
 // The importer alone on a generated sheet: more rows than a batch, a code
 // twice (the second updates the first), a text too long, a row the
 // database refuses inside a batch (only it is lost), a column name that
