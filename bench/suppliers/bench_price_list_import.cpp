@@ -2,9 +2,14 @@
 // cost, retail price, supplier reference) written into an empty list by the
 // importer, in one transaction, against the same rows inserted straight on
 // the OO API (one statement prepared once, executed per row, one
-// transaction). Rows per second of each and their ratio.
+// transaction). Three rounds, each side into a new list of its own, the
+// side going first taking turns; the best round of each, in rows per
+// second, and their ratio.
 //
-//   bench_price_list_import DATABASE [ROWS]
+//   bench_price_list_import DATABASE [ROWS] [forzada|asincrona]
+//
+// The last word names the database's writes (forced or not) in the output;
+// the ratio of the one without forced writes is "price-list-import-async".
 
 #include "platform/db/connection.h"
 #include "platform/db/environment.h"
@@ -17,6 +22,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -40,29 +46,29 @@ int main(int argc, char** argv) {
     db::prepareEnvironment(QCoreApplication::applicationDirPath());
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "uso: bench_price_list_import DATABASE [ROWS]\n");
+        std::fprintf(stderr, "uso: bench_price_list_import DATABASE [ROWS] [forzada|asincrona]\n");
         return 2;
     }
     const int n = args.size() > 2 ? args[2].toInt() : 100000;
+    const bool asincrona = args.size() > 3 && args[3] == QLatin1String("asincrona");
     db::ConnectionParams p;
     p.database = args[1];
     try {
         db::Connection c(p);
         c.open();
-        c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('BENCH', 'Bench')");
-        c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('REF', 'Referencia')");
+        ref::Db rdb(p.connectionString(), p.user, p.password);
         const files::HojaCalculo h = hoja(n);
-
-        suppliers::OpcionesImportacion op;
-        op.tarifa = "BENCH";
-        op.enlaces = {{"Descripcion", "DESCRIPCION"},
-                      {"Coste", "PRECIO_COSTE"},
-                      {"PVP", "PRECIO_VENTA"},
-                      {"Ref", "REFERENCIA_PROVEEDOR"}};
-        QElapsedTimer t;
-        t.start();
         int nuevas = 0;
-        {
+        QElapsedTimer t;
+
+        auto importador = [&](const QString& tarifa) {
+            suppliers::OpcionesImportacion op;
+            op.tarifa = tarifa;
+            op.enlaces = {{"Descripcion", "DESCRIPCION"},
+                          {"Coste", "PRECIO_COSTE"},
+                          {"PVP", "PRECIO_VENTA"},
+                          {"Ref", "REFERENCIA_PROVEEDOR"}};
+            t.start();
             db::Transaction tr(c);
             tr.start();
             suppliers::ImportadorTarifa imp(c, tr, h, op);
@@ -70,37 +76,51 @@ int main(int argc, char** argv) {
             nuevas = r.nuevas;
             if (!r.errores.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.errores.first()));
             tr.commit();
-        }
-        const double nuestro = double(t.nsecsElapsed()) / 1e9;
-
+            return double(t.nsecsElapsed()) / 1e9;
+        };
         // The same rows, already converted, on the OO API.
-        ref::Db rdb(p.connectionString(), p.user, p.password);
-        t.restart();
-        {
+        auto referencia = [&](const QString& tarifa) {
+            t.start();
             ref::ITransaction* tr = rdb.start(false);
             {
                 ref::Stmt q(rdb, tr,
                             "INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION, PRECIO_COSTE, "
-                            "PRECIO_VENTA, REFERENCIA_PROVEEDOR) VALUES ('REF', ?, ?, ?, ?, ?)");
+                            "PRECIO_VENTA, REFERENCIA_PROVEEDOR) VALUES (?, ?, ?, ?, ?, ?)");
                 for (int i = 0; i < n; ++i) {
                     const QStringList& f = h.filas[size_t(i) + 1];
-                    q.setText(0, f[0]);
-                    q.setText(1, f[1]);
-                    q.setInt(2, qint64(i % 900) * 10000 + qint64(i % 100) * 100);
-                    q.setInt(3, qint64(i % 1500) * 10000 + 5000);
-                    q.setText(4, f[4]);
+                    q.setText(0, tarifa);
+                    q.setText(1, f[0]);
+                    q.setText(2, f[1]);
+                    q.setInt(3, qint64(i % 900) * 10000 + qint64(i % 100) * 100);
+                    q.setInt(4, qint64(i % 1500) * 10000 + 5000);
+                    q.setText(5, f[4]);
                     q.execute(tr);
                 }
             }
             ref::Db::commit(tr);
-        }
-        const double referencia = double(t.nsecsElapsed()) / 1e9;
+            return double(t.nsecsElapsed()) / 1e9;
+        };
 
-        std::printf("embedded, %d rows (%d written by the importer)\n", n, nuevas);
+        double nuestro = 1e9, otro = 1e9;
+        for (int ronda = 0; ronda < 3; ++ronda) {
+            const QString lista = QString("BENCH%1").arg(ronda), listaRef = QString("REF%1").arg(ronda);
+            for (const QString& l : {lista, listaRef})
+                c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES (:T, 'Bench')", {{"T", l}});
+            if (ronda % 2 == 0) {
+                nuestro = std::min(nuestro, importador(lista));
+                otro = std::min(otro, referencia(listaRef));
+            } else {
+                otro = std::min(otro, referencia(listaRef));
+                nuestro = std::min(nuestro, importador(lista));
+            }
+        }
+
+        std::printf("embedded, %s, %d rows (%d written by the importer), best of 3 rounds\n",
+                    asincrona ? "writes not forced" : "forced writes", n, nuevas);
         std::printf("%-28s %12s %12s\n", "", "importer", "OO API");
-        std::printf("%-28s %12.0f %12.0f\n", "rows per second", n / nuestro, n / referencia);
-        std::printf("%-28s %12.3f %12.3f\n", "seconds", nuestro, referencia);
-        ref::printRatio("price-list-import", nuestro, referencia, 1.5);
+        std::printf("%-28s %12.0f %12.0f\n", "rows per second", n / nuestro, n / otro);
+        std::printf("%-28s %12.3f %12.3f\n", "seconds", nuestro, otro);
+        ref::printRatio(asincrona ? "price-list-import-async" : "price-list-import", nuestro, otro, 1.5);
         std::printf("goal: at least 50000 rows per second embedded (%s)\n", n / nuestro >= 50000 ? "met" : "not met");
     } catch (const ref::FbException& e) {
         std::fprintf(stderr, "%s\n", ref::message(e).c_str());
