@@ -7,8 +7,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <minizip/unzip.h>
 
 #include <csv.h>
 #include <freexl.h>
@@ -130,15 +129,47 @@ std::vector<HojaCalculo> leeXls(const QString& fichero) {
 
 // ---- xlsx ----
 
-QByteArray parteXlsx(QuaZip& zip, const QString& fichero, const QString& parte, bool obligatoria) {
-    if (!zip.setCurrentFile(parte)) {
-        if (obligatoria) ficheroIlegible(fichero, QString::fromUtf8("falta su parte «%1»").arg(parte));
-        return {};
+// The workbook's zip through minizip's unzip API: the one zip library of the
+// program (the report exports' writer binds to it too).
+class ZipXlsx {
+public:
+    explicit ZipXlsx(const QString& fichero)
+        : fichero_(fichero), z_(unzOpen64(QFile::encodeName(fichero).constData())) {
+        if (!z_) ficheroIlegible(fichero, "no es un libro de Excel");
     }
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly)) ficheroIlegible(fichero, QString::fromUtf8("no se abre «%1»").arg(parte));
-    return f.readAll();
-}
+    ~ZipXlsx() { unzClose(z_); }
+    ZipXlsx(const ZipXlsx&) = delete;
+    ZipXlsx& operator=(const ZipXlsx&) = delete;
+
+    // A part of the workbook, uncompressed; empty when an optional one is missing.
+    QByteArray parte(const QString& nombre, bool obligatoria) {
+        if (unzLocateFile(z_, nombre.toUtf8().constData(), 1) != UNZ_OK) {
+            if (obligatoria) ficheroIlegible(fichero_, QString::fromUtf8("falta su parte «%1»").arg(nombre));
+            return {};
+        }
+        if (unzOpenCurrentFile(z_) != UNZ_OK)
+            ficheroIlegible(fichero_, QString::fromUtf8("no se abre «%1»").arg(nombre));
+        QByteArray datos;
+        char trozo[65536];
+        int leidos = 0;
+        while ((leidos = unzReadCurrentFile(z_, trozo, sizeof trozo)) > 0) {
+            // A part that grows without end is a damaged or hostile file.
+            if (datos.size() + leidos > kMaximoParte) {
+                unzCloseCurrentFile(z_);
+                ficheroIlegible(fichero_, QString::fromUtf8("la parte «%1» es demasiado grande").arg(nombre));
+            }
+            datos.append(trozo, leidos);
+        }
+        const bool bien = leidos == 0 && unzCloseCurrentFile(z_) == UNZ_OK;
+        if (!bien) ficheroIlegible(fichero_, QString::fromUtf8("«%1» está dañada").arg(nombre));
+        return datos;
+    }
+
+private:
+    static constexpr qsizetype kMaximoParte = qsizetype(512) * 1024 * 1024;
+    QString fichero_;
+    unzFile z_;
+};
 
 // "C12" -> column 2 (from 0); -1 when it is not a reference.
 int columnaDeReferencia(QStringView ref) {
@@ -214,11 +245,10 @@ HojaCalculo leeHojaXlsx(const QByteArray& xml, const QStringList& compartidas, c
 }
 
 std::vector<HojaCalculo> leeXlsx(const QString& fichero) {
-    QuaZip zip(fichero);
-    if (!zip.open(QuaZip::mdUnzip)) ficheroIlegible(fichero, "no es un libro de Excel");
+    ZipXlsx zip(fichero);
     QStringList compartidas;
     {
-        QXmlStreamReader x(parteXlsx(zip, fichero, "xl/sharedStrings.xml", false));
+        QXmlStreamReader x(zip.parte("xl/sharedStrings.xml", false));
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("si")) compartidas << textoElemento(x);
@@ -227,7 +257,7 @@ std::vector<HojaCalculo> leeXlsx(const QString& fichero) {
     // Relation id -> part, then the sheets in the workbook's order.
     QHash<QString, QString> partes;
     {
-        QXmlStreamReader x(parteXlsx(zip, fichero, "xl/_rels/workbook.xml.rels", true));
+        QXmlStreamReader x(zip.parte("xl/_rels/workbook.xml.rels", true));
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
@@ -238,7 +268,7 @@ std::vector<HojaCalculo> leeXlsx(const QString& fichero) {
         }
     }
     std::vector<HojaCalculo> hojas;
-    QXmlStreamReader x(parteXlsx(zip, fichero, "xl/workbook.xml", true));
+    QXmlStreamReader x(zip.parte("xl/workbook.xml", true));
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.name() != QLatin1String("sheet")) continue;
@@ -248,7 +278,7 @@ std::vector<HojaCalculo> leeXlsx(const QString& fichero) {
         const QString nombre = x.attributes().value("name").toString();
         const QString parte = partes.value(id);
         if (parte.isEmpty()) continue;
-        HojaCalculo h = leeHojaXlsx(parteXlsx(zip, fichero, parte, true), compartidas, fichero);
+        HojaCalculo h = leeHojaXlsx(zip.parte(parte, true), compartidas, fichero);
         h.nombre = nombre;
         hojas.push_back(std::move(h));
     }

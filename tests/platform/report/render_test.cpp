@@ -1,4 +1,5 @@
 #include "platform/report/barcode.h"
+#include "platform/files/sheet_reader.h"
 #include "platform/report/exports.h"
 #include "platform/report/expression.h"
 #include "platform/report/render.h"
@@ -157,6 +158,17 @@ TEST_F(ReportRenderTest, ExportsReadBackWithTheirOwnReaders) {
     EXPECT_EQ(cells[2], "Venta|Fecha|Importe");
     EXPECT_EQ(cells[4], "1|2026-01-02 00:00:00|1.25");  // numbers and dates as such
     EXPECT_TRUE(cells.contains("Total Ana||" + QString::number(30 * 31 / 2 * 1.25)));
+    // The program's own sheet reader, in the same process as the writer: both
+    // use a zip library, and each must keep its own.
+    std::vector<files::HojaCalculo> libro;
+    ASSERT_NO_THROW(libro = files::LeeLibro(xlsx));
+    ASSERT_EQ(libro.size(), 1u);
+    EXPECT_EQ(libro[0].celda(0, 0), "Listado de ventas");
+    EXPECT_TRUE(std::any_of(libro[0].filas.begin(), libro[0].filas.end(), [](const QStringList& f) {
+        return f.mid(0, 3) == QStringList{"Venta", "Fecha", "Importe"};
+    }));
+    report::exportReport(rep, report::ExportFormat::Xlsx, xlsx);
+    EXPECT_EQ(test::xlsxCells(xlsx).split('\n'), cells) << "written again after the reading";
 
     const QString docx = tempPath("ventas.docx");
     report::exportReport(rep, report::ExportFormat::Docx, docx);
