@@ -4,6 +4,7 @@
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
+#include "finance/bank_accounts_window.h"
 #include "finance/bank_file.h"
 #include "finance/numbers.h"
 #include "platform/db/data_source.h"
@@ -66,6 +67,34 @@ QDialogButtonBox* botonesDialogo(QDialog* d, const char* ayuda) {
     QObject::connect(b, &QPushButton::clicked, d, [ayuda] { TFHelp::MuestraTema(ayuda); });
     return botones;
 }
+
+// The customer box: its list is read again each time it drops down.
+class CajaClientes : public QComboBox {
+public:
+    CajaClientes(db::Connection& c, QWidget* padre) : QComboBox(padre), conexion_(c) {}
+    void showPopup() override {
+        ui::guard([this] {
+            // The names of the bills that hold the text typed, none chosen.
+            const QString texto = currentText();
+            db::Query q(conexion_,
+                        "SELECT DISTINCT NOMBRE FROM EFECTOS WHERE NOMBRE IS NOT NULL AND UPPER(NOMBRE) CONTAINING "
+                        "UPPER(:T) ORDER BY NOMBRE");
+            q.setParam("T", texto.trimmed());
+            q.execute();
+            QStringList nombres;
+            while (q.next()) nombres << q.value(0).asString();
+            const QSignalBlocker b(this);
+            clear();
+            addItems(nombres);
+            setCurrentIndex(-1);
+            setEditText(texto);
+        });
+        QComboBox::showPopup();
+    }
+
+private:
+    db::Connection& conexion_;
+};
 
 // The order buttons' indexes, as field lists of EFECTOS.
 const char* const kOrdenes[] = {"SERIE_FACTURA;FACTURA;NEFECTO;ID", "VENCIMIENTO;ID", "NOMBRE;ID", "REMESA;ID"};
@@ -164,36 +193,6 @@ TFFecha::TFFecha(QWidget* parent) : QDialog(parent) {
 QDate TFFecha::desde() const { return calendario->startDate(); }
 QDate TFFecha::hasta() const { return calendario->endDate(); }
 
-// ---- TFCuentasRemesas ------------------------------------------------------------
-
-namespace {
-DefinicionTabla definicionCuentas() {
-    return {"TCuentasRemesas",
-            "FCuentasRemesas",
-            "Cuentas Remesas",
-            {"CODIGO", "ENTIDAD", "OFICINA", "DC", "CUENTA", "CODIGO_IBAN", "CODIGO_BIC", "NOMBRE", "CODIGO_REMESA",
-             "CONTADOR_REMESA", "RIESGO_CONCEDIDO", "RIESGO_ACTUAL"},
-            {{"CODIGO", QString::fromUtf8("Código")},
-             {"ENTIDAD", "Entidad"},
-             {"OFICINA", "Oficina"},
-             {"CUENTA", QString::fromUtf8("Nº Cuenta")},
-             {"CODIGO_IBAN", "IBAN"},
-             {"CODIGO_BIC", "BIC"},
-             {"NOMBRE", "Nombre"},
-             {"CODIGO_REMESA", QString::fromUtf8("Código Remesa")},
-             {"CONTADOR_REMESA", "Contador Remesa"},
-             {"RIESGO_CONCEDIDO", "Riesgo Concedido"},
-             {"RIESGO_ACTUAL", "Riesgo Acttual"}},
-            ui::DbNavigator::allButtons(),
-            "VentanaCuentasRemesas.html"};
-}
-}  // namespace
-
-TFCuentasRemesas::TFCuentasRemesas(TDM& dm, QWidget* parent) : VentanaTabla(dm, definicionCuentas(), parent) {
-    navegador_->setDeleteQuestion("Desea eliminar esta Cuenta ?");
-    teclas_->setDeleteQuestion("Desea eliminar esta Cuenta ?");
-}
-
 // ---- TFCartera ----------------------------------------------------------------------
 
 TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
@@ -231,7 +230,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     // Filter.
     auto* filtro = new QGroupBox("Filtar Efectos", this);
     auto* lf = new QGridLayout(filtro);
-    cliente_ = new QComboBox(filtro);
+    cliente_ = new CajaClientes(dm_.DatabaseMAESTROS, filtro);
     cliente_->setObjectName("cbCliente");
     cliente_->setEditable(true);
     cliente_->setInsertPolicy(QComboBox::NoInsert);
@@ -493,20 +492,6 @@ void TFCartera::AplicaFiltro() {
         e.setFilter(c.sql, c.params);
         if (e.isActive()) e.refresh();
         else e.open();
-        // The names the box offers: those of the bills that hold the text.
-        const QString texto = cliente_->currentText();
-        db::Query q(dm_.DatabaseMAESTROS,
-                    "SELECT DISTINCT NOMBRE FROM EFECTOS WHERE NOMBRE IS NOT NULL AND UPPER(NOMBRE) CONTAINING "
-                    "UPPER(:T) ORDER BY NOMBRE");
-        q.setParam("T", texto.trimmed());
-        q.execute();
-        QStringList nombres;
-        while (q.next()) nombres << q.value(0).asString();
-        const QSignalBlocker b(cliente_);
-        cliente_->clear();
-        cliente_->addItems(nombres);
-        cliente_->setCurrentIndex(-1);
-        cliente_->setEditText(texto);
     });
     filtrando_ = false;
 }

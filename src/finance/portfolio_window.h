@@ -2,8 +2,8 @@
 // The bill portfolio ("Cartera de Efectos"): the bills filtered by customer,
 // state and remittance, their state changes, returns and re-presentations,
 // and the remittances built from them, with their bank file. Also its small
-// dialogs: the return ("Devolución Efecto"), the dates ("Introduzca
-// Fecha") and the remittances' bank accounts ("Cuentas Remesas").
+// dialogs: the return ("Devolución Efecto") and the dates ("Introduzca
+// Fecha"). The remittances' bank accounts: bank_accounts_window.h.
 
 #include "finance/portfolio_rules.h"
 #include "finance/table_window.h"
@@ -49,12 +49,6 @@ public:
     ui::DateRangeCalendar* calendario;
     QDate desde() const;
     QDate hasta() const;
-};
-
-class TFCuentasRemesas : public VentanaTabla {
-    Q_OBJECT
-public:
-    explicit TFCuentasRemesas(TDM& dm, QWidget* parent = nullptr);
 };
 
 // The states' colours ("Colores Estados"): each row painted in its colour;

@@ -55,15 +55,18 @@ VentanaTabla::VentanaTabla(TDM& dm, const DefinicionTabla& d, QWidget* parent)
     });
 }
 
-VentanaTabla::~VentanaTabla() {
-    if (cerrada_) return;
+void CierraSinGuardar(db::Dataset& ds) noexcept {
     try {
-        if (ds_->isActive()) {
-            if (ds_->isEditing()) ds_->cancel();
-            ds_->close();
+        if (ds.isActive()) {
+            if (ds.isEditing()) ds.cancel();
+            ds.close();
         }
     } catch (...) {
     }
+}
+
+VentanaTabla::~VentanaTabla() {
+    if (!cerrada_) CierraSinGuardar(*ds_);
 }
 
 void VentanaTabla::done(int r) {

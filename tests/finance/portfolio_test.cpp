@@ -604,4 +604,31 @@ TEST_F(VentanaCartera, PurgingAsksHowMany) {
     v->accept();
 }
 
+// The customer box offers, each time it drops down, the names of the bills
+// that hold the text typed (any case; all when empty), none chosen.
+TEST_F(VentanaCartera, TheCustomerListIsReadOnEachDropDown) {
+    factura(1, "C", "GIRO", 1, 100);  // "Cliente SL"
+    exec(
+        "INSERT INTO EFECTOS (ID, SERIE_FACTURA, FACTURA, NEFECTO, NOMBRE, ESTADO) "
+        "VALUES (GEN_ID(EFECTOS_ID_GEN, 1), 'B', 1, 1, 'Otro SA', '2')");
+    auto v = abre();
+    auto lista = [&](const QString& texto) {
+        v->cliente()->lineEdit()->setText(texto);
+        v->cliente()->showPopup();
+        QStringList l;
+        for (int i = 0; i < v->cliente()->count(); ++i) l << v->cliente()->itemText(i);
+        v->cliente()->hidePopup();
+        EXPECT_EQ(v->cliente()->currentIndex(), -1);
+        EXPECT_EQ(v->cliente()->currentText(), texto) << "the text stays as typed";
+        return l.join("|");
+    };
+    EXPECT_EQ(lista(""), "Cliente SL|Otro SA");
+    EXPECT_EQ(lista("OTRO"), "Otro SA");
+    exec(
+        "INSERT INTO EFECTOS (ID, SERIE_FACTURA, FACTURA, NEFECTO, NOMBRE, ESTADO) "
+        "VALUES (GEN_ID(EFECTOS_ID_GEN, 1), 'B', 2, 1, 'Otro Más SL', '2')");
+    EXPECT_EQ(lista("otro"), QString::fromUtf8("Otro Más SL|Otro SA")) << "a bill made meanwhile shows";
+    v->accept();
+}
+
 }  // namespace

@@ -23,6 +23,14 @@ struct ApunteDocumento {
     double importe = 0;
 };
 
+// Before a cash movement of a paid document (series, number not 0) is
+// stored: the document's row (a delivery note's without series, else the
+// sales or supplier invoice's) is locked until the transaction `t` ends
+// (null: the connection's own), so two workstations paying it at once take
+// turns; a movement of that document other than `Propio` (its ID, 0 for a
+// new one) refuses this one with a db::Error in Spanish.
+void ReservaCobroDocumento(db::Connection& c, db::Transaction* t, const QString& Serie, int Documento, qint64 Propio);
+
 class AreaCaja : public Area {
 public:
     using Area::Area;

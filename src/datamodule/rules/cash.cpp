@@ -3,6 +3,7 @@
 // movement per booked document and day, the views and the balance).
 
 #include "datamodule/areas/cash.h"
+#include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 
 #include "common/parameters.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -40,6 +42,28 @@ void dm::AreaCaja::InstalaReglasCaja() {
         else cambio.setAsMoney(utils::Redondea(entregado - std::fabs(c["IMPORTE"].asDouble())));
     });
     TCaja->addHandler(E::BeforePost, [](db::Dataset& c) { c["CAMBIO"].setValue(c["calCambio"].value()); });
+    // A paid document's movement is stored only while no other names that
+    // document: checked with the document's row locked, in the save's
+    // transaction, so two workstations paying it at once take turns.
+    auto cobro = std::make_shared<dm::CambioPendiente>(modulo);
+    TCaja->addHandler(E::BeforePost, [this, cobro](db::Dataset& c) {
+        const int documento = int(c["DOCUMENTO"].asInt());
+        const QString serie = c["SERIE_FACTURA"].asString().trimmed();
+        const qint64 id = c.state() == db::DatasetState::Insert ? 0 : c["ID"].asInt();
+        if (documento == 0) return;
+        if (id != 0) {
+            // An edit keeping its document is no new payment.
+            const db::Value guardado = db::Query::scalar(
+                DatabaseMAESTROS,
+                "SELECT COALESCE(SERIE_FACTURA, '') || '/' || DOCUMENTO FROM MOVIMIENTOS_CAJAS WHERE ID = :ID",
+                {{"ID", id}});
+            if (guardado.asString() == serie + "/" + QString::number(documento)) return;
+        }
+        cobro->inicia().toca(c, dm::CambioDocumento::Edicion::Conserva);
+        cobro->ejecuta([&] { dm::ReservaCobroDocumento(DatabaseMAESTROS, nullptr, serie, documento, id); });
+    });
+    TCaja->addHandler(E::PostError, [cobro](db::Dataset&) { cobro->anula(); });
+    TCaja->addHandler(E::AfterPost, [cobro](db::Dataset&) { cobro->confirma(); });
     TCaja->addHandler(E::BeforeDelete, [this](db::Dataset& c) {
         const int documento = int(c["DOCUMENTO"].asInt());
         Hooks.RegistraIncidencia("MC", documento, textoBorradoCaja(c["CAJA"].asString(), documento), true);
@@ -108,6 +132,42 @@ void dm::AreaCaja::LiberaCaja() {
     }
     caja.setIndexName("IDX_MOVIMIENTOS_CAJAS");
     caja.setMaster(dsQCaja, "CAJA");
+}
+
+void dm::ReservaCobroDocumento(db::Connection& c, db::Transaction* t, const QString& Serie, int Documento,
+                               qint64 Propio) {
+    const QString serie = Serie.trimmed();
+    // The rows that can be the document: a delivery note has no series.
+    const QStringList bloqueos =
+        serie.isEmpty() ? QStringList{"SELECT ALBARAN FROM CABECERAS_ALBARANES WHERE ALBARAN = :DOCUMENTO WITH LOCK"}
+                        : QStringList{
+                              "SELECT FACTURA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                              "AND FACTURA = :DOCUMENTO WITH LOCK",
+                              "SELECT NUMERO FROM FACTURAS_PROVEEDORES WHERE SERIE = :SERIE "
+                              "AND NUMERO = :DOCUMENTO WITH LOCK"};
+    for (const QString& sql : bloqueos) {
+        const db::Params p = serie.isEmpty() ? db::Params{{"DOCUMENTO", Documento}}
+                                             : db::Params{{"SERIE", serie}, {"DOCUMENTO", Documento}};
+        // Waited for while the other workstation saved: the row has a new
+        // version then, and locking it again takes that one.
+        for (int intento = 0;; ++intento) {
+            try {
+                db::Query::scalar(c, sql, p, t);
+                break;
+            } catch (const db::Error& e) {
+                if (!e.isLockConflict() || intento >= 20) throw;
+            }
+        }
+    }
+    const db::Value otro = db::Query::scalar(c,
+                                             "SELECT FIRST 1 ID FROM MOVIMIENTOS_CAJAS WHERE DOCUMENTO = :DOCUMENTO "
+                                             "AND COALESCE(SERIE_FACTURA, '') = :SERIE AND ID <> :PROPIO",
+                                             {{"DOCUMENTO", Documento}, {"SERIE", serie}, {"PROPIO", Propio}}, t);
+    if (otro.isNull()) return;
+    const QString nombre = serie.isEmpty() ? QString::number(Documento) : serie + "/" + QString::number(Documento);
+    throw db::Error(QString::fromUtf8("El documento %1 ya tiene su movimiento de caja: lo acaba de anotar otro "
+                                      "puesto. Cierre la caja y vuelva a abrirla para modificarlo.")
+                        .arg(nombre));
 }
 
 int dm::AreaCaja::NumeroMovimientosCajas() {
