@@ -6,6 +6,7 @@
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
+#include "datamodule/rules/support.h"
 #include "platform/base/error.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 namespace workshop {
 
@@ -36,10 +38,19 @@ struct DefEliminacion {
     const char* clave;
     // The headers of the range, by the dialog's values.
     std::function<QString(const Rango&)> condicion;
-    // Statements deleting one header's rows, lines first; :CLAVE is its key.
+    // Statements deleting one document's rows; :CLAVE is its key. With an
+    // incident, the first deletes the header.
     QStringList borrado;
     // Run once at the end: rows left without their header.
     QString limpieza;
+    // When set, a deleted header's row in the incident register, in the
+    // document's transaction.
+    std::function<void(TDM&, const db::Value& clave)> incidencia;
+    // When set, each document is deleted instead through this header
+    // dataset of the data module, so its rules run (its lines with their
+    // effects, its incident); `lineasReglas` is its lines' dataset.
+    const char* porReglas = nullptr;
+    const char* lineasReglas = nullptr;
 };
 
 // The parameters a statement names, of those given.
@@ -64,7 +75,10 @@ const QList<DefEliminacion>& eliminaciones() {
          [](const Rango&) { return QString("NUMERO BETWEEN :PRIMERO AND :ULTIMO"); },
          {"DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO = :CLAVE",
           "DELETE FROM CABECERAS_ALBARANES_ALMACEN WHERE NUMERO = :CLAVE"},
-         "DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO"},
+         "DELETE FROM LINEAS_ALBARANES_ALM WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO",
+         {},
+         nullptr,
+         nullptr},
         {"#EliminarPedidosAlmacen",
          []() -> registry::Entradas::PideRango& { return entradas().TSelPedidosAmacenDlg.Pide; },
          "pedidos de almacén",
@@ -74,7 +88,10 @@ const QList<DefEliminacion>& eliminaciones() {
          {"DELETE FROM LINEAS_PEDIDOS_MAT_SER WHERE NUMERO = :CLAVE",
           "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO = :CLAVE",
           "DELETE FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = :CLAVE"},
-         "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO"},
+         "DELETE FROM LINEAS_PEDIDOS_MAT WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO",
+         {},
+         nullptr,
+         nullptr},
         {"#EliminarAlbaranesVenta",
          []() -> registry::Entradas::PideRango& { return entradas().TFSelAlbVentasEliminar.Pide; },
          "albaranes de venta",
@@ -84,12 +101,18 @@ const QList<DefEliminacion>& eliminaciones() {
              return QString("ALBARAN BETWEEN :PRIMERO AND :ULTIMO AND SERIE_FACTURA BETWEEN :PSERIE AND :USERIE") +
                     (r.tambienPendientes ? "" : " AND FACTURADA = TRUE");
          },
-         // A note's lines go with it only when no note of another series keeps that number.
+         // A purge of delivered notes: the goods left, so no stock comes back
+         // and the orders they served stay served; each note leaves the
+         // incident its deletion by hand leaves. Its lines go with it only
+         // when no note of another series keeps that number.
          {"DELETE FROM CABECERAS_ALBARANES WHERE ALBARAN = :CLAVE AND SERIE_FACTURA BETWEEN :PSERIE AND :USERIE",
           "DELETE FROM LINEAS_ALBARANES L WHERE L.ALBARAN = :CLAVE AND NOT EXISTS "
           "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)"},
          "DELETE FROM LINEAS_ALBARANES L WHERE NOT EXISTS "
-         "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)"},
+         "(SELECT 1 FROM CABECERAS_ALBARANES C WHERE C.ALBARAN = L.ALBARAN)",
+         [](TDM& dm, const db::Value& albaran) { dm.Ventas().RegistraBorradoAlbaran(int(albaran.asInt())); },
+         nullptr,
+         nullptr},
         {"#EliminarPedidosVenta",
          []() -> registry::Entradas::PideRango& { return entradas().TFSelPedVentasEliminar.Pide; },
          "pedidos de venta",
@@ -99,9 +122,14 @@ const QList<DefEliminacion>& eliminaciones() {
              return QString("PEDIDO BETWEEN :PRIMERO AND :ULTIMO") +
                     (r.tambienPendientes ? "" : " AND COMPLETO = TRUE");
          },
-         {"DELETE FROM LINEAS_PEDIDOS WHERE PEDIDO = :CLAVE", "DELETE FROM CABECERAS_PEDIDOS WHERE PEDIDO = :CLAVE"},
+         {},
          "DELETE FROM LINEAS_PEDIDOS L WHERE NOT EXISTS "
-         "(SELECT 1 FROM CABECERAS_PEDIDOS C WHERE C.PEDIDO = L.PEDIDO)"},
+         "(SELECT 1 FROM CABECERAS_PEDIDOS C WHERE C.PEDIDO = L.PEDIDO)",
+         {},
+         // Through the order's rules: what its pending units held reserved
+         // is free again, and the deletion leaves its incident.
+         "TPedClientes",
+         "TLinPedClientes"},
     };
     return l;
 }
@@ -202,16 +230,31 @@ ResultadoLote UtilidadesLote::Ejecuta(const QString& destino) {
                                       .arg(claves.size())
                                       .arg(QString::fromUtf8(documentos))))
             return {};
+        // The header dataset a deletion through the rules works on, open for the job.
+        db::Dataset* cabecera = d->porReglas ? dm_.Dataset(d->porReglas) : nullptr;
+        const QList<db::Dataset*> tocados =
+            cabecera ? QList<db::Dataset*>{cabecera, dm_.Dataset(d->lineasReglas)} : QList<db::Dataset*>{};
+        std::optional<dm::Abierto> abierta;
+        if (cabecera) abierta.emplace(*cabecera);
         ResultadoLote r = recorre(ventana_, QString::fromUtf8("Eliminando %1 ...").arg(QString::fromUtf8(documentos)),
                                   int(claves.size()), [&](int i) {
-                                      enUnaTransaccion(dm_, {}, [&] {
+                                      enUnaTransaccion(dm_, tocados, [&] {
+                                          if (cabecera) {
+                                              if (cabecera->findKey({claves[i]})) cabecera->deleteRecord();
+                                              return;
+                                          }
                                           db::Params p = params;
                                           p.push_back({"CLAVE", claves[i]});
-                                          for (const QString& s : d->borrado)
-                                              dm_.DatabaseMAESTROS.execute(s, parametrosDe(s, p));
+                                          qint64 borrada = 0;
+                                          for (const QString& s : d->borrado) {
+                                              const qint64 n = dm_.DatabaseMAESTROS.execute(s, parametrosDe(s, p));
+                                              if (s == d->borrado.first()) borrada = n;
+                                          }
+                                          if (d->incidencia && borrada > 0) d->incidencia(dm_, claves[i]);
                                       });
                                       return true;
                                   });
+        abierta.reset();
         if (!r.parado && !r.fallo)
             r.fallo = !ui::guard([&] {
                 enUnaTransaccion(dm_, {},

@@ -110,6 +110,10 @@ public:
     // else into a new one; false when nothing could be served.
     bool ImportaPedidoAlbaran(const db::Value& Pedido);
 
+    // The incident register's row of a deleted delivery note, as its
+    // deletion writes it (rules/sales_documents.cpp); in the caller's change.
+    void RegistraBorradoAlbaran(int Albaran);
+
 private:
     void InstalaReglasTotales();
     void InstalaReglasFacturas();

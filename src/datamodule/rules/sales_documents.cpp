@@ -116,6 +116,10 @@ void dm::AreaVentas::TAlbSalidaAfterInsert(db::Dataset& A) {
     A["CERRADO"].setAsString("N");
 }
 
+void dm::AreaVentas::RegistraBorradoAlbaran(int Albaran) {
+    Hooks.RegistraIncidencia("AV", Albaran, "BORRADO ALBARAN DE VENTAS", true);
+}
+
 void dm::AreaVentas::InstalaReglasDocumentos() {
     // Numbers: given on insert; a header still without one tries its
     // counter again when saved, and is refused when there is none.
@@ -150,7 +154,7 @@ void dm::AreaVentas::InstalaReglasDocumentos() {
     dm::BorraConLineas(modulo, *TPresupuestos, *TLineasPresupuestos, {},
                        incidencia("PR", "NUMERO", "BORRADO PRESUPUESTO DE VENTAS"));
     dm::BorraConLineas(modulo, *TAlbVentas, *TLinAlbVentas, {},
-                       incidencia("AV", "ALBARAN", "BORRADO ALBARAN DE VENTAS"));
+                       [this](db::Dataset& c) { RegistraBorradoAlbaran(int(c["ALBARAN"].asInt())); });
     dm::BorraConLineas(modulo, *TPedClientes, *TLinPedClientes, {},
                        incidencia("PV", "PEDIDO", "BORRADO PEDIDO DE VENTAS"));
     dm::BorraConLineas(modulo, *TAlbSalida, *TLinAlbSalida, {}, {});
