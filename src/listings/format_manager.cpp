@@ -148,6 +148,7 @@ TFConfiguracionFormatos::TFConfiguracionFormatos(QWidget* parent)
     // A program folder not yet given the shipped templates gets them now
     // (the user's own files are never replaced).
     ui::guard([] { os::completeFromShipped(QString::fromUtf8("Formatos Impresión/")); });
+    QDir().mkpath(raiz_);
 
     auto* barra = new QToolBar(this);
     barra->setObjectName("ActionToolBar1");
