@@ -434,6 +434,9 @@ TEST_F(GestorFormatos, F1ShowsTheHelpPageUnlessCtrlIsHeld) {
     v->accion("acAyuda")->trigger();
     MuestraTemaAyuda() = antes;
     EXPECT_EQ(temas, QStringList({"InformesyFormatosGraficos.html", "InformesyFormatosGraficos.html"}));
+    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("BRENVO_SOURCE_DIR") +
+                                  "/resources/Ayuda/TalioraCS/Manual/InformesyFormatosGraficos.html"))
+        << "the topic is a page the program ships";
 }
 
 TEST_F(GestorFormatos, ItsPlaceIsKeptPerUserAndMachine) {
