@@ -504,12 +504,16 @@ void Dataset::refresh() {
     fire(DatasetEvent::AfterRefresh);
 }
 
-void Dataset::refreshRecord() {
+void Dataset::refreshRecord() { readRecordAgain(false); }
+
+void Dataset::lockRecord() { readRecordAgain(true); }
+
+void Dataset::readRecordAgain(bool lock) {
     checkActive();
     if (isEditing()) throw Error(QString("%1: no se puede releer el registro mientras se edita").arg(name()));
     if (cur_ < 0) return;
     Record& r = rows_[size_t(cur_)];
-    if (!doRefreshRecord(r)) {
+    if (!doRefreshRecord(r, lock)) {
         rows_.erase(rows_.begin() + cur_);
         positionAt(std::min(cur_, int(rows_.size()) - 1));
         notify(Note::Data);
@@ -745,7 +749,13 @@ void Dataset::post() {
     if (!isEditing()) return;
     BusyGuard busy(busy_);
     updateRecord();
-    fire(DatasetEvent::BeforePost);
+    // As for a deletion: a refusal after other handlers began is the save's error.
+    try {
+        fire(DatasetEvent::BeforePost);
+    } catch (...) {
+        fireError(DatasetEvent::PostError);
+        throw;
+    }
     if (!isEditing()) {
         finishBusy();
         return;
@@ -812,8 +822,10 @@ void Dataset::deleteRecord() {
     if (isEmpty()) throw Error(QString("No hay ningún registro que borrar en %1").arg(name()));
     checkCanModify();
     BusyGuard busy(busy_);
-    fire(DatasetEvent::BeforeDelete);
+    // A handler refusing the deletion after others began theirs (a change
+    // started, rows read locked) is its error: they undo what they began.
     try {
+        fire(DatasetEvent::BeforeDelete);
         fire(DatasetEvent::BeforeScroll);
     } catch (...) {
         fireError(DatasetEvent::DeleteError);

@@ -111,6 +111,9 @@ public:
     void refresh();
     // Reads the current record again from where it is stored.
     void refreshRecord();
+    // The same, its row locked in the dataset's running transaction until
+    // that ends: one read where a lock and a read again were two.
+    void lockRecord();
     bool isModified() const { return modified_; }
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool r) { readOnly_ = r; }
@@ -221,7 +224,7 @@ protected:
     virtual void doInsert(Record& r) {}  // store; r gets what the database filled in
     virtual void doUpdate(const Record& old, Record& r) {}
     virtual void doDelete(const Record& r) {}
-    virtual bool doRefreshRecord(Record& r) { return true; }  // false when gone
+    virtual bool doRefreshRecord(Record& r, bool lock) { return true; }  // false when gone
     // Puts rows before the first cached one (a window opened by a search) and
     // returns how many; 0 at the first row.
     virtual int fetchRowsBefore(int count) { return 0; }
@@ -285,6 +288,7 @@ private:
     void writeValue(Field& f, const Value& v);
     void fire(DatasetEvent e);
     void fireError(DatasetEvent e);
+    void readRecordAgain(bool lock);
     void checkCanModify() const;
     void checkRequired() const;
     void updateRecord();  // Abort when an editor refused its text

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace db {
@@ -306,6 +308,11 @@ QString SqlDataset::keyCondition(const Record& r, Params& params) const {
 
 void SqlDataset::readReturned(Query& q, const std::vector<int>& fields, Record& r) {
     if (!q.next()) return;
+    takeReturned(q, fields, r);
+}
+
+// The row `q` is on into the record's fields, then the statement closed.
+void SqlDataset::takeReturned(Query& q, const std::vector<int>& fields, Record& r) {
     const Row& row = q.row();
     for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
         r.values[size_t(fields[i])] = fromDatabase(fields[i], row[i]);
@@ -383,6 +390,16 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
             changedByEngine(*resolved_, writeInfo_->name), nullptr, u.back);
         u.query = &statement("UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " +
                              where + (returning.isEmpty() ? QString() : " RETURNING " + returning));
+        if (!keyFields_.empty() && u.keys.size() == keyFields_.size()) {
+            for (int k : keyFields_) {
+                auto at = std::find(u.back.begin(), u.back.end(), k);
+                if (at == u.back.end()) {
+                    u.keysBack.clear();
+                    break;
+                }
+                u.keysBack.push_back(size_t(at - u.back.begin()));
+            }
+        }
         it = updates_.emplace(shape, std::move(u)).first;
     }
     const UpdateStatement& u = it->second;
@@ -391,11 +408,15 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     for (int i : u.values) q.setParamAt(at++, r.values[size_t(i)]);
     for (int i : u.keys) q.setParamAt(at++, old.values[size_t(i)]);
     runWrite(q);
-    if (q.rowsAffected() == 0) {
+    const bool found = u.keysBack.empty() ? q.rowsAffected() != 0
+                                          : q.next() && std::any_of(u.keysBack.begin(), u.keysBack.end(),
+                                                                    [&](size_t k) { return !q.row()[k].isNull(); });
+    if (!found) {
         q.close();
         throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
     }
-    if (!u.back.empty()) readReturned(q, u.back, r);
+    if (!u.keysBack.empty()) takeReturned(q, u.back, r);
+    else if (!u.back.empty()) readReturned(q, u.back, r);
 }
 
 void SqlDataset::doDelete(const Record& r) {
@@ -408,12 +429,13 @@ void SqlDataset::doDelete(const Record& r) {
     if (q.rowsAffected() == 0) throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
 }
 
-bool SqlDataset::doRefreshRecord(Record& r) {
+bool SqlDataset::doRefreshRecord(Record& r, bool lock) {
     if (!canWrite()) return true;
     std::vector<int> back;
     QString list = returningList(back);
     Params params;
-    QString sql = "SELECT " + list + " FROM " + quoteIdentifier(writeInfo_->name) + " WHERE " + keyCondition(r, params);
+    QString sql = "SELECT " + list + " FROM " + quoteIdentifier(writeInfo_->name) + " WHERE " +
+                  keyCondition(r, params) + (lock ? QString(" WITH LOCK") : QString());
     Query& q = statement(sql);
     bindParams(q, params);
     q.setTransaction(transaction());

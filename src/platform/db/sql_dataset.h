@@ -78,7 +78,7 @@ protected:
     void doInsert(Record& r) override;
     void doUpdate(const Record& old, Record& r) override;
     void doDelete(const Record& r) override;
-    bool doRefreshRecord(Record& r) override;
+    bool doRefreshRecord(Record& r, bool lock) override;
     QStringList identityFields() const override;
 
     std::vector<int> colFields_;  // per column of the cursor's statement
@@ -93,6 +93,7 @@ private:
     QString returningList(std::vector<int>& fields) const;
     QString keyCondition(const Record& r, Params& params) const;
     void readReturned(Query& q, const std::vector<int>& fields, Record& r);
+    void takeReturned(Query& q, const std::vector<int>& fields, Record& r);
 
     QPointer<Connection> conn_;
     QString connName_;
@@ -115,6 +116,9 @@ private:
     struct UpdateStatement {
         Query* query = nullptr;
         std::vector<int> values, keys, back;
+        // Where every key column is among those read back: an UPDATE that
+        // found no row returns them null, so no count has to be asked.
+        std::vector<size_t> keysBack;
     };
     std::map<QByteArray, UpdateStatement> updates_;
 };

@@ -26,6 +26,7 @@ Transaction::~Transaction() {
 
 void Transaction::start() {
     if (isActive()) throw Error("La transacción ya está activa");
+    ++serial_;
     implicitMode_ = false;
     users_ = 0;
     if (!conn_) throw Error("La conexión ya no existe");

@@ -38,6 +38,9 @@ public:
     // Started and not yet ended. A read-committed transaction reaches the
     // engine with its first statement; ended before one, it never does.
     bool isActive() const { return tra_ != nullptr || deferred_; }
+    // Changes every time the transaction starts: what a unit of work read
+    // once and keeps for itself is known to be its own by it.
+    quint64 serial() const { return serial_; }
     // Work on the program's side that a rollback undoes (reading datasets
     // again, so they do not show what was never stored); run once after the
     // next rollback, dropped by the next commit. `key` names it once.
@@ -61,7 +64,8 @@ private:
     Connection* conn_;
     TransactionOptions options_;
     Firebird::ITransaction* tra_ = nullptr;
-    bool deferred_ = false;      // started, not yet on the engine
+    bool deferred_ = false;  // started, not yet on the engine
+    quint64 serial_ = 0;
     bool implicitMode_ = false;  // started by a statement, not by start()
     int users_ = 0;              // statements and cursors still running on it
     std::vector<std::pair<const void*, std::function<void()>>> onRollback_;
