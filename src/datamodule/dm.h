@@ -171,6 +171,7 @@ public:
                              const QString& serie);
     void ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo);
     void ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo);
+    void ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas, int Signo);
     QString Sustituto(const QString& Codigo);
     void RecalculaStockTotal();
     void AvisaStockCero();

@@ -28,6 +28,9 @@ void TDM::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double
                               const QString& serie) {
     lineasStock_->Stock.ActualizaStockSerie(Alma, Codigo, Unidades, Signo, serie);
 }
+void TDM::ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas, int Signo) {
+    lineasStock_->Stock.ActualizaVentaStock(Alma, Codigo, Unidades, Ptas, Signo);
+}
 void TDM::ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo) {
     lineasStock_->Stock.ActualizaStocksTotal(Codigo, Unidades, Signo);
 }

@@ -29,6 +29,34 @@ void dm::OperacionesStock::AvisaStockCero() {
     }
 }
 
+// The article's row is locked already: its warehouse row moves by `cambio`,
+// made when the article has none there yet. The stock it is left with.
+double dm::OperacionesStock::mueveAlmacen(const QString& Alma, const QString& Codigo, double cambio) {
+    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+    // The row moved is the first of the article in the warehouse, found by
+    // the update itself: one statement per move where a read and an update were two.
+    db::CachedQuery u(DatabaseMAESTROS,
+                      "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :CAMBIO WHERE ID = "
+                      "(SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :ALMACEN AND CODIGO_ARTICULO = :CODIGO "
+                      "ORDER BY ID) RETURNING ID, STOCK",
+                      &t);
+    u->setParams({{"CAMBIO", cambio}, {"ALMACEN", Alma}, {"CODIGO", Codigo}});
+    u->execute();
+    const bool movida = u->next() && !u->value(0).isNull();
+    double nuevo = movida ? u->value(1).asDouble() : cambio;
+    u->close();
+    if (movida) return nuevo;
+    db::CachedQuery i(DatabaseMAESTROS,
+                      "INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:ALMACEN, :CODIGO, :CAMBIO) "
+                      "RETURNING STOCK",
+                      &t);
+    i->setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}, {"CAMBIO", cambio}});
+    i->execute();
+    if (i->next()) nuevo = i->value(0).asDouble();
+    i->close();
+    return nuevo;
+}
+
 void dm::OperacionesStock::ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo) {
     if (Alma.isEmpty()) return;
     const double cambio = Signo * Unidades;
@@ -50,25 +78,35 @@ void dm::OperacionesStock::ActualizaStock(const QString& Alma, const QString& Co
         const bool mueve = existe && a->value(0).asString().trimmed().isEmpty() && a->value(1).asBool();
         a->close();
         if (!mueve) return;
-        const db::Value id = db::Query::scalar(DatabaseMAESTROS,
-                                               "SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :ALMACEN "
-                                               "AND CODIGO_ARTICULO = :CODIGO ORDER BY ID",
-                                               {{"ALMACEN", Alma}, {"CODIGO", Codigo}}, &t);
-        db::CachedQuery q(DatabaseMAESTROS,
-                          id.isNull() ? "INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
-                                        "VALUES (:ALMACEN, :CODIGO, :CAMBIO) RETURNING STOCK"
-                                      : "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :CAMBIO WHERE ID = :ID "
-                                        "RETURNING STOCK",
-                          &t);
-        if (id.isNull()) q->setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}, {"CAMBIO", cambio}});
-        else q->setParams({{"CAMBIO", cambio}, {"ID", id}});
-        q->execute();
-        nuevo = q->next() ? q->value(0).asDouble() : cambio;
-        q->close();
+        nuevo = mueveAlmacen(Alma, Codigo, cambio);
         guarda.commit();
         movido = true;
     });
     if (movido && nuevo <= 0) AvisaStockCero();
+}
+
+void dm::OperacionesStock::ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas,
+                                               int Signo) {
+    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+    db::TransactionGuard guarda(t);
+    bool mueve = false;
+    // The sales update locks the article's row, as the stock move wants it
+    // locked, and tells whether the article's stock moves.
+    dm::Reintenta([&] {
+        db::CachedQuery q(DatabaseMAESTROS,
+                          "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :UNIDADES, "
+                          "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :IMPORTE WHERE CODIGO_ARTICULO = :CODIGO "
+                          "RETURNING SUSTITUTO, CONTROL_STOCK",
+                          &t);
+        q->setParams({{"UNIDADES", Signo * Unidades}, {"IMPORTE", db::Value::money(Signo * Ptas)}, {"CODIGO", Codigo}});
+        q->execute();
+        mueve = q->next() && q->value(0).asString().trimmed().isEmpty() && q->value(1).asBool();
+        q->close();
+    });
+    double nuevo = 0;
+    if (mueve && !Alma.isEmpty()) dm::Reintenta([&] { nuevo = mueveAlmacen(Alma, Codigo, -Signo * Unidades); });
+    guarda.commit();
+    if (mueve && !Alma.isEmpty() && nuevo <= 0) AvisaStockCero();
 }
 
 void dm::OperacionesStock::RecalculaStockTotal() {

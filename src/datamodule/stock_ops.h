@@ -43,6 +43,10 @@ public:
     // Stock of article Codigo in warehouse Alma moves by Signo x Unidades;
     // an article with a substitute or without stock control does not move.
     void ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo);
+    // A sale's two moves: its units leave warehouse Alma (Signo +1; -1 brings
+    // them back) as ActualizaStock moves them, and the article's sales follow
+    // as ActualizaVentas counts them, in one transaction.
+    void ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas, int Signo);
     QString Sustituto(const QString& Codigo);
     void RecalculaStockTotal();
     // The zero-stock warning: a sound, unless a batch is generating lines.
@@ -50,6 +54,7 @@ public:
 
 private:
     db::Connection& DatabaseMAESTROS;
+    double mueveAlmacen(const QString& Alma, const QString& Codigo, double cambio);
 };
 
 }  // namespace dm

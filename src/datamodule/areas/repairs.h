@@ -30,6 +30,14 @@ struct TInstantaneaReparacion {
     QString Sustituto;  // MODELO_SUSTUTUCION: the substitute device lent out
 };
 
+// The VAT and surcharge rates the order's sides read by type, kept for the
+// transaction that read them (the lines of one change share them) and read
+// again in the next one.
+struct TTasasLeidas {
+    quint64 transaccion = 0;
+    QHash<QString, double> iva, re;
+};
+
 // What the order's save knows besides the order: the masters it has just
 // added and whether the device is a Philips TV.
 struct TDatosAlertas {
@@ -185,8 +193,11 @@ private:
     void InstalaReglasRecambios();
     void fusionaReserva(dm::Linea& linea);
     bool fusionando_ = false;
+    TTasasLeidas tasas_;
+    bool lineaPartida_ = false;  // the repair line's save stored a reservation line beside it
     bool alertasReparacion(int proceso, const TDatosAlertas& datos);
-    void portesPorPeso();  // PortesHalcourier with the order's district and weights
+    void portesPorPeso();        // PortesHalcourier with the order's district and weights
+    bool conPortesHalcourier();  // the order's outgoing freight is the courier's by weight
 
     // The change of one save or deletion of an order.
     void iniciaGuardado();

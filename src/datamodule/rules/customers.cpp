@@ -7,6 +7,7 @@
 #include "datamodule/rules/support.h"
 
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/ui/messages.h"
 
 namespace {
@@ -47,10 +48,12 @@ QString lista(const char* const (&campos)[N]) {
 // Copies the first row of `q` into the same-named fields of `destino`; false when there is none.
 template <size_t N>
 bool copiaFila(db::Query& q, db::Dataset& destino, const char* const (&campos)[N]) {
-    q.execute();
-    if (!q.next()) return false;
-    for (size_t i = 0; i < N; ++i) destino[campos[i]].setValue(q.value(int(i)));
-    return true;
+    q.executeForFirstRow();
+    const bool hay = q.next();
+    if (hay)
+        for (size_t i = 0; i < N; ++i) destino[campos[i]].setValue(q.value(int(i)));
+    q.close();
+    return hay;
 }
 
 }  // namespace
@@ -209,13 +212,15 @@ void dm::AreaClientes::RegeneraAparatosCliente(const std::function<void(int, int
 void dm::AreaClientes::CargaCondicion(const QString& Condicion) {
     db::Dataset& R = *TReparaciones;
     if (!R.isEditing() || R["C_MODIFICADA"].asString() == "S") return;
-    db::Query general(DatabaseMAESTROS,
-                      QString("SELECT %1 FROM CONDICIONES WHERE CONDICION = :CONDICION").arg(lista(kCamposCondicion)));
-    general.setParam("CONDICION", Condicion);
-    copiaFila(general, R, kCamposCondicion);
-    db::Query porTipo(DatabaseMAESTROS,
-                      QString("SELECT %1 FROM CONDICIONES_TIPOS WHERE CONDICION = :CONDICION AND TIPO = :TIPO")
-                          .arg(lista(kCamposCondicionTipo)));
-    porTipo.setParams({{"CONDICION", Condicion}, {"TIPO", R["TIPO_APARATO"].value()}});
-    copiaFila(porTipo, R, kCamposCondicionTipo);
+    // Read with every new order: kept prepared, one row each.
+    db::CachedQuery general(
+        DatabaseMAESTROS,
+        QString("SELECT %1 FROM CONDICIONES WHERE CONDICION = :CONDICION").arg(lista(kCamposCondicion)));
+    general->setParam("CONDICION", Condicion);
+    copiaFila(*general, R, kCamposCondicion);
+    db::CachedQuery porTipo(DatabaseMAESTROS,
+                            QString("SELECT %1 FROM CONDICIONES_TIPOS WHERE CONDICION = :CONDICION AND TIPO = :TIPO")
+                                .arg(lista(kCamposCondicionTipo)));
+    porTipo->setParams({{"CONDICION", Condicion}, {"TIPO", R["TIPO_APARATO"].value()}});
+    copiaFila(*porTipo, R, kCamposCondicionTipo);
 }

@@ -19,11 +19,16 @@ double tarifaHalcourier(db::Connection& c, const QString& distrito, double peso)
 
 }  // namespace
 
-void dm::AreaReparaciones::PortesHalcourier(const QString& ADistrito, double APeso, double APeso2) {
+bool dm::AreaReparaciones::conPortesHalcourier() {
     db::Dataset& R = *TReparaciones;
     // A shop without the courier's name set has no courier orders.
-    if (!EsSATPhilips || Parametros.Halcourier.isEmpty()) return;
-    if (R["AGENCIA"].asString() != Parametros.Halcourier || R["TIPO_REPARACION"].asString() != "2") return;
+    if (!EsSATPhilips || Parametros.Halcourier.isEmpty()) return false;
+    return R["AGENCIA"].asString() == Parametros.Halcourier && R["TIPO_REPARACION"].asString() == "2";
+}
+
+void dm::AreaReparaciones::PortesHalcourier(const QString& ADistrito, double APeso, double APeso2) {
+    db::Dataset& R = *TReparaciones;
+    if (!conPortesHalcourier()) return;
     // The rate table is in use once it holds bands.
     if (db::Query::scalar(DatabaseMAESTROS, "SELECT FIRST 1 1 FROM TARIFAPORTESHC").isNull()) return;
     double portes = tarifaHalcourier(DatabaseMAESTROS, ADistrito, APeso);

@@ -15,6 +15,7 @@
 #include "platform/ui/messages.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -168,15 +169,26 @@ void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
         if (!c->isEditing()) {
             // Another workstation may have moved the totals since this one
             // read them: the header row is held until the change ends and
-            // its totals start from what is stored.
+            // its totals start from what is stored (read with its lock when
+            // the header is read in the change's transaction).
             if (fila && transaccion(dm).isActive()) {
-                Reintenta([&] {
-                    db::Query::scalar(dm.DatabaseMAESTROS,
-                                      QString("SELECT 1 FROM %1 WHERE %2 WITH LOCK").arg(tabla, donde), p,
-                                      &transaccion(dm));
-                });
+                auto* sql = qobject_cast<db::SqlDataset*>(c);
+                if (sql && (!sql->transaction() || sql->transaction() == &transaccion(dm))) {
+                    Reintenta([&] { c->lockRecord(); });
+                } else {
+                    Reintenta([&] {
+                        db::Query::scalar(dm.DatabaseMAESTROS,
+                                          QString("SELECT 1 FROM %1 WHERE %2 WITH LOCK").arg(tabla, donde), p,
+                                          &transaccion(dm));
+                    });
+                    c->refreshRecord();
+                }
+            } else {
+                c->refreshRecord();
             }
-            c->refreshRecord();
+            FamiliaLineas* f = dm.FamiliaLineas(lineas);
+            bool sinFamilia = false;
+            QScopedValueRollback<bool> marca(f ? f->editandoCabecera : sinFamilia, true);
             c->edit();
         }
         db::Field& f = c->fieldByName(campo);

@@ -157,6 +157,9 @@ struct FamiliaLineas {
     };
     std::vector<Operacion> operaciones;
     bool restaurando = false;  // putting a failed save back: no rules
+    // The header is going into edit to carry this family's totals (its
+    // BeforeEdit need not read again what the user would edit).
+    bool editandoCabecera = false;
 };
 
 // Runs `trabajo` again while it fails on a row another workstation holds:

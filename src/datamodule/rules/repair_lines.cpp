@@ -17,22 +17,30 @@
 
 namespace {
 
-dm::calc::Entorno entorno(db::Connection& c) {
+dm::calc::Entorno entorno(db::Connection& c, dm::TTasasLeidas& leidas) {
     dm::calc::Entorno e;
     e.descuentoALinea = Parametros.DescuentoALinea;
     e.esSATPhilips = EsSATPhilips;
-    // The customer's and the warranty's sides mostly share their type: each
-    // type is read once per calculation.
-    auto iva = std::make_shared<QHash<QString, double>>();
-    auto re = std::make_shared<QHash<QString, double>>();
-    e.porcentajeIVA = [&c, iva](const QString& t) {
-        auto it = iva->constFind(t);
-        return it != iva->constEnd() ? *it : *iva->insert(t, utils::GetPorcentajeIVA(c, t));
+    // Each type is read once per transaction (the customer's and the
+    // warranty's sides mostly share theirs, a change's lines all do);
+    // outside one, once per calculation.
+    auto propias = std::make_shared<dm::TTasasLeidas>();
+    dm::TTasasLeidas* tasas = propias.get();
+    const db::Transaction& t = c.defaultTransaction();
+    if (t.isActive()) {
+        if (leidas.transaccion != t.serial()) leidas = dm::TTasasLeidas{t.serial(), {}, {}};
+        tasas = &leidas;
+    }
+    auto tasa = [&c, tasas, propias](QHash<QString, double> dm::TTasasLeidas::*tabla,
+                                     double (*lee)(db::Connection&, const QString&)) {
+        return [&c, tasas, propias, tabla, lee](const QString& tipo) {
+            QHash<QString, double>& h = tasas->*tabla;
+            auto it = h.constFind(tipo);
+            return it != h.constEnd() ? *it : *h.insert(tipo, lee(c, tipo));
+        };
     };
-    e.porcentajeRE = [&c, re](const QString& t) {
-        auto it = re->constFind(t);
-        return it != re->constEnd() ? *it : *re->insert(t, utils::GetPorcentajeRE(c, t));
-    };
+    e.porcentajeIVA = tasa(&dm::TTasasLeidas::iva, &utils::GetPorcentajeIVA);
+    e.porcentajeRE = tasa(&dm::TTasasLeidas::re, &utils::GetPorcentajeRE);
     return e;
 }
 
@@ -48,6 +56,9 @@ int dm::AreaReparaciones::GetFactorGarantia(const QString& Campo) {
 
 void dm::AreaReparaciones::portesPorPeso() {
     db::Dataset& R = *TReparaciones;
+    // Run with every line's totals: the district is read only for an order
+    // whose freight goes by it.
+    if (!conPortesHalcourier()) return;
     // The district of the shipping address of the order's depositary.
     const QString distrito =
         db::Query::scalar(DatabaseMAESTROS,
@@ -63,7 +74,7 @@ void dm::AreaReparaciones::CalculosPresupuesto() {
     if (!R.isEditing()) R.edit();
     portesPorPeso();
     dm::calc::RegistroDataset orden(R);
-    dm::calc::presupuesto(orden, entorno(DatabaseMAESTROS));
+    dm::calc::presupuesto(orden, entorno(DatabaseMAESTROS, tasas_));
 }
 
 void dm::AreaReparaciones::CalculosReparacion() {
@@ -71,7 +82,7 @@ void dm::AreaReparaciones::CalculosReparacion() {
     if (!R.isEditing()) R.edit();
     portesPorPeso();
     dm::calc::RegistroDataset orden(R);
-    dm::calc::reparacion(orden, entorno(DatabaseMAESTROS));
+    dm::calc::reparacion(orden, entorno(DatabaseMAESTROS, tasas_));
 }
 
 // The repair lines and quote lines of an order as line families: a stored
@@ -95,11 +106,9 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
         const double unidades = l.numero("UNIDADES");
         if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
         const QString descontar = l.texto("DESCONTAR");
-        if (descontar == "S") {
-            l.dm.ActualizaStockSerie(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades, -l.signo,
-                                     l.texto("NSERIE"));
-            l.dm.ActualizaVentas(l.articulo(), unidades, l.numero("IMPORTE"), l.signo);
-        }
+        if (descontar == "S")
+            l.dm.ActualizaVentaStock(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades,
+                                     l.numero("IMPORTE"), l.signo);
         // With negative stock allowed nothing is ever reserved.
         if (!Parametros.StockNegativo && descontar == "R") l.dm.ActualizaReservadas(l.articulo(), unidades, 0, l.signo);
     };

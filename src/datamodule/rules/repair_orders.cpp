@@ -229,11 +229,14 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                 "UPDATE CLIENTES_APARATOS SET MARCA = :MARCA, MODELO = :MODELO, TIPO_APARATO = :TIPO_APARATO, "
                 "CLIENTE = :CLIENTE WHERE SERIE = :SERIE",
                 aparato);
-            if (cambiadas == 0)
-                DatabaseMAESTROS.execute(
-                    "INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
-                    "VALUES (:SERIE, :MARCA, :MODELO, :TIPO_APARATO, :CLIENTE)",
-                    aparato);
+            if (cambiadas == 0) {
+                // Its count is nobody's business: not asked.
+                db::CachedQuery nuevo(DatabaseMAESTROS,
+                                      "INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
+                                      "VALUES (:SERIE, :MARCA, :MODELO, :TIPO_APARATO, :CLIENTE)");
+                nuevo->setParams(aparato);
+                nuevo->execute();
+            }
         }
 
         MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;

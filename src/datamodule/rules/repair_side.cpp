@@ -11,10 +11,13 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/messages.h"
 
 #include <QDateTime>
+
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,10 @@ void dm::AreaReparaciones::TReparacionesBeforeEdit(db::Dataset& R) {
     s.Proceso = int(R["PROCESO"].asInt());
     s.Estado = int(R["ESTADO"].asInt());
     s.Sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
+    // Into edit for a line's totals: what the user would edit need not be
+    // read again, the line's own save keeps the totals up to date.
+    for (db::TableDataset* lineas : {TLineasReparacion, TLineasPresupuesto})
+        if (const dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas); f && f->editandoCabecera) return;
     RefrescaTablas();
 }
 
@@ -60,9 +67,21 @@ void dm::AreaReparaciones::InstalaLineasReparacion() {
             f = &modulo.RegistraFamiliaLineas(std::move(nueva));
         }
         f->descuentoCabecera = true;
-        if (lineas == TLineasReparacion)
-            f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasReparacionBeforePost(L); };
-        else f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
+        if (lineas == TLineasPresupuesto) {
+            f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
+            continue;
+        }
+        f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasReparacionBeforePost(L); };
+        // The reservation line a save split off is stored beside it: shown too.
+        auto despues = f->trasConfirmar;
+        f->trasConfirmar = [this, despues](dm::Linea& l) {
+            if (std::exchange(lineaPartida_, false) && l.lineas.isActive() && !l.lineas.isEditing()) {
+                const db::Value id = l.lineas.fieldByName("ID").value();
+                l.lineas.refresh();
+                l.lineas.locate("ID", {id});
+            }
+            if (despues) despues(l);
+        };
     }
     // The order's warehouse follows whether it has lines.
     auto sigueOrden = [this](db::Dataset&) { TReparacionesAfterScroll(); };
@@ -90,19 +109,24 @@ bool dm::AreaReparaciones::ExisteRegistro(const QString& Tabla, const QString& I
 
 double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo) {
     if (Parametros.StockNegativo) return 999999;
-    const bool control =
-        db::Query::scalar(DatabaseMAESTROS, "SELECT CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO",
-                          {{"CODIGO", Codigo}})
-            .asBool();
-    if (!control) return 999999;
-    // No row in the warehouse: nothing in stock there.
-    return db::Query::scalar(DatabaseMAESTROS,
-                             "SELECT STOCK FROM ALMACENES WHERE ALMACEN = :ALMACEN AND CODIGO_ARTICULO = :CODIGO",
-                             {{"ALMACEN", Alma}, {"CODIGO", Codigo}})
-        .asDouble();
+    // Asked on every line saved: the article's control and its stock in the
+    // warehouse in one read, kept prepared. The warehouse row is the one
+    // stock moves change (the first by ID); none: nothing in stock there.
+    db::CachedQuery q(DatabaseMAESTROS,
+                      "SELECT A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :ALMACEN "
+                      "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) "
+                      "FROM ARTICULOS A WHERE A.CODIGO_ARTICULO = :CODIGO");
+    q->setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}});
+    q->executeForFirstRow();
+    const bool hay = q->next();
+    const bool control = hay && q->value(0).asBool();
+    const double stock = hay ? q->value(1).asDouble() : 0;
+    q->close();
+    return control ? stock : 999999;
 }
 
 void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
+    lineaPartida_ = false;
     if (dm::vacio(L["DESCRIPCION"])) {
         ui::Messages::notice(kSinDescripcion);
         throw db::Abort();
@@ -141,6 +165,7 @@ void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
     modulo.CalculosLinea(L);
     DatabaseMAESTROS.execute(
         QString("INSERT INTO LINEAS_REPARACION (%1) VALUES (%2)").arg(columnas.join(", "), valores.join(", ")), params);
+    lineaPartida_ = true;
     modulo.ActualizaReservadas(L["CODIGO_RECAMBIO"].asString(), falta, 0, 1);
 }
 
