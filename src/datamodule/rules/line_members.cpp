@@ -29,15 +29,18 @@ QString totalDeCompra(const Linea& l) { return l.texto("TIPO_IVA") == "0" ? "GAS
 
 // A delivery line's units are served units of its order's lines of the same
 // article and work reference (an empty one matches an empty one), or of the
-// lines of an article it substitutes. Put in, they fill those lines in turn
-// up to what each lacks; taken out, they leave them from the last; the
-// last line in turn takes what is left, so the order's served units always
-// add up to its delivery lines.
+// lines of an article it substitutes. The lines asked come first: those of
+// the article itself, unless the note holds the replaced article's line
+// left with 0 units (the units asked for it went to this substitute), and
+// then those of that replaced article. Put in, the units fill the lines in
+// turn up to what each lacks; taken out, they leave the same lines first,
+// each group from its last; the last line in turn takes what is left, so
+// the order's served units always add up to its delivery lines.
 void sirvePedido(TDM& dm, db::TableDataset& pedidos, Linea& l) {
     QString donde =
         "L.PEDIDO = :P AND (L.CODIGO_RECAMBIO = :C OR EXISTS (SELECT 1 FROM ARTICULOS A "
         "WHERE A.CODIGO_ARTICULO = L.CODIGO_RECAMBIO AND A.SUSTITUTO = :C))";
-    db::Params p{{"P", l.valor("PEDIDO")}, {"C", l.articulo()}};
+    db::Params p{{"P", l.valor("PEDIDO")}, {"C", l.articulo()}, {"N", l.valor("ALBARAN")}};
     if (l.texto("OT").isEmpty()) {
         donde += " AND COALESCE(L.OT, '') = ''";
     } else {
@@ -46,14 +49,25 @@ void sirvePedido(TDM& dm, db::TableDataset& pedidos, Linea& l) {
     }
     db::Query q(dm.DatabaseMAESTROS,
                 QString("SELECT L.ID, COALESCE(L.UNIDADES, 0), COALESCE(L.UNIDADES_SERVIDAS, 0), "
-                        "IIF(L.CODIGO_RECAMBIO = :C, 0, 1) FROM LINEAS_PEDIDOS L WHERE %1 ORDER BY 4, L.ID")
+                        "IIF(L.CODIGO_RECAMBIO = :C, 1, IIF(EXISTS (SELECT 1 FROM LINEAS_ALBARANES S "
+                        "WHERE S.ALBARAN = :N AND S.PEDIDO = L.PEDIDO AND S.CODIGO_RECAMBIO = L.CODIGO_RECAMBIO "
+                        "AND COALESCE(S.OT, '') = COALESCE(L.OT, '') AND COALESCE(S.UNIDADES, 0) = 0), 0, 2)) "
+                        "FROM LINEAS_PEDIDOS L WHERE %1 ORDER BY 4, L.ID")
                     .arg(donde));
     q.setParams(p);
     q.execute();
     std::vector<db::Row> lineas = q.fetchAll();
     q.close();
     if (lineas.empty()) return;
-    if (l.signo < 0) std::reverse(lineas.begin(), lineas.end());
+    if (l.signo < 0) {
+        // Each group from its last line, the groups in the same order.
+        for (auto desde = lineas.begin(); desde != lineas.end();) {
+            auto hasta = std::find_if(desde, lineas.end(),
+                                      [&](const db::Row& r) { return r[3].asInt() != (*desde)[3].asInt(); });
+            std::reverse(desde, hasta);
+            desde = hasta;
+        }
+    }
     double resto = l.numero("UNIDADES");
     for (size_t i = 0; i < lineas.size() && resto != 0; ++i) {
         const db::Row& o = lineas[i];
@@ -209,6 +223,39 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
                 ui::Messages::notice("Debe introducir las unidades");
                 throw db::Abort();
             }
+        };
+        // A deleted line took all its received units out of stock; those a
+        // delivery note brought in stay there, the note's own now (its lines,
+        // without this line to receive into, move the note's warehouse), so
+        // they leave when the note does, once.
+        f.alBorrar = [this](Linea& l) {
+            const db::Value id = l.valor("ID");
+            auto esEsta = [&](const db::Value& v) { return !v.isNull() && !id.isNull() && v.asInt() == id.asInt(); };
+            db::Params p{{"N", l.valor("NUMERO")}, {"C", l.articulo()}};
+            // The note lines that receive into this one: those of its item,
+            // and those without an item when it is the article's first line.
+            QStringList recibe;
+            if (esEsta(primeraLinea(modulo, "LINEAS_PEDIDOS_MAT", "NUMERO = :N AND CODIGO_RECAMBIO = :C", p)))
+                recibe << "COALESCE(N.ITEM, 0) = 0";
+            if (!l.vacio("ITEM")) {
+                p.push_back({"I", l.valor("ITEM")});
+                if (esEsta(primeraLinea(modulo, "LINEAS_PEDIDOS_MAT",
+                                        "NUMERO = :N AND CODIGO_RECAMBIO = :C AND ITEM = :I", p)))
+                    recibe << "N.ITEM = :I";
+                else p.pop_back();
+            }
+            if (recibe.isEmpty()) return;
+            db::Query q(DatabaseMAESTROS,
+                        "SELECT C.ALMACEN, N.UNIDADES FROM LINEAS_ALBARANES_ENTRADA N "
+                        "JOIN CABECERAS_ALBARANES_ENTRADA C ON C.NUMERO = N.ALBARAN "
+                        "WHERE N.PEDIDO = :N AND N.CODIGO_RECAMBIO = :C AND (" +
+                            recibe.join(" OR ") + ")");
+            q.setParams(p);
+            q.execute();
+            const std::vector<db::Row> recibidas = q.fetchAll();
+            q.close();
+            for (const db::Row& r : recibidas)
+                modulo.ActualizaStock(r[0].asString().trimmed(), l.articulo(), r[1].asDouble(), 1);
         };
         f.trasConfirmar = [this](Linea& l) {
             const QString proveedor = l.deCabecera("NOMBRE").asString().trimmed();

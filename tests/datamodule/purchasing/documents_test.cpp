@@ -326,7 +326,7 @@ TEST_F(DocumentsTest, BorradosConSusLineasEIncidencias) {
     ASSERT_EQ(deArticulo("UNIDADES_EN_PEDIDO", "A"), 2);
     dm().TLineasPedidos->refresh();
     DB_ASSERT_NO_THROW(dm().TPedidos->deleteRecord());
-    EXPECT_EQ(stock("A"), 10);
+    EXPECT_EQ(stock("A"), 14);  // the note's 4 units stay with the note
     EXPECT_EQ(deArticulo("UNIDADES_EN_PEDIDO", "A"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS_MAT"), 0);
 
@@ -336,6 +336,7 @@ TEST_F(DocumentsTest, BorradosConSusLineasEIncidencias) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA"), 1);
     msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este albarán?"), ui::Result::Yes);
     DB_ASSERT_NO_THROW(dm().TAlbProv->deleteRecord());
+    EXPECT_EQ(stock("A"), 10);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ENTRADA"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALB_PROV_VENTOS"), 0);
@@ -360,6 +361,48 @@ TEST_F(DocumentsTest, BorradosConSusLineasEIncidencias) {
     EXPECT_EQ(incidencias, (QStringList{QString("PA %1 BORRADO PEDIDO DE ALMACEN").arg(pedido),
                                         "FC 5 BORRADA FACTURA DE COMPRAS "}));
     EXPECT_TRUE(sinTransaccion());
+}
+
+// Units received through a delivery note leave the stock once, whichever of
+// the order and the note is deleted first: the note's stay with the note
+// when the order goes, the order's own (received by hand) with the order.
+TEST_F(DocumentsTest, UnidadesRecibidasSalenUnaVezBorreseAntesPedidoOAlbaran) {
+    struct Caso {
+        const char* que;
+        bool pedidoPrimero;
+        double trasElPrimero;
+    } casos[] = {{"el pedido primero", true, 14}, {"el albarán primero", false, 11}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const int pedido = nuevoPedido();
+        const int linea = lineaPedido("A", 6);
+        nuevoAlbaran();
+        lineaAlbaran("A", 4, 1, pedido, 1);
+        db::Dataset& LP = *dm().TLineasPedidos;
+        LP.refresh();
+        ASSERT_TRUE(LP.locate("ID", {linea}));
+        LP.edit();
+        LP["RECIBIDAS"].setAsDouble(5);  // one more, received by hand
+        DB_ASSERT_NO_THROW(LP.post());
+        ASSERT_EQ(stock("A"), 15);
+        auto borraPedido = [&] { DB_ASSERT_NO_THROW(dm().TPedidos->deleteRecord()); };
+        auto borraAlbaran = [&] {
+            msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este albarán?"),
+                         ui::Result::Yes);
+            DB_ASSERT_NO_THROW(dm().TAlbProv->deleteRecord());
+        };
+        if (c.pedidoPrimero) borraPedido();
+        else borraAlbaran();
+        EXPECT_EQ(stock("A"), c.trasElPrimero);
+        if (c.pedidoPrimero) borraAlbaran();
+        else borraPedido();
+        EXPECT_EQ(stock("A"), 10);
+        EXPECT_EQ(deArticulo("UNIDADES_EN_PEDIDO", "A"), 0);
+        EXPECT_EQ(
+            count("SELECT COUNT(*) FROM LINEAS_PEDIDOS_MAT") + count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA"),
+            0);
+        EXPECT_TRUE(sinTransaccion());
+    }
 }
 
 }  // namespace

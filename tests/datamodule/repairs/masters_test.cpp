@@ -250,3 +250,52 @@ TEST_F(MastersTest, MasterTablesAskBeforeDroppingEdits) {
         t.close();
     }
 }
+
+// A handler after the data module's refusing the deletion (a window's own
+// question answered No) ends the change the module's rule began: nothing of
+// it stays open for the next save to join, and the details are still there.
+// The same for a save refused after the order's rule began its change.
+TEST_F(MastersTest, ARefusalAfterTheRulesBeganLeavesNoChangeOpen) {
+    exec("INSERT INTO USUARIOS (USUARIO) VALUES ('OPERADOR')");
+    exec("INSERT INTO ACCESOS (ID, USUARIO, OPCION) VALUES (GEN_ID(ACCESOS_ID_GEN, 1), 'OPERADOR', 'Clientes')");
+    exec("INSERT INTO CONDICIONES_TIPOS (CONDICION, TIPO) VALUES ('NORMAL', 'TV')");
+    const struct {
+        db::Dataset* ds;
+        QString clave;
+        const char* detalles;
+    } casos[] = {
+        {dm().TUsuarios, "OPERADOR", "SELECT COUNT(*) FROM ACCESOS WHERE USUARIO = 'OPERADOR'"},
+        {dm().TCondiciones, "NORMAL", "SELECT COUNT(*) FROM CONDICIONES_TIPOS WHERE CONDICION = 'NORMAL'"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ds->name().toStdString());
+        c.ds->open();
+        ASSERT_TRUE(c.ds->findKey({c.clave}));
+        {
+            db::ScopedHandler no(*c.ds, db::DatasetEvent::BeforeDelete, [](db::Dataset&) { throw db::Abort(); });
+            EXPECT_THROW(c.ds->deleteRecord(), db::Abort);
+        }
+        EXPECT_FALSE(dmConn().defaultTransaction().isActive());
+        EXPECT_EQ(count(c.detalles), 1);
+        // Asked again without the refusal: gone, and committed.
+        DB_ASSERT_NO_THROW(c.ds->deleteRecord());
+        EXPECT_EQ(count(c.detalles), 0);
+        EXPECT_FALSE(dmConn().defaultTransaction().isActive());
+        c.ds->close();
+    }
+
+    db::Dataset& P = *dm().TPedClientes;
+    P.open();
+    P.append();
+    P["NOMBRE"].setAsString("CLIENTE NUEVO");
+    P["DISTRITO"].setAsString("28999");
+    {
+        db::ScopedHandler no(P, db::DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Abort(); });
+        msgs->expect(MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este cliente?"),
+                     Result::Cancel);
+        EXPECT_THROW(P.post(), db::Abort);
+    }
+    EXPECT_FALSE(dmConn().defaultTransaction().isActive());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO = '28999'"), 0);
+    if (P.isEditing()) P.cancel();
+}

@@ -275,6 +275,35 @@ TEST_F(ConversionsTest, ServingTakesWhatTheStockAllows) {
     EXPECT_DOUBLE_EQ(num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE PEDIDO = 2"), 3);
 }
 
+// Serving an order that holds an article and its substitute as two lines:
+// the substitute sent for the replaced article's line serves that line,
+// and what the stock left for the substitute's own line waits on it.
+TEST_F(ConversionsTest, TheSubstituteSentForAReplacedArticleServesItsLine) {
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
+        "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
+    exec("UPDATE ALMACENES SET STOCK = 2 WHERE CODIGO_ARTICULO = 'F'");
+    pedido({{"X", 2}, {"F", 3}});
+    const qint64 numero = dm().TPedClientes->fieldByName("PEDIDO").asInt();
+    ASSERT_TRUE(dm().Ventas().GeneraAlbaranPedido());
+    auto servidas = [&](const char* a) {
+        return num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE PEDIDO = :P AND CODIGO_RECAMBIO = :C",
+                   {{"P", numero}, {"C", a}});
+    };
+    EXPECT_DOUBLE_EQ(servidas("X"), 2);
+    EXPECT_DOUBLE_EQ(servidas("F"), 0);
+    EXPECT_DOUBLE_EQ(stock("F"), 0);
+    EXPECT_FALSE(dm().TPedClientes->fieldByName("COMPLETO").asBool());
+
+    // The stock arrives: the substitute's own line is served now.
+    exec("UPDATE ALMACENES SET STOCK = 10 WHERE CODIGO_ARTICULO = 'F'");
+    ASSERT_TRUE(dm().Ventas().GeneraAlbaranPedido());
+    EXPECT_DOUBLE_EQ(servidas("X"), 2);
+    EXPECT_DOUBLE_EQ(servidas("F"), 3);
+    EXPECT_TRUE(dm().TPedClientes->fieldByName("COMPLETO").asBool());
+    EXPECT_TRUE(sinTransaccion());
+}
+
 // A line that cannot be written stops the conversion: nothing of it stays,
 // the source is not marked, stock, reservations and sales as they were.
 TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {

@@ -261,31 +261,55 @@ TEST_F(SalesTest, ADeliveryLineServesItsOrderLine) {
     }
 }
 
+namespace {
+
+// Article X, replaced by F; customer order 15 with lines of X (ID 1) and
+// of F (ID 2) as asked; delivery note 1 of customer C open on screen.
+class SubstituteTest : public SalesTest {
+protected:
+    db::Dataset& notaConPedido(std::initializer_list<double> unidades) {
+        exec(
+            "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
+            "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
+        exec("INSERT INTO CABECERAS_PEDIDOS (PEDIDO, NOMBRE) VALUES (15, 'C')");
+        int id = 0;
+        for (double u : unidades) {
+            ++id;
+            exec(
+                "INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) "
+                "VALUES (:I, 15, :C, :U, 0)",
+                {{"I", id}, {"C", QString(id == 1 ? "X" : "F")}, {"U", u}});
+        }
+        exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, ALMACEN, NOMBRE, BRUTO) VALUES (1, '01', 'C', 0)");
+        dm().TAlbVentas->open();
+        db::Dataset& l = *dm().TLinAlbVentas;
+        l.open();
+        return l;
+    }
+    // A note line of 2 units of X typed with order 15.
+    void lineaDeX(db::Dataset& l) {
+        l.append();
+        l["CODIGO_RECAMBIO"].setAsString("X");
+        l["DESCRIPCION"].setAsString("Viejo");
+        l["UNIDADES"].setAsDouble(2);
+        l["PRECIO"].setAsMoney(30);
+        l["PEDIDO"].setAsInt(15);
+        l.post();
+    }
+};
+
+}  // namespace
+
 // A line of an article replaced by another: the line keeps 0 units and no
 // amount, the substitute's line takes its units at the customer's price,
 // and the header's gross stays the sum of its lines whatever is done to
 // the replaced line afterwards.
-TEST_F(SalesTest, ASubstituteTakesTheUnitsOfTheReplacedArticle) {
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, PRECIO, SUSTITUTO) "
-        "VALUES ('X', 'Viejo', TRUE, 30, 'F')");
+TEST_F(SubstituteTest, ASubstituteTakesTheUnitsOfTheReplacedArticle) {
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'X', 10)");
     exec("UPDATE ARTICULOS SET PRECIO_DISTRIBUIDOR = 15 WHERE CODIGO_ARTICULO = 'F'");
     exec("UPDATE CLIENTES SET DISTRIBUIDOR = TRUE WHERE NOMBRE = 'C'");
-    exec("INSERT INTO CABECERAS_PEDIDOS (PEDIDO, NOMBRE) VALUES (15, 'C')");
-    exec(
-        "INSERT INTO LINEAS_PEDIDOS (ID, PEDIDO, CODIGO_RECAMBIO, UNIDADES, UNIDADES_SERVIDAS) VALUES (1, 15, 'X', 3, 0)");
-    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, ALMACEN, NOMBRE, BRUTO) VALUES (1, '01', 'C', 0)");
-    dm().TAlbVentas->open();
-    db::Dataset& l = *dm().TLinAlbVentas;
-    l.open();
-    l.append();
-    l["CODIGO_RECAMBIO"].setAsString("X");
-    l["DESCRIPCION"].setAsString("Viejo");
-    l["UNIDADES"].setAsDouble(2);
-    l["PRECIO"].setAsMoney(30);
-    l["PEDIDO"].setAsInt(15);
-    DB_ASSERT_NO_THROW(l.post());
+    db::Dataset& l = notaConPedido({3});
+    DB_ASSERT_NO_THROW(lineaDeX(l));
 
     auto bruto = [&] { return num("SELECT BRUTO FROM CABECERAS_ALBARANES"); };
     auto lineas = [&] { return num("SELECT SUM(IMPORTE) FROM LINEAS_ALBARANES"); };
@@ -319,6 +343,27 @@ TEST_F(SalesTest, ASubstituteTakesTheUnitsOfTheReplacedArticle) {
     EXPECT_DOUBLE_EQ(stock("F"), 10);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES"), 0);
     EXPECT_DOUBLE_EQ(num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE ID = 1"), 0);
+    EXPECT_TRUE(sinTransaccion());
+}
+
+// An order holding an article and its substitute as two lines: a delivery
+// line typed with the replaced article serves that article's line, not the
+// substitute's own, and takes its units back from it when it goes.
+TEST_F(SubstituteTest, TheReplacedArticlesLineIsServedBesideItsSubstitutesOwn) {
+    db::Dataset& l = notaConPedido({3, 4});
+    auto servidas = [&](int id) {
+        return num("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE ID = :I", {{"I", id}});
+    };
+    DB_ASSERT_NO_THROW(lineaDeX(l));
+    EXPECT_DOUBLE_EQ(servidas(1), 2);
+    EXPECT_DOUBLE_EQ(servidas(2), 0);
+    EXPECT_DOUBLE_EQ(stock("F"), 8);
+
+    ASSERT_TRUE(l.locate("CODIGO_RECAMBIO", {QString("F")}));
+    DB_ASSERT_NO_THROW(l.deleteRecord());
+    EXPECT_DOUBLE_EQ(servidas(1), 0);
+    EXPECT_DOUBLE_EQ(servidas(2), 0);
+    EXPECT_DOUBLE_EQ(stock("F"), 10);
     EXPECT_TRUE(sinTransaccion());
 }
 

@@ -251,3 +251,34 @@ TEST_F(SalesTest, ADocumentOfACustomerNotOnFileOffersTheCard) {
     EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS_ALBARANES").asString(), "C");
     EXPECT_EQ(msgs->pending(), 0);
 }
+
+// An invoice's lines come back in the order they were entered, also when a
+// line added after a deletion is stored where the deleted one was.
+TEST_F(SalesTest, InvoiceLinesComeBackInTheOrderEntered) {
+    nuevaFactura(1);
+    db::Dataset& l = *dm().TLineasFactura;
+    for (const char* d : {"primera", "segunda", "tercera"}) {
+        l.append();
+        l["DESCRIPCION"].setAsString(d);
+        DB_ASSERT_NO_THROW(l.post());
+    }
+    ASSERT_TRUE(l.locate("DESCRIPCION", {QString("segunda")}));
+    DB_ASSERT_NO_THROW(l.deleteRecord());
+    // Read by another workstation: the deleted row's room is free again.
+    EXPECT_EQ(newConnection()->scalar("SELECT COUNT(*) FROM LINEAS_FACTURAS").asInt(), 2);
+    l.append();
+    l["DESCRIPCION"].setAsString("cuarta");
+    DB_ASSERT_NO_THROW(l.post());
+    for (bool reabre : {false, true}) {
+        SCOPED_TRACE(reabre ? "opened again" : "read again");
+        if (reabre) {
+            l.close();
+            l.open();
+        } else {
+            l.refresh();
+        }
+        QStringList orden;
+        for (l.first(); !l.eof(); l.next()) orden << l["DESCRIPCION"].asString();
+        EXPECT_EQ(orden.join(", ").toStdString(), "primera, tercera, cuarta");
+    }
+}
