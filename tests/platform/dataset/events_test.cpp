@@ -479,3 +479,43 @@ TEST_F(DatasetEventsTest, AnAfterPostThatRefreshesItsOwnDataset) {
 }
 
 }  // namespace
+
+// A handler refusing a save or a deletion after others began their work
+// (a rule's change started, rows locked) makes it the operation's error:
+// the error event runs, so what they began is undone; nothing is written.
+TEST_F(DatasetEventsTest, ARefusalAfterOtherHandlersBeganIsTheOperationsError) {
+    struct Caso {
+        const char* que;
+        DatasetEvent antes, error;
+        std::function<void(db::Dataset&)> haz;
+    };
+    const Caso casos[] = {
+        {"post", DatasetEvent::BeforePost, DatasetEvent::PostError,
+         [](db::Dataset& ds) {
+             ds.edit();
+             ds["NOMBRE"].setAsString("X");
+             ds.post();
+         }},
+        {"delete", DatasetEvent::BeforeDelete, DatasetEvent::DeleteError, [](db::Dataset& ds) { ds.deleteRecord(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        db::TableDataset ds(&conn(), "CABECERAS");
+        QStringList log;
+        ds.addHandler(c.antes, [&](db::Dataset&) { log << "empieza"; });
+        const auto ventana = ds.addHandler(c.antes, [](db::Dataset&) { throw db::Abort(); });
+        ds.addHandler(c.error, [&](db::Dataset&) { log << "deshace"; });
+        ds.open();
+        const db::Value nombre = scalar("SELECT NOMBRE FROM CABECERAS WHERE NUMERO = 1");
+        EXPECT_THROW(c.haz(ds), db::Abort);
+        EXPECT_EQ(log.join(" ").toStdString(), "empieza deshace");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS WHERE NUMERO = 1 AND NOMBRE = :N", {{"N", nombre}}).asInt(),
+                  1);
+        // Not refused: no error event.
+        log.clear();
+        ds.removeHandler(ventana);
+        if (ds.isEditing()) ds.cancel();
+        DB_ASSERT_NO_THROW(c.haz(ds));
+        EXPECT_EQ(log.join(" ").toStdString(), "empieza");
+    }
+}

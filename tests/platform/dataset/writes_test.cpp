@@ -3,6 +3,7 @@
 
 #include "dataset_fixture.h"
 
+#include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
 #include "platform/db/transaction.h"
 
@@ -145,6 +146,77 @@ TEST_F(DatasetWritesTest, WhatTheEngineComputesComesBackWithThePost) {
     rotulos["NOMBRE"].setAsString("philips");
     DB_ASSERT_NO_THROW(rotulos.post());
     EXPECT_EQ(rotulos["NOMBRE"].asString(), "PHILIPS");
+}
+
+// A row another workstation deleted under an edit is told when the edit is
+// posted, whether the post reads back the whole row (a trigger), only what
+// the engine computes, or nothing; the edit stays.
+TEST_F(DatasetWritesTest, ARowDeletedUnderAnEditIsToldOnItsPost) {
+    conn().execute("CREATE TABLE ROTULOS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20))");
+    conn().execute("CREATE TRIGGER ROTULOS_BU FOR ROTULOS BEFORE UPDATE AS BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
+    conn().execute(
+        "CREATE TABLE PRECIOS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), DOBLE COMPUTED BY (ID * 2))");
+    conn().execute("CREATE TABLE SIMPLES (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20))");
+    const auto otro = newConnection();
+    for (const char* tabla : {"ROTULOS", "PRECIOS", "SIMPLES"}) {
+        SCOPED_TRACE(tabla);
+        conn().execute(QString("INSERT INTO %1 (ID, NOMBRE) VALUES (1, 'uno')").arg(tabla));
+        conn().execute(QString("INSERT INTO %1 (ID, NOMBRE) VALUES (2, 'dos')").arg(tabla));
+        db::TableDataset ds(&conn(), tabla);
+        DB_ASSERT_NO_THROW(ds.open());
+        for (int vez = 0; vez < 2; ++vez) {  // the second time on the statement kept
+            ASSERT_TRUE(ds.locate("ID", {2 - vez}));
+            ds.edit();
+            ds["NOMBRE"].setAsString("cambio");
+            otro->execute(QString("DELETE FROM %1 WHERE ID = :ID").arg(tabla), {{"ID", 2 - vez}});
+            try {
+                ds.post();
+                ADD_FAILURE() << "posted a row that is gone";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), "El registro ya no existe: lo ha borrado o cambiado otro usuario");
+            }
+            EXPECT_EQ(ds.state(), DatasetState::Edit);
+            ds.cancel();
+        }
+        // A row still there is posted as ever.
+        conn().execute(QString("INSERT INTO %1 (ID, NOMBRE) VALUES (3, 'tres')").arg(tabla));
+        ds.refresh();
+        ASSERT_TRUE(ds.locate("ID", {3}));
+        ds.edit();
+        ds["NOMBRE"].setAsString("cambio");
+        DB_ASSERT_NO_THROW(ds.post());
+        EXPECT_EQ(scalar(QString("SELECT UPPER(NOMBRE) FROM %1 WHERE ID = 3").arg(tabla)).asString(), "CAMBIO");
+    }
+}
+
+// A record read again locked: what is stored now, and the row held for the
+// transaction until it ends.
+TEST_F(DatasetWritesTest, ARecordReadAgainLockedHoldsItsRow) {
+    conn().execute("UPDATE OR INSERT INTO CABECERAS (NUMERO, NOMBRE) VALUES (1, 'UNO') MATCHING (NUMERO)");
+    db::TableDataset ds(&conn(), "CABECERAS");
+    DB_ASSERT_NO_THROW(ds.open());
+    const auto otro = newConnection();
+    otro->execute("UPDATE CABECERAS SET NOMBRE = 'OTRO' WHERE NUMERO = 1");
+    db::Transaction& t = conn().defaultTransaction();
+    t.start();
+    DB_ASSERT_NO_THROW(ds.lockRecord());
+    EXPECT_EQ(ds["NOMBRE"].asString(), "OTRO");
+    db::Transaction espera(*otro, [] {
+        db::TransactionOptions o;
+        o.wait = false;
+        return o;
+    }());
+    espera.start();
+    try {
+        db::Query q(*otro, espera, "UPDATE CABECERAS SET NOMBRE = 'TERCERO' WHERE NUMERO = 1");
+        q.execute();
+        ADD_FAILURE() << "changed a row held locked";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
+    }
+    espera.rollback();
+    t.commit();
+    EXPECT_EQ(otro->execute("UPDATE CABECERAS SET NOMBRE = 'TERCERO' WHERE NUMERO = 1"), 1);
 }
 
 TEST_F(DatasetWritesTest, EachPostCommitsUnlessTheUpdateTransactionWasStarted) {
