@@ -204,7 +204,11 @@ struct ImportadorTarifa::Impl {
             QStringList set;
             for (size_t i = 0; i < destinos.size(); ++i)
                 set << QString("%1 = :V%2").arg(db::quoteIdentifier(destinos[i].columna)).arg(i);
-            sql = QString("UPDATE %1 SET %2 WHERE \"TARIFA\" = :T AND \"CODIGO_ARTICULO\" = :C")
+            // By the code's index alone: with the list's index too the engine
+            // ANDs in a bitmap of every row of the list, once per row updated.
+            sql = QString(
+                      "UPDATE %1 SET %2 WHERE \"TARIFA\" = :T AND \"CODIGO_ARTICULO\" = :C "
+                      "PLAN (%1 INDEX (IDX_TARIFAS_PROVEEDOR_CODIGO))")
                       .arg(tabla, set.join(", "));
         } else if (n == 1) {
             QStringList v{":T", ":C"};

@@ -10,6 +10,7 @@
 #include "suppliers_fixture.h"
 
 #include "core/startup/support/startup_fixture.h"
+#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,52 @@ TEST_F(ImportacionTarifas, AmountsInEveryWritingKeepTheirValue) {
                       .asString(),
                   esperado)
             << texto;
+}
+
+// Importing a list again updates its rows by code; the work per updated row
+// does not grow with the list (it did: each update scanned the list's index
+// for every row of the list, so a 100,000-row list took minutes).
+TEST_F(ImportacionTarifas, ImportingAListAgainUpdatesItsRowsByCode) {
+    auto hoja = [](int filas, int precio) {
+        files::HojaCalculo h;
+        h.columnas = 3;
+        h.filas.push_back({"Codigo", "Desc", "Precio"});
+        for (int i = 0; i < filas; ++i)
+            h.filas.push_back({QString("R%1").arg(i, 6, 10, QChar('0')), "D", QString::number(precio)});
+        return h;
+    };
+    auto lecturas = [this] {
+        db::Transaction t(dmConn());
+        db::Query q(dmConn(), t,
+                    "SELECT S.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN MON$IO_STATS S ON S.MON$STAT_ID = "
+                    "A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        q.execute();
+        return q.next() ? q.value(0).asInt() : -1;
+    };
+    // Fetches per row of the second import of an `filas`-row list.
+    auto porFila = [&](const QString& tarifa, int filas) {
+        exec("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES (:T, 'x')", {{"T", tarifa}});
+        suppliers::OpcionesImportacion op;
+        op.tarifa = tarifa;
+        op.enlaces = {{"Desc", "DESCRIPCION"}, {"Precio", "PRECIO_VENTA"}};
+        double lecturasPorFila = 0;
+        for (int precio : {1, 2}) {
+            const files::HojaCalculo h = hoja(filas, precio);
+            const qint64 antes = lecturas();
+            db::Transaction t(dmConn());
+            suppliers::ImportadorTarifa imp(dmConn(), t, h, op);
+            const suppliers::ResultadoImportacion r = imp.importa();
+            t.commit();
+            EXPECT_EQ(precio == 1 ? r.nuevas : r.actualizadas, filas);
+            lecturasPorFila = double(lecturas() - antes) / filas;
+        }
+        EXPECT_EQ(
+            count("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR WHERE TARIFA = :T AND PRECIO_VENTA = 2", {{"T", tarifa}}),
+            filas);
+        return lecturasPorFila;
+    };
+    const double pequena = porFila("PEQUENA", 200), grande = porFila("GRANDE", 20000);
+    EXPECT_LT(grande, 1.5 * pequena) << pequena << " page fetches per row on 200 rows, " << grande << " on 20,000";
 }
 
 // The importer alone on a generated sheet: more rows than a batch, a code
