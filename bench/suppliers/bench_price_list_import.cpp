@@ -2,9 +2,10 @@
 // cost, retail price, supplier reference) written into an empty list by the
 // importer, in one transaction, against the same rows inserted straight on
 // the OO API (one statement prepared once, executed per row, one
-// transaction). Three rounds, each side into a new list of its own, the
-// side going first taking turns; the best round of each, in rows per
-// second, and their ratio.
+// transaction); then the same sheet again into the same lists, every row
+// an update by code. Three rounds, each side into a new list of its own,
+// the side going first taking turns; the best round of each, in rows per
+// second, and their ratios.
 //
 //   bench_price_list_import DATABASE [ROWS] [forzada|asincrona]
 //
@@ -58,9 +59,10 @@ int main(int argc, char** argv) {
         c.open();
         ref::Db rdb(p.connectionString(), p.user, p.password);
         const files::HojaCalculo h = hoja(n);
-        int nuevas = 0;
+        int nuevas = 0, actualizadas = 0;
         QElapsedTimer t;
 
+        // The sheet into `tarifa`: all new rows the first time, all updates the second.
         auto importador = [&](const QString& tarifa) {
             suppliers::OpcionesImportacion op;
             op.tarifa = tarifa;
@@ -73,27 +75,32 @@ int main(int argc, char** argv) {
             tr.start();
             suppliers::ImportadorTarifa imp(c, tr, h, op);
             const suppliers::ResultadoImportacion r = imp.importa();
-            nuevas = r.nuevas;
+            (r.nuevas ? nuevas : actualizadas) = r.nuevas + r.actualizadas;
             if (!r.errores.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(r.errores.first()));
             tr.commit();
             return double(t.nsecsElapsed()) / 1e9;
         };
-        // The same rows, already converted, on the OO API.
-        auto referencia = [&](const QString& tarifa) {
+        // The same rows, already converted, on the OO API: inserted, or
+        // updated by code with the statement the importer uses.
+        auto referencia = [&](const QString& tarifa, bool actualiza) {
             t.start();
             ref::ITransaction* tr = rdb.start(false);
             {
                 ref::Stmt q(rdb, tr,
-                            "INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION, PRECIO_COSTE, "
-                            "PRECIO_VENTA, REFERENCIA_PROVEEDOR) VALUES (?, ?, ?, ?, ?, ?)");
+                            actualiza
+                                ? "UPDATE TARIFAS_PROVEEDOR SET DESCRIPCION = ?, PRECIO_COSTE = ?, PRECIO_VENTA = ?, "
+                                  "REFERENCIA_PROVEEDOR = ? WHERE TARIFA = ? AND CODIGO_ARTICULO = ? "
+                                  "PLAN (TARIFAS_PROVEEDOR INDEX (IDX_TARIFAS_PROVEEDOR_CODIGO))"
+                                : "INSERT INTO TARIFAS_PROVEEDOR (DESCRIPCION, PRECIO_COSTE, PRECIO_VENTA, "
+                                  "REFERENCIA_PROVEEDOR, TARIFA, CODIGO_ARTICULO) VALUES (?, ?, ?, ?, ?, ?)");
                 for (int i = 0; i < n; ++i) {
                     const QStringList& f = h.filas[size_t(i) + 1];
-                    q.setText(0, tarifa);
-                    q.setText(1, f[0]);
-                    q.setText(2, f[1]);
-                    q.setInt(3, qint64(i % 900) * 10000 + qint64(i % 100) * 100);
-                    q.setInt(4, qint64(i % 1500) * 10000 + 5000);
-                    q.setText(5, f[4]);
+                    q.setText(0, f[1]);
+                    q.setInt(1, qint64(i % 900) * 10000 + qint64(i % 100) * 100);
+                    q.setInt(2, qint64(i % 1500) * 10000 + 5000);
+                    q.setText(3, f[4]);
+                    q.setText(4, tarifa);
+                    q.setText(5, f[0]);
                     q.execute(tr);
                 }
             }
@@ -101,27 +108,34 @@ int main(int argc, char** argv) {
             return double(t.nsecsElapsed()) / 1e9;
         };
 
-        double nuestro = 1e9, otro = 1e9;
+        // Best seconds of each side: [0] a new list, [1] the same list again.
+        double nuestro[2] = {1e9, 1e9}, otro[2] = {1e9, 1e9};
         for (int ronda = 0; ronda < 3; ++ronda) {
             const QString lista = QString("BENCH%1").arg(ronda), listaRef = QString("REF%1").arg(ronda);
             for (const QString& l : {lista, listaRef})
                 c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES (:T, 'Bench')", {{"T", l}});
-            if (ronda % 2 == 0) {
-                nuestro = std::min(nuestro, importador(lista));
-                otro = std::min(otro, referencia(listaRef));
-            } else {
-                otro = std::min(otro, referencia(listaRef));
-                nuestro = std::min(nuestro, importador(lista));
+            for (int fase = 0; fase < 2; ++fase) {
+                auto nuestra = [&] { nuestro[fase] = std::min(nuestro[fase], importador(lista)); };
+                auto suya = [&] { otro[fase] = std::min(otro[fase], referencia(listaRef, fase == 1)); };
+                if (ronda % 2 == 0) {
+                    nuestra();
+                    suya();
+                } else {
+                    suya();
+                    nuestra();
+                }
             }
         }
 
-        std::printf("embedded, %s, %d rows (%d written by the importer), best of 3 rounds\n",
-                    asincrona ? "writes not forced" : "forced writes", n, nuevas);
+        std::printf("embedded, %s, %d rows (%d new, then %d updated by the importer), best of 3 rounds\n",
+                    asincrona ? "writes not forced" : "forced writes", n, nuevas, actualizadas);
         std::printf("%-28s %12s %12s\n", "", "importer", "OO API");
-        std::printf("%-28s %12.0f %12.0f\n", "rows per second", n / nuestro, n / otro);
-        std::printf("%-28s %12.3f %12.3f\n", "seconds", nuestro, otro);
-        ref::printRatio(asincrona ? "price-list-import-async" : "price-list-import", nuestro, otro, 1.5);
-        std::printf("goal: at least 50000 rows per second embedded (%s)\n", n / nuestro >= 50000 ? "met" : "not met");
+        std::printf("%-28s %12.0f %12.0f\n", "rows per second, new list", n / nuestro[0], n / otro[0]);
+        std::printf("%-28s %12.0f %12.0f\n", "rows per second, again", n / nuestro[1], n / otro[1]);
+        ref::printRatio(asincrona ? "price-list-import-async" : "price-list-import", nuestro[0], otro[0], 1.5);
+        ref::printRatio(asincrona ? "price-list-reimport-async" : "price-list-reimport", nuestro[1], otro[1], 1.5);
+        std::printf("goal: at least 50000 rows per second embedded (%s)\n",
+                    n / nuestro[0] >= 50000 ? "met" : "not met");
     } catch (const ref::FbException& e) {
         std::fprintf(stderr, "%s\n", ref::message(e).c_str());
         return 1;
