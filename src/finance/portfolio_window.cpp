@@ -1,5 +1,6 @@
 #include "finance/portfolio_window.h"
 
+#include "core/registry/openers.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/sales.h"
@@ -316,12 +317,13 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     aplicar_ = nuevoBoton(opciones, "btnAplicarFiltro", "Aplicar Filtro");
     aplicar_->setCheckable(true);
     auto* imprimirEfecto = nuevoBoton(opciones, "btnImprimirEfecto", "Imprimir Efecto");
-    imprimirEfecto->setEnabled(false);  // the bill listing is not there yet
+    imprimirEfecto->setEnabled(bool(registry::entradas().TFSelEfectos.ImprimeEfecto));
     for (QPushButton* b : {crear, eliminar, devolucion, presentar, aplicar_, imprimirEfecto}) lop->addWidget(b);
     connect(crear, &QPushButton::clicked, this, [this] { ui::guard([this] { dm_.TEfectos->append(); }); });
     connect(eliminar, &QPushButton::clicked, this, [this] { EliminaEfecto(); });
     connect(devolucion, &QPushButton::clicked, this, [this] { Devolucion(); });
     connect(presentar, &QPushButton::clicked, this, [this] { PresentaNuevo(); });
+    connect(imprimirEfecto, &QPushButton::clicked, this, [this] { ImprimeEfecto(); });
     connect(aplicar_, &QPushButton::toggled, this, [this](bool on) {
         if (on && crearRemesa_->isChecked()) crearRemesa_->setChecked(false);
         AplicaFiltro();
@@ -338,7 +340,8 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     auto* eliminarRemesa = nuevoBoton(opcionesRemesa, "btnEliminarRemesa", "Eliminar Remesa");
     for (QPushButton* b : {crearRemesa_, porFechas, exportar, imprimirRemesa, eliminarRemesa}) lor->addWidget(b);
     botonesRemesa_ = {porFechas, exportar, eliminarRemesa};
-    imprimirRemesa->setEnabled(false);  // the remittance listing is not there yet
+    imprimirRemesa->setEnabled(false);
+    if (registry::entradas().TFSelEfectos.ImprimeRemesa) botonesRemesa_ << imprimirRemesa;
     for (QAbstractButton* b : botonesRemesa_) b->setEnabled(false);
     connect(crearRemesa_, &QPushButton::toggled, this, [this](bool on) {
         if (on && aplicar_->isChecked()) aplicar_->setChecked(false);
@@ -347,6 +350,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(porFechas, &QPushButton::clicked, this, [this] { RemesaPorFechas(); });
     connect(exportar, &QPushButton::clicked, this, [this] { Exporta(); });
     connect(eliminarRemesa, &QPushButton::clicked, this, [this] { EliminaRemesa(); });
+    connect(imprimirRemesa, &QPushButton::clicked, this, [this] { ImprimeRemesa(); });
 
     // General options.
     auto* generales = new QGroupBox("Opciones Generales", this);
@@ -611,6 +615,33 @@ void TFCartera::Exporta() {
         QString fichero;
         if (!PideFichero(fichero)) return;
         EscribeFichero(fichero, lineas);
+    });
+}
+
+void TFCartera::ImprimeEfecto() {
+    ui::guard([this] {
+        db::Dataset& e = *dm_.TEfectos;
+        if (e.isEditing()) e.post();
+        if (!e.isActive() || e.isEmpty() || !registry::entradas().TFSelEfectos.ImprimeEfecto) return;
+        const QString serie = e["SERIE_FACTURA"].asString();
+        const int factura = int(e["FACTURA"].asInt()), efecto = int(e["NEFECTO"].asInt());
+        registry::entradas().TFSelEfectos.ImprimeEfecto(this, serie, factura, efecto, serie, factura, efecto);
+    });
+}
+
+void TFCartera::ImprimeRemesa() {
+    ui::guard([this] {
+        db::Dataset& r = *dm_.TRemesas;
+        if (r.isEditing()) r.post();
+        if (!r.isActive() || r.isEmpty()) {
+            ui::Messages::warning("No hay ninguna remesa seleccionada.");
+            return;
+        }
+        if (!registry::entradas().TFSelEfectos.ImprimeRemesa) return;
+        // The printed totals are the remittance's own columns: bring them up to date first.
+        dm_.Ventas().SumaRemesa();
+        const QString remesa = r["REMESA"].asString();
+        registry::entradas().TFSelEfectos.ImprimeRemesa(this, remesa, remesa);
     });
 }
 

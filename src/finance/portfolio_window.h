@@ -94,6 +94,10 @@ public:
     void RemesaPorFechas();
     void Exporta();
     void EliminaRemesa();
+    // The current bill, or the current remittance with its totals summed
+    // again, through the bills listing.
+    void ImprimeEfecto();
+    void ImprimeRemesa();
     void EliminaEfecto();
     void EliminaPagados();
     // Colours the state boxes as their states say.

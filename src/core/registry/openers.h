@@ -61,6 +61,14 @@ struct Entradas {
         std::function<int(QWidget* propietario, const QString& desde, const QString& hasta)> SeleccionaInforme;
     } TFSelClientes;
     struct {
+        // The bills listing on one remittance (its code from `pRem` to `uRem`)
+        // or on one bill (invoice series, number and instalment, from and to).
+        std::function<int(QWidget* propietario, const QString& pRem, const QString& uRem)> ImprimeRemesa;
+        std::function<int(QWidget* propietario, const QString& pSer, int pFac, int pEfe, const QString& uSer, int uFac,
+                          int uEfe)>
+            ImprimeEfecto;
+    } TFSelEfectos;
+    struct {
         // The supplier report chosen for the names from `desde` to `hasta`.
         std::function<int(QWidget* propietario, const QString& desde, const QString& hasta)> SeleccionaInforme;
     } TFSelProveedores;

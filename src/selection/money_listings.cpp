@@ -1,0 +1,273 @@
+#include "selection/money_listings.h"
+
+#include "core/output/output_folders.h"
+#include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
+#include "core/windows/lookup_window.h"
+#include "datamodule/dm.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace seleccion {
+
+namespace {
+
+// A lookup button at `columna` of the last row of `seccion` (the range's
+// row): enabled while either edit of the range has the focus. `elige` opens
+// the lookup from the focused edit's text and returns what the edit takes
+// (empty: nothing was picked).
+using MoneyElige = std::function<QString(TVLoc& buscador, const QString& texto)>;
+QToolButton* moneyBotonLocaliza(QWidget* ventana, QGroupBox* seccion, const RangoEdits& rango, const QString& nombre,
+                                const QString& texto, int columna, MoneyElige elige) {
+    auto* boton = new QToolButton(ventana);
+    boton->setObjectName(nombre);
+    boton->setText(texto);
+    boton->setToolTip(texto == "..." ? QString::fromUtf8("Buscar") : texto);
+    boton->setFocusPolicy(Qt::NoFocus);  // the edit keeps the focus while it is pressed
+    boton->setEnabled(false);
+    auto enfocado = std::make_shared<QPointer<ui::DbEdit>>();
+    for (ui::DbEdit* e : {rango.desde, rango.hasta}) {
+        QObject::connect(qApp, &QApplication::focusChanged, boton,
+                         [boton, e, enfocado](QWidget* antes, QWidget* ahora) {
+                             if (ahora == e) {
+                                 *enfocado = e;
+                                 boton->setEnabled(true);
+                             } else if (antes == e) {
+                                 boton->setEnabled(false);
+                             }
+                         });
+    }
+    QObject::connect(boton, &QToolButton::clicked, boton, [ventana, enfocado, elige] {
+        ui::DbEdit* e = *enfocado;
+        if (!e) return;
+        ui::guard([&] {
+            TVLoc buscador(ventana);
+            const QString valor = elige(buscador, e->text());
+            if (valor.isEmpty()) return;
+            e->setText(valor);
+            e->store();
+        });
+    });
+    if (auto* rejilla = qobject_cast<QGridLayout*>(seccion->layout()))
+        rejilla->addWidget(boton, std::max(0, rejilla->rowCount() - 1), columna);
+    return boton;
+}
+
+void moneyPonRango(const RangoEdits& r, const QString& desde, const QString& hasta) {
+    r.desde->setText(desde);
+    r.desde->store();
+    r.hasta->setText(hasta);
+    r.hasta->store();
+}
+
+void moneyFechasHoy(const QList<RangoFechas>& rangos) {
+    for (const RangoFechas& r : rangos) {
+        r.desde->setDate(QDate::currentDate());
+        r.hasta->setDate(QDate::currentDate());
+    }
+}
+
+}  // namespace
+
+// ---- customers ------------------------------------------------------------------
+
+TFSelClientes::TFSelClientes(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelClientes", QString::fromUtf8("Selección de Clientes"), "Clientes/", parent) {
+    QGroupBox* s = seccion("Clientes");
+    subcuentas = rangoTexto("Subcuentas", {"pSub", "SUBCUENTA1"}, {"uSub", "SUBCUENTA2"}, "CLIENTES",
+                            "CODIGO_CONTABLE BETWEEN :pSub AND :uSub)");
+    moneyBotonLocaliza(this, s, subcuentas, "sbSubcuentas", "...", 3, [this](TVLoc& l, const QString& texto) {
+        if (l.Localiza3("MAESTROS", "CLIENTES", "CODIGO_CONTABLE", texto) != 1) return QString();
+        return leeUno("SELECT CODIGO_CONTABLE FROM CLIENTES WHERE NOMBRE = :N", {{"N", l.Clave->text()}});
+    });
+    nombres = rangoTexto("Nombres", {"pNom", "CLIENTE1"}, {"uNom", "CLIENTE2"}, "CLIENTES",
+                         "NOMBRE BETWEEN :pNom AND :uNom)");
+    moneyBotonLocaliza(this, s, nombres, "sbNombres", "...", 3, [](TVLoc& l, const QString& texto) {
+        return l.Localiza3("MAESTROS", "CLIENTES", "NOMBRE", texto) == 1 ? l.Clave->text() : QString();
+    });
+    comerciales = rangoTexto("Comerciales", {"pCom", "COMERCIAL1"}, {"uCom", "COMERCIAL2"}, "CLIENTES",
+                             "COMERCIAL BETWEEN :pCom AND :uCom)");
+    moneyBotonLocaliza(this, s, comerciales, "sbComerciales", "...", 3, [](TVLoc& l, const QString& texto) {
+        return l.Localiza3("MAESTROS", "COMERCIALES", "NOMBRE", texto) == 1 ? l.Clave->text() : QString();
+    });
+    // A customer template may print from queries of its own: without
+    // "qMain" it prints as it is, whatever the ranges.
+    imprimeSinConsultaPrincipal(true);
+    terminaFormulario();
+}
+
+int TFSelClientes::SeleccionaInforme(const QString& desde, const QString& hasta) {
+    moneyPonRango(nombres, desde, hasta);
+    return SeleccionaInforme();
+}
+
+// ---- bills ----------------------------------------------------------------------
+
+TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelEfectos", QString::fromUtf8("Selección de Efectos"), "Efectos/", parent) {
+    seccion(QString::fromUtf8("Número Efecto"));
+    series = rangoTexto("Serie Factura", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, "EFECTOS",
+                        "SERIE_FACTURA BETWEEN :pSer AND :uSer)");
+    numeros = rangoNumero(QString::fromUtf8("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "EFECTOS",
+                          "FACTURA BETWEEN :pNum AND :uNum)");
+    efectos = rangoNumero("Efecto", {"pEfe", "NUMERO_EFECTO1"}, {"uEfe", "NUMERO_EFECTO2"}, "EFECTOS",
+                          "NEFECTO BETWEEN :pEfe AND :uEfe)");
+    seccion("Fechas");
+    fechas = rangoFechas("Fecha Factura", {"cbTodasFechasFactura", "Todas"}, {"pFec", "F_FACTURA1"},
+                         {"uFec", "F_FACTURA2"}, "EFECTOS", "F_FACTURA BETWEEN :pFec AND :uFec)");
+    vencimientos = rangoFechas("Vencimiento", {"cbTodosVencimientos", "Todos"}, {"pVen", "VENCIMIENTO1"},
+                               {"uVen", "VENCIMIENTO2"}, "EFECTOS", "VENCIMIENTO BETWEEN :pVen AND :uVen)");
+    devoluciones =
+        rangoFechas(QString::fromUtf8("Fecha Devolución"), {"cbTodosDevolucion", "Todos"}, {"pDev", "F_DEVOLUCION1"},
+                    {"uDev", "F_DEVOLUCION2"}, "EFECTOS", "FECHA_DEVOLUCION BETWEEN :pDev AND :uDev)");
+    QGroupBox* s = seccion("Cliente y Remesa");
+    cliente = valorUnico("Nombre Cliente", {"pCli", "CLIENTE1"}, "EFECTOS", "NOMBRE = :pCli)");
+    // The bills carry the invoice's business name, not the customer's code.
+    moneyBotonLocaliza(this, s, {cliente, cliente}, "sbClientes", "...", 3, [](TVLoc& l, const QString& texto) {
+        if (l.Localiza3("MAESTROS", "CLIENTES", "NOMBRE", texto) != 1) return QString();
+        return l.Clave2.trimmed().isEmpty() ? l.Clave->text() : l.Clave2;
+    });
+    remesas = rangoTexto(QString::fromUtf8("Número Remesas"), {"pRem", "REMESA1"}, {"uRem", "REMESA2"}, "EFECTOS",
+                         "REMESA BETWEEN :pRem AND :uRem)");
+    estados = grupoMarcas("Estados",
+                          {{"Pagadas", "1", "EFECTOS_PAGADOS"},
+                           {"Pendientes", "2", "EFECTOS_PENDIENTES"},
+                           {"Devueltas", "3", "EFECTOS_DEVUELTOS"},
+                           {"Regeneradas", "4", "EFECTOS_REGENERADOS"}},
+                          "EFECTOS", "ESTADO", true);
+    terminaFormulario();
+    inicia();
+}
+
+void TFSelEfectos::inicia() {
+    moneyFechasHoy({fechas, vencimientos, devoluciones});
+    for (QCheckBox* b : estados) {
+        if (b->isChecked()) b->click();
+    }
+    // Each state box in its state's colour.
+    ui::guard([this] {
+        db::Dataset& t = *dm().lkTiposEstadosEfectos;
+        const bool abierta = t.isActive();
+        if (!abierta) t.open();
+        const char* tipos[] = {"1", "2", "3", "4"};
+        for (t.first(); !t.eof(); t.next()) {
+            const QString tipo = t["TIPO"].asString().trimmed();
+            for (int i = 0; i < estados.size() && i < 4; ++i) {
+                if (tipo != tipos[i] || t["COLOR"].isNull()) continue;
+                const qint64 c = t["COLOR"].asInt();  // Windows order: 0x00BBGGRR
+                const QColor color(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+                estados[i]->setStyleSheet(QString("background-color: %1").arg(color.name()));
+            }
+        }
+        if (!abierta) t.close();
+    });
+}
+
+int TFSelEfectos::ImprimeRemesa(const QString& pRem, const QString& uRem) {
+    moneyPonRango(remesas, pRem, uRem);
+    return SeleccionaDocumento("Remesas/");
+}
+
+int TFSelEfectos::ImprimeEfecto(const QString& pSer, int pFac, int pEfe, const QString& uSer, int uFac, int uEfe) {
+    moneyPonRango(series, pSer, uSer);
+    moneyPonRango(numeros, QString::number(pFac), QString::number(uFac));
+    moneyPonRango(efectos, QString::number(pEfe), QString::number(uEfe));
+    return SeleccionaDocumento("Efectos/");
+}
+
+// ---- cash-box movements ------------------------------------------------------------
+
+TFSelCajas::TFSelCajas(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelCajas", QString::fromUtf8("Selección de Cajas"), "Movimientos Cajas/", parent) {
+    seccion("Movimientos de Caja");
+    cajas = rangoTexto("Cajas", {"pCaja", "CAJA1"}, {"uCaja", "CAJA2"}, "MOVIMIENTOS_CAJAS",
+                       "CAJA BETWEEN :pCaja AND :uCaja)");
+    // The movements carry their time: the last day counts whole.
+    fechas =
+        rangoFechas("Fechas", {"cbTodasFechasFactura", "Todas"}, {"pFec", "F_MOVIMIENTO1"}, {"uFec", "F_MOVIMIENTO2"},
+                    "MOVIMIENTOS_CAJAS", "FECHA BETWEEN :pFec AND :uFec)", ModoFechas::CajaDesmarcada, true);
+    terminaFormulario();
+    moneyFechasHoy({fechas});
+}
+
+// ---- economic movements -------------------------------------------------------------
+
+TFSelMovimientos::TFSelMovimientos(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelMovimientos", QString::fromUtf8("Selección de Movimientos Económicos"), "Movimientos/",
+                       parent) {
+    seccion("Movimientos");
+    cajas =
+        rangoTexto("Cajas", {"pCaja", "CAJA1"}, {"uCaja", "CAJA2"}, "MOVIMIENTOS", "CAJA BETWEEN :pCaja AND :uCaja)");
+    seccion(QString::fromUtf8("Número Factura"));
+    series = rangoTexto("Serie", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, "MOVIMIENTOS",
+                        "SERIE_FACTURA BETWEEN :pSer AND :uSer)");
+    numeros = rangoTexto(QString::fromUtf8("Número"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "MOVIMIENTOS",
+                         "DOCUMENTO BETWEEN :pNum AND :uNum)");
+    seccion("Fechas");
+    fechas = rangoFechas("Fecha Factura", {"cbTodasFechasFactura", "Todas"}, {"pFec", "F_MOVIMIENTO1"},
+                         {"uFec", "F_MOVIMIENTO2"}, "MOVIMIENTOS", "FECHA BETWEEN :pFec AND :uFec)");
+    QGroupBox* s = seccion("Nombre Empresa");
+    empresas = rangoTexto("Empresa", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, "MOVIMIENTOS",
+                          "EMPRESA BETWEEN :pCli AND :uCli)");
+    // The movements carry the business name: the picked row's second column.
+    moneyBotonLocaliza(this, s, empresas, "sbClientes", "Cliente", 3, [](TVLoc& l, const QString& texto) {
+        return l.Localiza3("MAESTROS", "CLIENTES", "NOMBRE", texto) == 1 ? l.Clave2 : QString();
+    });
+    moneyBotonLocaliza(this, s, empresas, "sbProveedor", "Proveedor", 4, [](TVLoc& l, const QString& texto) {
+        return l.Localiza2("MAESTROS", "PROVEEDORES", "PK_PROVEEDORES", texto) == 1 ? l.Clave2 : QString();
+    });
+    terminaFormulario();
+    moneyFechasHoy({fechas});
+}
+
+// ---- registration --------------------------------------------------------------------
+
+namespace {
+
+template <class Ventana>
+void moneyRegistra(const char* clase) {
+    registry::FabricaVentanas::Registra(clase, [](QWidget* propietario) {
+        if (!DM) return;
+        Ventana v(*DM, propietario);
+        v.SeleccionaInforme();
+    });
+}
+
+}  // namespace
+
+void RegistraListadosEconomicos() {
+    moneyRegistra<TFSelClientes>("TFSelClientes");
+    moneyRegistra<TFSelEfectos>("TFSelEfectos");
+    moneyRegistra<TFSelCajas>("TFSelCajas");
+    moneyRegistra<TFSelMovimientos>("TFSelMovimientos");
+
+    registry::Entradas& e = registry::entradas();
+    e.TFSelClientes.SeleccionaInforme = [](QWidget* propietario, const QString& desde, const QString& hasta) {
+        if (!DM) return 0;
+        TFSelClientes v(*DM, propietario);
+        return v.SeleccionaInforme(desde, hasta);
+    };
+    e.TFSelEfectos.ImprimeRemesa = [](QWidget* propietario, const QString& pRem, const QString& uRem) {
+        if (!DM) return 0;
+        TFSelEfectos v(*DM, propietario);
+        return v.ImprimeRemesa(pRem, uRem);
+    };
+    e.TFSelEfectos.ImprimeEfecto = [](QWidget* propietario, const QString& pSer, int pFac, int pEfe,
+                                      const QString& uSer, int uFac, int uEfe) {
+        if (!DM) return 0;
+        TFSelEfectos v(*DM, propietario);
+        return v.ImprimeEfecto(pSer, pFac, pEfe, uSer, uFac, uEfe);
+    };
+}
+
+}  // namespace seleccion
