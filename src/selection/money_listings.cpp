@@ -70,13 +70,6 @@ void moneyPonRango(const RangoEdits& r, const QString& desde, const QString& has
     r.hasta->store();
 }
 
-void moneyFechasHoy(const QList<RangoFechas>& rangos) {
-    for (const RangoFechas& r : rangos) {
-        r.desde->setDate(QDate::currentDate());
-        r.hasta->setDate(QDate::currentDate());
-    }
-}
-
 }  // namespace
 
 // ---- customers ------------------------------------------------------------------
@@ -100,9 +93,6 @@ TFSelClientes::TFSelClientes(TDM& dm, QWidget* parent)
     moneyBotonLocaliza(this, s, comerciales, "sbComerciales", "...", 3, [](TVLoc& l, const QString& texto) {
         return l.Localiza3("MAESTROS", "COMERCIALES", "NOMBRE", texto) == 1 ? l.Clave->text() : QString();
     });
-    // A customer template may print from queries of its own: without
-    // "qMain" it prints as it is, whatever the ranges.
-    imprimeSinConsultaPrincipal(true);
     terminaFormulario();
 }
 
@@ -150,7 +140,6 @@ TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
 }
 
 void TFSelEfectos::inicia() {
-    moneyFechasHoy({fechas, vencimientos, devoluciones});
     for (QCheckBox* b : estados) {
         if (b->isChecked()) b->click();
     }
@@ -197,7 +186,6 @@ TFSelCajas::TFSelCajas(TDM& dm, QWidget* parent)
         rangoFechas("Fechas", {"cbTodasFechasFactura", "Todas"}, {"pFec", "F_MOVIMIENTO1"}, {"uFec", "F_MOVIMIENTO2"},
                     "MOVIMIENTOS_CAJAS", "FECHA BETWEEN :pFec AND :uFec)", ModoFechas::CajaDesmarcada, true);
     terminaFormulario();
-    moneyFechasHoy({fechas});
 }
 
 // ---- economic movements -------------------------------------------------------------
@@ -227,7 +215,6 @@ TFSelMovimientos::TFSelMovimientos(TDM& dm, QWidget* parent)
         return l.Localiza2("MAESTROS", "PROVEEDORES", "PK_PROVEEDORES", texto) == 1 ? l.Clave2 : QString();
     });
     terminaFormulario();
-    moneyFechasHoy({fechas});
 }
 
 // ---- registration --------------------------------------------------------------------

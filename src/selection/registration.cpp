@@ -3,6 +3,7 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
+#include "selection/money_listings.h"
 #include "selection/repair_listing.h"
 
 namespace seleccion {
@@ -18,6 +19,7 @@ void RegistraVentanas() {
         TFSelReparaciones v(*DM, propietario);
         return v.SeleccionaDocumento(carpeta);
     };
+    RegistraListadosEconomicos();
 }
 
 }  // namespace seleccion

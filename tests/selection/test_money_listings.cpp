@@ -179,12 +179,16 @@ protected:
     }
 };
 
-// Lines of a PDF's text holding `texto`, blanks collapsed.
+// Whether a line of a PDF's text holds `texto`, blanks collapsed and
+// ligatures ("ﬁ") written out.
 bool tieneLinea(const QString& pdfTexto, const QString& texto) {
     for (const QString& l : pdfTexto.split('\n'))
-        if (l.simplified().contains(texto)) return true;
+        if (l.normalized(QString::NormalizationForm_KC).simplified().contains(texto)) return true;
     return false;
 }
+
+// A click on the box itself, as a user ticks it.
+void marcaCaja(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
 
 // ---- customers -------------------------------------------------------------------
 
@@ -327,7 +331,7 @@ TEST_F(Listados, BillsByRangesAndStatesWithSubtotalsPerCustomer) {
         QStringList efectos;  // as printed: series/invoice-instalment
         QString total;        // "Total: n efectos ... amount"
     };
-    auto marca = [](TFSelEfectos& v, int i) { QTest::mouseClick(v.estados[i], Qt::LeftButton); };
+    auto marca = [](TFSelEfectos& v, int i) { marcaCaja(v.estados[i]); };
     const Caso casos[] = {
         {"sin filtros",
          [](TFSelEfectos&) {},
@@ -406,7 +410,7 @@ TEST_F(Listados, BillsPrintTheirStatesCustomerSubtotalsAndFilter) {
     TFSelEfectos v(dm());
     QString texto;
     enVentana(v, [&] {
-        QTest::mouseClick(v.estados[1], Qt::LeftButton);
+        marcaCaja(v.estados[1]);
         texto = imprime(v);
     });
     EXPECT_TRUE(tieneLinea(texto, "Listado de efectos"));
@@ -473,7 +477,7 @@ TEST_F(Listados, TheBillsCustomerLookupWritesTheBusinessName) {
 TEST_F(Listados, BillsExportedToASpreadsheet) {
     TFSelEfectos v(dm());
     enVentana(v, [&] {
-        QTest::mouseClick(v.estados[2], Qt::LeftButton);
+        marcaCaja(v.estados[2]);
         imprime(v, "Standard", {tsiExportacion});
     });
     ASSERT_FALSE(v.ultimoListado().isEmpty()) << msgs.texts().join("|").toStdString();
@@ -571,6 +575,8 @@ TEST_F(Listados, EconomicMovementsOfTheCompanyPicked) {
             auto* b = v.findChild<QToolButton*>(c.boton);
             ASSERT_TRUE(b);
             for (ui::DbEdit* e : {v.empresas.desde, v.empresas.hasta}) {
+                v.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
                 e->setFocus();
                 QApplication::processEvents();
                 EXPECT_TRUE(b->isEnabled());
@@ -579,6 +585,8 @@ TEST_F(Listados, EconomicMovementsOfTheCompanyPicked) {
             }
             desde = v.empresas.desde->text();
             hasta = v.empresas.hasta->text();
+            v.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&v));
             v.cajas.desde->setFocus();
             QApplication::processEvents();
             EXPECT_FALSE(b->isEnabled());
