@@ -257,6 +257,36 @@ TEST_F(Listados, CustomersByTheirRangesGroupedBySalesRep) {
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
 }
 
+// Each lookup writes what its range compares: the sub-account, the name, the
+// sales rep's code.
+TEST_F(Listados, TheCustomerLookupsWriteWhatTheirRangeCompares) {
+    struct Caso {
+        const char* boton;
+        seleccion::RangoEdits TFSelClientes::*rango;
+        const char* clave;
+        const char* escrito;
+    };
+    for (const Caso& c : {Caso{"sbSubcuentas", &TFSelClientes::subcuentas, "BETO", "430000002"},
+                          Caso{"sbNombres", &TFSelClientes::nombres, "CARLA", "CARLA"},
+                          Caso{"sbComerciales", &TFSelClientes::comerciales, "LUIS", "LUIS"}}) {
+        SCOPED_TRACE(c.boton);
+        TFSelClientes v(dm());
+        QString escrito;
+        enVentana(v, [&] {
+            auto* b = v.findChild<QToolButton*>(c.boton);
+            ASSERT_TRUE(b);
+            EXPECT_FALSE(b->isEnabled());
+            (v.*c.rango).hasta->setFocus();
+            QApplication::processEvents();
+            EXPECT_TRUE(b->isEnabled());
+            eligeEnLocalizacion(c.clave);
+            b->click();
+            escrito = (v.*c.rango).hasta->text();
+        });
+        EXPECT_EQ(escrito, c.escrito);
+    }
+}
+
 // The customer card's button: the name range preset to the card's customer.
 TEST_F(Listados, TheCustomerCardListsItsCustomer) {
     QString texto, desde, hasta;
