@@ -8,59 +8,42 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/messages.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
-#include <QPointer>
 #include <QToolButton>
-
-#include <memory>
 
 namespace seleccion {
 
 namespace {
 
-// A lookup button at `columna` of the last row of `seccion` (the range's
-// row): enabled while either edit of the range has the focus. `elige` opens
-// the lookup from the focused edit's text and returns what the edit takes
-// (empty: nothing was picked).
-using MoneyElige = std::function<QString(TVLoc& buscador, const QString& texto)>;
-QToolButton* moneyBotonLocaliza(QWidget* ventana, QGroupBox* seccion, const RangoEdits& rango, const QString& nombre,
-                                const QString& texto, int columna, MoneyElige elige) {
-    auto* boton = new QToolButton(ventana);
-    boton->setObjectName(nombre);
-    boton->setText(texto);
-    boton->setToolTip(texto == "..." ? QString::fromUtf8("Buscar") : texto);
-    boton->setFocusPolicy(Qt::NoFocus);  // the edit keeps the focus while it is pressed
-    boton->setEnabled(false);
-    auto enfocado = std::make_shared<QPointer<ui::DbEdit>>();
-    for (ui::DbEdit* e : {rango.desde, rango.hasta}) {
-        QObject::connect(qApp, &QApplication::focusChanged, boton,
-                         [boton, e, enfocado](QWidget* antes, QWidget* ahora) {
-                             if (ahora == e) {
-                                 *enfocado = e;
-                                 boton->setEnabled(true);
-                             } else if (antes == e) {
-                                 boton->setEnabled(false);
-                             }
-                         });
-    }
-    QObject::connect(boton, &QToolButton::clicked, boton, [ventana, enfocado, elige] {
-        ui::DbEdit* e = *enfocado;
-        if (!e) return;
-        ui::guard([&] {
-            TVLoc buscador(ventana);
-            const QString valor = elige(buscador, e->text());
-            if (valor.isEmpty()) return;
-            e->setText(valor);
-            e->store();
-        });
-    });
-    if (auto* rejilla = qobject_cast<QGridLayout*>(seccion->layout()))
-        rejilla->addWidget(boton, std::max(0, rejilla->rowCount() - 1), columna);
-    return boton;
+// Moves a lookup button one column to the right, beside the one the
+// frame put there (a range with two lookups).
+void moneySegundoBoton(QGroupBox* seccion, QToolButton* boton) {
+    auto* rejilla = qobject_cast<QGridLayout*>(seccion->layout());
+    if (!rejilla) return;
+    const int i = rejilla->indexOf(boton);
+    if (i < 0) return;
+    int fila, columna, filas, columnas;
+    rejilla->getItemPosition(i, &fila, &columna, &filas, &columnas);
+    rejilla->removeWidget(boton);
+    rejilla->addWidget(boton, fila, columna + 1);
+}
+
+// A lookup whose pick writes the row's second column, the business name that
+// bills and movements carry (its key when it has none). `abre` opens it on
+// the edit's text.
+BuscaClave moneyRazonSocial(QWidget* ventana, std::function<int(TVLoc&, const QString&)> abre) {
+    return [ventana, abre](ui::DbEdit& e, QString& clave) {
+        TVLoc l(ventana);
+        if (abre(l, e.text()) != 1) return false;
+        clave = l.Clave2.trimmed().isEmpty() ? l.Clave->text() : l.Clave2;
+        return true;
+    };
+}
+
+int moneyClientesPorNombre(TVLoc& l, const QString& texto) {
+    return l.Localiza3("MAESTROS", "CLIENTES", "NOMBRE", texto);
 }
 
 void moneyPonRango(const RangoEdits& r, const QString& desde, const QString& hasta) {
@@ -76,23 +59,24 @@ void moneyPonRango(const RangoEdits& r, const QString& desde, const QString& has
 
 TFSelClientes::TFSelClientes(TDM& dm, QWidget* parent)
     : VentanaSeleccion(dm, "TFSelClientes", QString::fromUtf8("Selección de Clientes"), "Clientes/", parent) {
-    QGroupBox* s = seccion("Clientes");
+    seccion("Clientes");
     subcuentas = rangoTexto("Subcuentas", {"pSub", "SUBCUENTA1"}, {"uSub", "SUBCUENTA2"}, "CLIENTES",
                             "CODIGO_CONTABLE BETWEEN :pSub AND :uSub)");
-    moneyBotonLocaliza(this, s, subcuentas, "sbSubcuentas", "...", 3, [this](TVLoc& l, const QString& texto) {
-        if (l.Localiza3("MAESTROS", "CLIENTES", "CODIGO_CONTABLE", texto) != 1) return QString();
-        return leeUno("SELECT CODIGO_CONTABLE FROM CLIENTES WHERE NOMBRE = :N", {{"N", l.Clave->text()}});
-    });
+    botonBusqueda(subcuentas, [this](ui::DbEdit& e, QString& clave) {
+        TVLoc l(this);
+        if (l.Localiza3("MAESTROS", "CLIENTES", "CODIGO_CONTABLE", e.text()) != 1) return false;
+        clave = leeUno("SELECT CODIGO_CONTABLE FROM CLIENTES WHERE NOMBRE = :N", {{"N", l.Clave->text()}});
+        return true;
+    })->setObjectName("sbSubcuentas");
     nombres = rangoTexto("Nombres", {"pNom", "CLIENTE1"}, {"uNom", "CLIENTE2"}, "CLIENTES",
                          "NOMBRE BETWEEN :pNom AND :uNom)");
-    moneyBotonLocaliza(this, s, nombres, "sbNombres", "...", 3, [](TVLoc& l, const QString& texto) {
-        return l.Localiza3("MAESTROS", "CLIENTES", "NOMBRE", texto) == 1 ? l.Clave->text() : QString();
-    });
+    botonBusqueda(nombres, "CLIENTES", "NOMBRE")->setObjectName("sbNombres");
     comerciales = rangoTexto("Comerciales", {"pCom", "COMERCIAL1"}, {"uCom", "COMERCIAL2"}, "CLIENTES",
                              "COMERCIAL BETWEEN :pCom AND :uCom)");
-    moneyBotonLocaliza(this, s, comerciales, "sbComerciales", "...", 3, [](TVLoc& l, const QString& texto) {
-        return l.Localiza3("MAESTROS", "COMERCIALES", "NOMBRE", texto) == 1 ? l.Clave->text() : QString();
-    });
+    botonBusqueda(comerciales, "COMERCIALES", "NOMBRE")->setObjectName("sbComerciales");
+    // A customer template may print from queries of its own: without
+    // "qMain" it prints as it is, whatever the ranges.
+    setMensajeSinConsulta(QString());
     terminaFormulario();
 }
 
@@ -120,13 +104,10 @@ TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
     devoluciones =
         rangoFechas(QString::fromUtf8("Fecha Devolución"), {"cbTodosDevolucion", "Todos"}, {"pDev", "F_DEVOLUCION1"},
                     {"uDev", "F_DEVOLUCION2"}, "EFECTOS", "FECHA_DEVOLUCION BETWEEN :pDev AND :uDev)");
-    QGroupBox* s = seccion("Cliente y Remesa");
+    seccion("Cliente y Remesa");
     cliente = valorUnico("Nombre Cliente", {"pCli", "CLIENTE1"}, "EFECTOS", "NOMBRE = :pCli)");
     // The bills carry the invoice's business name, not the customer's code.
-    moneyBotonLocaliza(this, s, {cliente, cliente}, "sbClientes", "...", 3, [](TVLoc& l, const QString& texto) {
-        if (l.Localiza3("MAESTROS", "CLIENTES", "NOMBRE", texto) != 1) return QString();
-        return l.Clave2.trimmed().isEmpty() ? l.Clave->text() : l.Clave2;
-    });
+    botonBusqueda({cliente, cliente}, moneyRazonSocial(this, moneyClientesPorNombre))->setObjectName("sbClientes");
     remesas = rangoTexto(QString::fromUtf8("Número Remesas"), {"pRem", "REMESA1"}, {"uRem", "REMESA2"}, "EFECTOS",
                          "REMESA BETWEEN :pRem AND :uRem)");
     estados = grupoMarcas("Estados",
@@ -207,13 +188,16 @@ TFSelMovimientos::TFSelMovimientos(TDM& dm, QWidget* parent)
     QGroupBox* s = seccion("Nombre Empresa");
     empresas = rangoTexto("Empresa", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, "MOVIMIENTOS",
                           "EMPRESA BETWEEN :pCli AND :uCli)");
-    // The movements carry the business name: the picked row's second column.
-    moneyBotonLocaliza(this, s, empresas, "sbClientes", "Cliente", 3, [](TVLoc& l, const QString& texto) {
-        return l.Localiza3("MAESTROS", "CLIENTES", "NOMBRE", texto) == 1 ? l.Clave2 : QString();
-    });
-    moneyBotonLocaliza(this, s, empresas, "sbProveedor", "Proveedor", 4, [](TVLoc& l, const QString& texto) {
-        return l.Localiza2("MAESTROS", "PROVEEDORES", "PK_PROVEEDORES", texto) == 1 ? l.Clave2 : QString();
-    });
+    QToolButton* cliente = botonBusqueda(empresas, moneyRazonSocial(this, moneyClientesPorNombre));
+    cliente->setObjectName("sbClientes");
+    cliente->setText("Cliente");
+    // Suppliers in name order (their primary key).
+    QToolButton* proveedor = botonBusqueda(empresas, moneyRazonSocial(this, [](TVLoc& l, const QString& texto) {
+                                               return l.Localiza2("MAESTROS", "PROVEEDORES", "PK_PROVEEDORES", texto);
+                                           }));
+    proveedor->setObjectName("sbProveedor");
+    proveedor->setText("Proveedor");
+    moneySegundoBoton(s, proveedor);
     terminaFormulario();
 }
 
