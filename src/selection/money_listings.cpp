@@ -117,27 +117,21 @@ TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
                            {"Regeneradas", "4", "EFECTOS_REGENERADOS"}},
                           "EFECTOS", "ESTADO", true);
     terminaFormulario();
-    inicia();
+    coloreaEstados();
 }
 
-void TFSelEfectos::inicia() {
-    for (QCheckBox* b : estados) {
-        if (b->isChecked()) b->click();
-    }
-    // Each state box in its state's colour.
+void TFSelEfectos::coloreaEstados() {
     ui::guard([this] {
         db::Dataset& t = *dm().lkTiposEstadosEfectos;
         const bool abierta = t.isActive();
         if (!abierta) t.open();
-        const char* tipos[] = {"1", "2", "3", "4"};
         for (t.first(); !t.eof(); t.next()) {
-            const QString tipo = t["TIPO"].asString().trimmed();
-            for (int i = 0; i < estados.size() && i < 4; ++i) {
-                if (tipo != tipos[i] || t["COLOR"].isNull()) continue;
-                const qint64 c = t["COLOR"].asInt();  // Windows order: 0x00BBGGRR
-                const QColor color(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-                estados[i]->setStyleSheet(QString("background-color: %1").arg(color.name()));
-            }
+            if (t["COLOR"].isNull()) continue;
+            const qint64 c = t["COLOR"].asInt();  // Windows order: 0x00BBGGRR
+            const QColor color(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+            for (QCheckBox* b : estados)
+                if (b->property("valor").toString() == t["TIPO"].asString().trimmed())
+                    b->setStyleSheet(QString("background-color: %1").arg(color.name()));
         }
         if (!abierta) t.close();
     });

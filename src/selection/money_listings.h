@@ -37,7 +37,8 @@ public:
     QList<QCheckBox*> estados;  // Pagadas, Pendientes, Devueltas, Regeneradas
 
 private:
-    void inicia();
+    // Each state box in its state's colour.
+    void coloreaEstados();
 };
 
 class TFSelCajas : public VentanaSeleccion {
