@@ -122,7 +122,7 @@ TEST_F(ImpresionCartera, PrintingTheRemittanceSumsItFirst) {
     EXPECT_TRUE(texto.contains("A/1-1") && texto.contains("A/2-1")) << texto.toStdString();
     EXPECT_FALSE(texto.contains("A/3-1")) << texto.toStdString();
     QString plano = texto.simplified();
-    EXPECT_TRUE(plano.contains("2 efectos")) << texto.toStdString();
+    EXPECT_TRUE(plano.contains("Efectos: 2")) << texto.toStdString();
     EXPECT_TRUE(plano.contains(QString::fromUtf8("TOTAL REMESA 200,50 €"))) << texto.toStdString();
 }
 

@@ -207,7 +207,7 @@ TEST_F(Listados, CustomersByTheirRangesGroupedBySalesRep) {
          },
          {"ANA", "BETO"},
          {"CARLA", "DAVID"},
-         {"Selección: Nombres: ANA - BETO", "Comercial: JUAN", "2 clientes de JUAN", "Total: 2 clientes"}},
+         {"Selección: Nombres: ANA - BETO", "Comercial: JUAN", "Clientes de JUAN: 2", "Total clientes: 2"}},
         {"subcuentas",
          [](TFSelClientes& v) {
              teclea(v.subcuentas.desde, "430000002");
@@ -215,7 +215,7 @@ TEST_F(Listados, CustomersByTheirRangesGroupedBySalesRep) {
          },
          {"BETO", "CARLA"},
          {"ANA", "DAVID"},
-         {"1 clientes de JUAN", "Comercial: (sin comercial)", "Total: 2 clientes"}},
+         {"Clientes de JUAN: 1", "Comercial: (sin comercial)", "Total clientes: 2"}},
         {"comerciales",
          [](TFSelClientes& v) {
              teclea(v.comerciales.desde, "LUIS");
@@ -223,7 +223,7 @@ TEST_F(Listados, CustomersByTheirRangesGroupedBySalesRep) {
          },
          {"DAVID"},
          {"ANA", "BETO", "CARLA"},
-         {"Comercial: LUIS", "Total: 1 clientes"}},
+         {"Comercial: LUIS", "Total clientes: 1"}},
         {"texto hostil: se compara tal cual",
          [](TFSelClientes& v) {
              teclea(v.nombres.desde, "A' OR '1'='1");
@@ -231,7 +231,7 @@ TEST_F(Listados, CustomersByTheirRangesGroupedBySalesRep) {
          },
          {},
          {"ANA", "BETO", "CARLA", "DAVID"},
-         {"Total: 0 clientes"}},
+         {"Total clientes: 0"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -300,7 +300,7 @@ TEST_F(Listados, TheCustomerCardListsItsCustomer) {
     EXPECT_EQ(desde, "CARLA");
     EXPECT_EQ(hasta, "CARLA");
     EXPECT_TRUE(tieneLinea(texto, "CARLA")) << texto.toStdString();
-    EXPECT_TRUE(tieneLinea(texto, "Total: 1 clientes")) << texto.toStdString();
+    EXPECT_TRUE(tieneLinea(texto, "Total clientes: 1")) << texto.toStdString();
 }
 
 // A customer template without "qMain" prints its own query whole, whatever
@@ -366,14 +366,14 @@ TEST_F(Listados, BillsByRangesAndStatesWithSubtotalsPerCustomer) {
         {"sin filtros",
          [](TFSelEfectos&) {},
          {"A/1-1", "A/1-2", "A/2-1", "A/3-1", "B/1-1"},
-         "Total: 5 efectos 5,00 450,50"},
+         "Total efectos: 5 5,00 450,50"},
         {"pendientes y devueltas",
          [&](TFSelEfectos& v) {
              marca(v, 1);
              marca(v, 2);
          },
          {"A/1-1", "A/2-1", "B/1-1"},
-         "Total: 3 efectos 5,00 370,00"},
+         "Total efectos: 3 5,00 370,00"},
         {"serie y números de factura",
          [](TFSelEfectos& v) {
              teclea(v.series.desde, "A");
@@ -382,14 +382,14 @@ TEST_F(Listados, BillsByRangesAndStatesWithSubtotalsPerCustomer) {
              teclea(v.numeros.hasta, "2");
          },
          {"A/1-1", "A/1-2", "A/2-1"},
-         "Total: 3 efectos 5,00 350,50"},
+         "Total efectos: 3 5,00 350,50"},
         {"número de efecto",
          [](TFSelEfectos& v) {
              teclea(v.efectos.desde, "2");
              teclea(v.efectos.hasta, "2");
          },
          {"A/1-2"},
-         "Total: 1 efectos 0,00 50,50"},
+         "Total efectos: 1 0,00 50,50"},
         {"vencimientos de febrero",
          [](TFSelEfectos& v) {
              quitaTodas(v.vencimientos);
@@ -397,7 +397,7 @@ TEST_F(Listados, BillsByRangesAndStatesWithSubtotalsPerCustomer) {
              teclea(v.vencimientos.hasta, "28022026");
          },
          {"A/1-1", "A/2-1"},
-         "Total: 2 efectos 5,00 300,00"},
+         "Total efectos: 2 5,00 300,00"},
         {"devoluciones",
          [](TFSelEfectos& v) {
              quitaTodas(v.devoluciones);
@@ -405,19 +405,19 @@ TEST_F(Listados, BillsByRangesAndStatesWithSubtotalsPerCustomer) {
              teclea(v.devoluciones.hasta, "28022026");
          },
          {"A/2-1"},
-         "Total: 1 efectos 5,00 200,00"},
+         "Total efectos: 1 5,00 200,00"},
         {"cliente",
          [](TFSelEfectos& v) { teclea(v.cliente, "Beto SA"); },
          {"A/2-1", "A/3-1"},
-         "Total: 2 efectos 5,00 230,00"},
+         "Total efectos: 2 5,00 230,00"},
         {"remesa",
          [](TFSelEfectos& v) {
              teclea(v.remesas.desde, "RB001");
              teclea(v.remesas.hasta, "RB001");
          },
          {"A/1-2", "B/1-1"},
-         "Total: 2 efectos 0,00 120,50"},
-        {"texto hostil", [](TFSelEfectos& v) { teclea(v.cliente, "x' OR '1'='1"); }, {}, "Total: 0 efectos"},
+         "Total efectos: 2 0,00 120,50"},
+        {"texto hostil", [](TFSelEfectos& v) { teclea(v.cliente, "x' OR '1'='1"); }, {}, "Total efectos: 0"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -445,8 +445,8 @@ TEST_F(Listados, BillsPrintTheirStatesCustomerSubtotalsAndFilter) {
     });
     EXPECT_TRUE(tieneLinea(texto, "Listado de efectos"));
     EXPECT_TRUE(tieneLinea(texto, "Selección: Estados: Pendientes")) << texto.toStdString();
-    EXPECT_TRUE(tieneLinea(texto, "1 efectos de Ana Pérez SL 0,00 100,00")) << texto.toStdString();
-    EXPECT_TRUE(tieneLinea(texto, "1 efectos de Carla CB 0,00 70,00")) << texto.toStdString();
+    EXPECT_TRUE(tieneLinea(texto, "Efectos de Ana Pérez SL: 1 0,00 100,00")) << texto.toStdString();
+    EXPECT_TRUE(tieneLinea(texto, "Efectos de Carla CB: 1 0,00 70,00")) << texto.toStdString();
     EXPECT_TRUE(tieneLinea(texto, "Pendientes")) << texto.toStdString();
 }
 
@@ -501,7 +501,7 @@ TEST_F(Listados, TheBillsCustomerLookupWritesTheBusinessName) {
         texto = imprime(v);
     });
     EXPECT_EQ(escrito, "Beto SA");
-    EXPECT_TRUE(tieneLinea(texto, "Total: 2 efectos 5,00 230,00")) << texto.toStdString();
+    EXPECT_TRUE(tieneLinea(texto, "Total efectos: 2 5,00 230,00")) << texto.toStdString();
 }
 
 TEST_F(Listados, BillsExportedToASpreadsheet) {
@@ -536,7 +536,7 @@ TEST_F(Listados, CashMovementsByBoxAndDaysCountTheLastDayWhole) {
              teclea(v.cajas.hasta, "01");
          },
          {"Venta mostrador", "Venta tarde", "Venta lunes"},
-         "Total general: 3 movimientos 42,50"},
+         "Total general (movimientos: 3) 42,50"},
         // The evening sale of the last day is in the range.
         {"un día",
          [](TFSelCajas& v) {
@@ -547,7 +547,7 @@ TEST_F(Listados, CashMovementsByBoxAndDaysCountTheLastDayWhole) {
              teclea(v.fechas.hasta, "01032026");
          },
          {"Venta mostrador", "Venta tarde"},
-         "Total general: 2 movimientos 35,50"},
+         "Total general (movimientos: 2) 35,50"},
         {"todas las cajas de un día",
          [](TFSelCajas& v) {
              quitaTodas(v.fechas);
@@ -555,7 +555,7 @@ TEST_F(Listados, CashMovementsByBoxAndDaysCountTheLastDayWhole) {
              teclea(v.fechas.hasta, "01032026");
          },
          {"Venta mostrador", "Venta tarde", "Otra caja"},
-         "Total general: 3 movimientos 135,50"},
+         "Total general (movimientos: 3) 135,50"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -578,8 +578,8 @@ TEST_F(Listados, CashMovementsSubtotalPerDayAndBox) {
     enVentana(v, [&] { texto = imprime(v); });
     EXPECT_TRUE(tieneLinea(texto, "Caja 01")) << texto.toStdString();
     EXPECT_TRUE(tieneLinea(texto, "Total del día 01/03/2026 35,50")) << texto.toStdString();
-    EXPECT_TRUE(tieneLinea(texto, "Total caja 01 (3 movimientos) 42,50")) << texto.toStdString();
-    EXPECT_TRUE(tieneLinea(texto, "Total caja 02 (1 movimientos) 100,00")) << texto.toStdString();
+    EXPECT_TRUE(tieneLinea(texto, "Total caja 01 (movimientos: 3) 42,50")) << texto.toStdString();
+    EXPECT_TRUE(tieneLinea(texto, "Total caja 02 (movimientos: 1) 100,00")) << texto.toStdString();
     EXPECT_TRUE(tieneLinea(texto, "18:30")) << texto.toStdString();
     EXPECT_TRUE(tieneLinea(texto, "Selección: Sin filtros")) << texto.toStdString();
 }
@@ -596,8 +596,8 @@ TEST_F(Listados, EconomicMovementsOfTheCompanyPicked) {
         QString saldo;
     };
     for (const Caso& c :
-         {Caso{"sbClientes", "ANA", "Ana Pérez SL", "Saldo de Ana Pérez SL (2 movimientos) 50,50"},
-          Caso{"sbProveedor", "PROV1", "Recambios Uno SL", "Saldo de Recambios Uno SL (1 movimientos) -80,00"}}) {
+         {Caso{"sbClientes", "ANA", "Ana Pérez SL", "Saldo de Ana Pérez SL (movimientos: 2) 50,50"},
+          Caso{"sbProveedor", "PROV1", "Recambios Uno SL", "Saldo de Recambios Uno SL (movimientos: 1) -80,00"}}) {
         SCOPED_TRACE(c.boton);
         TFSelMovimientos v(dm());
         QString desde, hasta, texto;
@@ -635,7 +635,7 @@ TEST_F(Listados, EconomicMovementsByDocumentAndDate) {
         QString total;
     };
     const Caso casos[] = {
-        {"sin filtros", [](TFSelMovimientos&) {}, "Total: 4 movimientos 170,50"},
+        {"sin filtros", [](TFSelMovimientos&) {}, "Total (movimientos: 4) 170,50"},
         {"serie y documento",
          [](TFSelMovimientos& v) {
              teclea(v.series.desde, "A");
@@ -643,20 +643,20 @@ TEST_F(Listados, EconomicMovementsByDocumentAndDate) {
              teclea(v.numeros.desde, "1");
              teclea(v.numeros.hasta, "1");
          },
-         "Total: 2 movimientos 50,50"},
+         "Total (movimientos: 2) 50,50"},
         {"fechas",
          [](TFSelMovimientos& v) {
              quitaTodas(v.fechas);
              teclea(v.fechas.desde, "15012026");
              teclea(v.fechas.hasta, "20012026");
          },
-         "Total: 2 movimientos 100,00"},
+         "Total (movimientos: 2) 100,00"},
         {"texto hostil",
          [](TFSelMovimientos& v) {
              teclea(v.empresas.desde, "'; DELETE FROM MOVIMIENTOS; --");
              teclea(v.empresas.hasta, "'; DELETE FROM MOVIMIENTOS; --");
          },
-         "Total: 0 movimientos"},
+         "Total (movimientos: 0)"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
