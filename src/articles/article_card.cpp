@@ -96,6 +96,11 @@ TFRMArticulos::~TFRMArticulos() {
 
 db::Dataset& TFRMArticulos::articulos() const { return *dm_.TArticulos; }
 
+void TFRMArticulos::InformesArticulo() {
+    const auto& informe = registry::entradas().TFSelArticulos.SeleccionaInforme;
+    if (informe) ui::guard([&] { informe(this, codigo()); });
+}
+
 QString TFRMArticulos::codigo() const {
     const db::Dataset& a = *dm_.TArticulos;
     return a.isActive() && (a.isEditing() || !a.isEmpty()) ? a["CODIGO_ARTICULO"].asString() : QString();
@@ -179,15 +184,15 @@ void TFRMArticulos::construye() {
     botones.insert(8, {"btnEliminaEquivalencia", "≠", "Eliminar equivalencia", -1, [this] { EliminaEquivalencia(); }});
     botones << BotonArticulo{"btnTarifas", "Tarifas", "Consultar Tarifas Proveedores", -1,
                              [this] { registry::FabricaVentanas::Abre("TFTarifasProveedores", this); }}
-            << BotonArticulo{"btnInformes", "Informes", "Informes Cliente", -1,
-                             [this] { registry::FabricaVentanas::Abre("TFSelArticulos", this); }}
+            << BotonArticulo{"btnInformes", "Informes", "Informes Cliente", -1, [this] { InformesArticulo(); }}
             << BotonArticulo{"btnEtiquetas", "Etiquetas", "Imprimir Etiquetas Formato Gráfico", -1,
                              [this] { ImprimeEtiquetas(); }}
             << BotonArticulo{"btnAyuda", "?", "Indice de la Ayuda", -1, [] { TFHelp::MuestraTema(kAyudaFicha); }}
             << BotonArticulo{"btnSalir", "Salir", "Salir", -1, [this] { done(QDialog::Accepted); }};
     QWidget* barra = CreaBarraArticulo(this, barra_, botones);
     if (QToolButton* t = boton("btnTarifas")) t->setEnabled(registry::FabricaVentanas::Existe("TFTarifasProveedores"));
-    if (QToolButton* t = boton("btnInformes")) t->setEnabled(registry::FabricaVentanas::Existe("TFSelArticulos"));
+    if (QToolButton* t = boton("btnInformes"))
+        t->setEnabled(bool(registry::entradas().TFSelArticulos.SeleccionaInforme));
 
     paginas_ = new QTabWidget(this);
     paginas_->setObjectName("PageControl1");

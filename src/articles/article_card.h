@@ -57,7 +57,8 @@ public:
     void Desfase();
 
     // The toolbar's and keys' own actions.
-    void BuscaArticulo();  // F7, "Buscar Recambio"
+    void BuscaArticulo();     // F7, "Buscar Recambio"
+    void InformesArticulo();  // "Informes Cliente": the article listing on this article
     void EstableceEquivalencia();
     void EliminaEquivalencia();
     void NuevoArticulo();  // "Nuevo Recambio": the code edit, then insert

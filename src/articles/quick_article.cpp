@@ -3,7 +3,7 @@
 #include "articles/article_figures.h"
 
 #include "common/parameters.h"
-#include "core/registry/window_factory.h"
+#include "core/registry/openers.h"
 #include "core/startup/restrictions.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
@@ -67,12 +67,12 @@ void TFRMArticulosRapido::construye() {
     });
     barra_->setAction(ui::CardToolbar::Search, [this] { BuscaArticulo(); });
     QList<BotonArticulo> botones = BotonesComunes();
-    botones << BotonArticulo{"btnInformes", "Informes", "Informes Cliente", -1,
-                             [this] { registry::FabricaVentanas::Abre("TFSelArticulos", this); }}
+    botones << BotonArticulo{"btnInformes", "Informes", "Informes Cliente", -1, [this] { InformesArticulo(); }}
             << BotonArticulo{"btnAyuda", "?", "Indice de la Ayuda", -1, [] { TFHelp::MuestraTema(kAyudaRapida); }}
             << BotonArticulo{"btnSalir", "Salir", "Salir", -1, [this] { done(QDialog::Accepted); }};
     QWidget* barra = CreaBarraArticulo(this, barra_, botones);
-    if (QToolButton* t = boton("btnInformes")) t->setEnabled(registry::FabricaVentanas::Existe("TFSelArticulos"));
+    if (QToolButton* t = boton("btnInformes"))
+        t->setEnabled(bool(registry::entradas().TFSelArticulos.SeleccionaInforme));
 
     auto* cuerpo = new QWidget(this);
     cuerpo->setObjectName("PanelCuerpo");
@@ -139,6 +139,14 @@ void TFRMArticulosRapido::abre() {
     QStringList nombres;
     ui::guard([&] { dm_.CargaComboTabla("PROVEEDORES", "NOMBRE", nombres); });
     if (ui::DataGrid* g = grid("DBGridProveedores")) g->datasetModel()->setPickList("PROVEEDOR", nombres);
+}
+
+void TFRMArticulosRapido::InformesArticulo() {
+    const auto& informe = registry::entradas().TFSelArticulos.SeleccionaInforme;
+    const db::Dataset& a = *dm_.TArticulos;
+    const QString codigo =
+        a.isActive() && (a.isEditing() || !a.isEmpty()) ? a["CODIGO_ARTICULO"].asString() : QString();
+    if (informe) ui::guard([&] { informe(this, codigo); });
 }
 
 void TFRMArticulosRapido::cierra(bool guarda) { CierraDatasetsArticulo(abiertos_, dm_.TArticulos, guarda, {}); }

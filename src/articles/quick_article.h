@@ -40,7 +40,8 @@ public:
     // price, not saved yet. The modal result.
     int Muestra(db::Dataset& T2);
 
-    void BuscaArticulo();  // F7, "Buscar Recambio"
+    void BuscaArticulo();     // F7, "Buscar Recambio"
+    void InformesArticulo();  // "Informes Cliente": the article listing on this article
     void ProveedorPorDefecto();
     void CargaImagen(const QString& fichero);
 

@@ -117,10 +117,12 @@ void TFPedidos::construye() {
     AnadeBotones(this, barra.botones,
                  {{"btnBuscar", "Buscar", "Buscar Pedido", [this] { Busca(); }},
                   {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
+                  {"btnImprimirRango", "Imprimir", "Imprimir varios pedidos", [this] { ImprimeRango(); }},
                   {"btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); }},
                   {"btnConsulta", "Recambio", "Buscar pedidos de un recambio", [this] { ConsultaPedidos(); }},
                   {"btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { AbreArticulo(); }}});
     boton("btnArticulos")->setEnabled(bool(entradasPedidos().TFRMArticulos.Muestra));
+    boton("btnImprimirRango")->setEnabled(bool(entradasPedidos().TFImpPedidosCompras.SeleccionaDocumento));
 
     // The header.
     auto* cabecera = new QGroupBox(this);
@@ -295,6 +297,13 @@ void TFPedidos::Imprime() {
     pedidos_.edit();
     pedidos_["EMITIDO"].setAsBool(true);
     pedidos_.post();
+}
+
+void TFPedidos::ImprimeRango() {
+    guardaPendientes({&pedidos_, &lineasPedido_});
+    const auto& imprime = entradasPedidos().TFImpPedidosCompras.SeleccionaDocumento;
+    if (!imprime || !pedidos_.isActive() || pedidos_.isEmpty()) return;
+    imprime(this, int(pedidos_["NUMERO"].asInt()));
 }
 
 void TFPedidos::Busca() { BuscaCabecera(this, pedidos_, origen_, "CABECERA_PEDIDO_MATERIAL", {"NUMERO"}); }

@@ -46,6 +46,7 @@ public:
     // "Imprimir": the order with a template of "Compras/Pedidos de Compra/";
     // only an order that was output is marked issued.
     void Imprime();
+    void ImprimeRango();  // the order print window on this order's number
     // "Buscar Pedido" and F7.
     void Busca();
     // "Eliminar": asks, then deletes the navigator's current record.

@@ -419,6 +419,11 @@ void TFAlbProv::Imprime() {
     postea({def_.lineas, def_.cabecera});
     db::Dataset& A = *def_.cabecera;
     if (!A.isActive() || A.isEmpty()) return;
+    // The print window on this note's number, when the program has it.
+    if (const auto& imprime = entradasProveedor().TFImpAlbaranesCompras.SeleccionaDocumento) {
+        imprime(this, int(A["NUMERO"].asInt()));
+        return;
+    }
     const QString carpeta = "Compras/Albaranes de Compra/";
     if (selector_->FormatoSeleccionado.isEmpty()) selector_->FormatoSeleccionado = "Standard";
     if (selector_->SeleccionaNombreFormato(output::formatosDocumentos() + carpeta) != 1) return;

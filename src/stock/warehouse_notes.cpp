@@ -273,6 +273,11 @@ void sinNombreArchivado() {
 void TFAlbaranes::Imprime() {
     if (!guardaPendientes() || !cab_->isActive() || cab_->isEmpty()) return;
     const db::Value numero = (*cab_)["NUMERO"].value();
+    // The print window on this note's number, when the program has it.
+    if (const auto& imprime = registry::entradas().TFImpAlbaranesAlmacen.SeleccionaDocumento) {
+        ui::guard([&] { imprime(this, int(numero.asInt())); });
+        return;
+    }
     ui::guard([&] {
         const QString carpeta = QString::fromUtf8(kCarpetaAlbaranes);
         QString formato;

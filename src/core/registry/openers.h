@@ -73,6 +73,15 @@ struct Entradas {
         std::function<int(QWidget* propietario, const QString& desde, const QString& hasta)> SeleccionaInforme;
     } TFSelProveedores;
     struct {
+        // The article report chosen for the codes from `codigo` to `codigo`.
+        std::function<int(QWidget* propietario, const QString& codigo)> SeleccionaInforme;
+    } TFSelArticulos;
+    struct {
+        // The documents numbered from `numero` to `numero` printed with a
+        // template of their documents' folder.
+        std::function<int(QWidget* propietario, int numero)> SeleccionaDocumento;
+    } TFImpPedidosCompras, TFImpAlbaranesCompras, TFImpAlbaranesAlmacen;
+    struct {
         // A page scanned into `carpeta` for `propietario`: false when none
         // was; else the stored file's name and its title.
         std::function<bool(QWidget* ventana, const QString& carpeta, const QString& propietario, QString& archivo,

@@ -1,0 +1,92 @@
+// Articles and stock: the listing of "Informes/Almacén/" and the labels.
+
+#include "selection/purchase_labels.h"
+#include "selection/purchase_lookups.h"
+#include "selection/purchase_windows.h"
+
+#include "common/parameters.h"
+#include "datamodule/dm.h"
+#include "platform/ui/bound_editors.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace seleccion {
+
+TFSelArticulos::TFSelArticulos(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelArticulos", QString::fromUtf8("Selección de Artículos"), QString::fromUtf8("Almacén/"),
+                       parent) {
+    setMensajeSinConsulta(QString::fromUtf8("No se encuentra la consulta principal \"QMain\"."));
+    seccion(QString::fromUtf8("Artículos"));
+    // Declared in the order the conditions are built.
+    codigos_ = rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
+                          "ARTICULOS", "CODIGO_ARTICULO BETWEEN :pCod AND :uCod)");
+    const RangoEdits referencias =
+        rangoTexto("Referencias Proveedor", {"pRefPro", "REF_PROVEEDOR1"}, {"uRefPro", "REF_PROVEEDOR2"},
+                   "ARTICULOS_PROVEEDORES", "REF_PROVEEDOR BETWEEN :pRefPro AND :uRefPro)");
+    const RangoEdits descripciones =
+        rangoTexto("Descripciones", {"pDes", "DESCRIPCION_ARTICULO1"}, {"uDes", "DESCRIPCION_ARTICULO2"}, "ARTICULOS",
+                   "DESCRIPCION BETWEEN :pDes AND :uDes)");
+    const RangoEdits proveedores = rangoTexto("Proveedores", {"pPro", "PROVEEDOR1"}, {"uPro", "PROVEEDOR2"},
+                                              "ARTICULOS_PROVEEDORES", "PROVEEDOR BETWEEN :pProv AND :uProv)");
+    const RangoEdits familias = rangoTexto("Familias", {"pFam", "FAMILIA1"}, {"uFam", "FAMILIA2"}, "ARTICULOS",
+                                           "FAMILIA BETWEEN :pFam AND :uFam)");
+    const RangoEdits almacenes = rangoTexto("Almacenes", {"pAlm", "ALMACEN1"}, {"uAlm", "ALMACEN2"}, "ALMACENES",
+                                            "ALMACEN BETWEEN :pAlm AND :uAlm)");
+
+    auto* stock = new ui::DbCheckBox("Stock > 0", this);
+    stock->setObjectName("cbStock");
+    stock->bind(origen(), "STOCK_MAYOR_QUE_0");
+    anadeFila({}, stock);
+    agregaCondicion([stock](Condiciones& c) {
+        if (stock->isChecked()) {
+            c.agrega("ALMACENES", "STOCK > 0)");
+            c.describe("Stock", "> 0");
+        }
+    });
+
+    // The article lookup in the code and reference edits (it writes an
+    // article code there too), by description in the descriptions.
+    botonBusqueda(codigos_, BuscaArticulo("PK_ARTICULOS"));
+    botonBusqueda(referencias, BuscaArticulo("PK_ARTICULOS"));
+    botonBusqueda(descripciones, BuscaArticulo("IDX_ARTICULOS_DESCRIPCION"));
+    botonBusqueda(familias, BuscaEnTabla(dm.TFamilias));
+    botonBusqueda(almacenes, BuscaEnTabla(dm.TNombresAlmacenes));
+    botonBusqueda(proveedores, BuscaEnTabla(QStringLiteral("PROVEEDORES")));
+
+    QGroupBox* etiquetas = seccion(" Etiquetas ");
+    etiquetas->setObjectName("gbEtiquetas");
+    generar_ = new QSpinBox(this);
+    generar_->setObjectName("seEtiquetas");
+    generar_->setRange(0, 9999);
+    generar_->setValue(1);
+    saltar_ = new QSpinBox(this);
+    saltar_->setObjectName("seSaltar");
+    saltar_->setRange(0, 9999);
+    saltar_->setValue(0);
+    auto* genera = new QPushButton("Generar Etiquetas", this);
+    genera->setObjectName("bbEtiquetas");
+    genera->setAutoDefault(false);
+    connect(genera, &QPushButton::clicked, this, [this] { bbEtiquetasClick(); });
+    anadeFila(QString::fromUtf8("Nº de Etiquetas a Generar"), generar_);
+    anadeFila(QString::fromUtf8("Nº de Etiquetas a Saltar"), saltar_);
+    anadeFila({}, genera);
+    terminaFormulario();
+}
+
+void TFSelArticulos::PresetCodigo(const QString& codigo) {
+    fila()["CODIGO_ARTICULO1"].setValue(codigo);
+    fila()["CODIGO_ARTICULO2"].setValue(codigo);
+}
+
+void TFSelArticulos::bbEtiquetasClick() {
+    ui::guard([this] {
+        GeneraEtiquetasArticulo(dm().DatabaseMAESTROS, ParametrosUsuario.Usuario, codigos_.desde->text(),
+                                generar_->value(), saltar_->value());
+    });
+}
+
+}  // namespace seleccion

@@ -1,0 +1,111 @@
+// Purchase orders: the listing, and the prints of orders and supplier
+// delivery notes by range.
+
+#include "selection/purchase_lookups.h"
+#include "selection/purchase_windows.h"
+
+#include "core/output/output_folders.h"
+#include "datamodule/dm.h"
+#include "platform/ui/bound_editors.h"
+
+namespace seleccion {
+
+namespace {
+
+// A warehouse edit of its own (origin or destination): an equality.
+ui::DbEdit* almacenPedido(VentanaSeleccion& v, const QString& nombre, const QString& columna) {
+    auto* e = new ui::DbEdit(&v);
+    e->setObjectName(nombre);
+    e->bind(v.origenFila(), columna);
+    return e;
+}
+
+}  // namespace
+
+TFSelPedidosAProveedores::TFSelPedidosAProveedores(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelPedidosAProveedores", QString::fromUtf8("Selección de Pedidos a Proveedores"),
+                       "Pedidos a Proveedores/", parent) {
+    seccion("Pedidos");
+    rangoNumero(QString::fromUtf8("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"},
+                "CABECERA_PEDIDO_MATERIAL", "NUMERO BETWEEN :pNum AND :uNum)");
+    rangoFechas("Fecha Pedido", {"cbTodasFechasPedido", "Todas"}, {"pFec", "FECHA_PEDIDO1"}, {"uFec", "FECHA_PEDIDO2"},
+                "CABECERA_PEDIDO_MATERIAL", "FECHA BETWEEN :pFec AND :uFec)");
+    rangoFechas("Fecha Entrega", {"cbTodasFechasEntrega", "Todas"}, {"pFen", "F_ENTREGA1"}, {"uFen", "F_ENTREGA2"},
+                "CABECERA_PEDIDO_MATERIAL", "FECHA_ENTREGA BETWEEN :pFen AND :uFen)");
+
+    // An order has one warehouse, where it is delivered: either edit alone
+    // filters by it.
+    ui::DbEdit* origen = almacenPedido(*this, "pAlm", "ALMACEN1");
+    ui::DbEdit* destino = almacenPedido(*this, "uAlm", "ALMACEN2");
+    anadeFila(QString::fromUtf8("Almacén"), origen, destino);
+    agregaCondicion([origen, destino](Condiciones& c) {
+        for (ui::DbEdit* e : {origen, destino}) {
+            if (e->text().isEmpty()) continue;
+            c.agrega("CABECERA_PEDIDO_MATERIAL", QString("ALMACEN = :%1)").arg(e == origen ? "pAlm" : "uAlm"),
+                     {e->text()});
+            c.describe(QString::fromUtf8("Almacén"), e->text());
+        }
+    });
+
+    const RangoEdits proveedores = rangoTexto("Nombre Proveedor", {"pPro", "CLIENTE1"}, {"uPro", "CLIENTE2"},
+                                              "CABECERA_PEDIDO_MATERIAL", "NOMBRE BETWEEN :pPro AND :uPro)");
+    const RangoEdits codigos =
+        rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
+                   "LINEAS_PEDIDOS_MAT", "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)");
+    botonBusqueda(proveedores, BuscaPorClave("PROVEEDORES"));
+    botonBusqueda(codigos, BuscaPorClave("ARTICULOS"));
+
+    tresOpciones("Emitidos", {"rgEmitidos", "EMITIDO"}, {"No", "Si", "Todos"}, "CABECERA_PEDIDO_MATERIAL", "EMITIDO");
+
+    auto* recibidas = new ui::DbRadioGroup("Recibidas", this);
+    recibidas->setObjectName("rgRecibidas");
+    recibidas->setItems({">0", "=0", "Todas"}, {">0", "= 0", "Todas"});
+    recibidas->bind(origenFila(), "RECIBIDAS_MAYOR_0");
+    anadeFila({}, recibidas);
+    agregaCondicion([recibidas](Condiciones& c) {
+        // A line never received may hold no count at all: it has received 0.
+        if (recibidas->checkedIndex() == 0) c.agrega("LINEAS_PEDIDOS_MAT", "RECIBIDAS > 0)");
+        else if (recibidas->checkedIndex() == 1)
+            c.agregaTexto(QString("(COALESCE(%1RECIBIDAS, 0) = 0)").arg(c.alias("LINEAS_PEDIDOS_MAT")));
+        else return;
+        c.describe("Recibidas", recibidas->checkedIndex() == 0 ? ">0" : "=0");
+    });
+    terminaFormulario();
+    fila()["EMITIDO"].setValue("Todos");
+    fila()["RECIBIDAS_MAYOR_0"].setValue("Todas");
+}
+
+TFImpDocumentosCompra::TFImpDocumentosCompra(TDM& dm, const QString& clase, const QString& titulo, const QString& tabla,
+                                             const QString& carpeta, QWidget* parent)
+    : VentanaSeleccion(dm, clase, titulo, {}, parent), carpetaDocumentos_(carpeta) {
+    sinExportacion();
+    seccion(titulo);
+    numeros_ = rangoNumero(QString::fromUtf8("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, tabla,
+                           "NUMERO BETWEEN :pNum AND :uNum)");
+    rangoFechas("Fechas", {"cbTodasFechas", "Todas las Fechas"}, {"pFec", "FECHA_ALBARAN1"}, {"uFec", "FECHA_ALBARAN2"},
+                tabla, "FECHA BETWEEN :pFec AND :uFec)");
+    rangoTexto("Proveedores", {"pNom", "CLIENTE1"}, {"uNom", "CLIENTE2"}, tabla, "NOMBRE BETWEEN :pNom AND :uNom)");
+}
+
+int TFImpDocumentosCompra::SeleccionaDocumento() { return VentanaSeleccion::SeleccionaDocumento(carpetaDocumentos_); }
+
+void TFImpDocumentosCompra::PresetNumero(int numero) {
+    fila()["NUMERO1"].setValue(numero);
+    fila()["NUMERO2"].setValue(numero);
+}
+
+TFImpPedidosCompras::TFImpPedidosCompras(TDM& dm, QWidget* parent)
+    : TFImpDocumentosCompra(dm, "TFImpPedidosCompras", QString::fromUtf8("Impresión Pedidos de Compras"),
+                            "CABECERA_PEDIDO_MATERIAL", "Compras/Pedidos de Compra/", parent) {
+    terminaFormulario();
+}
+
+TFImpAlbaranesCompras::TFImpAlbaranesCompras(TDM& dm, QWidget* parent)
+    : TFImpDocumentosCompra(dm, "TFImpAlbaranesCompras", QString::fromUtf8("Impresión Albaranes de Compras"),
+                            "CABECERAS_ALBARANES_ENTRADA", "Compras/Albaranes de Compra/", parent) {
+    rangoTexto("Agencias", {"pAgen", "AGENCIA"}, {"uAgen", "AGENCIA2"}, "CABECERAS_ALBARANES_ENTRADA",
+               "AGENCIA BETWEEN :pAgen AND :uAgen)");
+    terminaFormulario();
+}
+
+}  // namespace seleccion

@@ -1,0 +1,165 @@
+// Warehouse notes (a listing and a print by range) and the stock-movement
+// date dialog.
+
+#include "selection/purchase_lookups.h"
+#include "selection/purchase_windows.h"
+
+#include "core/utils/identifiers.h"
+#include "core/windows/help_viewer.h"
+#include "datamodule/dm.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/edit_mask.h"
+#include "platform/ui/masked_line_edit.h"
+
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace seleccion {
+
+namespace {
+
+constexpr const char* kCarpetaAlbaranesAlmacen = "Almacén/Albaranes de Almacén/";
+
+// The warehouse's name; null when no warehouse has the code.
+QString nombreAlmacenNota(db::Connection& c, const QString& almacen) {
+    db::Query q(c, "SELECT NOMBRE FROM NOMBRES_ALMACENES WHERE ALMACEN = :ALMACEN");
+    q.setParam("ALMACEN", almacen);
+    q.execute();
+    return q.next() ? q.value(0).asString() : QString();
+}
+
+QLineEdit* editNombreAlmacen(QWidget* parent, const QString& nombre) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nombre);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+}  // namespace
+
+TFImpAlbaranesAlmacen::TFImpAlbaranesAlmacen(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFImpAlbaranesAlmacen", QString::fromUtf8("Selección Albaranes Almacén"),
+                       QString::fromUtf8("Albaranes de Almacén/"), parent) {
+    sinExportacion();
+    seccion("Albaranes");
+    numeros_ = rangoNumero(QString::fromUtf8("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"},
+                           "CABECERAS_ALBARANES_ALMACEN", "NUMERO BETWEEN :pNum AND :uNum)");
+    const RangoFechas fechas =
+        rangoFechas("Fechas", {"cbTodasFechas", "Todas las Fechas"}, {"pFec", "F_ENTRADA1"}, {"uFec", "F_ENTRADA2"},
+                    "CABECERAS_ALBARANES_ALMACEN", "FECHA BETWEEN :pFec AND :uFec)");
+    // These pickers start enabled, their box ticked all the same.
+    fechas.desde->setEnabled(true);
+    fechas.hasta->setEnabled(true);
+    const RangoEdits recambios = rangoTexto("Recambios", {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
+                                            "LINEAS_ALBARANES_ALM", "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)");
+    botonBusqueda(recambios, BuscaOrdenado("ARTICULOS", "CODIGO_ARTICULO"));
+
+    auto* origen = new ui::DbEdit(this);
+    origen->setObjectName("pAlm");
+    origen->bind(origenFila(), "ALMACEN1");
+    auto* destino = new ui::DbEdit(this);
+    destino->setObjectName("uAlm");
+    destino->bind(origenFila(), "ALMACEN2");
+    nombreOrigen_ = editNombreAlmacen(this, "eNombreOrigen");
+    nombreDestino_ = editNombreAlmacen(this, "eNombreDestino");
+    anadeFila("Almacenes: Origen", origen, nombreOrigen_);
+    anadeFila("Destino", destino, nombreDestino_);
+    agregaCondicion([origen, destino](Condiciones& c) {
+        if (!origen->text().isEmpty()) {
+            c.agrega("CABECERAS_ALBARANES_ALMACEN", "ALMACEN_ORIGEN = :pAlm)", {origen->text()});
+            c.describe("Origen", origen->text());
+        }
+        if (!destino->text().isEmpty()) {
+            c.agrega("CABECERAS_ALBARANES_ALMACEN", "ALMACEN_DESTINO = :uAlm)", {destino->text()});
+            c.describe("Destino", destino->text());
+        }
+    });
+    botonBusqueda({origen, destino}, [this, origen](const QString& valor, QString& clave) {
+        const bool elegido = BuscaOrdenado("NOMBRES_ALMACENES", "ALMACEN")(valor, clave);
+        if (elegido)
+            (origen->hasFocus() ? nombreOrigen_ : nombreDestino_)
+                ->setText(nombreAlmacenNota(this->dm().DatabaseMAESTROS, clave));
+        return elegido;
+    });
+    connect(origen, &ui::DbEdit::editingFinished, this,
+            [this, origen] { muestraNombreAlmacen(origen, nombreOrigen_); });
+    connect(destino, &ui::DbEdit::editingFinished, this,
+            [this, destino] { muestraNombreAlmacen(destino, nombreDestino_); });
+    terminaFormulario();
+}
+
+int TFImpAlbaranesAlmacen::SeleccionaDocumento() {
+    return VentanaSeleccion::SeleccionaDocumento(QString::fromUtf8(kCarpetaAlbaranesAlmacen));
+}
+
+void TFImpAlbaranesAlmacen::PresetNumero(int numero) {
+    fila()["NUMERO1"].setValue(numero);
+    fila()["NUMERO2"].setValue(numero);
+}
+
+void TFImpAlbaranesAlmacen::muestraNombreAlmacen(QLineEdit* edit, QLineEdit* nombre) {
+    ui::guard([&] {
+        const QString n = nombreAlmacenNota(dm().DatabaseMAESTROS, edit->text());
+        // A code no warehouse has leaves the name shown.
+        if (!n.isNull()) nombre->setText(n);
+    });
+}
+
+TFSelMovimientosAlmacen::TFSelMovimientosAlmacen(QWidget* parent) : QDialog(parent) {
+    setObjectName("TFSelMovimientosAlmacen");
+    setWindowTitle(QString::fromUtf8("Selección Movimientos Almacén"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    const QString mascara = ui::EditMask::parse(utils::GetMascaraFecha()).inputMask;
+    auto fecha = [&](const char* nombre) {
+        auto* e = new ui::MaskedLineEdit(this);
+        e->setObjectName(nombre);
+        e->setInputMask(mascara);
+        return e;
+    };
+    primeraFecha_ = fecha("ePrimeraFecha");
+    ultimaFecha_ = fecha("eUltimaFecha");
+    primerCodigo_ = new QLineEdit(this);
+    primerCodigo_->setObjectName("ePrimerCodigo");
+    ultimoCodigo_ = new QLineEdit(this);
+    ultimoCodigo_->setObjectName("eUltimoCodigo");
+    f->addRow("Primera Fecha", primeraFecha_);
+    f->addRow("Ultima Fecha", ultimaFecha_);
+    f->addRow(QString::fromUtf8("Primer Código"), primerCodigo_);
+    f->addRow(QString::fromUtf8("Ultimo Código"), ultimoCodigo_);
+    l->addLayout(f);
+    auto* botones = new QDialogButtonBox(this);
+    auto boton = [&](const char* nombre, const QString& texto, QDialogButtonBox::ButtonRole papel) {
+        QPushButton* b = botones->addButton(texto, papel);
+        b->setObjectName(nombre);
+        return b;
+    };
+    QPushButton* pantalla = boton("bbPantalla", "Pantalla", QDialogButtonBox::AcceptRole);
+    QPushButton* impresora = boton("bbImpresora", "&Impresora", QDialogButtonBox::AcceptRole);
+    QPushButton* cancelar = boton("bbCancelar", "Cancelar", QDialogButtonBox::RejectRole);
+    QPushButton* ayuda = boton("bbAyuda", "A&yuda", QDialogButtonBox::HelpRole);
+    connect(pantalla, &QPushButton::clicked, this, &QDialog::accept);
+    connect(impresora, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ayuda, &QPushButton::clicked, this, [] { TFHelp::MuestraTema("index.html"); });
+    l->addWidget(botones);
+}
+
+int TFSelMovimientosAlmacen::Lista(const QString& informe) {
+    informe_ = informe;
+    const QString formato = utils::GetMascaraFecha().contains("0000") ? "dd/MM/yyyy" : "dd/MM/yy";
+    primeraFecha_->setText(QDate::currentDate().addDays(-365).toString(formato));
+    ultimaFecha_->setText(QDate::currentDate().toString(formato));
+    primerCodigo_->clear();
+    ultimoCodigo_->setText("zzzzzzzzzzzzzzzz");
+    return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+}  // namespace seleccion
