@@ -7,6 +7,7 @@
 #include "common/parameters.h"
 #include "datamodule/dm.h"
 #include "platform/ui/bound_editors.h"
+#include "platform/ui/messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,41 +22,38 @@ TFSelArticulos::TFSelArticulos(TDM& dm, QWidget* parent)
                        parent) {
     setMensajeSinConsulta(QString::fromUtf8("No se encuentra la consulta principal \"QMain\"."));
     seccion(QString::fromUtf8("Artículos"));
-    // Declared in the order the conditions are built.
+    // Declared in the order the conditions are built, each lookup beside its range.
     codigos_ = rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
                           "ARTICULOS", "CODIGO_ARTICULO BETWEEN :pCod AND :uCod)");
-    const RangoEdits referencias =
-        rangoTexto("Referencias Proveedor", {"pRefPro", "REF_PROVEEDOR1"}, {"uRefPro", "REF_PROVEEDOR2"},
-                   "ARTICULOS_PROVEEDORES", "REF_PROVEEDOR BETWEEN :pRefPro AND :uRefPro)");
-    const RangoEdits descripciones =
+    botonBusqueda(codigos_, BuscaArticulo("PK_ARTICULOS"));
+    // The article lookup serves the references too: it writes a code there.
+    botonBusqueda(rangoTexto("Referencias Proveedor", {"pRefPro", "REF_PROVEEDOR1"}, {"uRefPro", "REF_PROVEEDOR2"},
+                             "ARTICULOS_PROVEEDORES", "REF_PROVEEDOR BETWEEN :pRefPro AND :uRefPro)"),
+                  BuscaArticulo("PK_ARTICULOS"));
+    botonBusqueda(
         rangoTexto("Descripciones", {"pDes", "DESCRIPCION_ARTICULO1"}, {"uDes", "DESCRIPCION_ARTICULO2"}, "ARTICULOS",
-                   "DESCRIPCION BETWEEN :pDes AND :uDes)");
-    const RangoEdits proveedores = rangoTexto("Proveedores", {"pPro", "PROVEEDOR1"}, {"uPro", "PROVEEDOR2"},
-                                              "ARTICULOS_PROVEEDORES", "PROVEEDOR BETWEEN :pProv AND :uProv)");
-    const RangoEdits familias = rangoTexto("Familias", {"pFam", "FAMILIA1"}, {"uFam", "FAMILIA2"}, "ARTICULOS",
-                                           "FAMILIA BETWEEN :pFam AND :uFam)");
-    const RangoEdits almacenes = rangoTexto("Almacenes", {"pAlm", "ALMACEN1"}, {"uAlm", "ALMACEN2"}, "ALMACENES",
-                                            "ALMACEN BETWEEN :pAlm AND :uAlm)");
+                   // The article's description column.
+                   "DESCRIPCION_ARTICULO BETWEEN :pDes AND :uDes)"),
+        BuscaArticulo("IDX_ARTICULOS_DESCRIPCION"));
+    botonBusqueda(rangoTexto("Proveedores", {"pPro", "PROVEEDOR1"}, {"uPro", "PROVEEDOR2"}, "ARTICULOS_PROVEEDORES",
+                             "PROVEEDOR BETWEEN :pPro AND :uPro)"),
+                  BuscaEnTabla(this, QStringLiteral("PROVEEDORES")));
+    botonBusqueda(rangoTexto("Familias", {"pFam", "FAMILIA1"}, {"uFam", "FAMILIA2"}, "ARTICULOS",
+                             "FAMILIA BETWEEN :pFam AND :uFam)"),
+                  BuscaEnTabla(this, dm.TFamilias));
+    botonBusqueda(rangoTexto("Almacenes", {"pAlm", "ALMACEN1"}, {"uAlm", "ALMACEN2"}, "ALMACENES",
+                             "ALMACEN BETWEEN :pAlm AND :uAlm)"),
+                  BuscaEnTabla(this, dm.TNombresAlmacenes));
 
     auto* stock = new ui::DbCheckBox("Stock > 0", this);
     stock->setObjectName("cbStock");
     stock->bind(origen(), "STOCK_MAYOR_QUE_0");
     anadeFila({}, stock);
     agregaCondicion([stock](Condiciones& c) {
-        if (stock->isChecked()) {
-            c.agrega("ALMACENES", "STOCK > 0)");
-            c.describe("Stock", "> 0");
-        }
+        if (!stock->isChecked()) return;
+        c.agrega("ALMACENES", "STOCK > 0)");
+        c.describe("Stock", "> 0");
     });
-
-    // The article lookup in the code and reference edits (it writes an
-    // article code there too), by description in the descriptions.
-    botonBusqueda(codigos_, BuscaArticulo("PK_ARTICULOS"));
-    botonBusqueda(referencias, BuscaArticulo("PK_ARTICULOS"));
-    botonBusqueda(descripciones, BuscaArticulo("IDX_ARTICULOS_DESCRIPCION"));
-    botonBusqueda(familias, BuscaEnTabla(dm.TFamilias));
-    botonBusqueda(almacenes, BuscaEnTabla(dm.TNombresAlmacenes));
-    botonBusqueda(proveedores, BuscaEnTabla(QStringLiteral("PROVEEDORES")));
 
     QGroupBox* etiquetas = seccion(" Etiquetas ");
     etiquetas->setObjectName("gbEtiquetas");

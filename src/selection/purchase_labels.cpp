@@ -6,7 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 
-namespace selection {
+namespace seleccion {
 
 namespace {
 
@@ -41,9 +41,9 @@ bool GeneraEtiquetasArticulo(db::Connection& c, const QString& usuario, const QS
                           QString("SELECT %1 FROM ARTICULOS WHERE CODIGO_ARTICULO = :CODIGO").arg(copiadas.join(", ")));
             art.setParam("CODIGO", codigo);
             art.execute();
-            const bool hay = art.next();
-            for (int i = 0; i < copiadas.size(); ++i)
-                valores.push_back({copiadas[i], hay ? art.value(i) : db::Value()});
+            // No article: labels as blank as the skipped ones.
+            if (!art.next()) copiadas.clear();
+            for (int i = 0; i < copiadas.size(); ++i) valores.push_back({copiadas[i], art.value(i)});
             art.close();
         }
         QString marcas;
@@ -60,4 +60,4 @@ bool GeneraEtiquetasArticulo(db::Connection& c, const QString& usuario, const QS
     }
 }
 
-}  // namespace selection
+}  // namespace seleccion

@@ -8,7 +8,7 @@ namespace db {
 class Connection;
 }
 
-namespace selection {
+namespace seleccion {
 
 // Replaces the user's label rows with `saltar` blank ones (positions of the
 // sheet already used) followed by `generar` rows with the values of the
@@ -17,4 +17,4 @@ namespace selection {
 // True when the rows were written.
 bool GeneraEtiquetasArticulo(db::Connection& c, const QString& usuario, const QString& codigo, int generar, int saltar);
 
-}  // namespace selection
+}  // namespace seleccion

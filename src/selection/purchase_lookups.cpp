@@ -10,44 +10,46 @@ namespace seleccion {
 
 namespace {
 
-// VLoc's key after a choice (result 1).
-bool claveElegidaCompras(int resultado, QString& clave) {
-    if (resultado != 1 || !VLoc) return false;
-    clave = VLoc->Clave->text();
-    return true;
+// A lookup window of its own for each press: its key after a choice.
+BuscaClave buscaConTVLoc(QWidget* ventana, std::function<int(TVLoc&, const QString&)> abre) {
+    return [ventana, abre](ui::DbEdit& edit, QString& clave) {
+        TVLoc v(ventana);
+        if (abre(v, edit.text()) != 1) return false;
+        clave = v.Clave->text();
+        return true;
+    };
 }
 
 }  // namespace
 
-Busqueda BuscaArticulo(const QString& indice) {
-    return [indice](const QString& valor, QString& clave) {
+BuscaClave BuscaArticulo(const QString& indice) {
+    return [indice](ui::DbEdit& edit, QString& clave) {
         const auto& localiza = registry::entradas().TVLocArt.LocalizaArticulo;
         QString codigo, serie;
         double stockSerie = 0;
-        if (!localiza || !localiza(indice, valor, codigo, serie, stockSerie)) return false;
+        if (!localiza || !localiza(indice, edit.text(), codigo, serie, stockSerie)) return false;
         clave = codigo;
         return true;
     };
 }
 
-Busqueda BuscaEnTabla(const QString& tabla) {
-    return [tabla](const QString&, QString& clave) {
-        return VLoc && claveElegidaCompras(VLoc->Localiza("MAESTROS", tabla, {}), clave);
-    };
+BuscaClave BuscaEnTabla(QWidget* ventana, const QString& tabla) {
+    return buscaConTVLoc(ventana, [tabla](TVLoc& v, const QString&) { return v.Localiza("MAESTROS", tabla, {}); });
 }
 
-Busqueda BuscaEnTabla(const db::TableDataset* tabla) { return BuscaEnTabla(tabla ? tabla->tableName() : QString()); }
-
-Busqueda BuscaPorClave(const QString& tabla) {
-    return [tabla](const QString& valor, QString& clave) {
-        return VLoc && claveElegidaCompras(VLoc->Localiza2("MAESTROS", tabla, {}, valor), clave);
-    };
+BuscaClave BuscaEnTabla(QWidget* ventana, const db::TableDataset* tabla) {
+    return BuscaEnTabla(ventana, tabla ? tabla->tableName() : QString());
 }
 
-Busqueda BuscaOrdenado(const QString& tabla, const QString& campos) {
-    return [tabla, campos](const QString& valor, QString& clave) {
-        return VLoc && claveElegidaCompras(VLoc->Localiza3("MAESTROS", tabla, campos, valor), clave);
-    };
+BuscaClave BuscaPorClave(QWidget* ventana, const QString& tabla) {
+    return buscaConTVLoc(ventana,
+                         [tabla](TVLoc& v, const QString& valor) { return v.Localiza2("MAESTROS", tabla, {}, valor); });
+}
+
+BuscaClave BuscaOrdenado(QWidget* ventana, const QString& tabla, const QString& campos) {
+    return buscaConTVLoc(ventana, [tabla, campos](TVLoc& v, const QString& valor) {
+        return v.Localiza3("MAESTROS", tabla, campos, valor);
+    });
 }
 
 }  // namespace seleccion

@@ -1,10 +1,9 @@
 #pragma once
-// The lookups beside the ranges of the purchase windows: each opens its
-// window from the focused edit's text and gives the chosen key.
+// The lookups beside the ranges of the purchase windows, for
+// VentanaSeleccion::botonBusqueda: each opens its window from the focused
+// edit's text (or without a start value) and gives the chosen key.
 
-#include <QString>
-
-#include <functional>
+#include "selection/frame.h"
 
 namespace db {
 class TableDataset;
@@ -12,17 +11,14 @@ class TableDataset;
 
 namespace seleccion {
 
-// True when a row was chosen; its key in `clave`.
-using Busqueda = std::function<bool(const QString& valor, QString& clave)>;
-
-// The article lookup on index `indice`, from the edit's text.
-Busqueda BuscaArticulo(const QString& indice);
+// The article lookup on index `indice`.
+BuscaClave BuscaArticulo(const QString& indice);
 // The generic lookup over the table, without a start value.
-Busqueda BuscaEnTabla(const QString& tabla);
-Busqueda BuscaEnTabla(const db::TableDataset* tabla);
-// The generic lookup over the table by its primary key, from the edit's text.
-Busqueda BuscaPorClave(const QString& tabla);
-// The generic lookup over the table in the order of `campos`, from the edit's text.
-Busqueda BuscaOrdenado(const QString& tabla, const QString& campos);
+BuscaClave BuscaEnTabla(QWidget* ventana, const QString& tabla);
+BuscaClave BuscaEnTabla(QWidget* ventana, const db::TableDataset* tabla);
+// The generic lookup over the table by its primary key.
+BuscaClave BuscaPorClave(QWidget* ventana, const QString& tabla);
+// The generic lookup over the table in the order of `campos`.
+BuscaClave BuscaOrdenado(QWidget* ventana, const QString& tabla, const QString& campos);
 
 }  // namespace seleccion

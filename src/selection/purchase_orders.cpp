@@ -7,16 +7,18 @@
 #include "core/output/output_folders.h"
 #include "datamodule/dm.h"
 #include "platform/ui/bound_editors.h"
+#include "platform/ui/messages.h"
 
 namespace seleccion {
 
 namespace {
 
 // A warehouse edit of its own (origin or destination): an equality.
-ui::DbEdit* almacenPedido(VentanaSeleccion& v, const QString& nombre, const QString& columna) {
-    auto* e = new ui::DbEdit(&v);
+ui::DbEdit* almacenPedido(QWidget* v, db::DataSource* origen, const QString& nombre, const QString& columna) {
+    auto* e = new ui::DbEdit(v);
     e->setObjectName(nombre);
-    e->bind(v.origenFila(), columna);
+    e->bind(origen, columna);
+    e->setMaxLength(2);
     return e;
 }
 
@@ -35,32 +37,31 @@ TFSelPedidosAProveedores::TFSelPedidosAProveedores(TDM& dm, QWidget* parent)
 
     // An order has one warehouse, where it is delivered: either edit alone
     // filters by it.
-    ui::DbEdit* origen = almacenPedido(*this, "pAlm", "ALMACEN1");
-    ui::DbEdit* destino = almacenPedido(*this, "uAlm", "ALMACEN2");
-    anadeFila(QString::fromUtf8("Almacén"), origen, destino);
-    agregaCondicion([origen, destino](Condiciones& c) {
-        for (ui::DbEdit* e : {origen, destino}) {
+    ui::DbEdit* deOrigen = almacenPedido(this, origen(), "pAlm", "ALMACEN1");
+    ui::DbEdit* deDestino = almacenPedido(this, origen(), "uAlm", "ALMACEN2");
+    anadeFila(QString::fromUtf8("Almacén"), deOrigen, deDestino);
+    agregaCondicion([deOrigen, deDestino](Condiciones& c) {
+        for (ui::DbEdit* e : {deOrigen, deDestino}) {
             if (e->text().isEmpty()) continue;
-            c.agrega("CABECERA_PEDIDO_MATERIAL", QString("ALMACEN = :%1)").arg(e == origen ? "pAlm" : "uAlm"),
+            c.agrega("CABECERA_PEDIDO_MATERIAL", QString("ALMACEN = :%1)").arg(e == deOrigen ? "pAlm" : "uAlm"),
                      {e->text()});
             c.describe(QString::fromUtf8("Almacén"), e->text());
         }
     });
 
-    const RangoEdits proveedores = rangoTexto("Nombre Proveedor", {"pPro", "CLIENTE1"}, {"uPro", "CLIENTE2"},
-                                              "CABECERA_PEDIDO_MATERIAL", "NOMBRE BETWEEN :pPro AND :uPro)");
-    const RangoEdits codigos =
-        rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
-                   "LINEAS_PEDIDOS_MAT", "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)");
-    botonBusqueda(proveedores, BuscaPorClave("PROVEEDORES"));
-    botonBusqueda(codigos, BuscaPorClave("ARTICULOS"));
+    botonBusqueda(rangoTexto("Nombre Proveedor", {"pPro", "CLIENTE1"}, {"uPro", "CLIENTE2"}, "CABECERA_PEDIDO_MATERIAL",
+                             "NOMBRE BETWEEN :pPro AND :uPro)"),
+                  BuscaPorClave(this, "PROVEEDORES"));
+    botonBusqueda(rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
+                             "LINEAS_PEDIDOS_MAT", "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)"),
+                  BuscaPorClave(this, "ARTICULOS"));
 
     tresOpciones("Emitidos", {"rgEmitidos", "EMITIDO"}, {"No", "Si", "Todos"}, "CABECERA_PEDIDO_MATERIAL", "EMITIDO");
 
     auto* recibidas = new ui::DbRadioGroup("Recibidas", this);
     recibidas->setObjectName("rgRecibidas");
     recibidas->setItems({">0", "=0", "Todas"}, {">0", "= 0", "Todas"});
-    recibidas->bind(origenFila(), "RECIBIDAS_MAYOR_0");
+    recibidas->bind(origen(), "RECIBIDAS_MAYOR_0");
     anadeFila({}, recibidas);
     agregaCondicion([recibidas](Condiciones& c) {
         // A line never received may hold no count at all: it has received 0.

@@ -12,6 +12,7 @@ namespace {
 template <class Ventana>
 void registraListadoCompras(const char* clase) {
     registry::FabricaVentanas::Registra(clase, [](QWidget* propietario) {
+        if (!DM) return;
         Ventana v(*DM, propietario);
         v.SeleccionaInforme();
     });
@@ -19,6 +20,7 @@ void registraListadoCompras(const char* clase) {
 
 template <class Ventana>
 int imprimeDocumentosCompras(QWidget* propietario, int numero) {
+    if (!DM) return 2;
     Ventana v(*DM, propietario);
     v.PresetNumero(numero);
     return v.SeleccionaDocumento();
@@ -35,11 +37,13 @@ void RegistraVentanasCompras() {
 
     registry::Entradas& e = registry::entradas();
     e.TFSelArticulos.SeleccionaInforme = [](QWidget* propietario, const QString& codigo) {
+        if (!DM) return 2;
         TFSelArticulos v(*DM, propietario);
         v.PresetCodigo(codigo);
         return v.SeleccionaInforme();
     };
     e.TFSelProveedores.SeleccionaInforme = [](QWidget* propietario, const QString& desde, const QString& hasta) {
+        if (!DM) return 2;
         TFSelProveedores v(*DM, propietario);
         v.PresetNombres(desde, hasta);
         return v.SeleccionaInforme();

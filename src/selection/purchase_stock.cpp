@@ -9,6 +9,7 @@
 #include "datamodule/dm.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/edit_mask.h"
 #include "platform/ui/masked_line_edit.h"
 
@@ -57,41 +58,44 @@ TFImpAlbaranesAlmacen::TFImpAlbaranesAlmacen(TDM& dm, QWidget* parent)
     // These pickers start enabled, their box ticked all the same.
     fechas.desde->setEnabled(true);
     fechas.hasta->setEnabled(true);
-    const RangoEdits recambios = rangoTexto("Recambios", {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
-                                            "LINEAS_ALBARANES_ALM", "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)");
-    botonBusqueda(recambios, BuscaOrdenado("ARTICULOS", "CODIGO_ARTICULO"));
+    botonBusqueda(rangoTexto("Recambios", {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
+                             "LINEAS_ALBARANES_ALM", "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)"),
+                  BuscaOrdenado(this, "ARTICULOS", "CODIGO_ARTICULO"));
 
-    auto* origen = new ui::DbEdit(this);
-    origen->setObjectName("pAlm");
-    origen->bind(origenFila(), "ALMACEN1");
-    auto* destino = new ui::DbEdit(this);
-    destino->setObjectName("uAlm");
-    destino->bind(origenFila(), "ALMACEN2");
+    auto* almOrigen = new ui::DbEdit(this);
+    almOrigen->setObjectName("pAlm");
+    almOrigen->bind(this->origen(), "ALMACEN1");
+    almOrigen->setMaxLength(2);
+    auto* almDestino = new ui::DbEdit(this);
+    almDestino->setObjectName("uAlm");
+    almDestino->bind(this->origen(), "ALMACEN2");
+    almDestino->setMaxLength(2);
     nombreOrigen_ = editNombreAlmacen(this, "eNombreOrigen");
     nombreDestino_ = editNombreAlmacen(this, "eNombreDestino");
-    anadeFila("Almacenes: Origen", origen, nombreOrigen_);
-    anadeFila("Destino", destino, nombreDestino_);
-    agregaCondicion([origen, destino](Condiciones& c) {
-        if (!origen->text().isEmpty()) {
-            c.agrega("CABECERAS_ALBARANES_ALMACEN", "ALMACEN_ORIGEN = :pAlm)", {origen->text()});
-            c.describe("Origen", origen->text());
+    anadeFila("Almacenes: Origen", almOrigen, nombreOrigen_);
+    anadeFila("Destino", almDestino, nombreDestino_);
+    agregaCondicion([almOrigen, almDestino](Condiciones& c) {
+        if (!almOrigen->text().isEmpty()) {
+            c.agrega("CABECERAS_ALBARANES_ALMACEN", "ALMACEN_ORIGEN = :pAlm)", {almOrigen->text()});
+            c.describe("Origen", almOrigen->text());
         }
-        if (!destino->text().isEmpty()) {
-            c.agrega("CABECERAS_ALBARANES_ALMACEN", "ALMACEN_DESTINO = :uAlm)", {destino->text()});
-            c.describe("Destino", destino->text());
+        if (!almDestino->text().isEmpty()) {
+            c.agrega("CABECERAS_ALBARANES_ALMACEN", "ALMACEN_DESTINO = :uAlm)", {almDestino->text()});
+            c.describe("Destino", almDestino->text());
         }
     });
-    botonBusqueda({origen, destino}, [this, origen](const QString& valor, QString& clave) {
-        const bool elegido = BuscaOrdenado("NOMBRES_ALMACENES", "ALMACEN")(valor, clave);
-        if (elegido)
-            (origen->hasFocus() ? nombreOrigen_ : nombreDestino_)
-                ->setText(nombreAlmacenNota(this->dm().DatabaseMAESTROS, clave));
-        return elegido;
+    // The chosen warehouse's name beside the edit it went into.
+    const BuscaClave almacenes = BuscaOrdenado(this, "NOMBRES_ALMACENES", "ALMACEN");
+    botonBusqueda({almOrigen, almDestino}, [this, almOrigen, almacenes](ui::DbEdit& e, QString& clave) {
+        if (!almacenes(e, clave)) return false;
+        (&e == almOrigen ? nombreOrigen_ : nombreDestino_)
+            ->setText(nombreAlmacenNota(this->dm().DatabaseMAESTROS, clave));
+        return true;
     });
-    connect(origen, &ui::DbEdit::editingFinished, this,
-            [this, origen] { muestraNombreAlmacen(origen, nombreOrigen_); });
-    connect(destino, &ui::DbEdit::editingFinished, this,
-            [this, destino] { muestraNombreAlmacen(destino, nombreDestino_); });
+    connect(almOrigen, &ui::DbEdit::editingFinished, this,
+            [this, almOrigen] { muestraNombreAlmacen(almOrigen, nombreOrigen_); });
+    connect(almDestino, &ui::DbEdit::editingFinished, this,
+            [this, almDestino] { muestraNombreAlmacen(almDestino, nombreDestino_); });
     terminaFormulario();
 }
 

@@ -24,7 +24,7 @@ TFSelProveedores::TFSelProveedores(TDM& dm, QWidget* parent)
                "CODIGO_CONTABLE BETWEEN :pSub AND :uSub)");
     nombres_ = rangoTexto("Nombres", {"pNom", "PROVEEDOR1"}, {"uNom", "PROVEEDOR2"}, "PROVEEDORES",
                           "NOMBRE BETWEEN :pNom AND :uNom)");
-    botonBusqueda(nombres_, BuscaOrdenado("PROVEEDORES", "NOMBRE"));
+    botonBusqueda(nombres_, BuscaOrdenado(this, "PROVEEDORES", "NOMBRE"));
     terminaFormulario();
 }
 
@@ -45,9 +45,9 @@ TFSelCompras::TFSelCompras(TDM& dm, QWidget* parent)
                 "FACTURAS_PROVEEDORES", "FECHA BETWEEN :pFec AND :uFec)");
     rangoFechas("Vencimiento", {"cbTodosVencimientos", "Todos"}, {"pVen", "VENCIMIENTO1"}, {"uVen", "VENCIMIENTO2"},
                 "FACTURAS_PROVEEDORES_VTOS", "VENCIMIENTO BETWEEN :pVen AND :uVen)");
-    const RangoEdits nombres = rangoTexto("Nombre Proveedor", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"},
-                                          "FACTURAS_PROVEEDORES", "NOMBRE BETWEEN :pCli AND :uCli)");
-    botonBusqueda(nombres, BuscaOrdenado("PROVEEDORES", "NOMBRE"));
+    botonBusqueda(rangoTexto("Nombre Proveedor", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, "FACTURAS_PROVEEDORES",
+                             "NOMBRE BETWEEN :pCli AND :uCli)"),
+                  BuscaOrdenado(this, "PROVEEDORES", "NOMBRE"));
     tresOpciones("Pagadas", {"rgPagadas", "PAGADA"}, {"No", "Si", "Todas"}, "FACTURAS_PROVEEDORES", "PAGADA");
     rangoTexto("Forma de Pago", {"pFP", "FORMA_PAGO1"}, {"uFP", "FORMA_PAGO2"}, "FACTURAS_PROVEEDORES",
                "FORMA_PAGO BETWEEN :pFP AND :uFP)");
@@ -78,7 +78,6 @@ TFSelCompras::TFSelCompras(TDM& dm, QWidget* parent)
 
 void TFSelCompras::Button1Click() {
     ui::guard([this] {
-        guardaEditores();
         bool esAnyo = false;
         const int anyo = Any_->text().trimmed().toInt(&esAnyo);
         const ResultadoResumen3000 r = CalculaResumen3000(

@@ -4,6 +4,7 @@
 #include "core/registry/window_factory.h"
 #include "datamodule/dm.h"
 #include "selection/money_listings.h"
+#include "selection/purchase_windows.h"
 #include "selection/repair_listing.h"
 
 namespace seleccion {
@@ -20,6 +21,7 @@ void RegistraVentanas() {
         return v.SeleccionaDocumento(carpeta);
     };
     RegistraListadosEconomicos();
+    RegistraVentanasCompras();
 }
 
 }  // namespace seleccion

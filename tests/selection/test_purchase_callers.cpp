@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <functional>
@@ -37,7 +38,8 @@ protected:
                 auto* e = v->template findChild<QLineEdit*>(n);
                 *leidos << (e ? e->text() : QString("<sin %1>").arg(n));
             }
-            *leidos << v->windowTitle();
+            *leidos << v->windowTitle()
+                    << QString(v->carpetaFormatos()).remove(QRegularExpression("^.*Formatos Impresión/"));
             v->reject();
         });
         return leidos;
@@ -45,19 +47,19 @@ protected:
 };
 
 TEST_F(LlamadasCompras, MainMenuEntriesOpenTheirWindows) {
-    const std::pair<const char*, const char*> casos[] = {
-        {"TFSelArticulos", "Selección de Artículos"},
-        {"TFSelProveedores", "Selección de Proveedores"},
-        {"TFSelCompras", "Selección Facturas de Compra"},
-        {"TFSelPedidosAProveedores", "Selección de Pedidos a Proveedores"},
-        {"TFImpAlbaranesAlmacen", "Selección Albaranes Almacén"},
+    const std::tuple<const char*, const char*, const char*> casos[] = {
+        {"TFSelArticulos", "Selección de Artículos", "Informes/Almacén/"},
+        {"TFSelProveedores", "Selección de Proveedores", "Informes/Proveedores/"},
+        {"TFSelCompras", "Selección Facturas de Compra", "Informes/Facturas de Compra/"},
+        {"TFSelPedidosAProveedores", "Selección de Pedidos a Proveedores", "Informes/Pedidos a Proveedores/"},
+        {"TFImpAlbaranesAlmacen", "Selección Albaranes Almacén", "Informes/Albaranes de Almacén/"},
     };
-    for (const auto& [clase, titulo] : casos) {
+    for (const auto& [clase, titulo, carpeta] : casos) {
         SCOPED_TRACE(clase);
         ASSERT_TRUE(registry::FabricaVentanas::Existe(clase));
         auto leidos = leeAlAbrir<seleccion::VentanaSeleccion>({});
         EXPECT_TRUE(registry::FabricaVentanas::Abre(clase, nullptr));
-        EXPECT_EQ(*leidos, QStringList{QString::fromUtf8(titulo)});
+        EXPECT_EQ(*leidos, (QStringList{QString::fromUtf8(titulo), QString::fromUtf8(carpeta)}));
     }
     // Each run left its selection row behind it: none.
     EXPECT_EQ(count("SELECT COUNT(*) FROM PARAMETROS_SELECCION"), 0);
@@ -83,7 +85,7 @@ TEST_F(LlamadasCompras, TheCallersPresetTheirRecord) {
          [] {
              return leeAlAbrir<seleccion::TFSelArticulos>({"pCod", "uCod"});
          },
-         {"T2", "T2", QString::fromUtf8("Selección de Artículos")}},
+         {"T2", "T2", QString::fromUtf8("Selección de Artículos"), QString::fromUtf8("Informes/Almacén/")}},
         {"entrada rápida de artículos",
          [&] {
              auto v = std::make_unique<articles::TFRMArticulosRapido>(dm());
@@ -95,7 +97,7 @@ TEST_F(LlamadasCompras, TheCallersPresetTheirRecord) {
          [] {
              return leeAlAbrir<seleccion::TFSelArticulos>({"pCod", "uCod"});
          },
-         {"B1", "B1", QString::fromUtf8("Selección de Artículos")}},
+         {"B1", "B1", QString::fromUtf8("Selección de Artículos"), QString::fromUtf8("Informes/Almacén/")}},
         {"ficha de proveedores",
          [&] {
              auto v = std::make_unique<suppliers::TFProveedores>(dm());
@@ -107,7 +109,7 @@ TEST_F(LlamadasCompras, TheCallersPresetTheirRecord) {
          [] {
              return leeAlAbrir<seleccion::TFSelProveedores>({"pNom", "uNom"});
          },
-         {"PROV SUR", "PROV SUR", QString::fromUtf8("Selección de Proveedores")}},
+         {"PROV SUR", "PROV SUR", QString::fromUtf8("Selección de Proveedores"), "Informes/Proveedores/"}},
         {"pedidos a proveedor",
          [&] {
              auto v = std::make_unique<purchasing::TFPedidos>(dm());
@@ -119,7 +121,7 @@ TEST_F(LlamadasCompras, TheCallersPresetTheirRecord) {
          [] {
              return leeAlAbrir<seleccion::TFImpPedidosCompras>({"pNum", "uNum"});
          },
-         {"3", "3", QString::fromUtf8("Impresión Pedidos de Compras")}},
+         {"3", "3", QString::fromUtf8("Impresión Pedidos de Compras"), "Documentos/Compras/Pedidos de Compra/"}},
         {"albaranes de proveedor",
          [&] {
              auto v = std::make_unique<purchasing::TFAlbProv>(dm());
@@ -131,7 +133,7 @@ TEST_F(LlamadasCompras, TheCallersPresetTheirRecord) {
          [] {
              return leeAlAbrir<seleccion::TFImpAlbaranesCompras>({"pNum", "uNum"});
          },
-         {"2", "2", QString::fromUtf8("Impresión Albaranes de Compras")}},
+         {"2", "2", QString::fromUtf8("Impresión Albaranes de Compras"), "Documentos/Compras/Albaranes de Compra/"}},
         {"albaranes de almacén",
          [&] {
              auto v = std::make_unique<stock::TFAlbaranes>(dm());
@@ -143,7 +145,8 @@ TEST_F(LlamadasCompras, TheCallersPresetTheirRecord) {
          [] {
              return leeAlAbrir<seleccion::TFImpAlbaranesAlmacen>({"pNum", "uNum"});
          },
-         {"2", "2", QString::fromUtf8("Selección Albaranes Almacén")}},
+         {"2", "2", QString::fromUtf8("Selección Albaranes Almacén"),
+          QString::fromUtf8("Documentos/Almacén/Albaranes de Almacén/")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

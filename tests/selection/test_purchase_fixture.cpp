@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace test {
 
 void PurchaseSelectionTest::SetUp() {
@@ -43,8 +45,14 @@ void PurchaseSelectionTest::SetUp() {
          {Art{"T1", "Tornillo", "TORN", 0.10}, Art{"T2", "Tuerca", "TORN", 0.20}, Art{"B1", "Bombilla", "ELEC", 1.50}})
         exec(
             "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, DESCRIPCION_CORTA, CODIGO_BARRAS, FAMILIA, "
-            "COSTE, PRECIO, PRECIO_CON_IVA) VALUES (:C, :D, :D, :C || '-EAN', :F, :K, :K * 5, :K * 6.05)",
-            {{"C", a.codigo}, {"D", a.descripcion}, {"F", a.familia}, {"K", a.coste}});
+            "COSTE, PRECIO, PRECIO_CON_IVA) VALUES (:C, :D, :D, :EAN, :F, :K, :P, :PI)",
+            {{"C", a.codigo},
+             {"D", a.descripcion},
+             {"EAN", QString(a.codigo) + "-EAN"},
+             {"F", a.familia},
+             {"K", a.coste},
+             {"P", a.coste * 5},
+             {"PI", a.coste * 6.05}});
     for (auto [almacen, articulo, stock] : {std::tuple{"01", "T1", 100}, std::tuple{"02", "T2", 40},
                                             std::tuple{"01", "B1", 0}, std::tuple{"02", "B1", 5}})
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:W, :C, :S)",
@@ -74,9 +82,16 @@ void PurchaseSelectionTest::SetUp() {
                          Fra{3, "PROV SUR", "B22222222", fecha(2, 1), 413.22, db::Value(false)}})
         exec(
             "INSERT INTO FACTURAS_PROVEEDORES (SERIE, NUMERO, FECHA, NOMBRE, RAZON_SOCIAL, NIF, PAGADA, "
-            "BASE_IMPONIBLE, CUOTA_IVA, TOTAL) SELECT 'C', :N, :F, V.NOMBRE, V.RAZON_SOCIAL, :NIF, :P, :B, "
-            "ROUND(:B * 0.21, 2), ROUND(:B * 1.21, 2) FROM PROVEEDORES V WHERE V.NOMBRE = :V",
-            {{"N", f.numero}, {"F", f.fecha}, {"NIF", f.nif}, {"P", f.pagada}, {"B", f.base}, {"V", f.proveedor}});
+            "BASE_IMPONIBLE, CUOTA_IVA, TOTAL) SELECT 'C', :N, :F, V.NOMBRE, V.RAZON_SOCIAL, :NIF, :P, :B, :IVA, :T "
+            "FROM PROVEEDORES V WHERE V.NOMBRE = :V",
+            {{"N", f.numero},
+             {"F", f.fecha},
+             {"NIF", f.nif},
+             {"P", f.pagada},
+             {"B", f.base},
+             {"IVA", std::round(f.base * 21) / 100},
+             {"T", std::round(f.base * 121) / 100},
+             {"V", f.proveedor}});
     exec(
         "INSERT INTO FACTURAS_PROVEEDORES_VTOS (SERIE, NUMERO, NEFECTO, VENCIMIENTO, IMPORTE) "
         "VALUES ('C', 2, 1, :V, 1210)",
@@ -139,6 +154,11 @@ void PurchaseSelectionTest::muestra(QWidget* v) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(v));
 }
 
+void PurchaseSelectionTest::muestra(seleccion::VentanaSeleccion& v, const QString& carpeta) {
+    v.setCarpetaFormatos(programa() + QString::fromUtf8("Formatos Impresión/") + carpeta);
+    muestra(&v);
+}
+
 void PurchaseSelectionTest::teclea(QWidget* ventana, const QString& nombre, const QString& texto) {
     auto* w = ventana->findChild<QWidget*>(nombre);
     ASSERT_TRUE(w) << nombre.toStdString();
@@ -157,7 +177,7 @@ void PurchaseSelectionTest::elige(QWidget* ventana, const QString& grupo, const 
     ASSERT_TRUE(g) << grupo.toStdString();
     for (QRadioButton* r : g->findChildren<QRadioButton*>())
         if (r->text() == texto) {
-            QTest::mouseClick(r, Qt::LeftButton);
+            r->click();
             ASSERT_TRUE(r->isChecked());
             return;
         }

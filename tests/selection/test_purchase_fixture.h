@@ -34,6 +34,9 @@ protected:
     void TearDown() override;
 
     static void muestra(QWidget* v);
+    // The window shown on its templates' folder under "Formatos Impresión/"
+    // ("Informes/Almacén/"), as its entry operation sets it.
+    void muestra(seleccion::VentanaSeleccion& v, const QString& carpeta);
     // Into the edit named `nombre` of the window as a user does.
     static void teclea(QWidget* ventana, const QString& nombre, const QString& texto);
     // Ticks or clears a box by clicking it.

@@ -5,10 +5,12 @@
 
 #include "test_purchase_fixture.h"
 
+#include "platform/db/query.h"
 #include "selection/purchase_windows.h"
 
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -25,7 +27,7 @@ protected:
         teclea(&v, "seSaltar", QString::number(saltar));
         QTest::mouseClick(v.findChild<QPushButton*>("bbEtiquetas"), Qt::LeftButton);
     }
-    // The user's rows in key order: code, description, price, family.
+    // The user's rows in key order: code, description, price (0 by default), family, bar code.
     QStringList filas(const QString& usuario = "PRUEBAS") {
         QStringList r;
         db::Query q(conn(),
@@ -44,34 +46,34 @@ protected:
 
 TEST_F(EtiquetasArticulos, BlankLabelsFirstThenTheArticleAndAgainReplacesThem) {
     seleccion::TFSelArticulos v(dm());
-    muestra(&v);
+    muestra(v, QString::fromUtf8("Informes/Almacén/"));
     EXPECT_EQ(v.etiquetasGenerar()->value(), 1);
     EXPECT_EQ(v.etiquetasSaltar()->value(), 0);
 
     genera(v, "T1", 2, 3);
     EXPECT_EQ(filas(),
-              (QStringList{"||||", "||||", "||||", "T1|Tornillo|0.5|TORN|T1-EAN", "T1|Tornillo|0.5|TORN|T1-EAN"}));
+              (QStringList{"||0||", "||0||", "||0||", "T1|Tornillo|0.5|TORN|T1-EAN", "T1|Tornillo|0.5|TORN|T1-EAN"}));
 
     genera(v, "B1", 1, 0);
     EXPECT_EQ(filas(), (QStringList{"B1|Bombilla|7.5|ELEC|B1-EAN"}));
     // Another user's labels are theirs.
-    EXPECT_EQ(filas("OTRO"), (QStringList{"SUYA||||"}));
+    EXPECT_EQ(filas("OTRO"), (QStringList{"SUYA||0||"}));
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
 }
 
 TEST_F(EtiquetasArticulos, ACodeNoArticleHasGivesRowsWithTheUserOnly) {
     seleccion::TFSelArticulos v(dm());
-    muestra(&v);
+    muestra(v, QString::fromUtf8("Informes/Almacén/"));
     for (const QString& codigo : {QString(), QString("NOEXISTE"), QString("T1' OR '1'='1")}) {
         SCOPED_TRACE(codigo.toStdString());
         genera(v, codigo, 2, 1);
-        EXPECT_EQ(filas(), (QStringList{"||||", "||||", "||||"}));
+        EXPECT_EQ(filas(), (QStringList{"||0||", "||0||", "||0||"}));
     }
 }
 
 TEST_F(EtiquetasArticulos, ATableThatRefusesKeepsTheUsersPreviousLabels) {
     seleccion::TFSelArticulos v(dm());
-    muestra(&v);
+    muestra(v, QString::fromUtf8("Informes/Almacén/"));
     genera(v, "T1", 1, 0);
     exec("CREATE EXCEPTION E_ETIQUETAS_CERRADAS 'cerrado'");
     exec(

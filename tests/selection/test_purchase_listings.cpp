@@ -9,11 +9,14 @@
 
 #include "core/output/template_chooser.h"
 #include "platform/report/support/read_back.h"
+#include "platform/db/query.h"
 #include "selection/purchase_windows.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,13 @@
 namespace {
 
 using seleccion::VentanaSeleccion;
+
+// The listings' folders under "Formatos Impresión/".
+const QString kAlmacen = QString::fromUtf8("Informes/Almacén/");
+const QString kProveedores = "Informes/Proveedores/";
+const QString kCompras = "Informes/Facturas de Compra/";
+const QString kPedidos = "Informes/Pedidos a Proveedores/";
+const QString kAlbaranesAlmacen = QString::fromUtf8("Informes/Albaranes de Almacén/");
 
 // What a user does in the window before pressing "Imprimir".
 struct Paso {
@@ -39,13 +49,13 @@ struct CasoListado {
 class ListadosCompras : public test::PurchaseSelectionTest {
 protected:
     template <class Ventana>
-    void compruebaCasos(const std::vector<CasoListado>& casos, const QString& plantilla = "Standard") {
+    void compruebaCasos(const QString& carpeta, const std::vector<CasoListado>& casos) {
         for (const CasoListado& c : casos) {
             SCOPED_TRACE(c.nombre);
             Ventana v(dm());
-            muestra(&v);
+            muestra(v, carpeta);
             aplica(v, c.pasos);
-            const QString texto = imprimePdf(v, plantilla);
+            const QString texto = imprimePdf(v);
             ASSERT_FALSE(texto.isEmpty()) << msgs.texts().join("|").toStdString();
             for (const QString& t : c.estan)
                 EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
@@ -78,57 +88,58 @@ protected:
 };
 
 TEST_F(ListadosCompras, ArticlesAndStockByWarehouse) {
-    compruebaCasos<seleccion::TFSelArticulos>({
-        {"sin filtros: cada almacén con su subtotal y el total",
-         {},
-         {"Almacén 01 Central", "Almacén 02 Tienda", "Tornillo", "Tuerca", "Bombilla", "N-T1", "S-T2",
-          // 01: T1 100 x 0,10 + B1 0; 02: T2 40 x 0,20 + B1 5 x 1,50
-          "100", "10,00", "45", "15,50", "145", "25,50 €", "Página 1 de 1"},
-         {}},
-        {"un código",
-         {{Paso::Teclea, "pCod", "T1"}, {Paso::Teclea, "uCod", "T1"}},
-         {"Tornillo", "Códigos"},
-         {"Tuerca", "Bombilla"}},
-        {"referencias del proveedor",
-         {{Paso::Teclea, "pRefPro", "N-"}, {Paso::Teclea, "uRefPro", "N-Z"}},
-         {"Tornillo", "Bombilla"},
-         {"Tuerca"}},
-        {"proveedor y referencia a la vez, cada uno con sus valores",
-         {{Paso::Teclea, "pPro", "PROV SUR"},
-          {Paso::Teclea, "uPro", "PROV SUR"},
-          {Paso::Teclea, "pRefPro", "S-T2"},
-          {Paso::Teclea, "uRefPro", "S-T2"}},
-         {"Tuerca"},
-         {"Tornillo", "Bombilla"}},
-        {"proveedor de uno, referencia de otro: nada",
-         {{Paso::Teclea, "pPro", "PROV NORTE"},
-          {Paso::Teclea, "uPro", "PROV NORTE"},
-          {Paso::Teclea, "pRefPro", "S-T2"},
-          {Paso::Teclea, "uRefPro", "S-T2"}},
-         {"Total: 0"},
-         {"Tornillo", "Tuerca", "Bombilla"}},
-        {"descripciones",
-         {{Paso::Teclea, "pDes", "Tornillo"}, {Paso::Teclea, "uDes", "Tuerca"}},
-         {"Tornillo", "Tuerca"},
-         {"Bombilla"}},
-        {"familia",
-         {{Paso::Teclea, "pFam", "ELEC"}, {Paso::Teclea, "uFam", "ELEC"}},
-         {"Bombilla"},
-         {"Tornillo", "Tuerca"}},
-        {"almacén",
-         {{Paso::Teclea, "pAlm", "02"}, {Paso::Teclea, "uAlm", "02"}},
-         {"Tuerca", "Bombilla", "15,50"},
-         {"Tornillo", "Almacén 01"}},
-        {"texto hostil: se busca tal cual",
-         {{Paso::Teclea, "pCod", "T1' OR '1'='1"}, {Paso::Teclea, "uCod", "T1' OR '1'='1"}},
-         {"Total: 0"},
-         {"Tornillo", "Tuerca", "Bombilla"}},
-    });
+    compruebaCasos<seleccion::TFSelArticulos>(
+        kAlmacen, {
+                      {"sin filtros: cada almacén con su subtotal y el total",
+                       {},
+                       {"Almacén 01 Central", "Almacén 02 Tienda", "Tornillo", "Tuerca", "Bombilla", "N-T1", "S-T2",
+                        // 01: T1 100 x 0,10 + B1 0; 02: T2 40 x 0,20 + B1 5 x 1,50
+                        "100", "10,00", "45", "15,50", "145", "25,50 €", "Página 1 de 1"},
+                       {}},
+                      {"un código",
+                       {{Paso::Teclea, "pCod", "T1"}, {Paso::Teclea, "uCod", "T1"}},
+                       {"Tornillo", "Códigos"},
+                       {"Tuerca", "Bombilla"}},
+                      {"referencias del proveedor",
+                       {{Paso::Teclea, "pRefPro", "N-"}, {Paso::Teclea, "uRefPro", "N-Z"}},
+                       {"Tornillo", "Bombilla"},
+                       {"Tuerca"}},
+                      {"proveedor y referencia a la vez, cada uno con sus valores",
+                       {{Paso::Teclea, "pPro", "PROV SUR"},
+                        {Paso::Teclea, "uPro", "PROV SUR"},
+                        {Paso::Teclea, "pRefPro", "S-T2"},
+                        {Paso::Teclea, "uRefPro", "S-T2"}},
+                       {"Tuerca"},
+                       {"Tornillo", "Bombilla"}},
+                      {"proveedor de uno, referencia de otro: nada",
+                       {{Paso::Teclea, "pPro", "PROV NORTE"},
+                        {Paso::Teclea, "uPro", "PROV NORTE"},
+                        {Paso::Teclea, "pRefPro", "S-T2"},
+                        {Paso::Teclea, "uRefPro", "S-T2"}},
+                       {"Total: 0"},
+                       {"Tornillo", "Tuerca", "Bombilla"}},
+                      {"descripciones",
+                       {{Paso::Teclea, "pDes", "Tornillo"}, {Paso::Teclea, "uDes", "Tuerca"}},
+                       {"Tornillo", "Tuerca"},
+                       {"Bombilla"}},
+                      {"familia",
+                       {{Paso::Teclea, "pFam", "ELEC"}, {Paso::Teclea, "uFam", "ELEC"}},
+                       {"Bombilla"},
+                       {"Tornillo", "Tuerca"}},
+                      {"almacén",
+                       {{Paso::Teclea, "pAlm", "02"}, {Paso::Teclea, "uAlm", "02"}},
+                       {"Tuerca", "Bombilla", "15,50"},
+                       {"Tornillo", "Almacén 01"}},
+                      {"texto hostil: se busca tal cual",
+                       {{Paso::Teclea, "pCod", "T1' OR '1'='1"}, {Paso::Teclea, "uCod", "T1' OR '1'='1"}},
+                       {"Total: 0"},
+                       {"Tornillo", "Tuerca", "Bombilla"}},
+                  });
 }
 
 TEST_F(ListadosCompras, StockAboveZeroLeavesOutTheEmptyWarehouses) {
     seleccion::TFSelArticulos v(dm());
-    muestra(&v);
+    muestra(v, kAlmacen);
     marca(&v, "cbStock", true);
     const QString texto = imprimePdf(v);
     ASSERT_FALSE(texto.isEmpty());
@@ -149,70 +160,73 @@ TEST_F(ListadosCompras, StockAboveZeroLeavesOutTheEmptyWarehouses) {
 }
 
 TEST_F(ListadosCompras, Suppliers) {
-    compruebaCasos<seleccion::TFSelProveedores>({
-        {"todos, por provincia",
-         {},
-         {"Asturias", "Sevilla", "PROV NORTE", "Norte Suministros SL", "B22222222", "4000001", "Total: 2 proveedores"},
-         {}},
-        {"un nombre",
-         {{Paso::Teclea, "pNom", "PROV SUR"}, {Paso::Teclea, "uNom", "PROV SUR"}},
-         {"PROV SUR", "Total: 1 proveedores"},
-         {"PROV NORTE"}},
-        {"subcuentas",
-         {{Paso::Teclea, "pSub", "4000001"}, {Paso::Teclea, "uSub", "4000001"}},
-         {"PROV NORTE"},
-         {"PROV SUR"}},
-        {"texto hostil",
-         {{Paso::Teclea, "pNom", "') OR 1=1 --"}, {Paso::Teclea, "uNom", "zzz"}},
-         {"Total: 0"},
-         {"PROV NORTE", "PROV SUR"}},
-    });
+    compruebaCasos<seleccion::TFSelProveedores>(
+        kProveedores, {
+                          {"todos, por provincia",
+                           {},
+                           {"Asturias", "Sevilla", "PROV NORTE", "Norte Suministros SL", "B22222222", "4000001",
+                            "Total: 2 proveedores"},
+                           {}},
+                          {"un nombre",
+                           {{Paso::Teclea, "pNom", "PROV SUR"}, {Paso::Teclea, "uNom", "PROV SUR"}},
+                           {"PROV SUR", "Total: 1 proveedores"},
+                           {"PROV NORTE"}},
+                          {"subcuentas",
+                           {{Paso::Teclea, "pSub", "4000001"}, {Paso::Teclea, "uSub", "4000001"}},
+                           {"PROV NORTE"},
+                           {"PROV SUR"}},
+                          {"texto hostil",
+                           {{Paso::Teclea, "pNom", "PROV') OR 1=1 --"}, {Paso::Teclea, "uNom", "PROV') OR 1=1 --"}},
+                           {"Total: 0"},
+                           {"PROV NORTE", "PROV SUR"}},
+                      });
 }
 
 TEST_F(ListadosCompras, SupplierInvoices) {
     exec("UPDATE FACTURAS_PROVEEDORES SET GRUPO_GASTO = 'G1' WHERE NUMERO = 3");
-    compruebaCasos<seleccion::TFSelCompras>({
-        {"todas: subtotal por proveedor y total",
-         {},
-         {"PROV NORTE", "PROV SUR", "C/1", "C/2", "C/3", "3.630,00", "4.130,00", "Total: 3 facturas"},
-         {}},
-        // The paid flag of C/2 was never set: it is not paid.
-        {"no pagadas", {{Paso::Elige, "rgPagadas", "No"}}, {"C/2", "C/3"}, {"C/1"}},
-        {"pagadas", {{Paso::Elige, "rgPagadas", "Si"}}, {"C/1"}, {"C/2", "C/3"}},
-        {"serie y números",
-         {{Paso::Teclea, "pSer", "C"},
-          {Paso::Teclea, "uSer", "C"},
-          {Paso::Teclea, "pNum", "2"},
-          {Paso::Teclea, "uNum", "3"}},
-         {"C/2", "C/3"},
-         {"C/1"}},
-        {"fechas: la caja marcada no filtra, aunque las fechas digan otra cosa",
-         {{Paso::Desmarca, "cbTodasFechas", {}},
-          {Paso::Teclea, "pFec", fecha(1, 1)},
-          {Paso::Teclea, "uFec", fecha(1, 31)},
-          {Paso::Marca, "cbTodasFechas", {}}},
-         {"C/1", "C/2", "C/3"},
-         {}},
-        {"fechas con la caja desmarcada",
-         {{Paso::Desmarca, "cbTodasFechas", {}},
-          {Paso::Teclea, "pFec", fecha(1, 1)},
-          {Paso::Teclea, "uFec", fecha(2, 28)}},
-         {"C/1", "C/3"},
-         {"C/2"}},
-        {"nombre del proveedor",
-         {{Paso::Teclea, "pCli", "PROV SUR"}, {Paso::Teclea, "uCli", "PROV SUR"}},
-         {"C/3"},
-         {"C/1", "C/2"}},
-        {"grupo (el de gasto de la factura)",
-         {{Paso::Teclea, "pGru", "G1"}, {Paso::Teclea, "uGru", "G1"}},
-         {"C/3"},
-         {"C/1", "C/2"}},
-    });
+    compruebaCasos<seleccion::TFSelCompras>(
+        kCompras, {
+                      {"todas: subtotal por proveedor y total",
+                       {},
+                       {"PROV NORTE", "PROV SUR", "C/1", "C/2", "C/3", "3.630,00", "4.130,00", "Total: 3 facturas"},
+                       {}},
+                      // The paid flag of C/2 was never set: it is not paid.
+                      {"no pagadas", {{Paso::Elige, "rgPagadas", "No"}}, {"C/2", "C/3"}, {"C/1"}},
+                      {"pagadas", {{Paso::Elige, "rgPagadas", "Si"}}, {"C/1"}, {"C/2", "C/3"}},
+                      {"serie y números",
+                       {{Paso::Teclea, "pSer", "C"},
+                        {Paso::Teclea, "uSer", "C"},
+                        {Paso::Teclea, "pNum", "2"},
+                        {Paso::Teclea, "uNum", "3"}},
+                       {"C/2", "C/3"},
+                       {"C/1"}},
+                      {"fechas: la caja marcada no filtra, aunque las fechas digan otra cosa",
+                       {{Paso::Desmarca, "cbTodasFechas", {}},
+                        {Paso::Teclea, "pFec", fecha(1, 1)},
+                        {Paso::Teclea, "uFec", fecha(1, 31)},
+                        {Paso::Marca, "cbTodasFechas", {}}},
+                       {"C/1", "C/2", "C/3"},
+                       {}},
+                      {"fechas con la caja desmarcada",
+                       {{Paso::Desmarca, "cbTodasFechas", {}},
+                        {Paso::Teclea, "pFec", fecha(1, 1)},
+                        {Paso::Teclea, "uFec", fecha(2, 28)}},
+                       {"C/1", "C/3"},
+                       {"C/2"}},
+                      {"nombre del proveedor",
+                       {{Paso::Teclea, "pCli", "PROV SUR"}, {Paso::Teclea, "uCli", "PROV SUR"}},
+                       {"C/3"},
+                       {"C/1", "C/2"}},
+                      {"grupo (el de gasto de la factura)",
+                       {{Paso::Teclea, "pGru", "G1"}, {Paso::Teclea, "uGru", "G1"}},
+                       {"C/3"},
+                       {"C/1", "C/2"}},
+                  });
 }
 
 TEST_F(ListadosCompras, SupplierInvoiceDueDatesNeedTheDueDateTemplate) {
     seleccion::TFSelCompras v(dm());
-    muestra(&v);
+    muestra(v, kCompras);
     marca(&v, "cbTodosVencimientos", false);
     teclea(&v, "pVen", fecha(5, 1));
     teclea(&v, "uVen", fecha(5, 31));
@@ -225,7 +239,7 @@ TEST_F(ListadosCompras, SupplierInvoiceDueDatesNeedTheDueDateTemplate) {
 
 TEST_F(ListadosCompras, APartlyTypedNumberRangeStopsBeforeAnyOutput) {
     seleccion::TFSelCompras v(dm());
-    muestra(&v);
+    muestra(v, kCompras);
     teclea(&v, "pNum", "2");
     const int antes = msgs.count();
     respondeSelector(v.selector(), "Standard", {tsiPDF});
@@ -235,52 +249,56 @@ TEST_F(ListadosCompras, APartlyTypedNumberRangeStopsBeforeAnyOutput) {
 }
 
 TEST_F(ListadosCompras, PurchaseOrders) {
-    compruebaCasos<seleccion::TFSelPedidosAProveedores>({
-        {"todos: por proveedor y pedido con sus totales",
-         {},
-         {"PROV NORTE", "PROV SUR", "Pedido 1", "Pedido 2", "Pedido 3", "Total PROV NORTE", "Total general"},
-         {}},
-        // Order 3 was never marked either way: it has not been issued.
-        {"emitidos No", {{Paso::Elige, "rgEmitidos", "No"}}, {"Pedido 2", "Pedido 3"}, {"Pedido 1"}},
-        {"emitidos Si", {{Paso::Elige, "rgEmitidos", "Si"}}, {"Pedido 1"}, {"Pedido 2", "Pedido 3"}},
-        {"emitidos Todos", {{Paso::Elige, "rgEmitidos", "Todos"}}, {"Pedido 1", "Pedido 2", "Pedido 3"}, {}},
-        {"recibidas >0", {{Paso::Elige, "rgRecibidas", ">0"}}, {"Pedido 1"}, {"Pedido 2", "Pedido 3"}},
-        // Line of order 3 holds no received count: none were received.
-        {"recibidas =0", {{Paso::Elige, "rgRecibidas", "=0"}}, {"Pedido 2", "Pedido 3"}, {"Pedido 1"}},
-        {"sólo el almacén de destino", {{Paso::Teclea, "uAlm", "02"}}, {"Pedido 2", "Pedido 3"}, {"Pedido 1"}},
-        {"sólo el de origen", {{Paso::Teclea, "pAlm", "01"}}, {"Pedido 1"}, {"Pedido 2", "Pedido 3"}},
-        {"códigos de las líneas",
-         {{Paso::Teclea, "pCod", "B1"}, {Paso::Teclea, "uCod", "B1"}},
-         {"Pedido 3"},
-         {"Pedido 1", "Pedido 2"}},
-        {"números",
-         {{Paso::Teclea, "pNum", "2"}, {Paso::Teclea, "uNum", "2"}},
-         {"Pedido 2", "PROV SUR"},
-         {"Pedido 1", "Pedido 3"}},
-        {"fecha de pedido con la caja desmarcada",
-         {{Paso::Desmarca, "cbTodasFechasPedido", {}},
-          {Paso::Teclea, "pFec", fecha(3, 2)},
-          {Paso::Teclea, "uFec", fecha(3, 3)}},
-         {"Pedido 2", "Pedido 3"},
-         {"Pedido 1"}},
-    });
+    compruebaCasos<seleccion::TFSelPedidosAProveedores>(
+        kPedidos,
+        {
+            {"todos: por proveedor y pedido con sus totales",
+             {},
+             {"PROV NORTE", "PROV SUR", "Pedido 1", "Pedido 2", "Pedido 3", "Total PROV NORTE", "Total general"},
+             {}},
+            // Order 3 was never marked either way: it has not been issued.
+            {"emitidos No", {{Paso::Elige, "rgEmitidos", "No"}}, {"Pedido 2", "Pedido 3"}, {"Pedido 1"}},
+            {"emitidos Si", {{Paso::Elige, "rgEmitidos", "Si"}}, {"Pedido 1"}, {"Pedido 2", "Pedido 3"}},
+            {"emitidos Todos", {{Paso::Elige, "rgEmitidos", "Todos"}}, {"Pedido 1", "Pedido 2", "Pedido 3"}, {}},
+            {"recibidas >0", {{Paso::Elige, "rgRecibidas", ">0"}}, {"Pedido 1"}, {"Pedido 2", "Pedido 3"}},
+            // Line of order 3 holds no received count: none were received.
+            {"recibidas =0", {{Paso::Elige, "rgRecibidas", "=0"}}, {"Pedido 2", "Pedido 3"}, {"Pedido 1"}},
+            {"sólo el almacén de destino", {{Paso::Teclea, "uAlm", "02"}}, {"Pedido 2", "Pedido 3"}, {"Pedido 1"}},
+            {"sólo el de origen", {{Paso::Teclea, "pAlm", "01"}}, {"Pedido 1"}, {"Pedido 2", "Pedido 3"}},
+            {"códigos de las líneas",
+             {{Paso::Teclea, "pCod", "B1"}, {Paso::Teclea, "uCod", "B1"}},
+             {"Pedido 3"},
+             {"Pedido 1", "Pedido 2"}},
+            {"números",
+             {{Paso::Teclea, "pNum", "2"}, {Paso::Teclea, "uNum", "2"}},
+             {"Pedido 2", "PROV SUR"},
+             {"Pedido 1", "Pedido 3"}},
+            {"fecha de pedido con la caja desmarcada",
+             {{Paso::Desmarca, "cbTodasFechasPedido", {}},
+              {Paso::Teclea, "pFec", fecha(3, 2)},
+              {Paso::Teclea, "uFec", fecha(3, 3)}},
+             {"Pedido 2", "Pedido 3"},
+             {"Pedido 1"}},
+        });
 }
 
 TEST_F(ListadosCompras, WarehouseNotes) {
-    compruebaCasos<seleccion::TFImpAlbaranesAlmacen>({
-        {"todos", {}, {"Albarán 1", "Albarán 2", "Origen: 01 Central", "Destino: 02 Tienda", "Total general"}, {}},
-        {"sólo el destino", {{Paso::Teclea, "uAlm", "01"}}, {"Albarán 2"}, {"Albarán 1"}},
-        {"recambios",
-         {{Paso::Teclea, "pCod", "T1"}, {Paso::Teclea, "uCod", "T1"}},
-         {"Albarán 1", "Tornillo"},
-         {"Albarán 2"}},
-        {"números", {{Paso::Teclea, "pNum", "2"}, {Paso::Teclea, "uNum", "2"}}, {"Albarán 2"}, {"Albarán 1"}},
-    });
+    compruebaCasos<seleccion::TFImpAlbaranesAlmacen>(
+        kAlbaranesAlmacen,
+        {
+            {"todos", {}, {"Albarán 1", "Albarán 2", "Origen: 01 Central", "Destino: 02 Tienda", "Total general"}, {}},
+            {"sólo el destino", {{Paso::Teclea, "uAlm", "01"}}, {"Albarán 2"}, {"Albarán 1"}},
+            {"recambios",
+             {{Paso::Teclea, "pCod", "T1"}, {Paso::Teclea, "uCod", "T1"}},
+             {"Albarán 1", "Tornillo"},
+             {"Albarán 2"}},
+            {"números", {{Paso::Teclea, "pNum", "2"}, {Paso::Teclea, "uNum", "2"}}, {"Albarán 2"}, {"Albarán 1"}},
+        });
 }
 
 TEST_F(ListadosCompras, WarehouseNoteNamesFollowTheWarehouseCodes) {
     seleccion::TFImpAlbaranesAlmacen v(dm());
-    muestra(&v);
+    muestra(v, kAlbaranesAlmacen);
     teclea(&v, "pAlm", "02");
     EXPECT_EQ(v.nombreOrigen()->text(), "Tienda");
     // A code no warehouse has leaves the name as it was.
@@ -298,21 +316,21 @@ TEST_F(ListadosCompras, PrintWindowsWriteNoExportFile) {
         QString esperado;
     };
     const Caso casos[] = {
-        {"albaranes de almacén (listado)",
-         [&] { return std::make_unique<seleccion::TFImpAlbaranesAlmacen>(dm()); },
-         {},
-         "Albarán 1"},
+        {"albaranes de almacén (listado)", [&] { return std::make_unique<seleccion::TFImpAlbaranesAlmacen>(dm()); },
+         kAlbaranesAlmacen, QString::fromUtf8("Albarán 1")},
+        {"albaranes de almacén (documentos)", [&] { return std::make_unique<seleccion::TFImpAlbaranesAlmacen>(dm()); },
+         QString::fromUtf8("Documentos/Almacén/Albaranes de Almacén/"), "Traspaso 1"},
         {"pedidos de compra", [&] { return std::make_unique<seleccion::TFImpPedidosCompras>(dm()); },
-         "Compras/Pedidos de Compra/", "PEDIDO"},
+         "Documentos/Compras/Pedidos de Compra/", "PEDIDO"},
+        {"albaranes de compra", [&] { return std::make_unique<seleccion::TFImpAlbaranesCompras>(dm()); },
+         "Documentos/Compras/Albaranes de Compra/", "PROV SUR"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         std::unique_ptr<VentanaSeleccion> v = c.crea();
-        if (!c.carpeta.isEmpty())
-            v->setCarpetaFormatos(programa() + QString::fromUtf8("Formatos Impresión/Documentos/") + c.carpeta);
-        muestra(v.get());
+        muestra(*v, c.carpeta);
         const QString nombre = imprime(*v, "Standard", {tsiPDF, tsiExportacion});
-        ASSERT_FALSE(nombre.isEmpty());
+        ASSERT_FALSE(nombre.isEmpty()) << msgs.texts().join("|").toStdString();
         EXPECT_TRUE(test::pdfText(pdf(nombre)).contains(c.esperado));
         EXPECT_FALSE(QFileInfo::exists(exportacion(nombre)));
     }
@@ -320,7 +338,7 @@ TEST_F(ListadosCompras, PrintWindowsWriteNoExportFile) {
 
 TEST_F(ListadosCompras, ArticleListingExportsToXlsx) {
     seleccion::TFSelArticulos v(dm());
-    muestra(&v);
+    muestra(v, kAlmacen);
     teclea(&v, "pAlm", "02");
     teclea(&v, "uAlm", "02");
     const QString nombre = imprime(v, "Standard", {tsiExportacion});
@@ -332,6 +350,42 @@ TEST_F(ListadosCompras, ArticleListingExportsToXlsx) {
     EXPECT_FALSE(celdas.contains("Tornillo"));
     // The warehouse's subtotal of value: 40 x 0,20 + 5 x 1,50.
     EXPECT_TRUE(celdas.contains("15.5")) << celdas.toStdString();
+}
+
+TEST_F(ListadosCompras, SuppliersAboveTheThresholdByQuarterThenTheirListing) {
+    exec("INSERT INTO RES3000 (RAZON_SOCIAL, TRIMESTRE, NIF) VALUES ('DE OTRO PUESTO', 1, 'X')");
+    seleccion::TFSelCompras v(dm());
+    muestra(v, kCompras);
+    EXPECT_EQ(v.anyo()->text(), QString::number(anyoPasado()));
+    auto* calcula = v.findChild<QPushButton*>("Button1");
+    ASSERT_TRUE(calcula);
+
+    // Without series nothing is touched.
+    QTest::mouseClick(calcula, Qt::LeftButton);
+    EXPECT_EQ(msgs.texts(), QStringList{"Debe indicar la serie de facturas."});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RES3000"), 1);
+
+    msgs.clear();
+    teclea(&v, "pSer", "C");
+    teclea(&v, "uSer", "C");
+    QTest::mouseClick(calcula, Qt::LeftButton);
+    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8("Seleccione el informe de 3005 € y pulse imprimir.")});
+    // PROV NORTE: 2420 in the first quarter, 1210 in the second; PROV SUR's 500 stays below.
+    QStringList filas;
+    db::Query q(conn(), "SELECT NIF, TRIMESTRE, LIQUIDO FROM RES3000 ORDER BY NIF, TRIMESTRE");
+    q.execute();
+    while (q.next())
+        filas << QString("%1 %2 %3").arg(q.value(0).asString()).arg(q.value(1).asInt()).arg(q.value(2).asDouble());
+    EXPECT_EQ(filas, (QStringList{"B11111111 1 2420", "B11111111 2 1210"}));
+    // The series range is emptied so that the summary's listing is not filtered by it.
+    EXPECT_TRUE(v.findChild<QLineEdit*>("pSer")->text().isEmpty());
+
+    const QString texto = imprimePdf(v, QString::fromUtf8("Proveedores 3005 €"));
+    ASSERT_FALSE(texto.isEmpty()) << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(texto.contains("Norte Suministros SL")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Trimestre 2"));
+    EXPECT_TRUE(texto.contains("3.630,00"));
+    EXPECT_FALSE(texto.contains("Sur Distribuciones"));
 }
 
 }  // namespace
