@@ -58,11 +58,11 @@ TFSelPedidosAProveedores::TFSelPedidosAProveedores(TDM& dm, QWidget* parent)
 
     tresOpciones("Emitidos", {"rgEmitidos", "EMITIDO"}, {"No", "Si", "Todos"}, "CABECERA_PEDIDO_MATERIAL", "EMITIDO");
 
-    auto* recibidas = new ui::DbRadioGroup("Recibidas", this);
+    auto* recibidas = new ui::DbRadioGroup(QString(), this);
     recibidas->setObjectName("rgRecibidas");
     recibidas->setItems({">0", "=0", "Todas"}, {">0", "= 0", "Todas"});
     recibidas->bind(origen(), "RECIBIDAS_MAYOR_0");
-    anadeFila({}, recibidas);
+    anadeFila("Recibidas", recibidas);
     agregaCondicion([recibidas](Condiciones& c) {
         // A line never received may hold no count at all: it has received 0.
         if (recibidas->checkedIndex() == 0) c.agrega("LINEAS_PEDIDOS_MAT", "RECIBIDAS > 0)");

@@ -39,7 +39,7 @@ TFSelCompras::TFSelCompras(TDM& dm, QWidget* parent)
     seccion("Facturas");
     series_ = rangoTexto(QString::fromUtf8("Número Factura"), {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"},
                          "FACTURAS_PROVEEDORES", "SERIE BETWEEN :pSer AND :uSer)");
-    rangoNumero({}, {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "FACTURAS_PROVEEDORES",
+    rangoNumero(QString::fromUtf8("Número"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "FACTURAS_PROVEEDORES",
                 "NUMERO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fecha Factura", {"cbTodasFechas", "Todas"}, {"pFec", "F_FACTURA1"}, {"uFec", "F_FACTURA2"},
                 "FACTURAS_PROVEEDORES", "FECHA BETWEEN :pFec AND :uFec)");
