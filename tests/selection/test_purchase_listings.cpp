@@ -10,6 +10,8 @@
 #include "core/output/template_chooser.h"
 #include "platform/report/support/read_back.h"
 #include "platform/db/query.h"
+#include "core/startup/support/startup_fixture.h"
+#include "platform/ui/masked_line_edit.h"
 #include "selection/purchase_windows.h"
 
 #include <QDir>
@@ -386,6 +388,27 @@ TEST_F(ListadosCompras, SuppliersAboveTheThresholdByQuarterThenTheirListing) {
     EXPECT_TRUE(texto.contains("Trimestre 2"));
     EXPECT_TRUE(texto.contains("3.630,00"));
     EXPECT_FALSE(texto.contains("Sur Distribuciones"));
+}
+
+TEST_F(ListadosCompras, StockMovementDatesFromAYearAgoAndProducesNothing) {
+    seleccion::TFSelMovimientosAlmacen d;
+    struct Caso {
+        const char* boton;
+        int resultado;
+    };
+    for (const Caso& c : {Caso{"bbPantalla", 1}, Caso{"bbImpresora", 1}, Caso{"bbCancelar", 2}}) {
+        SCOPED_TRACE(c.boton);
+        QStringList vistos;
+        test::AlAbrir<seleccion::TFSelMovimientosAlmacen>([&vistos, c](seleccion::TFSelMovimientosAlmacen* v) {
+            vistos << v->primeraFecha()->text() << v->ultimaFecha()->text() << v->primerCodigo()->text()
+                   << v->ultimoCodigo()->text();
+            v->findChild<QPushButton*>(c.boton)->click();
+        });
+        EXPECT_EQ(d.Lista("Movimientos"), c.resultado);
+        EXPECT_EQ(vistos, (QStringList{QDate::currentDate().addDays(-365).toString("dd/MM/yyyy"),
+                                       QDate::currentDate().toString("dd/MM/yyyy"), QString(), "zzzzzzzzzzzzzzzz"}));
+        EXPECT_EQ(d.informe(), "Movimientos");
+    }
 }
 
 }  // namespace
