@@ -118,7 +118,7 @@ TEST_F(ListadosCompras, ArticlesAndStockByWarehouse) {
                         {Paso::Teclea, "uPro", "PROV NORTE"},
                         {Paso::Teclea, "pRefPro", "S-T2"},
                         {Paso::Teclea, "uRefPro", "S-T2"}},
-                       {"Total: 0"},
+                       {"(líneas de existencias: 0)"},
                        {"Tornillo", "Tuerca", "Bombilla"}},
                       {"descripciones",
                        {{Paso::Teclea, "pDes", "Tornillo"}, {Paso::Teclea, "uDes", "Tuerca"}},
@@ -134,7 +134,7 @@ TEST_F(ListadosCompras, ArticlesAndStockByWarehouse) {
                        {"Tornillo", "Almacén 01"}},
                       {"texto hostil: se busca tal cual",
                        {{Paso::Teclea, "pCod", "T1' OR '1'='1"}, {Paso::Teclea, "uCod", "T1' OR '1'='1"}},
-                       {"Total: 0"},
+                       {"(líneas de existencias: 0)"},
                        {"Tornillo", "Tuerca", "Bombilla"}},
                   });
 }
@@ -163,25 +163,25 @@ TEST_F(ListadosCompras, StockAboveZeroLeavesOutTheEmptyWarehouses) {
 
 TEST_F(ListadosCompras, Suppliers) {
     compruebaCasos<seleccion::TFSelProveedores>(
-        kProveedores, {
-                          {"todos, por provincia",
-                           {},
-                           {"Asturias", "Sevilla", "PROV NORTE", "Norte Suministros SL", "B22222222", "4000001",
-                            "Total: 2 proveedores"},
-                           {}},
-                          {"un nombre",
-                           {{Paso::Teclea, "pNom", "PROV SUR"}, {Paso::Teclea, "uNom", "PROV SUR"}},
-                           {"PROV SUR", "Total: 1 proveedores"},
-                           {"PROV NORTE"}},
-                          {"subcuentas",
-                           {{Paso::Teclea, "pSub", "4000001"}, {Paso::Teclea, "uSub", "4000001"}},
-                           {"PROV NORTE"},
-                           {"PROV SUR"}},
-                          {"texto hostil",
-                           {{Paso::Teclea, "pNom", "PROV') OR 1=1 --"}, {Paso::Teclea, "uNom", "PROV') OR 1=1 --"}},
-                           {"Total: 0"},
-                           {"PROV NORTE", "PROV SUR"}},
-                      });
+        kProveedores,
+        {
+            {"todos, por provincia",
+             {},
+             {"Asturias", "Sevilla", "PROV NORTE", "Norte Suministros SL", "B22222222", "4000001", "(proveedores: 2)"},
+             {}},
+            {"un nombre",
+             {{Paso::Teclea, "pNom", "PROV SUR"}, {Paso::Teclea, "uNom", "PROV SUR"}},
+             {"PROV SUR", "(proveedores: 1)"},
+             {"PROV NORTE"}},
+            {"subcuentas",
+             {{Paso::Teclea, "pSub", "4000001"}, {Paso::Teclea, "uSub", "4000001"}},
+             {"PROV NORTE"},
+             {"PROV SUR"}},
+            {"texto hostil",
+             {{Paso::Teclea, "pNom", "PROV') OR 1=1 --"}, {Paso::Teclea, "uNom", "PROV') OR 1=1 --"}},
+             {"(proveedores: 0)"},
+             {"PROV NORTE", "PROV SUR"}},
+        });
 }
 
 TEST_F(ListadosCompras, SupplierInvoices) {
@@ -190,7 +190,7 @@ TEST_F(ListadosCompras, SupplierInvoices) {
         kCompras, {
                       {"todas: subtotal por proveedor y total",
                        {},
-                       {"PROV NORTE", "PROV SUR", "C/1", "C/2", "C/3", "3.630,00", "4.130,00", "Total: 3 facturas"},
+                       {"PROV NORTE", "PROV SUR", "C/1", "C/2", "C/3", "3.630,00", "4.130,00", "(facturas: 3)"},
                        {}},
                       // The paid flag of C/2 was never set: it is not paid.
                       {"no pagadas", {{Paso::Elige, "rgPagadas", "No"}}, {"C/2", "C/3"}, {"C/1"}},
