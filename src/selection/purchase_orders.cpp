@@ -27,6 +27,8 @@ ui::DbEdit* almacenPedido(QWidget* v, db::DataSource* origen, const QString& nom
 TFSelPedidosAProveedores::TFSelPedidosAProveedores(TDM& dm, QWidget* parent)
     : VentanaSeleccion(dm, "TFSelPedidosAProveedores", QString::fromUtf8("Selección de Pedidos a Proveedores"),
                        "Pedidos a Proveedores/", parent) {
+    // A template without the lines still filters by them.
+    enlazaDetalle("LINEAS_PEDIDOS_MAT", "CABECERA_PEDIDO_MATERIAL", "NUMERO");
     seccion("Pedidos");
     rangoNumero(QString::fromUtf8("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"},
                 "CABECERA_PEDIDO_MATERIAL", "NUMERO BETWEEN :pNum AND :uNum)");
@@ -67,7 +69,8 @@ TFSelPedidosAProveedores::TFSelPedidosAProveedores(TDM& dm, QWidget* parent)
         // A line never received may hold no count at all: it has received 0.
         if (recibidas->checkedIndex() == 0) c.agrega("LINEAS_PEDIDOS_MAT", "RECIBIDAS > 0)");
         else if (recibidas->checkedIndex() == 1)
-            c.agregaTexto(QString("(COALESCE(%1RECIBIDAS, 0) = 0)").arg(c.alias("LINEAS_PEDIDOS_MAT")));
+            c.agrega("LINEAS_PEDIDOS_MAT",
+                     QString("RECIBIDAS = 0 OR %1RECIBIDAS IS NULL)").arg(c.alias("LINEAS_PEDIDOS_MAT")));
         else return;
         c.describe("Recibidas", recibidas->checkedIndex() == 0 ? ">0" : "=0");
     });

@@ -49,6 +49,7 @@ TFImpAlbaranesAlmacen::TFImpAlbaranesAlmacen(TDM& dm, QWidget* parent)
     : VentanaSeleccion(dm, "TFImpAlbaranesAlmacen", QString::fromUtf8("Selección Albaranes Almacén"),
                        QString::fromUtf8("Albaranes de Almacén/"), parent) {
     sinExportacion();
+    enlazaDetalle("LINEAS_ALBARANES_ALM", "CABECERAS_ALBARANES_ALMACEN", "NUMERO");
     seccion("Albaranes");
     numeros_ = rangoNumero(QString::fromUtf8("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"},
                            "CABECERAS_ALBARANES_ALMACEN", "NUMERO BETWEEN :pNum AND :uNum)");

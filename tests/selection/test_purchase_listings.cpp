@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -282,6 +283,56 @@ TEST_F(ListadosCompras, PurchaseOrders) {
              {"Pedido 2", "Pedido 3"},
              {"Pedido 1"}},
         });
+}
+
+TEST_F(ListadosCompras, LineFiltersReachATemplateWithoutTheLines) {
+    struct Caso {
+        const char* nombre;
+        std::function<std::unique_ptr<VentanaSeleccion>()> crea;
+        QString carpeta;
+        QString sql;
+        std::vector<Paso> pasos;
+        QStringList estan, noEstan;
+    };
+    const Caso casos[] = {
+        {"pedidos: códigos",
+         [&] { return std::make_unique<seleccion::TFSelPedidosAProveedores>(dm()); },
+         "Pedidos a Proveedores",
+         "SELECT P.NUMERO\nFROM\nCABECERA_PEDIDO_MATERIAL P\nORDER BY P.NUMERO",
+         {{Paso::Teclea, "pCod", "B1"}, {Paso::Teclea, "uCod", "B1"}},
+         {"3"},
+         {"1", "2"}},
+        {"pedidos: nada recibido",
+         [&] { return std::make_unique<seleccion::TFSelPedidosAProveedores>(dm()); },
+         "Pedidos a Proveedores",
+         "SELECT P.NUMERO\nFROM\nCABECERA_PEDIDO_MATERIAL P\nORDER BY P.NUMERO",
+         {{Paso::Elige, "rgRecibidas", "=0"}},
+         {"2", "3"},
+         {"1"}},
+        {"albaranes de almacén: recambios",
+         [&] { return std::make_unique<seleccion::TFImpAlbaranesAlmacen>(dm()); },
+         QString::fromUtf8("Albaranes de Almacén"),
+         "SELECT C.NUMERO\nFROM\nCABECERAS_ALBARANES_ALMACEN C",
+         {{Paso::Teclea, "pCod", "B1"}, {Paso::Teclea, "uCod", "B1"}},
+         {"2"},
+         {"1"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        escribeFormato(c.carpeta, "Sin lineas", c.sql);
+        std::unique_ptr<VentanaSeleccion> v = c.crea();
+        muestra(*v, "Informes/" + c.carpeta + "/");
+        aplica(*v, c.pasos);
+        const QString texto = imprimePdf(*v, "Sin lineas");
+        ASSERT_FALSE(texto.isEmpty()) << msgs.texts().join("|").toStdString();
+        // One number a line: the detail band's only field.
+        QStringList numeros;
+        for (const QString& l : texto.split('\n'))
+            if (QRegularExpression("^\\s*\\d+\\s*$").match(l).hasMatch()) numeros << l.trimmed();
+        for (const QString& n : c.estan)
+            EXPECT_TRUE(numeros.contains(n)) << n.toStdString() << "\n" << texto.toStdString();
+        for (const QString& n : c.noEstan) EXPECT_FALSE(numeros.contains(n)) << n.toStdString();
+    }
 }
 
 TEST_F(ListadosCompras, WarehouseNotes) {
