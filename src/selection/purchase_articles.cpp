@@ -21,6 +21,8 @@ TFSelArticulos::TFSelArticulos(TDM& dm, QWidget* parent)
     : VentanaSeleccion(dm, "TFSelArticulos", QString::fromUtf8("Selección de Artículos"), QString::fromUtf8("Almacén/"),
                        parent) {
     setMensajeSinConsulta(QString::fromUtf8("No se encuentra la consulta principal \"QMain\"."));
+    // A template without the article's suppliers still filters by them.
+    enlazaDetalle("ARTICULOS_PROVEEDORES", "ARTICULOS", "CODIGO=CODIGO_ARTICULO");
     seccion(QString::fromUtf8("Artículos"));
     // Declared in the order the conditions are built, each lookup beside its range.
     codigos_ = rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},

@@ -36,6 +36,8 @@ void TFSelProveedores::PresetNombres(const QString& desde, const QString& hasta)
 TFSelCompras::TFSelCompras(TDM& dm, QWidget* parent)
     : VentanaSeleccion(dm, "TFSelCompras", QString::fromUtf8("Selección Facturas de Compra"),
                        QString::fromUtf8("Facturas de Compra/"), parent) {
+    // A template without the due dates still filters by them.
+    enlazaDetalle("FACTURAS_PROVEEDORES_VTOS", "FACTURAS_PROVEEDORES", "SERIE=SERIE,NUMERO=NUMERO");
     seccion("Facturas");
     series_ = rangoTexto(QString::fromUtf8("Número Factura"), {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"},
                          "FACTURAS_PROVEEDORES", "SERIE BETWEEN :pSer AND :uSer)");

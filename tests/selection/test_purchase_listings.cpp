@@ -140,6 +140,20 @@ TEST_F(ListadosCompras, ArticlesAndStockByWarehouse) {
                   });
 }
 
+TEST_F(ListadosCompras, SupplierFiltersReachAnArticleTemplateWithoutSuppliers) {
+    escribeFormato(QString::fromUtf8("Almacén"), "Sin proveedores",
+                   "SELECT A.CODIGO_ARTICULO\nFROM\nARTICULOS A\nORDER BY A.CODIGO_ARTICULO", {"CODIGO_ARTICULO"});
+    seleccion::TFSelArticulos v(dm());
+    muestra(v, kAlmacen);
+    teclea(&v, "pRefPro", "N-");
+    teclea(&v, "uRefPro", "N-Z");
+    const QString texto = imprimePdf(v, "Sin proveedores");
+    ASSERT_FALSE(texto.isEmpty()) << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(texto.contains("T1")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("B1"));
+    EXPECT_FALSE(texto.contains("T2"));
+}
+
 TEST_F(ListadosCompras, StockAboveZeroLeavesOutTheEmptyWarehouses) {
     seleccion::TFSelArticulos v(dm());
     muestra(v, kAlmacen);
@@ -227,17 +241,23 @@ TEST_F(ListadosCompras, SupplierInvoices) {
                   });
 }
 
-TEST_F(ListadosCompras, SupplierInvoiceDueDatesNeedTheDueDateTemplate) {
-    seleccion::TFSelCompras v(dm());
-    muestra(v, kCompras);
-    marca(&v, "cbTodosVencimientos", false);
-    teclea(&v, "pVen", fecha(5, 1));
-    teclea(&v, "uVen", fecha(5, 31));
-    const QString texto = imprimePdf(v, "Vencimientos");
-    ASSERT_FALSE(texto.isEmpty()) << msgs.texts().join("|").toStdString();
-    EXPECT_TRUE(texto.contains("C/2-1")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("1.210,00"));
-    EXPECT_FALSE(texto.contains("C/1"));
+TEST_F(ListadosCompras, SupplierInvoiceDueDatesWithAndWithoutTheDueDatesInTheTemplate) {
+    // Standard lists the invoices, with or without the due dates joined; Vencimientos lists the due dates.
+    for (const auto& [plantilla, esperado] :
+         {std::pair{QString("Standard"), QString("C/2")}, std::pair{QString("Vencimientos"), QString("C/2-1")}}) {
+        SCOPED_TRACE(plantilla.toStdString());
+        seleccion::TFSelCompras v(dm());
+        muestra(v, kCompras);
+        marca(&v, "cbTodosVencimientos", false);
+        teclea(&v, "pVen", fecha(5, 1));
+        teclea(&v, "uVen", fecha(5, 31));
+        const QString texto = imprimePdf(v, plantilla);
+        ASSERT_FALSE(texto.isEmpty()) << msgs.texts().join("|").toStdString();
+        EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("1.210,00"));
+        EXPECT_FALSE(texto.contains("C/1"));
+        EXPECT_FALSE(texto.contains("C/3"));
+    }
 }
 
 TEST_F(ListadosCompras, APartlyTypedNumberRangeStopsBeforeAnyOutput) {
