@@ -3,7 +3,7 @@
 // typed into the window's spin boxes; and what is left when the table
 // refuses a row.
 
-#include "test_purchase_fixture.h"
+#include "selection/support/purchase_fixture.h"
 
 #include "platform/db/query.h"
 #include "selection/purchase_windows.h"

@@ -5,7 +5,7 @@
 // texts, a number range left half empty, and an XLSX export read back with
 // openpyxl.
 
-#include "test_purchase_fixture.h"
+#include "selection/support/purchase_fixture.h"
 
 #include "core/output/template_chooser.h"
 #include "platform/report/support/read_back.h"

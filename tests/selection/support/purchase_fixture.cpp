@@ -1,4 +1,4 @@
-#include "test_purchase_fixture.h"
+#include "selection/support/purchase_fixture.h"
 
 #include "core/output/print_outputs.h"
 

@@ -4,7 +4,7 @@
 // supplier delivery-note and warehouse-note windows, each with its record
 // preset as both ends of the window's range.
 
-#include "test_purchase_fixture.h"
+#include "selection/support/purchase_fixture.h"
 
 #include "articles/article_card.h"
 #include "articles/quick_article.h"
