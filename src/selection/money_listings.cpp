@@ -92,6 +92,13 @@ TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
     seccion(QString::fromUtf8("Número Efecto"));
     series = rangoTexto("Serie Factura", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, "EFECTOS",
                         "SERIE_FACTURA BETWEEN :pSer AND :uSer)");
+    // A bill of an invoice without series, printed from the portfolio: only
+    // bills without series, not those of every series with its numbers.
+    agregaCondicion([this](Condiciones& c) {
+        if (!efectoSinSerie_ || !series.desde->text().trimmed().isEmpty()) return;
+        c.agregaTexto(QString("(COALESCE(%1SERIE_FACTURA, '') = '')").arg(c.alias("EFECTOS")));
+        c.describe("Serie Factura", "(sin serie)");
+    });
     numeros = rangoNumero(QString::fromUtf8("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "EFECTOS",
                           "FACTURA BETWEEN :pNum AND :uNum)");
     efectos = rangoNumero("Efecto", {"pEfe", "NUMERO_EFECTO1"}, {"uEfe", "NUMERO_EFECTO2"}, "EFECTOS",
@@ -143,6 +150,7 @@ int TFSelEfectos::ImprimeRemesa(const QString& pRem, const QString& uRem) {
 }
 
 int TFSelEfectos::ImprimeEfecto(const QString& pSer, int pFac, int pEfe, const QString& uSer, int uFac, int uEfe) {
+    efectoSinSerie_ = pSer.trimmed().isEmpty() && uSer.trimmed().isEmpty();
     moneyPonRango(series, pSer, uSer);
     moneyPonRango(numeros, QString::number(pFac), QString::number(uFac));
     moneyPonRango(efectos, QString::number(pEfe), QString::number(uEfe));

@@ -39,6 +39,7 @@ public:
 private:
     // Each state box in its state's colour.
     void coloreaEstados();
+    bool efectoSinSerie_ = false;
 };
 
 class TFSelCajas : public VentanaSeleccion {

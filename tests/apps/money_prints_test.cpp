@@ -106,6 +106,21 @@ TEST_F(ImpresionCartera, PrintingTheCurrentBill) {
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
 }
 
+// A bill without series prints alone, not with the bills of every series
+// that share its numbers.
+TEST_F(ImpresionCartera, ABillWithoutSeriesPrintsAlone) {
+    exec(
+        "INSERT INTO EFECTOS (ID, SERIE_FACTURA, FACTURA, NEFECTO, F_FACTURA, NOMBRE, LIQUIDO, VENCIMIENTO, ESTADO) "
+        "VALUES (GEN_ID(EFECTOS_ID_GEN, 1), '', 2, 1, '2026-02-01', 'Cliente SL', 33.33, '2026-03-03', '2')");
+    auto v = abre();
+    ASSERT_TRUE(dm().TEfectos->locate("SERIE_FACTURA;FACTURA;NEFECTO", {db::Value(""), db::Value(2), db::Value(1)}));
+    QStringList rangos;
+    const QString texto = imprimeDesde(v->boton("btnImprimirEfecto"), rangos);
+    EXPECT_EQ(rangos, QStringList({"-", "2-2", "1-1", "-"}));
+    EXPECT_TRUE(texto.contains(QString::fromUtf8("33,33 €"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("60,50")) << texto.toStdString();
+}
+
 TEST_F(ImpresionCartera, PrintingTheRemittanceSumsItFirst) {
     auto v = abre();
     QTest::mouseClick(v->boton("btnCrearRemesa"), Qt::LeftButton);
