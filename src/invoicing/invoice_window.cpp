@@ -356,6 +356,7 @@ QWidget* TFFacturas::barra() {
         {"sbEliminar", "Eliminar", "Eliminar", nullptr},
         {"sbBuscar", "Buscar", "Buscar Factura", &TFFacturas::BuscaFactura},
         {"sbImprimirGrafico", "Imprimir", "Imprimir Formato Gráfico", &TFFacturas::ImprimeGrafico},
+        {"sbImprimirTexto", "Imprimir Varios", "Imprimir Formato Texto", &TFFacturas::ImprimeTexto},
         {"sbArticulos", "Artículos", "Abrir Fichero Artículos", &TFFacturas::MuestraArticulo},
         {"sbRecalcular", "Recalcular", "Recalcular importes", &TFFacturas::Recalcula},
         {"sbNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", &TFFacturas::NuevoCliente},
@@ -368,6 +369,8 @@ QWidget* TFFacturas::barra() {
         else connect(t, &QToolButton::clicked, this, [this] { ui::guard([this] { Elimina(false); }); });
         fila->addWidget(t);
     }
+    if (QToolButton* t = b->findChild<QToolButton*>("sbImprimirTexto"))
+        t->setEnabled(bool(registry::entradas().TFSelFacturas.SeleccionaDocumento));
     sbBarras_ = botonBarra(b, "sbCodigoBarras", "Barras", "Utilizar código de barras");
     sbBarras_->setCheckable(true);
     fila->addWidget(sbBarras_);
@@ -754,6 +757,11 @@ void TFFacturas::BuscaFactura() {
         r = v.Localiza("MAESTROS", "CABECERAS_FACTURAS", e->text());
     else r = v.Busca("MAESTROS", "CABECERAS_FACTURAS", e ? e->link().fieldName() : QStringLiteral("SERIE_FACTURA"));
     if (r == 1) posiciona(v.Clave->text(), v.Clave2.toInt());
+}
+
+void TFFacturas::ImprimeTexto() {
+    guardaPendientes();
+    if (const auto& seleccion = registry::entradas().TFSelFacturas.SeleccionaDocumento) seleccion(this);
 }
 
 void TFFacturas::ImprimeGrafico() {

@@ -54,6 +54,7 @@ public:
     void Elimina(bool teclado = false);
     void BuscaFactura();
     void ImprimeGrafico();
+    void ImprimeTexto();  // "Imprimir Formato Texto": a range of invoices with a template of theirs
     void Recalcula();
     void NuevoCliente();
     void BuscaCliente();

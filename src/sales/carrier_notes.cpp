@@ -3,6 +3,7 @@
 #include "core/output/document_output.h"
 #include "core/output/output_folders.h"
 #include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
@@ -51,6 +52,14 @@ const char* const kCarpetaEtiquetas = "Albaranes Agencia/";
 TFAlbaranesAgencia::TFAlbaranesAgencia(TDM& dm, QWidget* parent)
     : VentanaDocumento(dm, *dm.TAlbSalida, *dm.TLinAlbSalida, definicionAgencia(), parent) {
     anadeBotonesDocumento("Eliminar Albarán", "Buscar Albarán", "Imprimir Albarán");
+    // The notes of a range, with a template of the notes' folder.
+    anadeBoton(
+        "btnImprimirVarios", "Imprimir Varios", "Imprimir Etiquetas",
+        [this] {
+            GuardaPendientes();
+            registry::entradas().TFImpAlbaranesAgencias.SeleccionaDocumento(this);
+        },
+        bool(registry::entradas().TFImpAlbaranesAgencias.SeleccionaDocumento));
     anadeBoton("btnEtiquetas", "Etiquetas", "Imprimir Etiquetas", [this] { Etiquetas(); });
     anadeOpcion("Buscar", QKeyCombination(Qt::Key_F7), [this] { Busca(); });
 }
@@ -182,6 +191,11 @@ int TFAlbaranesAgencia::GeneraEtiquetas() {
 
 void TFAlbaranesAgencia::Etiquetas() {
     if (GeneraEtiquetas() == 0) return;
+    // The print window of the notes, on this note's number.
+    if (const auto& etiquetas = registry::entradas().TFImpAlbaranesAgencias.SeleccionaEtiqueta) {
+        etiquetas(this, int(cab_["NUMERO"].asInt()));
+        return;
+    }
     TFSelInformeFormato& sel = selector();
     sel.FormatoSeleccionado = QStringLiteral("Standard");
     if (sel.SeleccionaNombreFormato(output::formatosDocumentos() + kCarpetaEtiquetas) != 1) return;

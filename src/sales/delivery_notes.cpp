@@ -66,6 +66,13 @@ TFAlbaranesVentas::TFAlbaranesVentas(TDM& dm, QWidget* parent)
     : VentanaDocumento(dm, *dm.TAlbVentas, *dm.TLinAlbVentas, definicionAlbaran(), parent) {
     anadeBotonesDocumento("Eliminar", "Buscar Albarán", "Imprimir Formato Gráfico");
     anadeBoton(
+        "btnImprimirTexto", "Imprimir Varios", "Imprimir Formato Texto",
+        [this] {
+            GuardaPendientes();
+            registry::entradas().TFSelAlbaranes.SeleccionaDocumento(this);
+        },
+        bool(registry::entradas().TFSelAlbaranes.SeleccionaDocumento));
+    anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },
         bool(registry::entradas().TFRMArticulos.Muestra));
     anadeBoton("btnImportarPedido", "Importar Pedido", "Importar Pedido", [this] { ImportaPedido(); });

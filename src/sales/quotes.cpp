@@ -57,6 +57,13 @@ DefinicionDocumento definicionPresupuesto() {
 TFPresupuestos::TFPresupuestos(TDM& dm, QWidget* parent)
     : VentanaDocumento(dm, *dm.TPresupuestos, *dm.TLineasPresupuestos, definicionPresupuesto(), parent) {
     anadeBotonesDocumento("Eliminar", "Buscar Presupuesto", "Imprimir");
+    anadeBoton(
+        "btnImprimirVarios", "Imprimir Varios", "Imprimir Varios con Selección",
+        [this] {
+            GuardaPendientes();
+            registry::entradas().TFSelPresupuestos.SeleccionaDocumento(this);
+        },
+        bool(registry::entradas().TFSelPresupuestos.SeleccionaDocumento));
     anadeBoton("btnGenerarPedido", "Generar Pedido", "Generar Pedido", [this] { GeneraPedido(); });
     anadeBoton(
         "btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { FichaArticulo(); },

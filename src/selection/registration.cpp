@@ -6,6 +6,7 @@
 #include "selection/money_listings.h"
 #include "selection/purchase_windows.h"
 #include "selection/repair_listing.h"
+#include "selection/sales_listings.h"
 
 namespace seleccion {
 
@@ -22,6 +23,7 @@ void RegistraVentanas() {
     };
     RegistraListadosEconomicos();
     RegistraVentanasCompras();
+    RegistraVentanasVentas();
 }
 
 }  // namespace seleccion

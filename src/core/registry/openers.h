@@ -192,6 +192,17 @@ struct Entradas {
                           const QString& codigoEnvio)>
             Envio;
     } TFAlbaranesAgencia;
+    struct {
+        // A range of the documents printed with a template of their
+        // documents' folder ("Ventas/Albaranes/", "Ventas/Facturas/",
+        // "Ventas/Presupuestos/", "Ventas/Albaranes Agencia/").
+        std::function<int(QWidget* propietario)> SeleccionaDocumento;
+    } TFSelAlbaranes, TFSelFacturas, TFSelPresupuestos;
+    struct {
+        std::function<int(QWidget* propietario)> SeleccionaDocumento;
+        // The labels of the carrier note `numero` (the range starts on it).
+        std::function<int(QWidget* propietario, int numero)> SeleccionaEtiqueta;
+    } TFImpAlbaranesAgencias;
     // The pickers of the master tables: each row the user double-clicks
     // hands its description to `anade`; the window stays open until closed.
     using Anade = std::function<void(const QString& descripcion)>;

@@ -1,0 +1,327 @@
+#include "selection/sales_listings.h"
+
+#include "core/output/output_folders.h"
+#include "core/utils/sql_text.h"
+#include "datamodule/dm.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/report/report.h"
+#include "platform/ui/messages.h"
+#include "selection/annual_summary.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace seleccion {
+
+namespace {
+
+// A range's condition on a table the template does not join, as a test on
+// that table's rows of the document: "(EXISTS (SELECT 1 FROM <tabla> SEL_X
+// WHERE <enlace> AND (SEL_X.<texto>))"; `enlace` names the document's
+// columns after %1, its alias (its table's name when it has none).
+std::function<QString(const Condiciones&, const QString&)> existeEnVentas(const QString& documento,
+                                                                          const QString& tabla, const QString& enlace) {
+    return [documento, tabla, enlace](const Condiciones& c, const QString& texto) {
+        const QString a = c.tieneAlias(documento) ? c.alias(documento) : documento + '.';
+        return QStringLiteral("(EXISTS (SELECT 1 FROM %1 SEL_X WHERE %2 AND (SEL_X.%3))")
+            .arg(tabla, enlace.arg(a), texto);
+    };
+}
+
+// Three-way choices start on their last item ("Todos"/"Todas").
+void empiezaEnTodos(db::Dataset& fila, const QString& columna, const QString& todos) {
+    fila[columna].setAsString(todos);
+}
+
+QToolButton* nombraBoton(QToolButton* b, const QString& nombre) {
+    b->setObjectName(nombre);
+    return b;
+}
+
+}  // namespace
+
+// ---- sales delivery notes -----------------------------------------------------
+
+TFSelAlbaranes::TFSelAlbaranes(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelAlbaranes", QString::fromUtf8("Selección de Albaranes Ventas"), "Albaranes de Venta/",
+                       parent) {
+    const QString t = QStringLiteral("CABECERAS_ALBARANES");
+    seccion(QString::fromUtf8("Albaranes"));
+    rangoNumero(QString::fromUtf8("Número Albarán"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+                "ALBARAN BETWEEN :pNum AND :uNum)");
+    rangoFechas(QString::fromUtf8("Fecha Albarán"), {"cbTodasFechas", "Todas"}, {"pFec", "FECHA_ALBARAN1"},
+                {"uFec", "FECHA_ALBARAN2"}, t, "FECHA BETWEEN :pFec AND :uFec)");
+    seccion(QStringLiteral("Cliente"));
+    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
+                              "CLIENTES", "NOMBRE"),
+                "sbClientes");
+    tresOpciones("Facturados", {"rgFacturado", "FACTURADO"}, {"No", "Si", "Todos"}, t, "FACTURADA");
+    seccion(QString::fromUtf8("Envío"));
+    nombraBoton(botonBusqueda(rangoTexto(QString::fromUtf8("Agencia de Envío"), {"pAge", "AGENCIA"},
+                                         {"uAge", "AGENCIA2"}, t, "AGENCIA BETWEEN :pAge AND :uAge)"),
+                              "AGENCIAS", "AGENCIA"),
+                "sbAgencias");
+    rangoTexto(QString::fromUtf8("Almacén"), {"pAlm", "ALMACEN1"}, {"uAlm", "ALMACEN2"}, t,
+               "ALMACEN BETWEEN :pAlm AND :uAlm)");
+    terminaFormulario();
+}
+
+int TFSelAlbaranes::SeleccionaDocumento() {
+    return VentanaSeleccion::SeleccionaDocumento(QStringLiteral("Ventas/Albaranes/"));
+}
+
+// ---- sales invoices -----------------------------------------------------------
+
+TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelFacturas", QString::fromUtf8("Selección de Facturas Ventas"), "Facturas de Venta/",
+                       parent) {
+    const QString t = QStringLiteral("CABECERAS_FACTURAS");
+    // The due dates are rows of their own and the sales representative is
+    // the customer's: a template that does not join their table still
+    // filters by them, through the invoice's rows there.
+    sinTabla("FACTURAS_CLIENTES_VENCIMIENTOS",
+             existeEnVentas(t, "FACTURAS_CLIENTES_VENCIMIENTOS",
+                            "SEL_X.SERIE = %1SERIE_FACTURA AND SEL_X.NUMERO = %1FACTURA"));
+    sinTabla("CLIENTES", existeEnVentas(t, "CLIENTES", "SEL_X.NOMBRE = %1NOMBRE"));
+
+    seccion("Facturas");
+    series_ = rangoTexto("Serie Factura", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, t,
+                         "SERIE_FACTURA BETWEEN :pSer AND :uSer)");
+    rangoNumero(QString::fromUtf8("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+                "FACTURA BETWEEN :pNum AND :uNum)");
+    rangoFechas("Fecha Factura", {"cbTodasFechasFactura", "Todas"}, {"pFec", "F_FACTURA1"}, {"uFec", "F_FACTURA2"}, t,
+                "FECHA BETWEEN :pFec AND :uFec)");
+    rangoFechas("Vencimiento", {"cbTodosVencimientos", "Todos"}, {"pVen", "VENCIMIENTO1"}, {"uVen", "VENCIMIENTO2"},
+                "FACTURAS_CLIENTES_VENCIMIENTOS", "VENCIMIENTO BETWEEN :pVen AND :uVen)");
+    seccion("Cliente");
+    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
+                              "CLIENTES", "NOMBRE"),
+                "sbClientes");
+    tresOpciones("Pagadas", {"rgPagada", "PAGADA"}, {"No", "Si", "Todas"}, t, "PAGADA");
+    nombraBoton(botonBusqueda(rangoTexto("Forma de Pago", {"pFP", "FORMA_PAGO1"}, {"uFP", "FORMA_PAGO2"}, t,
+                                         "FORMA_PAGO BETWEEN :pFP AND :uFP)"),
+                              "FORMAS_DE_PAGO", "FORMA_PAGO"),
+                "sbCodigos");
+    rangoTexto("Grupo de Ventas", {"pGru", "GRUPO_VENTAS1"}, {"uGru", "GRUPO_VENTAS2"}, t,
+               "GRUPO_DE_VENTAS BETWEEN :pGru AND :uGru)");
+    rangoTexto(QString::fromUtf8("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
+               "CODIGO_CONTABLE BETWEEN :pCta AND :uCta)");
+    nombraBoton(botonBusqueda(rangoTexto("Comercial", {"pCom", "COMERCIAL1"}, {"uCom", "COMERCIAL2"}, "CLIENTES",
+                                         "COMERCIAL BETWEEN :pCom AND :uCom)"),
+                              "COMERCIALES", "NOMBRE"),
+                "sbComerciales");
+
+    // The annual summary above 3005.06.
+    QGroupBox* resumen = seccion(QString::fromUtf8("Resumen anual de operaciones"));
+    auto* g = qobject_cast<QGridLayout*>(resumen->layout());
+    Any = new QLineEdit(this);
+    Any->setObjectName("Any");
+    Any->setInputMask("0000;_");
+    Any->setText(QString::number(QDate::currentDate().year() - 1));
+    eSerieAbonos = new QLineEdit(this);
+    eSerieAbonos->setObjectName("eSerieAbonos");
+    eSerieAbonos->setMaxLength(2);
+    bCalcular3000 = new QPushButton(QString::fromUtf8("Calcular Clientes 3,000 €"), this);
+    bCalcular3000->setObjectName("bCalcular3000");
+    bCalcular3000->setAutoDefault(false);
+    connect(bCalcular3000, &QPushButton::clicked, this, [this] { CalculaClientes3000(); });
+    if (g) {
+        const int r = g->rowCount();
+        g->addWidget(new QLabel(QString::fromUtf8("Año Listado 3,000 €"), this), r, 0);
+        g->addWidget(Any, r, 1);
+        g->addWidget(new QLabel("Serie Abonos", this), r + 1, 0);
+        g->addWidget(eSerieAbonos, r + 1, 1);
+        g->addWidget(bCalcular3000, r + 2, 0, 1, 3);
+    }
+    terminaFormulario();
+    empiezaEnTodos(fila(), "PAGADA", "Todas");
+}
+
+int TFSelFacturas::SeleccionaDocumento() {
+    return VentanaSeleccion::SeleccionaDocumento(QStringLiteral("Ventas/Facturas/"));
+}
+
+void TFSelFacturas::CalculaClientes3000() {
+    ui::guard([this] {
+        series_.desde->store();
+        series_.hasta->store();
+        const ResultadoResumen3000 r =
+            CalculaResumen3000(dm().DatabaseMAESTROS, Any->text().trimmed().toInt(), series_.desde->text(),
+                               series_.hasta->text(), eSerieAbonos->text(), OrigenClientes3000());
+        if (r != ResultadoResumen3000::Calculado) return;
+        // The summary's template is printed next, unfiltered by series.
+        fila()["SERIE_FACTURA1"].clear();
+        fila()["SERIE_FACTURA2"].clear();
+    });
+}
+
+QString SentenciaCierreFacturas(const QStringList& sqlMain, const Condiciones& c) {
+    if (c.vacia()) return {};
+    const QString tabla = QStringLiteral("CABECERAS_FACTURAS");
+    bool lee = false;
+    for (const QString& l : utils::GetAliasTablas(sqlMain))
+        if (l.startsWith(tabla + '=') || l == tabla + '.') lee = true;
+    if (!lee) return {};
+    QString a = c.alias(tabla);
+    if (a.isEmpty()) a = tabla + '.';
+
+    QStringList lineas = sqlMain;
+    QStringList cola;
+    const QStringList propias = utils::SeparaClausulas(lineas, cola);
+    static const QRegularExpression kFrom(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
+    int desde = -1;
+    qsizetype pos = 0;
+    for (int i = 0; i < lineas.size() && desde < 0; ++i) {
+        const QRegularExpressionMatch m = kFrom.match(lineas[i]);
+        if (m.hasMatch()) {
+            desde = i;
+            pos = m.capturedStart();
+        }
+    }
+    if (desde < 0) return {};
+    QStringList s{QStringLiteral("UPDATE CABECERAS_FACTURAS CIERRE_SEL"), QStringLiteral("SET CERRADA = TRUE"),
+                  QStringLiteral("WHERE EXISTS (SELECT 1"), lineas[desde].mid(pos)};
+    s += lineas.mid(desde + 1);
+    s << QStringLiteral("WHERE");
+    if (!propias.isEmpty()) {
+        s += propias;
+        s << QStringLiteral("AND");
+    }
+    s << c.lista().join(QStringLiteral("\n AND \n"));
+    s << QStringLiteral("AND %1SERIE_FACTURA = CIERRE_SEL.SERIE_FACTURA AND %1FACTURA = CIERRE_SEL.FACTURA)").arg(a);
+    return s.join('\n');
+}
+
+void TFSelFacturas::antesDeListar(report::Report& informe, Condiciones& c) {
+    cierre_ = SentenciaCierreFacturas(informe.query("qMain").sqlLines(), c);
+    valoresCierre_ = c.valores();
+    if (cierre_.isEmpty()) return;
+    // The template's own parameters keep the values it holds.
+    report::ReportQuery q = informe.query("qMain");
+    for (const QString& nombre : q.paramNames()) {
+        bool esta = false;
+        for (const auto& [n, v] : valoresCierre_) esta = esta || n.compare(nombre, Qt::CaseInsensitive) == 0;
+        if (!esta) valoresCierre_.emplace_back(nombre, q.param(nombre));
+    }
+}
+
+void TFSelFacturas::despuesDeListar(const QString&) {
+    const QString sentencia = std::exchange(cierre_, QString());
+    if (sentencia.isEmpty()) return;
+    try {
+        db::Connection& c = dm().DatabaseMAESTROS;
+        db::Transaction t(c);
+        db::TransactionGuard guarda(t);
+        db::Query::exec(c, sentencia, valoresCierre_, &t);
+        guarda.commit();
+    } catch (const db::Error& e) {
+        ui::Messages::warning(
+            QString::fromUtf8("El listado ha salido, pero no se han podido marcar como cerradas las facturas "
+                              "listadas:\n%1")
+                .arg(e.message()));
+    }
+}
+
+// ---- sales quotes -------------------------------------------------------------
+
+TFSelPresupuestos::TFSelPresupuestos(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelPresupuestos", QString::fromUtf8("Selección de Presupuestos de Venta"),
+                       "Presupuestos de Venta/", parent) {
+    const QString t = QStringLiteral("CABECERAS_PRESUPUESTOS");
+    seccion("Presupuestos");
+    rangoNumero(QString::fromUtf8("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+                "NUMERO BETWEEN :pNum AND :uNum)");
+    rangoFechas("Fecha Factura", {"cbTodasFechasPresupuesto", "Todas"}, {"pFec", "F_PRESUPUESTO1"},
+                {"uFec", "F_PRESUPUESTO2"}, t, "FECHA BETWEEN :pFec AND :uFec)");
+    rangoFechas("Validez", {"cbTodosFechasValidez", "Todos"}, {"pVen", "VENCIMIENTO1"}, {"uVen", "VENCIMIENTO2"}, t,
+                "VALIDEZ BETWEEN :pVen AND :uVen)");
+    tresOpciones("Aceptados", {"rgAceptados", "ACEPTADO"}, {"No", "Si", "Todos"}, t, "ACEPTADO");
+    tresOpciones("Facturados", {"rgfacturados", "FACTURADO"}, {"No", "Si", "Todos"}, t, "FACTURADO");
+    seccion("Cliente");
+    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
+                              "CLIENTES", "NOMBRE"),
+                "sbClientes");
+    rangoTexto(QString::fromUtf8("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
+               "CODIGO_CONTABLE BETWEEN :pCta AND :uCta)");
+    terminaFormulario();
+}
+
+int TFSelPresupuestos::SeleccionaDocumento() {
+    return VentanaSeleccion::SeleccionaDocumento(QStringLiteral("Ventas/Presupuestos/"));
+}
+
+// ---- customer orders -----------------------------------------------------------
+
+TFSelLisPedVentas::TFSelLisPedVentas(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFSelLisPedVentas", QString::fromUtf8("Selección de Pedidos Ventas"), "Pedidos de Venta/",
+                       parent) {
+    const QString t = QStringLiteral("CABECERAS_PEDIDOS");
+    sinExportacion();
+    sinTabla("LINEAS_PEDIDOS", existeEnVentas(t, "LINEAS_PEDIDOS", "SEL_X.PEDIDO = %1PEDIDO"));
+    seccion("Pedidos");
+    // The orders are numbered by PEDIDO.
+    rangoNumero(QString::fromUtf8("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+                "PEDIDO BETWEEN :pNum AND :uNum)");
+    rangoFechas("Fecha Pedido", {"cbTodasFechas", "Todas"}, {"pFec", "F_ENTRADA1"}, {"uFec", "F_ENTRADA2"}, t,
+                "FECHA BETWEEN :pFec AND :uFec)");
+    tresOpciones("Completo", {"rgCompleto", "COMPLETO"}, {"No", "Si", "Todos"}, t, "COMPLETO");
+    tresOpciones("Emitido", {"rgEMITIDO", "EMITIDO"}, {"No", "Si", "Todos"}, t, "EMITIDO");
+    seccion("Cliente");
+    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
+                              "CLIENTES", "NOMBRE"),
+                "sbClientes");
+    nombraBoton(botonBusqueda(rangoTexto(QString::fromUtf8("Código Artículo"), {"pCod", "CODIGO_ARTICULO1"},
+                                         {"uCod", "DESCRIPCION_ARTICULO2"}, "LINEAS_PEDIDOS",
+                                         "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)"),
+                              "ARTICULOS", "CODIGO_ARTICULO"),
+                "sbCodigo");
+    terminaFormulario();
+    empiezaEnTodos(fila(), "COMPLETO", "Todos");
+    empiezaEnTodos(fila(), "EMITIDO", "Todos");
+}
+
+// ---- carrier shipping notes ------------------------------------------------------
+
+TFImpAlbaranesAgencias::TFImpAlbaranesAgencias(TDM& dm, QWidget* parent)
+    : VentanaSeleccion(dm, "TFImpAlbaranesAgencias", QString::fromUtf8("Impresión Albaranes de Agencia"), QString(),
+                       parent) {
+    const QString t = QStringLiteral("ALBARANES_SALIDA");
+    sinExportacion();
+    seccion("Albaranes de Agencia");
+    numeros_ = rangoNumero(QString::fromUtf8("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+                           "NUMERO BETWEEN :pNum AND :uNum)");
+    rangoFechas("Fechas", {"cbTodasFechas", "Todas las Fechas"}, {"pFec", "F_PRESUPUESTO1"}, {"uFec", "F_PRESUPUESTO2"},
+                t, "FECHA BETWEEN :pFec AND :uFec)");
+    nombraBoton(botonBusqueda(rangoTexto("Agencias", {"pAgen", "AGENCIA"}, {"uAgen", "AGENCIA2"}, t,
+                                         "AGENCIA BETWEEN :pAge AND :uAge)"),
+                              "AGENCIAS", "AGENCIA"),
+                "sbBuscarAgencia");
+    rangoTexto("Expediecion", {"pExp", "SUBCUENTA1"}, {"uExp", "SUBCUENTA2"}, t, "EXPEDICION BETWEEN :pExp AND :uExp)");
+    terminaFormulario();
+}
+
+int TFImpAlbaranesAgencias::SeleccionaDocumento() {
+    return VentanaSeleccion::SeleccionaDocumento(QStringLiteral("Ventas/Albaranes Agencia/"));
+}
+
+int TFImpAlbaranesAgencias::SeleccionaEtiqueta() {
+    return VentanaSeleccion::SeleccionaDocumento(QStringLiteral("Albaranes Agencia/"));
+}
+
+void TFImpAlbaranesAgencias::PonNumero(int numero) {
+    fila()["NUMERO1"].setAsInt(numero);
+    fila()["NUMERO2"].setAsInt(numero);
+}
+
+}  // namespace seleccion
