@@ -328,6 +328,40 @@ TEST_F(FacturasTest, TheEntryPointsOpenOnTheirInvoice) {
     }
 }
 
+// "Imprimir Formato Texto" posts the invoice being edited, then opens the
+// invoices' selection window; without that window the button is disabled.
+TEST_F(FacturasTest, PrintingARangeOfInvoicesPostsTheInvoiceFirst) {
+    invoicing::RegistraVentanas();
+    registry::Entradas& e = registry::entradas();
+    exec("INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE) VALUES ('A', 1, 'ANA')");
+    e.TFSelFacturas.SeleccionaDocumento = nullptr;
+    {
+        TFFacturas v(dm());
+        EXPECT_FALSE(v.boton("sbImprimirTexto")->isEnabled());
+    }
+    QWidget* dueno = nullptr;
+    QString notas;
+    e.TFSelFacturas.SeleccionaDocumento = [&](QWidget* propietario) {
+        dueno = propietario;
+        notas = scalar("SELECT NOTAS FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 1").asString();
+        return 1;
+    };
+    TFFacturas* abierta = nullptr;
+    test::AlAbrir<TFFacturas>([&](TFFacturas* v) {
+        abierta = v;
+        db::Dataset& F = *dm().TFacturas;
+        F.edit();
+        F["NOTAS"].setAsString("pendiente");
+        ASSERT_TRUE(v->boton("sbImprimirTexto")->isEnabled());
+        QTest::mouseClick(v->boton("sbImprimirTexto"), Qt::LeftButton);
+        v->accept();
+    });
+    e.TFFacturas.Muestra(nullptr, "A", 1);
+    e.TFSelFacturas.SeleccionaDocumento = nullptr;
+    EXPECT_EQ(dueno, abierta);
+    EXPECT_EQ(notas, "pendiente");
+}
+
 // Tickets inside one invoice: lines typed in ticket mode carry the ticket,
 // the grid shows only that ticket and the totals panel hides; the ticket's
 // total has its VAT; the ticket buttons stop at the ends; "Recalcular
