@@ -106,6 +106,8 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
                                          "NOMBRE BETWEEN :pCli AND :uCli)"),
                               "CLIENTES", "NOMBRE"),
                 "sbClientes");
+    nuevaColumna();
+    seccion("Cobro y contabilidad");
     tresOpciones("Pagadas", {"rgPagada", "PAGADA"}, {"No", "Si", "Todas"}, t, "PAGADA");
     nombraBoton(botonBusqueda(rangoTexto("Forma de Pago", {"pFP", "FORMA_PAGO1"}, {"uFP", "FORMA_PAGO2"}, t,
                                          "FORMA_PAGO BETWEEN :pFP AND :uFP)"),

@@ -205,6 +205,7 @@ TEST_F(FacturasVentas, ARunClosesTheInvoicesItSelected) {
         std::function<void(QWidget&)> rangos;
         QString formato;
         QStringList cerradas;
+        const char* carpeta = "Informes/Facturas de Venta/";
     };
     const Caso casos[] = {
         {"date range",
@@ -235,6 +236,17 @@ TEST_F(FacturasVentas, ARunClosesTheInvoicesItSelected) {
          },
          "Otro alias",
          {"A/1", "A/2", "A/3"}},
+        // The invoices' own template, many at once, with its due dates joined in a query of their own.
+        {"documents mode",
+         [this](QWidget& v) {
+             escribe(v, "pNum", "1");
+             escribe(v, "uNum", "2");
+             escribe(v, "pSer", "A");
+             escribe(v, "uSer", "A");
+         },
+         "Standard",
+         {"A/1", "A/2"},
+         "Documentos/Ventas/Facturas/"},
         {"no condition", [](QWidget&) {}, "Standard", {}},
         {"the chooser closed",
          [this](QWidget& v) {
@@ -248,7 +260,7 @@ TEST_F(FacturasVentas, ARunClosesTheInvoicesItSelected) {
         SCOPED_TRACE(c.que);
         exec("UPDATE CABECERAS_FACTURAS SET CERRADA = FALSE");
         seleccion::TFSelFacturas v(dm());
-        abre(v);
+        v.setCarpetaFormatos(programa() + "Formatos Impresión/" + c.carpeta);
         c.rangos(v);
         imprime(v, c.formato);
         EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
