@@ -22,19 +22,6 @@ namespace seleccion {
 
 namespace {
 
-// A range's condition on a table the template does not join, as a test on
-// that table's rows of the document: "(EXISTS (SELECT 1 FROM <tabla> SEL_X
-// WHERE <enlace> AND (SEL_X.<texto>))"; `enlace` names the document's
-// columns after %1, its alias (its table's name when it has none).
-std::function<QString(const Condiciones&, const QString&)> existeEnVentas(const QString& documento,
-                                                                          const QString& tabla, const QString& enlace) {
-    return [documento, tabla, enlace](const Condiciones& c, const QString& texto) {
-        const QString a = c.tieneAlias(documento) ? c.alias(documento) : documento + '.';
-        return QStringLiteral("(EXISTS (SELECT 1 FROM %1 SEL_X WHERE %2 AND (SEL_X.%3))")
-            .arg(tabla, enlace.arg(a), texto);
-    };
-}
-
 // Three-way choices start on their last item ("Todos"/"Todas").
 void empiezaEnTodos(db::Dataset& fila, const QString& columna, const QString& todos) {
     fila[columna].setAsString(todos);
@@ -87,10 +74,8 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
     // The due dates are rows of their own and the sales representative is
     // the customer's: a template that does not join their table still
     // filters by them, through the invoice's rows there.
-    sinTabla("FACTURAS_CLIENTES_VENCIMIENTOS",
-             existeEnVentas(t, "FACTURAS_CLIENTES_VENCIMIENTOS",
-                            "SEL_X.SERIE = %1SERIE_FACTURA AND SEL_X.NUMERO = %1FACTURA"));
-    sinTabla("CLIENTES", existeEnVentas(t, "CLIENTES", "SEL_X.NOMBRE = %1NOMBRE"));
+    enlazaDetalle("FACTURAS_CLIENTES_VENCIMIENTOS", t, "SERIE=SERIE_FACTURA,NUMERO=FACTURA");
+    enlazaDetalle("CLIENTES", t, "NOMBRE");
 
     seccion("Facturas");
     series_ = rangoTexto("Serie Factura", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, t,
@@ -204,6 +189,8 @@ QString SentenciaCierreFacturas(const QStringList& sqlMain, const Condiciones& c
 }
 
 void TFSelFacturas::antesDeListar(report::Report& informe, Condiciones& c) {
+    cierre_.clear();
+    if (!informe.hasQuery("qMain")) return;
     cierre_ = SentenciaCierreFacturas(informe.query("qMain").sqlLines(), c);
     valoresCierre_ = c.valores();
     if (cierre_.isEmpty()) return;
@@ -269,7 +256,7 @@ TFSelLisPedVentas::TFSelLisPedVentas(TDM& dm, QWidget* parent)
                        parent) {
     const QString t = QStringLiteral("CABECERAS_PEDIDOS");
     sinExportacion();
-    sinTabla("LINEAS_PEDIDOS", existeEnVentas(t, "LINEAS_PEDIDOS", "SEL_X.PEDIDO = %1PEDIDO"));
+    enlazaDetalle("LINEAS_PEDIDOS", t, "PEDIDO");
     seccion("Pedidos");
     // The orders are numbered by PEDIDO.
     rangoNumero(QString::fromUtf8("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
