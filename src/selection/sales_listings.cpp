@@ -23,11 +23,11 @@ namespace seleccion {
 namespace {
 
 // Three-way choices start on their last item ("Todos"/"Todas").
-void empiezaEnTodos(db::Dataset& fila, const QString& columna, const QString& todos) {
+void empiezaEnTodosVentas(db::Dataset& fila, const QString& columna, const QString& todos) {
     fila[columna].setAsString(todos);
 }
 
-QToolButton* nombraBoton(QToolButton* b, const QString& nombre) {
+QToolButton* nombraBotonVentas(QToolButton* b, const QString& nombre) {
     b->setObjectName(nombre);
     return b;
 }
@@ -46,16 +46,16 @@ TFSelAlbaranes::TFSelAlbaranes(TDM& dm, QWidget* parent)
     rangoFechas(QString::fromUtf8("Fecha Albarán"), {"cbTodasFechas", "Todas"}, {"pFec", "FECHA_ALBARAN1"},
                 {"uFec", "FECHA_ALBARAN2"}, t, "FECHA BETWEEN :pFec AND :uFec)");
     seccion(QStringLiteral("Cliente"));
-    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
-                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
-                              "CLIENTES", "NOMBRE"),
-                "sbClientes");
+    nombraBotonVentas(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                               "NOMBRE BETWEEN :pCli AND :uCli)"),
+                                    "CLIENTES", "NOMBRE"),
+                      "sbClientes");
     tresOpciones("Facturados", {"rgFacturado", "FACTURADO"}, {"No", "Si", "Todos"}, t, "FACTURADA");
     seccion(QString::fromUtf8("Envío"));
-    nombraBoton(botonBusqueda(rangoTexto(QString::fromUtf8("Agencia de Envío"), {"pAge", "AGENCIA"},
-                                         {"uAge", "AGENCIA2"}, t, "AGENCIA BETWEEN :pAge AND :uAge)"),
-                              "AGENCIAS", "AGENCIA"),
-                "sbAgencias");
+    nombraBotonVentas(botonBusqueda(rangoTexto(QString::fromUtf8("Agencia de Envío"), {"pAge", "AGENCIA"},
+                                               {"uAge", "AGENCIA2"}, t, "AGENCIA BETWEEN :pAge AND :uAge)"),
+                                    "AGENCIAS", "AGENCIA"),
+                      "sbAgencias");
     rangoTexto(QString::fromUtf8("Almacén"), {"pAlm", "ALMACEN1"}, {"uAlm", "ALMACEN2"}, t,
                "ALMACEN BETWEEN :pAlm AND :uAlm)");
     terminaFormulario();
@@ -87,25 +87,25 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
     rangoFechas("Vencimiento", {"cbTodosVencimientos", "Todos"}, {"pVen", "VENCIMIENTO1"}, {"uVen", "VENCIMIENTO2"},
                 "FACTURAS_CLIENTES_VENCIMIENTOS", "VENCIMIENTO BETWEEN :pVen AND :uVen)");
     seccion("Cliente");
-    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
-                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
-                              "CLIENTES", "NOMBRE"),
-                "sbClientes");
+    nombraBotonVentas(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                               "NOMBRE BETWEEN :pCli AND :uCli)"),
+                                    "CLIENTES", "NOMBRE"),
+                      "sbClientes");
     nuevaColumna();
     seccion("Cobro y contabilidad");
     tresOpciones("Pagadas", {"rgPagada", "PAGADA"}, {"No", "Si", "Todas"}, t, "PAGADA");
-    nombraBoton(botonBusqueda(rangoTexto("Forma de Pago", {"pFP", "FORMA_PAGO1"}, {"uFP", "FORMA_PAGO2"}, t,
-                                         "FORMA_PAGO BETWEEN :pFP AND :uFP)"),
-                              "FORMAS_DE_PAGO", "FORMA_PAGO"),
-                "sbCodigos");
+    nombraBotonVentas(botonBusqueda(rangoTexto("Forma de Pago", {"pFP", "FORMA_PAGO1"}, {"uFP", "FORMA_PAGO2"}, t,
+                                               "FORMA_PAGO BETWEEN :pFP AND :uFP)"),
+                                    "FORMAS_DE_PAGO", "FORMA_PAGO"),
+                      "sbCodigos");
     rangoTexto("Grupo de Ventas", {"pGru", "GRUPO_VENTAS1"}, {"uGru", "GRUPO_VENTAS2"}, t,
                "GRUPO_DE_VENTAS BETWEEN :pGru AND :uGru)");
     rangoTexto(QString::fromUtf8("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
                "CODIGO_CONTABLE BETWEEN :pCta AND :uCta)");
-    nombraBoton(botonBusqueda(rangoTexto("Comercial", {"pCom", "COMERCIAL1"}, {"uCom", "COMERCIAL2"}, "CLIENTES",
-                                         "COMERCIAL BETWEEN :pCom AND :uCom)"),
-                              "COMERCIALES", "NOMBRE"),
-                "sbComerciales");
+    nombraBotonVentas(botonBusqueda(rangoTexto("Comercial", {"pCom", "COMERCIAL1"}, {"uCom", "COMERCIAL2"}, "CLIENTES",
+                                               "COMERCIAL BETWEEN :pCom AND :uCom)"),
+                                    "COMERCIALES", "NOMBRE"),
+                      "sbComerciales");
 
     // The annual summary above 3005.06.
     QGroupBox* resumen = seccion(QString::fromUtf8("Resumen anual de operaciones"));
@@ -130,7 +130,7 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
         g->addWidget(bCalcular3000, r + 2, 0, 1, 3);
     }
     terminaFormulario();
-    empiezaEnTodos(fila(), "PAGADA", "Todas");
+    empiezaEnTodosVentas(fila(), "PAGADA", "Todas");
 }
 
 int TFSelFacturas::SeleccionaDocumento() {
@@ -236,10 +236,10 @@ TFSelPresupuestos::TFSelPresupuestos(TDM& dm, QWidget* parent)
     tresOpciones("Aceptados", {"rgAceptados", "ACEPTADO"}, {"No", "Si", "Todos"}, t, "ACEPTADO");
     tresOpciones("Facturados", {"rgfacturados", "FACTURADO"}, {"No", "Si", "Todos"}, t, "FACTURADO");
     seccion("Cliente");
-    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
-                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
-                              "CLIENTES", "NOMBRE"),
-                "sbClientes");
+    nombraBotonVentas(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                               "NOMBRE BETWEEN :pCli AND :uCli)"),
+                                    "CLIENTES", "NOMBRE"),
+                      "sbClientes");
     rangoTexto(QString::fromUtf8("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
                "CODIGO_CONTABLE BETWEEN :pCta AND :uCta)");
     terminaFormulario();
@@ -266,18 +266,18 @@ TFSelLisPedVentas::TFSelLisPedVentas(TDM& dm, QWidget* parent)
     tresOpciones("Completo", {"rgCompleto", "COMPLETO"}, {"No", "Si", "Todos"}, t, "COMPLETO");
     tresOpciones("Emitido", {"rgEMITIDO", "EMITIDO"}, {"No", "Si", "Todos"}, t, "EMITIDO");
     seccion("Cliente");
-    nombraBoton(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
-                                         "NOMBRE BETWEEN :pCli AND :uCli)"),
-                              "CLIENTES", "NOMBRE"),
-                "sbClientes");
-    nombraBoton(botonBusqueda(rangoTexto(QString::fromUtf8("Código Artículo"), {"pCod", "CODIGO_ARTICULO1"},
-                                         {"uCod", "DESCRIPCION_ARTICULO2"}, "LINEAS_PEDIDOS",
-                                         "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)"),
-                              "ARTICULOS", "CODIGO_ARTICULO"),
-                "sbCodigo");
+    nombraBotonVentas(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
+                                               "NOMBRE BETWEEN :pCli AND :uCli)"),
+                                    "CLIENTES", "NOMBRE"),
+                      "sbClientes");
+    nombraBotonVentas(botonBusqueda(rangoTexto(QString::fromUtf8("Código Artículo"), {"pCod", "CODIGO_ARTICULO1"},
+                                               {"uCod", "DESCRIPCION_ARTICULO2"}, "LINEAS_PEDIDOS",
+                                               "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)"),
+                                    "ARTICULOS", "CODIGO_ARTICULO"),
+                      "sbCodigo");
     terminaFormulario();
-    empiezaEnTodos(fila(), "COMPLETO", "Todos");
-    empiezaEnTodos(fila(), "EMITIDO", "Todos");
+    empiezaEnTodosVentas(fila(), "COMPLETO", "Todos");
+    empiezaEnTodosVentas(fila(), "EMITIDO", "Todos");
 }
 
 // ---- carrier shipping notes ------------------------------------------------------
@@ -292,10 +292,10 @@ TFImpAlbaranesAgencias::TFImpAlbaranesAgencias(TDM& dm, QWidget* parent)
                            "NUMERO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fechas", {"cbTodasFechas", "Todas las Fechas"}, {"pFec", "F_PRESUPUESTO1"}, {"uFec", "F_PRESUPUESTO2"},
                 t, "FECHA BETWEEN :pFec AND :uFec)");
-    nombraBoton(botonBusqueda(rangoTexto("Agencias", {"pAgen", "AGENCIA"}, {"uAgen", "AGENCIA2"}, t,
-                                         "AGENCIA BETWEEN :pAge AND :uAge)"),
-                              "AGENCIAS", "AGENCIA"),
-                "sbBuscarAgencia");
+    nombraBotonVentas(botonBusqueda(rangoTexto("Agencias", {"pAgen", "AGENCIA"}, {"uAgen", "AGENCIA2"}, t,
+                                               "AGENCIA BETWEEN :pAge AND :uAge)"),
+                                    "AGENCIAS", "AGENCIA"),
+                      "sbBuscarAgencia");
     rangoTexto("Expediecion", {"pExp", "SUBCUENTA1"}, {"uExp", "SUBCUENTA2"}, t, "EXPEDICION BETWEEN :pExp AND :uExp)");
     terminaFormulario();
 }
