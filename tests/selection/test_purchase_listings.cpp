@@ -15,6 +15,7 @@
 #include "selection/purchase_windows.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -152,6 +153,28 @@ TEST_F(ListadosCompras, SupplierFiltersReachAnArticleTemplateWithoutSuppliers) {
     EXPECT_TRUE(texto.contains("T1")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("B1"));
     EXPECT_FALSE(texto.contains("T2"));
+}
+
+TEST_F(ListadosCompras, ATemplateWithoutItsMainQueryIsRefusedInTheWindowsOwnWords) {
+    const std::tuple<std::function<std::unique_ptr<VentanaSeleccion>()>, QString, const char*> casos[] = {
+        {[&] { return std::make_unique<seleccion::TFSelArticulos>(dm()); }, kAlmacen,
+         "No se encuentra la consulta principal \"QMain\"."},
+        {[&] { return std::make_unique<seleccion::TFSelProveedores>(dm()); }, kProveedores,
+         "No se encuentra la consulta principal \"qMain\"."},
+    };
+    for (const auto& [crea, carpeta, mensaje] : casos) {
+        SCOPED_TRACE(carpeta.toStdString());
+        const QString dir = programa() + QString::fromUtf8("Formatos Impresión/") + carpeta;
+        QFile f(dir + "Sin consulta.fr3");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report name=\"x\" version=\"1\"><page/></report>\n");
+        f.close();
+        std::unique_ptr<VentanaSeleccion> v = crea();
+        muestra(*v, carpeta);
+        msgs.clear();
+        EXPECT_TRUE(imprime(*v, "Sin consulta", {tsiPDF}).isEmpty());
+        EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8(mensaje)});
+    }
 }
 
 TEST_F(ListadosCompras, StockAboveZeroLeavesOutTheEmptyWarehouses) {
