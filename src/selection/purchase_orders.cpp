@@ -4,7 +4,6 @@
 #include "selection/purchase_lookups.h"
 #include "selection/purchase_windows.h"
 
-#include "core/output/output_folders.h"
 #include "datamodule/dm.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/messages.h"

@@ -5,7 +5,6 @@
 #include "selection/purchase_lookups.h"
 #include "selection/purchase_windows.h"
 
-#include "core/utils/identifiers.h"
 #include "datamodule/dm.h"
 #include "platform/ui/edit_mask.h"
 #include "platform/ui/masked_line_edit.h"
