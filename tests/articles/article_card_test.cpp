@@ -552,4 +552,26 @@ TEST_F(FichaArticulos, TheOpenerShowsTheCardOnTheCode) {
     registry::FabricaVentanas::QuitaPermanentes();
 }
 
+// "Informes Cliente": the article listing on the card's article, through
+// the slot the listings fill (disabled without it).
+TEST_F(FichaArticulos, InformesClienteOpensTheArticleListingOnTheArticle) {
+    articulo("I-1", "Uno");
+    articulo("I-2", "Dos");
+    auto& informe = registry::entradas().TFSelArticulos.SeleccionaInforme;
+    const auto antes = informe;
+    informe = nullptr;
+    EXPECT_FALSE(abre()->boton("btnInformes")->isEnabled());
+    QStringList pedidos;
+    informe = [&](QWidget*, const QString& codigo) {
+        pedidos << codigo;
+        return 1;
+    };
+    auto v = abre("I-2");
+    ASSERT_TRUE(v->boton("btnInformes")->isEnabled());
+    v->boton("btnInformes")->click();
+    EXPECT_EQ(pedidos, QStringList{"I-2"});
+    v->done(1);
+    informe = antes;
+}
+
 }  // namespace

@@ -144,4 +144,22 @@ TEST_F(EntradaRapida, TheDocumentsReachItThroughTheEntry) {
     registry::FabricaVentanas::QuitaPermanentes();
 }
 
+// "Informes Cliente": the article listing on the entry's article.
+TEST_F(EntradaRapida, InformesClienteOpensTheArticleListingOnTheArticle) {
+    articulo("R-1", "Primero");
+    auto& informe = registry::entradas().TFSelArticulos.SeleccionaInforme;
+    const auto antes = informe;
+    QStringList pedidos;
+    informe = [&](QWidget*, const QString& codigo) {
+        pedidos << codigo;
+        return 1;
+    };
+    muestra(linea("R-1"), [](TFRMArticulosRapido* w) {
+        ASSERT_TRUE(w->boton("btnInformes")->isEnabled());
+        w->boton("btnInformes")->click();
+    });
+    EXPECT_EQ(pedidos, QStringList{"R-1"});
+    informe = antes;
+}
+
 }  // namespace

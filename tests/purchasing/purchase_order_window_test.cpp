@@ -282,4 +282,22 @@ TEST_F(VentanaPedidos, PendientesDeRecibirAbrenSuPedido) {
     EXPECT_EQ(pedidoAbierto, 6);
 }
 
+// The second "Imprimir": the order print by range on this order, through
+// the slot the listings fill.
+TEST_F(VentanaPedidos, PrintByRangeOpensTheOrderPrintOnThisOrder) {
+    auto& imprime = registry::entradas().TFImpPedidosCompras.SeleccionaDocumento;
+    const auto antes = imprime;
+    QList<int> numeros;
+    imprime = [&](QWidget*, int numero) {
+        numeros << numero;
+        return 1;
+    };
+    auto v = abre<purchasing::TFPedidos>();
+    const int numero = tecleaPedido(*v);
+    ASSERT_TRUE(v->boton("btnImprimirRango")->isEnabled());
+    v->boton("btnImprimirRango")->click();
+    EXPECT_EQ(numeros, QList<int>{numero});
+    imprime = antes;
+}
+
 }  // namespace

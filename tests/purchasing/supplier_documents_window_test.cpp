@@ -7,6 +7,7 @@
 
 #include "purchase_window_fixture.h"
 
+#include "core/registry/openers.h"
 #include "core/output/document_output.h"
 #include "core/startup/support/startup_fixture.h"
 #include "core/windows/date_picker.h"
@@ -299,6 +300,25 @@ TEST_F(VentanasProveedor, EtiquetasDeLoRecibido) {
     EXPECT_EQ(texto.count(QString::fromUtf8("Artículo B")), 2);
     EXPECT_TRUE(test::pdfText(pdfAlbaran).contains(QString::fromUtf8("ALBARÁN PROVEEDOR")))
         << "the note's PDF is still the note";
+}
+
+// "Imprimir" of a delivery note: the print by range on this note when the
+// program has it (otherwise the note prints at once, as above).
+TEST_F(VentanasProveedor, PrintOpensTheNotePrintOnThisNote) {
+    auto& imprime = registry::entradas().TFImpAlbaranesCompras.SeleccionaDocumento;
+    const auto antes = imprime;
+    QList<int> numeros;
+    imprime = [&](QWidget*, int numero) {
+        numeros << numero;
+        return 1;
+    };
+    auto albaran = abre<TFAlbProv>();
+    nuevaCabecera(*albaran, "NUMERO");
+    albaran->boton("btnImprimir")->click();
+    const int numero = int((*dm().TAlbProv)["NUMERO"].asInt());
+    ASSERT_GT(numero, 0);
+    EXPECT_EQ(numeros, QList<int>{numero});
+    imprime = antes;
 }
 
 }  // namespace

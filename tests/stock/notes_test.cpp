@@ -366,4 +366,28 @@ TEST_F(Notas, TheDeletionDialogOnlyAsksForTheRange) {
     EXPECT_FALSE(registry::entradas().TSelAlbAmacenDlg.Pide(nullptr, rango));
 }
 
+// "Imprimir Formato Gráfico": the print by range on this note when the
+// program has it.
+TEST_F(Notas, PrintOpensTheNotePrintOnThisNote) {
+    db::Dataset& cab = *dm().TAlbaranes;
+    cab.open();
+    cab.append();
+    cab["ALMACEN_ORIGEN"].setAsString("01");
+    cab.post();
+    const int numero = int(cab["NUMERO"].asInt());
+    auto& imprime = registry::entradas().TFImpAlbaranesAlmacen.SeleccionaDocumento;
+    const auto antes = imprime;
+    QList<int> numeros;
+    imprime = [&](QWidget*, int n) {
+        numeros << n;
+        return 1;
+    };
+    auto v = std::make_unique<stock::TFAlbaranes>(dm());
+    muestra(v.get());
+    ASSERT_EQ(cab["NUMERO"].asInt(), numero);
+    v->barra()->findChild<QToolButton*>("btnImprimir")->click();
+    EXPECT_EQ(numeros, QList<int>{numero});
+    imprime = antes;
+}
+
 }  // namespace
