@@ -272,4 +272,26 @@ TEST_F(TarifasProveedores, CreatingAList) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM TARIFAS_PROVEEDORES"), 2);
 }
 
+// "Eliminar Tarifa" with the focus in the lists' box takes the list and its
+// rows together, so a new list of that name starts empty; another list's
+// rows stay, and a refused question leaves everything.
+TEST_F(TarifasProveedores, DeletingAListTakesItsRows) {
+    const BorradoTarifa casos[] = {
+        {"respuesta no", ui::Result::No, 3, 2},
+        {"respuesta sí", ui::Result::Yes, 0, 1},
+    };
+    otraTarifa();
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        auto v = abre<TFTarifasProveedores>();
+        ASSERT_EQ(v->tarifas()["TARIFA"].asString(), "ACME 2025");
+        v->findChild<QWidget*>("DBEditTarifaTARIFA")->setFocus(Qt::MouseFocusReason);
+        msgs.expect(ui::MessageKind::Confirmation, "Desea eliminar este dato ?", k.respuesta);
+        v->boton("btnEliminar")->click();
+        compruebaBorrado(k, "ACME 2025");
+        v->accept();
+        msgs.clear();
+    }
+}
+
 }  // namespace

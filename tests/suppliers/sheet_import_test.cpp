@@ -287,4 +287,24 @@ TEST_F(ImportacionTarifas, BatchesKeepEveryGoodRow) {
     EXPECT_EQ(r.nuevas, 2 * suppliers::ImportadorTarifa::kFilasPorLote - 1);
 }
 
+// "Eliminar Tarifa" here too takes the list with its rows and leaves
+// another list's; a cancelled question leaves everything.
+TEST_F(ImportacionTarifas, DeletingAListTakesItsRows) {
+    exec("INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION) VALUES ('ACME', 'A1', 'Propia')");
+    otraTarifa();
+    const BorradoTarifa casos[] = {
+        {"cancelada", ui::Result::Cancel, 1, 2},
+        {"aceptada", ui::Result::Ok, 0, 1},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        auto v = abre<TFImportacionTarifas>();
+        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar esta tarifa?"), k.respuesta);
+        v->boton("btnEliminar")->click();
+        compruebaBorrado(k, "ACME");
+        v->accept();
+        msgs.clear();
+    }
+}
+
 }  // namespace

@@ -84,6 +84,25 @@ protected:
     }
     QString mensajes() const { return msgs.texts().join("|"); }
 
+    // A price list's deletion: the answer to its question, the rows of the
+    // list deleted and the lists left after it. Another list, 'OTRA', keeps
+    // its one row whatever happens.
+    struct BorradoTarifa {
+        const char* caso;
+        ui::Result respuesta;
+        int filasPropia;
+        int listas;
+    };
+    void otraTarifa() {
+        exec("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES ('OTRA', 'Otra tarifa')");
+        exec("INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION) VALUES ('OTRA', 'X1', 'Ajena')");
+    }
+    void compruebaBorrado(const BorradoTarifa& k, const QString& propia) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TARIFAS_PROVEEDORES"), k.listas) << mensajes().toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR WHERE TARIFA = '" + propia + "'"), k.filasPropia);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'OTRA'"), 1);
+    }
+
     QTemporaryDir home_, origen_;
     ScriptedMessages msgs;
 };

@@ -200,6 +200,22 @@ void dm::AreaCompras::InstalaReglasDocumentos() {
                                                     {{"NUMERO", A["NUMERO"].value()}});
                            cambio.confirma();
                        });
+
+    // A supplier price list goes with its rows, in the deletion's own
+    // change: left behind, they would show again under a new list of the
+    // same name. One statement, as a list may hold many thousands of rows.
+    auto cambioTarifa = std::make_shared<dm::CambioPendiente>(modulo);
+    TTarifa->addHandler(E::BeforeDelete, [this, cambioTarifa](db::Dataset& t) {
+        dm::CambioDocumento& c = cambioTarifa->inicia();
+        c.toca(t);
+        c.toca(*TTarifas);
+        cambioTarifa->ejecuta([&] {
+            DatabaseMAESTROS.execute("DELETE FROM TARIFAS_PROVEEDOR WHERE TARIFA = :TARIFA",
+                                     {{"TARIFA", t["TARIFA"].value()}});
+        });
+    });
+    TTarifa->addHandler(E::DeleteError, [cambioTarifa](db::Dataset&) { cambioTarifa->anula(); });
+    TTarifa->addHandler(E::AfterDelete, [cambioTarifa](db::Dataset&) { cambioTarifa->confirma(); });
 }
 
 // ---- loaders -----------------------------------------------------------------------
