@@ -5,7 +5,9 @@
 #include "selection/purchase_windows.h"
 
 #include "common/parameters.h"
+#include "core/utils/sql_text.h"
 #include "datamodule/dm.h"
+#include "platform/report/report.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/messages.h"
 
@@ -80,6 +82,16 @@ TFSelArticulos::TFSelArticulos(TDM& dm, QWidget* parent)
 void TFSelArticulos::PresetCodigo(const QString& codigo) {
     fila()["CODIGO_ARTICULO1"].setValue(codigo);
     fila()["CODIGO_ARTICULO2"].setValue(codigo);
+}
+
+void TFSelArticulos::antesDeListar(report::Report& informe, Condiciones& condiciones) {
+    // A label template prints the rows this user generated, blank ones
+    // included: the ranges (the from-code chose the article) do not apply.
+    if (!condiciones.nombra("ETIART")) return;
+    Condiciones etiquetas(utils::GetAliasTablas(informe.query("qMain").sqlLines()));
+    etiquetas.agrega("ETIART", "OPERADOR = :Operador)", {ParametrosUsuario.Usuario});
+    etiquetas.describe("Etiquetas de", ParametrosUsuario.Usuario);
+    condiciones = etiquetas;
 }
 
 void TFSelArticulos::bbEtiquetasClick() {

@@ -31,6 +31,9 @@ public:
     QSpinBox* etiquetasGenerar() const { return generar_; }
     QSpinBox* etiquetasSaltar() const { return saltar_; }
 
+protected:
+    void antesDeListar(report::Report& informe, Condiciones& condiciones) override;
+
 private:
     RangoEdits codigos_;
     QSpinBox* generar_ = nullptr;

@@ -86,4 +86,17 @@ TEST_F(EtiquetasArticulos, ATableThatRefusesKeepsTheUsersPreviousLabels) {
     EXPECT_EQ(filas(), (QStringList{"T1|Tornillo|0.5|TORN|T1-EAN"}));
 }
 
+TEST_F(EtiquetasArticulos, TheLabelTemplatePrintsTheUsersRowsWhateverTheRanges) {
+    seleccion::TFSelArticulos v(dm());
+    muestra(v, QString::fromUtf8("Informes/Almacén/"));
+    genera(v, "T1", 2, 1);
+    // The from-code typed to generate would match no row as a range (its to-code is empty).
+    const QString texto = imprimePdf(v, "Etiquetas");
+    ASSERT_FALSE(texto.isEmpty());
+    EXPECT_EQ(texto.count("Tornillo"), 2) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("SUYA")) << texto.toStdString();
+    EXPECT_EQ(v.ultimasCondiciones().lista(), QStringList{"(E.OPERADOR = CAST(:Operador AS VARCHAR(7)))"});
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
+}
+
 }  // namespace
