@@ -90,21 +90,48 @@ void dm::OperacionesStock::ActualizaVentaStock(const QString& Alma, const QStrin
     db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     db::TransactionGuard guarda(t);
     bool mueve = false;
-    // The sales update locks the article's row, as the stock move wants it
-    // locked, and tells whether the article's stock moves.
+    double nuevo = 0;
+    // One statement: the sales update locks the article's row, as the stock
+    // move wants it locked, and tells whether the article's stock moves; the
+    // first row of the article in the warehouse moves (or one is made).
     dm::Reintenta([&] {
         db::CachedQuery q(DatabaseMAESTROS,
-                          "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :UNIDADES, "
-                          "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :IMPORTE WHERE CODIGO_ARTICULO = :CODIGO "
-                          "RETURNING SUSTITUTO, CONTROL_STOCK",
+                          "EXECUTE BLOCK (P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, "
+                          "P_CODIGO CODIGO_ARTICULO_DMN = :CODIGO, P_ALMACEN ALMACEN_DMN = :ALMACEN, "
+                          "P_CAMBIO CANTIDAD_DMN = :CAMBIO) "
+                          "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
+                          "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
+                          "BEGIN "
+                          "MUEVE = 0; "
+                          "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
+                          "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" WHERE CODIGO_ARTICULO = :\"P_CODIGO\" "
+                          "RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", :\"CONTROL\"; "
+                          "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) THEN "
+                          "MUEVE = 1; "
+                          "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN "
+                          "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :\"P_CAMBIO\" WHERE ID = "
+                          "(SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :\"P_ALMACEN\" AND CODIGO_ARTICULO = :\"P_CODIGO\" "
+                          "ORDER BY ID) RETURNING ID, STOCK INTO :\"FILA\", :\"NUEVO\"; "
+                          "IF (:\"FILA\" IS NULL) THEN INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
+                          "VALUES (:\"P_ALMACEN\", :\"P_CODIGO\", :\"P_CAMBIO\") RETURNING STOCK INTO :\"NUEVO\"; "
+                          "END "
+                          "SUSPEND; "
+                          "END",
                           &t);
-        q->setParams({{"UNIDADES", Signo * Unidades}, {"IMPORTE", db::Value::money(Signo * Ptas)}, {"CODIGO", Codigo}});
-        q->execute();
-        mueve = q->next() && q->value(0).asString().trimmed().isEmpty() && q->value(1).asBool();
+        // Its parameters are named; the block's own variables are quoted, so that
+        // only the parameters are rewritten.
+        q->setParamRewriting(true);
+        q->setParams({{"UNIDADES", Signo * Unidades},
+                      {"IMPORTE", db::Value::money(Signo * Ptas)},
+                      {"CODIGO", Codigo},
+                      {"ALMACEN", Alma},
+                      {"CAMBIO", -Signo * Unidades}});
+        // A block that returns values is a select of one row: read with its execution.
+        q->executeForFirstRow();
+        mueve = q->next() && q->value(0).asInt() == 1;
+        nuevo = mueve ? q->value(1).asDouble() : 0;
         q->close();
     });
-    double nuevo = 0;
-    if (mueve && !Alma.isEmpty()) dm::Reintenta([&] { nuevo = mueveAlmacen(Alma, Codigo, -Signo * Unidades); });
     guarda.commit();
     if (mueve && !Alma.isEmpty() && nuevo <= 0) AvisaStockCero();
 }

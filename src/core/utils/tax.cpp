@@ -4,6 +4,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 
 namespace utils {
 
@@ -32,6 +33,19 @@ db::Connection& conexionMaestros() {
 double GetPorcentajeIVA(db::Connection& conn, const QString& tipo) { return percent(conn, kIva, tipo); }
 double GetPorcentajeRE(db::Connection& conn, const QString& tipo) { return percent(conn, kRe, tipo); }
 double GetPorcentajeIRPF(db::Connection& conn, const QString& tipo) { return percent(conn, kIrpf, tipo); }
+
+std::pair<double, double> GetPorcentajesIVAyRE(db::Connection& conn, const QString& tipoIVA, const QString& tipoRE) {
+    auto codigo = [](const QString& t) { return t.size() > 64 ? db::Value() : db::Value(t); };
+    db::CachedQuery q(conn,
+                      "SELECT (SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA AS VARCHAR(64))), "
+                      "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE AS VARCHAR(64))) FROM RDB$DATABASE");
+    q->setParams({{"IVA", codigo(tipoIVA)}, {"RE", codigo(tipoRE)}});
+    q->executeForFirstRow();
+    std::pair<double, double> r{0.0, 0.0};
+    if (q->next()) r = {q->value(0).asDouble(), q->value(1).asDouble()};
+    q->close();
+    return r;
+}
 
 double GetPorcentajeIVA(const QString& tipo) { return GetPorcentajeIVA(conexionMaestros(), tipo); }
 double GetPorcentajeRE(const QString& tipo) { return GetPorcentajeRE(conexionMaestros(), tipo); }

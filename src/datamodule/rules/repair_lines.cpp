@@ -17,7 +17,7 @@
 
 namespace {
 
-dm::calc::Entorno entorno(db::Connection& c, dm::TTasasLeidas& leidas) {
+dm::calc::Entorno entorno(db::Connection& c, dm::TTasasLeidas& leidas, db::Dataset& R, bool garantia) {
     dm::calc::Entorno e;
     e.descuentoALinea = Parametros.DescuentoALinea;
     e.esSATPhilips = EsSATPhilips;
@@ -30,6 +30,19 @@ dm::calc::Entorno entorno(db::Connection& c, dm::TTasasLeidas& leidas) {
     if (t.isActive()) {
         if (leidas.transaccion != t.serial()) leidas = dm::TTasasLeidas{t.serial(), {}, {}};
         tasas = &leidas;
+    }
+    // The order's pairs of codes, the customer's (and the warranty's): each
+    // pair not known yet is read in one go.
+    for (const QString& sufijo : {QString(), QStringLiteral("_GARANTIA")}) {
+        if (!garantia && !sufijo.isEmpty()) break;
+        const db::Field* fi = R.findField("TIPO_IVA" + sufijo);
+        const db::Field* fr = R.findField("TIPO_RE" + sufijo);
+        if (!fi || !fr) continue;
+        const QString iva = fi->asString(), re = fr->asString();
+        if (tasas->iva.contains(iva) && tasas->re.contains(re)) continue;
+        const auto [pi, pr] = utils::GetPorcentajesIVAyRE(c, iva, re);
+        tasas->iva.insert(iva, pi);
+        tasas->re.insert(re, pr);
     }
     auto tasa = [&c, tasas, propias](QHash<QString, double> dm::TTasasLeidas::*tabla,
                                      double (*lee)(db::Connection&, const QString&)) {
@@ -74,7 +87,7 @@ void dm::AreaReparaciones::CalculosPresupuesto() {
     if (!R.isEditing()) R.edit();
     portesPorPeso();
     dm::calc::RegistroDataset orden(R);
-    dm::calc::presupuesto(orden, entorno(DatabaseMAESTROS, tasas_));
+    dm::calc::presupuesto(orden, entorno(DatabaseMAESTROS, tasas_, R, false));
 }
 
 void dm::AreaReparaciones::CalculosReparacion() {
@@ -82,7 +95,7 @@ void dm::AreaReparaciones::CalculosReparacion() {
     if (!R.isEditing()) R.edit();
     portesPorPeso();
     dm::calc::RegistroDataset orden(R);
-    dm::calc::reparacion(orden, entorno(DatabaseMAESTROS, tasas_));
+    dm::calc::reparacion(orden, entorno(DatabaseMAESTROS, tasas_, R, true));
 }
 
 // The repair lines and quote lines of an order as line families: a stored

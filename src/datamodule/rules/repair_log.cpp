@@ -11,7 +11,8 @@
 
 void dm::AreaReparaciones::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre,
                                             const QString& Usuario, const QString& Incidencia) {
-    {
+    // The type is asked in one read; its table is opened only to add it.
+    if (!dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = :CODIGO", {{"CODIGO", Tipo}})) {
         dm::Abierto tipos(*TTiposIncidencias);
         if (!TTiposIncidencias->findKey({Tipo})) {
             TTiposIncidencias->append();

@@ -195,12 +195,29 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
 
     iniciaGuardado();
     try {
-        // Customer card. An order without a customer name has none to create.
+        // What the save may have to add, asked in one read: the customer's
+        // card and the device's brand, type and model.
         const QString nombre = R["NOMBRE"].asString();
-        if (!nombre.trimmed().isEmpty() &&
-            !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}}) &&
-            ui::Messages::askOk(kPreguntaFicha))
+        db::CachedQuery existen(
+            DatabaseMAESTROS,
+            "SELECT IIF(EXISTS(SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), 1, 0), "
+            "IIF(EXISTS(SELECT 1 FROM MARCAS WHERE MARCA = :MARCA), 1, 0), "
+            "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0), "
+            "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0) "
+            "FROM RDB$DATABASE");
+        existen->setParams({{"NOMBRE", nombre}, {"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
+        existen->executeForFirstRow();
+        if (!existen->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
+        const bool hayCliente = existen->value(0).asInt() != 0, hayMarca = existen->value(1).asInt() != 0,
+                   hayTipo = existen->value(2).asInt() != 0, hayModelo = existen->value(3).asInt() != 0;
+        existen->close();
+
+        // Customer card. An order without a customer name has none to create.
+        fichaCliente_ = hayCliente ? nombre : QString();
+        if (!nombre.trimmed().isEmpty() && !hayCliente && ui::Messages::askOk(kPreguntaFicha)) {
             insertaFichaCliente();
+            fichaCliente_ = nombre;
+        }
 
         int n = -1;
         if (R["SERIE"].isNull() && GetNumero("SERIE", n)) R["SERIE"].setAsString(QString::number(n));
@@ -241,20 +258,17 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
 
         MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
         if (!Parametros.ModeloEstricto) {
-            if (!marca.trimmed().isEmpty() &&
-                !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM MARCAS WHERE MARCA = :MARCA", {{"MARCA", marca}})) {
+            if (!marca.trimmed().isEmpty() && !hayMarca) {
                 DatabaseMAESTROS.execute("INSERT INTO MARCAS (MARCA) VALUES (:MARCA)", {{"MARCA", marca}});
                 MarcaAnyadida = true;
             }
-            if (!tipo.trimmed().isEmpty() &&
-                !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO",
-                             {{"TIPO", tipo}})) {
+            if (!tipo.trimmed().isEmpty() && !hayTipo) {
                 DatabaseMAESTROS.execute("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO) VALUES (:TIPO)",
                                          {{"TIPO", tipo}});
                 TipoAparatoAnyadido = true;
             }
             if (!marca.trimmed().isEmpty() && !tipo.trimmed().isEmpty() && !modelo.trimmed().isEmpty() &&
-                !existeModelo()) {
+                !hayModelo) {
                 DatabaseMAESTROS.execute("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:MARCA, :TIPO, :MODELO)",
                                          {{"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
                 ModeloAnyadido = true;
@@ -360,10 +374,12 @@ void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
     const bool propia = !FDTransaction1.isActive();
     // Read before the steps' transaction: an order whose steps write nothing
     // then costs no commit.
+    // A card the before-event found or made is not asked for again.
     const QString nombre = R["NOMBRE"].asString();
     const bool sinFicha =
-        !nombre.trimmed().isEmpty() &&
+        !nombre.trimmed().isEmpty() && nombre != fichaCliente_ &&
         !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}});
+    fichaCliente_.clear();
     db::TransactionGuard guarda(FDTransaction1);
     if (sinFicha && ui::Messages::askOk(kPreguntaFicha)) {
         if (!spCreaClienteReparacion.isPrepared()) spCreaClienteReparacion.prepare();

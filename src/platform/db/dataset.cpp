@@ -1121,9 +1121,15 @@ void Dataset::masterSourceGone() {
     masterTimer_.stop();
 }
 
-bool Dataset::masterIsInserting() const {
+// The master is inserting a record and the link holds its whole key: no
+// stored row can name a record that is not stored yet.
+bool Dataset::masterRecordIsNew() const {
     Dataset* m = master_ ? master_->dataset() : nullptr;
-    return m && m->state() == DatasetState::Insert;
+    if (!m || m->state() != DatasetState::Insert) return false;
+    const QStringList ids = m->identityFields();
+    if (ids.isEmpty()) return false;
+    return std::all_of(ids.begin(), ids.end(),
+                       [this](const QString& id) { return masterFields_.contains(id, Qt::CaseInsensitive); });
 }
 
 std::vector<Value> Dataset::currentMasterValues() const {

@@ -269,7 +269,7 @@ protected:
     // Moves to `row` with the scroll events; true when moved.
     void scrollTo(int row);
     const std::vector<Value>& masterValues() const { return linkValues_; }
-    bool masterIsInserting() const;
+    bool masterRecordIsNew() const;
     bool hasCalculations() const { return hasCalc_; }
     void bumpData() { ++dataVersion_; }
     static int compareValues(const Value& a, const Value& b);

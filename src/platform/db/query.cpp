@@ -149,6 +149,8 @@ void Query::setTransaction(Transaction* t) {
 }
 
 void Query::setParamRewriting(bool on) {
+    // A kept statement asked again stays prepared.
+    if (rewriteSet_ && rewrite_ == on) return;
     rewriteSet_ = true;
     rewrite_ = on;
     if (!sql_.isEmpty()) {

@@ -165,6 +165,7 @@ void TableDataset::resolveOrder() {
 
 bool TableDataset::linkIsEmpty() const {
     if (detailFields().isEmpty()) return false;
+    if (masterRecordIsNew()) return true;
     const std::vector<Value>& v = masterValues();
     if (v.size() < size_t(detailFields().size())) return true;
     return std::any_of(v.begin(), v.end(), [](const Value& x) { return x.isNull(); });

@@ -171,3 +171,46 @@ TEST_F(StockMovesTest, DeletingATransferNoteAsksAndGivesBackEveryLine) {
         EXPECT_DOUBLE_EQ(stock("02", a), 10);
     }
 }
+
+// A sale counts on the article and moves its stock in the warehouse given:
+// only an article under stock control and without a substitute moves, a
+// warehouse without a row of the article gets one, a sale given back
+// brings the units and the amount back.
+TEST_F(StockMovesTest, ASaleCountsOnTheArticleAndMovesOnlyTheStockItShould) {
+    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK) VALUES ('LIBRE', 'L', FALSE)");
+    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, SUSTITUTO) "
+         "VALUES ('VIEJO', 'V', TRUE, 'A')");
+    for (const char* a : {"LIBRE", "VIEJO"})
+        exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
+    struct Caso {
+        const char* nombre;
+        const char* almacen;
+        const char* articulo;
+        int signo;
+        double stock01, stock03, ventas, importe;
+        int pitidos;
+    };
+    const Caso casos[] = {
+        {"con control de stock", "01", "A", 1, 7, 0, 3, 30, 0},
+        {"devuelta", "01", "A", -1, 13, 0, -3, -30, 0},
+        {"almacén sin fila del artículo", "03", "A", 1, 10, -3, 3, 30, 1},
+        {"sin almacén", "", "A", 1, 10, 0, 3, 30, 0},
+        {"sin control de stock", "01", "LIBRE", 1, 10, 0, 3, 30, 0},
+        {"con sustituto", "01", "VIEJO", 1, 10, 0, 3, 30, 0},
+        {"artículo que no existe", "01", "NADA", 1, 0, 0, 0, 0, 0},
+    };
+    dm().IndicarStockCero = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        exec("UPDATE ARTICULOS SET VENTAS_UNIDADES = 0, VENTAS_PESETAS = 0");
+        exec("UPDATE ALMACENES SET STOCK = 10 WHERE ALMACEN = '01'");
+        exec("DELETE FROM ALMACENES WHERE ALMACEN = '03'");
+        pitidos = 0;
+        dm().ActualizaVentaStock(c.almacen, c.articulo, 3, 30, c.signo);
+        EXPECT_DOUBLE_EQ(stock("01", c.articulo), c.stock01);
+        EXPECT_DOUBLE_EQ(stock("03", c.articulo), c.stock03);
+        EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", c.articulo), c.ventas);
+        EXPECT_DOUBLE_EQ(articulo("VENTAS_PESETAS", c.articulo), c.importe);
+        EXPECT_EQ(pitidos, c.pitidos);
+    }
+}

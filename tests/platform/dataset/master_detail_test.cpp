@@ -87,6 +87,31 @@ TEST_F(MasterDetailTest, TheDetailFollowsTheMastersCurrentRecord) {
     EXPECT_EQ(lines->recordCount(), 5);
 }
 
+// A master record being inserted is not stored yet: a detail linked by its
+// whole key reads nothing (rows left under that number are no details of
+// it), while a detail linked by another field still shows its rows.
+TEST_F(MasterDetailTest, AMasterBeingInsertedHasNoDetailsByItsKeyButKeepsThoseByOtherFields) {
+    conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, 7, 'SUELTA')");
+    db::TableDataset sameWarehouse(&conn(), "CABECERAS");
+    sameWarehouse.setMaster(source.get(), "ALMACEN", "ALMACEN");
+    header->open();
+    lines->open();
+    sameWarehouse.open();
+    header->append();
+    (*header)["NUMERO"].setAsInt(7);
+    (*header)["ALMACEN"].setAsString("01");
+    EXPECT_TRUE(lines->isEmpty());
+    EXPECT_EQ(sameWarehouse.recordCount(), 2);
+    header->cancel();
+    // Once stored, the record is read like any other.
+    header->append();
+    (*header)["NUMERO"].setAsInt(7);
+    DB_ASSERT_NO_THROW(header->post());
+    header->refresh();
+    ASSERT_TRUE(header->locate("NUMERO", {db::Value(7)}));
+    EXPECT_EQ(codes(), QStringList({"SUELTA"}));
+}
+
 TEST_F(MasterDetailTest, ADelayedDetailReadsOnceTheMasterStopsMoving) {
     db::QueryDataset list(&conn(), "SELECT NUMERO FROM CABECERAS ORDER BY NUMERO");
     list.setReadOnly(true);
