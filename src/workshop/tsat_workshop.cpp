@@ -450,7 +450,6 @@ void TSAT::construyeLista() {
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(2);
-    Splitter1->setStyleSheet("QSplitter::handle { background: red; }");
     lv->addWidget(Splitter1);
     ImgBloqueado = new QLabel("Lista de una búsqueda por número");
     ImgBloqueado->setObjectName("ImgBloqueado");
@@ -495,6 +494,15 @@ void TSAT::construyeLista() {
     Splitter1->addWidget(arriba);
     Splitter1->addWidget(Panel4);
     Splitter1->setSizes({356, 448});
+    // The red bar is the handle's own colour: a style sheet on the splitter
+    // would give everything below it a style of its own, and changing the
+    // application's style would then re-style the whole window once per widget.
+    if (QSplitterHandle* barra = Splitter1->handle(1)) {
+        QPalette rojo = barra->palette();
+        rojo.setColor(QPalette::Window, Qt::red);
+        barra->setPalette(rojo);
+        barra->setAutoFillBackground(true);
+    }
 
     // The right column's buttons.
     const std::pair<QWidget*, ui::ToggleButtonPanel**> columnas[] = {
