@@ -47,6 +47,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSplitter>
@@ -59,6 +60,27 @@
 using workshop::AccionTecla;
 
 namespace {
+
+// The list's splitter paints its bar red itself. A style sheet on the
+// splitter would give everything below it a style of its own, and each
+// change of the application's style would then re-style the whole window
+// once per widget below it.
+class TSATBarraRoja : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+class TSATSplitterBarraRoja : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new TSATBarraRoja(orientation(), this); }
+};
+
 // What the window itself does for a menu destination "#...".
 const QStringList kAccionesPropias = {"#SeleccionarEstilo", "#Informacion", "#Indice", "#EstablecerOrdenadorPrincipal",
                                       "#PonerDepositario"};
@@ -447,7 +469,7 @@ void TSAT::construyeLista() {
     auto* panel5 = findChild<QWidget*>("Panel5");
     auto* lv = new QVBoxLayout(panel5);
     lv->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(Qt::Vertical);
+    Splitter1 = new TSATSplitterBarraRoja(Qt::Vertical);
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(2);
     lv->addWidget(Splitter1);
@@ -494,15 +516,6 @@ void TSAT::construyeLista() {
     Splitter1->addWidget(arriba);
     Splitter1->addWidget(Panel4);
     Splitter1->setSizes({356, 448});
-    // The red bar is the handle's own colour: a style sheet on the splitter
-    // would give everything below it a style of its own, and changing the
-    // application's style would then re-style the whole window once per widget.
-    if (QSplitterHandle* barra = Splitter1->handle(1)) {
-        QPalette rojo = barra->palette();
-        rojo.setColor(QPalette::Window, Qt::red);
-        barra->setPalette(rojo);
-        barra->setAutoFillBackground(true);
-    }
 
     // The right column's buttons.
     const std::pair<QWidget*, ui::ToggleButtonPanel**> columnas[] = {

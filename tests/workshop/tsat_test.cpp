@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTest>
@@ -139,6 +140,28 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
     EXPECT_EQ(msgs_->texts(),
               (QStringList{QString::fromUtf8("Desea eliminar este dato?"), QString::fromUtf8("No está autorizado")}));
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 7").asInt(), 1);
+}
+
+// Style sheets of the window's own sit on small widgets: one over a
+// container gives everything below it a style of its own, and each change
+// of the application's style (the user's, at every start-up) then
+// re-styles the whole container once per widget in it. The list's
+// splitter keeps its red bar all the same.
+TEST_F(TSATTest, OwnStyleSheetsSitOnSmallWidgetsAndTheListBarStaysRed) {
+    arrancaSAT();
+    if (HasFatalFailure()) return;
+    for (QWidget* w : sat_->findChildren<QWidget*>()) {
+        if (w->styleSheet().isEmpty()) continue;
+        EXPECT_LT(w->findChildren<QWidget*>().size(), 40) << w->objectName().toStdString() << " "
+                                                           << w->metaObject()->className();
+    }
+    sat_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sat_.get()));
+    QSplitterHandle* barra = sat_->Splitter1->handle(1);
+    ASSERT_NE(barra, nullptr);
+    const QImage imagen = barra->grab().toImage();
+    ASSERT_FALSE(imagen.isNull());
+    EXPECT_EQ(imagen.pixelColor(imagen.width() / 2, imagen.height() / 2), QColor(Qt::red));
 }
 
 TEST_F(TSATTest, ProcessButtonMovesTheOrderPickedInTheList) {
