@@ -38,24 +38,6 @@ const char* const kCamposCondicionTipo[] = {
 const char* const kCamposDireccion[] = {"CALLE",     "DISTRITO",  "CIUDAD", "PROVINCIA", "CONTACTO",
                                         "TELEFONO1", "TELEFONO2", "FAX",    "EMAIL"};
 
-template <size_t N>
-QString lista(const char* const (&campos)[N]) {
-    QStringList l;
-    for (const char* c : campos) l << c;
-    return l.join(", ");
-}
-
-// Copies the first row of `q` into the same-named fields of `destino`; false when there is none.
-template <size_t N>
-bool copiaFila(db::Query& q, db::Dataset& destino, const char* const (&campos)[N]) {
-    q.executeForFirstRow();
-    const bool hay = q.next();
-    if (hay)
-        for (size_t i = 0; i < N; ++i) destino[campos[i]].setValue(q.value(int(i)));
-    q.close();
-    return hay;
-}
-
 }  // namespace
 
 void dm::AreaClientes::InstalaReglasClientes() {
@@ -212,15 +194,34 @@ void dm::AreaClientes::RegeneraAparatosCliente(const std::function<void(int, int
 void dm::AreaClientes::CargaCondicion(const QString& Condicion) {
     db::Dataset& R = *TReparaciones;
     if (!R.isEditing() || R["C_MODIFICADA"].asString() == "S") return;
-    // Read with every new order: kept prepared, one row each.
-    db::CachedQuery general(
-        DatabaseMAESTROS,
-        QString("SELECT %1 FROM CONDICIONES WHERE CONDICION = :CONDICION").arg(lista(kCamposCondicion)));
-    general->setParam("CONDICION", Condicion);
-    copiaFila(*general, R, kCamposCondicion);
-    db::CachedQuery porTipo(DatabaseMAESTROS,
-                            QString("SELECT %1 FROM CONDICIONES_TIPOS WHERE CONDICION = :CONDICION AND TIPO = :TIPO")
-                                .arg(lista(kCamposCondicionTipo)));
-    porTipo->setParams({{"CONDICION", Condicion}, {"TIPO", R["TIPO_APARATO"].value()}});
-    copiaFila(*porTipo, R, kCamposCondicionTipo);
+    // Read with every new order, kept prepared: the condition and its terms
+    // for the device's type in one row, each with whether it exists; the
+    // type's terms win over the general ones.
+    static const QString sql = [] {
+        QStringList c, t;
+        for (const char* f : kCamposCondicion) c << QString("C.") + f;
+        for (const char* f : kCamposCondicionTipo) t << QString("T.") + f;
+        return QString("SELECT IIF(C.CONDICION IS NULL, 0, 1), %1, IIF(T.CONDICION IS NULL, 0, 1), %2 "
+                       "FROM RDB$DATABASE LEFT JOIN CONDICIONES C ON C.CONDICION = :CONDICION "
+                       "LEFT JOIN CONDICIONES_TIPOS T ON T.CONDICION = :CONDICION AND T.TIPO = :TIPO")
+            .arg(c.join(", "), t.join(", "));
+    }();
+    db::CachedQuery q(DatabaseMAESTROS, sql);
+    q->setParams({{"CONDICION", Condicion}, {"TIPO", R["TIPO_APARATO"].value()}});
+    q->executeForFirstRow();
+    if (q->next()) {
+        const db::Row fila = q->row();
+        int i = 0;
+        const bool general = fila.at(size_t(i++)).asInt() != 0;
+        for (const char* f : kCamposCondicion) {
+            if (general) R[f].setValue(fila.at(size_t(i)));
+            ++i;
+        }
+        const bool porTipo = fila.at(size_t(i++)).asInt() != 0;
+        for (const char* f : kCamposCondicionTipo) {
+            if (porTipo) R[f].setValue(fila.at(size_t(i)));
+            ++i;
+        }
+    }
+    q->close();
 }

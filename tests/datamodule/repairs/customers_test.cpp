@@ -157,26 +157,28 @@ TEST_F(CustomersTest, ConditionOfTheOrderWithItsDeviceTypeOverrides) {
         "INSERT INTO CONDICIONES_TIPOS (CONDICION, TIPO, C_MESES_GARANTIA, C_PRECIO_MANO_OBRA, "
         "C_PRECIO_PRESUPUESTO) VALUES ('TALLER', 'TV', 12, 45, 15)");
     const struct {
+        const char* condicion;
         const char* tipo;
         const char* modificada;
         int meses;
         double manoObra, presupuesto;
         QString descripcion;
     } casos[] = {
-        {"TV", "", 12, 45, 15, "Taller"},
-        {"RADIO", "", 6, 30, 12, "Taller"},
-        {"TV", "S", 24, 20, 0, "Condición normal"},  // changed by hand: kept
+        {"TALLER", "TV", "", 12, 45, 15, "Taller"},
+        {"TALLER", "RADIO", "", 6, 30, 12, "Taller"},
+        {"TALLER", "TV", "S", 24, 20, 0, "Condición normal"},  // changed by hand: kept
+        {"NINGUNA", "TV", "", 24, 20, 0, "Condición normal"},  // no such condition: kept
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.tipo);
+        SCOPED_TRACE(std::string(c.condicion) + " " + c.tipo);
         nuevaOrden();
         R()["TIPO_APARATO"].setAsString(c.tipo);
         R()["C_MODIFICADA"].setAsString(c.modificada);
-        dm().CargaCondicion("TALLER");
+        dm().CargaCondicion(c.condicion);
         EXPECT_EQ(R()["C_MESES_GARANTIA"].asInt(), c.meses);
         EXPECT_DOUBLE_EQ(R()["C_PRECIO_MANO_OBRA"].asDouble(), c.manoObra);
         EXPECT_EQ(R()["C_DESCRIPCION"].asString(), c.descripcion);
-        if (QString(c.modificada).isEmpty()) {
+        if (QString(c.modificada).isEmpty() && QString(c.condicion) == "TALLER") {
             EXPECT_DOUBLE_EQ(R()["C_PRECIO_PRESUPUESTO"].asDouble(), c.presupuesto);
             EXPECT_EQ(R()["C_FORMATO_IMPRESION"].asString(), "FMT");
             EXPECT_EQ(R()["C_MODIFICADA"].asString(), "");
