@@ -133,7 +133,15 @@ TEST_F(ConnectionSettingsTest, ANewFileIsOwnerOnlyWithAKeyOfItsOwnAnOldOneKeepsI
     EXPECT_EQ(q.SysdbaPassword, "masterkey");
     const QString adminp = files::IniFile(FicheroConexion()).value("DATABASE", "ADMINP");
     EXPECT_EQ(Cripta(adminp, false, clave.toLatin1()), "masterkey");
-    EXPECT_THROW(Cripta(adminp, false, kClaveCriptaDefecto.toLatin1()), CriptaError);
+    // The published key does not read it. The cipher has no check of its
+    // key: a wrong one mostly gives text that is no UTF-8 (refused), now and
+    // then some other text.
+    QString conDefecto;
+    try {
+        conDefecto = Cripta(adminp, false, kClaveCriptaDefecto.toLatin1());
+    } catch (const CriptaError&) {
+    }
+    EXPECT_NE(conDefecto, "masterkey");
 
     // Rewritten, the key stays.
     p.SysdbaPassword = "otra";
