@@ -571,8 +571,11 @@ void TSAT::creaLista() {
     Splitter1->widget(0)->layout()->addWidget(lista_->DBGrid1());
     connect(lista_, &workshop::PanelReparaciones::reconstruir, this, [this] { SBFiltrosClick(); });
 
-    // The order's pages take the placeholder's place; the advanced filter moves onto theirs.
-    paginas_ = new workshop::TPaginasOrden(*DM, workshop::OperacionesOrdenDM(*DM), workshop::OperacionesLineasDM(*DM));
+    // The order's pages take the placeholder's place; the advanced filter
+    // moves onto theirs. Made in their panel: moving a whole page set into
+    // the window afterwards would style every widget in it once more.
+    paginas_ =
+        new workshop::TPaginasOrden(*DM, workshop::OperacionesOrdenDM(*DM), workshop::OperacionesLineasDM(*DM), Panel4);
     QWidget* pagina = paginas_->widget(workshop::TPaginasOrden::FiltroAvanzado);
     if (auto* area = qobject_cast<QScrollArea*>(pagina)) pagina = area->widget();
     if (!pagina->layout()) new QVBoxLayout(pagina);

@@ -463,11 +463,7 @@ std::function<void()> TPaginasOrden::cargadorDe(const QString& campo) {
 }
 
 void TPaginasOrden::construye() {
-    for (int i = 0; i < int(std::size(kPaginas)); ++i) {
-        QWidget* pagina = construyePagina(i);
-        pagina->setObjectName(kPaginas[i][0]);
-        addTab(pagina, QString::fromUtf8(kPaginas[i][1]));
-    }
+    for (int i = 0; i < int(std::size(kPaginas)); ++i) construyePagina(i);
     construyeGrids();
     if (QWidget* n = control("NOTAS")) n->setVisible(false), notas_ = n;
 
@@ -504,6 +500,10 @@ void TPaginasOrden::construye() {
 
 QWidget* TPaginasOrden::construyePagina(int pagina) {
     auto* area = new QScrollArea;
+    area->setObjectName(kPaginas[pagina][0]);
+    // In its tab before it is filled: a filled page moved in would have every
+    // widget in it styled once more.
+    addTab(area, QString::fromUtf8(kPaginas[pagina][1]));
     area->setWidgetResizable(true);
     auto* contenido = new QWidget;
     auto* capa = new QGridLayout(contenido);
