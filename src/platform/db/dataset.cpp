@@ -235,7 +235,9 @@ void Dataset::writeValue(Field& f, const Value& v) {
         throw Error(QString("El campo %1 no se puede modificar").arg(f.displayLabel()));
     edit_.values[size_t(f.index_)] = f.convert(v);
     modified_ = true;
-    if (hasCalc_) computeCalc(edit_);
+    // Calculated when next read: a record filled field by field is not
+    // calculated once per field.
+    edit_.calcValid = false;
     if (f.onChange_) {
         Field::ChangeHandler h = f.onChange_;
         h(f);
@@ -690,7 +692,7 @@ void Dataset::insert() {
         throw;
     }
     modified_ = false;
-    if (hasCalc_) computeCalc(edit_);
+    edit_.calcValid = false;
     notify(Note::State);
     notify(Note::Data);
     notify(Note::Scroll);

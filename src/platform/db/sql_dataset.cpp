@@ -72,6 +72,7 @@ SqlDataset::SqlDataset(Connection* connection, QObject* parent) : Dataset(parent
 
 SqlDataset::~SqlDataset() {
     cursor_ = nullptr;
+    inserts_.clear();
     updates_.clear();
     statements_.clear();
     cursorTra_.reset();
@@ -103,6 +104,7 @@ Connection& SqlDataset::resolveConnection() {
     // Prepared statements belong to one connection.
     if (resolved_ != c) {
         cursor_ = nullptr;
+        inserts_.clear();
         updates_.clear();
         statements_.clear();
         cursorTra_.reset();
@@ -171,6 +173,7 @@ void SqlDataset::stopReading() {
 void SqlDataset::doClose() {
     stopReading();
     localInserted_.clear();
+    inserts_.clear();
     updates_.clear();
     writeInfo_.reset();
     keyFields_.clear();
@@ -319,36 +322,49 @@ void SqlDataset::takeReturned(Query& q, const std::vector<int>& fields, Record& 
     q.close();
 }
 
+// The INSERT for one set of columns given a value (and of empty ones a
+// generator fills), made and prepared once: new row after new row fills
+// the same columns.
 void SqlDataset::doInsert(Record& r) {
     if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
-    QStringList cols, vals;
-    Params params;
+    QByteArray shape;
+    shape.reserve(qsizetype(storedFields_.size()));
     for (int i : storedFields_) {
         const Field& f = field(i);
-        if (f.columnReadOnly_) continue;
-        const Value& v = r.values[size_t(i)];
-        if (!v.isNull()) {
-            QString p = QString("BRV_V%1").arg(params.size() + 1);
-            cols << quoteIdentifier(f.columnName());
-            vals << ":" + p;
-            params.emplace_back(p, v);
-        } else if (!f.generator().isEmpty()) {
-            cols << quoteIdentifier(f.columnName());
-            vals << "NEXT VALUE FOR " + quoteIdentifier(databaseName(f.generator()));
-        }
+        shape.append(char('0' + (r.values[size_t(i)].isNull() ? 0 : 1) + (f.columnReadOnly_ ? 2 : 0) +
+                          (f.generator().isEmpty() ? 0 : 4)));
     }
-    std::vector<int> back;
-    QString returning = readBack(
-        *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
-        changedByEngine(*resolved_, writeInfo_->name), &r.values, back);
-    QString sql =
-        "INSERT INTO " + quoteIdentifier(writeInfo_->name) +
-        (cols.isEmpty() ? QString(" DEFAULT VALUES") : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
-        (returning.isEmpty() ? QString() : " RETURNING " + returning);
-    Query& q = statement(sql);
-    bindParams(q, params);
+    auto it = inserts_.find(shape);
+    if (it == inserts_.end()) {
+        InsertStatement s;
+        QStringList cols, vals;
+        for (int i : storedFields_) {
+            const Field& f = field(i);
+            if (f.columnReadOnly_) continue;
+            if (!r.values[size_t(i)].isNull()) {
+                cols << quoteIdentifier(f.columnName());
+                vals << ":" + QString("BRV_V%1").arg(s.values.size() + 1);
+                s.values.push_back(i);
+            } else if (!f.generator().isEmpty()) {
+                cols << quoteIdentifier(f.columnName());
+                vals << "NEXT VALUE FOR " + quoteIdentifier(databaseName(f.generator()));
+            }
+        }
+        QString returning = readBack(
+            *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
+            changedByEngine(*resolved_, writeInfo_->name), &r.values, s.back);
+        s.query = &statement("INSERT INTO " + quoteIdentifier(writeInfo_->name) +
+                             (cols.isEmpty() ? QString(" DEFAULT VALUES")
+                                             : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
+                             (returning.isEmpty() ? QString() : " RETURNING " + returning));
+        it = inserts_.emplace(shape, std::move(s)).first;
+    }
+    const InsertStatement& s = it->second;
+    Query& q = *s.query;
+    int at = 0;
+    for (int i : s.values) q.setParamAt(at++, r.values[size_t(i)]);
     runWrite(q);
-    if (!back.empty()) readReturned(q, back, r);
+    if (!s.back.empty()) readReturned(q, s.back, r);
     if (!fetchedAll()) {
         std::vector<Value> key;
         for (int f : keyFields_) key.push_back(r.values[size_t(f)]);

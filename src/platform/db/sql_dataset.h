@@ -110,6 +110,13 @@ private:
     // before the statements, which go first.
     std::unique_ptr<Transaction> cursorTra_;
     std::map<QString, std::unique_ptr<Query>> statements_;
+    // Per set of columns with values: its INSERT (in statements_), the
+    // fields whose values it takes in order, and what it reads back.
+    struct InsertStatement {
+        Query* query = nullptr;
+        std::vector<int> values, back;
+    };
+    std::map<QByteArray, InsertStatement> inserts_;
     // Per set of changed columns: its UPDATE (in statements_), the fields
     // whose values it takes in order, then the key fields, and what it
     // reads back.

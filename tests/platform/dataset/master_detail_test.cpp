@@ -176,9 +176,16 @@ TEST_F(MasterDetailTest, CalculatedFieldsAreComputedForEveryRowShown) {
     int before = calls;
     (*lines)["calCodigo"].asString();
     EXPECT_EQ(calls, before);  // once per record read
+    // A record being filled is calculated when it is read, once.
     lines->edit();
+    before = calls;
+    (*lines)["CODIGO"].setAsString("X");
+    (*lines)["DESCRIPCION"].setAsString("Y");
     (*lines)["CODIGO"].setAsString("OTRO");
+    EXPECT_EQ(calls, before);
     EXPECT_EQ((*lines)["calCodigo"].asString(), "otro");
+    (*lines)["calCodigo"].asString();
+    EXPECT_EQ(calls, before + 1);
     lines->cancel();
     EXPECT_EQ((*lines)["calCodigo"].asString(), "art 1-0");
 }

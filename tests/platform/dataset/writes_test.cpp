@@ -115,6 +115,40 @@ TEST_F(DatasetWritesTest, EditsOfOtherColumnsInTurnWriteEachTheirOwn) {
     }
 }
 
+// New rows in turn with other sets of columns filled: each stores its own
+// values, and a column it leaves empty gets its default back.
+TEST_F(DatasetWritesTest, InsertsOfOtherColumnsInTurnWriteEachTheirOwn) {
+    conn().execute(
+        "CREATE TABLE TARIFAS (CODIGO INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), "
+        "PRECIO NUMERIC(18,4) DEFAULT 1 NOT NULL)");
+    db::TableDataset ds(&conn(), "TARIFAS");
+    DB_ASSERT_NO_THROW(ds.open());
+    struct Case {
+        int codigo;
+        const char* nombre;  // null: left empty
+        double precio;       // 0: left empty
+        const char* stored;  // NOMBRE|PRECIO as stored afterwards
+    };
+    const Case cases[] = {
+        {1, "UNO", 0, "UNO|1"}, {2, nullptr, 5, "|5"},      {3, "TRES", 0, "TRES|1"},
+        {4, nullptr, 0, "|1"},  {5, "CINCO", 2, "CINCO|2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ds.append();
+        ds["CODIGO"].setAsInt(c.codigo);
+        if (c.nombre) ds["NOMBRE"].setAsString(c.nombre);
+        if (c.precio != 0) ds["PRECIO"].setAsMoney(c.precio);
+        DB_ASSERT_NO_THROW(ds.post());
+        const QString stored =
+            scalar("SELECT COALESCE(NOMBRE, '') || '|' || CAST(PRECIO AS INTEGER) FROM TARIFAS WHERE CODIGO = :C",
+                   {{"C", c.codigo}})
+                .asString();
+        EXPECT_EQ(stored, QString(c.stored));
+        EXPECT_EQ(ds["PRECIO"].asDouble(), QString(c.stored).section('|', 1).toDouble()) << "read back with the post";
+    }
+}
+
 // What the engine computes comes back with the post: a computed column, a
 // default of a column left empty, what a BEFORE trigger sets.
 TEST_F(DatasetWritesTest, WhatTheEngineComputesComesBackWithThePost) {
