@@ -7,10 +7,14 @@
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/ui/messages.h"
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace invoicing {
@@ -40,40 +44,56 @@ const char* const kDeLaLinea[] = {"CODIGO_RECAMBIO",
                                   "SERIE_ULTIMA_FACTURA",
                                   "NUMERO_ULTIMA_FACTURA"};
 
-std::vector<FilaLote> filasLote(db::Connection& c, const QString& sql, const db::Params& p) {
-    db::Query q(c, sql);
-    q.setParams(p);
-    q.execute();
-    std::vector<FilaLote> out;
-    while (q.next()) {
-        FilaLote f;
-        const auto& columnas = q.columns();
-        for (int i = 0; i < int(columnas.size()); ++i) f.insert(columnas[size_t(i)].name.toUpper(), q.value(i));
-        out.push_back(std::move(f));
-    }
-    q.close();
-    return out;
+// The columns named, as a select list.
+template <size_t N>
+QString listaColumnas(const char* const (&columnas)[N]) {
+    QStringList l;
+    for (const char* c : columnas) l << QString::fromLatin1(c);
+    return l.join(", ");
 }
+
+// The place of REPARACION in kDeLaLinea, and so in a note line's row.
+const size_t kReparacion = size_t(
+    std::find(std::begin(kDeLaLinea), std::end(kDeLaLinea), std::string_view("REPARACION")) - std::begin(kDeLaLinea));
 
 void ponLote(db::Dataset& ds, const QString& campo, const db::Value& v) {
     if (db::Field* f = ds.findField(campo)) f->setValue(f->convert(v));
 }
 
-// The note's lines but its recycling fees: each article line brings its own.
-std::vector<FilaLote> lineasAlbaran(db::Connection& c, int albaran) {
-    return filasLote(c,
-                     "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND "
-                     "COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY ID",
-                     {{"A", albaran}});
+// The customer's card as the invoice takes it; empty when there is none.
+FilaLote fichaCliente(db::Connection& c, const QString& nombre) {
+    static const QString sql = "SELECT " + listaColumnas(kDeLaFicha) + " FROM CLIENTES WHERE NOMBRE = :N";
+    db::CachedQuery q(c, sql);
+    q->setParam("N", nombre);
+    q->executeForFirstRow();
+    FilaLote f;
+    if (q->next())
+        for (size_t i = 0; i < std::size(kDeLaFicha); ++i) f.insert(kDeLaFicha[i], q->value(int(i)));
+    q->close();
+    return f;
+}
+
+// The note's lines but its recycling fees (each article line brings its
+// own): the columns of kDeLaLinea, in order.
+std::vector<db::Row> lineasAlbaran(db::Connection& c, int albaran) {
+    static const QString sql = "SELECT " + listaColumnas(kDeLaLinea) +
+                               " FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND "
+                               "COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY ID";
+    db::CachedQuery q(c, sql);
+    q->setParam("A", albaran);
+    q->execute();
+    std::vector<db::Row> out = q->fetchAll();
+    q->close();
+    return out;
 }
 
 // Taken from a delivery note: no stock moves again (minus the note's
 // number as repair reference); the line rules count the sale.
-void copiaLineas(db::Dataset& L, int albaran, const std::vector<FilaLote>& lineas) {
-    for (const FilaLote& n : lineas) {
+void copiaLineas(db::Dataset& L, int albaran, const std::vector<db::Row>& lineas) {
+    for (const db::Row& n : lineas) {
         L.append();
-        for (const char* campo : kDeLaLinea) ponLote(L, campo, n.value(campo));
-        const db::Value reparacion = n.value("REPARACION");
+        for (size_t i = 0; i < std::size(kDeLaLinea); ++i) ponLote(L, kDeLaLinea[i], n[i]);
+        const db::Value& reparacion = n[kReparacion];
         if (reparacion.isNull() || reparacion.asInt() == 0) L["REPARACION"].setAsInt(-albaran);
         L.post();
     }
@@ -84,26 +104,42 @@ void marcaFacturado(db::Connection& c, int albaran, int factura) {
               {{"F", factura}, {"A", albaran}});
 }
 
-// The note locked for the running change and read again; empty when it is gone.
-std::vector<FilaLote> bloqueaAlbaran(db::Connection& c, int albaran) {
-    std::vector<FilaLote> nota;
+// A delivery note as read again with its lock.
+struct NotaBloqueada {
+    bool existe = false;
+    bool facturada = false;
+    db::Value fecha;
+};
+
+// The note locked for the running change and read again.
+NotaBloqueada bloqueaAlbaran(db::Connection& c, int albaran) {
+    NotaBloqueada nota;
     dm::Reintenta([&] {
-        nota = filasLote(c, "SELECT ALBARAN, FECHA, FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A WITH LOCK",
-                         {{"A", albaran}});
+        db::CachedQuery q(c, "SELECT FECHA, FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A WITH LOCK");
+        q->setParam("A", albaran);
+        q->executeForFirstRow();
+        nota = {};
+        if (q->next()) nota = {true, q->value(1).asBool(), q->value(0)};
+        q->close();
     });
     return nota;
 }
 
-// While it lives an invoice line's save leaves the invoice's derived
-// totals and due dates alone (its gross still follows each line): the run
-// works them out once, when the invoice's last line is in.
+// While it lives an invoice line's save leaves the invoice's header alone
+// but for its gross, carried in the header's edit from line to line: the
+// run works out the totals and due dates and stores the header once, when
+// the invoice's last line is in.
 class TotalesAlFinal {
 public:
     explicit TotalesAlFinal(TDM& dm) : familia_(dm.FamiliaLineas(*dm.TLineasFactura)) {
-        if (familia_) guardados_ = std::exchange(familia_->totales, {});
+        if (!familia_) return;
+        guardados_ = std::exchange(familia_->totales, {});
+        alFinal_ = std::exchange(familia_->cabeceraAlFinal, true);
     }
     ~TotalesAlFinal() {
-        if (familia_) familia_->totales = std::move(guardados_);
+        if (!familia_) return;
+        familia_->totales = std::move(guardados_);
+        familia_->cabeceraAlFinal = alFinal_;
     }
     TotalesAlFinal(const TotalesAlFinal&) = delete;
     TotalesAlFinal& operator=(const TotalesAlFinal&) = delete;
@@ -111,6 +147,7 @@ public:
 private:
     dm::FamiliaLineas* familia_;
     std::function<void(TDM&, db::Dataset&)> guardados_;
+    bool alFinal_ = false;
 };
 
 // The conditions of the window's fields over A (the notes) and C (their cards).
@@ -174,13 +211,13 @@ bool ImportaAlbaran(TDM& dm, int albaran, int factura) {
     cambio.toca(*dm.TFacturas);
     cambio.toca(L);
     cambio.toca(*dm.TFacCliVen);
-    const std::vector<FilaLote> nota = bloqueaAlbaran(c, albaran);
-    if (nota.empty()) {
+    const NotaBloqueada nota = bloqueaAlbaran(c, albaran);
+    if (!nota.existe) {
         cambio.anula();
         ui::Messages::error(QString::fromUtf8("No se encuentra el Albarán %1.").arg(albaran));
         return false;
     }
-    if (nota.front().value("FACTURADA").asBool()) {
+    if (nota.facturada) {
         cambio.anula();
         return false;
     }
@@ -208,10 +245,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
     QHash<QString, FilaLote> fichas;
     auto ficha = [&](const QString& nombre) -> const FilaLote* {
         auto it = fichas.find(nombre);
-        if (it == fichas.end()) {
-            const std::vector<FilaLote> f = filasLote(c, "SELECT * FROM CLIENTES WHERE NOMBRE = :N", {{"N", nombre}});
-            it = fichas.insert(nombre, f.empty() ? FilaLote() : f.front());
-        }
+        if (it == fichas.end()) it = fichas.insert(nombre, fichaCliente(c, nombre));
         return it->isEmpty() ? nullptr : &*it;
     };
     auto avisa = [&](const QString& texto, bool error) {
@@ -246,13 +280,13 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                     continue;
                 }
                 // Locked and read again: another workstation may have invoiced it.
-                const std::vector<FilaLote> nota = bloqueaAlbaran(c, a.albaran);
-                if (nota.empty()) {
+                const NotaBloqueada nota = bloqueaAlbaran(c, a.albaran);
+                if (!nota.existe) {
                     avisos << QString::fromUtf8("Problema, no se encuentra el albarán %1").arg(a.albaran);
                     continue;
                 }
-                if (nota.front().value("FACTURADA").asBool()) continue;
-                const std::vector<FilaLote> lineasNota = lineasAlbaran(c, a.albaran);
+                if (nota.facturada) continue;
+                const std::vector<db::Row> lineasNota = lineasAlbaran(c, a.albaran);
                 if (lineasNota.empty() &&
                     !dm::hayFila(c, "SELECT FIRST 1 1 FROM LINEAS_ALBARANES WHERE ALBARAN = :A", {{"A", a.albaran}})) {
                     avisos << QString::fromUtf8("Problema, no se linea del albarán %1").arg(a.albaran);
@@ -286,7 +320,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                 // note, so no stock moves again (minus the note's number).
                 L.append();
                 L["CODIGO_RECAMBIO"].setAsString(QString(15, '*'));
-                L["DESCRIPCION"].setAsString(CabeceraAlbaran(a.albaran, nota.front().value("FECHA").asDate()));
+                L["DESCRIPCION"].setAsString(CabeceraAlbaran(a.albaran, nota.fecha.asDate()));
                 L["REPARACION"].setAsInt(-a.albaran);
                 L.post();
                 copiaLineas(L, a.albaran, lineasNota);

@@ -237,6 +237,84 @@ TEST_F(LoteTest, StoppingEndsTheRunBetweenInvoices) {
     EXPECT_EQ(marca(n4), "0/0/A");
 }
 
+// A fee article's lines each bring their fee line into the invoice, whose
+// gross counts them; the fee is the article's when the run makes the
+// invoice, so a fee changed between two runs is the one the next charges.
+TEST_F(LoteTest, EachRunChargesTheFeeItFinds) {
+    exec("UPDATE ARTICULOS SET RECICLAJE = 0.5 WHERE CODIGO_ARTICULO = 'B'");
+    n1 = albaran("ANA", {{"B", 2, 25.5}});
+    n3 = albaran("ANA", {{"A", 1, 10}, {"B", 1, 25.5}});
+    n2 = albaran("BERTA", {{"B", 1, 25.5}});
+    const QString asteriscos(15, '*');
+    {
+        TFFacturacion v(dm());
+        v.cliente()->setEditText("ANA");
+        DB_ASSERT_NO_THROW(v.Selecciona());
+        DB_ASSERT_NO_THROW(v.Genera());
+    }
+    // 51.00 + 1.00 + 10.00 + 25.50 + 0.50 = 88.00, + 21 % = 106.48.
+    EXPECT_EQ(facturas(), QStringList{"1:ANA:106.48"});
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = 1"), 88);
+    EXPECT_EQ(lineas(1), (QStringList{asteriscos + "|" + cabecera(n1) + "|" + QString::number(-n1) + "|0.00",
+                                      QString("B|Línea B|%1|51.00").arg(-n1),
+                                      QString("cnn_B|Canon Reciclaje Línea B|%1|1.00").arg(-n1),
+                                      asteriscos + "|" + cabecera(n3) + "|" + QString::number(-n3) + "|0.00",
+                                      QString("A|Línea A|%1|10.00").arg(-n3), QString("B|Línea B|%1|25.50").arg(-n3),
+                                      QString("cnn_B|Canon Reciclaje Línea B|%1|0.50").arg(-n3)}));
+
+    exec("UPDATE ARTICULOS SET RECICLAJE = 1.5 WHERE CODIGO_ARTICULO = 'B'");
+    TFFacturacion v(dm());
+    DB_ASSERT_NO_THROW(v.Selecciona());
+    DB_ASSERT_NO_THROW(v.Genera());
+    // 25.50 + 1.50 = 27.00, + 21 % = 32.67.
+    EXPECT_EQ(facturas(), (QStringList{"1:ANA:106.48", "2:BERTA:32.67"}));
+    EXPECT_EQ(lineas(2).last(), QString("cnn_B|Canon Reciclaje Línea B|%1|1.50").arg(-n2));
+}
+
+// A line the database refuses undoes its invoice and stops the run there:
+// the invoice made before it stays, its notes and those after it stay
+// pending, no sale of it is counted, and the next run makes the rest whole.
+TEST_F(LoteTest, ARefusedLineUndoesItsInvoiceAndStopsTheRun) {
+    n1 = albaran("ANA", {{"A", 2, 10}});
+    n2 = albaran("BERTA", {{"A", 1, 10}, {"B", 1, 25.5}});
+    n4 = albaran("CARLOS", {{"A", 3, 10}}, "A", "1");
+    // The articles named in BRV_RECHAZA are refused.
+    exec("CREATE TABLE BRV_RECHAZA (CODIGO VARCHAR(18))");
+    exec("CREATE EXCEPTION BRV_NO 'no'");
+    exec(
+        "CREATE TRIGGER BRV_NO FOR LINEAS_FACTURAS BEFORE INSERT AS BEGIN "
+        "IF (EXISTS (SELECT 1 FROM BRV_RECHAZA WHERE CODIGO = NEW.CODIGO_RECAMBIO)) THEN EXCEPTION BRV_NO; END");
+    exec("INSERT INTO BRV_RECHAZA (CODIGO) VALUES ('B')");
+    auto ventas = [this](const QString& articulo) {
+        return num("SELECT COALESCE(VENTAS_UNIDADES, 0) FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {{"C", articulo}});
+    };
+    {
+        TFFacturacion v(dm());
+        DB_ASSERT_NO_THROW(v.Selecciona());
+        EXPECT_THROW(v.Genera(), db::Error);
+    }
+    EXPECT_EQ(facturas(), QStringList{"1:ANA:24.20"});
+    EXPECT_EQ(marca(n2), "0/0/A");
+    EXPECT_EQ(marca(n4), "0/0/A");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA <> 1"), 0);
+    EXPECT_DOUBLE_EQ(ventas("A"), 2);
+    EXPECT_FALSE(dm().DatabaseMAESTROS.defaultTransaction().isActive());
+
+    exec("DELETE FROM BRV_RECHAZA");
+    TFFacturacion v(dm());
+    DB_ASSERT_NO_THROW(v.Selecciona());
+    DB_ASSERT_NO_THROW(v.Genera());
+    QStringList clientes;
+    for (const QString& f : facturas()) clientes << f.section(':', 1);
+    // BERTA 10.00 + 25.50 = 35.50 + 21 % = 42.96; CARLOS as when nothing failed.
+    EXPECT_EQ(clientes, (QStringList{"ANA:24.20", "BERTA:42.96", "CARLOS:37.86"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS L JOIN CABECERAS_FACTURAS F ON F.SERIE_FACTURA = "
+                    "L.SERIE_FACTURA AND F.FACTURA = L.FACTURA WHERE F.NOMBRE = 'BERTA'"),
+              3);
+    EXPECT_DOUBLE_EQ(ventas("A"), 6);
+    EXPECT_DOUBLE_EQ(ventas("B"), 1);
+}
+
 // Another workstation invoices two of the notes and holds its change open
 // while this one runs over the same list: this one waits for it, leaves
 // those notes out, makes no invoice for their group and takes no number for

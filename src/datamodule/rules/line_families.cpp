@@ -326,7 +326,7 @@ void bloqueaAlmacen(TDM& dm, const FamiliaLineas& f) {
 // about what the user typed) are not a total's business.
 void guardaCabecera(TDM& dm, const FamiliaLineas& f, bool cambiada) {
     db::Dataset* c = f.cabecera;
-    if (!cambiada || !c || !c->isActive() || !c->isEditing()) return;
+    if (!cambiada || !c || !c->isActive() || !c->isEditing() || f.cabeceraAlFinal) return;
     if (f.totales) f.totales(dm, *c);
     dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
     c->post();
@@ -402,8 +402,10 @@ void instala(TDM& dm, const Familia& f) {
         if (f->compruebaCambio) f->compruebaCambio(*d, x);
     });
     ds.addHandler(E::BeforePost, [d, f](db::Dataset& x) {
-        // A header still being entered is saved before its lines, by its own rules.
-        if (f->cabecera && f->cabecera->isEditing() && enSuCabecera(*d, *f)) f->cabecera->post();
+        // A header still being entered is saved before its lines, by its own
+        // rules; one stored that carries the change's totals stays in its edit.
+        const bool totalesEnCurso = f->cabeceraAlFinal && f->cabecera && f->cabecera->state() == db::DatasetState::Edit;
+        if (f->cabecera && f->cabecera->isEditing() && !totalesEnCurso && enSuCabecera(*d, *f)) f->cabecera->post();
         FamiliaLineas::Operacion op;
         op.insertando = x.state() == db::DatasetState::Insert;
         op.cambio = std::make_unique<CambioDocumento>(*d);

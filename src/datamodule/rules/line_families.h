@@ -160,6 +160,10 @@ struct FamiliaLineas {
     // The header is going into edit to carry this family's totals (its
     // BeforeEdit need not read again what the user would edit).
     bool editandoCabecera = false;
+    // The header's running totals stay in its edit from line to line,
+    // unsaved, for whoever holds the change to store once with the rest of
+    // the document (a run writing many lines of one document in one change).
+    bool cabeceraAlFinal = false;
 };
 
 // Runs `trabajo` again while it fails on a row another workstation holds:

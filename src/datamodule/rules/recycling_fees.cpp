@@ -12,6 +12,9 @@
 
 #include "platform/db/query.h"
 #include "platform/db/statement_cache.h"
+#include "platform/db/transaction.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -37,11 +40,28 @@ QString dondeCanon(const Documento& d, const dm::Linea& l, db::Params& p) {
     return partes.join(" AND ");
 }
 
-bool anadeCanon(TDM& dm, const Documento& d, dm::Linea& l) {
-    const double reciclaje =
-        db::Query::scalar(dm.DatabaseMAESTROS, "SELECT RECICLAJE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
-                          {{"C", l.articulo()}})
+// The articles' fees read in one transaction: a change of many lines asks
+// each article once.
+struct CanonesLeidos {
+    quint64 transaccion = 0;
+    QHash<QString, double> porArticulo;
+};
+
+double reciclajeDe(TDM& dm, CanonesLeidos& leidos, const QString& articulo) {
+    auto lee = [&] {
+        return db::Query::scalar(dm.DatabaseMAESTROS, "SELECT RECICLAJE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
+                                 {{"C", articulo}})
             .asDouble();
+    };
+    const db::Transaction& t = dm.DatabaseMAESTROS.defaultTransaction();
+    if (!t.isActive()) return lee();
+    if (leidos.transaccion != t.serial()) leidos = {t.serial(), {}};
+    auto it = leidos.porArticulo.constFind(articulo);
+    return it != leidos.porArticulo.constEnd() ? *it : *leidos.porArticulo.insert(articulo, lee());
+}
+
+bool anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l) {
+    const double reciclaje = reciclajeDe(dm, leidos, l.articulo());
     if (reciclaje == 0) return false;
     const auto importe = dm::calc::importeLinea("cnn_" + l.articulo(), l.numero("UNIDADES"), reciclaje, 0);
     if (!importe) return false;  // a line without units charges no fee
@@ -93,11 +113,13 @@ void dm::AreaVentas::InstalaReglasCanon() {
         if (!f) continue;
         // The dataset shows the fee lines written beside it once the change is stored.
         auto cambiado = std::make_shared<bool>(false);
+        auto leidos = std::make_shared<CanonesLeidos>();
         auto efectos = f->efectos;
-        f->efectos = [this, documento, efectos, cambiado](dm::Linea& l) {
+        f->efectos = [this, documento, efectos, cambiado, leidos](dm::Linea& l) {
             if (efectos) efectos(l);
             if (l.esCanon() || l.articulo().isEmpty()) return;
-            if (l.signo > 0 ? anadeCanon(modulo, documento, l) : quitaCanon(modulo, documento, l)) *cambiado = true;
+            if (l.signo > 0 ? anadeCanon(modulo, documento, *leidos, l) : quitaCanon(modulo, documento, l))
+                *cambiado = true;
         };
         auto relee = [cambiado](db::Dataset& ds) {
             if (!*cambiado) return;
