@@ -27,6 +27,12 @@ QString decimalText(const Decimal& d) {
     return s;
 }
 
+// From its date and time: a timestamp read from the database makes no
+// local date-time for it.
+QString timestampText(const Value& v) {
+    return v.asDate().toString(u"dd/MM/yyyy") + u' ' + v.asTime().toString(u"HH:mm:ss");
+}
+
 QDate parseDate(const QString& t) {
     for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "dd-MM-yyyy", "yyyy-MM-dd", "dd/MM/yy", "d/M/yy"}) {
         QDate d = QDate::fromString(t, f);
@@ -144,6 +150,8 @@ int Field::displayWidth() const {
 
 Value Field::value() const { return ds_->readValue(index_); }
 
+const Value& Field::current() const { return ds_->readValue(index_); }
+
 void Field::setValue(const Value& v) { ds_->writeValue(*this, v); }
 
 Value Field::oldValue() const { return ds_->readOldValue(index_); }
@@ -160,14 +168,14 @@ Field::ChangeHandler Field::setOnChange(ChangeHandler h) {
 }
 
 QString Field::asString() const {
-    Value v = value();
+    const Value& v = current();
     switch (v.type()) {
     case Type::Null: return {};
     case Type::Decimal: return decimalText(v.exact());
     case Type::Float: return QString::number(v.asDouble(), 'g', 15).replace('.', ',');
     case Type::Date: return v.asDate().toString("dd/MM/yyyy");
     case Type::Time: return v.asTime().toString("HH:mm:ss");
-    case Type::Timestamp: return v.asDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    case Type::Timestamp: return timestampText(v);
     case Type::Boolean: return v.asBool() ? "Sí" : "No";
     default: return v.asString();
     }
@@ -194,7 +202,7 @@ Value Field::convert(const Value& v) const {
             switch (t) {
             case Type::Decimal: s = decimalText(v.exact()); break;
             case Type::Date: s = v.asDate().toString("dd/MM/yyyy"); break;
-            case Type::Timestamp: s = v.asDateTime().toString("dd/MM/yyyy HH:mm:ss"); break;
+            case Type::Timestamp: s = timestampText(v); break;
             case Type::Time: s = v.asTime().toString("HH:mm:ss"); break;
             default: s = v.asString();
             }
@@ -268,7 +276,7 @@ Value Field::convert(const Value& v) const {
     }
     case FieldType::Date: {
         if (t == Type::Date) return v;
-        if (t == Type::Timestamp) return Value(v.asDateTime().date());
+        if (t == Type::Timestamp) return Value(v.asDate());
         if (t == Type::Text) {
             QDateTime dt = parseDateTime(v.asString());
             if (!dt.isValid()) invalid(*this, v.asString());
@@ -278,7 +286,7 @@ Value Field::convert(const Value& v) const {
     }
     case FieldType::Time: {
         if (t == Type::Time) return v;
-        if (t == Type::Timestamp) return Value(v.asDateTime().time());
+        if (t == Type::Timestamp) return Value(v.asTime());
         if (t == Type::Text) {
             QTime x = parseTime(v.asString().trimmed());
             if (!x.isValid()) invalid(*this, v.asString());

@@ -118,28 +118,28 @@ public:
     // The value in the current record (in edit or insert state, the one being edited).
     Value value() const;
     void setValue(const Value& v);
-    bool isNull() const { return value().isNull(); }
+    bool isNull() const { return current().isNull(); }
     void clear() { setValue(Value()); }
 
     QString asString() const;
     void setAsString(const QString& text);  // empty text clears a non-text field
-    qint64 asInt() const { return value().asInt(); }
+    qint64 asInt() const { return current().asInt(); }
     void setAsInt(qint64 v) { setValue(Value(v)); }
-    double asDouble() const { return value().asDouble(); }
+    double asDouble() const { return current().asDouble(); }
     void setAsDouble(double v) { setValue(Value(v)); }
-    Decimal asMoney() const { return value().asDecimal(4); }
+    Decimal asMoney() const { return current().asDecimal(4); }
     void setAsMoney(const Decimal& v) { setValue(Value(v)); }
     void setAsMoney(double v) { setValue(Value::money(v)); }
-    Decimal asDecimal() const { return value().asDecimal(scale_); }
-    bool asBool() const { return value().asBool(); }
+    Decimal asDecimal() const { return current().asDecimal(scale_); }
+    bool asBool() const { return current().asBool(); }
     void setAsBool(bool v) { setValue(Value(v)); }
-    QDate asDate() const { return value().asDate(); }
+    QDate asDate() const { return current().asDate(); }
     void setAsDate(const QDate& d) { setValue(Value(d)); }
-    QTime asTime() const { return value().asTime(); }
+    QTime asTime() const { return current().asTime(); }
     void setAsTime(const QTime& t) { setValue(Value(t)); }
-    QDateTime asDateTime() const { return value().asDateTime(); }
+    QDateTime asDateTime() const { return current().asDateTime(); }
     void setAsDateTime(const QDateTime& t) { setValue(Value(t)); }
-    QByteArray asBytes() const { return value().asBytes(); }
+    QByteArray asBytes() const { return current().asBytes(); }
     void setAsBytes(const QByteArray& b) { setValue(Value(b)); }
 
     // Copies another field's value; a null stays null.
@@ -165,6 +165,8 @@ private:
     friend class QueryDataset;
     friend class MemoryDataset;
     Field(Dataset* ds, QString name, FieldType type, int size, FieldKind kind, bool declared);
+    // The value where it is kept: read without a copy.
+    const Value& current() const;
 
     Dataset* ds_;
     QString name_;

@@ -7,14 +7,12 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include <QMutex>
 #include <QSet>
-#include <ctime>
-
-#include <unistd.h>
 
 namespace db {
 
@@ -60,45 +58,23 @@ Type typeOf(unsigned sqlType, int subType, int scale, unsigned charSet) {
     }
 }
 
+// A value of the message, where it may lie unaligned.
+template <class T>
+T load(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 bool isTextType(unsigned t) { return t == SQL_TEXT || t == SQL_VARYING; }
 bool isExactType(unsigned t) { return t == SQL_SHORT || t == SQL_LONG || t == SQL_INT64; }
 
 ISC_DATE encodeDate(const QDate& d) { return fb::util()->encodeDate(d.year(), d.month(), d.day()); }
 ISC_TIME encodeTime(const QTime& t) { return fb::util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10); }
-QDate decodeDate(ISC_DATE v) {
-    unsigned y, m, d;
-    fb::util()->decodeDate(v, &y, &m, &d);
-    return QDate(int(y), int(m), int(d));
-}
-QTime decodeTime(ISC_TIME v) {
-    unsigned h, m, s, f;
-    fb::util()->decodeTime(v, &h, &m, &s, &f);
-    return QTime(int(h), int(m), int(s), int(f / 10));
-}
-
-// Without TZ the C library looks at /etc/localtime again for every local
-// time it converts; named once, the zone is read once. The same zone, so
-// no time changes.
-bool zoneNamedOnce() {
-    if (std::getenv("TZ")) return true;
-    char link[512];
-    const ssize_t n = readlink("/etc/localtime", link, sizeof link - 1);
-    QString zone = ":/etc/localtime";
-    if (n > 0) {
-        const QString target = QString::fromLocal8Bit(link, int(n));
-        const int at = target.indexOf("zoneinfo/");
-        if (at >= 0) zone = target.mid(at + 9);
-    }
-    setenv("TZ", zone.toLocal8Bit().constData(), 0);
-    tzset();
-    return true;
-}
-
-QDateTime localDateTime(const QDate& d, const QTime& t) {
-    static const bool named = zoneNamedOnce();
-    (void)named;
-    return QDateTime(d, t);
-}
+// Firebird counts days from 17 November 1858 (the modified Julian day) and
+// time in ten-thousandths of a second: plain arithmetic, no call a column.
+QDate decodeDate(ISC_DATE v) { return QDate::fromJulianDay(qint64(v) + 2400001); }
+QTime decodeTime(ISC_TIME v) { return QTime::fromMSecsSinceStartOfDay(int(v / 10)); }
 
 // A statement done well on `t`; the shared read transaction may end later.
 void statementEnded(Connection& c, Transaction& t, bool implicit) {
@@ -260,6 +236,12 @@ void Query::describe() {
             columns_.push_back(c);
         }
         outBuf_.assign(outMeta_->getMessageLength(&st), 0);
+        outOffsets_.assign(n, 0);
+        outNullOffsets_.assign(n, 0);
+        for (unsigned i = 0; i < n; ++i) {
+            outOffsets_[i] = outMeta_->getOffset(&st, i);
+            outNullOffsets_[i] = outMeta_->getNullOffset(&st, i);
+        }
         const unsigned in = inMeta_->getCount(&st);
         inSlots_.assign(in, Slot());
         for (unsigned i = 0; i < in; ++i)
@@ -400,8 +382,9 @@ IMessageMetadata* Query::buildInput(ITransaction* tra) {
             break;
         }
         case SQL_TIMESTAMP: {
-            QDateTime dt = v.asDateTime();
-            ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
+            // Sent as its clock reads: a timestamp read here goes back unchanged.
+            const Value stamp = v.type() == Type::Timestamp ? v : Value(v.asDateTime());
+            ISC_TIMESTAMP ts{encodeDate(stamp.asDate()), encodeTime(stamp.asTime())};
             std::memcpy(p, &ts, 8);
             break;
         }
@@ -431,95 +414,65 @@ IMessageMetadata* Query::buildInput(ITransaction* tra) {
 }
 
 void Query::decodeRow(ITransaction* tra) {
-    fb::Status st;
     row_.assign(columns_.size(), Value());
-    for (unsigned i = 0; i < columns_.size(); ++i) {
-        const Column& c = columns_[i];
-        const unsigned char* base = outBuf_.data();
-        short nullInd = *reinterpret_cast<const short*>(base + outMeta_->getNullOffset(&st, i));
-        if (nullInd) continue;
-        const unsigned char* p = base + outMeta_->getOffset(&st, i);
-        int scale = outMeta_->getScale(&st, i);
-        switch (unsigned(c.sqlType)) {
-        case SQL_TEXT:
-            if (unsigned(c.charSet) == CS_OCTETS)
-                row_[i] = Value(QByteArray(reinterpret_cast<const char*>(p), c.length));
-            else row_[i] = Value(rtrimBlanks(reinterpret_cast<const char*>(p), c.length));
-            break;
-        case SQL_VARYING: {
-            unsigned short len;
-            std::memcpy(&len, p, 2);
-            const char* d = reinterpret_cast<const char*>(p + 2);
-            if (unsigned(c.charSet) == CS_OCTETS) row_[i] = Value(QByteArray(d, len));
-            else row_[i] = Value(QString::fromUtf8(d, len));
-            break;
+    for (unsigned i = 0; i < columns_.size(); ++i) decodeColumn(i, row_[i], tra);
+}
+
+// `out` is null on entry.
+void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
+    const Column& c = columns_[i];
+    const unsigned char* base = outBuf_.data();
+    if (load<short>(base + outNullOffsets_[i])) return;
+    const unsigned char* p = base + outOffsets_[i];
+    switch (unsigned(c.sqlType)) {
+    case SQL_TEXT:
+        if (unsigned(c.charSet) == CS_OCTETS) out = Value(QByteArray(reinterpret_cast<const char*>(p), c.length));
+        else out = Value(rtrimBlanks(reinterpret_cast<const char*>(p), c.length));
+        break;
+    case SQL_VARYING: {
+        const auto len = load<unsigned short>(p);
+        const char* d = reinterpret_cast<const char*>(p + 2);
+        if (unsigned(c.charSet) == CS_OCTETS) out = Value(QByteArray(d, len));
+        else out = Value(QString::fromUtf8(d, len));
+        break;
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        const qint64 x = c.sqlType == SQL_SHORT  ? load<qint16>(p)
+                         : c.sqlType == SQL_LONG ? load<qint32>(p)
+                                                 : load<qint64>(p);
+        out = c.type == Type::Decimal ? Value(Decimal{x, c.scale}) : Value(x);
+        break;
+    }
+    case SQL_FLOAT: out = Value(double(load<float>(p))); break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: out = Value(load<double>(p)); break;
+    case SQL_BOOLEAN: out = Value(*p != 0); break;
+    case SQL_TYPE_DATE: out = Value(decodeDate(load<ISC_DATE>(p))); break;
+    case SQL_TYPE_TIME: out = Value(decodeTime(load<ISC_TIME>(p))); break;
+    case SQL_TIMESTAMP: {
+        const auto ts = load<ISC_TIMESTAMP>(p);
+        out = Value::timestamp(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        break;
+    }
+    case SQL_BLOB: {
+        auto id = load<ISC_QUAD>(p);
+        QByteArray data;
+        fb::Status st;
+        IBlob* blob = conn_->attachment()->openBlob(&st, tra, &id, 0, nullptr);
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(chunk, got);
+            else break;
         }
-        case SQL_SHORT:
-        case SQL_LONG:
-        case SQL_INT64: {
-            qint64 x = 0;
-            if (c.sqlType == SQL_SHORT) {
-                qint16 s;
-                std::memcpy(&s, p, 2);
-                x = s;
-            } else if (c.sqlType == SQL_LONG) {
-                qint32 s;
-                std::memcpy(&s, p, 4);
-                x = s;
-            } else std::memcpy(&x, p, 8);
-            row_[i] = scale < 0 ? Value(Decimal{x, -scale}) : Value(x);
-            break;
-        }
-        case SQL_FLOAT: {
-            float f;
-            std::memcpy(&f, p, 4);
-            row_[i] = Value(double(f));
-            break;
-        }
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double d;
-            std::memcpy(&d, p, 8);
-            row_[i] = Value(d);
-            break;
-        }
-        case SQL_BOOLEAN: row_[i] = Value(*p != 0); break;
-        case SQL_TYPE_DATE: {
-            ISC_DATE d;
-            std::memcpy(&d, p, 4);
-            row_[i] = Value(decodeDate(d));
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME t;
-            std::memcpy(&t, p, 4);
-            row_[i] = Value(decodeTime(t));
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts;
-            std::memcpy(&ts, p, 8);
-            row_[i] = Value(localDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time)));
-            break;
-        }
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, p, sizeof id);
-            QByteArray data;
-            IBlob* blob = conn_->attachment()->openBlob(&st, tra, &id, 0, nullptr);
-            char chunk[32768];
-            for (;;) {
-                unsigned got = 0;
-                int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(chunk, got);
-                else break;
-            }
-            blob->close(&st);
-            row_[i] = c.subType == 1 ? Value(QString::fromUtf8(data)) : Value(data);
-            break;
-        }
-        default: break;  // arrays and others are not used by the schema
-        }
+        blob->close(&st);
+        out = c.subType == 1 ? Value(QString::fromUtf8(data)) : Value(data);
+        break;
+    }
+    default: break;  // arrays and others are not used by the schema
     }
 }
 
@@ -571,18 +524,13 @@ void Query::execute() {
     statementEnded(*conn_, t, implicit);
 }
 
-bool Query::next() {
-    if (pendingRow_) {
-        pendingRow_ = false;
-        return true;
-    }
+// Fetches the cursor's next row into the output message; false at the end,
+// the cursor then closed.
+bool Query::fetchNext() {
     if (!cursor_) return false;
-    fb::Status st;
+    if (!status_) status_ = std::make_unique<fb::Status>();
     try {
-        if (cursor_->fetchNext(&st, outBuf_.data()) == IStatus::RESULT_OK) {
-            decodeRow(cursorHandle_);
-            return true;
-        }
+        if (cursor_->fetchNext(status_->get(), outBuf_.data()) == IStatus::RESULT_OK) return true;
     } catch (const FbException& e) {
         Error err = fb::toError(e, sql_);
         try {
@@ -593,6 +541,34 @@ bool Query::next() {
     }
     finishCursor(true);
     return false;
+}
+
+bool Query::next() {
+    if (pendingRow_) {
+        pendingRow_ = false;
+        return true;
+    }
+    if (!fetchNext()) return false;
+    decodeRow(cursorHandle_);
+    return true;
+}
+
+bool Query::nextInto(std::vector<Value>& values, const std::vector<int>& targets) {
+    if (pendingRow_) {
+        pendingRow_ = false;
+        for (size_t i = 0; i < targets.size() && i < row_.size(); ++i)
+            if (targets[i] >= 0) values[size_t(targets[i])] = row_[i];
+        return true;
+    }
+    if (!fetchNext()) return false;
+    const size_t n = std::min(targets.size(), columns_.size());
+    for (size_t i = 0; i < n; ++i)
+        if (targets[i] >= 0) {
+            Value& out = values[size_t(targets[i])];
+            if (!out.isNull()) out = Value();
+            decodeColumn(unsigned(i), out, cursorHandle_);
+        }
+    return true;
 }
 
 void Query::finishCursor(bool ok) {

@@ -19,6 +19,10 @@ class ITransaction;
 
 namespace db {
 
+namespace fb {
+class Status;
+}
+
 class Transaction;
 
 // A column of a result as Firebird describes it.
@@ -83,6 +87,10 @@ public:
     // back with the execution, one exchange with a server fewer.
     void executeForFirstRow();
     bool next();
+    // The same for a reader that keeps its rows: the row goes straight into
+    // `values`, column i into values[targets[i]] (none where it is negative),
+    // and row() is left as it was.
+    bool nextInto(std::vector<Value>& values, const std::vector<int>& targets);
     void close();
     bool isActive() const { return cursor_ != nullptr || pendingRow_; }
 
@@ -112,6 +120,8 @@ private:
     void releaseMetadata();
     bool executeSingleton();
     void decodeRow(Firebird::ITransaction* tra);
+    void decodeColumn(unsigned i, Value& out, Firebird::ITransaction* tra);
+    bool fetchNext();
     Transaction& effectiveTransaction(bool cursor);
     void finishCursor(bool ok);
 
@@ -142,6 +152,10 @@ private:
     std::vector<unsigned char> inBuf_;
     std::vector<Column> columns_;
     std::vector<unsigned char> outBuf_;
+    // Where each column is in the output message, read once with the columns.
+    std::vector<unsigned> outOffsets_, outNullOffsets_;
+    // For the calls made on every row (a status is an allocation).
+    std::unique_ptr<fb::Status> status_;
     Firebird::IResultSet* cursor_ = nullptr;
     Transaction* cursorTra_ = nullptr;
     Firebird::ITransaction* cursorHandle_ = nullptr;

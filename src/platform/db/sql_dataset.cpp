@@ -187,11 +187,16 @@ Value SqlDataset::fromDatabase(int fieldIndex, const Value& v) const {
     return field(fieldIndex).convert(v);
 }
 
-Dataset::Record SqlDataset::recordFromRow(const Row& row, const std::vector<int>& fields) {
-    Record r = newRecord();
-    for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
-        r.values[size_t(fields[i])] = fromDatabase(fields[i], row[i]);
-    return r;
+// Decoded straight into the record: no row in between to copy from.
+bool SqlDataset::nextRecord(Query& q, Record& r) {
+    r = newRecord();
+    if (!q.nextInto(r.values, colFields_)) return false;
+    for (int f : colFields_)
+        if (size_t(f) < convert_.size() && convert_[size_t(f)]) {
+            Value& v = r.values[size_t(f)];
+            if (!v.isNull()) v = field(f).convert(v);
+        }
+    return true;
 }
 
 bool SqlDataset::isLocallyInserted(const Record& r) const {
@@ -210,12 +215,12 @@ bool SqlDataset::fetchRows(int count) {
                 stopReading();
                 break;
             }
-            if (!cursor_->next()) {
+            Record r;
+            if (!nextRecord(*cursor_, r)) {
                 stopReading();
                 break;
             }
             ++fetched_;
-            Record r = recordFromRow(cursor_->row(), colFields_);
             if (isLocallyInserted(r)) continue;  // already here: this dataset inserted it
             rows().push_back(std::move(r));
             ++got;

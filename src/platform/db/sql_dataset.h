@@ -67,8 +67,10 @@ protected:
     bool fetchRows(int count) override;
     bool fetchedAll() const override { return cursor_ == nullptr; }
     void doClose() override;
-    Record recordFromRow(const Row& row, const std::vector<int>& fields);
     Value fromDatabase(int fieldIndex, const Value& v) const;
+    // The next row of `q` (its columns as colFields_ maps them) as a new
+    // record, converted as fromDatabase does; false at the end.
+    bool nextRecord(Query& q, Record& r);
     bool isLocallyInserted(const Record& r) const;
 
     // Writing.

@@ -322,7 +322,7 @@ std::vector<Dataset::Record> TableDataset::readOrdered(const QString& condition,
     q.setTransaction(transaction());
     q.execute();
     std::vector<Record> got;
-    while (q.next()) got.push_back(recordFromRow(q.row(), colFields_));
+    for (Record r; nextRecord(q, r);) got.push_back(std::move(r));
     q.close();
     return got;
 }

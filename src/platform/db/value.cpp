@@ -1,7 +1,13 @@
 #include "platform/db/value.h"
 
+#include <QString>
+
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+
+#include <unistd.h>
 
 namespace db {
 
@@ -19,6 +25,24 @@ qint64 divRound(qint64 a, qint64 b) {
     qint64 r = a % b;
     if (2 * (r < 0 ? -r : r) >= b) q += (a < 0) ? -1 : 1;
     return q;
+}
+
+// Without TZ the C library looks at /etc/localtime again for every local
+// time it converts; named once, the zone is read once. The same zone, so
+// no time changes.
+bool zoneNamedOnce() {
+    if (std::getenv("TZ")) return true;
+    char link[512];
+    const ssize_t n = readlink("/etc/localtime", link, sizeof link - 1);
+    QString zone = ":/etc/localtime";
+    if (n > 0) {
+        const QString target = QString::fromLocal8Bit(link, int(n));
+        const int at = target.indexOf("zoneinfo/");
+        if (at >= 0) zone = target.mid(at + 9);
+    }
+    setenv("TZ", zone.toLocal8Bit().constData(), 0);
+    tzset();
+    return true;
 }
 
 }  // namespace
@@ -105,6 +129,21 @@ bool Decimal::operator==(const Decimal& o) const {
     return rescaled(s).units == o.rescaled(s).units;
 }
 
+Value Value::timestamp(const QDate& d, const QTime& t) {
+    Value v;
+    if (d.isValid() && t.isValid()) v.v_ = WallClock{d, t};
+    return v;
+}
+
+QDateTime Value::stamp() const {
+    if (const auto* w = std::get_if<WallClock>(&v_)) {
+        static const bool named = zoneNamedOnce();
+        (void)named;
+        return QDateTime(w->date, w->time);
+    }
+    return std::get<QDateTime>(v_);
+}
+
 Value Value::fromVariant(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {};
     switch (v.typeId()) {
@@ -186,7 +225,10 @@ QString Value::asString() const {
     case Type::Text: return std::get<QString>(v_);
     case Type::Date: return std::get<QDate>(v_).toString(Qt::ISODate);
     case Type::Time: return std::get<QTime>(v_).toString("HH:mm:ss.zzz");
-    case Type::Timestamp: return std::get<QDateTime>(v_).toString("yyyy-MM-dd HH:mm:ss.zzz");
+    case Type::Timestamp:
+        if (const auto* w = std::get_if<WallClock>(&v_))
+            return w->date.toString(u"yyyy-MM-dd") + u' ' + w->time.toString(u"HH:mm:ss.zzz");
+        return stamp().toString("yyyy-MM-dd HH:mm:ss.zzz");
     case Type::Boolean: return std::get<bool>(v_) ? "TRUE" : "FALSE";
     case Type::Blob: return QString::fromUtf8(std::get<QByteArray>(v_));
     }
@@ -196,7 +238,7 @@ QString Value::asString() const {
 QDate Value::asDate() const {
     switch (type()) {
     case Type::Date: return std::get<QDate>(v_);
-    case Type::Timestamp: return std::get<QDateTime>(v_).date();
+    case Type::Timestamp: return v_.index() == kWallClock ? std::get<WallClock>(v_).date : stamp().date();
     case Type::Text: {
         QString t = std::get<QString>(v_).trimmed();
         QDate d = QDate::fromString(t.left(10), Qt::ISODate);
@@ -210,7 +252,7 @@ QDate Value::asDate() const {
 QTime Value::asTime() const {
     switch (type()) {
     case Type::Time: return std::get<QTime>(v_);
-    case Type::Timestamp: return std::get<QDateTime>(v_).time();
+    case Type::Timestamp: return v_.index() == kWallClock ? std::get<WallClock>(v_).time : stamp().time();
     case Type::Text: return QTime::fromString(std::get<QString>(v_).trimmed(), Qt::ISODateWithMs);
     default: return {};
     }
@@ -218,7 +260,7 @@ QTime Value::asTime() const {
 
 QDateTime Value::asDateTime() const {
     switch (type()) {
-    case Type::Timestamp: return std::get<QDateTime>(v_);
+    case Type::Timestamp: return stamp();
     case Type::Date: return QDateTime(std::get<QDate>(v_), QTime(0, 0));
     case Type::Text: {
         QString t = std::get<QString>(v_).trimmed();
@@ -264,7 +306,7 @@ QVariant Value::toVariant() const {
     case Type::Text: return QVariant(std::get<QString>(v_));
     case Type::Date: return QVariant(std::get<QDate>(v_));
     case Type::Time: return QVariant(std::get<QTime>(v_));
-    case Type::Timestamp: return QVariant(std::get<QDateTime>(v_));
+    case Type::Timestamp: return QVariant(stamp());
     case Type::Boolean: return QVariant(std::get<bool>(v_));
     case Type::Blob: return QVariant(std::get<QByteArray>(v_));
     }
@@ -272,6 +314,13 @@ QVariant Value::toVariant() const {
 }
 
 bool Value::operator==(const Value& o) const {
+    // A wall clock and a date-time are equal when they are the same moment;
+    // one that names no moment (in the hour a clock skips) by its reading.
+    if (type() == Type::Timestamp && o.type() == Type::Timestamp) {
+        if (v_.index() == o.v_.index()) return v_ == o.v_;
+        const QDateTime a = stamp(), b = o.stamp();
+        return a.isValid() && b.isValid() ? a == b : asDate() == o.asDate() && asTime() == o.asTime();
+    }
     if (type() == o.type()) return v_ == o.v_;
     if (isNull() || o.isNull()) return false;
     auto numeric = [](Type t) { return t == Type::Integer || t == Type::Decimal; };

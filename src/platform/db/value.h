@@ -56,9 +56,13 @@ public:
     Value(const QByteArray& v) : v_(v) {}
 
     static Value money(double v) { return Value(Decimal::fromDouble(v, 4)); }
+    // A timestamp read from the database: its date and time as stored, with
+    // no zone, read as local time. The QDateTime is made only when asked for
+    // (most columns of most rows read never are).
+    static Value timestamp(const QDate& d, const QTime& t);
     static Value fromVariant(const QVariant& v);
 
-    Type type() const { return Type(v_.index()); }
+    Type type() const { return v_.index() == kWallClock ? Type::Timestamp : Type(v_.index()); }
     bool isNull() const { return v_.index() == 0; }
 
     // Conversions follow the database's rules: numbers from text, text from
@@ -79,7 +83,16 @@ public:
     bool operator!=(const Value& o) const { return !(*this == o); }
 
 private:
-    std::variant<std::monostate, qint64, Decimal, double, QString, QDate, QTime, QDateTime, bool, QByteArray> v_;
+    struct WallClock {
+        QDate date;
+        QTime time;
+        bool operator==(const WallClock&) const = default;
+    };
+    static constexpr size_t kWallClock = 10;  // after the alternatives that are a Type each
+    QDateTime stamp() const;                  // a timestamp's local date-time
+
+    std::variant<std::monostate, qint64, Decimal, double, QString, QDate, QTime, QDateTime, bool, QByteArray, WallClock>
+        v_;
 };
 
 // Named parameters: {{"NUMERO", 5}, {"NOMBRE", "x"}}.

@@ -100,13 +100,14 @@ private:
 
 // Timestamps carry no zone: they come back as stored and go back unchanged
 // on both sides of a daylight-saving change (29 March 2026, 02:00 to 03:00
-// in Madrid) and in the hour it repeats (25 October, 03:00 back to 02:00);
-// the local date-time made of one knows the real distance across the change.
+// in Madrid), in the hour it repeats (25 October, 03:00 back to 02:00) and
+// in the hour it skips, which no local date-time names; the local date-time
+// made of one knows the real distance across the change.
 TEST_F(QueryTest, TimestampsKeepTheirWallClockAcrossDaylightSavingChanges) {
     ZoneGuard madrid("Europe/Madrid");
     conn().execute("CREATE TABLE MARCAS (ID INTEGER NOT NULL PRIMARY KEY, TS TIMESTAMP, COPIA TIMESTAMP)");
     const char* stored[] = {"2026-03-29 01:30:00.000", "2026-03-29 03:30:00.000", "2026-10-25 02:30:00.000",
-                            "2026-10-25 03:30:00.250", "2026-07-01 23:59:59.999"};
+                            "2026-10-25 03:30:00.250", "2026-07-01 23:59:59.999", "2026-03-29 02:15:00.000"};
     int id = 0;
     for (const char* text : stored)
         conn().execute("INSERT INTO MARCAS (ID, TS) VALUES (:ID, CAST(:T AS TIMESTAMP))", {{"ID", ++id}, {"T", text}});
