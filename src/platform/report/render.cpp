@@ -37,24 +37,23 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
     auto px = [&](const QRectF& mm) {
         return QRectF(mm.left() * kx, mm.top() * ky, mm.width() * kx, mm.height() * ky);
     };
-    // Fonts and their metrics on this device, made once per item of the template.
-    struct Face {
-        QFont font;
-        QFontMetricsF metrics;
-    };
-    std::unordered_map<const Item*, Face> faces;
+    // Fonts made once per item of the template.
+    std::unordered_map<const Item*, QFont> fonts;
     const Item* fontSet = nullptr;
+    auto linePen = [&](const Item& it) {
+        QPen pen(it.color, std::max(1.0, it.lineWidth * kx));
+        pen.setCapStyle(Qt::FlatCap);
+        return pen;
+    };
     for (const RenderItem& ri : r.pages.at(page).items) {
         const Item& it = *ri.item;
         const QRectF box = px(ri.rect);
-        QPen pen(it.color, std::max(1.0, it.lineWidth * kx));
-        pen.setCapStyle(Qt::FlatCap);
         switch (it.kind) {
         case ItemKind::Text:
         case ItemKind::Rect: {
             if (it.fill.isValid()) p.fillRect(box, it.fill);
             if (it.border) {
-                p.setPen(pen);
+                p.setPen(linePen(it));
                 if (it.border & BorderLeft) p.drawLine(box.topLeft(), box.bottomLeft());
                 if (it.border & BorderTop) p.drawLine(box.topLeft(), box.topRight());
                 if (it.border & BorderRight) p.drawLine(box.topRight(), box.bottomRight());
@@ -63,38 +62,23 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
             if (it.kind == ItemKind::Rect) break;
             const QString text = r.text(ri);
             if (text.isEmpty()) break;
-            auto face = faces.find(&it);
-            if (face == faces.end()) {
-                QFont f = makeFont(it.font);
-                face = faces.emplace(&it, Face{f, QFontMetricsF(f, p.device())}).first;
-            }
             if (fontSet != &it) {
-                p.setFont(face->second.font);
+                auto font = fonts.find(&it);
+                if (font == fonts.end()) font = fonts.emplace(&it, makeFont(it.font)).first;
+                p.setFont(font->second);
                 fontSet = &it;
             }
             p.setPen(it.color);
             const QRectF inner = box.adjusted(kTextPad * kx, 0, -kTextPad * kx, 0);
-            int flags = int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-            // Text that does not fit its width is cut at the item's sides; most
-            // texts fit, and a clip saved and restored around each would weigh
-            // on every page of the file.
-            const QRectF clip = inner.adjusted(0, -2 * ky, 0, 2 * ky);
-            const QFontMetricsF& fm = face->second.metrics;
-            const bool fits = it.wrap ? clip.contains(fm.boundingRect(inner, flags, text))
-                                      : fm.horizontalAdvance(text) <= inner.width() && fm.height() <= clip.height();
-            if (fits) {
-                p.drawText(inner, flags, text);
-            } else {
-                p.save();
-                p.setClipRect(clip);
-                p.drawText(inner, flags, text);
-                p.restore();
-                fontSet = nullptr;
-            }
+            const int flags = int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+            // A text that does not fit is cut at its box by drawText itself,
+            // which lays it out once and clips only then: measuring it here
+            // first would shape every text twice.
+            p.drawText(inner, flags, text);
             break;
         }
         case ItemKind::Line:
-            p.setPen(pen);
+            p.setPen(linePen(it));
             p.drawLine(QPointF(ri.rect.left() * kx, ri.rect.top() * ky),
                        QPointF(ri.rect.right() * kx, ri.rect.bottom() * ky));
             break;

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Sales of three customers: Ana 30, Benito 25, Carmen 5; sale i costs i * 1.25.
@@ -217,6 +219,37 @@ TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages) {
     const QString text = test::pdfText(pdf);
     EXPECT_EQ(text.count("palabra"), 60);
     EXPECT_TRUE(text.split('\f')[1].contains("Benito"));
+}
+
+// A text wider than its box, or taller when it wraps, is cut at the box:
+// nothing of it prints beside or below it.
+TEST_F(ReportRenderTest, TextsThatDoNotFitAreCutAtTheirBox) {
+    const char* xml = R"(<report name="Cortes">
+      <title height="40">
+        <text left="0" top="0" width="20" height="5">Un concepto mucho más largo que su casilla</text>
+        <text left="0" top="15" width="20" height="8" wrap="true">palabra palabra palabra palabra palabra palabra</text>
+      </title>
+    </report>)";
+    const report::PreparedReport rep = prepare(xml);
+    ASSERT_EQ(rep.pages.at(0).items.size(), 2u);
+    const QString pdf = tempPath("cortes.pdf");
+    report::writePdf(rep, pdf);
+    constexpr int dpi = 100;
+    const QImage page = test::pdfPage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    auto px = [](double mm) { return int(mm * dpi / 25.4); };
+    // Whether anything dark lies in the rectangle, in millimetres.
+    auto ink = [&](const QRectF& mm) {
+        for (int y = std::max(0, px(mm.top())); y < std::min(page.height(), px(mm.bottom())); ++y)
+            for (int x = std::max(0, px(mm.left())); x < std::min(page.width(), px(mm.right())); ++x)
+                if (qGray(page.pixel(x, y)) < 160) return true;
+        return false;
+    };
+    const QRectF line = rep.pages[0].items[0].rect, wrapped = rep.pages[0].items[1].rect;
+    EXPECT_TRUE(ink(line));
+    EXPECT_FALSE(ink(QRectF(line.right() + 0.5, line.top(), 60, line.height())));
+    EXPECT_TRUE(ink(wrapped));
+    EXPECT_FALSE(ink(QRectF(wrapped.left(), wrapped.bottom() + 0.5, wrapped.width(), 20)));
 }
 
 TEST_F(ReportRenderTest, TemplateFaultsAtPreparationNameTheFileAndMissingProgramDataReadsEmpty) {

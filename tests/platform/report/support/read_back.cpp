@@ -1,6 +1,7 @@
 #include "platform/report/support/read_back.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace test {
 
@@ -9,6 +10,16 @@ QString pdfText(const QString& file) {
     p.start("pdftotext", {"-layout", file, "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return "pdftotext falló: " + p.readAllStandardError();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QImage pdfPage(const QString& file, int page, int dpi) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("pagina");
+    QProcess p;
+    p.start("pdftoppm", {"-gray", "-png", "-singlefile", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
+                         QString::number(page), file, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QImage(base + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 
 QString runPython(const QString& script, const QStringList& args, int* rc) {
