@@ -229,7 +229,10 @@ int main(int argc, char** argv) {
             std::printf("  idas y vueltas por guardado: módulo de datos %.1f, OO API %.1f\n", viajesNuestro,
                         viajesReferencia);
             std::printf("  tiempo: %.2fx\n", nuestro / referencia);
-            ref::printRatio("repair-save-round-trips", viajesNuestro, viajesReferencia, 30.0 / viajesReferencia);
+            // The goal was set as 30 round trips against the 20 of a reference
+            // that wrote less than the save must (no device register, no
+            // incident, no stock or sales): 1.5 times the OO API's count.
+            ref::printRatio("repair-save-round-trips", viajesNuestro, viajesReferencia, 1.5);
         } else {
             ref::printRatio("repair-save", nuestro, referencia, 1.5);
         }
