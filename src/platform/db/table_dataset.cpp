@@ -336,6 +336,11 @@ std::vector<Dataset::Record> TableDataset::readBatch(const std::vector<Value>& f
                                                      bool backward, int count, bool& more) {
     Params p;
     QString cond = positionCondition(from, n, !backward, inclusive, p);
+    return readBatchWhere(cond, p, backward, count, more);
+}
+
+std::vector<Dataset::Record> TableDataset::readBatchWhere(const QString& cond, const Params& p, bool backward,
+                                                          int count, bool& more) {
     std::vector<Record> got = readOrdered(cond, p, backward, count);
     more = int(got.size()) == count;
     if (more) {
@@ -459,9 +464,20 @@ int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& v
     bool onIndex = fields == orderFieldNames().mid(0, fields.size());
     bool plain = !o.caseInsensitive && !o.partialKey && !o.emptyMatchesNull;
     if (onIndex && plain) {
-        // One statement: the window from the value on, used only when it starts with a match.
+        // One statement: the window from the value on, used only when it
+        // starts with a match. A search for the value itself asks for it
+        // alone, which the engine finds by the index at once; what follows
+        // it is read when the rows are scrolled.
         bool more = false;
-        std::vector<Record> got = readBatch(values, values.size(), true, false, kWindowFirst, more);
+        std::vector<Record> got;
+        Params p;
+        const QString igual = nearest ? QString() : equalCondition(fields, values, o, p);
+        if (igual.isEmpty()) {
+            got = readBatch(values, values.size(), true, false, kWindowFirst, more);
+        } else {
+            got = readBatchWhere(igual, p, false, kWindowFirst, more);
+            more = true;
+        }
         if (got.empty() || (!nearest && !matches(got.front(), idx, values, o))) return -1;
         int r = findRowByKey(orderFieldNames(), keyOf(got.front(), orderFieldNames()));
         if (r >= 0) return r;

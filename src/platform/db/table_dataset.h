@@ -78,6 +78,9 @@ private:
     std::vector<Record> readOrdered(const QString& condition, const Params& params, bool reverse, int count);
     std::vector<Record> readBatch(const std::vector<Value>& from, size_t n, bool inclusive, bool backward, int count,
                                   bool& more);
+    // A batch of the rows that meet `condition`, cut as readBatch cuts its own.
+    std::vector<Record> readBatchWhere(const QString& condition, const Params& params, bool backward, int count,
+                                       bool& more);
     void installWindow(std::vector<Record> got, bool more);
     int rowOfGroup(const std::vector<Value>& indexValues);
     int rowOfRecord(const Match& m);

@@ -7,6 +7,8 @@
 #include "platform/db/table_dataset.h"
 #include "platform/db/transaction.h"
 
+#include <QSet>
+
 #include <set>
 
 namespace {
@@ -116,6 +118,41 @@ TEST_F(DatasetNavigationTest, ASearchOnALargeTableReadsOnlyAroundTheRecord) {
     EXPECT_EQ(current(), customer(291));
     EXPECT_EQ(ds->lookup("CODIGO", {33}, "SALDO").asDecimal(4), (db::Decimal{33 * 12345, 4}));
     EXPECT_EQ(current(), customer(291));  // lookup does not move
+}
+
+// A key found on an index with many records per value: walking on from
+// it meets the same records, in the same order, as a walk from the start;
+// walking back meets the values before it in order, each record once (the
+// records of one value have no order of their own).
+TEST_F(DatasetNavigationTest, WalkingFromAKeyFoundOnAnIndexMeetsTheRecordsInOrder) {
+    ds->setIndexName("IDX_CLIENTES_CIUDAD");
+    DB_ASSERT_NO_THROW(ds->open());
+    QStringList todos, valores;
+    auto valor = [this] { return (*ds)["CIUDAD"].asString() + "/" + (*ds)["DISTRITO"].asString(); };
+    for (ds->first(); !ds->eof(); ds->next()) {
+        todos << current();
+        valores << valor();
+    }
+    ASSERT_EQ(todos.size(), kCustomers);
+    for (const char* ciudad : {"CIUDAD 4", "CIUDAD 6"}) {
+        SCOPED_TRACE(ciudad);
+        ds->close();
+        DB_ASSERT_NO_THROW(ds->open());
+        ASSERT_TRUE(ds->findKey({ciudad}));
+        const int desde = int(todos.indexOf(current()));
+        ASSERT_GE(desde, 0);
+        EXPECT_EQ((*ds)["CIUDAD"].asString(), ciudad);
+        int i = desde;
+        for (int paso = 0; paso < 80 && !ds->eof(); ++paso, ds->next()) EXPECT_EQ(current(), todos.value(i++));
+        ASSERT_TRUE(ds->findKey({ciudad}));
+        QSet<QString> vistos;
+        i = desde;
+        for (int paso = 0; paso < 40 && !ds->bof(); ++paso, ds->prior()) {
+            EXPECT_EQ(valor(), valores.value(i--));
+            EXPECT_FALSE(vistos.contains(current())) << current().toStdString();
+            vistos.insert(current());
+        }
+    }
 }
 
 // The last record of a table not read to the end: one batch read from the
