@@ -29,31 +29,37 @@ void dm::OperacionesStock::AvisaStockCero() {
     }
 }
 
+namespace {
+
+// The move of a warehouse row inside a block: the article's first row in
+// the warehouse (by ID) moves by P_CAMBIO, or one is made; NUEVO is the
+// stock it is left with. The block's variables are quoted so that only its
+// parameters are rewritten.
+constexpr const char* kMueveFilaAlmacen =
+    "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :\"P_CAMBIO\" WHERE ID = "
+    "(SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :\"P_ALMACEN\" AND CODIGO_ARTICULO = :\"P_CODIGO\" "
+    "ORDER BY ID) RETURNING ID, STOCK INTO :\"FILA\", :\"NUEVO\"; "
+    "IF (:\"FILA\" IS NULL) THEN INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
+    "VALUES (:\"P_ALMACEN\", :\"P_CODIGO\", :\"P_CAMBIO\") RETURNING STOCK INTO :\"NUEVO\"; ";
+
+constexpr const char* kParametrosMovimiento =
+    "P_CODIGO CODIGO_ARTICULO_DMN = :CODIGO, P_ALMACEN ALMACEN_DMN = :ALMACEN, P_CAMBIO CANTIDAD_DMN = :CAMBIO";
+
+}  // namespace
+
 // The article's row is locked already: its warehouse row moves by `cambio`,
-// made when the article has none there yet. The stock it is left with.
+// made when the article has none there yet, in one statement. The stock it
+// is left with.
 double dm::OperacionesStock::mueveAlmacen(const QString& Alma, const QString& Codigo, double cambio) {
-    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
-    // The row moved is the first of the article in the warehouse, found by
-    // the update itself: one statement per move where a read and an update were two.
-    db::CachedQuery u(DatabaseMAESTROS,
-                      "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :CAMBIO WHERE ID = "
-                      "(SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :ALMACEN AND CODIGO_ARTICULO = :CODIGO "
-                      "ORDER BY ID) RETURNING ID, STOCK",
-                      &t);
-    u->setParams({{"CAMBIO", cambio}, {"ALMACEN", Alma}, {"CODIGO", Codigo}});
-    u->execute();
-    const bool movida = u->next() && !u->value(0).isNull();
-    double nuevo = movida ? u->value(1).asDouble() : cambio;
-    u->close();
-    if (movida) return nuevo;
-    db::CachedQuery i(DatabaseMAESTROS,
-                      "INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES (:ALMACEN, :CODIGO, :CAMBIO) "
-                      "RETURNING STOCK",
-                      &t);
-    i->setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}, {"CAMBIO", cambio}});
-    i->execute();
-    if (i->next()) nuevo = i->value(0).asDouble();
-    i->close();
+    static const QString sql = QString("EXECUTE BLOCK (%1) RETURNS (NUEVO CANTIDAD_DMN) AS DECLARE FILA INTEGER; "
+                                       "BEGIN %2SUSPEND; END")
+                                   .arg(kParametrosMovimiento, kMueveFilaAlmacen);
+    db::CachedQuery q(DatabaseMAESTROS, sql, &DatabaseMAESTROS.defaultTransaction());
+    q->setParamRewriting(true);
+    q->setParams({{"CODIGO", Codigo}, {"ALMACEN", Alma}, {"CAMBIO", cambio}});
+    q->executeForFirstRow();
+    const double nuevo = q->next() ? q->value(0).asDouble() : cambio;
+    q->close();
     return nuevo;
 }
 
@@ -95,31 +101,23 @@ void dm::OperacionesStock::ActualizaVentaStock(const QString& Alma, const QStrin
     // move wants it locked, and tells whether the article's stock moves; the
     // first row of the article in the warehouse moves (or one is made).
     dm::Reintenta([&] {
-        db::CachedQuery q(DatabaseMAESTROS,
-                          "EXECUTE BLOCK (P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, "
-                          "P_CODIGO CODIGO_ARTICULO_DMN = :CODIGO, P_ALMACEN ALMACEN_DMN = :ALMACEN, "
-                          "P_CAMBIO CANTIDAD_DMN = :CAMBIO) "
-                          "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
-                          "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
-                          "BEGIN "
-                          "MUEVE = 0; "
-                          "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
-                          "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" WHERE CODIGO_ARTICULO = :\"P_CODIGO\" "
-                          "RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", :\"CONTROL\"; "
-                          "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) THEN "
-                          "MUEVE = 1; "
-                          "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN "
-                          "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :\"P_CAMBIO\" WHERE ID = "
-                          "(SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :\"P_ALMACEN\" AND CODIGO_ARTICULO = :\"P_CODIGO\" "
-                          "ORDER BY ID) RETURNING ID, STOCK INTO :\"FILA\", :\"NUEVO\"; "
-                          "IF (:\"FILA\" IS NULL) THEN INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
-                          "VALUES (:\"P_ALMACEN\", :\"P_CODIGO\", :\"P_CAMBIO\") RETURNING STOCK INTO :\"NUEVO\"; "
-                          "END "
-                          "SUSPEND; "
-                          "END",
-                          &t);
-        // Its parameters are named; the block's own variables are quoted, so that
-        // only the parameters are rewritten.
+        static const QString sql =
+            QString("EXECUTE BLOCK (P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, %1) "
+                    "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
+                    "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
+                    "BEGIN "
+                    "MUEVE = 0; "
+                    "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
+                    "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
+                    "WHERE CODIGO_ARTICULO = :\"P_CODIGO\" RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", "
+                    ":\"CONTROL\"; "
+                    "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) "
+                    "THEN MUEVE = 1; "
+                    "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN %2END "
+                    "SUSPEND; "
+                    "END")
+                .arg(kParametrosMovimiento, kMueveFilaAlmacen);
+        db::CachedQuery q(DatabaseMAESTROS, sql, &t);
         q->setParamRewriting(true);
         q->setParams({{"UNIDADES", Signo * Unidades},
                       {"IMPORTE", db::Value::money(Signo * Ptas)},
