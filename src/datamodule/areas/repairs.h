@@ -9,6 +9,7 @@
 
 #include "datamodule/areas/area.h"
 #include "datamodule/rules/line_families.h"
+#include "datamodule/rules/support.h"
 
 #include <functional>
 #include <vector>
@@ -30,11 +31,8 @@ struct TInstantaneaReparacion {
     QString Sustituto;  // MODELO_SUSTUTUCION: the substitute device lent out
 };
 
-// The VAT and surcharge rates the order's sides read by type, kept for the
-// transaction that read them (the lines of one change share them) and read
-// again in the next one.
+// The VAT and surcharge rates the order's sides read, by type.
 struct TTasasLeidas {
-    quint64 transaccion = 0;
     QHash<QString, double> iva, re;
 };
 
@@ -194,7 +192,8 @@ private:
     void InstalaReglasRecambios();
     void fusionaReserva(dm::Linea& linea);
     bool fusionando_ = false;
-    TTasasLeidas tasas_;
+    // Kept for the transaction that read them: the lines of one change share them.
+    DeLaTransaccion<TTasasLeidas> tasas_;
     bool lineaPartida_ = false;  // the repair line's save stored a reservation line beside it
     bool alertasReparacion(int proceso, const TDatosAlertas& datos);
     void portesPorPeso();        // PortesHalcourier with the order's district and weights

@@ -2,6 +2,7 @@
 // Philips: substitute model, claim category and kind, freight and labour.
 
 #include "datamodule/areas/repairs.h"
+#include "datamodule/rules/support.h"
 
 #include "common/parameters.h"
 #include "platform/db/query.h"
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace {
-
-bool vacio(const db::Field& f) { return f.isNull() || f.asString().trimmed().isEmpty(); }
 
 // The IRIS sections whose repair earns the additional labour.
 constexpr const char* kSeccionesAdicionales[] = {"AMX", "APA", "AXN", "CBT", "CLK", "CTR", "DDC", "DVD", "EXC",

@@ -40,12 +40,9 @@ QString dondeCanon(const Documento& d, const dm::Linea& l, db::Params& p) {
     return partes.join(" AND ");
 }
 
-// The articles' fees read in one transaction: a change of many lines asks
-// each article once.
-struct CanonesLeidos {
-    quint64 transaccion = 0;
-    QHash<QString, double> porArticulo;
-};
+// The articles' fees, read once per transaction: a change of many lines
+// asks each article once.
+using CanonesLeidos = dm::DeLaTransaccion<QHash<QString, double>>;
 
 double reciclajeDe(TDM& dm, CanonesLeidos& leidos, const QString& articulo) {
     auto lee = [&] {
@@ -53,11 +50,10 @@ double reciclajeDe(TDM& dm, CanonesLeidos& leidos, const QString& articulo) {
                                  {{"C", articulo}})
             .asDouble();
     };
-    const db::Transaction& t = dm.DatabaseMAESTROS.defaultTransaction();
-    if (!t.isActive()) return lee();
-    if (leidos.transaccion != t.serial()) leidos = {t.serial(), {}};
-    auto it = leidos.porArticulo.constFind(articulo);
-    return it != leidos.porArticulo.constEnd() ? *it : *leidos.porArticulo.insert(articulo, lee());
+    QHash<QString, double>* leido = leidos.valores(dm.DatabaseMAESTROS);
+    if (!leido) return lee();
+    auto it = leido->constFind(articulo);
+    return it != leido->constEnd() ? *it : *leido->insert(articulo, lee());
 }
 
 bool anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l) {

@@ -17,7 +17,8 @@
 
 namespace {
 
-dm::calc::Entorno entorno(db::Connection& c, dm::TTasasLeidas& leidas, db::Dataset& R, bool garantia) {
+dm::calc::Entorno entorno(db::Connection& c, dm::DeLaTransaccion<dm::TTasasLeidas>& leidas, db::Dataset& R,
+                          bool garantia) {
     dm::calc::Entorno e;
     e.descuentoALinea = Parametros.DescuentoALinea;
     e.esSATPhilips = EsSATPhilips;
@@ -25,12 +26,8 @@ dm::calc::Entorno entorno(db::Connection& c, dm::TTasasLeidas& leidas, db::Datas
     // warranty's sides mostly share theirs, a change's lines all do);
     // outside one, once per calculation.
     auto propias = std::make_shared<dm::TTasasLeidas>();
-    dm::TTasasLeidas* tasas = propias.get();
-    const db::Transaction& t = c.defaultTransaction();
-    if (t.isActive()) {
-        if (leidas.transaccion != t.serial()) leidas = dm::TTasasLeidas{t.serial(), {}, {}};
-        tasas = &leidas;
-    }
+    dm::TTasasLeidas* tasas = leidas.valores(c);
+    if (!tasas) tasas = propias.get();
     // The order's pairs of codes, the customer's (and the warranty's): each
     // pair not known yet is read in one go.
     for (const QString& sufijo : {QString(), QStringLiteral("_GARANTIA")}) {

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 
 #include <QHash>
 #include <QString>
@@ -16,6 +17,28 @@ inline bool vacio(const db::Field& f) { return f.isNull() || f.asString().trimme
 
 // A document number field still without a number.
 inline bool sinNumero(const db::Field& f) { return f.isNull() || f.asInt() == 0; }
+
+// What a change reads again and again (rates, fees), kept for the
+// connection's running transaction and dropped when another one starts: a
+// value may change between two.
+template <class T>
+class DeLaTransaccion {
+public:
+    // The values of the running transaction; null outside one.
+    T* valores(db::Connection& c) {
+        const db::Transaction& t = c.defaultTransaction();
+        if (!t.isActive()) return nullptr;
+        if (serial_ != t.serial()) {
+            serial_ = t.serial();
+            valores_ = T{};
+        }
+        return &valores_;
+    }
+
+private:
+    quint64 serial_ = 0;
+    T valores_{};
+};
 
 // Whether the statement returns a row.
 inline bool hayFila(db::Connection& c, const QString& sql, const db::Params& p) {
