@@ -80,8 +80,7 @@ double referencia(ref::Db& rdb, const ConsultaLista& c, int filas, QStandardItem
         modelo.setColumnCount(int(q.columns()));
         for (int n = 0; n < filas && q.fetch(); ++n) {
             QList<QStandardItem*> fila;
-            for (unsigned k = 0; k < q.columns(); ++k)
-                fila << new QStandardItem(q.isNull(k) ? QString() : q.textAt(k));
+            for (unsigned k = 0; k < q.columns(); ++k) fila << new QStandardItem(q.isNull(k) ? QString() : q.textAt(k));
             modelo.appendRow(fila);
         }
         q.close();
