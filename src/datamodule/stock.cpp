@@ -51,8 +51,9 @@ constexpr const char* kParametrosMovimiento =
 // made when the article has none there yet, in one statement. The stock it
 // is left with.
 double dm::OperacionesStock::mueveAlmacen(const QString& Alma, const QString& Codigo, double cambio) {
-    static const QString sql = QString("EXECUTE BLOCK (%1) RETURNS (NUEVO CANTIDAD_DMN) AS DECLARE FILA INTEGER; "
-                                       "BEGIN %2SUSPEND; END")
+    static const QString sql = QString(
+                                   "EXECUTE BLOCK (%1) RETURNS (NUEVO CANTIDAD_DMN) AS DECLARE FILA INTEGER; "
+                                   "BEGIN %2SUSPEND; END")
                                    .arg(kParametrosMovimiento, kMueveFilaAlmacen);
     db::CachedQuery q(DatabaseMAESTROS, sql, &DatabaseMAESTROS.defaultTransaction());
     q->setParamRewriting(true);
@@ -102,20 +103,21 @@ void dm::OperacionesStock::ActualizaVentaStock(const QString& Alma, const QStrin
     // first row of the article in the warehouse moves (or one is made).
     dm::Reintenta([&] {
         static const QString sql =
-            QString("EXECUTE BLOCK (P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, %1) "
-                    "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
-                    "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
-                    "BEGIN "
-                    "MUEVE = 0; "
-                    "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
-                    "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
-                    "WHERE CODIGO_ARTICULO = :\"P_CODIGO\" RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", "
-                    ":\"CONTROL\"; "
-                    "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) "
-                    "THEN MUEVE = 1; "
-                    "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN %2END "
-                    "SUSPEND; "
-                    "END")
+            QString(
+                "EXECUTE BLOCK (P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, %1) "
+                "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
+                "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
+                "BEGIN "
+                "MUEVE = 0; "
+                "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
+                "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
+                "WHERE CODIGO_ARTICULO = :\"P_CODIGO\" RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", "
+                ":\"CONTROL\"; "
+                "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) "
+                "THEN MUEVE = 1; "
+                "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN %2END "
+                "SUSPEND; "
+                "END")
                 .arg(kParametrosMovimiento, kMueveFilaAlmacen);
         db::CachedQuery q(DatabaseMAESTROS, sql, &t);
         q->setParamRewriting(true);

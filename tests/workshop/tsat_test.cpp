@@ -152,8 +152,8 @@ TEST_F(TSATTest, OwnStyleSheetsSitOnSmallWidgetsAndTheListBarStaysRed) {
     if (HasFatalFailure()) return;
     for (QWidget* w : sat_->findChildren<QWidget*>()) {
         if (w->styleSheet().isEmpty()) continue;
-        EXPECT_LT(w->findChildren<QWidget*>().size(), 40) << w->objectName().toStdString() << " "
-                                                           << w->metaObject()->className();
+        EXPECT_LT(w->findChildren<QWidget*>().size(), 40)
+            << w->objectName().toStdString() << " " << w->metaObject()->className();
     }
     sat_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sat_.get()));

@@ -112,7 +112,7 @@ public:
     // ---- repair orders (rules/repair_orders.cpp) ------------------------------
     TInstantaneaReparacion InstantaneaReparacion;
     bool ReparacionModificada = false;  // the order had unsaved changes when its save began
-    QString fichaCliente_;  // the customer whose card the order's save found or made
+    QString fichaCliente_;              // the customer whose card the order's save found or made
     // Set by a save that added a brand, a device type or a model (for the alert rules).
     bool MarcaAnyadida = false;
     bool TipoAparatoAnyadido = false;

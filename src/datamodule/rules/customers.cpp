@@ -201,9 +201,10 @@ void dm::AreaClientes::CargaCondicion(const QString& Condicion) {
         QStringList c, t;
         for (const char* f : kCamposCondicion) c << QString("C.") + f;
         for (const char* f : kCamposCondicionTipo) t << QString("T.") + f;
-        return QString("SELECT IIF(C.CONDICION IS NULL, 0, 1), %1, IIF(T.CONDICION IS NULL, 0, 1), %2 "
-                       "FROM RDB$DATABASE LEFT JOIN CONDICIONES C ON C.CONDICION = :CONDICION "
-                       "LEFT JOIN CONDICIONES_TIPOS T ON T.CONDICION = :CONDICION AND T.TIPO = :TIPO")
+        return QString(
+                   "SELECT IIF(C.CONDICION IS NULL, 0, 1), %1, IIF(T.CONDICION IS NULL, 0, 1), %2 "
+                   "FROM RDB$DATABASE LEFT JOIN CONDICIONES C ON C.CONDICION = :CONDICION "
+                   "LEFT JOIN CONDICIONES_TIPOS T ON T.CONDICION = :CONDICION AND T.TIPO = :TIPO")
             .arg(c.join(", "), t.join(", "));
     }();
     db::CachedQuery q(DatabaseMAESTROS, sql);

@@ -267,8 +267,7 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                                          {{"TIPO", tipo}});
                 TipoAparatoAnyadido = true;
             }
-            if (!marca.trimmed().isEmpty() && !tipo.trimmed().isEmpty() && !modelo.trimmed().isEmpty() &&
-                !hayModelo) {
+            if (!marca.trimmed().isEmpty() && !tipo.trimmed().isEmpty() && !modelo.trimmed().isEmpty() && !hayModelo) {
                 DatabaseMAESTROS.execute("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:MARCA, :TIPO, :MODELO)",
                                          {{"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
                 ModeloAnyadido = true;

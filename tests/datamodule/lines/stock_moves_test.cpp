@@ -178,8 +178,9 @@ TEST_F(StockMovesTest, DeletingATransferNoteAsksAndGivesBackEveryLine) {
 // brings the units and the amount back.
 TEST_F(StockMovesTest, ASaleCountsOnTheArticleAndMovesOnlyTheStockItShould) {
     exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK) VALUES ('LIBRE', 'L', FALSE)");
-    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, SUSTITUTO) "
-         "VALUES ('VIEJO', 'V', TRUE, 'A')");
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, SUSTITUTO) "
+        "VALUES ('VIEJO', 'V', TRUE, 'A')");
     for (const char* a : {"LIBRE", "VIEJO"})
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
     struct Caso {
