@@ -2,12 +2,13 @@
 
 #include "datamodule/dm.h"
 #include "platform/db/query.h"
+#include "platform/files/text_codec.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace finance {
@@ -17,8 +18,41 @@ namespace {
 constexpr int kAnchoRegistro = 162;
 constexpr qint64 kMaximoImporte = 9999999999;  // ten digits of cents
 
-QString aIzquierda(const QString& v, int ancho) { return v.left(ancho).leftJustified(ancho, ' '); }
-QString aDerecha(const QString& v, int ancho) { return v.left(ancho).rightJustified(ancho, ' '); }
+// What a field can hold: one byte of the code page a character and no
+// control character. Control characters and line breaks become a blank
+// (runs of blanks one), invisible marks (a right-to-left mark) go, a letter
+// the code page lacks is written as its plain letter when it has one, '?'
+// otherwise. Done before a value is cut to its width.
+QString textoCuaderno(const QString& v) {
+    QString out;
+    out.reserve(v.size());
+    for (char32_t u : v.toUcs4()) {
+        const auto cat = QChar::category(u);
+        if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
+            QChar::isSpace(u)) {
+            out += ' ';
+        } else if (cat == QChar::Other_Format) {
+            continue;
+        } else if (files::holdsWindows1252(u)) {
+            out += QChar(char16_t(u));
+        } else {
+            QString llano;
+            for (QChar c : QString::fromUcs4(&u, 1).normalized(QString::NormalizationForm_KD)) {
+                if (c.category() == QChar::Mark_NonSpacing) continue;
+                if (!files::holdsWindows1252(c.unicode()) || c.category() == QChar::Other_Control) {
+                    llano.clear();
+                    break;
+                }
+                llano += c;
+            }
+            out += llano.isEmpty() ? QStringLiteral("?") : llano;
+        }
+    }
+    return out.simplified();
+}
+
+QString aIzquierda(const QString& v, int ancho) { return textoCuaderno(v).left(ancho).leftJustified(ancho, ' '); }
+QString aDerecha(const QString& v, int ancho) { return textoCuaderno(v).left(ancho).rightJustified(ancho, ' '); }
 QString enBlancos(int ancho) { return QString(ancho, ' '); }
 QString fechaCuaderno(const QDate& d) { return d.isValid() ? d.toString("ddMMyy") : enBlancos(6); }
 QString cuenta10(qint64 n) { return QString("%1").arg(n, 10, 10, QChar('0')); }
@@ -26,22 +60,77 @@ QString cuenta10(qint64 n) { return QString("%1").arg(n, 10, 10, QChar('0')); }
 qint64 centimos(double importe) { return qint64(std::llround(importe * 100)); }
 
 // "EEEE-OOOO-DC-NNNNNNNNNN": digits where the format takes them.
-bool cuentaValida(const QString& c) {
+bool formaCuenta(const QString& c) {
     if (c.size() != 23) return false;
     for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22})
-        if (!c.at(i).isDigit()) return false;
+        if (c.at(i).unicode() < '0' || c.at(i).unicode() > '9') return false;
     return true;
+}
+
+bool soloDigitos(const QString& s, int cuantos) {
+    return s.size() == cuantos &&
+           std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; });
+}
+
+// One check digit of a Spanish account over ten digits.
+int digitoControl(const QString& diez) {
+    static constexpr int kPesos[10] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
+    int suma = 0;
+    for (int i = 0; i < 10; ++i) suma += (diez.at(i).unicode() - '0') * kPesos[i];
+    const int d = 11 - suma % 11;
+    return d == 11 ? 0 : (d == 10 ? 1 : d);
+}
+
+// A record's bytes, checked as the bank reads them: its width in bytes, no
+// control byte.
+QByteArray registroCuaderno(const QString& linea) {
+    const QByteArray r = files::encodeWindows1252(linea);
+    const bool limpio = std::none_of(r.begin(), r.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+    if (r.size() != kAnchoRegistro || !limpio)
+        throw base::Error(QString::fromUtf8("Un registro del fichero de la remesa no tiene %1 caracteres de texto: %2")
+                              .arg(kAnchoRegistro)
+                              .arg(linea.left(4)));
+    return r;
 }
 
 QString cabeceraNif(const DatosRemesa& d, const char* codigo) { return QString(codigo) + aDerecha(d.nif, 9) + "000"; }
 
-void comprueba(const QString& linea) {
-    // Every record is exactly the width of the format.
-    if (linea.size() != kAnchoRegistro)
-        throw base::Error(QString("Registro de %1 caracteres en el fichero de remesa").arg(linea.size()));
+}  // namespace
+
+bool DigitosControlCuenta(const QString& entidad, const QString& oficina, const QString& dc, const QString& numero) {
+    if (!soloDigitos(entidad, 4) || !soloDigitos(oficina, 4) || !soloDigitos(dc, 2) || !soloDigitos(numero, 10))
+        return false;
+    return digitoControl("00" + entidad + oficina) == dc.at(0).unicode() - '0' &&
+           digitoControl(numero) == dc.at(1).unicode() - '0';
 }
 
-}  // namespace
+bool CuentaValida(const QString& cuenta) {
+    return formaCuenta(cuenta) &&
+           DigitosControlCuenta(cuenta.mid(0, 4), cuenta.mid(5, 4), cuenta.mid(10, 2), cuenta.mid(13, 10));
+}
+
+bool IbanValido(const QString& iban) {
+    QString s = iban;
+    s.remove(' ');
+    s = s.toUpper();
+    if (s.size() < 15 || s.size() > 34) return false;
+    for (int i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        const bool letra = c >= 'A' && c <= 'Z', digito = c >= '0' && c <= '9';
+        if ((i < 2 && !letra) || (i >= 2 && i < 4 && !digito) || (!letra && !digito)) return false;
+    }
+    // The country and its check digits go to the end; letters count 10 to 35.
+    int resto = 0;
+    for (QChar ch : s.mid(4) + s.left(4)) {
+        const char16_t c = ch.unicode();
+        if (c >= '0' && c <= '9') resto = (resto * 10 + (c - '0')) % 97;
+        else resto = (resto * 100 + (c - 'A' + 10)) % 97;
+    }
+    return resto == 1;
+}
 
 QString ImporteCuaderno(double importe) {
     const qint64 c = centimos(importe);
@@ -79,7 +168,7 @@ QStringList LineasCuaderno19(const DatosRemesa& d) {
              cuenta10(n) + cuenta10(n + 2) + enBlancos(20) + enBlancos(18);
     l << cabeceraNif(d, "5980") + enBlancos(12) + enBlancos(40) + "0001" + enBlancos(16) + cuenta10(total) +
              enBlancos(6) + cuenta10(n) + cuenta10(n + 4) + enBlancos(20) + enBlancos(18);
-    for (const QString& linea : l) comprueba(linea);
+    for (const QString& linea : l) registroCuaderno(linea);
     return l;
 }
 
@@ -108,16 +197,21 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
         d.dc = q.value(3).asString().trimmed();
         d.cuenta = q.value(4).asString().trimmed();
     }
+    QStringList fallos;
+    // No account leaves its fields blank; one that is there must be right.
+    if (!(d.entidad + d.oficina + d.dc + d.cuenta).isEmpty() &&
+        !DigitosControlCuenta(d.entidad, d.oficina, d.dc, d.cuenta))
+        fallos << QString::fromUtf8("La cuenta bancaria de la remesa (%1-%2-%3-%4) tiene mal los dígitos de control.")
+                      .arg(d.entidad, d.oficina, d.dc, d.cuenta);
     // The debtor is the invoice's customer, by its code: legal names repeat.
     db::Query q(c,
                 "SELECT E.SERIE_FACTURA, E.FACTURA, E.NEFECTO, E.LIQUIDO, F.NOMBRE, CL.NOMBRE, CL.CODIGO_CONTABLE, "
-                "CL.RAZON_SOCIAL, CL.CUENTA FROM EFECTOS E "
+                "CL.RAZON_SOCIAL, CL.CUENTA, CL.CODIGO_IBAN FROM EFECTOS E "
                 "LEFT JOIN CABECERAS_FACTURAS F ON F.SERIE_FACTURA = E.SERIE_FACTURA AND F.FACTURA = E.FACTURA "
                 "LEFT JOIN CLIENTES CL ON CL.NOMBRE = F.NOMBRE WHERE E.REMESA = :R "
                 "ORDER BY E.SERIE_FACTURA, E.FACTURA, E.NEFECTO, E.ID");
     q.setParam("R", remesa);
     q.execute();
-    QStringList fallos;
     while (q.next()) {
         Adeudo a;
         a.serie = q.value(0).asString().trimmed();
@@ -137,9 +231,22 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
         a.codigoContable = q.value(6).asString().trimmed();
         a.titular = q.value(7).asString().trimmed();
         a.cuenta = q.value(8).asString().trimmed();
-        if (!cuentaValida(a.cuenta)) {
+        const QString cliente = q.value(5).asString().trimmed();
+        if (!formaCuenta(a.cuenta)) {
             fallos << QString::fromUtf8("Efecto %1: el cliente %2 no tiene una cuenta bancaria válida.")
-                          .arg(efecto, q.value(5).asString().trimmed());
+                          .arg(efecto, cliente);
+            continue;
+        }
+        if (!CuentaValida(a.cuenta)) {
+            fallos << QString::fromUtf8(
+                          "Efecto %1: la cuenta bancaria del cliente %2 (%3) tiene mal los dígitos de "
+                          "control.")
+                          .arg(efecto, cliente, a.cuenta);
+            continue;
+        }
+        if (const QString iban = q.value(9).asString().trimmed(); !iban.isEmpty() && !IbanValido(iban)) {
+            fallos << QString::fromUtf8("Efecto %1: el IBAN del cliente %2 (%3) tiene mal los dígitos de control.")
+                          .arg(efecto, cliente, iban);
             continue;
         }
         if (centimos(a.importe) < 0 || centimos(a.importe) > kMaximoImporte) {
@@ -157,10 +264,8 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
 }
 
 void EscribeFichero(const QString& fichero, const QStringList& lineas) {
-    QStringEncoder codigo("windows-1252");
-    if (!codigo.isValid()) codigo = QStringEncoder(QStringEncoder::Latin1);
     QByteArray bytes;
-    for (const QString& l : lineas) bytes += QByteArray(codigo.encode(l)) + "\r\n";
+    for (const QString& l : lineas) bytes += registroCuaderno(l) + "\r\n";
     // Written beside the destination, renamed over it once complete.
     QSaveFile f(fichero);
     f.setDirectWriteFallback(false);

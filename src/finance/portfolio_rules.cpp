@@ -117,26 +117,33 @@ void RepresentaEfecto(TDM& dm, const QDate& vencimiento) {
 
 int RemesaPorFechas(TDM& dm, const QString& remesa, const QDate& desde, const QDate& hasta) {
     db::Connection& c = dm.DatabaseMAESTROS;
-    const db::Params p{{"DESDE", desde}, {"HASTA", hasta}};
-    const QString cuales =
-        "FROM EFECTOS WHERE COALESCE(REMESA, '') = '' AND REMESAR = 'S' AND VENCIMIENTO BETWEEN :DESDE AND :HASTA";
+    // One statement: each bill joins with its amount as it was when it
+    // joined, and the total is the sum of exactly those; a bill another
+    // workstation commits meanwhile either joins with its amount or not at all.
+    static const QString sql =
+        "EXECUTE BLOCK (P_REMESA VARCHAR(15) = :R, P_DESDE DATE = :DESDE, P_HASTA DATE = :HASTA) "
+        "RETURNS (N INTEGER, SUMA MONEDA_DMN) AS "
+        "DECLARE FILA INTEGER; DECLARE IMPORTE MONEDA_DMN; "
+        "BEGIN "
+        "N = 0; SUMA = 0; "
+        "FOR SELECT ID FROM EFECTOS WHERE COALESCE(REMESA, '') = '' AND REMESAR = 'S' "
+        "AND VENCIMIENTO BETWEEN :\"P_DESDE\" AND :\"P_HASTA\" INTO :\"FILA\" DO BEGIN "
+        "IMPORTE = NULL; "
+        "UPDATE EFECTOS SET REMESA = :\"P_REMESA\", ESTADO = '1' WHERE ID = :\"FILA\" "
+        "AND COALESCE(REMESA, '') = '' AND REMESAR = 'S' RETURNING LIQUIDO INTO :\"IMPORTE\"; "
+        "IF (ROW_COUNT > 0) THEN BEGIN N = N + 1; SUMA = SUMA + COALESCE(:\"IMPORTE\", 0); END "
+        "END "
+        "UPDATE REMESAS SET T_REMESA = COALESCE(T_REMESA, 0) + :\"SUMA\" WHERE REMESA = :\"P_REMESA\"; "
+        "SUSPEND; "
+        "END";
     db::Transaction t(c);
     db::TransactionGuard g(t);
-    db::Query suma(c, t, "SELECT COUNT(*), COALESCE(SUM(LIQUIDO), 0) " + cuales);
-    suma.setParams(p);
-    suma.execute();
-    suma.next();
-    const int n = int(suma.value(0).asInt());
-    const db::Value total = suma.value(1);
-    suma.close();
-    db::Query r(c, t, "UPDATE REMESAS SET T_REMESA = COALESCE(T_REMESA, 0) + :T WHERE REMESA = :R");
-    r.setParams({{"T", total}, {"R", remesa}});
-    r.execute();
-    db::Query e(c, t,
-                "UPDATE EFECTOS SET REMESA = :R, ESTADO = '1' WHERE COALESCE(REMESA, '') = '' "
-                "AND REMESAR = 'S' AND VENCIMIENTO BETWEEN :DESDE AND :HASTA");
-    e.setParams({{"R", remesa}, {"DESDE", desde}, {"HASTA", hasta}});
-    e.execute();
+    db::Query q(c, t, sql);
+    q.setParamRewriting(true);
+    q.setParams({{"R", remesa}, {"DESDE", desde}, {"HASTA", hasta}});
+    q.executeForFirstRow();
+    const int n = q.next() ? int(q.value(0).asInt()) : 0;
+    q.close();
     g.commit();
     if (dm.TRemesas->isActive() && !dm.TRemesas->isEditing()) dm.TRemesas->refresh();
     if (dm.TEfectos->isActive() && !dm.TEfectos->isEditing()) dm.TEfectos->refresh();

@@ -22,7 +22,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -143,11 +147,11 @@ protected:
         exec("INSERT INTO DATOS_EMPRESA (EMPRESA, NIF) VALUES ('Talleres Brenvo SL', 'B12345678')");
         exec(
             "INSERT INTO CUENTAS_REMESAS (CODIGO, ENTIDAD, OFICINA, DC, CUENTA, CODIGO_REMESA, CONTADOR_REMESA) "
-            "VALUES ('001', '0049', '1500', '05', '1234567890', 'RB', 7)");
+            "VALUES ('001', '0049', '1500', '06', '1234567890', 'RB', 7)");
         // A second customer with the same legal name and another account.
         exec(
             "INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, CODIGO_CONTABLE, CUENTA) "
-            "VALUES ('C2', 'Cliente SL', '430000002', '0182-5322-11-0011112222')");
+            "VALUES ('C2', 'Cliente SL', '430000002', '0182-5322-20-0011112222')");
         exec(
             "INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, CODIGO_CONTABLE) VALUES ('SINCUENTA', 'Sin Cuenta SA', "
             "'430000003')");
@@ -272,6 +276,26 @@ TEST_F(Cartera, RemittingByDueDates) {
     EXPECT_EQ(finance::RemesaPorFechas(dm(), r, hoy, hasta), 0) << "nothing twice";
 }
 
+// A bill another workstation commits while the remittance is being built
+// (here from an autonomous transaction the moment the remittance's row is
+// written) either joins with its amount or stays out: the total is always
+// the sum of the bills the remittance holds.
+TEST_F(Cartera, ABillCommittedMeanwhileJoinsWithItsAmountOrNotAtAll) {
+    factura(1, "C", "RECIBO", 1, 100, 3);
+    const QString r = remesaNueva();
+    exec(
+        "CREATE TRIGGER OTRO_PUESTO FOR REMESAS BEFORE UPDATE AS BEGIN "
+        "IN AUTONOMOUS TRANSACTION DO "
+        "INSERT INTO EFECTOS (SERIE_FACTURA, FACTURA, NEFECTO, NOMBRE, LIQUIDO, ESTADO, REMESAR, VENCIMIENTO) "
+        "VALUES ('A', 99, 1, 'C', 347.88, '2', 'S', CURRENT_DATE + 1); END");
+    const int n = finance::RemesaPorFechas(dm(), r, QDate::currentDate(), QDate::currentDate().addYears(1));
+    exec("DROP TRIGGER OTRO_PUESTO");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE FACTURA = 99"), 1) << "the other workstation's bill";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE REMESA = :R", {{"R", r}}), n);
+    EXPECT_DOUBLE_EQ(num("SELECT T_REMESA FROM REMESAS WHERE REMESA = :R", {{"R", r}}),
+                     num("SELECT COALESCE(SUM(LIQUIDO), 0) FROM EFECTOS WHERE REMESA = :R", {{"R", r}}));
+}
+
 // Each workstation takes its own remittance number, also at the same time.
 TEST_F(Cartera, RemittanceCodesFromOneCounter) {
     EXPECT_EQ(finance::NuevoCodigoRemesa(dm().DatabaseMAESTROS, "001"), "RB00007");
@@ -342,7 +366,7 @@ TEST_F(Cartera, TheBankFileReadBackFieldByField) {
     EXPECT_EQ(f[0].at("entidad") + f[0].at("oficina"), "00491500");
     EXPECT_EQ(f[1].at("codigo"), "5380");
     EXPECT_EQ(f[1].at("abono"), "050326");
-    EXPECT_EQ(f[1].at("entidad") + f[1].at("oficina") + f[1].at("dc") + f[1].at("cuenta"), "00491500051234567890");
+    EXPECT_EQ(f[1].at("entidad") + f[1].at("oficina") + f[1].at("dc") + f[1].at("cuenta"), "00491500061234567890");
     EXPECT_EQ(f[1].at("procedimiento"), "02");
 
     // Each debtor by its customer code, with its own account.
@@ -355,7 +379,7 @@ TEST_F(Cartera, TheBankFileReadBackFieldByField) {
     EXPECT_TRUE(enBlanco(f[2].at("devolucion") + f[2].at("interna")));
     EXPECT_EQ(f[3].at("referencia").trimmed(), "430000002");
     EXPECT_EQ(f[3].at("titular"), QString::fromUtf8("Una razón social que pasa de los cuarent"));
-    EXPECT_EQ(f[3].at("entidad") + f[3].at("oficina") + f[3].at("dc") + f[3].at("cuenta"), "01825322110011112222");
+    EXPECT_EQ(f[3].at("entidad") + f[3].at("oficina") + f[3].at("dc") + f[3].at("cuenta"), "01825322200011112222");
     EXPECT_EQ(f[3].at("importe"), "0000006050");
 
     EXPECT_EQ(f[4].at("codigo"), "5880");
@@ -428,6 +452,136 @@ TEST_F(Cartera, ABillThatCannotBeExportedIsReported) {
     QFile f(fichero);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "anterior");
+}
+
+// The file as the bank's software reads it, by a reader of its own
+// (Python's strict cp1252): each CR LF record, its length in bytes, whether
+// it holds a control byte, and its text.
+struct RegistroBytes {
+    int bytes;
+    bool control;
+    QString texto;
+};
+std::vector<RegistroBytes> leeBytes(const QString& fichero) {
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", R"(
+import json, sys
+datos = open(sys.argv[1], 'rb').read()
+assert datos.endswith(b'\r\n'), 'no CR LF at the end'
+out = []
+for r in datos[:-2].split(b'\r\n'):
+    out.append({'bytes': len(r), 'control': any(b < 0x20 or b == 0x7f for b in r), 'texto': r.decode('cp1252')})
+print(json.dumps(out))
+)",
+                                 fichero});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    std::vector<RegistroBytes> out;
+    for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        const QJsonObject o = v.toObject();
+        out.push_back({o["bytes"].toInt(), o["control"].toBool(), o["texto"].toString()});
+    }
+    return out;
+}
+
+// Names as customers and a company really type or paste them: line breaks,
+// tabs, NUL, an emoji, a right-to-left mark, letters the code page lacks.
+// Every record stays 162 bytes of the code page with no control byte, the
+// name made fit before it is cut.
+TEST_F(Cartera, HostileNamesKeepEveryRecordItsWidth) {
+    exec("UPDATE DATOS_EMPRESA SET EMPRESA = :E", {{"E", QString::fromUtf8("Talleres\r\nBrenvo\tSL")}});
+    struct Caso {
+        QString razon;
+        QString titular;  // positions 29-68 as the bank reads them, trimmed
+    };
+    const QChar nul(u'\0');
+    const Caso casos[] = {
+        {"Ana\r\nLópez", "Ana López"},
+        {"Línea1\nLínea2\nLínea3", "Línea1 Línea2 Línea3"},
+        {"Tab\tulada", "Tab ulada"},
+        {QString("Nul") + nul + "o SL", "Nul o SL"},
+        {"Emoji 😀 SL", "Emoji ? SL"},
+        {"\u200FAlí Mark\u200E SL", "Alí Mark SL"},
+        {"Łódź Ōsaka ﬁnal €", "?ódz Osaka final €"},
+        {QString(39, QChar(u'Ñ')) + "😀😀😀", QString(39, QChar(u'Ñ')) + "?"},
+        {"Separa\u2028dor\x1b[31m", "Separa dor [31m"},
+    };
+    int numero = 1;
+    for (const Caso& c : casos) {
+        const QString nombre = QString("H%1").arg(numero);
+        exec("INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, CODIGO_CONTABLE, CUENTA) VALUES (:N, :R, :C, :K)",
+             {{"N", nombre}, {"R", c.razon}, {"C", QString("43000%1").arg(numero)}, {"K", "2100-0418-45-0200051332"}});
+        factura(100 + numero, nombre, "RECIBO", 1, 10);
+        ++numero;
+    }
+    const QString r = remesaNueva();
+    exec("UPDATE EFECTOS SET REMESA = :R", {{"R", r}});
+    const std::vector<RegistroBytes> f = leeBytes(exporta(r));
+    ASSERT_EQ(f.size(), std::size(casos) + 4);
+    for (const RegistroBytes& reg : f) {
+        SCOPED_TRACE(reg.texto.toStdString());
+        EXPECT_EQ(reg.bytes, 162);
+        EXPECT_FALSE(reg.control);
+    }
+    EXPECT_EQ(f[0].texto.mid(28, 40).trimmed(), "Talleres Brenvo SL");
+    EXPECT_EQ(f[1].texto.mid(28, 40).trimmed(), "Talleres Brenvo SL");
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].razon.toStdString());
+        EXPECT_EQ(f[i + 2].texto.left(4), "5680");
+        EXPECT_EQ(f[i + 2].texto.mid(28, 40).trimmed(), casos[i].titular);
+        EXPECT_EQ(f[i + 2].texto.mid(68, 20), "21000418450200051332") << "the fields after the name stay in place";
+        EXPECT_EQ(f[i + 2].texto.mid(88, 10), "0000001210");
+    }
+}
+
+// An account whose check digits are wrong is refused before anything is
+// written, naming its customer; so is the remittance's own account. A
+// right IBAN beside a right account exports.
+TEST_F(Cartera, AccountsWithWrongCheckDigitsAreRefused) {
+    struct Caso {
+        const char* que;
+        const char* cuenta;
+        const char* iban;
+        const char* dcRemesa;
+        const char* mensaje;  // empty: exported
+    };
+    const Caso casos[] = {
+        {"right", "2100-0418-45-0200051332", "", "06", ""},
+        {"right with its IBAN", "2100-0418-45-0200051332", "ES91 2100 0418 4502 0005 1332", "06", ""},
+        {"first check digit", "2100-0418-55-0200051332", "", "06",
+         "la cuenta bancaria del cliente MAL (2100-0418-55-0200051332) tiene mal los dígitos de control"},
+        {"second check digit", "2100-0418-44-0200051332", "", "06",
+         "la cuenta bancaria del cliente MAL (2100-0418-44-0200051332) tiene mal los dígitos de control"},
+        {"a digit of the number", "2100-0418-45-0200051333", "", "06", "tiene mal los dígitos de control"},
+        {"IBAN", "2100-0418-45-0200051332", "ES92 2100 0418 4502 0005 1332", "06",
+         "el IBAN del cliente MAL (ES92 2100 0418 4502 0005 1332) tiene mal los dígitos de control"},
+        {"IBAN with a letter", "2100-0418-45-0200051332", "ESXX21000418450200051332", "06", "el IBAN del cliente MAL"},
+        {"the remittance's account", "2100-0418-45-0200051332", "", "05",
+         "La cuenta bancaria de la remesa (0049-1500-05-1234567890) tiene mal los dígitos de control."},
+    };
+    factura(1, "C", "RECIBO", 1, 100);
+    exec("INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, CODIGO_CONTABLE) VALUES ('MAL', 'Mal SL', '430000009')");
+    factura(2, "MAL", "RECIBO", 1, 100);
+    const QString r = remesaNueva();
+    exec("UPDATE EFECTOS SET REMESA = :R", {{"R", r}});
+    const QString fichero = home_.filePath("remesa.txt");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        QFile::remove(fichero);
+        exec("UPDATE CLIENTES SET CUENTA = :C, CODIGO_IBAN = :I WHERE NOMBRE = 'MAL'",
+             {{"C", c.cuenta}, {"I", c.iban}});
+        exec("UPDATE CUENTAS_REMESAS SET DC = :D", {{"D", c.dcRemesa}});
+        try {
+            exporta(r);
+            EXPECT_STREQ(c.mensaje, "") << "exported";
+            EXPECT_EQ(leeBytes(fichero).size(), 6u);
+        } catch (const finance::RemesaNoExportable& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.mensaje))) << e.message().toStdString();
+            EXPECT_STRNE(c.mensaje, "") << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("A/1-1")) << "the right customer is not named";
+            EXPECT_FALSE(QFile::exists(fichero)) << "nothing written";
+        }
+    }
 }
 
 // ---- the window ---------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <iterator>
+
 namespace files {
 
 namespace {
@@ -27,6 +30,27 @@ QString decodeWindows1252(const QByteArray& bytes) {
         auto b = static_cast<unsigned char>(c);
         if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0) out.append(QChar(kHigh[b - 0x80]));
         else out.append(QChar(char16_t(b)));
+    }
+    return out;
+}
+
+bool holdsWindows1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return true;
+    for (char16_t h : kHigh)
+        if (h != 0 && h == c) return true;
+    return false;
+}
+
+QByteArray encodeWindows1252(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(char(c));
+            continue;
+        }
+        const auto* h = std::find(std::begin(kHigh), std::end(kHigh), c);
+        out.append(h != std::end(kHigh) ? char(0x80 + (h - kHigh)) : '?');
     }
     return out;
 }
