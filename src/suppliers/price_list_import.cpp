@@ -329,6 +329,9 @@ ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& tr
     : d_(new Impl(conexion, transaccion, hoja, std::move(opciones))) {
     std::unique_ptr<Impl> guarda(d_);
     if (d_->op.tarifa.trimmed().isEmpty()) rechazaImportacion("Seleccione la tarifa a la que importar.");
+    if (!hoja.avisos.isEmpty() && !d_->op.aceptaAvisos)
+        rechazaImportacion(QString::fromUtf8("El fichero tiene líneas mal formadas; no se ha importado nada:\n") +
+                           hoja.avisos.join('\n'));
     auto info = db::tableInfo(conexion, kTablaTarifa);
     d_->codigo = *info->column("CODIGO_ARTICULO");
     const int titulos = d_->op.filaTitulos - 1;
@@ -373,6 +376,21 @@ ImportadorTarifa::~ImportadorTarifa() { delete d_; }
 ResultadoImportacion ImportadorTarifa::importa(const std::function<bool(int, int)>& progreso) {
     Impl& d = *d_;
     d.r = {};
+    // The list's row, locked until the transaction ends: two imports of one
+    // list never run at once (rows of a list without its row still meet
+    // the list's unique key on the code).
+    try {
+        db::Query q(d.conn, d.tra, "SELECT TARIFA FROM TARIFAS_PROVEEDORES WHERE TARIFA = :T WITH LOCK");
+        q.setParam("T", d.op.tarifa);
+        q.execute();
+        q.next();
+    } catch (const db::Error& e) {
+        if (!e.isLockConflict()) throw;
+        rechazaImportacion(
+            QString::fromUtf8("Otro puesto está importando la tarifa «%1» o acaba de hacerlo; no se ha importado nada. "
+                              "Vuelva a intentarlo cuando termine.")
+                .arg(d.op.tarifa));
+    }
     if (d.op.borrarAnteriores)
         db::Query::exec(d.conn, "DELETE FROM TARIFAS_PROVEEDOR WHERE TARIFA = :T", {{"T", d.op.tarifa}}, &d.tra);
     {

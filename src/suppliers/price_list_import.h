@@ -34,6 +34,7 @@ struct OpcionesImportacion {
     int filaTitulos = 1;  // the header row, counted from 1
     std::vector<EnlaceColumna> enlaces;
     bool borrarAnteriores = false;  // the list's rows go first, in the same transaction
+    bool aceptaAvisos = false;      // the user accepted a file whose lines are not all well formed
 };
 
 struct ResultadoImportacion {
@@ -49,12 +50,16 @@ QStringList ColumnasTarifa(db::Connection& conexion);
 class ImportadorTarifa {
 public:
     // Checks the mapping against the table's columns and the header row;
-    // a column that is not the table's, or a title the header row lacks,
-    // throws its message before anything is written.
+    // a column that is not the table's, a title the header row lacks, or a
+    // sheet with lines that are not well formed (unless accepted) throws its
+    // message before anything is written.
     ImportadorTarifa(db::Connection& conexion, db::Transaction& transaccion, const files::HojaCalculo& hoja,
                      OpcionesImportacion opciones);
     ~ImportadorTarifa();
 
+    // First locks the list in the transaction: a second import of the same
+    // list meanwhile is refused with a Spanish message (after the
+    // transaction's lock timeout) instead of writing every row again.
     // `progreso(hechas, total)` runs between batches; false stops.
     ResultadoImportacion importa(const std::function<bool(int hechas, int total)>& progreso = {});
 

@@ -33,6 +33,7 @@ namespace suppliers {
 
 namespace {
 const char* const kAyudaImportacion = "ImportarTarifasProveedores.html";
+constexpr int kEsperaBloqueo = 5;  // seconds
 const char* const kTextoPrimeraFila = " Primera Fila de Datos";
 const char* const kTextoTitulos = " Doble click sobre el título de la columna para enlazarla con un campo de la tarifa";
 }  // namespace
@@ -295,7 +296,22 @@ void TFImportacionTarifas::Importa() {
                 .arg(lbFieldSel_->count()));
         return;
     }
+    // A file with lines that are not well formed imports nothing unless the user says so.
+    const QStringList& avisos = libro_[size_t(hojaActual_)].avisos;
+    if (!avisos.isEmpty()) {
+        errores_->setPlainText(avisos.join('\n'));
+        constexpr int kMostradas = 10;
+        QString lista = QStringList(avisos.mid(0, kMostradas)).join('\n');
+        if (avisos.size() > kMostradas) lista += QString::fromUtf8("\n... y %1 más").arg(avisos.size() - kMostradas);
+        if (!ui::Messages::askYes(QString::fromUtf8("El fichero tiene líneas mal formadas:\n%1\n\n"
+                                                    "¿Importar de todos modos?")
+                                      .arg(lista))) {
+            ui::Messages::information(QString::fromUtf8("Importación Cancelada."));
+            return;
+        }
+    }
     OpcionesImportacion op;
+    op.aceptaAvisos = !avisos.isEmpty();
     op.tarifa = (*tarifa_)["TARIFA"].asString();
     op.primeraFila = primeraFila_;
     op.filaTitulos = filaTitulos_;
@@ -304,7 +320,11 @@ void TFImportacionTarifas::Importa() {
     op.borrarAnteriores = ui::Messages::askYes(QString::fromUtf8("¿Borrar datos anteriores?"));
 
     // Its own transaction: the deletion and the rows commit together, or neither.
-    db::Transaction t(dm_.DatabaseMAESTROS);
+    // Another workstation importing the same list holds it: waited for a
+    // little, then refused.
+    db::TransactionOptions opciones;
+    opciones.lockTimeout = kEsperaBloqueo;
+    db::Transaction t(dm_.DatabaseMAESTROS, opciones);
     db::TransactionGuard guarda(t);
     ImportadorTarifa importador(dm_.DatabaseMAESTROS, t, libro_[size_t(hojaActual_)], op);
     ui::ProgressWindow progreso("Progreso", this);

@@ -9,7 +9,9 @@
 #include "platform/files/support/sheet_writer.h"
 #include "suppliers_fixture.h"
 
+#include "core/schema/upgrade.h"
 #include "core/startup/support/startup_fixture.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -285,6 +287,134 @@ TEST_F(ImportacionTarifas, BatchesKeepEveryGoodRow) {
     EXPECT_TRUE(r.parada);
     // Two batches written, the refused row of the second one left out.
     EXPECT_EQ(r.nuevas, 2 * suppliers::ImportadorTarifa::kFilasPorLote - 1);
+}
+
+// A CSV file that is not well formed (an unclosed quote that swallows the
+// next lines, a NUL inside a description) imports nothing unless the user
+// accepts it, told which lines are wrong; accepted, the good rows go in and
+// the NUL is left out of the text.
+TEST_F(ImportacionTarifas, ACsvFileThatIsNotWellFormedImportsOnlyWhenAccepted) {
+    const QString fichero = origen_.filePath("mal.csv");
+    {
+        QFile f(fichero);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        static const char kCsv[] =
+            "Codigo;Desc;Coste\r\nA-1;Bomb\0illa;1\r\nA-2;\"Cable;2\r\nA-3;Mando;3\r\nA-4;Pila;4\r\n";
+        f.write(kCsv, sizeof kCsv - 1);
+    }
+    auto v = abre<TFImportacionTarifas>();
+    v->Carga(fichero);
+    QAbstractItemModel* m = v->hoja()->model();
+    for (const auto& [titulo, columna] : {std::pair{"Desc", "DESCRIPCION"}, std::pair{"Coste", "PRECIO_COSTE"}}) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(0, c).data().toString() == titulo) v->DobleClickCelda(0, c);
+        v->AnadeCampo(v->campos()->row(v->campos()->findItems(columna, Qt::MatchExactly).value(0)));
+    }
+    const QString pregunta = QString::fromUtf8(
+        "El fichero tiene líneas mal formadas:\n"
+        "Línea 2: tiene caracteres de control (un carácter nulo, por ejemplo)\n"
+        "Línea 3: unas comillas abren un texto que no se cierra hasta el final del fichero\n\n"
+        "¿Importar de todos modos?");
+    msgs.expect(ui::MessageKind::Confirmation, pregunta, ui::Result::No);
+    QTest::mouseClick(v->boton("btnImportar"), Qt::LeftButton);
+    EXPECT_EQ(filas(), QStringList()) << mensajes().toStdString();
+    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación Cancelada.")));
+    EXPECT_TRUE(v->errores()->toPlainText().contains(QString::fromUtf8("Línea 3: unas comillas")));
+
+    msgs.expect(ui::MessageKind::Confirmation, pregunta, ui::Result::Yes);
+    importa(*v, ui::Result::No, ui::Result::Ok);
+    EXPECT_EQ(filas().value(0), "A-1 Bombilla 1.0000 0.0000 -") << mensajes().toStdString();
+    EXPECT_EQ(filas().size(), 2) << "the swallowed lines are one row, as the file says";
+
+    // The importer alone refuses such a sheet unless accepted.
+    suppliers::OpcionesImportacion op;
+    op.tarifa = "ACME";
+    op.enlaces = {{"Desc", "DESCRIPCION"}};
+    db::Transaction t(dmConn());
+    try {
+        suppliers::ImportadorTarifa imp(dmConn(), t, files::LeeLibro(fichero).at(0), op);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(
+            QString::fromUtf8(e.what()).startsWith(QString::fromUtf8("El fichero tiene líneas mal formadas; "
+                                                                     "no se ha importado nada:\nLínea 2")))
+            << e.what();
+    }
+    v->accept();
+}
+
+// Two workstations importing one list at once: the second, while the first
+// holds the list, is refused in Spanish and writes nothing; once the first
+// committed the list has each row once, and a row twice is refused by the
+// list's key.
+TEST_F(ImportacionTarifas, TwoImportsOfOneListAtOnce) {
+    files::HojaCalculo h;
+    h.filas.push_back({"Codigo", "Desc"});
+    for (int i = 0; i < 50; ++i) h.filas.push_back({QString("R%1").arg(i), "D"});
+    h.columnas = 2;
+    suppliers::OpcionesImportacion op;
+    op.tarifa = "ACME";
+    op.enlaces = {{"Desc", "DESCRIPCION"}};
+    db::Transaction primera(dmConn());
+    suppliers::ImportadorTarifa uno(dmConn(), primera, h, op);
+    EXPECT_EQ(uno.importa().nuevas, 50);
+
+    db::Connection otro;
+    otro.open(params());
+    db::TransactionOptions espera;
+    espera.lockTimeout = 1;
+    {
+        db::Transaction segunda(otro, espera);
+        suppliers::ImportadorTarifa dos(otro, segunda, h, op);
+        try {
+            dos.importa();
+            ADD_FAILURE() << "imported twice at once";
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+                QString::fromUtf8("Otro puesto está importando la tarifa «ACME» o acaba de hacerlo")))
+                << e.what();
+        }
+    }
+    primera.commit();
+    {
+        db::Transaction segunda(otro, espera);
+        suppliers::ImportadorTarifa dos(otro, segunda, h, op);
+        const suppliers::ResultadoImportacion r = dos.importa();
+        segunda.commit();
+        EXPECT_EQ(r.actualizadas, 50);
+        EXPECT_EQ(r.nuevas, 0);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME'"), 50);
+    EXPECT_THROW(
+        exec("INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION) VALUES ('ACME', 'R1', 'x')"),
+        db::Error);
+}
+
+// A database the double imports left with every row twice gets the list's
+// key on its upgrade: the first of each pair stays, other lists' rows and
+// single rows are untouched.
+TEST_F(ImportacionTarifas, TheUpgradeLeavesOneRowPerCodeAndMakesTheKey) {
+    exec("DROP INDEX UNQ_TARIFAS_PROVEEDOR_CODIGO");
+    for (const char* fila : {"'ACME', 'D1', 'Primera'", "'ACME', 'D1', 'Copia'", "'ACME', 'D1', 'Otra copia'",
+                             "'ACME', 'D2', 'Sola'", "'OTRA', 'D1', 'De otra lista'"})
+        exec(QString("INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION) VALUES (%1)").arg(fila));
+    exec("UPDATE VERSION SET VERSION = 74");
+    db::Connection c;
+    c.open(params());
+    const schema::UpgradeReport r = schema::UpdateDatabase(c);
+    EXPECT_EQ(r.stepsRun, std::vector<int>{75});
+    EXPECT_EQ(r.versionStored, 75);
+    db::Query q(c, "SELECT TARIFA || ' ' || CODIGO_ARTICULO || ' ' || DESCRIPCION FROM TARIFAS_PROVEEDOR ORDER BY 1");
+    q.execute();
+    QStringList quedan;
+    while (q.next()) quedan << q.value(0).asString();
+    EXPECT_EQ(quedan, (QStringList{"ACME D1 Primera", "ACME D2 Sola", "OTRA D1 De otra lista"}));
+    EXPECT_THROW(db::Query::exec(c,
+                                 "INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION) "
+                                 "VALUES ('ACME', 'D2', 'x')"),
+                 db::Error);
 }
 
 // "Eliminar Tarifa" here too takes the list with its rows and leaves

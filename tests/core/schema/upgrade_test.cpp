@@ -70,8 +70,8 @@ TEST_F(UpgradeTest, VersionOneGetsTheTableAndEveryStepOnceThenNothing) {
     ASSERT_EQ(anunciados.size(), r.stepsRun.size());
     for (size_t i = 0; i < anunciados.size(); ++i)
         EXPECT_EQ(anunciados[i], std::make_tuple(r.stepsRun[i], int(i), int(r.stepsRun.size())));
-    EXPECT_EQ(r.versionStored, 74);
-    EXPECT_EQ(version(), 74);
+    EXPECT_EQ(r.versionStored, 75);
+    EXPECT_EQ(version(), 75);
     EXPECT_EQ(count("SELECT COUNT(*) FROM VERSION"), 1);
     // Only what the steps themselves expect to fail: SIN_STOCK created again
     // by step 8, and step 56's grants on two generators that do not exist.
@@ -84,7 +84,7 @@ TEST_F(UpgradeTest, VersionOneGetsTheTableAndEveryStepOnceThenNothing) {
 
     anunciados.clear();
     DB_ASSERT_NO_THROW(r = schema::UpdateDatabase(conn(), o));
-    EXPECT_EQ(r.versionFound, 74);
+    EXPECT_EQ(r.versionFound, 75);
     EXPECT_TRUE(r.stepsRun.empty());
     EXPECT_TRUE(anunciados.empty()) << "nothing to do: nothing to show";
 }
@@ -105,8 +105,9 @@ TEST(ChoiceRule, StepTenRunsWhileTheVersionIsTenOrLower) {
         size_t chosen;
     };
     const Case cases[] = {
-        {1, {2, 3, 4}, 71}, {8, {10, 12, 13}, 64}, {10, {10, 12, 13}, 64}, {11, {12, 13}, 63}, {73, {74}, 1},
-        {74, {}, 0},        {80, {}, 0},
+        {1, {2, 3, 4}, 72}, {8, {10, 12, 13}, 65}, {10, {10, 12, 13}, 65},
+        {11, {12, 13}, 64}, {73, {74, 75}, 2},     {74, {75}, 1},
+        {75, {}, 0},        {80, {}, 0},
     };
     for (const Case& c : cases) {
         std::vector<int> chosen;
@@ -151,7 +152,7 @@ TEST_F(UpgradeTest, StopStepEndsTheRunAndRunsAgainAtTheNextStart) {
     // Once the obstacle is gone the step runs whole.
     conn().execute("ALTER TABLE LINEAS_PRES_REP DROP ULTIMA_MODIFICACION");
     DB_ASSERT_NO_THROW(upgrade());
-    EXPECT_EQ(version(), 74);
+    EXPECT_EQ(version(), 75);
     EXPECT_TRUE(has("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "REPARACIONES_BIU1"));
 }
 
@@ -160,7 +161,7 @@ TEST_F(UpgradeTest, SkippedStepIsNotRetriedOnceALaterOneStoresItsVersion) {
     // 21 fail on the document tables it never created.
     conn().execute("ALTER TABLE PROVEEDORES ADD RIESGO MONEDA_DMN");
     auto r = upgrade();
-    EXPECT_EQ(version(), 74);
+    EXPECT_EQ(version(), 75);
     EXPECT_EQ(failedSteps(r), (std::set<int>{8, 19, 20, 21, 56}));
     EXPECT_FALSE(hasTable("CLIENTES_DOCS"));
     EXPECT_FALSE(hasColumn("CLIENTES", "RIESGO"));
@@ -455,8 +456,8 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     hold.rollback();
     ASSERT_TRUE(waiting.waitForFinished(60000));
     EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
-    EXPECT_TRUE(waiting.readAllStandardOutput().contains("71 pasos"));
-    EXPECT_EQ(version(), 74);
+    EXPECT_TRUE(waiting.readAllStandardOutput().contains("72 pasos"));
+    EXPECT_EQ(version(), 75);
 
     // Two processes at once on a fresh version-1 copy.
     conn().close();
@@ -473,13 +474,13 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     // steps, the first waits for it and goes on: each step runs once, and
     // both end on the current version.
     auto pasos = [](const QString& out) {
-        const QRegularExpressionMatch m = QRegularExpression("(\\d+) pasos, versión 74").match(out);
+        const QRegularExpressionMatch m = QRegularExpression("(\\d+) pasos, versión 75").match(out);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
-    EXPECT_TRUE(pasos(outA) >= 0 && pasos(outB) >= 0 && pasos(outA) + pasos(outB) == 71)
+    EXPECT_TRUE(pasos(outA) >= 0 && pasos(outB) >= 0 && pasos(outA) + pasos(outB) == 72)
         << outA.toStdString() << " / " << outB.toStdString();
     conn().open();
-    EXPECT_EQ(version(), 74);
+    EXPECT_EQ(version(), 75);
 }
 
 }  // namespace
