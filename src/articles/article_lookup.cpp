@@ -5,6 +5,7 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/sql_text.h"
 #include "core/windows/help_viewer.h"
+#include "platform/db/sql_condition.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/error.h"
@@ -332,11 +333,20 @@ void TVLocArt::busca(bool exacta) {
     QString condicion, expresion;
     switch (campo.type()) {
     case db::FieldType::String:
-    case db::FieldType::Memo:
+    case db::FieldType::Memo: {
         expresion = "UPPER(" + col + ")";
-        condicion = expresion + (exacta ? " = :V" : " LIKE :V");
-        p.push_back({"V", exacta ? texto.toUpper() : "%" + texto.toUpper() + "%"});
+        const QString v = exacta ? texto.toUpper() : "%" + texto.toUpper() + "%";
+        // A text longer than the column matches nothing: cast to its own
+        // length, never cut by the engine with an error; beyond what a
+        // parameter carries no column holds it either.
+        if (v.size() > db::kMaxTextParameter) {
+            condicion = "1 = 0";
+            break;
+        }
+        condicion = expresion + (exacta ? " = " : " LIKE ") + db::parameterSql("V", v);
+        p.push_back({"V", v});
         break;
+    }
     case db::FieldType::Date:
     case db::FieldType::Timestamp:
         // A date matches its day, whichever the search.
@@ -372,7 +382,8 @@ void TVLocArt::busca(bool exacta) {
     if (conModelo) {
         sql +=
             " AND EXISTS (SELECT 1 FROM ARTICULOS_MODELOS M WHERE M.CODIGO_ARTICULO = A.CODIGO_ARTICULO "
-            "AND UPPER(M.MODELO) LIKE :M)";
+            "AND UPPER(M.MODELO) LIKE " +
+            db::parameterSql("M", "%" + cbModelos->currentText().toUpper() + "%") + ")";
         p.push_back({"M", "%" + cbModelos->currentText().toUpper() + "%"});
     }
     if (exacta) sql += " ORDER BY " + expresion + ", UPPER(A.DESCRIPCION_ARTICULO)";

@@ -147,6 +147,50 @@ TEST_F(LocalizaArticulos, ASearchOnAColumnTheTableDoesNotHaveIsRefused) {
     });
 }
 
+// A text longer than its column, typed as a user pastes it, is no engine
+// error but no match, either search, with or without a model; the same
+// text that fits still finds.
+TEST_F(LocalizaArticulos, ATextLongerThanTheColumnFindsNothing) {
+    articulo("L-1", "Mando largo");
+    exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('SONY', 'TV', 'KD55')");
+    conexion();
+    TVLocArt v;
+    localiza(v, "", [&](TVLocArt* w) {
+        struct Caso {
+            const char* campo;
+            QString valor;
+            const char* boton;
+            bool modelo;
+            int filas;
+        };
+        const Caso casos[] = {
+            {"CODIGO_ARTICULO", QString(99, 'L'), "btnAprox", false, 0},
+            {"CODIGO_ARTICULO", QString(99, 'L'), "btnExacto", false, 0},
+            {"DESCRIPCION_ARTICULO", QString(200, 'm'), "btnAprox", false, 0},
+            {"DESCRIPCION_ARTICULO", QString(200, 'm'), "btnExacto", false, 0},
+            {"DESCRIPCION_ARTICULO", QString(200, 'm'), "btnAprox", true, 0},
+            {"CODIGO_ARTICULO", "L-1", "btnExacto", false, 1},
+            {"DESCRIPCION_ARTICULO", "mando", "btnAprox", false, 1},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.campo) + " " + c.boton + " " + std::to_string(c.valor.size()));
+            w->cbModelos->setCurrentIndex(c.modelo ? w->cbModelos->findText("KD55") : 0);
+            QLineEdit* campo = w->cbCampos->lineEdit();
+            campo->setFocus();
+            campo->selectAll();
+            QTest::keyClicks(campo, c.campo);
+            w->eValor->setFocus();
+            w->eValor->selectAll();
+            QTest::keyClicks(w->eValor, c.valor);
+            const int antes = msgs.count();
+            QTest::mouseClick(w->findChild<QPushButton*>(c.boton), Qt::LeftButton);
+            EXPECT_EQ(msgs.count(), antes) << msgs.texts().join(" | ").toStdString();
+            ASSERT_TRUE(w->QArt->isActive());
+            EXPECT_EQ(codigos(*w->QArt).size(), c.filas);
+        }
+    });
+}
+
 TEST_F(LocalizaArticulos, ADoubleClickOnAnEquivalentChoosesIt) {
     articulo("Q-1", "Original");
     articulo("Q-2", "Equivalente");
