@@ -29,7 +29,9 @@ private:
 
 // Template queries only read: each runs in a read-only transaction of its
 // own, and a statement other than a SELECT (a selectable procedure
-// included) is refused with report::Error before it runs.
+// included) is refused with report::Error before it runs, as is one that
+// calls a generator (GEN_ID, NEXT VALUE FOR), itself or through a view,
+// procedure or function it names: generators move outside transactions.
 class ConnectionBackend : public SqlBackend {
 public:
     explicit ConnectionBackend(db::Connection& connection) : conn_(connection) {}

@@ -281,11 +281,14 @@ TEST_F(ReportRenderTest, TemplateFaultsAtPreparationNameTheFileAndMissingProgram
 }
 
 // A printed template never changes data: its queries run read-only and only
-// SELECT is accepted, with a message that names the template and the query.
+// SELECT is accepted, with a message that names the template and the query;
+// nor does it move a generator, which no transaction holds back.
 TEST_F(ReportRenderTest, TemplateQueriesOnlyRead) {
     conn().execute(
         "CREATE PROCEDURE SUBE RETURNS (N INTEGER) AS BEGIN "
         "UPDATE VENTAS SET IMPORTE = IMPORTE + 1; N = 1; SUSPEND; END");
+    conn().execute("CREATE SEQUENCE G_PRUEBA");
+    conn().execute("CREATE PROCEDURE QUEMA RETURNS (N BIGINT) AS BEGIN N = GEN_ID(G_PRUEBA, 1000); SUSPEND; END");
     conn().execute(
         "CREATE PROCEDURE CUENTA RETURNS (N INTEGER) AS BEGIN "
         "SELECT COUNT(*) FROM VENTAS INTO :N; SUSPEND; END");
@@ -304,6 +307,12 @@ TEST_F(ReportRenderTest, TemplateQueriesOnlyRead) {
          "no es una consulta SELECT"},
         {"SELECT N FROM SUBE", "intenta modificar datos"},
         {"SELECT ID FROM VENTAS WITH LOCK", "intenta modificar datos"},
+        {"SELECT GEN_ID(G_PRUEBA, 1000) FROM RDB$DATABASE", "llama a un generador"},
+        {"select gen_id /* sube */ (\"G_PRUEBA\", 1) AS N FROM RDB$DATABASE", "llama a un generador"},
+        {"SELECT NEXT VALUE FOR G_PRUEBA FROM RDB$DATABASE", "llama a un generador"},
+        {"SELECT N FROM QUEMA", "llama a un generador"},
+        {"SELECT ID FROM VENTAS WHERE ID = (SELECT GEN_ID(G_PRUEBA, 1) FROM RDB$DATABASE)", "llama a un generador"},
+        {"SELECT 'GEN_ID(G_PRUEBA, 1)' AS T, \"GEN_ID\" FROM (SELECT 1 AS \"GEN_ID\" FROM RDB$DATABASE)", ""},
         {"SELECT N FROM CUENTA", ""},
         {"  /* resumen */ -- de ventas\nWITH T AS (SELECT ID FROM VENTAS) SELECT COUNT(*) AS N FROM T", ""},
     };
@@ -325,6 +334,7 @@ TEST_F(ReportRenderTest, TemplateQueriesOnlyRead) {
         }
         EXPECT_EQ(db::Query::scalar(conn(), "SELECT SUM(IMPORTE) FROM VENTAS").asString(), before);
         EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM VENTAS").asInt(), 60);
+        EXPECT_EQ(db::Query::scalar(conn(), "SELECT GEN_ID(G_PRUEBA, 0) FROM RDB$DATABASE").asInt(), 0);
     }
 }
 
