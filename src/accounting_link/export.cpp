@@ -1,6 +1,7 @@
 #include "accounting_link/export.h"
 
 #include "accounting_link/contaplus_files.h"
+#include "platform/base/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/files/dbf_table.h"
@@ -150,16 +151,72 @@ CuentasEspeciales cuentas(const TipoParametrosEnlace& p) {
     return {p.CuentaDPP, p.CuentaCaja, p.CuentaREVentas, p.CuentaRECompras};
 }
 
+// The accounts an invoice's entry uses, each with what it is, and the
+// invoice's line when one is empty.
+struct Uso {
+    const QString& cuenta;
+    bool usada;
+    QString nombre;
+};
+
+void anota(QStringList& faltan, const QString& documento, std::initializer_list<Uso> usos) {
+    QStringList nombres;
+    for (const Uso& u : usos)
+        if (u.usada && u.cuenta.trimmed().isEmpty()) nombres << u.nombre;
+    if (!nombres.isEmpty()) faltan << QString("Factura %1: falta %2").arg(documento, nombres.join(", "));
+}
+
+QString subcuentaDeIVA(double iva, double re) {
+    return re != 0 ? QString("la subcuenta de IVA del %1 % con recargo del %2 %").arg(iva).arg(re)
+                   : QString("la subcuenta de IVA del %1 %").arg(iva);
+}
+
+void rehusaSinCuentas(const QStringList& faltan) {
+    if (faltan.isEmpty()) return;
+    throw base::Error(QString::fromUtf8("No se ha exportado nada: hay asientos sin cuenta.\n") + faltan.join("\n"));
+}
+
 }  // namespace
+
+QStringList FaltanCuentas(const std::vector<FacturaVentaEnlace>& facturas, const CuentasEspeciales& c) {
+    QStringList faltan;
+    for (const auto& f : facturas)
+        anota(faltan, DocumentoFactura(f.Serie, f.Factura),
+              {{f.GrupoDeVentas, true, "la cuenta de ventas"},
+               {f.CodigoContable, true, QString::fromUtf8("la cuenta del cliente (Código Contable)")},
+               {f.SubcuentaIVA, f.CuotaIVA != 0, subcuentaDeIVA(f.IVA, f.RE)},
+               {c.REVentas, f.CuotaRE != 0, "la cuenta del recargo de equivalencia de ventas"},
+               {c.DPP, f.ImporteDPP != 0, "la cuenta del descuento por pronto pago"},
+               {c.Caja, f.Pagada, "la cuenta de caja"}});
+    return faltan;
+}
+
+QStringList FaltanCuentas(const std::vector<FacturaCompraEnlace>& facturas, const CuentasEspeciales& c) {
+    QStringList faltan;
+    for (const auto& f : facturas)
+        anota(faltan, DocumentoFactura(f.Serie, f.Numero),
+              {{f.GrupoGasto, true, "la cuenta de compras"},
+               {f.CuentaProveedor, true, QString::fromUtf8("la cuenta del proveedor (Código Contable)")},
+               {f.SubcuentaIVA, f.CuotaIVA != 0, subcuentaDeIVA(f.IVA, f.RE)},
+               {c.RECompras, f.CuotaRE != 0, "la cuenta del recargo de equivalencia de compras"},
+               {c.Caja, f.Pagada, "la cuenta de caja"}});
+    return faltan;
+}
+
+void ExportacionContaPlus::CompruebaCuentas(const TipoParametrosEnlace& p) {
+    const CuentasEspeciales c = cuentas(p);
+    rehusaSinCuentas(FaltanCuentas(LeeFacturasVenta(c_, p), c) + FaltanCuentas(LeeFacturasCompra(c_, p), c));
+}
 
 void ExportacionContaPlus::ExportaVentas(const TipoParametrosEnlace& p, const Progreso& progreso) {
     Ficheros f = abre(p, true);
     // Read before emptying, so a database error leaves both files as they were.
     const auto facturas = LeeFacturasVenta(c_, p);
+    const CuentasEspeciales c = cuentas(p);
+    rehusaSinCuentas(FaltanCuentas(facturas, c));
     f.diario.clear();
     f.subcuentas.clear();
     f.codigos.clear();
-    const CuentasEspeciales c = cuentas(p);
     int hechas = 0;
     if (progreso) progreso(0, int(facturas.size()));
     for (const auto& factura : facturas) {
@@ -173,6 +230,7 @@ void ExportacionContaPlus::ExportaCompras(const TipoParametrosEnlace& p, const P
     Ficheros f = abre(p, false);
     const auto facturas = LeeFacturasCompra(c_, p);
     const CuentasEspeciales c = cuentas(p);
+    rehusaSinCuentas(FaltanCuentas(facturas, c));
     int hechas = 0;
     if (progreso) progreso(0, int(facturas.size()));
     for (const auto& factura : facturas) {

@@ -5,6 +5,8 @@
 #include "accounting_link/journal_entries.h"
 #include "accounting_link/link_settings.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <set>
 #include <vector>
@@ -25,6 +27,11 @@ namespace accounting_link {
 std::vector<FacturaVentaEnlace> LeeFacturasVenta(db::Connection& c, const TipoParametrosEnlace& p);
 std::vector<FacturaCompraEnlace> LeeFacturasCompra(db::Connection& c, const TipoParametrosEnlace& p);
 
+// One line per invoice of the list whose entry would have a line without
+// account ("Factura 01-5: falta la cuenta del cliente (Código Contable)").
+QStringList FaltanCuentas(const std::vector<FacturaVentaEnlace>& facturas, const CuentasEspeciales& c);
+QStringList FaltanCuentas(const std::vector<FacturaCompraEnlace>& facturas, const CuentasEspeciales& c);
+
 class ExportacionContaPlus {
 public:
     // (invoices done, invoices of the range), after each invoice.
@@ -38,6 +45,10 @@ public:
     void ExportaVentas(const TipoParametrosEnlace& p, const Progreso& progreso = {});
     // Appends the purchase range.
     void ExportaCompras(const TipoParametrosEnlace& p, const Progreso& progreso = {});
+    // Both exports refuse, before writing anything, a range with an entry
+    // line without account, naming each invoice (base::Error). This checks
+    // both ranges at once, so neither file is touched.
+    void CompruebaCuentas(const TipoParametrosEnlace& p);
 
     // The last entry number given; the numbering runs on for the whole run
     // of the program, sales and purchases alike.

@@ -270,6 +270,9 @@ void TFMain::acGenerarExecute() {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
     };
+    // An entry without account would reach the accounting program as a
+    // line nobody can post: refused before either file is touched.
+    exportacion_.CompruebaCuentas(ParametrosEnlace);
     for (QAction* a : {acAbrir, acGenerar, acConfigurar}) a->setEnabled(false);
     pb1->setValue(0);
     pb2->setValue(0);

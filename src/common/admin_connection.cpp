@@ -1,14 +1,71 @@
 #include "common/admin_connection.h"
 
+#include "common/program_files.h"
 #include "common/suite_settings.h"
-#include "platform/db/error.h"
 
-void AbreComoAdministrador(db::Connection& c, db::ConnectionParams p) {
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr long kErrorES = 335544344;   // isc_io_error: the file cannot be opened
+constexpr long kErrorRed = 335544721;  // isc_network_error: no server answers
+constexpr long kNoEsBase = 335544323;  // isc_bad_db_format
+constexpr long kSinBase = 335544734;   // isc_io_open_err
+
+QString ficheroAjustes() { return QDir::toNativeSeparators(FicheroConexion()); }
+
+}  // namespace
+
+void CompruebaBaseConfigurada(const QString& fichero) {
+    if (fichero.trimmed().isEmpty() || QFileInfo(fichero.trimmed()).isDir())
+        throw db::Error(QString("La base de datos no está configurada: indique su fichero en la clave FICHERO de la "
+                                "sección [DATABASE] de %1.")
+                            .arg(ficheroAjustes()));
+}
+
+QString TextoBaseInaccesible(const db::Error& e, const db::ConnectionParams& p) {
+    if (e.hasCode(kErrorRed))
+        return QString(
+                   "No se puede conectar con el servidor de la base de datos %1 (clave SERVIDOR de la sección "
+                   "[DATABASE] de %2).")
+            .arg(p.server, ficheroAjustes());
+    if (e.hasCode(kErrorES) || e.hasCode(kSinBase) || e.hasCode(kNoEsBase))
+        return QString(
+                   "No se puede abrir la base de datos %1: el fichero no existe, no se puede leer o no es una "
+                   "base de datos. Compruebe la clave FICHERO de la sección [DATABASE] de %2.")
+            .arg(QDir::toNativeSeparators(p.database), ficheroAjustes());
+    return {};
+}
+
+namespace {
+
+// `e` again, in Spanish when it is a database or server out of reach.
+[[noreturn]] void lanza(const db::Error& e, const db::ConnectionParams& p) {
+    const QString texto = TextoBaseInaccesible(e, p);
+    if (texto.isEmpty()) throw e;
+    throw db::Error(texto, e.sqlCode(), e.gdsCode(), e.gdsCodes());
+}
+
+}  // namespace
+
+void AbreBase(db::Connection& c, const db::ConnectionParams& p) {
     try {
         c.open(p);
-    } catch (const db::Error&) {
-        p.password = PasswordAdminReserva();
+    } catch (const db::Error& e) {
+        lanza(e, p);
+    }
+}
+
+void AbreComoAdministrador(db::Connection& c, db::ConnectionParams p) {
+    CompruebaBaseConfigurada(p.database);
+    try {
         c.open(p);
+    } catch (const db::Error& e) {
+        // Another password cannot mend a file or server out of reach.
+        if (!TextoBaseInaccesible(e, p).isEmpty()) lanza(e, p);
+        p.password = PasswordAdminReserva();
+        AbreBase(c, p);
     }
 }
 

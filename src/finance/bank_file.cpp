@@ -1,5 +1,7 @@
 #include "finance/bank_file.h"
 
+#include "core/utils/identifiers.h"
+
 #include "datamodule/dm.h"
 #include "platform/db/query.h"
 #include "platform/files/text_codec.h"
@@ -232,6 +234,11 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
         a.titular = q.value(7).asString().trimmed();
         a.cuenta = q.value(8).asString().trimmed();
         const QString cliente = q.value(5).asString().trimmed();
+        // A card with only the IBAN: its Spanish account, when it checks.
+        if (!CuentaValida(a.cuenta)) {
+            const QString deIBAN = utils::CuentaDesdeIBAN(q.value(9).asString());
+            if (!deIBAN.isEmpty()) a.cuenta = deIBAN;
+        }
         if (!formaCuenta(a.cuenta)) {
             fallos << QString::fromUtf8("Efecto %1: el cliente %2 no tiene una cuenta bancaria válida.")
                           .arg(efecto, cliente);

@@ -1,5 +1,6 @@
 #include "invoicing/batch_window.h"
 
+#include "platform/base/dates.h"
 #include "common/parameters.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
@@ -68,7 +69,7 @@ private:
 };
 
 QDate fechaDe(const QLineEdit* e) {
-    return QDate::fromString(e->text().trimmed(), utils::formatoRegional().formatoFechaCorta);
+    return base::dateFromString(e->text().trimmed(), utils::formatoRegional().formatoFechaCorta);
 }
 
 }  // namespace

@@ -140,6 +140,12 @@ void TDM::NuevoTiquet() {
 
 bool TDM::GeneraFacturaTiquetDelDia() {
     const QString serie = ParametrosTPV.SerieDeFacturas;
+    // An invoice for a customer without card would carry none of its data.
+    if (DatabaseMAESTROS.scalar("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N", {{"N", ParametrosTPV.ClienteTiquet}})
+            .asInt() == 0) {
+        ui::Messages::error(QString("El cliente %1 no existe").arg(ParametrosTPV.ClienteTiquet));
+        return false;
+    }
     bool hayContador = true;
     bool hayCliente = true;
     int factura = -1;

@@ -3,6 +3,7 @@
 #include "common/admin_connection.h"
 #include "common/login_dialog.h"
 #include "common/parameters.h"
+#include "common/program_files.h"
 #include "core/startup/update_check.h"
 #include "core/startup/version.h"
 #include "pos/change_window.h"
@@ -308,6 +309,20 @@ void TMain::construye() {
     grLineas->setMinimumWidth(420);
     grLineas->setFont(letra(grLineas, 10));
     derecha->addWidget(grLineas, 1);
+    // Leaving the grid keeps a line that has an article; a line just started
+    // and still empty waits for the article tapped in the product list
+    // (saving it would drop it, and the tap would then replace the line before).
+    grLineas->setPostOnExit(false);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* ahora) {
+        const auto enRejilla = [this](QWidget* w) { return w && (w == grLineas || grLineas->isAncestorOf(w)); };
+        if (!enRejilla(antes) || enRejilla(ahora) || !ahora || ahora->window() != this) return;
+        db::TableDataset& lin = DM->TLin;
+        if (lin.isEditing() && !lin["DESCRIPCION"].asString().trimmed().isEmpty())
+            ui::guard([this] {
+                guardaLineaPendiente();
+                MuestraTotales();
+            });
+    });
     connect(grLineas, &ui::DataGrid::cellLeft, this,
             [this](int, int columna, const QString& campo) { ui::guard([&] { celdaDejada(columna, campo); }); });
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] { ui::guard([this] { MuestraTotales(); }); });
@@ -414,8 +429,10 @@ db::ConnectionParams ParametrosConexion() {
     return ParametrosAdministrador(Parametros.Servidor, Parametros.Database, Parametros.SysdbaPassword);
 }
 
+// The till reads the main program's settings file, never one of its own.
 OpcionesConexion OpcionesTPV() {
     OpcionesConexion o;
+    o.fichero = FicheroConexion();
     o.conservaPasswordSiFalla = true;
     o.guardaAdminP = false;
     return o;
@@ -472,6 +489,8 @@ bool TMain::Arranca() {
 bool TMain::acLoginExecute() {
     OpcionesLogin opciones;
     opciones.conexion = OpcionesTPV();
+    // The last user is the one of the suite's shared per-user file.
+    opciones.ficheroPuesto = GetPuestoIni("BrenvoFB");
     opciones.ofreceUltimoUsuario = true;
     TLoginFrm login(this, opciones);
     login.Entra();
@@ -535,12 +554,20 @@ bool TMain::CargaFamilias() {
     return alguna;
 }
 
+namespace {
+
+// What the till shows and sells an article as: its short description, or
+// its description when it has none (a line without one is never stored).
+const QString kDescripcionTPV = QStringLiteral("COALESCE(NULLIF(TRIM(DESCRIPCION_CORTA), ''), DESCRIPCION_ARTICULO)");
+
+}  // namespace
+
 void TMain::CargaArticulosFamilia(const QString& NombreFamilia) {
     const db::Value familia = DM->DatabaseMAESTROS.scalar(
         "SELECT FIRST 1 FAMILA FROM FAMILIAS WHERE DESCRIPCION_TPV = :D", {{"D", NombreFamilia}});
-    db::Query q(DM->DatabaseMAESTROS,
-                "SELECT CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
-                "WHERE FAMILIA = :F ORDER BY CODIGO_ARTICULO");
+    db::Query q(DM->DatabaseMAESTROS, "SELECT CODIGO_ARTICULO, " + kDescripcionTPV +
+                                          ", PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
+                                          "WHERE FAMILIA = :F ORDER BY CODIGO_ARTICULO");
     q.setParam("F", familia);
     q.execute();
     cargaItemsProductos(q);
@@ -594,12 +621,11 @@ void TMain::CargaArticulosBusqueda(int CampoOrigen) {
     // than the short description's column finds nothing instead of failing.
     const db::Value patron = "%" + texto.toUpper() + "%";
     const QString p = db::parameterSql("P", patron);
-    db::Query q(
-        DM->DatabaseMAESTROS,
-        QString("SELECT CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
-                "WHERE DESCRIPCION_CORTA <> '' AND (UPPER(CODIGO_ARTICULO) LIKE %1 OR UPPER(CODIGO_BARRAS) "
-                "LIKE %1 OR UPPER(DESCRIPCION_CORTA) LIKE %1) ORDER BY CODIGO_ARTICULO")
-            .arg(p));
+    db::Query q(DM->DatabaseMAESTROS,
+                QString("SELECT CODIGO_ARTICULO, %2, PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
+                        "WHERE %2 <> '' AND (UPPER(CODIGO_ARTICULO) LIKE %1 OR UPPER(CODIGO_BARRAS) "
+                        "LIKE %1 OR UPPER(%2) LIKE %1) ORDER BY CODIGO_ARTICULO")
+                    .arg(p, kDescripcionTPV));
     q.setParam("P", patron);
     q.execute();
     cargaItemsProductos(q);
@@ -610,8 +636,8 @@ void TMain::CargaArticulosBusqueda(int CampoOrigen) {
 }
 
 void TMain::CargaArticulo(const QString& Codigo) {
-    db::Query a(DM->DatabaseMAESTROS,
-                "SELECT CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, COSTE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C");
+    db::Query a(DM->DatabaseMAESTROS, "SELECT CODIGO_ARTICULO, " + kDescripcionTPV +
+                                          ", PRECIO, COSTE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C");
     a.setParam("C", Codigo);
     a.execute();
     if (!a.next()) return;

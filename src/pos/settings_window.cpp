@@ -142,6 +142,25 @@ void TFConfig::LeeControles() {
 }
 
 void TFConfig::aceptar() {
+    // The day's invoice is made out to the ticket customer: one without a
+    // card would give an invoice without its data.
+    const QString cliente = eClienteTiquet->text().trimmed();
+    QString motivo;
+    if (cliente.isEmpty())
+        motivo =
+            QString::fromUtf8("Indique el cliente de los tíquets: el nombre de un cliente de la ficha de clientes.");
+    else if (db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N",
+                               {{"N", cliente}})
+                 .asInt() == 0)
+        motivo = QString::fromUtf8(
+                     "El cliente de los tíquets «%1» no existe: escriba el nombre de un cliente de la "
+                     "ficha de clientes.")
+                     .arg(cliente);
+    if (!motivo.isEmpty()) {
+        ui::Messages::error(motivo);
+        eClienteTiquet->setFocus();
+        return;
+    }
     LeeControles();
     ParametrosTPV.Guarda(dm_.DatabaseMAESTROS);
     accept();

@@ -5,6 +5,8 @@
 #include "link_fixture.h"
 #include "platform/files/dbf_table.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QJsonArray>
 
@@ -152,14 +154,14 @@ TEST_F(EnlaceTest, ExportWritesTheEntriesOfTheRangesIntoTheJournal) {
     compruebaFila(c, 20, {{"SUBCTA", "4000001"}, {"CONTRA", "6000000"}, {"EUROHABER", -242}, {"PTAHABER", -40265}});
     compruebaFila(c, 21,
                   {{"SUBCTA", "4000001"}, {"CONCEPTO", "PAGO S/F AB-77"}, {"EURODEBE", -242}, {"NCASADO", vacio}});
-    // The unknown supplier: empty account; its VAT of 21 % + 5.2 % has its own sub-account.
-    compruebaFila(c, 24, {{"SUBCTA", "4720521"}, {"CONTRA", ""}, {"IVA", 21}, {"RECEQUIV", 5.2}});
-    compruebaFila(c, 26, {{"SUBCTA", ""}, {"CONCEPTO", "S/FRA: F-1"}, {"EUROHABER", 126.2}});
+    // The new supplier: its VAT of 21 % + 5.2 % has its own sub-account.
+    compruebaFila(c, 24, {{"SUBCTA", "4720521"}, {"CONTRA", "4000002"}, {"IVA", 21}, {"RECEQUIV", 5.2}});
+    compruebaFila(c, 26, {{"SUBCTA", "4000002"}, {"CONCEPTO", "S/FRA: F-1"}, {"EUROHABER", 126.2}});
 
     // One sub-account row per known customer and supplier with an account.
     const auto s = test::readDbf(subcuentas);
     ASSERT_TRUE(s.error.isEmpty()) << s.error.toStdString();
-    EXPECT_EQ(columna(s, "COD"), (QStringList{"4300001", "4300002", "4000001"}));
+    EXPECT_EQ(columna(s, "COD"), (QStringList{"4300001", "4300002", "4000001", "4000002"}));
     EXPECT_EQ(s.value(1, "TITULO").toString(), "Dos Ñandú S.A.");
     EXPECT_EQ(s.value(1, "NIF").toString(), "B12345678");
     EXPECT_EQ(s.value(1, "DOMICILIO").toString(), "Calle Mayor, 1");
@@ -167,6 +169,73 @@ TEST_F(EnlaceTest, ExportWritesTheEntriesOfTheRangesIntoTheJournal) {
     EXPECT_EQ(s.value(1, "CODPOSTAL").toString(), "12598");
     EXPECT_EQ(s.value(2, "TITULO").toString(), "Recambios Uno S.A.");
     EXPECT_EQ(s.value(2, "PROVINCIA").toString(), "");
+}
+
+// An entry line without account would reach the accounting program as a
+// line nobody can post: the export refuses it, naming each invoice, and
+// leaves both files as they were.
+TEST_F(EnlaceTest, EntriesWithoutAccountAreRefusedNamingTheInvoice) {
+    struct Caso {
+        const char* nombre;
+        const char* cambio;  // SQL that takes an account away
+        std::function<void(TipoParametrosEnlace&)> ajuste;
+        const char* linea;
+        bool ventas;
+    };
+    const QList<Caso> casos = {
+        {"customer account",
+         "UPDATE CABECERAS_FACTURAS SET CODIGO_CONTABLE = '' WHERE FACTURA = 8",
+         {},
+         "Factura 01-8: falta la cuenta del cliente (Código Contable)",
+         true},
+        {"sales account",
+         "UPDATE CABECERAS_FACTURAS SET GRUPO_DE_VENTAS = NULL WHERE FACTURA = 6",
+         {},
+         "Factura 01-6: falta la cuenta de ventas",
+         true},
+        {"VAT rate without sub-account",
+         "UPDATE CABECERAS_FACTURAS SET IVA = 10 WHERE SERIE_FACTURA = '01' AND FACTURA = 5",
+         {},
+         "Factura 01-5: falta la subcuenta de IVA del 10 %",
+         true},
+        {"surcharge account", nullptr, [](TipoParametrosEnlace& p) { p.CuentaREVentas.clear(); },
+         "Factura 02-10: falta la cuenta del recargo de equivalencia de ventas", true},
+        {"supplier without card",
+         "DELETE FROM PROVEEDORES WHERE NOMBRE = 'Proveedor Nuevo'",
+         {},
+         "Factura 01-4: falta la cuenta del proveedor (Código Contable)",
+         false},
+        {"cash account", nullptr, [](TipoParametrosEnlace& p) { p.CuentaCaja.clear(); },
+         "Factura 01-5: falta la cuenta de caja", true},
+    };
+    const QByteArray diarioAntes = test::fileBytes(diario);
+    const QByteArray cuentasAntes = test::fileBytes(subcuentas);
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        // The changes add up: each case's line is among those named.
+        if (k.cambio) exec(k.cambio);
+        TipoParametrosEnlace p = ParametrosEnlace;
+        if (k.ajuste) k.ajuste(p);
+        ExportacionContaPlus e(conn());
+        const auto rehusa = [&](const std::function<void()>& f) {
+            try {
+                f();
+                ADD_FAILURE() << "no error";
+            } catch (const base::Error& err) {
+                EXPECT_TRUE(err.message().startsWith("No se ha exportado nada: hay asientos sin cuenta."))
+                    << err.message().toStdString();
+                EXPECT_TRUE(err.message().contains(QString::fromUtf8(k.linea))) << err.message().toStdString();
+            }
+        };
+        rehusa([&] { e.CompruebaCuentas(p); });
+        rehusa([&] {
+            if (k.ventas) e.ExportaVentas(p);
+            else e.ExportaCompras(p);
+        });
+        EXPECT_EQ(e.asiento(), 0);
+        EXPECT_EQ(test::fileBytes(diario), diarioAntes);
+        EXPECT_EQ(test::fileBytes(subcuentas), cuentasAntes);
+    }
 }
 
 TEST_F(EnlaceTest, EntryNumbersRunOnAcrossExportsAndEachReplacesTheFiles) {

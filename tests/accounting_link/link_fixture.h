@@ -119,6 +119,9 @@ protected:
             "INSERT INTO PROVEEDORES (NOMBRE, CODIGO_CONTABLE, RAZON_SOCIAL, NIF, CALLE, CIUDAD, DISTRITO) "
             "VALUES ('Proveedor Uno', '4000001', 'Recambios Uno S.A.', 'A87654321', 'Polígono 3', "
             "'Castellón', '12001')");
+        exec(
+            "INSERT INTO PROVEEDORES (NOMBRE, CODIGO_CONTABLE, RAZON_SOCIAL) VALUES ('Proveedor Nuevo', '4000002', "
+            "'Nuevo S.L.')");
         exec("INSERT INTO SUBCUENTAS_IVA (TIPO, IVA, RE, SUBCUENTA) VALUES ('V', 21, 5.2, '4770521')");
         exec("INSERT INTO SUBCUENTAS_IVA (TIPO, IVA, RE, SUBCUENTA) VALUES ('C', 21, 5.2, '4720521')");
         // In the range: 01-5, 01-6, 01-8, 02-10. Outside: 01-11, 02-4, 03-7, 00-5.
@@ -130,7 +133,8 @@ protected:
         venta("02", 4, "Cliente Dos", "4300002", 0, 1, 21, 0.21, 0, 0, 1.21, false);
         venta("03", 7, "Cliente Dos", "4300002", 0, 1, 21, 0.21, 0, 0, 1.21, false);
         venta("00", 5, "Cliente Dos", "4300002", 0, 1, 21, 0.21, 0, 0, 1.21, false);
-        venta("02", 9, "Cliente Sin Cuenta", "", 0, 1, 0, 0, 0, 0, 1, false);
+        // The invoice carries its account although the card has none.
+        venta("02", 9, "Cliente Sin Cuenta", "4300003", 0, 1, 0, 0, 0, 0, 1, false);
         compra(3, "AB-77", "Proveedor Uno", -200, -42, 0, 0, -242, true);
         compra(4, "F-1", "Proveedor Nuevo", 100, 21, 5.2, 5.2, 126.2, false);
         compra(12, "F-2", "Proveedor Uno", 1, 0.21, 0, 0, 1.21, false);

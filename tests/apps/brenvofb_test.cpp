@@ -130,7 +130,8 @@ TEST_F(Programa, FirstUserStartsTheProgramAndClosesItsSession) {
     ASSERT_EQ(int(arrancaSAT(sat, "ADMINISTRADOR", contrasenya(s))), int(ResultadoArranque::Completo))
         << msgs_->texts().join("|").toStdString() << " " << lineasLog().join("|").toStdString();
     EXPECT_EQ(sat.windowTitle(),
-              "Taliora Brenvo Vesprel 7.12.1.227 [AL:][SV:][SR:][SG:][USR:ADMINISTRADOR][ROL:RDB$ADMIN]");
+              "Taliora Brenvo Vesprel 7.12.1.227 [AL:01][SV:01][SR:01][SG:01][USR:ADMINISTRADOR][ROL:RDB$ADMIN]")
+        << "the first user of a new database sells in series 01 from warehouse 01";
     EXPECT_EQ(lineasLog().size(), 64) << lineasLog().join("\n").toStdString();
     EXPECT_FALSE(sat.SeleccionarEstilo1->isEnabled());
     EXPECT_TRUE(sat.Informacion1->isEnabled());

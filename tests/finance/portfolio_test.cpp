@@ -582,6 +582,43 @@ TEST_F(Cartera, AccountsWithWrongCheckDigitsAreRefused) {
             EXPECT_FALSE(QFile::exists(fichero)) << "nothing written";
         }
     }
+// A customer entered through the card has only the IBAN: a Spanish one
+// gives its national account, when both its check digits and the
+// account's hold; any other is reported.
+TEST_F(Cartera, TheAccountOfACardWithOnlyItsIBAN) {
+    struct Caso {
+        const char* cliente;
+        const char* iban;
+        const char* cuenta;  // null: reported
+    };
+    const Caso casos[] = {
+        {"IBAN", "ES91 2100 0418 4502 0005 1332", "2100-0418-45-0200051332"},
+        {"IBANJUNTO", "es9121000418450200051332", "2100-0418-45-0200051332"},
+        {"IBANMAL", "ES92 2100 0418 4502 0005 1332", nullptr},    // IBAN check digits
+        {"CUENTAMAL", "ES29 2100 0418 4602 0005 1332", nullptr},  // the account's own
+        {"EXTRANJERO", "DE89 3704 0044 0532 0130 00", nullptr},
+    };
+    int n = 10;
+    for (const Caso& c : casos) {
+        exec("INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, CODIGO_CONTABLE, CODIGO_IBAN) VALUES (:N, :N, '4300009', :I)",
+             {{"N", QString(c.cliente)}, {"I", QString(c.iban)}});
+        factura(n++, c.cliente, "RECIBO", 1, 10);
+    }
+    const QString r = remesaNueva();
+    exec("UPDATE EFECTOS SET REMESA = :R", {{"R", r}});
+    try {
+        finance::LeeRemesa(dm(), r);
+        ADD_FAILURE() << "bad accounts not reported";
+    } catch (const finance::RemesaNoExportable& e) {
+        for (const Caso& c : casos)
+            EXPECT_EQ(e.message().contains(QString("el cliente %1 no tiene").arg(c.cliente)), c.cuenta == nullptr)
+                << c.cliente << "\n"
+                << e.message().toStdString();
+    }
+    exec("DELETE FROM EFECTOS WHERE NOMBRE IN ('IBANMAL', 'CUENTAMAL', 'EXTRANJERO')");
+    const finance::DatosRemesa d = finance::LeeRemesa(dm(), r);
+    ASSERT_EQ(d.adeudos.size(), 2u);
+    for (const finance::Adeudo& a : d.adeudos) EXPECT_EQ(a.cuenta, "2100-0418-45-0200051332");
 }
 
 // ---- the window ---------------------------------------------------------------------------

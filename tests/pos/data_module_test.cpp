@@ -105,8 +105,11 @@ TEST_F(TillDataModule, MissingCounterOrCustomer) {
         ParametrosTPV.SerieDeFacturas = "01";
         ParametrosTPV.ClienteTiquet = "NADIE";
         dm().NuevoTiquet();
-        EXPECT_EQ(dm().vFacturaTiquet, 40);
-        EXPECT_EQ(numero("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE NOMBRE = 'NADIE'"), 1);
+        EXPECT_EQ(dm().vFacturaTiquet, -1) << "no invoice without the customer's card";
+        EXPECT_EQ(numero("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 0);
+        EXPECT_EQ(numero("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = '01'"),
+                  40)
+            << "the number stays for the next invoice";
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/parameters.h"
 #include "common/password_hash.h"
+#include "common/program_files.h"
 #include "common/support/settings_env.h"
 #include "core/startup/support/startup_fixture.h"
 #include "platform/report/support/read_back.h"
@@ -23,6 +24,7 @@
 #include "common/login_dialog.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/files/ini_file.h"
 #include "platform/os/paths.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -73,7 +75,10 @@ protected:
         Parametros.Servidor = p.server.isEmpty() ? QString() : QString("%1/%2").arg(p.server).arg(p.port);
         Parametros.Database = p.database;
         Parametros.SysdbaPassword = p.password;
-        Parametros.GuardaDatosDatabase();
+        // The main program's file, which the till reads.
+        OpcionesConexion o;
+        o.fichero = FicheroConexion();
+        Parametros.GuardaDatosDatabase(o);
         Parametros = TipoParametrosDefecto();
         ParametrosUsuario = TipoParametrosUsuario();
         ParametrosTPV = TipoParametrosTPV();
@@ -247,6 +252,39 @@ TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
     EXPECT_FALSE(scalar("SELECT SALIDA FROM LOGINS WHERE ID = :ID", {{"ID", id}}).isNull());
 }
 
+// An article entered through the card has a description and often no short
+// one: the till sells it under its description, and the line tapped in is
+// stored by F12, by Intro and by leaving the line.
+TEST_F(TillWindow, ALineOfAnArticleWithoutShortDescriptionIsStored) {
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, PRECIO, CONTROL_STOCK, FAMILIA) "
+        "VALUES ('A9', 'Auricular', 10, FALSE, 'CAB')");
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1")) << msgs.texts().join("|").toStdString();
+    ASSERT_EQ(main_->ilbProductos->count(), 2);
+    EXPECT_TRUE(main_->ilbProductos->item(1)->text().contains("Auricular"))
+        << main_->ilbProductos->item(1)->text().toStdString();
+    pulsa("btNuevoTiquet");
+    const auto lineas = [this] {
+        return int(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE DESCRIPCION = 'Auricular' AND UNIDADES = 1"));
+    };
+    eligeProducto(1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    EXPECT_EQ(lineas(), 1) << msgs.texts().join("|").toStdString();
+    // The line F12 started waits for the next tap instead of being dropped
+    // when the focus goes to the product list.
+    eligeProducto(1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(lineas(), 2) << msgs.texts().join("|").toStdString();
+    // A tap replaces the current line; F12 starts the next one, which is
+    // kept when the focus leaves the lines.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    eligeProducto(1);
+    QTest::mouseClick(main_->ebBusqueda, Qt::LeftButton);
+    EXPECT_EQ(lineas(), 3) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(main_->LImporte->text(), "36,30");
+}
+
 TEST_F(TillWindow, AnotherSeriesInTheSettingsSellsIntoItsOwnDaysInvoice) {
     exec("INSERT INTO SERIES (SERIE, DESCRIPCION_SERIE) VALUES ('02', 'Mostrador')");
     exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', '02', 7)");
@@ -396,6 +434,65 @@ TEST_F(TillWindow, ChangeWindowKeys) {
     EXPECT_TRUE(c.Calcula());
     EXPECT_DOUBLE_EQ(c.vImporteRecibido, 0);
     EXPECT_DOUBLE_EQ(c.vImporteCambio, -12.3);
+}
+
+// The till reads the main program's settings file and offers the last user
+// of the suite's per-user file; it writes no file of its own.
+TEST_F(TillWindow, ReadsTheSuitesSettingsFileAndOffersItsLastUser) {
+    files::IniFile puesto(GetPuestoIni("BrenvoFB"));
+    puesto.setValue(kSeccionDatabase, "Usuario", "CAJERA");
+    puesto.save();
+    main_ = std::make_unique<pos::TMain>();
+    QString ofrecido;
+    AlAbrir<TLoginFrm>([&ofrecido](TLoginFrm* f) {
+        ofrecido = f->eUsuario->text();
+        QTest::keyClicks(f->eContrasenya, "caja1");
+        QTest::mouseClick(f->EntrarBtn, Qt::LeftButton);
+    });
+    ScriptedMessages msgs;
+    ASSERT_TRUE(main_->Arranca()) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(ofrecido, "CAJERA");
+    EXPECT_EQ(main_->LUsuario->text(), "CAJERA");
+    EXPECT_TRUE(main_->acEfectivo->isEnabled());
+    const QStringList ficheros = QDir(programa_->programDir()).entryList(QDir::Files);
+    EXPECT_EQ(ficheros, QStringList{"BrenvoFB.INI"});
+    EXPECT_FALSE(QFile::exists(GetPuestoIni("DravikTPV")));
+}
+
+// Without a usable settings file the till says so in Spanish, naming the
+// file, and never shows the engine's text.
+TEST_F(TillWindow, WithoutUsableSettingsSaysWhereTheDatabaseIsSetUp) {
+    struct Caso {
+        const char* nombre;
+        QString fichero;  // FICHERO; null: no settings file at all
+        const char* dice;
+    };
+    const Caso casos[] = {
+        {"sin fichero de ajustes", QString(), "La base de datos no está configurada"},
+        {"FICHERO vacío", QString(""), "La base de datos no está configurada"},
+        {"FICHERO que no existe", tempPath("no-existe.fdb"), "No se puede abrir la base de datos"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(FicheroConexion());
+        if (!c.fichero.isNull()) {
+            files::IniFile ini(FicheroConexion());
+            ini.setValue(kSeccionDatabase, "SERVIDOR", "");
+            ini.setValue(kSeccionDatabase, "FICHERO", c.fichero);
+            ini.save();
+        }
+        main_ = std::make_unique<pos::TMain>();
+        entra("CAJERA", "caja1");
+        ScriptedMessages msgs;
+        msgs.ok();
+        EXPECT_FALSE(main_->Arranca());
+        ASSERT_EQ(msgs.texts().size(), 1);
+        const QString dicho = msgs.texts().first();
+        EXPECT_TRUE(dicho.startsWith(QString::fromUtf8(c.dice))) << dicho.toStdString();
+        EXPECT_TRUE(dicho.contains(QDir::toNativeSeparators(FicheroConexion()))) << dicho.toStdString();
+        EXPECT_FALSE(dicho.contains("error", Qt::CaseInsensitive)) << dicho.toStdString();
+        main_.reset();
+    }
 }
 
 TEST_F(TillWindow, LoginTable) {

@@ -57,9 +57,31 @@ TEST_F(TillSettings, AFirstUserChoosesTheDefaultsOfTheDaysInvoice) {
     elige(f.cbFormasDePagp, "TARJETA");
     elige(f.cbAlmacen, "Tienda");
     f.cbPagadaPorDefecto->setChecked(true);
-    teclea(f.eClienteTiquet, "O'Brien");
     teclea(f.eSubcuentaVentas, "70000001");
     teclea(f.eAperturaCajon, "/dev/usb/lp0");
+    // The day's invoice goes to the ticket customer: no card, no settings.
+    exec("INSERT INTO CLIENTES (NOMBRE) VALUES ('O''Brien')");
+    struct Rehusado {
+        const char* cliente;
+        const char* mensaje;
+    };
+    for (const Rehusado& r :
+         {Rehusado{"", "Indique el cliente de los tíquets: el nombre de un cliente de la ficha de clientes."},
+          Rehusado{"O'Brian",
+                   "El cliente de los tíquets «O'Brian» no existe: escriba el nombre de un cliente de la "
+                   "ficha de clientes."}}) {
+        SCOPED_TRACE(r.cliente);
+        teclea(f.eClienteTiquet, QString::fromUtf8(r.cliente));
+        if (!*r.cliente) QTest::keyClick(f.eClienteTiquet, Qt::Key_Delete);
+        ScriptedMessages msgs;
+        msgs.expect(ui::MessageKind::Error, QString::fromUtf8(r.mensaje), ui::Result::Ok);
+        QTest::mouseClick(f.btnOK, Qt::LeftButton);
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        EXPECT_EQ(
+            scalar("SELECT COUNT(*) FROM PARAMETROS_TPV WHERE USUARIO = 'NUEVA' AND CLIENTE_TIQUET <> ''").asInt(), 0);
+        EXPECT_TRUE(ParametrosTPV.ClienteTiquet.isEmpty());
+    }
+    teclea(f.eClienteTiquet, "O'Brien");
     QTest::mouseClick(f.btnOK, Qt::LeftButton);
     EXPECT_EQ(f.result(), QDialog::Accepted);
     db::Query q(conn(),

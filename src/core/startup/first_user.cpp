@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +25,123 @@ void compruebaNombre(const QString& nombre) {
         throw std::invalid_argument(QString("Nombre no válido: «%1»").arg(nombre).toStdString());
 }
 
+QSet<QString> columnasDe(db::Connection& c, db::Transaction& t, const QString& tabla) {
+    QSet<QString> columnas;
+    db::Query q(c, t, "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABLA");
+    q.setParam("TABLA", tabla);
+    q.execute();
+    while (q.next()) columnas.insert(q.value(0).asString());
+    return columnas;
+}
+
+// Inserts the row unless one with the same key is there. Columns the
+// schema does not have (an older version) are left out; so is a table it
+// does not have.
+void insertaSiFalta(db::Connection& c, db::Transaction& t, const QString& tabla, const db::Params& clave,
+                    const db::Params& resto = {}) {
+    const QSet<QString> columnas = columnasDe(c, t, tabla);
+    if (columnas.isEmpty()) return;
+    QStringList nombres, marcas, condicion;
+    db::Params params;
+    for (const auto& [nombre, valor] : clave) {
+        condicion << nombre + " = :" + nombre;
+        nombres << nombre;
+        marcas << ":" + nombre;
+        params.emplace_back(nombre, valor);
+    }
+    for (const auto& [nombre, valor] : resto) {
+        if (!columnas.contains(nombre)) continue;
+        nombres << nombre;
+        marcas << ":" + nombre;
+        params.emplace_back(nombre, valor);
+    }
+    db::Params soloClave(clave.begin(), clave.end());
+    if (db::Query::scalar(c, "SELECT COUNT(*) FROM " + tabla + " WHERE " + condicion.join(" AND "), soloClave, &t)
+            .asInt() > 0)
+        return;
+    db::Query::exec(c, "INSERT INTO " + tabla + " (" + nombres.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
+                    params, &t);
+}
+
+const QString kSerie = QStringLiteral("01");
+const QString kAlmacen = QStringLiteral("01");
+const QString kContado = QStringLiteral("CONTADO");
+
 }  // namespace
+
+bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usuario) {
+    if (db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS", {}, &t).asInt() > 0) return false;
+    const auto tipoIVA = [&](const char* tipo) {
+        return db::Query::scalar(c, "SELECT COUNT(*) FROM TIPOS_DE_IVA WHERE TIPO = :T", {{"T", QString(tipo)}}, &t)
+                           .asInt() > 0
+                   ? db::Value(QString(tipo))
+                   : db::Value();
+    };
+    insertaSiFalta(c, t, "SERIES", {{"SERIE", kSerie}}, {{"DESCRIPCION_SERIE", QString("Serie general")}});
+    // The numbered-by-series documents; the others make their counter at their first number.
+    for (const char* documento : {"FACTURA VENTAS", "FACTURA COMPRAS"})
+        insertaSiFalta(c, t, "CONTADORES_SERIES", {{"DOCUMENTO", QString(documento)}, {"SERIE", kSerie}},
+                       {{"SIGUIENTE", 1}});
+    insertaSiFalta(c, t, "NOMBRES_ALMACENES", {{"ALMACEN", kAlmacen}}, {{"NOMBRE", QString("Almacén general")}});
+    insertaSiFalta(c, t, "FORMAS_DE_PAGO", {{"FORMA_PAGO", kContado}},
+                   {{"EMITIR_RECIBO", QString("N")}, {"REMESAR", QString("N")}});
+    // The VAT sub-accounts of every rate with and without its surcharge.
+    struct Subcuenta {
+        const char* tipo;
+        double iva, re;
+        const char* cuenta;
+    };
+    for (const Subcuenta& s :
+         {Subcuenta{"V", 21, 0, "4770021"}, Subcuenta{"V", 21, 5.2, "4775221"}, Subcuenta{"V", 10, 0, "4770010"},
+          Subcuenta{"V", 10, 1.4, "4771410"}, Subcuenta{"V", 4, 0, "4770004"}, Subcuenta{"V", 4, 0.5, "4770504"},
+          Subcuenta{"C", 21, 0, "4720021"}, Subcuenta{"C", 21, 5.2, "4725221"}, Subcuenta{"C", 10, 0, "4720010"},
+          Subcuenta{"C", 10, 1.4, "4721410"}, Subcuenta{"C", 4, 0, "4720004"}, Subcuenta{"C", 4, 0.5, "4720504"}})
+        insertaSiFalta(c, t, "SUBCUENTAS_IVA",
+                       {{"TIPO", QString(s.tipo)},
+                        {"IVA", db::Decimal::fromDouble(s.iva, 2)},
+                        {"RE", db::Decimal::fromDouble(s.re, 2)}},
+                       {{"SUBCUENTA", QString(s.cuenta)}});
+
+    const db::Value general = tipoIVA("1");
+    const db::Value sinRecargo = QString("0");
+    insertaSiFalta(c, t, "PARAMETROS", {{"ID", 0}},
+                   {// New orders start in "Resguardo" with today's entry date.
+                    {"PROCESOPORDEFECTO", 1},
+                    {"FECHAENTRADAAUTO", 1},
+                    // Articles, repairs and documents sell at the general rate, without surcharge.
+                    {"TIPOIVA", general},
+                    {"TIPORE", sinRecargo},
+                    {"TIPOIVAFACTURA", general},
+                    {"TIPOREFACTURA", sinRecargo},
+                    {"TIPOIVAFACTURACOMPRA", general},
+                    {"TIPOREFACTURACOMPRA", sinRecargo},
+                    {"TIPOIRPFFACTURACOMPRA", QString("0")},
+                    {"FORMADEPAGO", kContado},
+                    {"FORMADEPAGOFACTURA", kContado},
+                    // A repair of a new customer becomes an invoice.
+                    {"TIPOFACTURACION", QString("F")},
+                    // The usual chart: customers 430, sales 700, suppliers 400, purchases 600;
+                    // each new customer and supplier gets an account of its own.
+                    {"CUENTA", QString("7000000")},
+                    {"CUENTACLIENTE", QString("4300000")},
+                    {"CUENTAFACTURA", QString("7000000")},
+                    {"CUENTACLIENTEFACTURA", QString("4300000")},
+                    {"CUENTAFACTURACOMPRA", QString("6000000")},
+                    {"CUENTAPROVEEDORFACTURA", QString("4000000")},
+                    {"PREFIJOCLIENTE", QString("430;4")},
+                    {"PREFIJOPROVEEDOR", QString("400;4")},
+                    {"GENERARCUENTAS", true}});
+    insertaSiFalta(c, t, "PARAMETROS_USUARIO", {{"USUARIO", usuario}},
+                   {{"SERIEVENTAS", kSerie},
+                    {"SERIEREPARACION", kSerie},
+                    {"SERIEGARANTIA", kSerie},
+                    {"ALMACEN", kAlmacen},
+                    {"BOTONESFILTRO", QString("111111111")},
+                    {"ESTILO", QString("Windows")}});
+    // A new article controls its stock: the card takes the column's default.
+    db::Query::exec(c, "ALTER TABLE ARTICULOS ALTER COLUMN CONTROL_STOCK SET DEFAULT TRUE", {}, &t);
+    return true;
+}
 
 bool ExisteUsuario(db::Connection& c, const QString& usuario) {
     return db::Query::scalar(c, "SELECT COUNT(*) FROM USUARIOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}})
@@ -54,6 +171,7 @@ QString CreaPrimerUsuario(db::Connection& c, const PrimerUsuario& u) {
     if (u.usuarioServidor) CreaUsuarioServidor(c, t, nombre, contrasenya);
     // The names are checked identifiers.
     db::Query::exec(c, QString("GRANT \"%1\" TO \"%2\"").arg(u.rol.toUpper(), nombre), {}, &t);
+    PreparaBaseNueva(c, t, nombre);
     guarda.commit();
     return contrasenya;
 }

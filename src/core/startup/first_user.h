@@ -26,7 +26,17 @@ bool ExisteUsuario(db::Connection& c, const QString& usuario);
 // Creates the user on a connection open as the administrator and returns
 // its password. All or nothing: a failure leaves no row and no grant.
 // Names must be plain identifiers (std::invalid_argument otherwise).
+// On a new database (no general settings yet) it also stores what a shop
+// needs to sell on its first day (PreparaBaseNueva), in the same change.
 QString CreaPrimerUsuario(db::Connection& c, const PrimerUsuario& u);
+
+// The first day's settings of a database whose PARAMETROS has no row yet:
+// series "01" with its counters, warehouse "01", the cash payment form, the
+// general settings' VAT types, payment form, billing kind and the accounts
+// of the usual Spanish chart, the user's series and warehouse, VAT
+// sub-accounts for every rate and surcharge, and articles that control
+// stock. A database with settings is left as it is (returns false).
+bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usuario);
 
 // Creates (or alters) the server's user `nombre`, a plain identifier, with
 // that password, inside `t`. The password is never part of a statement's

@@ -1,5 +1,6 @@
 #include "core/utils/identifiers.h"
 
+#include "platform/base/dates.h"
 #include "core/utils/error.h"
 #include "core/utils/regional.h"
 
@@ -101,6 +102,39 @@ bool ValidaTelefono(const QString& texto) {
 }
 
 namespace {
+
+// The check digit of one half of a Spanish account (10 digits, the bank
+// and branch half padded with two zeros in front).
+int digitoControlCuenta(const QString& diez) {
+    static const int pesos[10] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
+    int suma = 0;
+    for (int i = 0; i < 10; ++i) suma += diez.at(i).digitValue() * pesos[i];
+    const int d = 11 - suma % 11;
+    return d == 11 ? 0 : d == 10 ? 1 : d;
+}
+
+}  // namespace
+
+QString CuentaDesdeIBAN(const QString& iban) {
+    QString t = iban.toUpper();
+    t.remove(' ');
+    if (t.size() != 24 || !t.startsWith("ES")) return {};
+    for (int i = 2; i < 24; ++i)
+        if (!t.at(i).isDigit()) return {};
+    // ISO 13616: the country and check digits moved to the end, letters as
+    // numbers (E = 14, S = 28), the whole number modulo 97 is 1.
+    const QString numero = t.mid(4) + "1428" + t.mid(2, 2);
+    int resto = 0;
+    for (QChar c : numero) resto = (resto * 10 + c.digitValue()) % 97;
+    if (resto != 1) return {};
+    const QString ccc = t.mid(4);
+    if (digitoControlCuenta("00" + ccc.left(8)) != ccc.at(8).digitValue() ||
+        digitoControlCuenta(ccc.mid(10)) != ccc.at(9).digitValue())
+        return {};
+    return ccc.left(4) + "-" + ccc.mid(4, 4) + "-" + ccc.mid(8, 2) + "-" + ccc.mid(10);
+}
+
+namespace {
 bool shortDates() { return formatoRegional().formatoFechaCorta.size() == 8; }
 }  // namespace
 
@@ -108,9 +142,7 @@ QString GetMascaraFecha() { return shortDates() ? "!99/99/00;1;_" : "!99/99/0000
 
 QDate LeeFechaCorta(const QString& fecha) {
     const QString format = formatoRegional().formatoFechaCorta;
-    QDate d = QDate::fromString(fecha.trimmed(), format);
-    // Two-digit years fall in the 50 years either side of 2000.
-    if (d.isValid() && !format.contains("yyyy") && d.year() < 1950) d = d.addYears(100);
+    const QDate d = base::dateFromString(fecha.trimmed(), format);
     if (!d.isValid()) throw Error(QString("«%1» no es una fecha válida.").arg(fecha));
     return d;
 }

@@ -16,6 +16,11 @@ bool ValidaEmail(const QString& texto);
 // Nine digits once blanks, "(", ")" and "-" are removed.
 bool ValidaTelefono(const QString& texto);
 
+// The Spanish national account ("EEEE-OOOO-DC-CCCCCCCCCC") held in a
+// Spanish IBAN (its 20 digits after "ES" and the check digits), spaces
+// allowed; empty unless both the IBAN's and the account's check digits hold.
+QString CuentaDesdeIBAN(const QString& iban);
+
 // Edit mask of date fields: "!99/99/00;1;_" for 8-character short dates.
 QString GetMascaraFecha();
 // A date typed in the short date format as month-first text for SQL

@@ -21,6 +21,7 @@ public:
     double GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo);
     void TArticulosBeforeEdit();
     double PrecioArticuloEditado = 0;  // PRECIO when TArticulos entered edit
+    QString TipoIVAInsertado;          // TIPO_IVA of the new article being posted, empty otherwise
 
     // ---- spare-part search and article loading (rules/spare_parts.cpp) --------
     // Find the article of the line's CODIGO_RECAMBIO (as a barcode with

@@ -11,6 +11,8 @@
 #include "core/utils/tax.h"
 #include "platform/db/query.h"
 
+#include <utility>
+
 namespace {
 
 using E = db::DatasetEvent;
@@ -22,13 +24,27 @@ void releeArticulo(TDM& dm) {
     if (a->isActive() && !a->isEditing() && !a->isEmpty()) a->refreshRecord();
 }
 
+// Whether the database gives a new article stock control (a new database's
+// column default does): the new row takes it at once, so the card shows
+// what the save will store.
+bool controlStockPorDefecto(db::Connection& c) {
+    return db::Query::scalar(c,
+                             "SELECT RDB$DEFAULT_SOURCE FROM RDB$RELATION_FIELDS "
+                             "WHERE RDB$RELATION_NAME = 'ARTICULOS' AND RDB$FIELD_NAME = 'CONTROL_STOCK'")
+               .asString()
+               .simplified()
+               .compare("DEFAULT TRUE", Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 void dm::AreaArticulos::TArticulosBeforeEdit() { PrecioArticuloEditado = TArticulos->fieldByName("PRECIO").asDouble(); }
 
 void dm::AreaArticulos::InstalaReglasArticulos() {
-    TArticulos->addHandler(E::AfterInsert,
-                           [](db::Dataset& a) { a.fieldByName("TIPO_IVA").setAsString(Parametros.TipoIVAFactura); });
+    TArticulos->addHandler(E::AfterInsert, [this](db::Dataset& a) {
+        a.fieldByName("TIPO_IVA").setAsString(Parametros.TipoIVAFactura);
+        if (controlStockPorDefecto(DatabaseMAESTROS)) a.fieldByName("CONTROL_STOCK").setAsBool(true);
+    });
     TArticulos->addHandler(E::AfterOpen, [this](db::Dataset& a) {
         for (const char* campo : {"FECHA_ULTIMA_ENTRADA", "FECHA_ULTIMO_PEDIDO"})
             a.fieldByName(campo).setEditMask(utils::GetMascaraFecha());
@@ -36,7 +52,21 @@ void dm::AreaArticulos::InstalaReglasArticulos() {
     });
     TArticulos->addHandler(E::AfterClose, [this](db::Dataset&) { TFamilias->close(); });
     TArticulos->addHandler(E::BeforeEdit, [this](db::Dataset&) { TArticulosBeforeEdit(); });
+    // The insert trigger gives every new article the general VAT type; the
+    // one the card showed and the user kept is written back, and the
+    // trigger works out the prices with VAT from it.
+    TArticulos->addHandler(E::BeforePost, [this](db::Dataset& a) {
+        TipoIVAInsertado =
+            a.state() == db::DatasetState::Insert ? a.fieldByName("TIPO_IVA").asString().trimmed() : QString();
+    });
     TArticulos->addHandler(E::AfterPost, [this](db::Dataset& a) {
+        if (!TipoIVAInsertado.isEmpty()) {
+            const QString tipo = std::exchange(TipoIVAInsertado, QString());
+            db::Query::exec(DatabaseMAESTROS,
+                            "UPDATE ARTICULOS SET TIPO_IVA = :TIPO WHERE CODIGO_ARTICULO = :CODIGO "
+                            "AND TIPO_IVA IS DISTINCT FROM :TIPO",
+                            {{"TIPO", tipo}, {"CODIGO", a.fieldByName("CODIGO_ARTICULO").value()}});
+        }
         const double precio = a.fieldByName("PRECIO").asDouble();
         if (precio != PrecioArticuloEditado) {
             PrecioArticuloEditado = precio;

@@ -1,5 +1,6 @@
 #include "platform/db/field.h"
 
+#include "platform/base/dates.h"
 #include "platform/db/dataset.h"
 
 #include <ibase.h>
@@ -35,11 +36,8 @@ QString timestampText(const Value& v) {
 
 QDate parseDate(const QString& t) {
     for (const char* f : {"dd/MM/yyyy", "d/M/yyyy", "dd-MM-yyyy", "yyyy-MM-dd", "dd/MM/yy", "d/M/yy"}) {
-        QDate d = QDate::fromString(t, f);
-        if (d.isValid()) {
-            if (QString(f).endsWith("/yy") && d.year() < 1950) d = d.addYears(100);
-            return d;
-        }
+        const QDate d = base::dateFromString(t, QString::fromLatin1(f));
+        if (d.isValid()) return d;
     }
     return {};
 }

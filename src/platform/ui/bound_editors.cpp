@@ -1,5 +1,6 @@
 #include "platform/ui/bound_editors.h"
 
+#include "platform/base/dates.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -114,6 +115,20 @@ void FieldLink::refresh() {
     loading_ = false;
 }
 
+namespace {
+
+// The text of a date as the edit's mask holds it: a two-digit-year mask
+// would otherwise keep the century ("16/12/2026" cut to "16/12/20").
+QString formatoFecha(const EditMask& mask) {
+    QString posiciones = mask.inputMask.section(';', 0, 0);
+    posiciones.remove(QRegularExpression("[!<>]"));
+    if (posiciones.size() == 8) return QStringLiteral("dd/MM/yy");
+    if (posiciones.size() == 10) return QStringLiteral("dd/MM/yyyy");
+    return displayFormats().dateFormat;
+}
+
+}  // namespace
+
 // ---- DbEdit ----------------------------------------------------------------
 
 DbEdit::DbEdit(QWidget* parent)
@@ -143,7 +158,10 @@ void DbEdit::load() {
     if (inputMask() != mask_.inputMask) setInputMask(mask_.inputMask);
     setMaxLength(f && f->type() == db::FieldType::String && f->size() > 0 && mask_.isEmpty() ? f->size() : 32767);
     setReadOnly(fixedReadOnly_ || !f || !link_.isWritable());
-    setText(f ? formatValue(f->value(), f) : QString());
+    // A date under a mask is written the way the mask holds it.
+    if (f && f->type() == db::FieldType::Date && !mask_.isEmpty() && !f->isNull())
+        setText(f->asDate().toString(formatoFecha(mask_)));
+    else setText(f ? formatValue(f->value(), f) : QString());
     if (hasFocus()) caretToFirstBlank();  // a new record under the caret
     setModified(false);
     refused_ = QString();  // the field's own text: a refusal before is over
@@ -436,20 +454,6 @@ bool DbDateEdit::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-namespace {
-
-// The text of a date as the edit's mask holds it: a two-digit-year mask
-// would otherwise keep the century ("16/12/2026" cut to "16/12/20").
-QString formatoFecha(const EditMask& mask) {
-    QString posiciones = mask.inputMask.section(';', 0, 0);
-    posiciones.remove(QRegularExpression("[!<>]"));
-    if (posiciones.size() == 8) return QStringLiteral("dd/MM/yy");
-    if (posiciones.size() == 10) return QStringLiteral("dd/MM/yyyy");
-    return displayFormats().dateFormat;
-}
-
-}  // namespace
-
 void DbDateEdit::load() {
     db::Field* f = link_.field();
     mask_ = EditMask::parse(f && !f->editMask().isEmpty() ? f->editMask() : defaultDateMask);
@@ -467,15 +471,13 @@ void DbDateEdit::load() {
 QDate DbDateEdit::date() const {
     const QString text = mask_.valueOf(edit_->text());
     if (text.isEmpty()) return {};
-    // Read the way the mask shows it first; two-digit years fall in the 50
-    // years either side of 2000.
+    // Read the way the mask shows it first; two-digit years are the years
+    // around today.
     const QString propio = formatoFecha(mask_);
     for (const QString& formato :
          {propio, displayFormats().dateFormat, QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd/MM/yy")}) {
-        QDate d = QDate::fromString(text, formato);
-        if (!d.isValid()) continue;
-        if (!formato.contains("yyyy") && d.year() < 1950) d = d.addYears(100);
-        return d;
+        const QDate d = base::dateFromString(text, formato);
+        if (d.isValid()) return d;
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "tools/backup/backup_job.h"
 
+#include "common/admin_connection.h"
 #include "common/program_files.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -65,8 +66,8 @@ void terminaCopiaInterrumpida(const ConfiguracionBackup& c, const QString& passw
                     QString("Borrada la copia incompleta %1 de una copia interrumpida").arg(QDir(carpeta).filePath(f)));
         }
     }
-    db::Connection conn(parametrosBase(c, password, c.fichero));
-    conn.open();
+    db::Connection conn;
+    AbreBase(conn, parametrosBase(c, password, c.fichero));
     const qint64 estado = conn.scalar("SELECT MON$BACKUP_STATE FROM MON$DATABASE").asInt();
     if (estado != 0) {
         try {
@@ -170,6 +171,7 @@ db::ConnectionParams ParametrosServicio(const ConfiguracionBackup& c, const QStr
 
 void EfectuaBackup(const ConfiguracionBackup& c, const QString& password, const RutasBackup& rutas,
                    const db::Services::Progress& progress) {
+    CompruebaBaseConfigurada(c.fichero);
     CopiaEnCurso cerrojo(c.fichero);
     try {
         terminaCopiaInterrumpida(c, password, rutas);
@@ -202,6 +204,7 @@ void EfectuaBackup(const ConfiguracionBackup& c, const QString& password, const 
 
 Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, const QString& password,
                            const db::Services::Progress& progress) {
+    CompruebaBaseConfigurada(c.fichero);
     db::Services svc(ParametrosServicio(c, password));
     const QString viejo = c.fichero + ".OLD";
     const bool hayActual = QFileInfo::exists(c.fichero);

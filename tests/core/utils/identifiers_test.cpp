@@ -1,5 +1,6 @@
 #include "core/utils/error.h"
 #include "core/utils/identifiers.h"
+#include "platform/base/dates.h"
 #include "core/utils/regional.h"
 #include "support/qt_print.h"
 
@@ -61,6 +62,34 @@ TEST(Fechas, MaskAndSqlTextFollowTheShortDateFormat) {
     utils::setFormatoRegional(saved);
 
     EXPECT_EQ(utils::GetMes(QDate(2024, 11, 3)), 11);
+}
+
+// Two-digit years are the hundred years around today, in every format that
+// writes them; four-digit years stay as typed.
+TEST(Fechas, TwoDigitYearsAreTheYearsAroundToday) {
+    const QDate hoy(2026, 12, 17);
+    struct Caso {
+        const char* texto;
+        const char* formato;
+        QDate fecha;
+    };
+    const Caso casos[] = {
+        {"17/12/26", "dd/MM/yy", QDate(2026, 12, 17)},     {"171226", "ddMMyy", QDate(2026, 12, 17)},
+        {"01/01/75", "dd/MM/yy", QDate(2075, 1, 1)},       {"01/01/76", "dd/MM/yy", QDate(1976, 1, 1)},
+        {"29/02/00", "dd/MM/yy", QDate(2000, 2, 29)},      {"29/02/01", "dd/MM/yy", QDate()},
+        {"17/12/1926", "dd/MM/yyyy", QDate(1926, 12, 17)}, {"1/2/26", "d/M/yy", QDate(2026, 2, 1)},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(base::dateFromString(c.texto, c.formato, hoy), c.fecha) << c.texto << " " << c.formato;
+    EXPECT_EQ(base::fullYear(26, QDate(2080, 1, 1)), 2126);
+    EXPECT_EQ(base::fullYear(31, QDate(2080, 1, 1)), 2031);
+
+    const auto saved = utils::formatoRegional();
+    auto f = saved;
+    f.formatoFechaCorta = "dd/MM/yy";
+    utils::setFormatoRegional(f);
+    EXPECT_EQ(utils::LeeFechaCorta("17/12/" + QDate::currentDate().toString("yy")).year(), QDate::currentDate().year());
+    utils::setFormatoRegional(saved);
 }
 
 TEST(FormateaNumeroSerie, PrefixAndWidth) {

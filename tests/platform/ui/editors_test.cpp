@@ -203,6 +203,25 @@ TEST(BoundEditors, DateEditWithTwoDigitYearsShowsAndReadsTheYearOfTheCentury) {
     EXPECT_EQ(n.ds["F_ENTREGA"].asDate(), QDate(1999, 3, 1));
 }
 
+// A plain edit on a date field under a two-digit-year mask (the invoice
+// header's date): it shows the year's two digits, not the century's.
+TEST(BoundEditors, PlainEditOnADateUnderATwoDigitYearMask) {
+    Note n;
+    n.ds["F_ENTREGA"].setEditMask("!99/99/00;1;_");
+    auto* fecha = n.add(new ui::DbEdit, "F_ENTREGA");
+    n.showActive();
+    n.ds.edit();
+    n.ds["F_ENTREGA"].setAsDate(QDate(2026, 12, 17));
+    EXPECT_EQ(fecha->text(), "17/12/26");
+    fecha->setFocus();
+    fecha->home(false);
+    QTest::keyClicks(fecha, "010327");
+    n.elsewhere->setFocus();
+    EXPECT_EQ(n.ds["F_ENTREGA"].asDate(), QDate(2027, 3, 1));
+    EXPECT_EQ(fecha->text(), "01/03/27");
+    n.ds.cancel();
+}
+
 TEST(BoundEditors, LookupComboShowsTheDescriptionAndStoresTheCode) {
     Note n;
     auto* pago = n.add(new ui::DbLookupCombo, "FORMA_PAGO");
