@@ -206,7 +206,7 @@ TEST_F(EnlaceTest, EntriesWithoutAccountAreRefusedNamingTheInvoice) {
          "Factura 01-4: falta la cuenta del proveedor (Código Contable)",
          false},
         {"cash account", nullptr, [](TipoParametrosEnlace& p) { p.CuentaCaja.clear(); },
-         "Factura 01-5: falta la cuenta de caja", true},
+         "Factura 01-3: falta la cuenta de caja", false},
     };
     const QByteArray diarioAntes = test::fileBytes(diario);
     const QByteArray cuentasAntes = test::fileBytes(subcuentas);

@@ -170,6 +170,23 @@ TEST_F(VentanaEnlaceTest, ControlsGoIntoTheRowOnConfigureAndOnClose) {
     EXPECT_EQ(msgs.count(), 0);
 }
 
+// "Generar" with an invoice without account says which and writes nothing.
+TEST_F(VentanaEnlaceTest, GenerateRefusesAnEntryWithoutAccount) {
+    DB_ASSERT_NO_THROW(guardaAjustes());
+    exec("UPDATE CABECERAS_FACTURAS SET CODIGO_CONTABLE = NULL WHERE SERIE_FACTURA = '02' AND FACTURA = 10");
+    const QByteArray diarioAntes = test::fileBytes(diario);
+    test::ScriptedMessages msgs;
+    msgs.reply(ui::Result::Ok);
+    auto w = ventana();
+    w->acGenerar->trigger();
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.messages().first().kind, ui::MessageKind::Error);
+    EXPECT_TRUE(msgs.texts().first().contains(QString::fromUtf8("Factura 02-10: falta la cuenta del cliente")))
+        << msgs.texts().first().toStdString();
+    EXPECT_EQ(test::fileBytes(diario), diarioAntes);
+    EXPECT_TRUE(w->acGenerar->isEnabled());
+}
+
 TEST_F(VentanaEnlaceTest, GenerateFillsBothFilesAndShowsThem) {
     DB_ASSERT_NO_THROW(guardaAjustes());
     test::ScriptedMessages msgs;
@@ -177,7 +194,7 @@ TEST_F(VentanaEnlaceTest, GenerateFillsBothFilesAndShowsThem) {
     w->acGenerar->trigger();
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("\n").toStdString();
     EXPECT_EQ(w->modeloDiario()->rowCount(), 27);
-    EXPECT_EQ(w->modeloSubcuentas()->rowCount(), 3);
+    EXPECT_EQ(w->modeloSubcuentas()->rowCount(), 4);
     EXPECT_EQ(w->modeloDiario()->headerData(0, Qt::Horizontal).toString(), "ASIEN");
     EXPECT_EQ(w->modeloDiario()->index(0, 1).data().toString(), "05/03/2024");
     EXPECT_EQ(w->pb1->value(), 5);

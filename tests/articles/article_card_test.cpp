@@ -164,11 +164,18 @@ TEST_F(FichaArticulos, ANewArticleIsSavedThroughTheRules) {
     EXPECT_EQ(art()["TIPO_IVA"].asString(), "2");
     QTest::keyClicks(QApplication::focusWidget(), "N-1");
     teclea(v->edit("DESCRIPCION_ARTICULO"), "Panel nuevo");
+    teclea(v->edit("PRECIO"), "100");
     v->combo("FAMILIA")->setFocus();
     v->combo("FAMILIA")->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(dinero(art(), "PRECIO_CON_IVA"), 110) << "the card's VAT type, 10 %";
     pulsa(Qt::Key_F9);
     ASSERT_EQ(art().state(), db::DatasetState::Browse) << msgs.texts().join("\n").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'N-1' AND FAMILIA = 'TV'"), 1);
+    // Stored as shown, although the insert trigger gives the general type.
+    EXPECT_EQ(scalar("SELECT TIPO_IVA FROM ARTICULOS WHERE CODIGO_ARTICULO = 'N-1'").asString(), "2");
+    EXPECT_DOUBLE_EQ(scalar("SELECT PRECIO_CON_IVA FROM ARTICULOS WHERE CODIGO_ARTICULO = 'N-1'").asDouble(), 110);
+    EXPECT_EQ(v->edit("TIPO_IVA")->text(), "2");
+    EXPECT_DOUBLE_EQ(dinero(art(), "PRECIO_CON_IVA"), 110);
     EXPECT_EQ(v->etiqueta("LabelPRE1")->text(), "Pulgadas");
     EXPECT_EQ(v->etiqueta("LabelPRE5")->text(), "Panel");
     art().findKey({db::Value("A-0")});
