@@ -7,6 +7,7 @@
 
 #include "invoicing/batch_invoicing.h"
 #include "invoicing/batch_window.h"
+#include "core/utils/regional.h"
 
 #include "platform/db/query.h"
 #include "platform/db/query_dataset.h"
@@ -149,6 +150,28 @@ TEST_F(LoteTest, OnePerNoteAndMarkedRows) {
     EXPECT_EQ(facturas(), (QStringList{"10:ANA:98.01", "11:CARLOS:37.86"}));
     EXPECT_EQ(marca(n2), "0/0/A");
     EXPECT_TRUE(lineas(10).first().contains(cabecera(n1))) << "marked rows go in list order";
+}
+
+// Under a regional format of two-digit years the default invoice date is
+// today, not the same day a hundred years before.
+TEST_F(LoteTest, TheDefaultDateWithTwoDigitYearsIsToday) {
+    struct Formato {
+        utils::FormatoRegional antes = utils::formatoRegional();
+        Formato() {
+            utils::FormatoRegional f = antes;
+            f.formatoFechaCorta = "dd/MM/yy";
+            utils::setFormatoRegional(f);
+        }
+        ~Formato() { utils::setFormatoRegional(antes); }
+    } corto;
+    cuatroAlbaranes();
+    TFFacturacion v(dm());
+    EXPECT_EQ(v.campo("eFechaFacturas")->text(), QDate::currentDate().toString("dd/MM/yy"));
+    DB_ASSERT_NO_THROW(v.Selecciona());
+    DB_ASSERT_NO_THROW(v.Genera());
+    EXPECT_GT(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE FECHA <> CURRENT_DATE"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE VENCIMIENTO < CURRENT_DATE"), 0);
 }
 
 // "Particular" keeps the customers who are not distributors, "Distribuidor" those who are.
