@@ -41,6 +41,10 @@ expect stale_entry fail "src/sales/labels.cpp no longer writes ETIQUETAS"
 base; printf 'src/sales/labels.cpp ETIQUETAS\n' > "$tmp/t/scripts/writes-allowed.txt"
 expect entry_without_reason fail "writes-allowed.txt:1: expected"
 
+# A table named at run time counts as "*".
+base; printf 'void k() { q("INSERT INTO " + tabla + " VALUES (1)"); q(QString("UPDATE %%1 SET A = 1").arg(t)); }\n' > "$tmp/t/src/sales/any.cpp"
+expect dynamic_table fail "src/sales/any.cpp: writes * outside the data module"
+
 # Words that only look like SQL are not writes.
 base; printf '// UPDATE the cache; delete from the list\nint UPDATE_TIME = 0;\n' > "$tmp/t/src/sales/cache.cpp"
 expect not_sql pass ""
