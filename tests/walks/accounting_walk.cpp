@@ -1,0 +1,116 @@
+// Walk: a sales invoice made in the main program goes into the accounting
+// program's journal through the accounting link (TalioraCP); the journal and
+// the accounts file are read back with python3-dbf.
+
+#include "walks/support/walk.h"
+
+#include "platform/dbf/support/dbf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonValue>
+#include <QLineEdit>
+#include <QStatusBar>
+
+namespace {
+
+using walk::Paseo;
+
+// The accounting program's own empty files, as it keeps them in its folder.
+void ficherosContaPlus(Paseo& p, const QString& diario, const QString& subcuentas) {
+    test::makeDbfWithPython(diario,
+                            "ASIEN N(6,0); FECHA D; SUBCTA C(12); CONTRA C(12); PTADEBE N(16,2); CONCEPTO C(25); "
+                            "PTAHABER N(16,2); FACTURA N(8,0); BASEIMPO N(16,2); IVA N(5,2); RECEQUIV N(5,2); "
+                            "DOCUMENTO C(10); DEPARTA C(3); CLAVE C(6); ESTADO C(1); NCASADO N(6,0); TCASADO N(1,0); "
+                            "TRANS N(6,0); CAMBIO N(16,6); DEBEME N(16,2); HABERME N(16,2); AUXILIAR C(1); "
+                            "SERIE C(1); SUCURSAL C(4); CODDIVISA C(5); IMPAUXME N(16,2); MONEDAUSO C(1); "
+                            "EURODEBE N(16,2); EUROHABER N(16,2); BASEEURO N(16,2); NOCONV L",
+                            "cp850");
+    test::makeDbfWithPython(subcuentas,
+                            "COD C(12); TITULO C(40); NIF C(15); DOMICILIO C(35); POBLACION C(25); "
+                            "PROVINCIA C(20); CODPOSTAL C(5)",
+                            "cp850");
+    p.verifica(QFile::exists(diario) && QFile::exists(subcuentas), "los ficheros de ContaPlus");
+}
+
+QStringList columna(const test::DbfContents& c, const QString& campo) {
+    QStringList r;
+    for (int i = 0; i < c.records.size(); ++i) {
+        const QJsonValue v = c.value(i, campo);
+        r << (v.isDouble() ? QString::number(v.toDouble(), 'f', 2) : v.toString());
+    }
+    return r;
+}
+
+TEST(Paseo, contabilidad) {
+    Paseo p("contabilidad");
+    p.recorre([&] {
+        p.paso("Arranque del programa principal");
+        p.arrancaBrenvoFB();
+
+        p.paso("Alta de la clienta en su ficha");
+        p.menu({"Auxiliares", "Clientes"});
+        p.espera("customers::TFClientes");
+        p.pulsa("Insertar registro");
+        p.escribe("Nombre/Valor Búsqueda", "ANA RUIZ");
+        p.escribe("NIF", "12345678Z");
+        p.escribe("Ciudad", "LORCA");
+        p.pulsa("Guardar cambios");
+        p.igual(p.filas("SELECT NOMBRE, NIF, CIUDAD FROM CLIENTES"), {"ANA RUIZ|12345678Z|LORCA"}, "la clienta");
+        p.pulsa("Salir");
+
+        p.paso("Factura de venta en la serie 01");
+        p.menu({"Gestión", "Facturas de Venta"});
+        p.espera("invoicing::TFFacturas");
+        p.pulsa("Insertar registro");
+        p.escribe("Serie", "01");
+        p.escribe("Nombre/Valor Búsqueda", "ANA RUIZ");
+        p.igual(p.gui([&] { return qobject_cast<QLineEdit*>(p.campo("NIF"))->text(); }), "12345678Z",
+                "el NIF de la ficha en la factura");
+        p.pulsa("Añadir línea (Insert)");
+        p.tab();  // the code: a line of free text
+        p.teclea("REVISION ANUAL");
+        p.tab();
+        p.teclea("1");
+        p.tab();
+        p.teclea("100");
+        p.tecla(Qt::Key_Return);
+        p.pulsa("Guardar cambios");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, CAST(BASE_IMPONIBLE AS NUMERIC(12,2)), "
+                        "CAST(LIQUIDO AS NUMERIC(12,2)) FROM FACTURAS"),
+                {"01|1|100.00|121.00"}, "la factura");
+        p.pulsa("Salir");
+
+        p.paso("El enlace exporta la factura al diario de ContaPlus");
+        const QString diario = p.fichero("ContaPlus/XDiario.dbf");
+        const QString subcuentas = p.fichero("ContaPlus/XSubcta.dbf");
+        QDir().mkpath(p.fichero("ContaPlus"));
+        ficherosContaPlus(p, diario, subcuentas);
+        p.arrancaTalioraCP();
+        p.escribe("Fichero Diario", diario);
+        p.escribe("Fichero SubCuentas", subcuentas);
+        p.pulsa("Configurar");
+        p.pulsa("Generar");
+        p.esperaQue(
+            [&] {
+                return p.gui([&] { return p.activa()->findChild<QStatusBar*>()->currentMessage(); })
+                    .startsWith("Generados");
+            },
+            "el enlace termina la exportación");
+
+        p.paso("El diario y las subcuentas leídos con otro lector");
+        const test::DbfContents d = test::readDbf(diario);
+        p.verifica(d.error.isEmpty(), "XDiario legible: " + d.error);
+        p.igual(columna(d, "DOCUMENTO"), {"01-1", "01-1", "01-1"}, "los apuntes de la factura");
+        p.igual(columna(d, "EURODEBE"), {"0.00", "0.00", "121.00"}, "el debe");
+        p.igual(columna(d, "EUROHABER"), {"100.00", "21.00", "0.00"}, "el haber");
+        const test::DbfContents s = test::readDbf(subcuentas);
+        p.verifica(s.error.isEmpty(), "XSubcta legible: " + s.error);
+        p.igual(columna(s, "TITULO"), {"ANA RUIZ"}, "la subcuenta de la clienta");
+        p.igual(columna(s, "NIF"), {"12345678Z"}, "el NIF de la subcuenta");
+    });
+}
+
+}  // namespace
