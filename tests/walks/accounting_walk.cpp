@@ -2,6 +2,7 @@
 // program's journal through the accounting link (TalioraCP); the journal and
 // the accounts file are read back with python3-dbf.
 
+#include "walks/steps.h"
 #include "walks/support/walk.h"
 
 #include "platform/dbf/support/dbf_reader.h"
@@ -51,15 +52,7 @@ TEST(Paseo, contabilidad) {
         p.arrancaBrenvoFB();
 
         p.paso("Alta de la clienta en su ficha");
-        p.menu({"Auxiliares", "Clientes"});
-        p.espera("customers::TFClientes");
-        p.pulsa("Insertar registro");
-        p.escribe("Nombre/Valor Búsqueda", "ANA RUIZ");
-        p.escribe("NIF", "12345678Z");
-        p.escribe("Ciudad", "LORCA");
-        p.pulsa("Guardar cambios");
-        p.igual(p.filas("SELECT NOMBRE, NIF, CIUDAD FROM CLIENTES"), {"ANA RUIZ|12345678Z|LORCA"}, "la clienta");
-        p.pulsa("Salir");
+        walk::AltaCliente(p, "ANA RUIZ", "12345678Z", "LORCA");
 
         p.paso("Factura de venta en la serie 01");
         p.menu({"Gestión", "Facturas de Venta"});
@@ -67,19 +60,11 @@ TEST(Paseo, contabilidad) {
         p.pulsa("Insertar registro");
         p.escribe("Serie", "01");
         p.escribe("Nombre/Valor Búsqueda", "ANA RUIZ");
-        p.igual(p.gui([&] { return qobject_cast<QLineEdit*>(p.campo("NIF"))->text(); }), "12345678Z",
-                "el NIF de la ficha en la factura");
-        p.pulsa("Añadir línea (Insert)");
-        p.tab();  // the code: a line of free text
-        p.teclea("REVISION ANUAL");
-        p.tab();
-        p.teclea("1");
-        p.tab();
-        p.teclea("100");
-        p.tecla(Qt::Key_Return);
+        p.igual(walk::Texto(p, "NIF"), "12345678Z", "el NIF de la ficha en la factura");
+        walk::Linea(p, "", "REVISION ANUAL", "1", "100");
         p.pulsa("Guardar cambios");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, CAST(BASE_IMPONIBLE AS NUMERIC(12,2)), "
-                        "CAST(LIQUIDO AS NUMERIC(12,2)) FROM FACTURAS"),
+                        "CAST(LIQUIDO AS NUMERIC(12,2)) FROM CABECERAS_FACTURAS"),
                 {"01|1|100.00|121.00"}, "la factura");
         p.pulsa("Salir");
 

@@ -70,7 +70,7 @@ namespace {
 
 QString sinAmpersand(QString s) {
     s.remove(QRegularExpression("&(?!&)"));
-    return s.section('\t', 0, 0).trimmed();
+    return s.section('\t', 0, 0).simplified();
 }
 
 QString describe(const QWidget* w) {

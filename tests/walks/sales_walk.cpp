@@ -1,0 +1,91 @@
+// Walk: a customer's quote becomes an order, the order a delivery note and
+// the note an invoice, each through its window's button; a second delivery
+// note is invoiced by the batch invoicing with its default date.
+
+#include "walks/steps.h"
+#include "walks/support/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace {
+
+using walk::Paseo;
+
+TEST(Paseo, ventas) {
+    Paseo p("ventas");
+    p.recorre([&] {
+        p.paso("Arranque del programa principal");
+        p.arrancaBrenvoFB();
+
+        p.paso("Alta del cliente en su ficha");
+        walk::AltaCliente(p, "LUIS PEREZ", "23456789D", "CIEZA");
+
+        p.paso("Presupuesto de venta");
+        p.menu({"Gestión", "Presupuestos de venta"});
+        QWidget* presupuestos = p.espera("QDialog", "Presupuesto");
+        p.pulsa("Insertar registro");
+        p.escribe("Nombre/Valor Búsqueda", "LUIS PEREZ");
+        p.igual(walk::Texto(p, "NIF"), "23456789D", "el NIF de la ficha en el presupuesto");
+        walk::Linea(p, "", "CABLE HDMI", "2", "10");
+        p.pulsa("Guardar cambios");
+        p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF FROM CABECERAS_PRESUPUESTOS"), {"1|LUIS PEREZ|23456789D"},
+                "el presupuesto");
+        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)) "
+                        "FROM LINEAS_PRESUPUESTOS"),
+                {"CABLE HDMI|2.00|10.00"}, "la línea del presupuesto");
+
+        p.paso("El presupuesto pasa a pedido");
+        p.pulsa("Generar Pedido");
+        p.igual(p.filas("SELECT PEDIDO, NOMBRE FROM CABECERAS_PEDIDOS"), {"1|LUIS PEREZ"}, "el pedido");
+        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_PEDIDOS"), {"CABLE HDMI|2.00"},
+                "la línea del pedido");
+        p.verifica(presupuestos == p.activa(), "sigue en los presupuestos");
+        p.pulsa("Salir");
+
+        p.paso("El pedido pasa a albarán");
+        p.menu({"Gestión", "Pedidos de Venta"});
+        p.espera("QDialog", "Pedido");
+        p.pulsa("Generar Albarán");
+        p.igual(p.filas("SELECT ALBARAN, NOMBRE, FACTURADA FROM CABECERAS_ALBARANES"), {"1|LUIS PEREZ|false"},
+                "el albarán");
+        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_ALBARANES"),
+                {"CABLE HDMI|2.00"}, "la línea del albarán");
+        p.pulsa("Salir");
+
+        p.paso("El albarán pasa a factura");
+        p.menu({"Gestión", "Albaranes de Venta"});
+        p.espera("QDialog", "Albar");
+        p.pulsa("Generar Factura");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS"),
+                {"01|1|LUIS PEREZ|24.20"}, "la factura del albarán");
+        p.igual(p.filas("SELECT FACTURADA, SERIE_FACTURA, FACTURA FROM CABECERAS_ALBARANES"), {"true|01|1"},
+                "el albarán facturado");
+
+        p.paso("Otro albarán, a mano");
+        p.pulsa("Insertar registro");
+        p.escribe("Nombre/Valor Búsqueda", "LUIS PEREZ");
+        walk::Linea(p, "", "MANDO UNIVERSAL", "1", "15");
+        p.pulsa("Guardar cambios");
+        p.igual(p.filas("SELECT ALBARAN, FACTURADA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"1|true", "2|false"},
+                "los albaranes");
+        p.pulsa("Salir");
+
+        p.paso("Facturación de albaranes con su fecha propuesta");
+        p.menu({"Gestión", "Facturación de Albaranes"});
+        p.espera("QDialog", "Facturación de Albaranes");
+        p.pulsa("Seleccionar albaranes");
+        p.pulsa("Generar facturas");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, FECHA, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
+                        "ORDER BY FACTURA"),
+                {"01|1|" + QDate::currentDate().toString(Qt::ISODate) + "|24.20",
+                 "01|2|" + QDate::currentDate().toString(Qt::ISODate) + "|18.15"},
+                "las facturas");
+        p.igual(p.filas("SELECT FACTURADA, FACTURA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"true|1", "true|2"},
+                "los albaranes facturados");
+        p.pulsa("Salir");
+    });
+}
+
+}  // namespace

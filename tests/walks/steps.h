@@ -1,0 +1,23 @@
+#pragma once
+// Steps that several walks take the same way.
+
+#include "walks/support/walk.h"
+
+namespace walk {
+
+// A customer given through "Auxiliares > Clientes": the card's "+", the
+// fields by their labels, saved with the navigator's tick; the card closes.
+void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QString& ciudad);
+
+// A line typed into the lines grid of a money document after its visible
+// "+": code (empty for free text), description, units, price, then Enter.
+void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QString& unidades, const QString& precio);
+
+// Saves what the navigator holds in edit, when it still does (its tick is
+// lit); leaving a grid row or a check box may have saved it already.
+void Guarda(Paseo& p);
+
+// The text shown in the field beside that label in the active window.
+QString Texto(Paseo& p, const QString& etiqueta);
+
+}  // namespace walk
