@@ -59,7 +59,7 @@ TEST(Paseo, contabilidad) {
         p.espera("invoicing::TFFacturas");
         p.pulsa("Insertar registro");
         p.escribe("Serie", "01");
-        p.escribe("Nombre/Valor Búsqueda", "ANA RUIZ");
+        walk::ClienteDocumento(p, "ANA RUIZ");
         p.igual(walk::Texto(p, "NIF"), "12345678Z", "el NIF de la ficha en la factura");
         walk::Linea(p, "", "REVISION ANUAL", "1", "100");
         p.pulsa("Guardar cambios");

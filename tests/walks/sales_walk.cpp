@@ -26,7 +26,7 @@ TEST(Paseo, ventas) {
         p.menu({"Gestión", "Presupuestos de venta"});
         QWidget* presupuestos = p.espera("QDialog", "Presupuesto");
         p.pulsa("Insertar registro");
-        p.escribe("Nombre/Valor Búsqueda", "LUIS PEREZ");
+        walk::ClienteDocumento(p, "LUIS PEREZ");
         p.igual(walk::Texto(p, "NIF"), "23456789D", "el NIF de la ficha en el presupuesto");
         walk::Linea(p, "", "CABLE HDMI", "2", "10");
         p.pulsa("Guardar cambios");
@@ -65,7 +65,7 @@ TEST(Paseo, ventas) {
 
         p.paso("Otro albarán, a mano");
         p.pulsa("Insertar registro");
-        p.escribe("Nombre/Valor Búsqueda", "LUIS PEREZ");
+        walk::ClienteDocumento(p, "LUIS PEREZ");
         walk::Linea(p, "", "MANDO UNIVERSAL", "1", "15");
         p.pulsa("Guardar cambios");
         p.igual(p.filas("SELECT ALBARAN, FACTURADA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"1|true", "2|false"},

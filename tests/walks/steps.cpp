@@ -18,6 +18,16 @@ void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QStr
     p.pulsa("Salir");
 }
 
+void ClienteDocumento(Paseo& p, const QString& nombre) {
+    p.escribe("Nombre/Valor Búsqueda", nombre);
+    QWidget* documento = p.activa();
+    p.pulsa("Buscar Cliente");
+    if (p.activa() != documento) {
+        p.espera("QDialog", "Localización");
+        p.pulsa("Aceptar");
+    }
+}
+
 void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QString& unidades,
            const QString& precio) {
     p.pulsa("Añadir línea (Insert)");

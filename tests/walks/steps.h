@@ -9,6 +9,10 @@ namespace walk {
 // fields by their labels, saved with the navigator's tick; the card closes.
 void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QString& ciudad);
 
+// The customer of a sales document: the name typed in the header, then
+// "Buscar Cliente" beside it; the lookup's choice is accepted when it asks.
+void ClienteDocumento(Paseo& p, const QString& nombre);
+
 // A line typed into the lines grid of a money document after its visible
 // "+": code (empty for free text), description, units, price, then Enter.
 void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QString& unidades, const QString& precio);
