@@ -2,6 +2,7 @@
 
 #include "core/startup/version.h"
 #include "platform/db/environment.h"
+#include "platform/os/termination.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/translation.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
     ui::installSpanishTranslation();
+    db::startClient();
+    os::exitOnTermination();
     QApplication::setApplicationName("DravikTPV");
     QApplication::setApplicationDisplayName("DravikTPV");
     QApplication::setApplicationVersion(kVersionPrograma);
@@ -24,5 +27,7 @@ int main(int argc, char** argv) {
     pos::TMain main;
     if (!main.Arranca()) return 0;
     main.showMaximized();
-    return app.exec();
+    // After the login: the engine's handlers are in place by now.
+    os::closeOnTermination();
+    return os::exitCode(app.exec());
 }

@@ -231,10 +231,10 @@ TEST_F(Programa, SigtermRunsTheClosePath) {
               1);
 }
 
-// The program itself, at its login dialog on a program folder made the way
-// scripts/run makes it: SIGTERM and SIGINT end it with 128 + the signal, not
-// killed by it and not left on screen.
-TEST_F(Programa, TheProgramEndsOnSigtermAndSigint) {
+// The programs themselves (the main one and the till), at their login dialog
+// on a program folder made the way scripts/run makes it: SIGTERM and SIGINT
+// end them with 128 + the signal, not killed by it and not left on screen.
+TEST_F(Programa, TheProgramsEndOnSigtermAndSigint) {
     ASSERT_EQ(primerUsuario().codigo, 0);
     const QString home = env_->programDir();
     QFile ini(home + "/BrenvoFB.INI");
@@ -245,30 +245,31 @@ TEST_F(Programa, TheProgramEndsOnSigtermAndSigint) {
                   .toUtf8());
     ini.close();
     conn().close();
-    for (int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig);
-        QProcess proc;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("BRENVO_HOME", home);
-        e.insert("QT_QPA_PLATFORM", "offscreen");
-        proc.setProcessEnvironment(e);
-        proc.start(QCoreApplication::applicationDirPath() + "/BrenvoFB", QStringList{});
-        ASSERT_TRUE(proc.waitForStarted());
-        const pid_t pid = pid_t(proc.processId());
-        // Once it catches the signal it is asked until it ends: the engine's
-        // handler may hold the signal for the moment before the program's own.
-        int vueltas = 0;
-        while (!capturaSenal(pid, sig) && !proc.waitForFinished(50) && ++vueltas < 2400) {
+    for (const char* programa : {"BrenvoFB", "DravikTPV"})
+        for (int sig : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(QString("%1 %2").arg(programa).arg(sig).toStdString());
+            QProcess proc;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("BRENVO_HOME", home);
+            e.insert("QT_QPA_PLATFORM", "offscreen");
+            proc.setProcessEnvironment(e);
+            proc.start(QCoreApplication::applicationDirPath() + "/" + programa, QStringList{});
+            ASSERT_TRUE(proc.waitForStarted());
+            const pid_t pid = pid_t(proc.processId());
+            // Once it catches the signal it is asked until it ends: the engine's
+            // handler may hold the signal for the moment before the program's own.
+            int vueltas = 0;
+            while (!capturaSenal(pid, sig) && !proc.waitForFinished(50) && ++vueltas < 2400) {
+            }
+            while (!proc.waitForFinished(200) && ++vueltas < 2400) ::kill(pid, sig);
+            if (proc.state() != QProcess::NotRunning) {
+                proc.kill();
+                proc.waitForFinished();
+                FAIL() << "sigue abierto";
+            }
+            EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit) << proc.readAllStandardError().toStdString();
+            EXPECT_EQ(proc.exitCode(), 128 + sig) << proc.readAllStandardError().toStdString();
         }
-        while (!proc.waitForFinished(200) && ++vueltas < 2400) ::kill(pid, sig);
-        if (proc.state() != QProcess::NotRunning) {
-            proc.kill();
-            proc.waitForFinished();
-            FAIL() << "sigue abierto";
-        }
-        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit) << proc.readAllStandardError().toStdString();
-        EXPECT_EQ(proc.exitCode(), 128 + sig) << proc.readAllStandardError().toStdString();
-    }
     conn().open();
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM LOGINS").asInt(), 0);
 }

@@ -26,6 +26,7 @@
 #include "platform/db/transaction.h"
 #include "platform/files/ini_file.h"
 #include "platform/os/paths.h"
+#include "platform/os/termination.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
@@ -40,7 +41,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
+
+#include <unistd.h>
 
 namespace test {
 namespace {
@@ -524,6 +530,20 @@ TEST_F(TillWindow, LoginTable) {
         EXPECT_EQ(main_->LUsuario->text(), c.vende ? QString(c.usuario) : QString());
         main_.reset();
     }
+}
+
+// SIGTERM on the running till, after the login has brought up the engine
+// (whose own handlers drop the connections and leave the program open):
+// the window closes through its own close path and the loop ends with 128 + 15.
+TEST_F(TillWindow, SigtermClosesTheTillThroughItsClosePath) {
+    ScriptedMessages msgs;
+    ASSERT_TRUE(arranca("CAJERA", "caja1")) << msgs.texts().join("|").toStdString();
+    os::closeOnTermination();  // as the program does once the login is done
+    const int id = main_->vIDLogin;
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    EXPECT_EQ(QCoreApplication::exec(), 128 + SIGTERM);
+    EXPECT_FALSE(main_->isVisible());
+    EXPECT_FALSE(scalar("SELECT SALIDA FROM LOGINS WHERE ID = :ID", {{"ID", id}}).isNull());
 }
 
 }  // namespace
