@@ -4,6 +4,11 @@
 #include "platform/db/query.h"
 #include "support/database_fixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace {
@@ -262,6 +267,28 @@ TEST_F(SchemaV1Test, RolesMayWorkWithTheTables) {
                   1)
             << role;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The embedded engine lets anyone who can read the file open it as any user:
+// the script leaves the new file to its owner (the engine makes it 0660).
+TEST_F(SchemaV1Test, TheScriptMakesTheFileForItsOwnerOnly) {
+    const QString fichero = tempPath("nueva.fdb");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRENVO_BUILD_DIR", QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(".."));
+    env.insert("BRENVO_ASYNC_WRITES", "1");
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("BRENVO_SOURCE_DIR") + "/scripts/create-database", {fichero});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QFileDevice::Permissions permisos = QFileInfo(fichero).permissions();
+    EXPECT_TRUE(permisos.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(permisos &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 }
 
 }  // namespace
