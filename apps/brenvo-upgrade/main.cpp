@@ -3,6 +3,10 @@
 // for the embedded engine, or SERVIDOR[/PUERTO]:FICHERO for a server (the
 // administrator's password in ISC_PASSWORD). Notices, and a line before
 // each step, go to standard error.
+//
+// BRENVO_UPGRADE_CORTE=PASO[:MICROSEGUNDOS] kills the tool itself at the
+// first commit of that step, at once or that long after the commit began
+// (the tests of an upgrade cut short).
 
 #include "core/schema/upgrade.h"
 #include "platform/db/connection.h"
@@ -13,7 +17,32 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <csignal>
+#include <functional>
 #include <cstdio>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+// The kill point of BRENVO_UPGRADE_CORTE, armed at the first commit of its step.
+std::function<void(int)> cortePedido() {
+    const QString corte = qEnvironmentVariable("BRENVO_UPGRADE_CORTE");
+    if (corte.isEmpty()) return {};
+    const int paso = corte.section(':', 0, 0).toInt();
+    const long espera = corte.section(':', 1, 1).toLong();
+    return [paso, espera](int enCurso) {
+        if (enCurso != paso) return;
+        if (espera <= 0) ::kill(::getpid(), SIGKILL);
+        std::thread([espera] {
+            ::usleep(useconds_t(espera));
+            ::kill(::getpid(), SIGKILL);
+        }).detach();
+    };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
@@ -54,6 +83,7 @@ int main(int argc, char** argv) {
                 << "\n"
                 << Qt::flush;
         };
+        o.onCommit = cortePedido();
         const schema::UpgradeReport r = schema::UpdateDatabase(conn, o);
         conn.close();
         QTextStream(stdout) << "Versión encontrada " << r.versionFound << ", " << r.stepsRun.size()

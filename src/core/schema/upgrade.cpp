@@ -4,11 +4,19 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/services.h"
 #include "platform/db/transaction.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <mutex>
+
+#include <unistd.h>
 
 namespace schema {
 
@@ -28,6 +36,99 @@ int readVersion(db::Connection& conn, db::Transaction* t = nullptr) {
     return int(db::Query::scalar(conn, "SELECT VERSION FROM VERSION", {}, t).asInt());
 }
 
+// The file that marks a commit in progress on the embedded engine (see
+// UpdateDatabase); none on a server, which outlives a dead client.
+class MarcaCommit {
+public:
+    explicit MarcaCommit(const db::Connection& conn)
+        : fichero_(conn.params().server.trimmed().isEmpty() ? conn.params().database + ".actualizando" : QString()) {}
+
+    const QString& fichero() const { return fichero_; }
+
+    void pon() {
+        if (fichero_.isEmpty()) return;
+        QFile f(fichero_);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            f.write(QByteArray::number(qint64(::getpid())));
+        }
+    }
+    void quita() {
+        if (!fichero_.isEmpty()) QFile::remove(fichero_);
+    }
+
+    // Left by a process that is gone (an empty file: it died writing it).
+    bool dejadaPorOtroMuerto() const {
+        if (fichero_.isEmpty()) return false;
+        QFile f(fichero_);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        bool ok = false;
+        const qint64 pid = f.readAll().trimmed().toLongLong(&ok);
+        if (!ok || pid <= 0) return true;
+        if (pid == qint64(::getpid())) return false;
+        return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    }
+
+private:
+    QString fichero_;
+};
+
+// The commit of data definition, marked while it runs.
+template <typename F>
+void marcado(MarcaCommit& marca, F&& commit) {
+    marca.pon();
+    commit();
+    marca.quita();
+}
+
+// A commit of the embedded engine cut by the death of its process: the
+// file goes through the engine's backup and restore, which leaves out
+// whatever the dead commit had registered, and the restored file takes the
+// old one's place. Nothing is done while another attachment has the file
+// open (the next start tries again).
+void reparaCommitCortado(db::Connection& conn, MarcaCommit& marca, UpgradeReport& report) {
+    if (!marca.dejadaPorOtroMuerto()) return;
+    const QString fichero = conn.params().database;
+    const qint64 otras =
+        db::Query::scalar(conn,
+                          "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                          "AND MON$SYSTEM_FLAG = 0")
+            .asInt();
+    if (otras > 0) {
+        qWarning().noquote() << QString::fromUtf8(
+                                    "La última actualización de %1 se cortó al confirmar un paso; no se repara "
+                                    "ahora porque hay otras conexiones abiertas")
+                                    .arg(fichero);
+        return;
+    }
+    const QString copia = fichero + ".reparacion.fbk", nueva = fichero + ".reparada";
+    QFile::remove(copia);
+    QFile::remove(nueva);
+    conn.close();
+    try {
+        db::Services svc(conn.params());
+        svc.backup(fichero, copia);
+        svc.restore(copia, nueva);
+        QFile::setPermissions(nueva, QFile::permissions(fichero));
+        // One rename: the file is never missing, whenever this is cut.
+        if (std::rename(QFile::encodeName(nueva).constData(), QFile::encodeName(fichero).constData()) != 0)
+            throw db::Error(QString::fromUtf8("No se puede sustituir %1 por su copia reparada %2").arg(fichero, nueva));
+    } catch (...) {
+        QFile::remove(copia);
+        QFile::remove(nueva);
+        conn.open();
+        throw;
+    }
+    QFile::remove(copia);
+    marca.quita();
+    conn.open();
+    report.mended = QString::fromUtf8(
+                        "La última actualización de %1 se cortó al confirmar un paso: la base de datos se ha "
+                        "reparado con una copia y restauración del motor antes de seguir")
+                        .arg(fichero);
+    qWarning().noquote() << report.mended;
+}
+
 // Another workstation moved the version while this one was between two
 // steps: it is upgrading now; this run waits for it and goes on after it.
 struct TakenOver {};
@@ -45,8 +146,11 @@ struct CommitFailed {
 // gives it back.
 class VersionLock {
 public:
-    explicit VersionLock(db::Connection& conn)
-        : conn_(conn), tra_(conn, db::TransactionOptions{db::Isolation::ReadCommitted, false, true, 0, false, false}) {}
+    VersionLock(db::Connection& conn, MarcaCommit& marca, std::function<void()> antesDeConfirmar)
+        : conn_(conn),
+          tra_(conn, db::TransactionOptions{db::Isolation::ReadCommitted, false, true, 0, false, false}),
+          marca_(marca),
+          antesDeConfirmar_(std::move(antesDeConfirmar)) {}
     ~VersionLock() {
         try {
             if (tra_.isActive()) tra_.rollback();
@@ -104,8 +208,12 @@ private:
 
     void commit(int version) {
         try {
-            tra_.commitRetaining();
+            marcado(marca_, [this] {
+                if (antesDeConfirmar_) antesDeConfirmar_();
+                tra_.commitRetaining();
+            });
         } catch (const db::Error& e) {
+            marca_.quita();
             throw CommitFailed{e};
         }
         relock(version);
@@ -143,18 +251,24 @@ private:
 
     db::Connection& conn_;
     db::Transaction tra_;
+    MarcaCommit& marca_;
+    std::function<void()> antesDeConfirmar_;
     int version_ = 0;  // what VERSION holds as far as this run knows
 };
 
-void ensureVersionTable(db::Connection& conn) {
+void ensureVersionTable(db::Connection& conn, MarcaCommit& marca) {
     try {
-        conn.execute(
-            "EXECUTE BLOCK AS\n"
-            "BEGIN\n"
-            "  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION')) THEN\n"
-            "    EXECUTE STATEMENT 'CREATE TABLE VERSION ( VERSION INTEGER )';\n"
-            "END");
+        if (TablaExiste(conn, "VERSION")) return;
+        marcado(marca, [&] {
+            conn.execute(
+                "EXECUTE BLOCK AS\n"
+                "BEGIN\n"
+                "  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VERSION')) THEN\n"
+                "    EXECUTE STATEMENT 'CREATE TABLE VERSION ( VERSION INTEGER )';\n"
+                "END");
+        });
     } catch (const db::Error&) {
+        marca.quita();
         // Created at the same moment by another workstation.
         if (!TablaExiste(conn, "VERSION")) throw;
     }
@@ -311,9 +425,14 @@ bool CampoExiste(db::Connection& conn, const QString& tabla, const QString& camp
 UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options) {
     const std::vector<Step>& all = steps();
     UpgradeReport report;
-    ensureVersionTable(conn);
+    MarcaCommit marca(conn);
+    reparaCommitCortado(conn, marca, report);
+    ensureVersionTable(conn, marca);
     versionAtStart(conn);
-    VersionLock lock(conn);
+    int enCurso = 0;  // the step being run
+    VersionLock lock(conn, marca, [&] {
+        if (options.onCommit) options.onCommit(enCurso);
+    });
     report.versionFound = lock.acquire();
     int found = report.versionFound;
     Runner runner(conn, lock, report);
@@ -328,6 +447,7 @@ UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options
                 for (const Step* step : chosen) {
                     if (options.onStep) options.onStep(step->number, int(report.stepsRun.size()), int(chosen.size()));
                     report.stepsRun.push_back(step->number);
+                    enCurso = step->number;
                     runner.run(*step);
                 }
                 break;

@@ -32,9 +32,22 @@ struct UpgradeReport {
         QString message;  // the database's message
     };
     std::vector<Failure> passedOver;  // failures that skip, ignore and notice passed over
+    // What the upgrade mended before its steps (a file upgraded by the
+    // embedded engine whose last upgrade died while committing); empty
+    // when nothing was mended.
+    QString mended;
 };
 
-// The driver. `conn` is open as the database administrator. Each step's
+// The driver. `conn` is open as the database administrator.
+// On the embedded engine a process that dies while a commit makes its data
+// definition can leave pages the engine registered outside the transaction
+// (a new table's index root, which the next table of that number inherits:
+// "cannot create index" at every later start). Each commit is therefore
+// marked by a file beside the database, "<file>.actualizando", holding the
+// process id; finding it left by a dead process, the upgrade first mends the
+// file with the engine's backup and restore (the restored file takes the
+// old one's place), with `conn` closed meanwhile and reopened, and says so
+// in `UpgradeReport::mended` and the warning log. Each step's
 // statements and its version update are committed together, so a step cut
 // short leaves nothing behind. A failing statement of a "stop" step ends the
 // upgrade with its db::Error; the version stays that of the last step that
@@ -47,6 +60,9 @@ struct UpgradeOptions {
     // Before each chosen step: its number, how many chosen steps come
     // before it and how many are chosen in all (a progress window's text).
     std::function<void(int step, int done, int total)> onStep;
+    // Right before each commit of a step's work (tools and tests that cut
+    // the upgrade there).
+    std::function<void(int step)> onCommit;
 };
 UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options = {});
 

@@ -246,7 +246,8 @@ void TArranque::ejecutaPaso(Paso p) {
             progreso->setValue(hechos);
             progreso->refresh();
         };
-        schema::UpdateDatabase(*c, o);
+        const schema::UpgradeReport r = schema::UpdateDatabase(*c, o);
+        if (!r.mended.isEmpty()) Loguea(LineaLog(r.mended));
         break;
     }
     case Paso::ParametrosGenerales:

@@ -117,6 +117,37 @@ void Services::nrestore(const QString& database, const QStringList& backupFiles,
         progress);
 }
 
+void Services::validate(const QString& database) {
+    runService(params_, serviceManager(), "validate " + database,
+               [&](fb::Status& st, Spb& spb) {
+                   spb->insertTag(&st, isc_action_svc_repair);
+                   spb.text(isc_spb_dbname, database);
+                   spb->insertInt(&st, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
+               },
+               {});
+}
+
+void Services::backup(const QString& database, const QString& backupFile) {
+    runService(params_, serviceManager(), "backup " + database,
+               [&](fb::Status& st, Spb& spb) {
+                   spb->insertTag(&st, isc_action_svc_backup);
+                   spb.text(isc_spb_dbname, database);
+                   spb.text(isc_spb_bkp_file, backupFile);
+               },
+               {});
+}
+
+void Services::restore(const QString& backupFile, const QString& database) {
+    runService(params_, serviceManager(), "restore " + database,
+               [&](fb::Status& st, Spb& spb) {
+                   spb->insertTag(&st, isc_action_svc_restore);
+                   spb.text(isc_spb_bkp_file, backupFile);
+                   spb.text(isc_spb_dbname, database);
+                   spb->insertInt(&st, isc_spb_options, isc_spb_res_create);
+               },
+               {});
+}
+
 void Services::shutdown(const QString& database) {
     runService(params_, serviceManager(), "shutdown " + database,
                [&](fb::Status& st, Spb& spb) {

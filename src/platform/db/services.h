@@ -24,6 +24,14 @@ public:
     void nbackup(const QString& database, const QString& backupFile, int level = 0, const Progress& progress = {});
     // Creates `database` from the files of an nbackup chain (level 0 first).
     void nrestore(const QString& database, const QStringList& backupFiles, const Progress& progress = {});
+    // Full validation of every page and record, system tables included; the
+    // database must not be open elsewhere. Throws db::Error with the
+    // engine's summary when it finds anything wrong.
+    void validate(const QString& database);
+    // The logical backup (gbak) of `database` into `backupFile`, and the
+    // restore of such a file into a new `database` (never over a file).
+    void backup(const QString& database, const QString& backupFile);
+    void restore(const QString& backupFile, const QString& database);
     // Full shutdown that fails at once while any other attachment remains.
     void shutdown(const QString& database);
     void bringOnline(const QString& database);

@@ -3,6 +3,7 @@
 #include "core/schema/upgrade.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "core/schema/schema_signature.h"
 #include "support/database_fixture.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 #include <set>
 
 namespace {
+
+using test::schemaSignature;
 
 std::vector<int> allSteps() {
     std::vector<int> v;
@@ -53,7 +56,8 @@ protected:
         conn().execute("INSERT INTO VERSION (VERSION) VALUES (:V)", {{"V", v}});
     }
     schema::UpgradeReport upgrade(int lastStep = schema::kVersionActual) {
-        return schema::UpdateDatabase(conn(), schema::UpgradeOptions{.lastStep = lastStep, .onStep = {}});
+        return schema::UpdateDatabase(conn(),
+                                      schema::UpgradeOptions{.lastStep = lastStep, .onStep = {}, .onCommit = {}});
     }
 };
 
@@ -305,45 +309,14 @@ TEST_F(UpgradeTest, StepThirtyFiveStopsOnItsExistingTableWhenRunAgain) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM SUBCUENTAS_IVA"), 4);
 }
 
-// The schema's objects (leaving out the names the engine makes up) and the
-// rows the steps write: what two upgrades that ended alike share.
-QStringList schemaSignature(db::Connection& c) {
-    db::Query q(
-        c,
-        "SELECT 'F ' || TRIM(rf.RDB$RELATION_NAME) || '.' || TRIM(rf.RDB$FIELD_NAME) || ' ' || "
-        "IIF(rf.RDB$FIELD_SOURCE STARTING 'RDB$', f.RDB$FIELD_TYPE || '/' || COALESCE(f.RDB$FIELD_LENGTH, 0), "
-        "TRIM(rf.RDB$FIELD_SOURCE)) FROM RDB$RELATION_FIELDS rf "
-        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE WHERE COALESCE(rf.RDB$SYSTEM_FLAG, 0) = 0 "
-        "UNION ALL SELECT 'T ' || TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(RDB$TRIGGER_INACTIVE, 0) "
-        "FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_NAME NOT STARTING 'CHECK_' "
-        "UNION ALL SELECT 'P ' || TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-        "UNION ALL SELECT 'I ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-        "AND RDB$INDEX_NAME NOT STARTING 'RDB$' "
-        "UNION ALL SELECT 'E ' || TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-        "UNION ALL SELECT 'D ' || TRIM(RDB$FIELD_NAME) FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-        "AND RDB$FIELD_NAME NOT STARTING 'RDB$' "
-        "UNION ALL SELECT 'G ' || TRIM(RDB$USER) || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || TRIM(RDB$RELATION_NAME) "
-        "FROM RDB$USER_PRIVILEGES WHERE RDB$USER <> 'SYSDBA' "
-        "UNION ALL SELECT 'R VERSION ' || VERSION FROM VERSION "
-        "UNION ALL SELECT 'R ALERTAS ' || COUNT(*) FROM ALERTAS "
-        "UNION ALL SELECT 'R SUBCUENTAS_IVA ' || COUNT(*) FROM SUBCUENTAS_IVA "
-        "UNION ALL SELECT 'R PARAR_PROGRAMAS ' || COUNT(*) FROM PARAR_PROGRAMAS "
-        "ORDER BY 1");
-    q.execute();
-    QStringList out;
-    while (q.next()) out << q.value(0).asString();
-    return out;
-}
-
 // The upgrade tool killed again and again at random points of its run, on
 // the same database, then left to finish: every start goes on from where
 // the last one was cut, and the end is the same schema as an upgrade never
 // cut. The kills follow the steps the tool names, so they land all along the
 // steps, each a random moment after a randomly chosen step.
 // On a server: the server outlives the killed client and undoes its
-// transaction. An embedded engine dies with the process, and one killed while
-// committing a step's new indexes leaves index pages behind that only a
-// backup and restore clears ("cannot create index" on the next start).
+// transaction. The embedded engine's cuts are the table of
+// upgrade_cut_test.cpp.
 TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
     if (!test::useServer()) GTEST_SKIP() << "el motor embebido muere con el proceso";
     const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath("brenvo-upgrade");
