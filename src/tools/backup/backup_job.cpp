@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace backup {
@@ -179,6 +180,8 @@ void EfectuaBackup(const ConfiguracionBackup& c, const QString& password, const 
         QFile::remove(parcial);
         try {
             db::Services(ParametrosServicio(c, password)).nbackup(c.fichero, parcial, 0, progress);
+            // The copy opens as the database does: its owner's only.
+            QFile::setPermissions(parcial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         } catch (...) {
             QFile::remove(parcial);
             throw;
@@ -202,22 +205,40 @@ void EfectuaBackup(const ConfiguracionBackup& c, const QString& password, const 
     RegistraBackup("Copia de " + c.fichero + " terminada en " + rutas.final);
 }
 
-Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, const QString& password,
-                           const db::Services::Progress& progress) {
+namespace {
+
+Restauracion restaura(const ConfiguracionBackup& c, const QString& copia, const QString& password,
+                      const db::Services::Progress& progress) {
     CompruebaBaseConfigurada(c.fichero);
     db::Services svc(ParametrosServicio(c, password));
     const QString viejo = c.fichero + ".OLD";
     const bool hayActual = QFileInfo::exists(c.fichero);
-    if (hayActual && QFileInfo::exists(viejo)) return {ResultadoRestauracion::ErrorRenombrando, {}};
+    if (hayActual && QFileInfo::exists(viejo))
+        return {ResultadoRestauracion::ErrorRenombrando,
+                QString("ya existe %1 de una restauración anterior; muévalo o bórrelo antes de restaurar otra copia")
+                    .arg(viejo)};
+    if (!QFileInfo(QFileInfo(c.fichero).absolutePath()).isDir())
+        return {ResultadoRestauracion::CopiaNoValida,
+                QString("no existe la carpeta %1").arg(QFileInfo(c.fichero).absolutePath())};
+    // No backup or other restore of this database meanwhile.
+    std::optional<CopiaEnCurso> cerrojo;
+    try {
+        cerrojo.emplace(c.fichero);
+    } catch (const BackupError& e) {
+        return {ResultadoRestauracion::EnUso, e.message()};
+    }
 
-    // The copy becomes a database of its own first, which must open and
-    // give its schema version before anything is touched.
+    // The copy becomes a database of its own first, which must open, give
+    // its schema version and pass the engine's validation before anything
+    // is touched: a copy made of damaged pages restores and opens.
     if (QString motivo = compruebaCabecera(copia); !motivo.isEmpty())
         return {ResultadoRestauracion::CopiaNoValida, motivo};
     const QString nueva = c.fichero + kSufijoRestaurando;
     QFile::remove(nueva);
     try {
         svc.nrestore(nueva, {copia}, progress);
+        QFile::setPermissions(
+            nueva, hayActual ? QFile::permissions(c.fichero) : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         db::Connection prueba(parametrosBase(c, password, nueva));
         prueba.open();
         // The schema version, when the database keeps one; the catalogue in any case.
@@ -228,6 +249,14 @@ Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, c
     } catch (const db::Error& e) {
         QFile::remove(nueva);
         return {ResultadoRestauracion::CopiaNoValida, e.message()};
+    }
+    try {
+        svc.validate(nueva);
+    } catch (const db::Error& e) {
+        QFile::remove(nueva);
+        return {ResultadoRestauracion::CopiaNoValida,
+                "la validación de la base de datos restaurada encontró errores (" +
+                    e.message().simplified().replace("- ", "") + ")"};
     }
 
     if (hayActual) {
@@ -251,6 +280,55 @@ Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, c
         return {ResultadoRestauracion::ErrorRenombrando, {}};
     }
     return {ResultadoRestauracion::Restaurada, {}};
+}
+
+}  // namespace
+
+Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, const QString& password,
+                           const db::Services::Progress& progress) {
+    const bool hayActual = QFileInfo::exists(c.fichero);
+    Restauracion r;
+    try {
+        r = restaura(c, copia, password, progress);
+    } catch (const db::Error& e) {
+        RegistraBackup(QString("Error restaurando la copia %1 en %2: %3").arg(copia, c.fichero, e.message()));
+        throw;
+    }
+    const QString por = r.motivo.isEmpty() ? QString() : ": " + r.motivo;
+    switch (r.resultado) {
+    case ResultadoRestauracion::Restaurada:
+        RegistraBackup(QString("Restaurada la copia %1 en %2").arg(copia, c.fichero) +
+                       (hayActual ? QString("; la base de datos anterior queda en %1.OLD").arg(c.fichero) : QString()));
+        break;
+    case ResultadoRestauracion::EnUso:
+        RegistraBackup(QString("No se restaura la copia %1 en %2: ").arg(copia, c.fichero) +
+                       (r.motivo.isEmpty() ? QString("hay otras conexiones abiertas") : r.motivo));
+        break;
+    case ResultadoRestauracion::ErrorRenombrando:
+        RegistraBackup(QString("No se restaura la copia %1 en %2: ").arg(copia, c.fichero) +
+                       (r.motivo.isEmpty() ? QString("no se puede cambiar el nombre del fichero actual") : r.motivo));
+        break;
+    case ResultadoRestauracion::CopiaNoValida:
+        RegistraBackup(QString("La copia %1 no es válida y no se restaura en %2").arg(copia, c.fichero) + por);
+        break;
+    }
+    return r;
+}
+
+void LimpiaRestosInterrumpidos(const QString& fichero) {
+    const QString bloqueo = fichero + ".copia.lock";
+    const bool habia = QFileInfo::exists(bloqueo);
+    QLockFile cerrojo(bloqueo);
+    cerrojo.setStaleLockTime(0);
+    // Held: a backup or restore is running now.
+    if (!cerrojo.tryLock(0)) return;
+    if (habia)
+        RegistraBackup(QString("Borrado el bloqueo %1 que dejó una copia o restauración interrumpida").arg(bloqueo));
+    const QString restaurando = fichero + kSufijoRestaurando;
+    if (QFile::remove(restaurando))
+        RegistraBackup(
+            QString("Borrada la restauración incompleta %1 de una restauración interrumpida").arg(restaurando));
+    cerrojo.unlock();
 }
 
 }  // namespace backup

@@ -52,23 +52,29 @@ void EfectuaBackup(const ConfiguracionBackup& c, const QString& password, const 
 
 enum class ResultadoRestauracion {
     Restaurada,
-    EnUso,             // other attachments: nothing was touched
+    EnUso,             // other attachments, or another backup or restore: nothing was touched
     ErrorRenombrando,  // the current file could not become ".OLD": nothing was restored
-    CopiaNoValida      // the copy did not restore into a readable database: nothing was touched
+    CopiaNoValida      // the copy did not restore into a sound database: nothing was touched
 };
 
 struct Restauracion {
     ResultadoRestauracion resultado = ResultadoRestauracion::Restaurada;
-    QString motivo;  // why the copy is not valid (the database's message)
+    QString motivo;  // why nothing was done: the copy's fault (the database's message), or the ".OLD" in the way
 };
 
 // Restores `copia` into the database file. The copy is first restored into
-// a file of its own beside the database and attached, and its schema
-// version read; only then is the current file shut down (which fails while
+// a file of its own beside the database, attached and its schema version
+// read, then validated by the engine (every page and record, the catalogue
+// included); only then is the current file shut down (which fails while
 // anyone else has it open), renamed to its name + ".OLD" and brought back
 // online under that name, so it stays usable, and the restored file takes
-// its place. On any failure the current file stays where it was.
+// its place, with the old file's permissions. On any failure the current
+// file stays where it was. Each outcome goes to the log.
 Restauracion RestauraCopia(const ConfiguracionBackup& c, const QString& copia, const QString& password,
                            const db::Services::Progress& progress = {});
 
+// What a backup or restore killed on its way left beside the database (its
+// lock file, a half-restored file), removed when none is running; the log
+// says so.
+void LimpiaRestosInterrumpidos(const QString& fichero);
 }  // namespace backup

@@ -7,6 +7,7 @@
 #include "tools/backup/schedule.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -166,6 +167,7 @@ void TFCustorel::GuardaConfiguracion() {
 void TFCustorel::Arranque() {
     Timer2.stop();
     LeeConfiguracion();
+    LimpiaRestosInterrumpidos(config_.fichero);
     Label2->setText(NombreBackup(QDateTime::currentDateTime()));
     if (automatico_) Backup();
 }
@@ -190,21 +192,37 @@ void TFCustorel::Backup() {
     }
     setPanel(Final, hora(), true);
     setPanel(Mensaje, "Copia de Seguridad Finalizada con Exito", true);
+    // The file written, not the name foreseen when the window opened.
+    Label2->setText(QFileInfo(rutas.final).fileName());
     if (automatico_) Timer1.start();
     emit backupTerminado(true);
 }
 
 void TFCustorel::Restaurar() {
+    // Into the file the window shows, which becomes the setting as on every save.
+    if (eDatabase->text().trimmed().isEmpty()) {
+        ui::Messages::error("Indique el Fichero Base de Datos en el que restaurar la copia.");
+        return;
+    }
+    eDatabase->setText(eDatabase->text().trimmed());
+    GuardaConfiguracion();
     QString copia = eligeCopia(CarpetaCopias(config_));
     if (copia.isEmpty()) return;
     if (!ui::Messages::askYes("¿Desea restaurar la copia de seguridad?")) return;
+    if (QFileInfo::exists(config_.fichero) &&
+        !ui::Messages::askYes(QString("Ya existe la base de datos %1. La copia la sustituirá y la actual quedará como "
+                                      "%1.OLD. ¿Desea sustituirla?")
+                                  .arg(config_.fichero)))
+        return;
     std::optional<QString> password = ui::Messages::password("Introduzca contraseña", "Password:");
     if (!password || password->isEmpty()) return;
     Restauracion r = RestauraCopia(config_, copia, *password, [this](const QString& l) { progreso(l); });
     switch (r.resultado) {
-    case ResultadoRestauracion::EnUso: ui::Messages::error(kEnUso); break;
+    case ResultadoRestauracion::EnUso: ui::Messages::error(r.motivo.isEmpty() ? kEnUso : r.motivo); break;
     case ResultadoRestauracion::ErrorRenombrando:
-        ui::Messages::notice("Error cambiando el nombre del fichero actual.");
+        ui::Messages::notice(
+            "Error cambiando el nombre del fichero actual." +
+            (r.motivo.isEmpty() ? QString() : "\n" + r.motivo.left(1).toUpper() + r.motivo.mid(1) + "."));
         break;
     case ResultadoRestauracion::CopiaNoValida:
         ui::Messages::error(QString("No se ha restaurado la copia %1: %2. La base de datos actual sigue en su sitio.")

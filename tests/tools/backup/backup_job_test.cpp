@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QLockFile>
 #include <QThread>
 
 #include <functional>
@@ -20,6 +21,7 @@
 #include <iostream>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace backup;
@@ -334,12 +336,76 @@ TEST_F(BackupJobTest, ATruncatedOrForeignCopyIsNotRestoredAndTheDatabaseStays) {
     w.eligeCopia = [&](const QString&) { return tempPath("rota.fbk"); };
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Confirmation, "¿Desea restaurar la copia de seguridad?", ui::Result::Yes)
+        .yes()
         .expect(ui::MessageKind::Password, "Password:", ui::Result::Ok, password().isEmpty() ? "x" : password())
         .reply(ui::Result::Ok);
     w.Restaurar();
-    ASSERT_EQ(msgs.count(), 3);
-    EXPECT_EQ(msgs.messages()[2].kind, ui::MessageKind::Error);
-    EXPECT_TRUE(msgs.messages()[2].text.contains("sigue en su sitio")) << msgs.messages()[2].text.toStdString();
+    ASSERT_EQ(msgs.count(), 4);
+    EXPECT_EQ(msgs.messages()[3].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(msgs.messages()[3].text.contains("sigue en su sitio")) << msgs.messages()[3].text.toStdString();
+}
+
+// A copy whose data pages were changed (30 bytes in a page of the
+// catalogue) restores and opens; the engine's validation finds it: refused,
+// and the database stays as it was.
+TEST_F(BackupJobTest, ACopyWithChangedDataPagesIsRefusedAndTheDatabaseStays) {
+    RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
+    backUp(rutas);
+    conn().close();
+    QFile f(rutas.final);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const int pagina = quint8(bytes[16]) | quint8(bytes[17]) << 8;
+    // A data page (type 5) of RDB$RELATION_FIELDS (relation 5), in the middle of its records.
+    int cambiada = -1;
+    for (int p = 1; p < bytes.size() / pagina && cambiada < 0; ++p) {
+        const char* h = bytes.constData() + qsizetype(p) * pagina;
+        if (h[0] == 5 && (quint8(h[20]) | quint8(h[21]) << 8) == 5) cambiada = p;
+    }
+    ASSERT_GE(cambiada, 0);
+    for (int i = 0; i < 30; ++i) bytes[qsizetype(cambiada) * pagina + pagina / 2 + i] ^= char(0xff);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    Restauracion r;
+    DB_ASSERT_NO_THROW(r = RestauraCopia(config_, rutas.final, password()));
+    EXPECT_EQ(r.resultado, ResultadoRestauracion::CopiaNoValida);
+    EXPECT_TRUE(r.motivo.startsWith("la validación de la base de datos restaurada encontró errores"))
+        << r.motivo.toStdString();
+    EXPECT_FALSE(QFile::exists(databaseFile() + ".OLD"));
+    EXPECT_FALSE(QFile::exists(databaseFile() + ".restaurando"));
+    EXPECT_TRUE(readLog().contains(QString("La copia %1 no es válida").arg(rutas.final))) << readLog().toStdString();
+    db::Connection again(params());
+    DB_ASSERT_NO_THROW(again.open());
+    EXPECT_EQ(rows(again).size(), 500u);
+}
+
+// A program killed during a backup or a restore leaves its lock file beside
+// the database; the next start of the program removes it and says so.
+TEST_F(BackupJobTest, ALockLeftByAKilledRunIsRemovedAtTheNextStart) {
+    const QString bloqueo = databaseFile() + ".copia.lock";
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        QLockFile l(bloqueo);
+        l.tryLock(0);
+        ::raise(SIGKILL);
+    }
+    ::waitpid(hijo, nullptr, 0);
+    ASSERT_TRUE(QFileInfo::exists(bloqueo));
+    // Held by a live process: stays.
+    {
+        QLockFile vivo(bloqueo + ".otro");
+        ASSERT_TRUE(vivo.tryLock(0));
+        LimpiaRestosInterrumpidos(databaseFile() + ".otro");
+        EXPECT_TRUE(QFileInfo::exists(bloqueo + ".otro"));
+    }
+    writeSettings();
+    TFCustorel w(false);
+    w.Timer2.stop();
+    w.Arranque();
+    EXPECT_FALSE(QFileInfo::exists(bloqueo));
+    EXPECT_TRUE(readLog().contains(QString("Borrado el bloqueo %1").arg(bloqueo))) << readLog().toStdString();
 }
 
 TEST(BackupNames, FileNameFormat) {

@@ -11,7 +11,10 @@
 #include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 
 using namespace backup;
@@ -155,6 +158,10 @@ TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
     backUp(rutas);
     conn().close();
     const QString pregunta = "¿Desea restaurar la copia de seguridad?";
+    const QString sustituir =
+        QString(
+            "Ya existe la base de datos %1. La copia la sustituirá y la actual quedará como %1.OLD. ¿Desea sustituirla?")
+            .arg(databaseFile());
     using K = ui::MessageKind;
 
     {  // cancelled at the file dialog
@@ -172,11 +179,20 @@ TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
         msgs.expect(K::Confirmation, pregunta, ui::Result::No);
         w.Restaurar();
     }
+    {  // "No" to replacing the database that is there
+        test::ScriptedMessages msgs;
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes).expect(K::Confirmation, sustituir, ui::Result::No);
+        w.Restaurar();
+    }
     {  // an empty password, then Cancel
         test::ScriptedMessages msgs;
-        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes).expect(K::Password, "Password:", ui::Result::Ok, "");
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Confirmation, sustituir, ui::Result::Yes)
+            .expect(K::Password, "Password:", ui::Result::Ok, "");
         w.Restaurar();
-        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes).expect(K::Password, "Password:", ui::Result::Cancel);
+        msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Confirmation, sustituir, ui::Result::Yes)
+            .expect(K::Password, "Password:", ui::Result::Cancel);
         w.Restaurar();
     }
     EXPECT_FALSE(QFile::exists(databaseFile() + ".OLD"));
@@ -184,29 +200,39 @@ TEST_F(CustorelTest, RestoreAsksAndStopsAtEachRefusal) {
         auto other = newConnection();
         test::ScriptedMessages msgs;
         msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Confirmation, sustituir, ui::Result::Yes)
             .expect(K::Password, "Password:", ui::Result::Ok, password().isEmpty() ? "x" : password())
             .reply(ui::Result::Ok);
         w.Restaurar();
-        ASSERT_EQ(msgs.count(), 3);
-        EXPECT_EQ(msgs.messages()[2].kind, K::Error);
-        EXPECT_TRUE(msgs.messages()[2].text.contains("otras conexiones abiertas"));
+        ASSERT_EQ(msgs.count(), 4);
+        EXPECT_EQ(msgs.messages()[3].kind, K::Error);
+        EXPECT_TRUE(msgs.messages()[3].text.contains("otras conexiones abiertas"));
         EXPECT_FALSE(QFile::exists(databaseFile() + ".OLD"));
     }
     {  // restored
         test::ScriptedMessages msgs;
         msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Confirmation, sustituir, ui::Result::Yes)
             .expect(K::Password, "Password:", ui::Result::Ok, password().isEmpty() ? "x" : password())
             .expect(K::Notice, "Restauraciuón Finalizada", ui::Result::Ok);
         w.Restaurar();
         EXPECT_TRUE(QFile::exists(databaseFile() + ".OLD"));
     }
-    {  // the ".OLD" name is taken now
+    {  // the ".OLD" name is taken now: the notice says why nothing is done
         test::ScriptedMessages msgs;
         msgs.expect(K::Confirmation, pregunta, ui::Result::Yes)
+            .expect(K::Confirmation, sustituir, ui::Result::Yes)
             .expect(K::Password, "Password:", ui::Result::Ok, "x")
-            .expect(K::Notice, "Error cambiando el nombre del fichero actual.", ui::Result::Ok);
+            .expect(K::Notice,
+                    QString("Error cambiando el nombre del fichero actual.\nYa existe %1.OLD de una restauración "
+                            "anterior; muévalo o bórrelo antes de restaurar otra copia.")
+                        .arg(databaseFile()),
+                    ui::Result::Ok);
         w.Restaurar();
     }
+    EXPECT_TRUE(readLog().contains(QString("Restaurada la copia %1 en %2; la base de datos anterior queda en %2.OLD")
+                                       .arg(rutas.final, databaseFile())))
+        << readLog().toStdString();
 }
 
 // Cron's own reading of a command: "\\%" gives "%" (the backslash goes), any
@@ -368,6 +394,70 @@ TEST_F(CustorelTest, ProgramRunWithAutoWritesABackupThatRestores) {
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("Custorel:"));
+}
+
+}  // namespace
+
+namespace {
+
+// As a user does it: another file typed into "Fichero Base de Datos", then
+// "Restaurar Copia": the copy goes where the window says (the database of
+// the settings stays), the log says so; a second restore there asks before
+// replacing it. A backup shows the name of the file it wrote.
+TEST_F(CustorelTest, RestoreGoesWhereTheWindowSaysAndTheBackupShowsItsFile) {
+    writeSettings();
+    TFCustorel w(false);
+    w.Timer2.stop();
+    w.resize(1366, 768);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.Arranque();
+    const QString previsto = w.Label2->text();
+    QTest::qWait(1100);  // the next backup gets a name of its own
+    test::ScriptedMessages msgs;
+    QTest::mouseClick(w.btnBackup, Qt::LeftButton);
+    ASSERT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
+    ASSERT_EQ(backups().size(), 1);
+    EXPECT_EQ(w.Label2->text(), backups().first());
+    EXPECT_NE(w.Label2->text(), previsto);
+    const QString copia = config_.directorio + "/" + backups().first();
+    conn().close();
+
+    const QString otra = tempPath("otra.fdb");
+    QTest::mouseClick(w.eDatabase, Qt::LeftButton);
+    ASSERT_TRUE(w.eDatabase->hasFocus());
+    QTest::keyClick(w.eDatabase, Qt::Key_End);
+    QTest::keyClick(w.eDatabase, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(w.eDatabase, otra);
+    w.eligeCopia = [&](const QString&) { return copia; };
+    const QString clave = password().isEmpty() ? "x" : password();
+    using K = ui::MessageKind;
+    msgs.expect(K::Confirmation, "¿Desea restaurar la copia de seguridad?", ui::Result::Yes)
+        .expect(K::Password, "Password:", ui::Result::Ok, clave)
+        .expect(K::Notice, "Restauraciuón Finalizada", ui::Result::Ok);
+    QTest::mouseClick(w.btnRestaurar, Qt::LeftButton);
+    EXPECT_EQ(msgs.pending(), 0) << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(otra));
+    EXPECT_FALSE(QFileInfo::exists(databaseFile() + ".OLD"));
+    EXPECT_EQ(ConfiguracionBackup::Lee().fichero, otra);
+    EXPECT_TRUE(readLog().contains(QString("Restaurada la copia %1 en %2").arg(copia, otra)))
+        << readLog().toStdString();
+    {
+        db::Connection c(test::paramsFor(otra));
+        c.open();
+        EXPECT_EQ(rows(c).size(), 500u);
+    }
+    // The file is there now: "No" to replacing it leaves it alone.
+    msgs.clear();
+    msgs.expect(K::Confirmation, "¿Desea restaurar la copia de seguridad?", ui::Result::Yes)
+        .expect(K::Confirmation,
+                QString("Ya existe la base de datos %1. La copia la sustituirá y la actual quedará como %1.OLD. "
+                        "¿Desea sustituirla?")
+                    .arg(otra),
+                ui::Result::No);
+    QTest::mouseClick(w.btnRestaurar, Qt::LeftButton);
+    EXPECT_EQ(msgs.pending(), 0);
+    EXPECT_FALSE(QFileInfo::exists(otra + ".OLD"));
 }
 
 }  // namespace
