@@ -61,7 +61,7 @@ TEST_F(UpgradeCutTest, KilledInTheCommitOfAnyStepTheNextStartFinishesAlike) {
             schema::UpdateDatabase(conn(), schema::UpgradeOptions{.lastStep = paso, .onStep = {}, .onCommit = {}}));
     }
     const QStringList esperado = test::schemaSignature(conn());
-    ASSERT_TRUE(esperado.contains("R VERSION 74"));
+    ASSERT_TRUE(esperado.contains(QString("R VERSION %1").arg(schema::kVersionActual)));
     conn().close();
 
     // Every step, each at a moment of its own within the first milliseconds
@@ -109,7 +109,7 @@ TEST_F(UpgradeCutTest, KilledInTheCommitOfAnyStepTheNextStartFinishesAlike) {
         EXPECT_TRUE(igual);
         cc.close();
         std::cout << "paso " << c.paso << " +" << c.espera << " us: " << (reparado ? "reparado, " : "")
-                  << "termina en 74, " << (igual ? "mismos objetos" : "OTROS OBJETOS") << "\n";
+                  << "termina en " << schema::kVersionActual << ", " << (igual ? "mismos objetos" : "OTROS OBJETOS") << "\n";
         QFile::remove(c.fichero);
     }
     // Most kills land inside the commit, which the next start mends.
