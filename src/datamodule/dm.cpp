@@ -13,6 +13,7 @@
 #include "common/parameters.h"
 #include "core/utils/folders.h"
 #include "platform/db/query.h"
+#include "platform/db/readable_name.h"
 #include "platform/ui/alert_window.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -298,7 +299,7 @@ void TDM::ConfiguraGrid(ui::GridLayout& grid, const db::Dataset& dataset) {
     for (const db::Field* f : dataset.fields()) {
         ui::GridColumnLayout c;
         c.field = f->name();
-        c.title = f->displayLabel();
+        c.title = db::caption(*f);
         const QString nombre = f->name().toUpper();
         c.width = (nombre == "PROCESO" || nombre == "ESTADO") ? 18 : 8 * f->displayWidth();
         c.readOnly = f->isReadOnly();

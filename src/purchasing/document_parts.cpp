@@ -117,7 +117,7 @@ public:
         for (const QString& k : clave_) {
             QString texto;
             for (int c = 0; m && fila >= 0 && c < m->columnCount(); ++c)
-                if (m->headerData(c, Qt::Horizontal).toString().compare(k, Qt::CaseInsensitive) == 0)
+                if (m->headerData(c, Qt::Horizontal, ui::FieldNameRole).toString().compare(k, Qt::CaseInsensitive) == 0)
                     texto = m->data(m->index(fila, c)).toString();
             valores << texto;
         }

@@ -5,6 +5,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/transaction.h"
 #include "platform/os/paths.h"
+#include "platform/ui/bound_editors.h"
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
@@ -214,6 +215,8 @@ void TFImportacionTarifas::AbreFichero() {
 
 void TFImportacionTarifas::CargaDeArchivo() {
     if (!tarifa_->isActive() || (tarifa_->isEmpty() && !tarifa_->isEditing())) return;
+    // The button takes no focus: a path still being typed goes into the field first.
+    if (auto* archivo = findChild<ui::DbEdit*>("DBEditTarifaARCHIVO"); archivo && !archivo->store()) return;
     Carga((*tarifa_)["ARCHIVO"].asString());
 }
 

@@ -474,6 +474,72 @@ TEST_F(Maestros, FamiliesLeaveTheDatasetAsTheyFoundIt) {
     }
 }
 
+// A master grid as a user meets it: typing into a stored row, a pick
+// list's choice and the keys right after "+" all reach the table with "✔";
+// no edit button is pressed first.
+TEST_F(Maestros, PaymentFormsTakeWhatIsTypedIntoTheirRows) {
+    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('GIRO 30', 'N', 'N')");
+    auto v = abre("TFFormasDePago");
+    v->resize(1366, 768);
+    ui::DataGrid* g = v->grid();
+    ui::DatasetModel* m = v->modelo();
+    auto clic = [&](int fila, const char* campo) {
+        const QModelIndex i = m->index(fila, m->columnOf(campo));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+    };
+    auto confirma = [&] { QTest::mouseClick(v->navegador()->button(ui::DbNavigator::Post), Qt::LeftButton); };
+    auto enTabla = [&](const char* campo, const char* forma) {
+        return scalar(QString("SELECT %1 FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = :F").arg(campo), {{"F", forma}})
+            .asString();
+    };
+
+    int fila = 0;
+    while (fila < m->rowCount() && m->displayText(fila, 0) != "GIRO 30") ++fila;
+    ASSERT_LT(fila, m->rowCount());
+    clic(fila, "FORMA_PAGO");
+    QTest::keyClicks(QApplication::focusWidget(), "GIRO 60");
+    confirma();
+    EXPECT_EQ(v->dataset().state(), db::DatasetState::Browse);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'GIRO 60'"), 1);
+
+    // The list of "RECIBO": F2 opens it, the arrow picks the next choice.
+    fila = v->dataset().currentRow();
+    clic(fila, "EMITIR_RECIBO");
+    pulsa(Qt::Key_F2);
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    pulsa(Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), "P");
+    confirma();
+    EXPECT_EQ(enTabla("EMITIR_RECIBO", "GIRO 60"), "P");
+
+    // "+": the keys go into the new row's first cell.
+    QTest::mouseClick(v->navegador()->button(ui::DbNavigator::Insert), Qt::LeftButton);
+    ASSERT_EQ(v->dataset().state(), db::DatasetState::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "TARJETA");
+    pulsa(Qt::Key_Tab);
+    confirma();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'TARJETA'"), 1);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
+    v->reject();
+}
+
+// The family's till box ticks with a click and the tick is stored, so the
+// till lists the family.
+TEST_F(Maestros, FamiliesTickTheirTillBox) {
+    exec("INSERT INTO FAMILIAS (FAMILA, TPV) VALUES ('AUDIO', FALSE)");
+    auto v = muestra(std::make_unique<TFFamilias>(dm()));
+    auto* tpv = v->findChild<ui::DbCheckBox*>("DBCheckTPV");
+    ASSERT_NE(tpv, nullptr);
+    EXPECT_FALSE(tpv->isChecked());
+    QTest::mouseClick(tpv, Qt::LeftButton);
+    EXPECT_TRUE(tpv->isChecked());
+    QTest::mouseClick(v->navegador()->button(ui::DbNavigator::Post), Qt::LeftButton);
+    EXPECT_EQ(v->dataset().state(), db::DatasetState::Browse) << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(scalar("SELECT TPV FROM FAMILIAS WHERE FAMILA = 'AUDIO'").asBool());
+    v->reject();
+}
+
 TEST_F(Maestros, DocumentsSearchAndDeleteTheShownResult) {
     for (const char* d : {"Manual ABC-100", "esquema abc", "Otro"})
         exec("INSERT INTO DOCUMENTOS (DOCUMENTO, SITUACION) VALUES (:D, '/tmp/x.pdf')", {{"D", d}});

@@ -19,6 +19,8 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -435,6 +437,25 @@ TEST_F(ImportacionTarifas, DeletingAListTakesItsRows) {
         v->accept();
         msgs.clear();
     }
+}
+
+// The path typed into "Archivo" is the one "Cargar Fichero Excel" reads
+// and the list keeps; the button takes no focus, so the typing is not
+// over when it is pressed.
+TEST_F(ImportacionTarifas, TheTypedPathIsLoadedAndKept) {
+    auto v = abre<TFImportacionTarifas>();
+    auto* archivo = v->findChild<QLineEdit*>("DBEditTarifaARCHIVO");
+    ASSERT_NE(archivo, nullptr);
+    QTest::mouseClick(archivo, Qt::LeftButton);
+    QTest::keyClicks(archivo, origen_.filePath("acme.xlsx"));
+    QTest::mouseClick(v->boton("btnCargar"), Qt::LeftButton);
+    EXPECT_EQ(archivo->text(), origen_.filePath("acme.xlsx")) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(v->hojas()->count(), 1);
+    EXPECT_GT(v->hoja()->model()->rowCount(), 1) << "the sheet is shown";
+    QTest::mouseClick(v->boton("btnGuardar"), Qt::LeftButton);
+    EXPECT_EQ(scalar("SELECT ARCHIVO FROM TARIFAS_PROVEEDORES WHERE TARIFA = 'ACME'").asString(),
+              origen_.filePath("acme.xlsx"));
+    v->accept();
 }
 
 }  // namespace

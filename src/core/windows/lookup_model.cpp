@@ -4,7 +4,9 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/regional.h"
 #include "platform/db/query.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/table_metadata.h"
+#include "platform/ui/dataset_model.h"
 
 #include <algorithm>
 
@@ -250,9 +252,13 @@ QVariant ModeloPaginado::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ModeloPaginado::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    const QString& nombre = tabla_.columnas[size_t(section)].name;
+    if (role == ui::FieldNameRole) return nombre;
+    if (role != Qt::DisplayRole) return {};
     if (section < titulos_.size() && !titulos_[section].isNull()) return titulos_[section];
-    return tabla_.columnas[size_t(section)].name;
+    // A column without a title of its own reads as words, not as its name.
+    return db::readableName(nombre);
 }
 
 Qt::ItemFlags ModeloPaginado::flags(const QModelIndex& index) const {

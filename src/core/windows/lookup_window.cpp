@@ -4,6 +4,7 @@
 #include "core/utils/folders.h"
 #include "core/windows/help_viewer.h"
 #include "platform/db/connection.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/table_metadata.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_positions.h"
@@ -440,7 +441,8 @@ void TVLoc::keyPressEvent(QKeyEvent* e) {
 ui::GridLayout TVLoc::disenoPorDefecto() const {
     ui::GridLayout d;
     for (const auto& c : info_.columnas)
-        d.columns.append({c.name, c.name, ColumnaTecnica(c, info_.columnas.size()) ? 0 : AnchoDefecto(c), false});
+        d.columns.append(
+            {c.name, db::readableName(c.name), ColumnaTecnica(c, info_.columnas.size()) ? 0 : AnchoDefecto(c), false});
     return d;
 }
 
@@ -463,7 +465,7 @@ void TVLoc::aplicaDiseno(const ui::GridLayout& d) {
     const int n = int(info_.columnas.size());
     if (h->count() != n) return;
     QStringList titulos;
-    for (const auto& c : info_.columnas) titulos << c.name;
+    for (const auto& c : info_.columnas) titulos << db::readableName(c.name);
     soloLectura_.clear();
     for (int l = 0; l < n; ++l) h->setSectionHidden(l, true);
     int posicion = 0;
@@ -471,7 +473,8 @@ void TVLoc::aplicaDiseno(const ui::GridLayout& d) {
         const int l = info_.indice(c.field);
         if (l < 0) continue;  // a field the table no longer has
         h->moveSection(h->visualIndex(l), posicion++);
-        titulos[l] = c.title;
+        // A layout saved before columns had captions holds the bare name.
+        if (c.title != c.field) titulos[l] = c.title;
         if (c.readOnly) soloLectura_ << info_.columnas[size_t(l)].name;
         if (c.width > 0) {
             h->setSectionHidden(l, false);

@@ -1,6 +1,7 @@
 #include "platform/db/dataset.h"
 
 #include "platform/db/data_source.h"
+#include "platform/db/readable_name.h"
 
 #include <QDebug>
 
@@ -225,14 +226,14 @@ const Value& Dataset::readOldValue(int i) const {
 void Dataset::writeValue(Field& f, const Value& v) {
     if (state_ == DatasetState::Calc) {
         if (f.kind_ == FieldKind::Data)
-            throw Error(QString("El campo %1 no se puede modificar durante el cálculo").arg(f.displayLabel()));
+            throw Error(QString("El campo %1 no se puede modificar durante el cálculo").arg(caption(f)));
         calcRecord_->values[size_t(f.index_)] = f.convert(v);
         return;
     }
     checkActive();
     if (!isEditing()) throw Error(QString("%1 no está en modo de edición").arg(name()));
     if (f.kind_ != FieldKind::Data || f.readOnly_)
-        throw Error(QString("El campo %1 no se puede modificar").arg(f.displayLabel()));
+        throw Error(QString("El campo %1 no se puede modificar").arg(caption(f)));
     edit_.values[size_t(f.index_)] = f.convert(v);
     modified_ = true;
     // Calculated when next read: a record filled field by field is not
@@ -412,7 +413,7 @@ void Dataset::checkRequired() const {
     for (const auto& f : fields_) {
         if (f->kind_ != FieldKind::Data || !f->required_ || f->autoInc_) continue;
         if (edit_.values[size_t(f->index_)].isNull())
-            throw Error(QString("El campo %1 debe tener un valor").arg(f->displayLabel()));
+            throw Error(QString("El campo %1 debe tener un valor").arg(caption(*f)));
     }
 }
 

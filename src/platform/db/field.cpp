@@ -2,8 +2,12 @@
 
 #include "platform/base/dates.h"
 #include "platform/db/dataset.h"
+#include "platform/db/readable_name.h"
 
 #include <ibase.h>
+
+#include <QHash>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -14,7 +18,7 @@ namespace {
 bool isTextual(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
 [[noreturn]] void invalid(const Field& f, const QString& text) {
-    throw Error(QString("'%1' no es un valor válido para el campo %2").arg(text, f.displayLabel()));
+    throw Error(QString("'%1' no es un valor válido para el campo %2").arg(text, caption(f)));
 }
 
 // "12,5000" -> "12,5": the way amounts read in messages and text copies.
@@ -43,7 +47,8 @@ QDate parseDate(const QString& t) {
 }
 
 QTime parseTime(const QString& t) {
-    for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
+    // Hours are typed without the colon too: "0930", "930".
+    for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm", "HHmmss", "HHmm", "Hmm"}) {
         QTime x = QTime::fromString(t, f);
         if (x.isValid()) return x;
     }
@@ -74,12 +79,77 @@ qint64 checkedRange(const Field& f, qint64 v) {
         break;
     default: return v;
     }
-    if (v < lo || v > hi)
-        throw Error(QString("El valor %1 está fuera del rango del campo %2").arg(v).arg(f.displayLabel()));
+    if (v < lo || v > hi) throw Error(QString("El valor %1 está fuera del rango del campo %2").arg(v).arg(caption(f)));
     return v;
 }
 
+const QHash<QString, QString>& accentedWords() {
+    static const QHash<QString, QString> words = [] {
+        QHash<QString, QString> w;
+        for (const char* a :
+             {"Código",     "Descripción",  "Modificación", "Última",     "Último",     "Número",     "Teléfono",
+              "Dirección",  "Población",    "Razón",        "Categoría",  "Días",       "Día",        "País",
+              "Línea",      "Líneas",       "Artículo",     "Artículos",  "Albarán",    "Albaranes",  "Facturación",
+              "Situación",  "Comisión",     "Crédito",      "Garantía",   "Avería",     "Averías",    "Aparición",
+              "Reparación", "Reparaciones", "Incidencia",   "Posición",   "Condición",  "Síntoma",    "Sección",
+              "Ubicación",  "Próximo",      "Próxima",      "Mínimo",     "Máximo",     "Límite",     "Depósito",
+              "Cálculo",    "Régimen",      "Electrónico",  "Móvil",      "Página",     "Título",     "Valoración",
+              "Módulo",     "Público",      "Imágenes",     "Operación",  "Creación",   "Emisión",    "Recepción",
+              "Devolución", "Cancelación",  "Revisión",     "Versión",    "Método",     "Ejecución",  "Selección",
+              "Opción",     "Compañía",     "Gestión",      "Automático", "Automática", "Contraseña", "Año",
+              "Años",       "Envío",        "Tamaño",       "Técnico",    "Técnicos"})
+            w.insert(QString::fromUtf8(a)
+                         .normalized(QString::NormalizationForm_D)
+                         .remove(QRegularExpression(QStringLiteral("\\p{Mn}")))
+                         .toUpper(),
+                     QString::fromUtf8(a));
+        return w;
+    }();
+    return words;
+}
+
+bool isAcronym(const QString& word) {
+    static const QStringList acronyms = {"ID",  "NIF", "CIF", "IVA", "IRPF", "RE",  "CP", "PVP",
+                                         "SMS", "URL", "RMA", "TPV", "IBAN", "BIC", "DNI"};
+    return acronyms.contains(word);
+}
+
 }  // namespace
+
+QString caption(const Field& f) {
+    const QString label = f.displayLabel();
+    return label == f.name() ? readableName(label) : label;
+}
+
+QString readableName(const QString& name) {
+    // Words: at "_", blanks, an upper-case letter after a lower-case one or
+    // before one ("LKTipo": "LK", "Tipo"), and where digits start or end.
+    QStringList words;
+    QString word;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == '_' || c.isSpace()) {
+            if (!word.isEmpty()) words << std::exchange(word, {});
+            continue;
+        }
+        const bool capital = c.isUpper() && !word.isEmpty() &&
+                             (word.back().isLower() || (i + 1 < name.size() && name.at(i + 1).isLower()));
+        if (!word.isEmpty() && (capital || c.isDigit() != word.back().isDigit())) words << std::exchange(word, {});
+        word += c;
+    }
+    if (!word.isEmpty()) words << word;
+    // A lookup field's prefix says how it is made, not what it shows.
+    if (words.size() > 1 && (words.first() == QLatin1String("LK") || words.first() == QLatin1String("cal")))
+        words.removeFirst();
+    QStringList out;
+    for (const QString& w : words) {
+        const QString upper = w.toUpper();
+        if (isAcronym(upper)) out << upper;
+        else if (auto it = accentedWords().find(upper); it != accentedWords().end()) out << *it;
+        else out << upper.left(1) + upper.mid(1).toLower();
+    }
+    return out.isEmpty() ? name : out.join(' ');
+}
 
 const char* fieldTypeName(FieldType t) {
     switch (t) {

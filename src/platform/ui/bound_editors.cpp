@@ -10,6 +10,8 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -37,6 +39,48 @@ bool changesText(const QKeyEvent* e) {
     case Qt::Key_Enter: return true;
     default: return !e->text().isEmpty() && e->text().at(0).isPrint();
     }
+}
+
+QString plainCaption(QString text) {
+    text.remove('&');
+    text = text.trimmed();
+    if (text.endsWith(':')) text.chop(1);
+    return text.trimmed();
+}
+
+// Where a layout of `parent` places `w`: its form label, or the label to
+// its left in a grid.
+QString layoutCaption(const QLayout* layout, const QWidget* w) {
+    if (!layout) return {};
+    if (auto* form = qobject_cast<const QFormLayout*>(layout)) {
+        if (auto* l = qobject_cast<QLabel*>(form->labelForField(const_cast<QWidget*>(w)))) return l->text();
+    } else if (auto* grid = qobject_cast<const QGridLayout*>(layout)) {
+        const int i = grid->indexOf(w);
+        if (i >= 0) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            if (column > 0)
+                if (QLayoutItem* left = grid->itemAtPosition(row, column - 1))
+                    if (auto* l = qobject_cast<QLabel*>(left->widget())) return l->text();
+        }
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (const QLayout* inner = layout->itemAt(i)->layout())
+            if (QString c = layoutCaption(inner, w); !c.isEmpty()) return c;
+    return {};
+}
+
+// The caption the user reads beside an editor: a label whose buddy it is,
+// the label the layout gives it, or a check box's own text.
+QString captionOf(const QWidget* editor) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(editor); b && !b->text().isEmpty())
+        return plainCaption(b->text());
+    if (auto* g = qobject_cast<const QGroupBox*>(editor); g && !g->title().isEmpty()) return plainCaption(g->title());
+    const QWidget* parent = editor->parentWidget();
+    if (!parent) return {};
+    for (const QLabel* l : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->buddy() == editor) return plainCaption(l->text());
+    return plainCaption(layoutCaption(parent->layout(), editor));
 }
 
 }  // namespace
@@ -102,6 +146,7 @@ bool FieldLink::write(const std::function<void(db::Field&)>& set) {
     loading_ = true;  // the field's own change notice must not reload the editor mid-write
     const bool ok = guard([&] {
         if (!f->dataset().isEditing() && !source_->edit()) throw db::Abort();
+        CaptionWhileWriting caption(*f, f->displayLabel() == f->name() ? captionOf(editor_) : QString());
         set(*f);
     });
     loading_ = false;

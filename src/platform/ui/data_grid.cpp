@@ -13,71 +13,58 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStyledItemDelegate>
 
 namespace ui {
 
-namespace {
-
-// Paints the row colours of the model (selected rows too) and edits pick
-// list columns in a combo box and text columns within the field's size.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        if (opt.state & QStyle::State_Selected) {
-            QVariant sel = index.data(SelectedBackgroundRole);
-            if (sel.isValid()) {
-                opt.palette.setColor(QPalette::Highlight, sel.value<QColor>());
-                opt.palette.setColor(QPalette::HighlightedText, Qt::white);
-            }
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    if (opt.state & QStyle::State_Selected) {
+        QVariant sel = index.data(SelectedBackgroundRole);
+        if (sel.isValid()) {
+            opt.palette.setColor(QPalette::Highlight, sel.value<QColor>());
+            opt.palette.setColor(QPalette::HighlightedText, Qt::white);
         }
-        QStyledItemDelegate::paint(painter, opt, index);
     }
+    QStyledItemDelegate::paint(painter, opt, index);
+}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        auto* model = qobject_cast<const DatasetModel*>(index.model());
-        if (model) {
-            const GridColumn& c = model->columns().at(index.column());
-            QStringList items = c.pickList;
-            db::Field* f = model->fieldAt(index.column());
-            if (items.isEmpty() && f && f->kind() == db::FieldKind::Lookup)
-                items = model->lookupChoices(index.column());
-            if (!items.isEmpty() || (f && f->kind() == db::FieldKind::Lookup)) {
-                auto* combo = new QComboBox(parent);
-                combo->addItems(items);
-                return combo;
-            }
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    auto* model = qobject_cast<const DatasetModel*>(index.model());
+    if (model) {
+        const GridColumn& c = model->columns().at(index.column());
+        QStringList items = c.pickList;
+        db::Field* f = model->fieldAt(index.column());
+        if (items.isEmpty() && f && f->kind() == db::FieldKind::Lookup) items = model->lookupChoices(index.column());
+        if (!items.isEmpty() || (f && f->kind() == db::FieldKind::Lookup)) {
+            auto* combo = new QComboBox(parent);
+            combo->addItems(items);
+            return combo;
         }
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor); line && model) {
-            db::Field* f = model->fieldAt(index.column());
-            if (f && f->type() == db::FieldType::String && f->size() > 0) line->setMaxLength(f->size());
-        }
-        return editor;
     }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && model) {
+        db::Field* f = model->fieldAt(index.column());
+        if (f && f->type() == db::FieldType::String && f->size() > 0) line->setMaxLength(f->size());
     }
+    return editor;
+}
 
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            if (combo->currentIndex() >= 0) model->setData(index, combo->currentText());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+        return;
     }
-};
+    QStyledItemDelegate::setEditorData(editor, index);
+}
 
-}  // namespace
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (combo->currentIndex() >= 0) model->setData(index, combo->currentText());
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new GridDelegate(this));
@@ -117,9 +104,13 @@ DataGrid::~DataGrid() { disconnect(qApp, nullptr, this, nullptr); }
 
 void DataGrid::setDatasetModel(DatasetModel* model) {
     if (model_) disconnect(model_, nullptr, this, nullptr);
+    disconnect(recordLink_);
     model_ = model;
     setModel(model);
     if (!model) return;
+    // A post or a move asks the editors for what is typed: an open cell's too.
+    if (model->source())
+        recordLink_ = connect(model->source(), &db::DataSource::updateRecord, this, &DataGrid::sourceWantsRecord);
     connect(model, &DatasetModel::currentRowChanged, this, &DataGrid::followDataset);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnWidths();
@@ -147,6 +138,84 @@ void DataGrid::applyColumnWidths() {
 }
 
 bool DataGrid::owns(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
+
+// Cell editors are the viewport's own children.
+QWidget* DataGrid::openEditor() const {
+    if (state() != EditingState) return nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w == focus || w->isAncestorOf(focus)) return w;
+    for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+bool DataGrid::commitOpenEditor() {
+    QWidget* editor = openEditor();
+    if (!editor || !model_) return true;
+    commitData(editor);
+    if (model_->lastEditRefused()) return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void DataGrid::sourceWantsRecord() {
+    if (commitOpenEditor()) return;
+    // A refused text stops the post or move; the cell keeps it for mending.
+    if (db::Dataset* ds = model_ ? model_->dataset() : nullptr) ds->refuseUpdate();
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (state() == EditingState || !model_ || !index.isValid() || !(editTriggers() & trigger) ||
+        !(model_->flags(index) & Qt::ItemIsEditable))
+        return QTableView::edit(index, trigger, event);
+    // Only the keys that type something open an editor by typing.
+    if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->text().isEmpty() || !key->text().at(0).isPrint() ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return QTableView::edit(index, trigger, event);
+    }
+    db::Dataset* ds = model_->dataset();
+    db::DataSource* source = model_->source();
+    if (ds && source && ds->isActive() && !ds->isEditing()) {
+        bool editing = false;
+        guard([&] {
+            if (ds->currentRow() != index.row()) ds->setCurrentRow(index.row());
+            editing = source->autoEdit() && source->edit();
+        });
+        if (!editing) return false;
+    }
+    return QTableView::edit(model_->index(index.row(), index.column()), trigger, event);
+}
+
+bool DataGrid::focusFirstEditableCell() {
+    if (!model_) return false;
+    db::Dataset* ds = model_->dataset();
+    if (!ds || !ds->isActive() || editTriggers() == NoEditTriggers) return false;
+    const int row = ds->currentRow();
+    if (row < 0 || row >= model_->rowCount()) return false;
+    const QHeaderView* h = horizontalHeader();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int c = h->logicalIndex(visual);
+        if (isColumnHidden(c) || !(model_->flags(model_->index(row, c)) & Qt::ItemIsEditable)) continue;
+        syncing_ = true;
+        setCurrentIndex(model_->index(row, c));
+        syncing_ = false;
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool focusNewRecord(QWidget* window, const db::Dataset* dataset) {
+    if (!window || !dataset) return false;
+    for (DataGrid* g : window->findChildren<DataGrid*>()) {
+        if (!g->isVisible() || !g->datasetModel() || g->datasetModel()->dataset() != dataset) continue;
+        if (g->focusFirstEditableCell()) return true;
+    }
+    return false;
+}
 
 // The grid follows the dataset: another record became current.
 void DataGrid::followDataset(int row) {
@@ -177,12 +246,12 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 }
 
 void DataGrid::focusMoved(QWidget* old, QWidget* now) {
-    if (!postOnExit_ || !model_ || !owns(old) || owns(now)) return;
+    if (!model_ || !owns(old) || owns(now)) return;
     // A pop-up (a menu, a combo's list) or another window does not leave the grid.
-    if (now && (now->window() != window() || now->window()->windowType() == Qt::Popup)) return;
-    if (!now) return;
+    if (!now || now->window() != window() || now->window()->windowType() == Qt::Popup) return;
     db::Dataset* ds = model_->dataset();
-    if (ds && ds->isEditing()) guard([&] { ds->post(); });
+    if (postOnExit_ && ds && ds->isEditing()) guard([&] { ds->post(); });
+    emit focusLeft();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
@@ -258,7 +327,8 @@ void DataGrid::applyLayout(const GridLayout& layout) {
         if (c < 0) continue;  // a field the dataset no longer has
         h->moveSection(h->visualIndex(c), place++);
         GridColumn& col = model_->column(c);
-        col.title = l.title.isEmpty() ? col.title : l.title;
+        // A layout saved while the column had no caption holds its bare name.
+        if (!l.title.isEmpty() && l.title != l.field) col.title = l.title;
         col.readOnly = l.readOnly;
         col.hidden = l.width <= 0;
         if (!col.hidden) col.width = l.width;

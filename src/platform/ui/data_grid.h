@@ -8,7 +8,12 @@
 
 #include "platform/ui/grid_layout.h"
 
+namespace db {
+class Dataset;
+}
+
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 class QMenu;
@@ -18,6 +23,24 @@ namespace ui {
 
 class DatasetModel;
 
+// The grid's cell painting and editors: row colours of the model (selected
+// rows too), pick-list and lookup columns edited in a combo box, text
+// columns within the field's size. Windows that colour cells their own way
+// derive from it and keep its editors.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+// The first cell of the new record that the user can type into, in a
+// visible grid of `window` over `dataset`, takes the focus (after "+" or
+// Ctrl+Insert, so the next keys go there); false when no such grid shows.
+bool focusNewRecord(QWidget* window, const db::Dataset* dataset);
+
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -26,12 +49,20 @@ public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
+    using QTableView::edit;
     void setDatasetModel(DatasetModel* model);
     DatasetModel* datasetModel() const { return model_; }
 
     // Column widths from the model's columns (their width, or the field's
     // display width).
     void applyColumnWidths();
+
+    // Moves to the first cell of the current row that can be typed into and
+    // takes the focus; false when the row has none.
+    bool focusFirstEditableCell();
+    // The open cell editor writes its text into the field (ok when none is
+    // open); false when the field refused it (its message shown).
+    bool commitOpenEditor();
 
     // Posting the pending edit when the focus leaves the grid (default on).
     void setPostOnExit(bool on) { postOnExit_ = on; }
@@ -56,11 +87,19 @@ public:
 signals:
     // The user clicked a column title.
     void titleClicked(int column, const QString& field);
+    // The focus went from the grid or one of its cell editors to another
+    // control of its window (after the pending edit was posted, when the
+    // grid posts on exit).
+    void focusLeft();
     // The current cell moved away from this one; the dataset is still on
     // the record of `row`.
     void cellLeft(int row, int column, const QString& field);
 
 protected:
+    // A cell opens its editor by typing, F2 or a double click; opening it
+    // puts a browsed record into edit (automatic edit), and a record that
+    // cannot be edited opens none.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -69,9 +108,12 @@ private:
     void followDataset(int row);
     void focusMoved(QWidget* old, QWidget* now);
     bool owns(const QWidget* w) const;
+    QWidget* openEditor() const;
+    void sourceWantsRecord();
     int currentField() const;
 
     QPointer<DatasetModel> model_;
+    QMetaObject::Connection recordLink_;
     QString userFile_, factoryFile_;
     QMenu* menu_ = nullptr;
     bool postOnExit_ = true;

@@ -32,8 +32,10 @@ void DataWindowKeys::bind() {
     filter_->onKey(K(ctrl, Qt::Key_PageDown), [this] { act([](db::Dataset& d) { d.next(); }); });
     filter_->onKey(K(ctrl, Qt::Key_End), [this] { act([](db::Dataset& d) { d.last(); }); });
     filter_->onKey(K(ctrl, Qt::Key_Insert), [this] {
-        act([](db::Dataset& d) {
-            if (!d.isReadOnly()) d.insert();
+        act([this](db::Dataset& d) {
+            if (d.isReadOnly()) return;
+            d.insert();
+            focusNewRecord(qobject_cast<QWidget*>(parent()), &d);
         });
     });
     filter_->onKey(K(ctrl, Qt::Key_Delete), [this] { ctrlDelete(); });

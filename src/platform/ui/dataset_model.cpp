@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/db/memory_dataset.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/messages.h"
 
@@ -142,8 +143,9 @@ void DatasetModel::rebuildColumns() {
         if (!f) continue;  // not there until the dataset opens
         GridColumn c = previous.value(f->name().toUpper());
         if (c.field.isEmpty()) {
+            c = pending_.value(f->name().toUpper());
             c.field = f->name();
-            c.title = f->displayLabel();
+            if (c.title.isEmpty()) c.title = db::caption(*f);
         }
         columns_.append(c);
     }
@@ -167,40 +169,40 @@ void DatasetModel::columnChanged(int column) {
     if (rows_ > 0) emit dataChanged(index(0, column), index(rows_ - 1, column));
 }
 
+GridColumn& DatasetModel::settingsOf(const QString& field) {
+    const int c = columnOf(field);
+    if (c >= 0) return columns_[c];
+    GridColumn& p = pending_[field.toUpper()];
+    p.field = field;
+    return p;
+}
+
+void DatasetModel::settingsChanged(const QString& field) { columnChanged(columnOf(field)); }
+
 void DatasetModel::setColumnTitle(const QString& field, const QString& title) {
-    int c = columnOf(field);
-    if (c < 0) return;
-    columns_[c].title = title;
-    columnChanged(c);
+    settingsOf(field).title = title;
+    settingsChanged(field);
 }
 
 void DatasetModel::setColumnReadOnly(const QString& field, bool readOnly) {
-    int c = columnOf(field);
-    if (c < 0) return;
-    columns_[c].readOnly = readOnly;
-    columnChanged(c);
+    settingsOf(field).readOnly = readOnly;
+    settingsChanged(field);
 }
 
 void DatasetModel::setPickList(const QString& field, const QStringList& items) {
-    int c = columnOf(field);
-    if (c < 0) return;
-    columns_[c].pickList = items;
-    columnChanged(c);
+    settingsOf(field).pickList = items;
+    settingsChanged(field);
 }
 
 void DatasetModel::setPicture(const QString& field, std::function<QPixmap(const db::Value&)> picture) {
-    int c = columnOf(field);
-    if (c < 0) return;
-    columns_[c].picture = std::move(picture);
-    columnChanged(c);
+    settingsOf(field).picture = std::move(picture);
+    settingsChanged(field);
 }
 
 void DatasetModel::setBlobPicture(const QString& field, bool on) {
-    int c = columnOf(field);
-    if (c < 0) return;
-    columns_[c].blobPicture = on;
+    settingsOf(field).blobPicture = on;
     pictureCache_.clear();
-    columnChanged(c);
+    settingsChanged(field);
 }
 
 int DatasetModel::defaultWidth(const db::Field& field) { return 8 * qMax(1, field.displayWidth()); }
@@ -385,7 +387,17 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     return fl | Qt::ItemIsEditable;
 }
 
+namespace {}  // namespace
+
+CaptionWhileWriting::CaptionWhileWriting(db::Field& f, const QString& caption)
+    : f_(f), old_(f.displayLabel() == f.name() ? QString() : f.displayLabel()) {
+    if (!caption.isEmpty()) f_.setDisplayLabel(caption);
+}
+
+CaptionWhileWriting::~CaptionWhileWriting() { f_.setDisplayLabel(old_); }
+
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    refused_ = false;
     if (!index.isValid() || !writable(index.column())) return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole) return false;
     db::Dataset* ds = dataset();
@@ -393,10 +405,11 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role == Qt::EditRole && displayText(index.row(), index.column()) == value.toString() &&
         f->type() != db::FieldType::Boolean)
         return true;  // nothing typed: the record stays as it is
-    return guard([&] {
+    const bool ok = guard([&] {
         if (ds->currentRow() != index.row()) ds->setCurrentRow(index.row());
         // Editing in place follows the data source's automatic edit.
         if (!ds->isEditing() && !source_->edit()) throw db::Abort();
+        CaptionWhileWriting caption(*f, columns_[index.column()].title);
         if (role == Qt::CheckStateRole) {
             f->setAsBool(Qt::CheckState(value.toInt()) == Qt::Checked);
         } else if (f->kind() == db::FieldKind::Lookup) {
@@ -407,6 +420,8 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
             f->setAsString(value.toString());
         }
     });
+    refused_ = !ok;
+    return ok;
 }
 
 bool DatasetModel::canSort(int column) const {

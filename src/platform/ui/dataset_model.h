@@ -17,6 +17,10 @@
 #include <functional>
 #include <optional>
 
+namespace db {
+class Field;
+}
+
 namespace ui {
 
 // Header role: the field name of a column.
@@ -60,6 +64,8 @@ public:
     // Tells the views a column's definition changed.
     void columnChanged(int column);
 
+    // Settings of a field that is not there yet (the dataset opens later)
+    // are kept for its column.
     void setColumnTitle(const QString& field, const QString& title);
     void setColumnReadOnly(const QString& field, bool readOnly);
     void setPickList(const QString& field, const QStringList& items);
@@ -96,6 +102,8 @@ public:
     // title click from the grid.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     bool canSort(int column) const;
+    // Whether the last edit through setData was refused (its message shown).
+    bool lastEditRefused() const { return refused_; }
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -106,6 +114,9 @@ signals:
 private:
     void connectSource();
     void rebuildColumns();
+    // The column of the field, or the settings kept for it until it is there.
+    GridColumn& settingsOf(const QString& field);
+    void settingsChanged(const QString& field);
     void reload();
     void recordChanged();
     bool writable(int column) const;
@@ -117,12 +128,29 @@ private:
     QPointer<db::DataSource> source_;
     QStringList chosen_;
     QList<GridColumn> columns_;
+    QHash<QString, GridColumn> pending_;  // by upper-case field name
+    bool refused_ = false;
     std::function<RowColors(int)> colors_;
     int cap_ = -1;
     int fetchSize_ = 100;
     int rows_ = 0;  // rows the views know of
     bool fetching_ = false;
     mutable QHash<QString, QPixmap> pictureCache_;
+};
+
+// While a value typed under a caption (a column title, an editor's label)
+// is written, what the field refuses names that caption, as the user read
+// it, not the column's name.
+class CaptionWhileWriting {
+public:
+    CaptionWhileWriting(db::Field& f, const QString& caption);
+    ~CaptionWhileWriting();
+    CaptionWhileWriting(const CaptionWhileWriting&) = delete;
+    CaptionWhileWriting& operator=(const CaptionWhileWriting&) = delete;
+
+private:
+    db::Field& f_;
+    QString old_;
 };
 
 // How values are shown; the start-up sets them from the user's settings.

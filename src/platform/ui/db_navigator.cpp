@@ -139,7 +139,10 @@ void DbNavigator::run(Button b) {
             case Prior: ds->prior(); break;
             case Next: ds->next(); break;
             case Last: ds->last(); break;
-            case Insert: ds->insert(); break;
+            case Insert:
+                ds->insert();
+                focusNewRecord(window(), ds);
+                break;
             case Delete:
                 if (!ds->isEmpty() && (deleteQuestion_.isEmpty() || Messages::askYes(deleteQuestion_)))
                     ds->deleteRecord();

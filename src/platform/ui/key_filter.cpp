@@ -1,8 +1,10 @@
 #include "platform/ui/key_filter.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -29,6 +31,31 @@ QWidget* controlOf(QWidget* w) {
     }
     while (w->parentWidget() && !w->isWindow() && w->parentWidget()->focusProxy() == w) w = w->parentWidget();
     return w;
+}
+
+// Ctrl+A, C, V, X, Z (and Ctrl+Shift+Z): the text editing keys, which a
+// focused text editor keeps whatever the window binds to them.
+bool isEditingKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::ControlModifier && !(mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Z: return true;
+    default: return false;
+    }
+}
+
+bool isTextEditor(const QWidget* w) {
+    for (int up = 0; w && up < 2; ++up, w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+            return true;
+    }
+    return false;
 }
 
 bool accepts(QWidget* w, QWidget* window) {
@@ -106,6 +133,7 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!isTarget(watched)) return false;
     auto* e = static_cast<QKeyEvent*>(event);
     auto* target = static_cast<QWidget*>(watched);
+    if (isEditingKey(e) && isTextEditor(target)) return false;
 
     if (type == QEvent::ShortcutOverride) {
         // Claim bound keys as plain presses so no menu shortcut takes them first.

@@ -374,15 +374,16 @@ public:
     }
 };
 
-// Cell colours of a grid from a rule on the cell.
-class DelegadoColores : public QStyledItemDelegate {
+// Cell colours of a grid from a rule on the cell; the cells edit as in
+// every grid.
+class DelegadoColores : public ui::GridDelegate {
 public:
     DelegadoColores(std::function<ColoresCelda(const QModelIndex&, bool)> regla, QObject* parent)
-        : QStyledItemDelegate(parent), regla_(std::move(regla)) {}
+        : ui::GridDelegate(parent), regla_(std::move(regla)) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(o, index);
+        ui::GridDelegate::initStyleOption(o, index);
         const ColoresCelda c = regla_(index, o->state & QStyle::State_Selected);
         if (c.fondo.isValid()) o->backgroundBrush = c.fondo;
         if (c.texto.isValid()) o->palette.setColor(QPalette::Text, c.texto);
@@ -716,6 +717,13 @@ void TPaginasOrden::construyeGrids() {
         g->setDatasetModel(modelo);
         g->setMinimumHeight(160);
         g->installEventFilter(this);
+        // Leaving the grid (from a cell editor too) posts a row only when its
+        // key text is there: the rule below, not the grid's own post.
+        g->setPostOnExit(false);
+        connect(g, &ui::DataGrid::focusLeft, this, [this, g, tipo = d.grid] {
+            if (db::Dataset* ds = g->datasetModel()->dataset()) ui::guard([&] { ReglasLineas::SalidaGrid(tipo, *ds); });
+            fijaNavegador(std::nullopt);
+        });
         grids_.insert(int(d.grid), g);
         capa->addWidget(g, capa->rowCount(), 0, 1, 3);
         const GridOrden tipo = d.grid;
@@ -768,10 +776,6 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
         const GridOrden g = GridOrden(it.key());
         if (event->type() == QEvent::FocusIn) {
             fijaNavegador(g);
-        } else if (event->type() == QEvent::FocusOut) {
-            if (db::Dataset* ds = it.value()->datasetModel()->dataset())
-                ui::guard([&] { ReglasLineas::SalidaGrid(g, *ds); });
-            fijaNavegador(std::nullopt);
         }
         return false;
     }

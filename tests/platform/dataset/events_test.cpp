@@ -122,7 +122,7 @@ TEST_F(DatasetEventsTest, BeforePostRunsBeforeTheRequiredFieldCheck) {
         ds.post();
         FAIL() << "posted without NUMERO";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), "El campo NUMERO debe tener un valor");
+        EXPECT_EQ(e.message(), "El campo Número debe tener un valor");
     }
     EXPECT_EQ(ds.state(), DatasetState::Insert);
 }

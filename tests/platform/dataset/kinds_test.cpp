@@ -140,7 +140,7 @@ TEST_F(DatasetKindsTest, AMemoryDatasetKeepsItsRecordsInIndexOrder) {
         });
         FAIL();
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), "Registro 1: 'mucho' no es un valor válido para el campo IMPORTE");
+        EXPECT_EQ(e.message(), "Registro 1: 'mucho' no es un valor válido para el campo Importe");
     }
     EXPECT_EQ(mem.recordCount(), 3);
     mem.close();

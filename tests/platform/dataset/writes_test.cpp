@@ -341,12 +341,12 @@ TEST_F(DatasetWritesTest, TextGoesIntoFieldsAsTypedOrWithAClearMessage) {
         {"BRUTO", "12,5", db::Decimal{125000, 4}, nullptr},
         {"BRUTO", "-0.25", db::Decimal{-2500, 4}, nullptr},
         {"BRUTO", "", db::Value(), nullptr},
-        {"BRUTO", "doce", {}, "'doce' no es un valor válido para el campo BRUTO"},
+        {"BRUTO", "doce", {}, "'doce' no es un valor válido para el campo Bruto"},
         {"NUMERO", "42", qint64(42), nullptr},
-        {"NUMERO", "4.2e1", {}, "'4.2e1' no es un valor válido para el campo NUMERO"},
-        {"NUMERO", "99999999999", {}, "El valor 99999999999 está fuera del rango del campo NUMERO"},
+        {"NUMERO", "4.2e1", {}, "'4.2e1' no es un valor válido para el campo Número"},
+        {"NUMERO", "99999999999", {}, "El valor 99999999999 está fuera del rango del campo Número"},
         {"FECHA", "1/3/2026", QDate(2026, 3, 1), nullptr},
-        {"FECHA", "31/02/2026", {}, "'31/02/2026' no es un valor válido para el campo FECHA"},
+        {"FECHA", "31/02/2026", {}, "'31/02/2026' no es un valor válido para el campo Fecha"},
         {"ULTIMA_MODIFICACION", "01/03/2026 10:20", QDateTime(QDate(2026, 3, 1), QTime(10, 20)), nullptr},
         {"ALMACEN", "0123", "01", nullptr},  // cut to the column, as typing would
     };

@@ -75,7 +75,7 @@ TEST_F(TableEditors, ARefusedTextStopsThePostAndKeepsTheEdit) {
     };
     const Case cases[] = {
         {"not a number", price, [this] { return price->text(); }, "doce",
-         "'doce' no es un valor válido para el campo PRECIO", "PRECIO", db::Value(db::Decimal{125000, 4})},
+         "'doce' no es un valor válido para el campo Precio", "PRECIO", db::Value(db::Decimal{125000, 4})},
         {"not a date", date, [this] { return date->lineEdit()->text(); }, "31022024",
          "\"31/02/2024\" no es una fecha válida.", "FECHA", db::Value(QDate(2024, 3, 15))},
         {"a rule refuses it", price, [this] { return price->text(); }, "-3", "El precio no puede ser negativo",

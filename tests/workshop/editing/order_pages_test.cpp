@@ -183,6 +183,61 @@ TEST_F(PaginasTest, DeleteWorksOnTheFocusedGridAndClearingOnTheFocusedField) {
     EXPECT_EQ(dm().TReparaciones->state(), db::DatasetState::Edit);
 }
 
+// A spare part charged on a repair line as the user types it: a click on
+// each cell of the stored line and the keys, Tab on; leaving the grid
+// stores the line. The columns read the captions the pages give them,
+// although the lines open after the pages are built.
+TEST_F(PaginasTest, RepairLineCellsTakeWhatIsTypedAndReadTheirCaptions) {
+    exec(
+        "INSERT INTO LINEAS_REPARACION (ID, NUMERO, DESCRIPCION, UNIDADES, PRECIO) "
+        "VALUES (42, 900100, 'PANTALLA', 1, 0)");
+    dm().TLineasReparacion->open();
+    dm().TLineasReparacion->applyMasterChange();
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    ui::DataGrid* g = paginas->grid(GridOrden::LineasReparacion);
+    ui::DatasetModel* m = g->datasetModel();
+    const std::pair<const char*, const char*> titulos[] = {{"CODIGO_RECAMBIO", "Código Recambio"},
+                                                           {"UNIDADES", "Udes."},
+                                                           {"DESCUENTO", "Dtl."},
+                                                           {"POSICION", "Posición"},
+                                                           {"NSERIE", "Nº de Serie"},
+                                                           {"ID", "ID"}};
+    for (const auto& [campo, titulo] : titulos)
+        EXPECT_EQ(m->headerData(m->columnOf(campo), Qt::Horizontal).toString(), QString::fromUtf8(titulo)) << campo;
+    QStringList sinTitulo;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == m->columns().at(c).field && m->columns().at(c).field != "ID")
+            sinTitulo << m->columns().at(c).field;
+    EXPECT_TRUE(sinTitulo.isEmpty()) << sinTitulo.join(", ").toStdString();
+
+    struct Tecleo {
+        const char* campo;
+        const char* texto;
+        const char* queda;  // the field's text afterwards
+    };
+    const Tecleo tecleos[] = {
+        {"POSICION", "A-3", "A-3"}, {"UNIDADES", "2", "2"}, {"PRECIO", "45,50", "45,5"}, {"DESCUENTO", "10", "10"}};
+    db::Dataset& lineas = *dm().TLineasReparacion;
+    for (const auto& [campo, texto, queda] : tecleos) {
+        SCOPED_TRACE(campo);
+        const QModelIndex i = m->index(0, m->columnOf(campo));
+        g->scrollTo(i);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+        QTest::keyClicks(QApplication::focusWidget(), texto);
+        ASSERT_TRUE(g->isEditingCell()) << "the cell opens its editor";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(lineas[campo].asString(), queda);
+    }
+    // Leaving the grid for a field of the page stores the line.
+    auto* horas = paginas->control("F_HORAS");
+    QTest::mouseClick(horas, Qt::LeftButton, {}, QPoint(4, horas->height() / 2));
+    EXPECT_EQ(lineas.state(), db::DatasetState::Browse);
+    EXPECT_EQ(scalar("SELECT POSICION FROM LINEAS_REPARACION WHERE ID = 42").asString(), "A-3");
+    EXPECT_EQ(scalar("SELECT UNIDADES FROM LINEAS_REPARACION WHERE ID = 42").asDouble(), 2);
+    EXPECT_EQ(scalar("SELECT PRECIO FROM LINEAS_REPARACION WHERE ID = 42").asDouble(), 45.5);
+    EXPECT_EQ(scalar("SELECT DESCUENTO FROM LINEAS_REPARACION WHERE ID = 42").asDouble(), 10);
+}
+
 TEST(PersonalizaBotonesProcesos, ImagesInThePanelsOrder) {
     QWidget panel;
     QToolButton a(&panel), b(&panel), c(&panel);
