@@ -208,6 +208,14 @@ TFFamilias::TFFamilias(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miembro("T
     resize(900, 480);
 }
 
+void TFFamilias::done(int r) {
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    db::Dataset& ds = dataset();
+    if (ds.isActive() && ds.isEditing() && !ds["FAMILA"].isNull())
+        if (!ui::guard([&] { ds.post(); })) return;
+    TFTablaMaestra::done(r);
+}
+
 void TFFamilias::CargaImagen(const QString& fichero) {
     if (!dataset().isEditing()) return;
     ui::guard([&] { imagen_->loadFile(fichero); });

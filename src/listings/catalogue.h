@@ -71,6 +71,11 @@ public:
     void CargaImagen(const QString& fichero);
     ui::DbImage* imagen() const { return imagen_; }
 
+protected:
+    // Closing keeps a family being edited that has its name: the tick for
+    // the till and the picture are not lost with the window.
+    void done(int r) override;
+
 private:
     ui::DbImage* imagen_;
 };

@@ -496,8 +496,12 @@ TEST_F(Maestros, PaymentFormsTakeWhatIsTypedIntoTheirRows) {
     int fila = 0;
     while (fila < m->rowCount() && m->displayText(fila, 0) != "GIRO 30") ++fila;
     ASSERT_LT(fila, m->rowCount());
+    // Key by key into whatever has the focus: the first key opens the cell's editor.
+    auto teclea = [](const QString& texto) {
+        for (const QChar c : texto) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    };
     clic(fila, "FORMA_PAGO");
-    QTest::keyClicks(QApplication::focusWidget(), "GIRO 60");
+    teclea("GIRO 60");
     confirma();
     EXPECT_EQ(v->dataset().state(), db::DatasetState::Browse);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'GIRO 60'"), 1);
@@ -516,7 +520,7 @@ TEST_F(Maestros, PaymentFormsTakeWhatIsTypedIntoTheirRows) {
     // "+": the keys go into the new row's first cell.
     QTest::mouseClick(v->navegador()->button(ui::DbNavigator::Insert), Qt::LeftButton);
     ASSERT_EQ(v->dataset().state(), db::DatasetState::Insert);
-    QTest::keyClicks(QApplication::focusWidget(), "TARJETA");
+    teclea("TARJETA");
     pulsa(Qt::Key_Tab);
     confirma();
     EXPECT_EQ(count("SELECT COUNT(*) FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'TARJETA'"), 1);
@@ -528,16 +532,32 @@ TEST_F(Maestros, PaymentFormsTakeWhatIsTypedIntoTheirRows) {
 // till lists the family.
 TEST_F(Maestros, FamiliesTickTheirTillBox) {
     exec("INSERT INTO FAMILIAS (FAMILA, TPV) VALUES ('AUDIO', FALSE)");
-    auto v = muestra(std::make_unique<TFFamilias>(dm()));
-    auto* tpv = v->findChild<ui::DbCheckBox*>("DBCheckTPV");
-    ASSERT_NE(tpv, nullptr);
-    EXPECT_FALSE(tpv->isChecked());
-    QTest::mouseClick(tpv, Qt::LeftButton);
-    EXPECT_TRUE(tpv->isChecked());
-    QTest::mouseClick(v->navegador()->button(ui::DbNavigator::Post), Qt::LeftButton);
-    EXPECT_EQ(v->dataset().state(), db::DatasetState::Browse) << msgs.texts().join("|").toStdString();
-    EXPECT_TRUE(scalar("SELECT TPV FROM FAMILIAS WHERE FAMILA = 'AUDIO'").asBool());
-    v->reject();
+    enum class Guarda { Confirmar, Salir, NuevaYSalir };
+    const Guarda casos[] = {Guarda::Confirmar, Guarda::Salir, Guarda::NuevaYSalir};
+    for (Guarda c : casos) {
+        SCOPED_TRACE(int(c));
+        exec("UPDATE FAMILIAS SET TPV = FALSE");
+        auto v = muestra(std::make_unique<TFFamilias>(dm()));
+        v->resize(1366, 768);
+        if (c == Guarda::NuevaYSalir) {
+            QTest::mouseClick(v->navegador()->button(ui::DbNavigator::Insert), Qt::LeftButton);
+            for (const QChar ch : QString("VIDEO")) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        }
+        auto* tpv = v->findChild<ui::DbCheckBox*>("DBCheckTPV");
+        ASSERT_NE(tpv, nullptr);
+        EXPECT_FALSE(tpv->isChecked());
+        QTest::mouseClick(tpv, Qt::LeftButton);
+        EXPECT_TRUE(tpv->isChecked());
+        if (c == Guarda::Confirmar) {
+            QTest::mouseClick(v->navegador()->button(ui::DbNavigator::Post), Qt::LeftButton);
+            EXPECT_EQ(v->dataset().state(), db::DatasetState::Browse) << msgs.texts().join("|").toStdString();
+        } else {
+            QTest::mouseClick(boton(v.get(), "btnSalir"), Qt::LeftButton);
+        }
+        const char* familia = c == Guarda::NuevaYSalir ? "VIDEO" : "AUDIO";
+        EXPECT_TRUE(scalar("SELECT TPV FROM FAMILIAS WHERE FAMILA = :F", {{"F", familia}}).asBool());
+        v->reject();
+    }
 }
 
 TEST_F(Maestros, DocumentsSearchAndDeleteTheShownResult) {

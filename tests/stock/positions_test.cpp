@@ -94,6 +94,23 @@ TEST_F(Almacenes, TheListAsksBeforeDeletingFromTheButtonAndFromCtrlDelete) {
     EXPECT_FALSE(dm().TNombresAlmacenes->isActive());
 }
 
+// Typing into a stored warehouse's name changes it, with no edit button
+// pressed first; "✔" stores it.
+TEST_F(Almacenes, AStoredWarehouseTakesTheNameTypedIntoItsRow) {
+    auto v = std::make_unique<TFAlmacenes>(dm());
+    muestra(v.get());
+    ui::DataGrid* g = v->grid();
+    ui::DatasetModel* m = g->datasetModel();
+    const QModelIndex nombre = m->index(1, m->columnOf("NOMBRE"));
+    ASSERT_EQ(nombre.data().toString(), "TIENDA");
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(nombre).center());
+    for (const QChar c : QString("TIENDA CENTRO")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::mouseClick(v->barra()->navegador()->button(ui::DbNavigator::Post), Qt::LeftButton);
+    EXPECT_EQ(dm().TNombresAlmacenes->state(), db::DatasetState::Browse) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(scalar("SELECT NOMBRE FROM NOMBRES_ALMACENES WHERE ALMACEN = '02'").asString(), "TIENDA CENTRO");
+    v->close();
+}
+
 TEST_F(Almacenes, TheChosenWarehouseBecomesTheUsersAndIsSaved) {
     ParametrosUsuario.Usuario = "SYSDBA";
     ParametrosUsuario.Almacen = "01";

@@ -223,7 +223,8 @@ TEST_F(PaginasTest, RepairLineCellsTakeWhatIsTypedAndReadTheirCaptions) {
         const QModelIndex i = m->index(0, m->columnOf(campo));
         g->scrollTo(i);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-        QTest::keyClicks(QApplication::focusWidget(), texto);
+        // Key by key into whatever has the focus: the first key opens the cell's editor.
+        for (const QChar c : QString::fromUtf8(texto)) QTest::keyClicks(QApplication::focusWidget(), QString(c));
         ASSERT_TRUE(g->isEditingCell()) << "the cell opens its editor";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(lineas[campo].asString(), queda);
