@@ -176,7 +176,7 @@ TEST_F(VentanaPedidos, BuscarPedidoPorNumero) {
         auto numeroEn = [l](int fila) {
             QAbstractItemModel* m = l->Grid()->model();
             for (int c = 0; c < m->columnCount(); ++c)
-                if (m->headerData(c, Qt::Horizontal).toString() == QLatin1String("NUMERO"))
+                if (m->headerData(c, Qt::Horizontal, ui::FieldNameRole).toString() == QLatin1String("NUMERO"))
                     return m->data(m->index(fila, c)).toString();
             return QString();
         };
