@@ -1,27 +1,15 @@
 // BrenvoFB, the main program of the workshop.
 
-#include "admin/registration.h"
-#include "articles/registration.h"
+#include "brenvofb_windows.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/version.h"
 #include "core/utils/wiring.h"
-#include "customers/registration.h"
-#include "invoicing/registration.h"
-#include "finance/registration.h"
-#include "listings/registration.h"
-#include "notify/windows/registration.h"
 #include "platform/db/environment.h"
 #include "platform/os/termination.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/translation.h"
-#include "purchasing/registration.h"
-#include "sales/registration.h"
-#include "selection/registration.h"
-#include "suppliers/registration.h"
-#include "stock/registration.h"
 #include "workshop/tsat.h"
-#include "workshop/windows/registration.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -48,19 +36,7 @@ int main(int argc, char** argv) {
     utils::conectaParametros();
 
     // Each area's windows; a menu asks for them each time it is shown.
-    workshop::RegistraVentanas();
-    notify::RegistraVentanas();
-    sales::RegistraVentanas();
-    purchasing::RegistraVentanas();
-    listings::RegistraVentanas();
-    admin::RegistraVentanas();
-    customers::RegistraVentanas();
-    articles::RegistraVentanas();
-    invoicing::RegistraVentanas();
-    finance::RegistraVentanas();
-    suppliers::RegistraVentanas();
-    stock::RegistraVentanas();
-    seleccion::RegistraVentanas();
+    RegistraVentanasBrenvoFB();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

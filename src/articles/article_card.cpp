@@ -27,6 +27,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window_positions.h"
 
+#include <iterator>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -302,11 +303,16 @@ QWidget* TFRMArticulos::paginaStocks() {
         {"VENTA_ANTERIOR_UNIDADES", "Ventas Anterior Ud"},
         {"VENTA_ANTERIOR_PESETAS", "Ventas Anterior €"},
     };
+    // Two columns of figures, so the card keeps within a 768-pixel screen.
+    const int filas = int(std::size(cifras) + 1) / 2;
     int f = 0;
     for (const auto& [c, t] : cifras) {
-        l->addWidget(RotuloArticulo(QString::fromUtf8(t), p), f, 0);
-        l->addWidget(nuevoEdit(p, c), f++, 1);
+        const int columna = f / filas * 2;
+        l->addWidget(RotuloArticulo(QString::fromUtf8(t), p), f % filas, columna);
+        l->addWidget(nuevoEdit(p, c), f % filas, columna + 1);
+        ++f;
     }
+    f = filas;
     auto* control = new ui::DbCheckBox("Controlar Stock", p);
     control->setObjectName("DBCheckCONTROL_STOCK");
     control->bind(origen_, "CONTROL_STOCK");

@@ -87,8 +87,11 @@ TFImportacionTarifas::TFImportacionTarifas(TDM& dm, QWidget* parent)
         tarifa_->append();
         if (auto* e = findChild<QWidget*>("DBEditTarifaTARIFA")) e->setFocus();
     });
-    barra.fila->addWidget(
-        new QLabel(QString::fromUtf8("Seleccione la primera fila de precios y pulse el botón"), barra.barra));
+    // Beside its button, on two lines when the screen is narrow.
+    auto* indicacion =
+        new QLabel(QString::fromUtf8("Seleccione la primera fila de precios y pulse el botón"), barra.barra);
+    indicacion->setWordWrap(true);
+    barra.fila->addWidget(indicacion, 1);
     barra.terminaCon(this, kAyudaImportacion);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { TFHelp::MuestraTema(kAyudaImportacion); });

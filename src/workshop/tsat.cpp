@@ -22,6 +22,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QToolBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,10 +119,13 @@ void TSAT::construyeFrame() {
     // Centred on the main screen; a smaller screen gets the whole window, not a cut one.
     QSize tamano(1264, 804);
     if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
-        const QRect disponible = pantalla->availableGeometry();
+        // Its title bar, drawn by the window manager, must fit too.
+        const QRect disponible =
+            pantalla->availableGeometry().adjusted(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
         tamano = tamano.boundedTo(disponible.size());
         resize(tamano);
-        move(disponible.center() - QPoint(tamano.width() / 2, tamano.height() / 2));
+        move(disponible.topLeft() +
+             QPoint((disponible.width() - tamano.width()) / 2, (disponible.height() - tamano.height()) / 2));
     } else {
         resize(tamano);
     }
@@ -260,6 +265,15 @@ void TSAT::FormActivate() {
 
 bool TSAT::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) FormActivate();
+    // Without a window manager the window is shown but never activated, and
+    // the splash, its own child window, would stay over it: once shown, the
+    // window asks to be activated and the splash goes all the same.
+    if (e->type() == QEvent::Show && SplashFrm)
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) return;
+            activateWindow();
+            FormActivate();
+        });
     return QMainWindow::event(e);
 }
 

@@ -7,6 +7,7 @@
 #include "core/windows/webcam.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -378,7 +379,7 @@ void AdjuntosTSAT::DocumentosModelo() {
 
 void AdjuntosTSAT::construyeBotones() {
     QWidget* barra = sat_.findChild<QWidget*>("PanelBotonesOrden");
-    auto* capa = barra ? qobject_cast<QBoxLayout*>(barra->layout()) : nullptr;
+    auto* capa = barra ? dynamic_cast<ui::FlowLayout*>(barra->layout()) : nullptr;
     SpeedButton2 = botonAdjuntos("SpeedButton2", "Firma", "Capturar Firma");
     sbFoto = botonAdjuntos("sbFoto", "Foto", "Capturar Foto Webcam");
     for (QToolButton* b : {SpeedButton2, sbFoto}) {

@@ -9,6 +9,7 @@
 #include "notify/windows/emailing.h"
 #include "platform/db/dataset.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/messages.h"
 #include "workshop/batch_utilities.h"
 #include "workshop/repair_panel.h"
@@ -87,7 +88,7 @@ ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     sbSAM = botonComando("sbSAM", "Web", "Ayuda Web");
     SpeedButton1 = botonComando("SpeedButton1", "Ayuda", "Indice de la Ayuda");
     QWidget* barra = sat_.findChild<QWidget*>("PanelBotonesOrden");
-    auto* capa = barra ? qobject_cast<QBoxLayout*>(barra->layout()) : nullptr;
+    auto* capa = barra ? dynamic_cast<ui::FlowLayout*>(barra->layout()) : nullptr;
     for (QToolButton* b : {sbOcultarMostrar, sbCompatibles, bbOrsina, SpeedButton20, sbSAM, SpeedButton1}) {
         if (capa) capa->addWidget(b);
         else b->setParent(&sat_);

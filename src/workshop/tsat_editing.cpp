@@ -3,6 +3,7 @@
 #include "common/parameters.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/db/data_source.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
@@ -104,9 +105,9 @@ QToolButton* EdicionTSAT::boton(QLayout* capa, const char* nombre, const QString
 void EdicionTSAT::construyeBarra() {
     auto* barra = new QWidget;
     barra->setObjectName("PanelBotonesOrden");
-    auto* capa = new QHBoxLayout(barra);
+    // It wraps onto a second row on a narrow screen rather than widen the window.
+    auto* capa = new ui::FlowLayout(barra);
     capa->setContentsMargins(0, 0, 0, 2);
-    capa->setSpacing(2);
 
     QToolButton* aviso = boton(capa, "bbAviso", "Aviso", "Nueva reparación");
     auto* numeros = new QMenu(aviso);
@@ -131,7 +132,6 @@ void EdicionTSAT::construyeBarra() {
     QToolButton* eliminar = boton(capa, "sbEliminar", "Eliminar", QString::fromUtf8("Eliminar reparación"));
     eliminar->setProperty("tag", 6);
     connect(eliminar, &QToolButton::clicked, this, [this] { ui::guard([&] { eliminaActual(); }); });
-    capa->addSpacing(12);
 
     connect(boton(capa, "sbBuscarNumero", QString::fromUtf8("Buscar Nº"),
                   QString::fromUtf8("Buscar Reparación por Número")),
@@ -147,7 +147,6 @@ void EdicionTSAT::construyeBarra() {
     sbCodigoBarras_ = boton(capa, "sbCodigoBarras", "Usar cód. barras", QString::fromUtf8("Utilizar código de barras"));
     sbCodigoBarras_->setCheckable(true);
     paginas_.usaCodigoBarras = [this] { return sbCodigoBarras_->isChecked(); };
-    capa->addStretch();
     muestraFiltro();
 
     if (auto* pv = qobject_cast<QBoxLayout*>(w_.Panel4 ? w_.Panel4->layout() : nullptr)) pv->insertWidget(0, barra);

@@ -1,0 +1,31 @@
+#include "brenvofb_windows.h"
+
+#include "admin/registration.h"
+#include "articles/registration.h"
+#include "customers/registration.h"
+#include "finance/registration.h"
+#include "invoicing/registration.h"
+#include "listings/registration.h"
+#include "notify/windows/registration.h"
+#include "purchasing/registration.h"
+#include "sales/registration.h"
+#include "selection/registration.h"
+#include "stock/registration.h"
+#include "suppliers/registration.h"
+#include "workshop/windows/registration.h"
+
+void RegistraVentanasBrenvoFB() {
+    workshop::RegistraVentanas();
+    notify::RegistraVentanas();
+    sales::RegistraVentanas();
+    purchasing::RegistraVentanas();
+    listings::RegistraVentanas();
+    admin::RegistraVentanas();
+    customers::RegistraVentanas();
+    articles::RegistraVentanas();
+    invoicing::RegistraVentanas();
+    finance::RegistraVentanas();
+    suppliers::RegistraVentanas();
+    stock::RegistraVentanas();
+    seleccion::RegistraVentanas();
+}
