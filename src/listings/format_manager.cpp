@@ -144,7 +144,7 @@ void TDlgNombreFormato::accept() {
 TFConfiguracionFormatos::TFConfiguracionFormatos(QWidget* parent)
     : QDialog(parent), raiz_(utils::GetDirectorioFormatos()) {
     setObjectName("FConfiguracionFormatos");
-    setWindowTitle(QStringLiteral("FConfiguracionFormatos"));
+    setWindowTitle(QString::fromUtf8("Informes y Formatos Gráficos"));
     // A program folder not yet given the shipped templates gets them now
     // (the user's own files are never replaced).
     ui::guard([] { os::completeFromShipped(QString::fromUtf8("Formatos Impresión/")); });

@@ -144,7 +144,11 @@ void TSAT::EjecutaMenu(const QString& destino) {
         else if (destino == "#PonerDepositario") PonerNombreDepositarioClick();
         else if (workshop::ComandosTSAT::Atiende(destino)) {
             if (auto* c = workshop::ComandosTSAT::de(*this)) c->Ejecuta(destino);
-        } else registry::FabricaVentanas::Abre(destino, this);
+        } else {
+            registry::FabricaVentanas::Abre(destino, this);
+            // The title shows the user's warehouse and series, which these two change.
+            if (destino == "TFSeleccionEmpresa" || destino == "TFSeleccionAlmacen") ActualizaBarraTitulo();
+        }
     });
 }
 

@@ -154,7 +154,8 @@ protected:
 TEST_F(GestorFormatos, TheTreeListsTheShippedFoldersAndTemplatesExpanded) {
     ASSERT_FALSE(QFileInfo::exists(raiz())) << "the program folder starts without templates";
     auto v = abre();
-    EXPECT_EQ(v->windowTitle(), "FConfiguracionFormatos");
+    // Titled as its menu item, not by its form's name.
+    EXPECT_EQ(v->windowTitle(), QString::fromUtf8("Informes y Formatos Gráficos"));
     const std::set<QString> enDisco = arbolEnDisco(raiz());
     EXPECT_EQ(enDisco, arbolEnDisco(qEnvironmentVariable("BRENVO_SOURCE_DIR") + "/resources/" + kRaiz))
         << "every shipped template copied into the program folder";
@@ -474,7 +475,7 @@ TEST_F(GestorFormatos, TheMainMenuItemOpensTheManager) {
         v->reject();
     });
     item->trigger();
-    EXPECT_EQ(abierta, "FConfiguracionFormatos modal");
+    EXPECT_EQ(abierta, QString::fromUtf8("Informes y Formatos Gráficos modal"));
 }
 
 }  // namespace

@@ -85,7 +85,10 @@ namespace {
 void escribePdf(SalidaDocumentos& st, const report::PreparedReport& r) {
     QString ruta = st.rutaPdf();
     if (st.archivoPdf.isEmpty()) {
+        // The dialog opens in the archive folder only when it exists; else it
+        // falls back to the working folder.
         const QString carpeta = carpetaAplicacion("Documentos PDF", false);
+        QDir().mkpath(carpeta);
         ruta = st.servicios.pideNombrePdf
                    ? st.servicios.pideNombrePdf(carpeta)
                    : QFileDialog::getSaveFileName(nullptr, QStringLiteral("Guardar PDF"), carpeta,

@@ -28,7 +28,8 @@ struct TInstantaneaReparacion {
     int Factura = 0;
     int Proceso = -1;
     int Estado = 0;
-    QString Sustituto;  // MODELO_SUSTUTUCION: the substitute device lent out
+    bool EstadoVacio = true;  // ESTADO null: the database's trigger sees no change from it
+    QString Sustituto;        // MODELO_SUSTUTUCION: the substitute device lent out
 };
 
 // The VAT and surcharge rates the order's sides read, by type.

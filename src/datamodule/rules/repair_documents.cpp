@@ -230,7 +230,10 @@ void DocumentoReparacion::lineaReparacion(bool garantia) {
     dondeDocumento(claves);
     claves.push_back({"REPARACION", R["NUMERO"].value()});
     escribe(dm_.DatabaseMAESTROS, tablaLineas(), claves,
+            // One repair at its gross price, so the printed line reads units x price = gross.
             {{"DESCRIPCION", "Reparación Nº " + R["NUMERO"].asString()},
+             {"UNIDADES", db::Value(1.0)},
+             {"PRECIO", db::Value::money(R[p + "BRUTO"].asDouble())},
              {"BRUTO", db::Value::money(R[p + "BRUTO"].asDouble())},
              {"IMPORTE", db::Value::money(R[p + "BASE_IMPONIBLE"].asDouble())}},
             {}, tablaLineas() + "_ID_GEN");

@@ -279,18 +279,17 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         const int numero = entero(R["NUMERO"]);
         const int proceso = entero(R["PROCESO"]), estado = entero(R["ESTADO"]);
         const QString& usuario = ParametrosUsuario.Usuario;
+        const bool estadoQueLaBaseNoVe = antes.EstadoVacio || R["ESTADO"].isNull();
         if (antes.Proceso == -1) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
             GuardaIncidencia(numero, "AA", "ALTA AVISO", usuario,
                              QString("Entrada del Aviso. Proceso: %1").arg(GetNombresProcesos(proceso, -1).Nombre1));
         } else if (antes.Proceso != proceso || antes.Estado != estado) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
-            if (antes.Proceso != proceso) {
-                const TNombresProcesos p = GetNombresProcesos(antes.Proceso, proceso);
-                GuardaIncidencia(numero, "P0", "CAMBIO PROCESO", usuario,
-                                 QString("Cambio Proceso de %1 a %2").arg(p.Nombre1, p.Nombre2));
-            }
-            if (antes.Estado != estado) {
+            // The database's repair-order trigger logs every change of the
+            // process, and of a state that was and stays given: the rule logs
+            // only the state changes it does not see, so each is listed once.
+            if (antes.Estado != estado && estadoQueLaBaseNoVe) {
                 const TNombresProcesos e = GetNombresEstados(antes.Estado, estado);
                 GuardaIncidencia(numero, "P9", "CAMBIO ESTADO", usuario,
                                  QString("Cambio Estado de %1 a %2").arg(e.Nombre1, e.Nombre2));
@@ -307,7 +306,9 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
             // A new order has no process to go back to: it keeps the default one.
             R["PROCESO"].setAsInt(antes.Proceso == -1 ? Parametros.ProcesoPorDefecto : antes.Proceso);
         }
-        GuardaCambioProcesoEstado(numero, antes.Proceso, entero(R["PROCESO"]), antes.Estado, entero(R["ESTADO"]));
+        // The trigger writes the change row of a new order and of every change it sees.
+        if (antes.Proceso != -1 && antes.Proceso == entero(R["PROCESO"]) && estadoQueLaBaseNoVe)
+            GuardaCambioProcesoEstado(numero, antes.Proceso, entero(R["PROCESO"]), antes.Estado, entero(R["ESTADO"]));
 
         if (ReparacionModificada && IndicarActualizacion) ui::Messages::information("Reparación actualizada");
         if (ReparacionModificada) R["ULTIMA_MODIFICACION"].setAsDateTime(ahora);

@@ -32,6 +32,7 @@ void dm::AreaReparaciones::TReparacionesBeforeEdit(db::Dataset& R) {
     s.Factura = int(R["FACTURA"].asInt());
     s.Proceso = int(R["PROCESO"].asInt());
     s.Estado = int(R["ESTADO"].asInt());
+    s.EstadoVacio = R["ESTADO"].isNull();
     s.Sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
     // Into edit for a line's totals: what the user would edit need not be
     // read again, the line's own save keeps the totals up to date.

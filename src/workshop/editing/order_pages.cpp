@@ -22,9 +22,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -409,6 +411,27 @@ TPaginasOrden::TPaginasOrden(TDM& dm, OperacionesOrden ops, OperacionesLineas op
 
 TPaginasOrden::~TPaginasOrden() = default;
 
+void TPaginasOrden::NumeroDocumento(bool garantia) {
+    const bool dado = dm_.Ventas().NumeroDocumentoReparacion(garantia);
+    // The document itself is written by the order's save: the user is told,
+    // as when no number is given (the counter's errors speak for themselves).
+    db::Dataset& R = *dm_.TReparaciones;
+    if (!R.isActive() || R.isEmpty()) return;
+    const QString sufijo = garantia ? "_GARANTIA" : "";
+    const int numero = R["FACTURA" + sufijo].isNull() ? 0 : int(R["FACTURA" + sufijo].asInt());
+    const QString documento = R["TIPO_FACTURACION" + sufijo].asString() == "F"
+                                  ? QString("Factura %1/%2").arg(R["SERIE_FACTURA" + sufijo].asString()).arg(numero)
+                                  : QString::fromUtf8("Albarán %1").arg(numero);
+    QString texto;
+    if (dado)
+        texto = QString::fromUtf8("Número asignado: %1. El documento se crea al pulsar \"Grabar\".").arg(documento);
+    else if (numero > 0) texto = QString::fromUtf8("La reparación ya tiene su documento: %1.").arg(documento);
+    else if (R[garantia ? "G_LIQUIDO" : "F_LIQUIDO"].asDouble() == 0)
+        texto = QString::fromUtf8("Sin importe que facturar: no se asigna documento.");
+    if (texto.isEmpty()) return;
+    if (auto* principal = qobject_cast<QMainWindow*>(window())) principal->statusBar()->showMessage(texto);
+}
+
 ui::DataGrid* TPaginasOrden::grid(GridOrden g) const { return grids_.value(int(g)); }
 
 db::DataSource* TPaginasOrden::navegador() const {
@@ -669,7 +692,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
             const char* grupo = garantia ? "Documento Garantía" : "Documento Cliente";
             boton(grupo, garantia ? "sbDocumentoGarantia" : "sbDocumentoCliente",
                   garantia ? "&Generar Documento Garantía" : "&Generar Documento Cliente",
-                  [this, garantia] { dm_.Ventas().NumeroDocumentoReparacion(garantia); });
+                  [this, garantia] { NumeroDocumento(garantia); });
             if (QFormLayout* form = grupos.value(QString::fromUtf8(grupo))) {
                 auto* facturado = new QLabel("(FACTURADO)");
                 facturado->setObjectName(garantia ? "LFacturadoGarantia" : "LFacturado");
@@ -753,6 +776,17 @@ void TPaginasOrden::construyeGrids() {
                 [modelo, col](const QModelIndex& i, bool sel) {
                     if (col < 0) return ColoresCelda{};
                     return ColorLineaReparacion(i.siblingAtColumn(col).data(Qt::EditRole).toString(), sel);
+                },
+                g));
+        }
+        if (tipo == GridOrden::Estados) {
+            // A new order's first change comes from no process (-1): its cell stays empty.
+            g->setItemDelegate(new DelegadoColores(
+                [modelo](const QModelIndex& i, bool) {
+                    const db::Field* f = modelo->fieldAt(i.column());
+                    ColoresCelda c;
+                    c.sinTexto = f && f->name() == QLatin1String("PROCESO_INICIAL") && i.data(Qt::EditRole).toInt() < 0;
+                    return c;
                 },
                 g));
         }

@@ -80,6 +80,8 @@ public:
     void OrdenActualCambiada();
     // The "(FACTURADO)" labels of the order's delivery notes, as the database has them.
     void MuestraAlbaranesFacturados();
+    // "Generar Documento Cliente/Garantía": the document's number, and what it means said in the status bar.
+    void NumeroDocumento(bool garantia);
 
     // The combo loaders: each reads its table again.
     void CargaComboAgencias();

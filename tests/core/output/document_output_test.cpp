@@ -5,8 +5,12 @@
 #include "platform/ui/support/scripted_messages.h"
 #include "platform/report/support/read_back.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -94,6 +98,30 @@ TEST_F(OutputTest, NamesComeFromTheParametersOrTheClockAndUnknownFoldersKeepTheP
     ImprimeDocumento("Talleres\\Varios\\", "Libre", "WHERE (!NUMERO = :Num)", -1, {99}, {tsiPDF}, {});
     EXPECT_EQ(st.archivoPdf, "OT_RES_1523.PDF");
     EXPECT_TRUE(test::pdfText(st.rutaPdf()).contains("Sin consulta principal"));
+}
+
+// With no name known for the document, the PDF's name is asked in a file
+// dialog that opens in the archive folder, made when missing.
+TEST_F(OutputTest, ThePdfNameIsAskedInTheArchiveFolder) {
+    writeTemplate("Documentos/Talleres/Varios/Libre.fr3",
+                  "<report name=\"Libre\"><title height=\"10\"><text left=\"0\" top=\"0\" width=\"80\" "
+                  "height=\"6\">Libre</text></title></report>");
+    const QString archivo = QDir(home() + "Documentos PDF").absolutePath();
+    ASSERT_FALSE(QFileInfo::exists(archivo));
+    QString carpeta;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            carpeta = d->directory().absolutePath();
+            d->reject();
+        }
+    });
+    vigia.start(20);
+    ImprimeDocumento("Talleres\\Varios\\", "Libre", "WHERE (!NUMERO = :Num)", -1, {99}, {tsiPDF}, {});
+    vigia.stop();
+    EXPECT_EQ(carpeta, archivo);
+    // Cancelled: nothing written.
+    EXPECT_TRUE(QDir(archivo).isEmpty());
 }
 
 TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing) {

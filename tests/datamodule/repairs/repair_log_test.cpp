@@ -1,6 +1,7 @@
 // The incident log and the process and state change log of a repair order.
 // The schema's repair-order trigger writes both logs too, with the database
-// user: each change leaves the rule's rows and the trigger's.
+// user; the save rule writes only what the trigger misses (a state going
+// from or to empty), so each change is listed once.
 
 #include "repairs_fixture.h"
 
@@ -71,44 +72,60 @@ TEST_F(RepairLogTest, NewOrderLogsItsEntryAndAChangeFromNoProcess) {
                                   {"AA", "Entrada del Aviso. Proceso: Resguardo", "PRUEBAS"},
                                   {"P0", "Cambio Proceso de <vacio> a Resguardo", baseDeDatos()},  // trigger
                               }));
-    EXPECT_EQ(cambios(n), (std::vector<Cambio>{{-1, 1, 0, 0}, {-1, 1, 0, std::nullopt}}));
+    EXPECT_EQ(cambios(n), (std::vector<Cambio>{{-1, 1, 0, std::nullopt}}));  // trigger
     EXPECT_FALSE(R()["F_CAMBIO_PROCESO_ESTADO"].isNull());
 }
 
-TEST_F(RepairLogTest, ProcessAndStateChangesAreLogged) {
+TEST_F(RepairLogTest, EachProcessAndStateChangeIsLoggedOnce) {
+    const QString base = baseDeDatos();
     const struct {
-        int proceso, estado;
-        std::vector<Entrada> regla;  // then the trigger's copy of each
+        std::optional<int> estadoAntes;
+        int proceso;
+        std::optional<int> estado;
+        std::vector<Entrada> incidencias;
         std::vector<Cambio> filas;
     } casos[] = {
-        {6, 1, {{"P0", "Cambio Proceso de Reparar a Facturar", "PRUEBAS"}}, {{4, 6, 1, 1}, {4, 6, 1, 1}}},
-        {4, 2, {{"P9", "Cambio Estado de Pendiente a Urgente", "PRUEBAS"}}, {{4, 4, 1, 2}, {4, 4, 1, 2}}},
-        {6,
+        // Seen by the trigger: its rows only.
+        {1, 6, 1, {{"P0", "Cambio Proceso de Reparar a Facturar", base}}, {{4, 6, 1, 1}}},
+        {1, 4, 2, {{"P9", "Cambio Estado de Pendiente a Urgente", base}}, {{4, 4, 1, 2}}},
+        {1,
+         6,
          2,
-         {{"P0", "Cambio Proceso de Reparar a Facturar", "PRUEBAS"},
-          {"P9", "Cambio Estado de Pendiente a Urgente", "PRUEBAS"}},
-         {{4, 6, 1, 2}, {4, 6, 1, 2}}},
-        {4, 1, {}, {}},
+         {{"P0", "Cambio Proceso de Reparar a Facturar", base}, {"P9", "Cambio Estado de Pendiente a Urgente", base}},
+         {{4, 6, 1, 2}}},
+        {1, 4, 1, {}, {}},
+        // A state from or to empty the trigger does not see: the rule's rows.
+        {std::nullopt, 4, 2, {{"P9", "Cambio Estado de  a Urgente", "PRUEBAS"}}, {{4, 4, 0, 2}}},
+        {std::nullopt,
+         6,
+         2,
+         {{"P9", "Cambio Estado de  a Urgente", "PRUEBAS"}, {"P0", "Cambio Proceso de Reparar a Facturar", base}},
+         {{4, 6, 0, 2}}},
+        {1, 4, std::nullopt, {{"P9", "Cambio Estado de Pendiente a ", "PRUEBAS"}}, {{4, 4, 1, 0}}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(QString("%1/%2").arg(c.proceso).arg(c.estado).toStdString());
+        SCOPED_TRACE(QString("%1 -> %2/%3")
+                         .arg(c.estadoAntes ? QString::number(*c.estadoAntes) : "vacío")
+                         .arg(c.proceso)
+                         .arg(c.estado ? QString::number(*c.estado) : "vacío")
+                         .toStdString());
         const int n = ordenGuardada();
-        exec("UPDATE REPARACIONES SET PROCESO = 4, ESTADO = 1 WHERE NUMERO = :N", {{"N", n}});
+        exec("UPDATE REPARACIONES SET PROCESO = 4, ESTADO = :E WHERE NUMERO = :N",
+             {{"N", n}, {"E", c.estadoAntes ? db::Value(*c.estadoAntes) : db::Value()}});
         const qint64 inc = ultimo("REPARACIONES_INC"), est = ultimo("REPARACIONES_EST");
         const QDateTime antes =
             scalar("SELECT F_CAMBIO_PROCESO_ESTADO FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asDateTime();
         muestra(n);
         R().edit();
         R()["PROCESO"].setAsInt(c.proceso);
-        R()["ESTADO"].setAsInt(c.estado);
+        if (c.estado) R()["ESTADO"].setAsInt(*c.estado);
+        else R()["ESTADO"].clear();
         DB_ASSERT_NO_THROW(R().post());
-        std::vector<Entrada> esperadas = c.regla;
-        for (const Entrada& e : c.regla) esperadas.push_back({e.tipo, e.texto, baseDeDatos()});
-        EXPECT_EQ(incidencias(n, inc), esperadas);
+        EXPECT_EQ(incidencias(n, inc), c.incidencias);
         EXPECT_EQ(cambios(n, est), c.filas);
         const QDateTime despues =
             scalar("SELECT F_CAMBIO_PROCESO_ESTADO FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asDateTime();
-        if (c.regla.empty()) EXPECT_EQ(despues, antes);
+        if (c.incidencias.empty()) EXPECT_EQ(despues, antes);
         else EXPECT_GE(despues, antes);
     }
 }
