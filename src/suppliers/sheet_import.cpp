@@ -91,6 +91,7 @@ TFImportacionTarifas::TFImportacionTarifas(TDM& dm, QWidget* parent)
     auto* indicacion =
         new QLabel(QString::fromUtf8("Seleccione la primera fila de precios y pulse el botón"), barra.barra);
     indicacion->setWordWrap(true);
+    indicacion->setMinimumWidth(indicacion->fontMetrics().horizontalAdvance(indicacion->text()) / 2 + 8);
     barra.fila->addWidget(indicacion, 1);
     barra.terminaCon(this, kAyudaImportacion);
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
