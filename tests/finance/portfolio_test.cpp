@@ -582,6 +582,8 @@ TEST_F(Cartera, AccountsWithWrongCheckDigitsAreRefused) {
             EXPECT_FALSE(QFile::exists(fichero)) << "nothing written";
         }
     }
+}
+
 // A customer entered through the card has only the IBAN: a Spanish one
 // gives its national account, when both its check digits and the
 // account's hold; any other is reported.
