@@ -28,6 +28,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,15 +104,6 @@ QLabel* rotulo(const QString& texto, QWidget* dueno) {
     return l;
 }
 
-QToolButton* botonBarra(QWidget* dueno, const char* nombre, const char* texto, const char* pista) {
-    auto* b = new QToolButton(dueno);
-    b->setObjectName(nombre);
-    b->setText(QString::fromUtf8(texto));
-    b->setToolTip(QString::fromUtf8(pista));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 // A combo whose items are read from its table each time it drops down, none selected.
 class ComboTabla : public ui::DbComboBox {
 public:
@@ -139,12 +132,10 @@ bool enFactura(const db::Dataset& f) { return f.isActive() && (!f.isEmpty() || f
 }  // namespace
 
 TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
-    : QDialog(parent),
-      dm_(dm),
+    : documents::MarcoDocumento(dm, *dm.TFacturas, *dm.TLineasFactura, documents::Parte::Cliente, parent),
       facturas_(dm.TFacturas),
-      lineas_(dm.TLineasFactura),
       vencimientos_(dm.TFacCliVen),
-      origen_(dm.Origen("TFacturas")) {
+      origen_(origenCabecera_) {
     setObjectName("FFacturas");
     setWindowTitle("Facturas de Venta");
     construye();
@@ -174,13 +165,9 @@ TFFacturas::~TFFacturas() {
 }
 
 void TFFacturas::abre() {
-    for (db::Dataset* d : {facturas_, lineas_, vencimientos_})
-        if (!d->isActive()) {
-            d->open();
-            abiertos_.push_back(d);
-        }
+    abreDatasets({facturas_, &lineas_, vencimientos_});
 
-    ui::DatasetModel* m = gridLineas_->datasetModel();
+    ui::DatasetModel* m = gridLineas()->datasetModel();
     m->setColumns({"OT", "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "calPrecioIVA", "BRUTO", "DESCUENTO",
                    "IMPORTE", "calImporteIVA", "NSERIE", "SERIE_ULTIMA_FACTURA", "NUMERO_ULTIMA_FACTURA", "TICKET",
                    "COSTE", "REPARACION"});
@@ -199,7 +186,7 @@ void TFFacturas::abre() {
     for (const auto& [campo, titulo] : titulos) m->setColumnTitle(campo, titulo);
     m->setColumnReadOnly("calPrecioIVA", true);
     m->setColumnReadOnly("calImporteIVA", true);
-    gridLineas_->applyColumnWidths();
+    gridLineas()->applyColumnWidths();
     cargaDisenoLineas();
 
     ui::DatasetModel* v = gridVencimientos_->datasetModel();
@@ -221,8 +208,8 @@ void TFFacturas::cierra() {
     alInsertar_ = {};
     numeroAlGuardar_ = {};
     cambioBruto_ = {};
-    if (auto* t = dynamic_cast<db::TableDataset*>(lineas_)) t->setFilter({});
-    for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+    if (auto* t = dynamic_cast<db::TableDataset*>(&lineas_)) t->setFilter({});
+    for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
         db::Dataset* d = *it;
         if (!d->isActive()) continue;
         if (d == facturas_) {
@@ -237,7 +224,7 @@ void TFFacturas::cierra() {
             d->close();
         }
     }
-    abiertos_.clear();
+    olvidaAbiertos();
 }
 
 void TFFacturas::done(int r) {
@@ -249,7 +236,7 @@ void TFFacturas::done(int r) {
 }
 
 void TFFacturas::guardaPendientes() {
-    if (lineas_->isActive() && lineas_->isEditing()) lineas_->post();
+    if (lineas_.isActive() && lineas_.isEditing()) lineas_.post();
     if (vencimientos_->isActive() && vencimientos_->isEditing()) {
         if ((*vencimientos_)["VENCIMIENTO"].isNull()) vencimientos_->cancel();
         else vencimientos_->post();
@@ -265,10 +252,8 @@ void TFFacturas::construye() {
     capa->addWidget(barra());
     capa->addWidget(cabecera());
 
-    gridLineas_ = new ui::DataGrid(this);
-    gridLineas_->setObjectName(kGridLineas);
-    gridLineas_->setDatasetModel(new ui::DatasetModel(dm_.Origen("TLineasFactura"), gridLineas_));
-    gridLineas_->setSortOnTitleClick(false);
+    QWidget* panelLineas = creaLineas(kGridLineas);
+    ui::DataGrid* gridLineas_ = gridLineas();
     gridLineas_->setLayoutFiles(utils::GetFicheroGrid(kGridLineas), utils::GetFicheroGridOriginal(kGridLineas));
     connect(gridLineas_, &ui::DataGrid::cellLeft, this,
             [this](int, int, const QString& campo) { ui::guard([&] { salidaColumna(campo); }); });
@@ -291,22 +276,24 @@ void TFFacturas::construye() {
     });
 
     auto* abajo = new QHBoxLayout;
-    abajo->addWidget(gridLineas_, 1);
+    abajo->addWidget(panelLineas, 1);
     auto* derecha = new QVBoxLayout;
     derecha->addWidget(gridVencimientos_, 1);
     derecha->addWidget(grupoTicket());
     abajo->addLayout(derecha);
     capa->addLayout(abajo, 1);
     capa->addWidget(totales());
+    creaEstado();
+    capa->addWidget(estado());
 
     // The navigator and the keys serve the focused grid's dataset, the header otherwise.
-    navegador_->followFocus(this, origen_);
-    connect(navegador_, &ui::DbNavigator::clicked, this, [this] {
+    navegador()->followFocus(this, origen_);
+    connect(navegador(), &ui::DbNavigator::clicked, this, [this] {
         if (ui::DbEdit* s = edit("SERIE_FACTURA")) s->setFocus();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* ahora) {
         // The lines belong to a stored invoice: entering them saves the header (its number taken).
-        if (ahora == gridLineas_ && antes != gridLineas_ && F().isActive() && F().isEditing())
+        if (ahora == gridLineas() && antes != gridLineas() && F().isActive() && F().isEditing())
             if (!ui::guard([this] { F().post(); })) {
                 if (ui::DbEdit* s = edit("SERIE_FACTURA")) s->setFocus();
                 return;
@@ -320,7 +307,7 @@ void TFFacturas::construye() {
             });
     });
 
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
+    ui::DataWindowKeys* teclas_ = creaTeclas();
     teclas_->setDelete([this] { Elimina(true); });
     teclas_->setDeleteQuestion({});
     teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaFacturas); });
@@ -337,15 +324,9 @@ void TFFacturas::construye() {
 }
 
 QWidget* TFFacturas::barra() {
-    auto* b = new QWidget(this);
-    b->setObjectName("ToolBar1");
-    auto* fila = new QHBoxLayout(b);
-    fila->setContentsMargins(2, 2, 2, 2);
-    navegador_ = new ui::DbNavigator(b, {ui::DbNavigator::First, ui::DbNavigator::Prior, ui::DbNavigator::Next,
-                                         ui::DbNavigator::Last, ui::DbNavigator::Insert, ui::DbNavigator::Edit,
-                                         ui::DbNavigator::Post, ui::DbNavigator::Cancel, ui::DbNavigator::Refresh});
-    navegador_->setDataSource(origen_);
-    fila->addWidget(navegador_);
+    ui::TopBar* b = creaBarra({ui::DbNavigator::First, ui::DbNavigator::Prior, ui::DbNavigator::Next,
+                               ui::DbNavigator::Last, ui::DbNavigator::Insert, ui::DbNavigator::Edit,
+                               ui::DbNavigator::Post, ui::DbNavigator::Cancel, ui::DbNavigator::Refresh});
     struct Boton {
         const char* nombre;
         const char* texto;
@@ -362,18 +343,15 @@ QWidget* TFFacturas::barra() {
         {"sbNuevoCliente", "Nuevo Cliente", "Nuevo Cliente", &TFFacturas::NuevoCliente},
         {"sbAgencia", "Agencia", "Albarán Agencia", &TFFacturas::AlbaranAgencia},
     };
-    for (const Boton& d : botones) {
-        QToolButton* t = botonBarra(b, d.nombre, d.texto, d.pista);
-        if (d.accion)
-            connect(t, &QToolButton::clicked, this, [this, a = d.accion] { ui::guard([this, a] { (this->*a)(); }); });
-        else connect(t, &QToolButton::clicked, this, [this] { ui::guard([this] { Elimina(false); }); });
-        fila->addWidget(t);
-    }
+    for (const Boton& d : botones)
+        b->add(d.nombre, QString::fromUtf8(d.texto), QString::fromUtf8(d.pista), [this, a = d.accion] {
+            if (a) (this->*a)();
+            else Elimina(false);
+        });
     if (QToolButton* t = b->findChild<QToolButton*>("sbImprimirTexto"))
         t->setEnabled(bool(registry::entradas().TFSelFacturas.SeleccionaDocumento));
-    sbBarras_ = botonBarra(b, "sbCodigoBarras", "Barras", "Utilizar código de barras");
+    sbBarras_ = b->add("sbCodigoBarras", "Barras", QString::fromUtf8("Utilizar código de barras"));
     sbBarras_->setCheckable(true);
-    fila->addWidget(sbBarras_);
 
     menuOpciones_ = new QMenu(this);
     menuOpciones_->setObjectName("pmOpciones");
@@ -402,26 +380,14 @@ QWidget* TFFacturas::barra() {
         a->setShortcutContext(Qt::WidgetShortcut);
         connect(a, &QAction::triggered, this, [this, f = o.accion] { ui::guard([this, f] { (this->*f)(); }); });
     }
-    QToolButton* sbOpciones = botonBarra(b, "sbOpciones", "Opciones", "Opciones disponibles");
-    connect(sbOpciones, &QToolButton::clicked, this, [this] { menuOpciones_->popup(QCursor::pos()); });
-    fila->addWidget(sbOpciones);
-    sbImportar_ = botonBarra(b, "sbImportarAlbaranes", "Importar Albaranes", "Importar Albaranes");
-    connect(sbImportar_, &QToolButton::clicked, this, [this] {
-        ui::guard([this] {
-            guardaPendientes();
-            if (!enFactura(F())) return;
-            ImportaAlbaranes(dm_, this, int(F()["FACTURA"].asInt()), F()["SERIE_FACTURA"].asString(),
-                             F()["NOMBRE"].asString());
-        });
+    b->addOptions(menuOpciones_, "sbOpciones");
+    sbImportar_ = b->add("sbImportarAlbaranes", "Importar Albaranes", "Importar Albaranes", [this] {
+        guardaPendientes();
+        if (!enFactura(F())) return;
+        ImportaAlbaranes(dm_, this, int(F()["FACTURA"].asInt()), F()["SERIE_FACTURA"].asString(),
+                         F()["NOMBRE"].asString());
     });
-    fila->addWidget(sbImportar_);
-    fila->addStretch(1);
-    QToolButton* ayuda = botonBarra(b, "sbAyuda", "Ayuda", "Indice de la Ayuda");
-    connect(ayuda, &QToolButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema(kAyudaFacturas); }); });
-    QToolButton* salir = botonBarra(b, "sbSalir", "Salir", "Salir");
-    connect(salir, &QToolButton::clicked, this, &QDialog::accept);
-    fila->addWidget(ayuda);
-    fila->addWidget(salir);
+    b->addHelpAndExit([] { TFHelp::MuestraTema(kAyudaFacturas); }, this, "sbAyuda", "sbSalir");
     return b;
 }
 
@@ -475,11 +441,7 @@ QWidget* TFFacturas::cabecera() {
         auto* dentro = new QHBoxLayout;
         dentro->addWidget(nuevoEdit(c.columna, c.ancho), c.ancho ? 0 : 1);
         if (c.ancho) dentro->addStretch(1);
-        if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) {
-            QToolButton* b = botonBarra(caja, "sbBuscarCliente", "...", "Buscar Cliente");
-            connect(b, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaCliente(); }); });
-            dentro->addWidget(b);
-        }
+        if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) dentro->addWidget(botonParte(caja, "sbBuscarCliente"));
         l->addWidget(rotulo(QString::fromUtf8(c.etiqueta), caja), f, col);
         l->addLayout(dentro, f, col + 1);
         ++fila;
@@ -499,7 +461,7 @@ QWidget* TFFacturas::cabecera() {
         c->setEditable(true);
         c->bind(origen_, columna);
         h->addWidget(c, 1);
-        QToolButton* b = botonBarra(caja, boton, "...", pista);
+        QToolButton* b = ui::toolButton(caja, boton, "...", QString::fromUtf8(pista));
         connect(b, &QToolButton::clicked, this, [this, clase] { registry::FabricaVentanas::Abre(clase, this); });
         h->addWidget(b);
         return h;
@@ -544,7 +506,7 @@ QWidget* TFFacturas::grupoTicket() {
     eTicket_->setValidator(new QIntValidator(0, 999999999, eTicket_));
     connect(eTicket_, &QLineEdit::textChanged, this, [this] { ui::guard([this] { filtraTicket(); }); });
     l->addWidget(eTicket_, 0, 0, 1, 2);
-    sbTickets_ = botonBarra(g, "sbActivarTickets", "Activar Tickets", "Activar Tickets");
+    sbTickets_ = ui::toolButton(g, "sbActivarTickets", "Activar Tickets", "Activar Tickets");
     sbTickets_->setCheckable(true);
     connect(sbTickets_, &QToolButton::toggled, this, [this](bool on) { ui::guard([this, on] { ActivaTickets(on); }); });
     l->addWidget(sbTickets_, 0, 2, 1, 2);
@@ -563,12 +525,12 @@ QWidget* TFFacturas::grupoTicket() {
     };
     int i = 0;
     for (const Boton& b : botones) {
-        QToolButton* t = botonBarra(g, b.nombre, b.texto, b.texto);
+        QToolButton* t = ui::toolButton(g, b.nombre, b.texto, b.texto);
         connect(t, &QToolButton::clicked, this, [this, a = b.accion] { ui::guard([this, a] { (this->*a)(); }); });
         l->addWidget(t, 1 + i / 2, i % 2 * 2, 1, 2);
         ++i;
     }
-    QToolButton* cero = botonBarra(g, "sbContadores", "0", "Contadores");
+    QToolButton* cero = ui::toolButton(g, "sbContadores", "0", "Contadores");
     connect(cero, &QToolButton::clicked, this, [this] { registry::FabricaVentanas::Abre("TFContadores", this); });
     l->addWidget(cero, 4, 0);
     return g;
@@ -646,12 +608,12 @@ void TFFacturas::nuevaFactura() {
     if (ui::DbEdit* s = edit("SERIE_FACTURA")) s->setFocus();
     const QString cliente = clienteCrear_.isEmpty() ? Parametros.ClienteContado : clienteCrear_;
     F()["NOMBRE"].setAsString(cliente);
-    dm_.CargaCliente(cliente, F());
+    cargaFicha(cliente);
     trasMover();
     // Saved now, so its number is taken and the first line can follow.
     F().post();
-    gridLineas_->setFocus();
-    lineas_->append();
+    gridLineas()->setFocus();
+    lineas_.append();
 }
 
 bool TFFacturas::posiciona(const QString& serie, int numero) {
@@ -717,7 +679,7 @@ void TFFacturas::salidaCampo(ui::DbEdit* e) {
 }
 
 void TFFacturas::salidaColumna(const QString& campo) {
-    db::Dataset& L = *lineas_;
+    db::Dataset& L = lineas_;
     if (!L.isActive() || !L.isEditing()) return;
     const QString almacen = enFactura(F()) ? F()["ALMACEN"].asString() : ParametrosUsuario.Almacen;
     const QString cliente = enFactura(F()) ? F()["NOMBRE"].asString() : QString();
@@ -738,7 +700,7 @@ void TFFacturas::salidaColumna(const QString& campo) {
 // ---- toolbar and menu ------------------------------------------------------
 
 void TFFacturas::Elimina(bool teclado) {
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     const QString que = d == facturas_ ? QStringLiteral("esta Factura?") : QStringLiteral("esta Linea de la Factura?");
     const QString pregunta = (teclado ? QStringLiteral("¿Desea eliminar ") : QStringLiteral("Desea eliminar ")) + que;
@@ -825,7 +787,7 @@ void TFFacturas::ImprimeGrafico() {
 }
 
 void TFFacturas::Recalcula() {
-    if (lineas_->isActive() && lineas_->isEditing()) lineas_->post();
+    if (lineas_.isActive() && lineas_.isEditing()) lineas_.post();
     if (!enFactura(F())) return;
     // Every line of the invoice, whatever ticket the grid shows.
     const double bruto = BrutoFactura(dm_.DatabaseMAESTROS, F()["SERIE_FACTURA"].value(), F()["FACTURA"].value());
@@ -844,13 +806,6 @@ void TFFacturas::NuevoCliente() {
     F()["NOMBRE"].setAsString(nombre);
     if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
     BuscaCliente();
-}
-
-void TFFacturas::BuscaCliente() {
-    if (!F().isActive() || !F().isEditing()) return;
-    if (ui::DbEdit* n = edit("NOMBRE")) n->store();
-    dm_.CargaCliente(F()["NOMBRE"].asString(), F());
-    trasMover();
 }
 
 void TFFacturas::AlbaranAgencia() {
@@ -907,7 +862,7 @@ void TFFacturas::RegistraIncidencia() {
 
 void TFFacturas::EntradaRapida() {
     auto& m = entradasFac().TFRMArticulosRapido.Muestra;
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (m && d) m(this, *d);
 }
 
@@ -917,8 +872,8 @@ void TFFacturas::MuestraAlbaranAgencia() {
 }
 
 void TFFacturas::MuestraArticulo() {
-    if (!lineas_->isActive() || lineas_->isEmpty()) return;
-    if (auto& m = entradasFac().TFRMArticulos.Muestra) m(this, (*lineas_)["CODIGO_RECAMBIO"].asString());
+    if (!lineas_.isActive() || lineas_.isEmpty()) return;
+    if (auto& m = entradasFac().TFRMArticulos.Muestra) m(this, lineas_["CODIGO_RECAMBIO"].asString());
 }
 
 // ---- tickets ----------------------------------------------------------------
@@ -942,7 +897,7 @@ void TFFacturas::ActivaTickets(bool activo) {
 
 void TFFacturas::filtraTicket() {
     dm_.Ventas().NumeroTicketFacturas = numeroTicket();
-    if (auto* t = dynamic_cast<db::TableDataset*>(lineas_)) {
+    if (auto* t = dynamic_cast<db::TableDataset*>(&lineas_)) {
         const QString filtro = modoTicket() ? QStringLiteral("TICKET = :TICKET") : QString();
         if (t->filter() != filtro || modoTicket()) {
             if (t->isActive() && t->isEditing()) t->post();
@@ -955,7 +910,7 @@ void TFFacturas::filtraTicket() {
 
 void TFFacturas::refrescaTotalTicket() {
     if (!eTotalTicket_) return;
-    if (!modoTicket() || !enFactura(F()) || !lineas_->isActive()) {
+    if (!modoTicket() || !enFactura(F()) || !lineas_.isActive()) {
         eTotalTicket_->clear();
         return;
     }
@@ -1002,8 +957,8 @@ void TFFacturas::BuscaTicket() {
 
 void TFFacturas::cargaDisenoLineas() {
     const QString nombre = QString(kGridLineas) + (modoTicket() ? "TIKET" : "");
-    gridLineas_->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
-    gridLineas_->loadLastLayout();
+    gridLineas()->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
+    gridLineas()->loadLastLayout();
 }
 
 // ---- parts ------------------------------------------------------------------
@@ -1013,6 +968,5 @@ ui::DbComboBox* TFFacturas::combo(const QString& columna) const {
     return findChild<ui::DbComboBox*>("DBCombo" + columna);
 }
 QCheckBox* TFFacturas::marca(const QString& columna) const { return findChild<QCheckBox*>("DBCheck" + columna); }
-QToolButton* TFFacturas::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
 
 }  // namespace invoicing

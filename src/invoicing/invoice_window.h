@@ -8,6 +8,7 @@
 // saved, so leaving the series field, changing the series or cancelling
 // the new invoice uses no number.
 
+#include "documents/frame.h"
 #include "platform/db/dataset.h"
 
 #include <QDialog>
@@ -37,7 +38,7 @@ class DbNavigator;
 
 namespace invoicing {
 
-class TFFacturas : public QDialog {
+class TFFacturas : public documents::MarcoDocumento {
     Q_OBJECT
 public:
     explicit TFFacturas(TDM& dm, QWidget* parent = nullptr);
@@ -57,7 +58,7 @@ public:
     void ImprimeTexto();  // "Imprimir Formato Texto": a range of invoices with a template of theirs
     void Recalcula();
     void NuevoCliente();
-    void BuscaCliente();
+    void BuscaCliente() { CargaParte(); }
     void AlbaranAgencia();
     void MuestraCliente();
     void MuestraCaja();
@@ -83,10 +84,8 @@ public:
     ui::DbEdit* edit(const QString& columna) const;
     ui::DbComboBox* combo(const QString& columna) const;
     QCheckBox* marca(const QString& columna) const;
-    ui::DataGrid* lineas() const { return gridLineas_; }
+    ui::DataGrid* lineas() const { return gridLineas(); }
     ui::DataGrid* vencimientos() const { return gridVencimientos_; }
-    ui::DbNavigator* navegador() const { return navegador_; }
-    QToolButton* boton(const QString& nombre) const;
     QLineEdit* edicionTicket() const { return eTicket_; }
     QLineEdit* totalTicket() const { return eTotalTicket_; }
     QWidget* panelTotales() const { return panelTotales_; }
@@ -97,6 +96,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void trasCargarParte() override { trasMover(); }
 
 private:
     void construye();
@@ -118,19 +118,13 @@ private:
     void guardaPendientes();
     db::Dataset& F() const { return *facturas_; }
 
-    TDM& dm_;
     db::Dataset* facturas_;
-    db::Dataset* lineas_;
     db::Dataset* vencimientos_;
     db::DataSource* origen_;
     bool crear_ = false;
     QString clienteCrear_;
     bool cerrada_ = false;
-    std::vector<db::Dataset*> abiertos_;
     db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, cambioBruto_;
-    ui::DbNavigator* navegador_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
-    ui::DataGrid* gridLineas_ = nullptr;
     ui::DataGrid* gridVencimientos_ = nullptr;
     QWidget* panelTotales_ = nullptr;
     QLabel* lbEmail_ = nullptr;

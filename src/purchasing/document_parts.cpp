@@ -13,6 +13,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -31,21 +32,9 @@
 namespace purchasing {
 
 BarraDocumento CreaBarraDocumento(QDialog* ventana, db::DataSource* origen, const QString& ayuda) {
-    BarraDocumento b{new QWidget(ventana), nullptr, new QHBoxLayout};
-    b.barra->setObjectName("ToolBar1");
-    auto* fila = new QHBoxLayout(b.barra);
-    fila->setContentsMargins(2, 2, 2, 2);
-    b.navegador = new ui::DbNavigator(b.barra, ui::DbNavigator::withoutDelete());
-    b.navegador->setDataSource(origen);
-    fila->addWidget(b.navegador);
-    fila->addLayout(b.botones);
-    fila->addStretch(1);
-    auto* fin = new QHBoxLayout;
-    AnadeBotones(ventana, fin,
-                 {{"btnAyuda", "Ayuda", "Ayuda", [ayuda] { TFHelp::MuestraTema(ayuda); }},
-                  {"btnSalir", "Salir", "Salir", [ventana] { ventana->accept(); }}});
-    fila->addLayout(fin);
-    return b;
+    auto* barra = new ui::TopBar(origen, ventana);
+    barra->addHelpAndExit([ayuda] { TFHelp::MuestraTema(ayuda); }, ventana, "btnAyuda", "btnSalir", "Ayuda");
+    return {barra, barra->navigator()};
 }
 
 void EnMayusculas(ui::DbEdit* e) {
@@ -58,16 +47,9 @@ void EnMayusculas(ui::DbEdit* e) {
     });
 }
 
-void AnadeBotones(QWidget* ventana, QHBoxLayout* fila, std::initializer_list<BotonBarra> botones) {
-    for (const BotonBarra& b : botones) {
-        auto* t = new QToolButton(ventana);
-        t->setObjectName(b.nombre);
-        t->setText(QString::fromUtf8(b.texto));
-        t->setToolTip(QString::fromUtf8(b.pista));
-        t->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(t, &QToolButton::clicked, ventana, [a = b.accion] { ui::guard(a); });
-        fila->addWidget(t);
-    }
+void AnadeBotones(ui::TopBar* barra, std::initializer_list<BotonBarra> botones) {
+    for (const BotonBarra& b : botones)
+        barra->add(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), b.accion);
 }
 
 ui::DbEdit* EditDe(QWidget* dueno, db::DataSource* origen, const QString& columna) {
@@ -83,10 +65,14 @@ ui::DataGrid* GridDe(QWidget* dueno, db::DataSource* origen, const QString& nomb
     g->setObjectName(nombre);
     g->setDatasetModel(new ui::DatasetModel(origen, g));
     g->setSortOnTitleClick(false);
-    const QString usuario = utils::GetFicheroGrid(nombre), fabrica = utils::GetFicheroGridOriginal(nombre);
-    g->setLayoutFiles(usuario, fabrica);
-    ColumnasDe(g, columnas, titulos);
+    PreparaGrid(g, columnas, titulos);
     return g;
+}
+
+void PreparaGrid(ui::DataGrid* g, const QStringList& columnas,
+                 const std::vector<std::pair<QString, QString>>& titulos) {
+    g->setLayoutFiles(utils::GetFicheroGrid(g->objectName()), utils::GetFicheroGridOriginal(g->objectName()));
+    ColumnasDe(g, columnas, titulos);
 }
 
 void ColumnasDe(ui::DataGrid* g, const QStringList& columnas, const std::vector<std::pair<QString, QString>>& titulos) {

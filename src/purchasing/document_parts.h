@@ -31,6 +31,7 @@ class DataGrid;
 class DbComboBox;
 class DbEdit;
 class DbNavigator;
+class TopBar;
 }  // namespace ui
 
 namespace purchasing {
@@ -38,9 +39,8 @@ namespace purchasing {
 // A document window's top bar: the navigator (without delete) on the
 // header, the window's own buttons, then help and exit.
 struct BarraDocumento {
-    QWidget* barra;
+    ui::TopBar* barra;
     ui::DbNavigator* navegador;
-    QHBoxLayout* botones;
 };
 BarraDocumento CreaBarraDocumento(QDialog* ventana, db::DataSource* origen, const QString& ayuda);
 // What the user types becomes upper case, still as the user's text.
@@ -54,7 +54,7 @@ struct BotonBarra {
     const char* pista;
     std::function<void()> accion;
 };
-void AnadeBotones(QWidget* ventana, QHBoxLayout* fila, std::initializer_list<BotonBarra> botones);
+void AnadeBotones(ui::TopBar* barra, std::initializer_list<BotonBarra> botones);
 
 // An edit of `columna`, named "DBEdit" + columna.
 ui::DbEdit* EditDe(QWidget* dueno, db::DataSource* origen, const QString& columna);
@@ -63,6 +63,9 @@ ui::DbEdit* EditDe(QWidget* dueno, db::DataSource* origen, const QString& column
 // kept in the user's ".COL" file (copied from the factory one when missing).
 ui::DataGrid* GridDe(QWidget* dueno, db::DataSource* origen, const QString& nombre, const QStringList& columnas,
                      const std::vector<std::pair<QString, QString>>& titulos = {});
+// A grid made elsewhere (the frame's lines) gets the same layout files and columns.
+void PreparaGrid(ui::DataGrid* grid, const QStringList& columnas,
+                 const std::vector<std::pair<QString, QString>>& titulos = {});
 // The columns of a grid again once its dataset is open.
 void ColumnasDe(ui::DataGrid* grid, const QStringList& columnas,
                 const std::vector<std::pair<QString, QString>>& titulos = {});

@@ -114,7 +114,7 @@ void TFPedidos::cierra() {
 void TFPedidos::construye() {
     const BarraDocumento barra = CreaBarraDocumento(this, origen_, kAyudaPedidos);
     navegador_ = barra.navegador;
-    AnadeBotones(this, barra.botones,
+    AnadeBotones(barra.barra,
                  {{"btnBuscar", "Buscar", "Buscar Pedido", [this] { Busca(); }},
                   {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
                   {"btnImprimirRango", "Imprimir", "Imprimir varios pedidos", [this] { ImprimeRango(); }},

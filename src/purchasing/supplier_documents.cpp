@@ -20,6 +20,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,7 +74,9 @@ void postea(std::initializer_list<db::Dataset*> datasets) {
 // ---- the shared supplier window ---------------------------------------------
 
 VentanaProveedor::VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent)
-    : QDialog(parent), dm_(dm), def_(d), origen_(dm.Origen(d.cabecera->name())) {
+    : documents::MarcoDocumento(dm, *d.cabecera, *d.lineas, documents::Parte::Proveedor, parent),
+      def_(d),
+      origen_(origenCabecera_) {
     setObjectName(d.nombre);
     setWindowTitle(QString::fromUtf8(d.titulo));
 }
@@ -80,7 +84,7 @@ VentanaProveedor::VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent
 VentanaProveedor::~VentanaProveedor() {
     disconnect(qApp, nullptr, this, nullptr);
     if (!cerrada_)
-        for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+        for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
             if ((*it)->isEditing()) (*it)->cancel();
             (*it)->close();
         }
@@ -91,9 +95,9 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
                                  const std::vector<std::pair<QString, QString>>& titulosLineas) {
     columnasLineas_ = columnasLineas;
     titulosLineas_ = titulosLineas;
-    const BarraDocumento barra = CreaBarraDocumento(this, origen_, QString::fromUtf8(def_.ayuda));
-    navegador_ = barra.navegador;
-    botones_ = barra.botones;
+    ui::TopBar* barra = creaBarra();
+    const QString ayuda = QString::fromUtf8(def_.ayuda);
+    barra->addHelpAndExit([ayuda] { TFHelp::MuestraTema(ayuda); }, this, "btnAyuda", "btnSalir", "Ayuda");
     campos_ = new CamposProveedor(dm_, *def_.cabecera, true, this);
 
     auto* paginas = new QTabWidget(this);
@@ -133,12 +137,7 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
     EnMayusculas(nombre);
     nombre->installEventFilter(this);
     proveedor->addWidget(nombre, 1);
-    auto* bProveedor = new QToolButton(ficha);
-    bProveedor->setObjectName("sbProveedor");
-    bProveedor->setText("...");
-    bProveedor->setToolTip("Buscar Proveedor");
-    connect(bProveedor, &QToolButton::clicked, this, [this] { ui::guard([this] { CargaProveedor(); }); });
-    proveedor->addWidget(bProveedor);
+    proveedor->addWidget(botonParte(ficha, "sbProveedor"));
     int filaProveedor = 0;
     l->addWidget(new QLabel("Proveedor", ficha), filaProveedor, 2);
     l->addLayout(proveedor, filaProveedor++, 3);
@@ -209,7 +208,8 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
         lt->addWidget(e, fTot++, 1);
     }
 
-    lineas_ = GridDe(this, dm_.Origen(def_.lineas->name()), QString("DBGridLineas") + def_.nombre, {});
+    QWidget* lineas = creaLineas(QString("DBGridLineas") + def_.nombre);
+    PreparaGrid(gridLineas(), {});
     vencimientos_ =
         GridDe(this, dm_.Origen(def_.vencimientos->name()), QString("DBGridVencimientos") + def_.nombre, {});
     if (def_.series) series_ = GridDe(this, dm_.Origen(def_.series->name()), QString("DBGridSeries") + def_.nombre, {});
@@ -218,41 +218,39 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
     arriba->addWidget(paginas, 1);
     arriba->addWidget(totales);
     auto* abajo = new QSplitter(Qt::Horizontal, this);
-    abajo->addWidget(lineas_);
+    abajo->addWidget(lineas);
     if (series_) abajo->addWidget(series_);
     abajo->addWidget(vencimientos_);
     abajo->setSizes(series_ ? QList<int>{640, 220, 300} : QList<int>{820, 340});
 
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra.barra);
+    capa->addWidget(barra);
     capa->addLayout(arriba);
     capa->addWidget(abajo, 1);
+    creaEstado();
+    capa->addWidget(estado());
 
     // The navigator follows the focused grid, back on the header outside them.
-    navegador_->followFocus(this, origen_);
-    connect(navegador_, &ui::DbNavigator::sourceChanged, this, [this] { fuenteCambiada(); });
+    navegador()->followFocus(this, origen_);
+    connect(navegador(), &ui::DbNavigator::sourceChanged, this, [this] { fuenteCambiada(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
         // Lines need their header stored first.
         db::Dataset& c = *def_.cabecera;
-        if ((ahora == lineas_ || ahora == vencimientos_) && c.isActive() && c.state() == db::DatasetState::Insert)
+        if ((ahora == gridLineas() || ahora == vencimientos_) && c.isActive() && c.state() == db::DatasetState::Insert)
             ui::guard([&] { c.post(); });
     });
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setHelp([this] { TFHelp::MuestraTema(QString::fromUtf8(def_.ayuda)); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
-    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] { EntradaRapida(); });
+    ui::DataWindowKeys* teclas = creaTeclas();
+    teclas->setHelp([this] { TFHelp::MuestraTema(QString::fromUtf8(def_.ayuda)); });
+    teclas->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
+    teclas->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] { EntradaRapida(); });
     resize(1180, 720);
     new ui::PositionSaver(this, def_.nombre);
 }
 
 void VentanaProveedor::abre() {
-    for (db::Dataset* d : {def_.cabecera, def_.lineas, def_.series, def_.vencimientos})
-        if (d && !d->isActive()) {
-            d->open();
-            abiertos_.push_back(d);
-        }
-    ColumnasDe(lineas_, columnasLineas_, titulosLineas_);
+    abreDatasets({def_.cabecera, def_.lineas, def_.series, def_.vencimientos});
+    ColumnasDe(gridLineas(), columnasLineas_, titulosLineas_);
     ColumnasDe(vencimientos_, {"VENCIMIENTO", "IMPORTE"}, {{"VENCIMIENTO", "Vencimiento"}, {"IMPORTE", "Importe"}});
     if (series_)
         ColumnasDe(series_, {"NSERIE", "PRECIO_GARANTIA", "OBSERVACIONES"}, {{"PRECIO_GARANTIA", "P.GARANTIA"}});
@@ -261,13 +259,13 @@ void VentanaProveedor::abre() {
 
 void VentanaProveedor::cierra() {
     // The header last: its close rule posts it, and its lines with it.
-    std::vector<db::Dataset*> orden = abiertos_;
+    std::vector<db::Dataset*> orden = abiertos();
     std::stable_partition(orden.begin(), orden.end(), [this](db::Dataset* d) { return d != def_.cabecera; });
     for (db::Dataset* d : orden) {
         if (d->isEditing() && d != def_.cabecera) d->post();
         d->close();
     }
-    abiertos_.clear();
+    olvidaAbiertos();
 }
 
 void VentanaProveedor::done(int r) {
@@ -290,26 +288,17 @@ bool VentanaProveedor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VentanaProveedor::fuenteCambiada() {
-    if (teclas_) teclas_->setDeleteQuestion(preguntaTeclas());
+    if (hayTeclas()) teclas().setDeleteQuestion(preguntaTeclas());
 }
 
 ui::DbEdit* VentanaProveedor::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
-
-QToolButton* VentanaProveedor::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
-
-void VentanaProveedor::CargaProveedor() {
-    db::Dataset& c = *def_.cabecera;
-    if (!c.isActive()) return;
-    if (ui::DbEdit* e = edit("NOMBRE")) e->store();
-    if (c.isEditing()) dm_.Compras().CargaProveedor(c["NOMBRE"].asString(), c);
-}
 
 void VentanaProveedor::Busca() {
     BuscaCabecera(this, *def_.cabecera, origen_, QString::fromUtf8(def_.tabla), def_.clave);
 }
 
 void VentanaProveedor::Elimina() {
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     const QString p = preguntaBoton().isEmpty() ? preguntaTeclas() : preguntaBoton();
     if (!ui::Messages::askYes(p)) return;
@@ -324,7 +313,7 @@ void VentanaProveedor::AbreArticulo() {
 
 void VentanaProveedor::EntradaRapida() {
     const auto& muestra = entradasProveedor().TFRMArticulosRapido.Muestra;
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (muestra && d && d->isActive()) muestra(this, *d);
 }
 
@@ -371,7 +360,7 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
               {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "DESCUENTO", "IMPORTE", "PEDIDO", "ITEM",
                "ALBARAN", "SERIES"},
               {{"CODIGO_RECAMBIO", QString::fromUtf8("Código")}, {"DESCRIPCION", QString::fromUtf8("Descripción")}});
-    AnadeBotones(this, botones_,
+    AnadeBotones(barraSuperior(),
                  {{"btnBuscar", "Buscar", "Buscar Factura", [this] { Busca(); }},
                   {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
                   {"btnEtiquetas", "Etiquetas", "Imprimir Etiquetas Formato Gráfico", [this] { ImprimeEtiquetas(); }},
@@ -384,14 +373,14 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
     // What the lines grid shows of a line is the note's or the order's.
     abre();
     for (const char* c : {"CODIGO_RECAMBIO", "DESCRIPCION", "PEDIDO", "ITEM", "ALBARAN", "IMPORTE"})
-        lineas_->datasetModel()->setColumnReadOnly(c, true);
-    teclas_->addKey(QKeyCombination(Qt::Key_F8), [] {});
-    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [] {});
+        gridLineas()->datasetModel()->setColumnReadOnly(c, true);
+    teclas().addKey(QKeyCombination(Qt::Key_F8), [] {});
+    teclas().addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [] {});
     selector_ = new TFSelInformeFormato(this);
 }
 
 QString TFAlbProv::preguntaTeclas() const {
-    db::DataSource* s = navegador_ ? navegador_->dataSource() : nullptr;
+    db::DataSource* s = navegador() ? navegador()->dataSource() : nullptr;
     QString que = QString::fromUtf8("esta Albarán?");
     if (s && s->dataset() == def_.lineas) que = QString::fromUtf8("esta Linea de Albarán?");
     else if (s && s->dataset() == def_.vencimientos) que = "este vencimiento";
@@ -483,7 +472,7 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
          {"PAGADA", "Pagada"}},
         {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "DESCUENTO", "IMPORTE", "PEDIDO", "ITEM", "ALBARAN"},
         {{"CODIGO_RECAMBIO", QString::fromUtf8("Código")}, {"DESCRIPCION", QString::fromUtf8("Descripción")}});
-    AnadeBotones(this, botones_,
+    AnadeBotones(barraSuperior(),
                  {{"btnBuscar", "Buscar", "Buscar Factura", [this] { Busca(); }},
                   {"btnEliminar", "Eliminar", "Eliminar Factura", [this] { Elimina(); }},
                   {"btnImportar", "Importar Albarán", "Importar Albarán", [this] { ImportaAlbaran(); }},
@@ -496,7 +485,7 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
                {{"VENCIMIENTO", "Vencimiento"}, {"IMPORTE", "Importe"}, {"FECHA_PAGO", "Fecha Pago"}});
     connect(vencimientos_, &QAbstractItemView::doubleClicked, this, [this] { ui::guard([this] { FechaPago(); }); });
     // The article search of the code and description columns.
-    connect(lineas_, &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
+    connect(gridLineas(), &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
         ui::guard([&] {
             db::Dataset& L = *def_.lineas;
             if (!L.isEditing()) return;
@@ -510,18 +499,18 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
         if (ui::DbEdit* e = edit(c)) e->installEventFilter(this);
     connect(boton("sbProveedor"), &QToolButton::clicked, this,
             [this] { ui::guard([this] { CompruebaReferencia(); }); });
-    connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
-        if (b == ui::DbNavigator::Insert && navegador_->dataSource() == origen_)
+    connect(navegador(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && navegador()->dataSource() == origen_)
             if (ui::DbEdit* s = edit("SERIE")) s->setFocus();
     });
-    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [this] {
+    teclas().addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [this] {
         const auto& entrada = entradasProveedor().TFCaja.Entrada;
         db::Dataset& F = *def_.cabecera;
         if (!entrada || !F.isActive() || F.isEmpty()) return;
         entrada(this, F["SERIE"].asString(), int(F["NUMERO"].asInt()), -F["TOTAL"].asDouble(),
                 "S/Fra. " + F["SERIE"].asString() + "/" + F["NUMERO"].asString(), F["FORMA_PAGO"].asString());
     });
-    teclas_->addKey(QKeyCombination(Qt::Key_F8), [this] {
+    teclas().addKey(QKeyCombination(Qt::Key_F8), [this] {
         const auto& muestra = entradasProveedor().TFMantenimientoMovimientos.Muestra;
         db::Dataset& F = *def_.cabecera;
         if (!muestra || !F.isActive() || F.isEmpty()) return;

@@ -6,6 +6,7 @@
 // stock. Both on the data module's datasets, so every line rule runs
 // (stock, costs, totals and due dates); both share the supplier header.
 
+#include "documents/frame.h"
 #include "purchasing/document_parts.h"
 
 #include <QDialog>
@@ -35,13 +36,13 @@ namespace purchasing {
 
 // What a supplier document window is made of: the header with the
 // supplier's data, its terms and totals, a lines grid and a due-dates grid.
-class VentanaProveedor : public QDialog {
+class VentanaProveedor : public documents::MarcoDocumento {
     Q_OBJECT
 public:
     ~VentanaProveedor() override;
 
     // The supplier button: the card's data into the header.
-    void CargaProveedor();
+    void CargaProveedor() { CargaParte(); }
     // F7 and the search button.
     void Busca();
     // Asks `preguntaBoton` (empty: the keys' question), then deletes the
@@ -51,11 +52,8 @@ public:
     void EntradaRapida();  // Ctrl+O
 
     ui::DbEdit* edit(const QString& columna) const;
-    ui::DataGrid* lineas() const { return lineas_; }
+    ui::DataGrid* lineas() const { return gridLineas(); }
     ui::DataGrid* vencimientos() const { return vencimientos_; }
-    ui::DbNavigator* navegador() const { return navegador_; }
-    ui::DataWindowKeys& teclas() const { return *teclas_; }
-    QToolButton* boton(const QString& nombre) const;
 
 protected:
     struct Definicion {
@@ -81,29 +79,23 @@ protected:
                    const std::vector<std::pair<QString, QString>>& titulosLineas);
     void abre();
     QWidget* cabeceraPropia() const { return propia_; }
-    QHBoxLayout* botones() const { return botones_; }
+    ui::TopBar* botones() const { return barraSuperior(); }
     void fuenteCambiada();
 
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    TDM& dm_;
     Definicion def_;
     db::DataSource* origen_;
-    ui::DataGrid* lineas_ = nullptr;
     ui::DataGrid* series_ = nullptr;
     ui::DataGrid* vencimientos_ = nullptr;
-    ui::DbNavigator* navegador_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
     CamposProveedor* campos_ = nullptr;
     QWidget* propia_ = nullptr;
-    QHBoxLayout* botones_ = nullptr;
     QStringList columnasLineas_;
     std::vector<std::pair<QString, QString>> titulosLineas_;
 
 private:
     void cierra();
-    std::vector<db::Dataset*> abiertos_;
     bool cerrada_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,12 +92,12 @@ void mayusculasDoc(ui::DbEdit* e) {
 
 VentanaDocumento::VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, DefinicionDocumento def,
                                    QWidget* parent)
-    : QDialog(parent),
-      dm_(dm),
+    : documents::MarcoDocumento(dm, cabecera, lineas,
+                                def.cliente ? documents::Parte::Cliente : documents::Parte::Ninguna, parent),
       cab_(cabecera),
       lin_(lineas),
-      origenCab_(dm.Origen(cabecera.name())),
-      origenLin_(dm.Origen(lineas.name())),
+      origenCab_(origenCabecera_),
+      origenLin_(origenLineas_),
       def_(std::move(def)) {
     setObjectName(def_.objeto);
     setWindowTitle(QString::fromUtf8(def_.titulo));
@@ -109,7 +111,7 @@ VentanaDocumento::VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& 
 VentanaDocumento::~VentanaDocumento() {
     disconnect(qApp, nullptr, this, nullptr);
     if (!cerrada_)
-        for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+        for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
             db::Dataset* d = *it;
             if (!d->isActive()) continue;
             if (d->isEditing()) d->cancel();
@@ -118,11 +120,8 @@ VentanaDocumento::~VentanaDocumento() {
 }
 
 void VentanaDocumento::abre() {
-    for (db::Dataset* d : {&cab_, &lin_})
-        if (!d->isActive()) {
-            d->open();
-            abiertos_.push_back(d);
-        }
+    abreDatasets({&cab_, &lin_});
+    ui::DataGrid* grid_ = gridLineas();
     ui::DatasetModel* m = grid_->datasetModel();
     m->setColumns(def_.columnas);
     for (const auto& [campo, titulo] : def_.titulos) m->setColumnTitle(campo, titulo);
@@ -138,8 +137,8 @@ void VentanaDocumento::cierra() {
     if (cerrada_) return;
     // The lines first: a pending line belongs to the header being closed.
     if (lin_.isEditing() && !lin_["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) lin_.post();
-    for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) (*it)->close();
-    abiertos_.clear();
+    for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) (*it)->close();
+    olvidaAbiertos();
     cerrada_ = true;
 }
 
@@ -170,9 +169,9 @@ void VentanaDocumento::showEvent(QShowEvent* e) {
         ui::guard([&] {
             cab_.append();
             cab_["NOMBRE"].setAsString(nombre);
-            dm_.CargaCliente(nombre, cab_);
+            cargaFicha(nombre);
             trasMover();
-            grid_->setFocus();
+            gridLineas()->setFocus();
             lin_.append();
         });
     });
@@ -215,15 +214,8 @@ void VentanaDocumento::trasMover() {
 
 QToolButton* VentanaDocumento::anadeBoton(const char* nombre, const char* texto, const char* pista,
                                           std::function<void()> accion, bool disponible) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(nombre);
-    b->setText(QString::fromUtf8(texto));
-    b->setToolTip(QString::fromUtf8(pista));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setEnabled(disponible);
-    connect(b, &QToolButton::clicked, this, [accion = std::move(accion)] { ui::guard(accion); });
-    botones_->addWidget(b);
-    return b;
+    return barraSuperior()->add(nombre, QString::fromUtf8(texto), QString::fromUtf8(pista), std::move(accion),
+                                disponible);
 }
 
 void VentanaDocumento::anadeOpcion(const char* texto, QKeyCombination tecla, std::function<void()> accion,
@@ -233,7 +225,7 @@ void VentanaDocumento::anadeOpcion(const char* texto, QKeyCombination tecla, std
     a->setShortcutContext(Qt::WidgetShortcut);  // the window's key filter runs it
     a->setEnabled(disponible);
     connect(a, &QAction::triggered, this, [accion] { ui::guard(accion); });
-    if (disponible && tecla.key() != Qt::Key_unknown) teclas_->addKey(tecla, accion);
+    if (disponible && tecla.key() != Qt::Key_unknown) teclas().addKey(tecla, accion);
 }
 
 void VentanaDocumento::anadeBotonesDocumento(const char* pistaEliminar, const char* pistaBuscar,
@@ -268,40 +260,12 @@ ui::DbEdit* VentanaDocumento::edit(const QString& columna) const {
 void VentanaDocumento::construye() {
     // Toolbar: navigator, the delete, search and print buttons, the
     // window's own, then the options, help and exit.
-    auto* barra = new QWidget(this);
-    barra->setObjectName("ToolBar1");
-    auto* fila = new QHBoxLayout(barra);
-    fila->setContentsMargins(2, 2, 2, 2);
-    navegador_ = new ui::DbNavigator(barra, ui::DbNavigator::withoutDelete());
-    navegador_->setDataSource(origenCab_);
-    fila->addWidget(navegador_);
-    botones_ = new QHBoxLayout;
-    fila->addLayout(botones_);
-    fila->addStretch(1);
+    ui::TopBar* barra = creaBarra();
     opciones_ = new QMenu(this);
     opciones_->setObjectName("pmOpciones");
-    auto* bOpciones = new QToolButton(barra);
-    bOpciones->setObjectName("btnOpciones");
-    bOpciones->setText("Opciones");
-    bOpciones->setToolTip("Opciones disponibles");
-    bOpciones->setFocusPolicy(Qt::NoFocus);
-    connect(bOpciones, &QToolButton::clicked, this, [this] { opciones_->popup(QCursor::pos()); });
-    auto* bAyuda = new QToolButton(barra);
-    bAyuda->setObjectName("btnAyuda");
-    bAyuda->setText("Ayuda");
-    bAyuda->setToolTip("Indice de la Ayuda");
-    bAyuda->setFocusPolicy(Qt::NoFocus);
+    barra->addOptions(opciones_);
     const QString ayuda = def_.ayuda;
-    connect(bAyuda, &QToolButton::clicked, this, [ayuda] { ui::guard([&] { TFHelp::MuestraTema(ayuda); }); });
-    auto* bSalir = new QToolButton(barra);
-    bSalir->setObjectName("btnSalir");
-    bSalir->setText("Salir");
-    bSalir->setToolTip("Salir");
-    bSalir->setFocusPolicy(Qt::NoFocus);
-    connect(bSalir, &QToolButton::clicked, this, &QDialog::accept);
-    fila->addWidget(bOpciones);
-    fila->addWidget(bAyuda);
-    fila->addWidget(bSalir);
+    barra->addHelpAndExit([ayuda] { TFHelp::MuestraTema(ayuda); }, this);
 
     paginas_ = new QTabWidget(this);
     paginas_->setObjectName("PageControl1");
@@ -320,11 +284,8 @@ void VentanaDocumento::construye() {
         facturacion->hide();
     }
 
-    grid_ = new ui::DataGrid(this);
-    grid_->setObjectName("DBGrid1");
-    grid_->setDatasetModel(new ui::DatasetModel(origenLin_, grid_));
-    grid_->setSortOnTitleClick(false);
-    connect(grid_, &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
+    QWidget* lineas = creaLineas("DBGrid1");
+    connect(gridLineas(), &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
         ui::guard([&] {
             if (lin_.isEditing()) salidaColumna(campo);
         });
@@ -334,18 +295,21 @@ void VentanaDocumento::construye() {
     capa->setContentsMargins(0, 0, 0, 0);
     capa->addWidget(barra);
     capa->addWidget(paginas_);
-    capa->addWidget(grid_, 1);
+    capa->addWidget(lineas, 1);
     if (def_.totales) capa->addWidget(construyeTotales());
+    creaEstado();
+    capa->addWidget(estado());
 
+    ui::DbNavigator* navegador_ = navegador();
     navegador_->followFocus(this, origenCab_);
     connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
-        if (b == ui::DbNavigator::Insert && navegador_->dataset() == &cab_)
+        if (b == ui::DbNavigator::Insert && navegador()->dataset() == &cab_)
             if (QWidget* n = control(def_.clave)) n->setFocus();
     });
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
+    ui::DataWindowKeys* teclas_ = creaTeclas();
     teclas_->setDeleteQuestion({});  // the question names what is deleted
     teclas_->setDelete([this] {
-        db::Dataset* d = navegador_->dataset();
+        db::Dataset* d = navegador()->dataset();
         if (!d) return;
         const QString que = QString::fromUtf8(d == &cab_ ? def_.esteDoc : def_.estaLinea);
         if (ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar ") + que)) d->deleteRecord();
@@ -439,13 +403,7 @@ QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
                     trasMover();
                 });
             });
-            auto* bBuscar = new QPushButton("...", p);
-            bBuscar->setObjectName("btnBuscarCliente");
-            bBuscar->setToolTip("Buscar Cliente");
-            bBuscar->setFocusPolicy(Qt::NoFocus);
-            bBuscar->setMaximumWidth(30);
-            connect(bBuscar, &QPushButton::clicked, this, [this] { BuscaCliente(); });
-            l->addWidget(bBuscar, fila, col * 3 + 2);
+            l->addWidget(botonParte(p, "btnBuscarCliente"), fila, col * 3 + 2);
         }
         if (++col == 2) {
             col = 0;
@@ -599,7 +557,7 @@ void VentanaDocumento::descuentoFamilia() {
     if (d > 0) lin_["DESCUENTO"].setAsDouble(d);
 }
 
-db::Dataset* VentanaDocumento::servido() const { return navegador_->dataset(); }
+db::Dataset* VentanaDocumento::servido() const { return navegador()->dataset(); }
 
 void VentanaDocumento::GuardaPendientes() {
     if (lin_.isEditing()) lin_.post();
@@ -626,14 +584,6 @@ void VentanaDocumento::Busca() {
             r = v.Busca("MAESTROS", def_.tabla, edita ? columna : QString());
         }
         if (r == 1) cab_.findKey({db::Value(v.Clave->text().toInt())});
-    });
-}
-
-void VentanaDocumento::BuscaCliente() {
-    ui::guard([this] {
-        if (auto* e = edit("NOMBRE")) e->store();
-        dm_.CargaCliente(cab_["NOMBRE"].asString(), cab_);
-        trasMover();
     });
 }
 

@@ -8,6 +8,7 @@
 // the printing through the document output and the create mode that opens
 // on a new document for a customer. Each window adds its own buttons.
 
+#include "documents/frame.h"
 #include "platform/db/dataset.h"
 
 #include <QDialog>
@@ -66,7 +67,7 @@ struct DefinicionDocumento {
     bool cliente = true;         // a customer's document: billing and shipping pages
 };
 
-class VentanaDocumento : public QDialog {
+class VentanaDocumento : public documents::MarcoDocumento {
     Q_OBJECT
 public:
     VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, DefinicionDocumento def,
@@ -81,25 +82,23 @@ public:
     int CreaDocumento(const QString& nombre);
 
     // Toolbar and options actions, also for callers and tests.
-    void Elimina();             // "Eliminar": asks, deletes what the navigator serves
-    void Busca();               // F7
-    void Imprime();             // "Imprimir Formato Gráfico"
-    virtual void Recalcula();   // "Recalcular importes"
-    void BuscaCliente();        // "Buscar Cliente"
-    void NuevoCliente();        // "Nuevo Cliente"
-    void MuestraCliente();      // Ctrl+L
-    void FichaArticulo();       // the article card on the current line
-    void EntradaRapida();       // Ctrl+O
-    void RegistraIncidencia();  // F12
+    void Elimina();                        // "Eliminar": asks, deletes what the navigator serves
+    void Busca();                          // F7
+    void Imprime();                        // "Imprimir Formato Gráfico"
+    virtual void Recalcula();              // "Recalcular importes"
+    void BuscaCliente() { CargaParte(); }  // "Buscar Cliente"
+    void NuevoCliente();                   // "Nuevo Cliente"
+    void MuestraCliente();                 // Ctrl+L
+    void FichaArticulo();                  // the article card on the current line
+    void EntradaRapida();                  // Ctrl+O
+    void RegistraIncidencia();             // F12
 
     // Posts the line, then the header, when they are being edited.
     void GuardaPendientes();
 
     db::Dataset& cabecera() const { return cab_; }
     db::Dataset& lineas() const { return lin_; }
-    ui::DbNavigator* navegador() const { return navegador_; }
-    ui::DataWindowKeys& teclas() const { return *teclas_; }
-    ui::DataGrid* grid() const { return grid_; }
+    ui::DataGrid* grid() const { return gridLineas(); }
     QTabWidget* paginas() const { return paginas_; }
     QWidget* control(const QString& columna) const;  // the header's editor of that column
     ui::DbEdit* edit(const QString& columna) const;
@@ -134,6 +133,8 @@ protected:
     // Leaving a cell of the lines grid while the lines are being edited.
     virtual void salidaColumna(const QString& campo);
 
+    void trasCargarParte() override { trasMover(); }
+
     // A toolbar button of the window's own, left of help and exit.
     QToolButton* anadeBoton(const char* nombre, const char* texto, const char* pista, std::function<void()> accion,
                             bool disponible = true);
@@ -146,9 +147,7 @@ protected:
     void anadeOpcion(const char* texto, QKeyCombination tecla, std::function<void()> accion, bool disponible = true);
     // The page of the header that takes a window's own controls.
     QWidget* paginaDatos() const { return datos_; }
-    QHBoxLayout* barra() const { return botones_; }
 
-    TDM& dm_;
     db::Dataset& cab_;
     db::Dataset& lin_;
     db::DataSource* origenCab_;
@@ -167,17 +166,12 @@ private:
     void descuentoFamilia();
     db::Dataset* servido() const;
 
-    ui::DbNavigator* navegador_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
-    ui::DataGrid* grid_ = nullptr;
     QTabWidget* paginas_ = nullptr;
     QWidget* datos_ = nullptr;
-    QHBoxLayout* botones_ = nullptr;
     QMenu* opciones_ = nullptr;
     QLabel* email_ = nullptr;
     TFSelInformeFormato* selector_ = nullptr;
     QHash<QString, QWidget*> controles_;
-    std::vector<db::Dataset*> abiertos_;
     db::ScopedHandler trasMover_;
     bool crear_ = false;
     QString nombreCrear_;

@@ -51,7 +51,7 @@ TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinte
     EXPECT_EQ(A["ALBARAN"].asInt(), 1);
     teclea(v->edit("NOMBRE"), "c");
     EXPECT_EQ(v->edit("NOMBRE")->text(), "C");
-    QTest::mouseClick(v->findChild<QPushButton*>("btnBuscarCliente"), Qt::LeftButton);
+    QTest::mouseClick(v->findChild<QToolButton*>("btnBuscarCliente"), Qt::LeftButton);
     EXPECT_EQ(A["RAZON_SOCIAL"].asString(), "Cliente SL");
     EXPECT_EQ(A["PLAZO2"].asInt(), 60);
     EXPECT_EQ(v->etiquetaEmail()->text(), "c@ejemplo.es");
@@ -189,7 +189,7 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     v->edit("NOMBRE")->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     teclea(v->edit("NOMBRE"), "C");
-    QTest::mouseClick(v->findChild<QPushButton*>("btnBuscarCliente"), Qt::LeftButton);
+    QTest::mouseClick(v->findChild<QToolButton*>("btnBuscarCliente"), Qt::LeftButton);
     v->grid()->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     celda(v->grid(), "CODIGO_RECAMBIO", "A");

@@ -53,7 +53,7 @@ protected:
         v.edit("NOMBRE")->setFocus();
         pulsa(Qt::Key_Insert, Qt::ControlModifier);
         teclea(v.edit("NOMBRE"), "C");
-        QTest::mouseClick(v.findChild<QPushButton*>("btnBuscarCliente"), Qt::LeftButton);
+        QTest::mouseClick(v.findChild<QToolButton*>("btnBuscarCliente"), Qt::LeftButton);
         v.grid()->setFocus();
         for (const auto& [codigo, unidades] : lineas) {
             pulsa(Qt::Key_Insert, Qt::ControlModifier);

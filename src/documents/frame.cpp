@@ -1,0 +1,223 @@
+#include "documents/frame.h"
+
+#include "datamodule/areas/purchasing.h"
+#include "datamodule/dm.h"
+#include "platform/db/data_source.h"
+#include "platform/db/query.h"
+#include "platform/ui/bound_editors.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/data_window_keys.h"
+#include "platform/ui/dataset_model.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace documents {
+
+namespace {
+
+QString nombreDe(const db::Dataset& d) {
+    const db::Field* f = d.isActive() ? d.findField("NOMBRE") : nullptr;
+    return f ? f->asString().trimmed() : QString();
+}
+
+bool esEnter(const QKeyEvent* e) {
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+           (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+MarcoDocumento::MarcoDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, Parte parte, QWidget* parent)
+    : QDialog(parent),
+      dm_(dm),
+      cabecera_(cabecera),
+      lineas_(lineas),
+      origenCabecera_(dm.Origen(cabecera.name())),
+      origenLineas_(dm.Origen(lineas.name())),
+      parte_(parte) {
+    // A stored header holds its party as it was saved; a new one holds none yet.
+    trasMover_ =
+        db::ScopedHandler(cabecera_, db::DatasetEvent::AfterScroll, [this](db::Dataset& d) { cargado_ = nombreDe(d); });
+    trasInsertar_ =
+        db::ScopedHandler(cabecera_, db::DatasetEvent::AfterInsert, [this](db::Dataset&) { cargado_.clear(); });
+    antesGuardar_ =
+        db::ScopedHandler(cabecera_, db::DatasetEvent::BeforePost, [this](db::Dataset&) { cargaOlvidada(); });
+}
+
+MarcoDocumento::~MarcoDocumento() { disconnect(qApp, nullptr, this, nullptr); }
+
+ui::TopBar* MarcoDocumento::creaBarra(const QList<ui::DbNavigator::Button>& botones) {
+    barra_ = new ui::TopBar(origenCabecera_, this, botones);
+    navegador_ = barra_->navigator();
+    return barra_;
+}
+
+QWidget* MarcoDocumento::creaLineas(const QString& nombre) {
+    auto* caja = new QWidget(this);
+    caja->setObjectName("PanelLineas");
+    auto* h = new QHBoxLayout(caja);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    auto* izquierda = new QVBoxLayout;
+    QToolButton* mas = ui::toolButton(caja, "btnNuevaLinea", "+", QString::fromUtf8("Añadir línea (Insert)"),
+                                      [this] { NuevaLinea(); });
+    mas->setAutoRaise(false);
+    izquierda->addWidget(mas);
+    izquierda->addStretch(1);
+    h->addLayout(izquierda);
+    gridLineas_ = new ui::DataGrid(caja);
+    gridLineas_->setObjectName(nombre);
+    gridLineas_->setDatasetModel(new ui::DatasetModel(origenLineas_, gridLineas_));
+    gridLineas_->setSortOnTitleClick(false);
+    h->addWidget(gridLineas_, 1);
+    return caja;
+}
+
+QToolButton* MarcoDocumento::botonParte(QWidget* dueno, const QString& nombre) {
+    const QString pista =
+        parte_ == Parte::Cliente ? QStringLiteral("Buscar Cliente") : QStringLiteral("Buscar Proveedor");
+    QToolButton* b = ui::toolButton(dueno, nombre, "...", pista, [this] { CargaParte(); });
+    b->setAutoRaise(false);
+    return b;
+}
+
+ui::DataWindowKeys* MarcoDocumento::creaTeclas() {
+    teclas_ = new ui::DataWindowKeys(this, navegador_);
+    teclas_->filter().setHandler([this](QKeyEvent* e) { return teclaLineas(e); });
+    return teclas_;
+}
+
+void MarcoDocumento::creaEstado() {
+    estado_ = new QStatusBar(this);
+    estado_->setObjectName("StatusBar1");
+    estado_->setSizeGripEnabled(false);
+}
+
+void MarcoDocumento::avisa(const QString& texto) {
+    if (estado_) estado_->showMessage(texto);
+}
+
+QString MarcoDocumento::avisoEstado() const { return estado_ ? estado_->currentMessage() : QString(); }
+
+QToolButton* MarcoDocumento::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
+
+void MarcoDocumento::abreDatasets(std::initializer_list<db::Dataset*> datasets) {
+    for (db::Dataset* d : datasets)
+        if (d && !d->isActive()) {
+            d->open();
+            abiertos_.push_back(d);
+        }
+    cargado_ = nombreDe(cabecera_);
+}
+
+QWidget* MarcoDocumento::editNombre() const { return findChild<ui::DbEdit*>("DBEditNOMBRE"); }
+
+bool MarcoDocumento::existeFicha(const QString& nombre) const {
+    const QString sql = parte_ == Parte::Cliente ? QStringLiteral("SELECT 1 FROM CLIENTES WHERE NOMBRE = :N")
+                                                 : QStringLiteral("SELECT 1 FROM PROVEEDORES WHERE NOMBRE = :N");
+    return !db::Query::scalar(dm_.DatabaseMAESTROS, sql, {{"N", nombre}}).isNull();
+}
+
+void MarcoDocumento::cargaFicha(const QString& nombre) {
+    if (parte_ == Parte::Ninguna) return;
+    if (parte_ == Parte::Cliente) dm_.CargaCliente(nombre, cabecera_);
+    else dm_.Compras().CargaProveedor(nombre, cabecera_);
+    cargado_ = nombreDe(cabecera_);
+}
+
+void MarcoDocumento::CargaParte() {
+    if (parte_ == Parte::Ninguna || !cabecera_.isActive()) return;
+    if (auto* e = qobject_cast<ui::DbEdit*>(editNombre())) e->store();
+    // The lookup works on the document in view: a stored one goes into edit for it.
+    if (!cabecera_.isEditing()) {
+        if (cabecera_.isEmpty() || cabecera_.isReadOnly()) return;
+        cabecera_.edit();
+    }
+    cargaFicha(cabecera_["NOMBRE"].asString());
+    trasCargarParte();
+}
+
+// A header saved with a known party's name whose card never came in would
+// go out without its tax number, address and terms: the card comes in now.
+void MarcoDocumento::cargaOlvidada() {
+    const QString nombre = nombreDe(cabecera_);
+    if (parte_ == Parte::Ninguna || nombre.isEmpty() || nombre == cargado_ || !existeFicha(nombre)) return;
+    cargaFicha(nombre);
+    trasCargarParte();
+    avisa(parte_ == Parte::Cliente
+              ? QString::fromUtf8("Datos del cliente %1 cargados de su ficha antes de guardar").arg(nombre)
+              : QString::fromUtf8("Datos del proveedor %1 cargados de su ficha antes de guardar").arg(nombre));
+}
+
+bool MarcoDocumento::enLineas() const {
+    QWidget* f = QApplication::focusWidget();
+    return gridLineas_ && f && (f == gridLineas_ || gridLineas_->isAncestorOf(f));
+}
+
+void MarcoDocumento::NuevaLinea() {
+    if (!gridLineas_ || !lineas_.isActive() || lineas_.isReadOnly()) return;
+    // Entering the grid stores a new header first, where the window asks for it.
+    gridLineas_->setFocus(Qt::OtherFocusReason);
+    if (!cabecera_.isActive() || (cabecera_.isEmpty() && !cabecera_.isEditing())) return;
+    if (lineas_.isEditing()) lineas_.post();
+    lineas_.append();
+    ui::DatasetModel* m = gridLineas_->datasetModel();
+    const QHeaderView* h = gridLineas_->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c) || gridLineas_->columnWidth(c) == 0) continue;
+        if (!(m->flags(m->index(lineas_.currentRow(), c)) & Qt::ItemIsEditable)) continue;
+        gridLineas_->setCurrentIndex(m->index(lineas_.currentRow(), c));
+        break;
+    }
+}
+
+// Insert adds a line while the grid has the focus; Enter moves to the next
+// cell of the line and, after its last one, posts the line and stays on it,
+// so what is typed next goes into the lines and never into the header.
+bool MarcoDocumento::teclaLineas(QKeyEvent* e) {
+    if (!enLineas()) return false;
+    if (e->key() == Qt::Key_Insert && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        ui::guard([this] { NuevaLinea(); });
+        return true;
+    }
+    if (!esEnter(e)) return false;
+    ui::guard([this] {
+        const QModelIndex actual = gridLineas_->currentIndex();
+        const QHeaderView* h = gridLineas_->horizontalHeader();
+        int siguiente = -1;
+        for (int v = actual.isValid() ? h->visualIndex(actual.column()) + 1 : 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (!h->isSectionHidden(c) && gridLineas_->columnWidth(c) > 0) {
+                siguiente = c;
+                break;
+            }
+        }
+        ui::DatasetModel* m = gridLineas_->datasetModel();
+        if (siguiente >= 0 && actual.isValid()) {
+            gridLineas_->setCurrentIndex(m->index(actual.row(), siguiente));
+            return;
+        }
+        // The last cell: what it holds goes in (leaving it runs its rules), then the line.
+        int primera = 0;
+        for (int v = 0; v < h->count(); ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v))) {
+                primera = h->logicalIndex(v);
+                break;
+            }
+        if (actual.isValid()) gridLineas_->setCurrentIndex(m->index(actual.row(), primera));
+        if (lineas_.isActive() && lineas_.isEditing()) lineas_.post();
+        gridLineas_->setFocus(Qt::OtherFocusReason);
+    });
+    return true;
+}
+
+}  // namespace documents

@@ -1,0 +1,112 @@
+#pragma once
+// The frame of the money document windows: a header dataset with its party
+// (a customer or a supplier) and a lines dataset, both the data module's so
+// every rule runs. The frame owns what every such window does alike: the
+// top bar with the navigator, the party lookup ("Buscar Cliente", "Buscar
+// Proveedor") and the load of a known party's card that was never loaded
+// before the header is saved, the lines grid with its visible "+" and its
+// keys (Insert and Ctrl+Insert add a line; Enter moves along the line and
+// stays in the grid after posting it), the status bar that says what a
+// button did, and the opening and closing of the datasets. Each window is a
+// configuration: it adds its header fields, totals, due dates and buttons.
+
+#include "platform/db/data_source.h"
+#include "platform/db/dataset.h"
+#include "platform/ui/db_navigator.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QStatusBar;
+class QToolButton;
+class TDM;
+
+namespace ui {
+class DataGrid;
+class DataWindowKeys;
+class TopBar;
+}  // namespace ui
+
+namespace documents {
+
+// Whose document it is: the party the header's NOMBRE names (none: a
+// document that loads no card, such as a carrier's note).
+enum class Parte { Cliente, Proveedor, Ninguna };
+
+class MarcoDocumento : public QDialog {
+    Q_OBJECT
+public:
+    ~MarcoDocumento() override;
+
+    // "Buscar Cliente" / "Buscar Proveedor": the typed name's card into the
+    // header (the lookup window when no card has that name).
+    void CargaParte();
+    // The "+" of the lines, Insert and Ctrl+Insert on the grid: a new line,
+    // the focus on its first cell.
+    void NuevaLinea();
+
+    ui::TopBar* barraSuperior() const { return barra_; }
+    ui::DbNavigator* navegador() const { return navegador_; }
+    ui::DataWindowKeys& teclas() const { return *teclas_; }
+    bool hayTeclas() const { return teclas_ != nullptr; }
+    ui::DataGrid* gridLineas() const { return gridLineas_; }
+    QStatusBar* estado() const { return estado_; }
+    QToolButton* boton(const QString& nombre) const;
+    // What the last button did, as the status bar says it.
+    QString avisoEstado() const;
+
+protected:
+    MarcoDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, Parte parte, QWidget* parent);
+
+    // The top bar on the header, with these navigator buttons.
+    ui::TopBar* creaBarra(const QList<ui::DbNavigator::Button>& botones = ui::DbNavigator::withoutDelete());
+    // The lines grid named `nombre`, inside a widget with the "+" beside it.
+    QWidget* creaLineas(const QString& nombre);
+    // The "..." of the party beside the name, named `nombre`.
+    QToolButton* botonParte(QWidget* dueno, const QString& nombre);
+    // The key map on the navigator, with the lines' keys; after the bar and the grid.
+    ui::DataWindowKeys* creaTeclas();
+    void creaEstado();
+    // Opens those not open yet; cierraDatasets closes them in reverse.
+    void abreDatasets(std::initializer_list<db::Dataset*> datasets);
+    const std::vector<db::Dataset*>& abiertos() const { return abiertos_; }
+    void olvidaAbiertos() { abiertos_.clear(); }
+    // The card of `nombre` into the header being edited.
+    void cargaFicha(const QString& nombre);
+    // Says `texto` in the status bar.
+    void avisa(const QString& texto);
+
+    // After the party's card came into the header.
+    virtual void trasCargarParte() {}
+    // The header edit of the party's name (its text is stored before the load).
+    virtual QWidget* editNombre() const;
+
+    TDM& dm_;
+    db::Dataset& cabecera_;
+    db::Dataset& lineas_;
+    db::DataSource* origenCabecera_;
+    db::DataSource* origenLineas_;
+    const Parte parte_;
+
+private:
+    bool existeFicha(const QString& nombre) const;
+    void cargaOlvidada();
+    bool teclaLineas(class QKeyEvent* e);
+    bool enLineas() const;
+
+    ui::TopBar* barra_ = nullptr;
+    ui::DbNavigator* navegador_ = nullptr;
+    ui::DataWindowKeys* teclas_ = nullptr;
+    ui::DataGrid* gridLineas_ = nullptr;
+    QStatusBar* estado_ = nullptr;
+    std::vector<db::Dataset*> abiertos_;
+    // The name whose card the current header holds (or held when stored).
+    QString cargado_;
+    db::ScopedHandler trasMover_, trasInsertar_, antesGuardar_;
+};
+
+}  // namespace documents
