@@ -237,6 +237,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                                       const OpcionesFacturacion& opciones,
                                       const std::function<bool(int hechas)>& avance) {
     ResultadoFacturacion r;
+    r.ejecutada = true;
     db::Connection& c = dm.DatabaseMAESTROS;
     db::Dataset& F = *dm.TFacturas;
     db::Dataset& L = *dm.TLineasFactura;

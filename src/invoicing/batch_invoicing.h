@@ -71,6 +71,7 @@ struct ResultadoFacturacion {
     int albaranes = 0;                    // notes invoiced
     QStringList avisos;                   // the messages shown
     bool parada = false;                  // stopped before the end
+    bool ejecutada = false;               // the run started
 };
 
 // Invoices the rows in their order. `avance` is told the rows done after

@@ -241,7 +241,7 @@ void TFFacturacion::construye() {
         return b;
     };
     boton("btnSeleccionar", "&Seleccionar", "Seleccionar albaranes", [this] { Selecciona(); });
-    boton("btnGenerar", "&Generar", "Generar facturas", [this] { Genera(); })->setEnabled(false);
+    boton("btnGenerar", "&Generar", "Generar facturas", [this] { InformaResultado(Genera()); })->setEnabled(false);
     boton("btnSumar", "S&uma Marcados", "Sumar seleccionados", [this] { SumaMarcados(); });
     boton("btnFacturas", "&Facturas", "Mostrar Facturas",
           [this] { registry::FabricaVentanas::Abre("TFFacturas", this); });
@@ -354,6 +354,18 @@ ResultadoFacturacion TFFacturacion::Genera() {
     });
     progreso.finish();
     return r;
+}
+
+void TFFacturacion::InformaResultado(const ResultadoFacturacion& r) {
+    if (!r.ejecutada) return;  // what stopped it was said
+    if (!r.facturas.isEmpty()) {
+        QStringList hechas;
+        for (const auto& [serie, numero] : r.facturas) hechas << serie.trimmed() + "/" + QString::number(numero);
+        ui::Messages::information(
+            QString::fromUtf8("Facturas generadas: %1 (%2 albaranes).").arg(hechas.join(", ")).arg(r.albaranes));
+    } else if (!r.parada) {
+        ui::Messages::information(QString::fromUtf8("No se ha generado ninguna factura."));
+    }
 }
 
 QLineEdit* TFFacturacion::campo(const QString& nombre) const { return findChild<QLineEdit*>(nombre); }

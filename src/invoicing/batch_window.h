@@ -41,6 +41,8 @@ public:
     void Selecciona();
     // "&Generar": invoices the marked rows, or every row when none is marked.
     ResultadoFacturacion Genera();
+    // "Generar": after the run, the invoices made, or that none was.
+    void InformaResultado(const ResultadoFacturacion& r);
     // "S&uma Marcados".
     void SumaMarcados();
     // What the fields select.

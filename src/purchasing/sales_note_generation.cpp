@@ -83,6 +83,7 @@ ResultadoGeneraAlbaranes GeneraAlbaranesPedidos(TDM& dm, const RangoGeneracion& 
     q.execute();
     const std::vector<db::Row> pendientes = q.fetchAll();
     q.close();
+    r.pendientes = int(pendientes.size());
     if (progreso.inicia) progreso.inicia(int(pendientes.size()));
     db::Dataset& A = *dm.TAlbVentas;
     db::Dataset& L = *dm.TLinAlbVentas;
@@ -128,6 +129,7 @@ ResultadoGeneraAlbaranes GeneraAlbaranesPedidos(TDM& dm, const RangoGeneracion& 
                 L.applyMasterChange();
                 abierto = true;
                 ++r.albaranes;
+                r.numeros << int(A["ALBARAN"].asInt());
             }
             o.close();
             if (sustituto.isEmpty()) {
@@ -265,6 +267,16 @@ ResultadoGeneraAlbaranes TFGeneraAlbaranes::Genera() {
     if (hecho.parado)
         ui::Messages::information(
             QString::fromUtf8("Generación de albaranes detenida. Los pedidos que faltan siguen pendientes."));
+    else if (!hecho.numeros.isEmpty()) {
+        QStringList numeros;
+        for (int n : hecho.numeros) numeros << QString::number(n);
+        ui::Messages::information(QString::fromUtf8("Albaranes generados: %1.").arg(numeros.join(", ")));
+    } else if (hecho.pendientes == 0)
+        ui::Messages::information(
+            QString::fromUtf8("No se ha generado ningún albarán: no hay pedidos pendientes de servir en el rango."));
+    else
+        ui::Messages::information(QString::fromUtf8(
+            "No se ha generado ningún albarán: no hay stock de las unidades pendientes de los pedidos del rango."));
     Visualiza();
     return hecho;
 }

@@ -10,6 +10,7 @@
 #include "datamodule/areas/purchasing.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class QLineEdit;
@@ -26,8 +27,10 @@ struct RangoGeneracion {
 
 // What a run did.
 struct ResultadoGeneraAlbaranes {
-    int albaranes = 0;  // notes written
-    int lineas = 0;     // order lines served (wholly or in part)
+    int albaranes = 0;   // notes written
+    int lineas = 0;      // order lines served (wholly or in part)
+    int pendientes = 0;  // order lines pending in the range
+    QList<int> numeros;  // of the notes written
     bool parado = false;
 };
 

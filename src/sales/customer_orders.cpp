@@ -1,5 +1,6 @@
 #include "sales/customer_orders.h"
 
+#include "common/parameters.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "datamodule/areas/sales.h"
@@ -131,7 +132,32 @@ void TFPedidosClientes::trasImprimir() {
 void TFPedidosClientes::GeneraAlbaran() {
     GuardaPendientes();
     if (cab_.isEmpty()) return;
-    if (dm_.Ventas().GeneraAlbaranPedido() && lin_.isActive()) lin_.refresh();
+    const db::Value pedido = cab_["PEDIDO"].value();
+    QString almacen = cab_.findField("ALMACEN") ? cab_["ALMACEN"].asString().trimmed() : QString();
+    if (almacen.isEmpty()) almacen = ParametrosUsuario.Almacen.trimmed();
+    if (dm_.Ventas().GeneraAlbaranPedido()) {
+        if (lin_.isActive()) lin_.refresh();
+        const db::Value nota = db::Query::scalar(
+            dm_.DatabaseMAESTROS, "SELECT MAX(ALBARAN) FROM LINEAS_ALBARANES WHERE PEDIDO = :P", {{"P", pedido}});
+        return avisa(QString::fromUtf8("Generado el albarán %1 del pedido %2").arg(nota.asString(), pedido.asString()));
+    }
+    // The rule serves nothing without a word: say why.
+    const bool pendientes = !db::Query::scalar(dm_.DatabaseMAESTROS,
+                                               "SELECT FIRST 1 1 FROM LINEAS_PEDIDOS WHERE PEDIDO = :P AND "
+                                               "COALESCE(UNIDADES, 0) > COALESCE(UNIDADES_SERVIDAS, 0)",
+                                               {{"P", pedido}})
+                                 .isNull();
+    if (!pendientes)
+        ui::Messages::information(
+            QString::fromUtf8("No se ha generado ningún albarán: el pedido no tiene unidades pendientes de servir."));
+    else if (almacen.isEmpty())
+        ui::Messages::information(
+            QString::fromUtf8("No se ha generado ningún albarán: ni el pedido ni el usuario tienen almacén elegido."));
+    else
+        ui::Messages::information(
+            QString::fromUtf8("No se ha generado ningún albarán: no hay stock en el almacén %1 de las unidades "
+                              "pendientes del pedido.")
+                .arg(almacen));
 }
 
 void TFPedidosClientes::AbreAlbaranes() {

@@ -127,7 +127,11 @@ QString TFAlbaranesVentas::formatoInicial() {
 void TFAlbaranesVentas::GeneraFactura() {
     GuardaPendientes();
     if (cab_.isEmpty()) return;
-    dm_.Ventas().GeneraFacturaAlbaran();
+    if (dm_.Ventas().GeneraFacturaAlbaran())
+        avisa(QString::fromUtf8("Generada la factura %1/%2 del albarán %3")
+                  .arg(cab_["SERIE_FACTURA"].asString().trimmed(), cab_["FACTURA"].asString(),
+                       cab_["ALBARAN"].asString()));
+    else avisa(QString::fromUtf8("No se ha generado ninguna factura"));
 }
 
 void TFAlbaranesVentas::ImportaPedido() {

@@ -5,6 +5,7 @@
 #include "core/output/output_folders.h"
 #include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
+#include "core/registry/window_factory.h"
 #include "core/utils/folders.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/money.h"
@@ -320,6 +321,22 @@ void VentanaDocumento::construye() {
     resize(1000, 700);
 }
 
+// Beside the payment form and the carrier of a customer's document: the
+// window that keeps their list (both buttons carry the payment forms' hint).
+QToolButton* VentanaDocumento::botonMantener(QWidget* dueno, const QString& columna) {
+    const bool forma = columna == QLatin1String("FORMA_PAGO");
+    if (!def_.cliente || (!forma && columna != QLatin1String("AGENCIA"))) return nullptr;
+    const QString clase = forma ? QStringLiteral("TFFormasDePago") : QStringLiteral("TFAgencias");
+    QToolButton* b =
+        ui::toolButton(dueno, forma ? "sbFormasPago" : "sbAgencias", "...", "Mantener Formas de Pago", [this, clase] {
+            if (!registry::FabricaVentanas::Existe(clase))
+                avisa(QString::fromUtf8("La ventana %1 no está disponible").arg(clase));
+            else registry::FabricaVentanas::Abre(clase, this);
+        });
+    b->setAutoRaise(false);
+    return b;
+}
+
 QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
     auto* p = new QWidget(this);
     p->setObjectName(pagina == CampoCabecera::Datos ? "TabDatos" : "TabFacturacion");
@@ -384,6 +401,7 @@ QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
         }
         if (columna == QLatin1String("RAZON_SOCIAL")) w->installEventFilter(this);
         controles_.insert(columna, w);
+        if (QToolButton* mantener = botonMantener(p, columna)) l->addWidget(mantener, fila, col * 3 + 2);
         if (c.tipo != CampoCabecera::Marca) {
             auto* et = new QLabel(QString::fromUtf8(c.etiqueta), p);
             l->addWidget(et, fila, col * 3);
@@ -448,6 +466,7 @@ QWidget* VentanaDocumento::construyeEnvios() {
             w = e;
         }
         controles_.insert(columna, w);
+        if (QToolButton* mantener = botonMantener(p, columna)) l->addWidget(mantener, fila, 2);
         l->addWidget(
             new QLabel(
                 QLatin1String(columna) == QLatin1String("AGENCIA") ? "Agencia" : QString::fromUtf8("Código Envío"), p),

@@ -160,6 +160,7 @@ private:
     void construye();
     QWidget* construyeCampos(CampoCabecera::Pagina pagina);
     QWidget* construyeEnvios();
+    QToolButton* botonMantener(QWidget* dueno, const QString& columna);
     QWidget* construyeTotales();
     void abre();
     void cierra();

@@ -109,7 +109,12 @@ void TFPresupuestos::Recalcula() {
 void TFPresupuestos::GeneraPedido() {
     GuardaPendientes();
     if (cab_.isEmpty()) return;
-    dm_.Ventas().GeneraPedidoPresupuesto();
+    const QString presupuesto = cab_["NUMERO"].asString();
+    if (!dm_.Ventas().GeneraPedidoPresupuesto()) return avisa(QString::fromUtf8("No se ha generado ningún pedido"));
+    const db::Value pedido =
+        db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT MAX(PEDIDO) FROM CABECERAS_PEDIDOS WHERE SUPEDIDO = :S",
+                          {{"S", "N/Ppto. " + presupuesto}});
+    avisa(QString::fromUtf8("Generado el pedido %1 del presupuesto %2").arg(pedido.asString(), presupuesto));
 }
 
 void TFPresupuestos::MuestraPedidos() {

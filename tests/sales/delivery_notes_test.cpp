@@ -196,6 +196,7 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     celda(v->grid(), "UNIDADES", "4");
     QTest::mouseClick(v->boton("btnGenerarFactura"), Qt::LeftButton);
     EXPECT_TRUE(A["FACTURADA"].asBool());
+    EXPECT_EQ(v->avisoEstado(), QString::fromUtf8("Generada la factura A/1 del albarán 1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 1 "
                     "AND NOMBRE = 'C' AND BRUTO = 40"),
               1);

@@ -79,6 +79,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     QTest::mouseClick(p.boton("btnGenerarPedido"), Qt::LeftButton);
     EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("El presupuesto no está aprobado")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS"), 0);
+    EXPECT_EQ(p.avisoEstado(), QString::fromUtf8("No se ha generado ningún pedido"));
 
     auto* aceptado = p.findChild<QCheckBox*>("DBCheckACEPTADO");
     ASSERT_TRUE(aceptado);
@@ -95,6 +96,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     // Into an order: the reservations move to it.
     QTest::mouseClick(p.boton("btnGenerarPedido"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 AND SUPEDIDO = 'N/Ppto. 1'"), 1);
+    EXPECT_EQ(p.avisoEstado(), QString::fromUtf8("Generado el pedido 1 del presupuesto 1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS WHERE PEDIDO = 1 AND OT = 'PR:1'"), 2);
     EXPECT_DOUBLE_EQ(reservadas("A"), 4);
     EXPECT_TRUE(Q["FACTURADO"].asBool());
@@ -102,7 +104,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     // Ctrl+P shows that order; there it is printed and served.
     int pedido = 0, filasNotas = 0;
     bool emitidoTrasCancelar = true, emitidoTrasImprimir = false;
-    QString textoPedido;
+    QString textoPedido, avisoPedido;
     test::AlAbrir<sales::TFPedidosClientes>([&](sales::TFPedidosClientes* o) {
         pedido = int(o->cabecera()["PEDIDO"].asInt());
         eligePdf(true);
@@ -113,6 +115,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
         emitidoTrasImprimir = o->cabecera()["EMITIDO"].asBool();
         textoPedido = ultimoPdf();
         QTest::mouseClick(o->boton("btnGenerarAlbaran"), Qt::LeftButton);
+        avisoPedido = o->avisoEstado();
         test::AlAbrir<TFListadoAlbaranesPedido>([&](TFListadoAlbaranesPedido* l) {
             filasNotas = l->DBGrid1->rowCount();
             l->accept();
@@ -126,6 +129,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     EXPECT_TRUE(emitidoTrasImprimir);
     contiene(textoPedido, {"PEDIDO", "N/Ppto. 1", "PR:1", "Tornillo"});
     EXPECT_EQ(filasNotas, 2) << "one row per note and units";
+    EXPECT_EQ(avisoPedido, QString::fromUtf8("Generado el albarán 1 del pedido 1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 AND COMPLETO AND EMITIDO"), 1);
     EXPECT_DOUBLE_EQ(reservadas("A"), 0);
     EXPECT_DOUBLE_EQ(stock("A"), 6);
