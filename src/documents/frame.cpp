@@ -35,6 +35,16 @@ bool esEnter(const QKeyEvent* e) {
 
 }  // namespace
 
+void EnMayusculas(ui::DbEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int c = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setModified(true);
+        e->setCursorPosition(c);
+    });
+}
+
 MarcoDocumento::MarcoDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, Parte parte, QWidget* parent)
     : QDialog(parent),
       dm_(dm),

@@ -28,6 +28,7 @@ class TDM;
 namespace ui {
 class DataGrid;
 class DataWindowKeys;
+class DbEdit;
 class TopBar;
 }  // namespace ui
 
@@ -36,6 +37,10 @@ namespace documents {
 // Whose document it is: the party the header's NOMBRE names (none: a
 // document that loads no card, such as a carrier's note).
 enum class Parte { Cliente, Proveedor, Ninguna };
+
+// What the user types into `edit` becomes upper case, still as the user's
+// text (the names of customers and suppliers are their cards' keys).
+void EnMayusculas(ui::DbEdit* edit);
 
 class MarcoDocumento : public QDialog {
     Q_OBJECT

@@ -439,7 +439,10 @@ QWidget* TFFacturas::cabecera() {
         const int col = (fila - 1) % 2 * 2;
         const int f = 1 + (fila - 1) / 2;
         auto* dentro = new QHBoxLayout;
-        dentro->addWidget(nuevoEdit(c.columna, c.ancho), c.ancho ? 0 : 1);
+        ui::DbEdit* e = nuevoEdit(c.columna, c.ancho);
+        // The customer's name is its card's key: typed in upper case, as in every document.
+        if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) documents::EnMayusculas(e);
+        dentro->addWidget(e, c.ancho ? 0 : 1);
         if (c.ancho) dentro->addStretch(1);
         if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) dentro->addWidget(botonParte(caja, "sbBuscarCliente"));
         l->addWidget(rotulo(QString::fromUtf8(c.etiqueta), caja), f, col);

@@ -37,16 +37,6 @@ BarraDocumento CreaBarraDocumento(QDialog* ventana, db::DataSource* origen, cons
     return {barra, barra->navigator()};
 }
 
-void EnMayusculas(ui::DbEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t == t.toUpper()) return;
-        const int c = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setModified(true);
-        e->setCursorPosition(c);
-    });
-}
-
 void AnadeBotones(ui::TopBar* barra, std::initializer_list<BotonBarra> botones) {
     for (const BotonBarra& b : botones)
         barra->add(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), b.accion);

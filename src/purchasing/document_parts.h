@@ -4,6 +4,7 @@
 // column layout, the header search, the supplier header's field rules and
 // the small lists of a query's rows that choose a document.
 
+#include "documents/frame.h"
 #include "platform/db/value.h"
 
 #include <QDialog>
@@ -43,8 +44,8 @@ struct BarraDocumento {
     ui::DbNavigator* navegador;
 };
 BarraDocumento CreaBarraDocumento(QDialog* ventana, db::DataSource* origen, const QString& ayuda);
-// What the user types becomes upper case, still as the user's text.
-void EnMayusculas(ui::DbEdit* edit);
+// What the user types becomes upper case (the frame's).
+using documents::EnMayusculas;
 
 // The window's own buttons into its bar, each running its action under
 // ui::guard; they take no focus.

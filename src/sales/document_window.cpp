@@ -79,16 +79,6 @@ bool cambiaTotales(const QString& c) {
            c == QLatin1String("TIPO_RE");
 }
 
-void mayusculasDoc(ui::DbEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t == t.toUpper()) return;
-        const int c = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setModified(true);
-        e->setCursorPosition(c);
-    });
-}
-
 }  // namespace
 
 VentanaDocumento::VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& lineas, DefinicionDocumento def,
@@ -409,7 +399,7 @@ QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
         l->addWidget(w, fila, col * 3 + 1);
         if (columna == QLatin1String("NOMBRE")) {
             auto* e = static_cast<ui::DbEdit*>(w);
-            mayusculasDoc(e);
+            documents::EnMayusculas(e);
             // Coloured by the customer's alert level and followed as the header's customer.
             connect(e, &QLineEdit::textChanged, this, [this, e](const QString& t) {
                 if (e->link().isLoading()) return;

@@ -388,4 +388,17 @@ TEST_F(LoteTest, TwoWorkstationsNeverInvoiceANoteTwice) {
     EXPECT_EQ(siguiente(), 3);
 }
 
+// "Generar" names the invoices it made.
+TEST_F(LoteTest, TheGenerateButtonNamesTheInvoicesMade) {
+    cuatroAlbaranes();
+    TFFacturacion v(dm());
+    QTest::mouseClick(v.boton("btnSeleccionar"), Qt::LeftButton);
+    ASSERT_EQ(filasLista(v), 4);
+    msgs->expect(ui::MessageKind::Information, QString::fromUtf8("Facturas generadas: A/1, A/2, A/3 (4 albaranes)."),
+                 ui::Result::Ok);
+    QTest::mouseClick(v.boton("btnGenerar"), Qt::LeftButton);
+    EXPECT_EQ(msgs->pending(), 0) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(facturas().size(), 3);
+}
+
 }  // namespace

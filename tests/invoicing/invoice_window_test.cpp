@@ -9,6 +9,7 @@
 #include "invoicing/customer_invoices.h"
 #include "invoicing/import_notes.h"
 #include "invoicing/invoice_window.h"
+#include "platform/ui/top_bar.h"
 #include "invoicing/registration.h"
 
 #include "common/parameters.h"
@@ -516,6 +517,39 @@ TEST_F(FacturasTest, TheCustomersInvoicesDialogFlipsThePaidStateWhenAllowed) {
         EXPECT_EQ(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool(), pagada) << permitido;
     }
     EXPECT_TRUE(d.facturas()->fieldByName("PAGADA").asBool()) << "listed again";
+}
+
+// A name typed in lower case is the card's upper-case key; saved without
+// the lookup, the invoice gets the card's data (tax number, terms), and the
+// status bar says so.
+TEST_F(FacturasTest, AKnownCustomersCardComesInBeforeTheInvoiceIsSaved) {
+    auto v = abre();
+    v->resize(1366, 768);
+    db::Dataset& F = *dm().TFacturas;
+    v->edit("SERIE_FACTURA")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "ana");
+    EXPECT_EQ(v->edit("NOMBRE")->text(), "ANA");
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND NOMBRE = 'ANA' "
+                    "AND RAZON_SOCIAL = 'Ana Ruiz SL' AND FORMA_PAGO = 'RECIBO'"),
+              1);
+    EXPECT_TRUE(v->avisoEstado().contains("Datos del cliente ANA cargados")) << v->avisoEstado().toStdString();
+}
+
+// At 1366x768 the window is whole and every button of its bar is on it.
+TEST_F(FacturasTest, TheWindowAndItsBarFit1366x768) {
+    auto v = abre();
+    v->resize(1366, 768);
+    EXPECT_LE(v->minimumSizeHint().width(), 1366);
+    EXPECT_LE(v->minimumSizeHint().height(), 768);
+    for (QToolButton* b : v->barraSuperior()->findChildren<QToolButton*>()) {
+        if (b->parentWidget() != v->barraSuperior() || !b->isVisibleTo(v.get())) continue;
+        const QRect r(b->mapTo(v.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(v->rect().contains(r)) << b->objectName().toStdString() << " lies off the window";
+    }
 }
 
 }  // namespace

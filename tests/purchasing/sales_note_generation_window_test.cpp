@@ -61,6 +61,17 @@ TEST_F(GeneraAlbaranesTest, SirveLoQueHayEnStockUnAlbaranPorSerieYCliente) {
     EXPECT_EQ(stock("A"), 0);
     EXPECT_EQ(stock("B"), 7);
     EXPECT_EQ(v->grid()->rowCount(), 2) << "what is still pending";
+    const QString hecho = QString::fromUtf8("Albaranes generados: %1.")
+                              .arg(scalar("SELECT MAX(ALBARAN) FROM CABECERAS_ALBARANES").asInt());
+    EXPECT_TRUE(msgs->texts().contains(hecho)) << msgs->texts().join("|").toStdString();
+
+    // Nothing in stock for what waits: it says so and writes nothing.
+    msgs->clear();
+    v->findChild<QPushButton*>("btnGenerar")->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 1);
+    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8(
+        "No se ha generado ningún albarán: no hay stock de las unidades pendientes de los pedidos del rango.")))
+        << msgs->texts().join("|").toStdString();
 
     // Stock came in: the rest of each order, a note for each customer.
     exec("UPDATE ALMACENES SET STOCK = 20 WHERE CODIGO_ARTICULO = 'A'");

@@ -16,6 +16,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/top_bar.h"
 #include "purchasing/purchase_orders.h"
 #include "purchasing/supplier_documents.h"
 
@@ -319,6 +320,43 @@ TEST_F(VentanasProveedor, PrintOpensTheNotePrintOnThisNote) {
     ASSERT_GT(numero, 0);
     EXPECT_EQ(numeros, QList<int>{numero});
     imprime = antes;
+}
+
+// A header saved with a known supplier's name typed, "..." never pressed,
+// goes out with the card's data (its tax number among them), and the status
+// bar says so.
+TEST_F(VentanasProveedor, AKnownSuppliersCardComesInBeforeTheHeaderIsSaved) {
+    auto albaran = abre<TFAlbProv>();
+    albaran->resize(1366, 768);
+    albaran->edit("NUMERO")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(albaran->edit("NOMBRE"), "prov uno");
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(dm().TAlbProv->isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ENTRADA WHERE NOMBRE = 'PROV UNO' "
+                    "AND NIF = 'B00000001' AND RAZON_SOCIAL = 'Proveedor Uno SL'"),
+              1);
+    EXPECT_TRUE(albaran->avisoEstado().contains("Datos del proveedor PROV UNO cargados"))
+        << albaran->avisoEstado().toStdString();
+}
+
+// At 1366x768 the supplier documents are whole and every button of their
+// bar is on them.
+TEST_F(VentanasProveedor, TheWindowsAndTheirBarsFit1366x768) {
+    auto comprueba = [](purchasing::VentanaProveedor& v) {
+        v.resize(1366, 768);
+        muestra(&v);
+        EXPECT_LE(v.minimumSizeHint().width(), 1366) << v.objectName().toStdString();
+        EXPECT_LE(v.minimumSizeHint().height(), 768) << v.objectName().toStdString();
+        for (QToolButton* b : v.barraSuperior()->findChildren<QToolButton*>()) {
+            if (b->parentWidget() != v.barraSuperior() || !b->isVisibleTo(&v)) continue;
+            const QRect r(b->mapTo(&v, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(v.rect().contains(r)) << b->objectName().toStdString() << " lies off the window";
+        }
+        v.accept();
+    };
+    comprueba(*abre<TFAlbProv>());
+    comprueba(*abre<TFFactProv>());
 }
 
 }  // namespace
