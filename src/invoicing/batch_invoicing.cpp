@@ -28,22 +28,6 @@ const char* const kDeLaFicha[] = {"NOMBRE",    "RAZON_SOCIAL", "FORMA_PAGO", "NI
                                   "CALLE",     "DISTRITO",     "CIUDAD",     "PROVINCIA", "DESCUENTO",       "DPP",
                                   "DIA_PAGO1", "DIA_PAGO2",    "DIA_PAGO3",  "PLAZO1",    "PLAZO2",          "PLAZO3",
                                   "PLAZO4",    "PLAZO5",       "BANCO",      "CUENTA",    "CODIGO_IBAN"};
-// A note line's columns an invoice line takes.
-const char* const kDeLaLinea[] = {"CODIGO_RECAMBIO",
-                                  "DESCRIPCION",
-                                  "UNIDADES",
-                                  "PRECIO",
-                                  "BRUTO",
-                                  "DESCUENTO",
-                                  "IMPORTE",
-                                  "COSTE",
-                                  "REPARACION",
-                                  "PEDIDO",
-                                  "OT",
-                                  "NSERIE",
-                                  "SERIE_ULTIMA_FACTURA",
-                                  "NUMERO_ULTIMA_FACTURA"};
-
 // The columns named, as a select list.
 template <size_t N>
 QString listaColumnas(const char* const (&columnas)[N]) {
@@ -51,10 +35,6 @@ QString listaColumnas(const char* const (&columnas)[N]) {
     for (const char* c : columnas) l << QString::fromLatin1(c);
     return l.join(", ");
 }
-
-// The place of REPARACION in kDeLaLinea, and so in a note line's row.
-const size_t kReparacion = size_t(
-    std::find(std::begin(kDeLaLinea), std::end(kDeLaLinea), std::string_view("REPARACION")) - std::begin(kDeLaLinea));
 
 void ponLote(db::Dataset& ds, const QString& campo, const db::Value& v) {
     if (db::Field* f = ds.findField(campo)) f->setValue(f->convert(v));
@@ -74,9 +54,9 @@ FilaLote fichaCliente(db::Connection& c, const QString& nombre) {
 }
 
 // The note's lines but its recycling fees (each article line brings its
-// own): the columns of kDeLaLinea, in order.
+// own): the columns an invoice line takes, in their order.
 std::vector<db::Row> lineasAlbaran(db::Connection& c, int albaran) {
-    static const QString sql = "SELECT " + listaColumnas(kDeLaLinea) +
+    static const QString sql = "SELECT " + dm::ColumnasLineaDeAlbaran().join(", ") +
                                " FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND "
                                "COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY ID";
     db::CachedQuery q(c, sql);
@@ -87,16 +67,11 @@ std::vector<db::Row> lineasAlbaran(db::Connection& c, int albaran) {
     return out;
 }
 
-// Taken from a delivery note: no stock moves again (minus the note's
-// number as repair reference); the line rules count the sale.
+// The line rules count the sale.
 void copiaLineas(db::Dataset& L, int albaran, const std::vector<db::Row>& lineas) {
-    for (const db::Row& n : lineas) {
-        L.append();
-        for (size_t i = 0; i < std::size(kDeLaLinea); ++i) ponLote(L, kDeLaLinea[i], n[i]);
-        const db::Value& reparacion = n[kReparacion];
-        if (reparacion.isNull() || reparacion.asInt() == 0) L["REPARACION"].setAsInt(-albaran);
-        L.post();
-    }
+    const QStringList& columnas = dm::ColumnasLineaDeAlbaran();
+    for (const db::Row& n : lineas)
+        dm::PonLineaDeAlbaran(L, albaran, [&](const QString& c) { return n[size_t(columnas.indexOf(c))]; });
 }
 
 void marcaFacturado(db::Connection& c, int albaran, int factura) {

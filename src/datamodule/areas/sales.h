@@ -14,6 +14,7 @@
 #include <QDate>
 
 #include <array>
+#include <functional>
 
 namespace dm {
 
@@ -128,5 +129,13 @@ private:
     // The documents the order named when its edit began (customer's, warranty company's).
     std::array<DocumentoDeOrden, 2> documentosAntes_{};
 };
+
+// The columns an invoice line takes from a delivery-note line, in this
+// order; the fee lines ("cnn_") are not taken, each article line brings its own.
+const QStringList& ColumnasLineaDeAlbaran();
+// Appends and posts into the invoice lines `L` the line of delivery note
+// `albaran` whose values `valor` gives by column: taken from a note, it
+// moves no stock again (the note's number, negative, as repair reference).
+void PonLineaDeAlbaran(db::Dataset& L, const db::Value& albaran, const std::function<db::Value(const QString&)>& valor);
 
 }  // namespace dm

@@ -92,6 +92,33 @@ const QString kNoLineasCanon = QStringLiteral("COALESCE(CODIGO_RECAMBIO, '') NOT
 
 }  // namespace
 
+const QStringList& dm::ColumnasLineaDeAlbaran() {
+    static const QStringList columnas{"CODIGO_RECAMBIO",
+                                      "DESCRIPCION",
+                                      "UNIDADES",
+                                      "PRECIO",
+                                      "BRUTO",
+                                      "DESCUENTO",
+                                      "IMPORTE",
+                                      "COSTE",
+                                      "REPARACION",
+                                      "PEDIDO",
+                                      "OT",
+                                      "NSERIE",
+                                      "SERIE_ULTIMA_FACTURA",
+                                      "NUMERO_ULTIMA_FACTURA"};
+    return columnas;
+}
+
+void dm::PonLineaDeAlbaran(db::Dataset& L, const db::Value& albaran,
+                           const std::function<db::Value(const QString&)>& valor) {
+    L.append();
+    for (const QString& c : ColumnasLineaDeAlbaran()) pon(L, c, valor(c));
+    const db::Value reparacion = valor("REPARACION");
+    if (reparacion.isNull() || reparacion.asInt() == 0) L["REPARACION"].setAsInt(-albaran.asInt());
+    L.post();
+}
+
 void dm::AreaVentas::ReservasPresupuesto(const db::Value& Numero, int Signo) {
     for (const Fila& l : filas(DatabaseMAESTROS,
                                "SELECT CODIGO_RECAMBIO, UNIDADES FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " +
@@ -134,32 +161,11 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F.post();
     L.applyMasterChange();
 
-    // The note's fee lines are not copied: each article line brings its own.
-    const QStringList columnas{"CODIGO_RECAMBIO",
-                               "DESCRIPCION",
-                               "PRECIO",
-                               "BRUTO",
-                               "IMPORTE",
-                               "COSTE",
-                               "REPARACION",
-                               "PEDIDO",
-                               "OT",
-                               "NSERIE",
-                               "SERIE_ULTIMA_FACTURA",
-                               "NUMERO_ULTIMA_FACTURA",
-                               "DESCUENTO",
-                               "UNIDADES"};
     for (const Fila& n :
          filas(DatabaseMAESTROS,
                "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND " + kNoLineasCanon + " ORDER BY ID",
-               {{"A", albaran}})) {
-        L.append();
-        for (const QString& c : columnas) pon(L, c, n.value(c));
-        // Taken from a delivery note: no stock moved again (minus the note's number).
-        const db::Value reparacion = n.value("REPARACION");
-        if (reparacion.isNull() || reparacion.asInt() == 0) L["REPARACION"].setAsInt(-albaran.asInt());
-        L.post();
-    }
+               {{"A", albaran}}))
+        dm::PonLineaDeAlbaran(L, albaran, [&n](const QString& c) { return n.value(c); });
 
     CalculosFacturayVencimientos(F, *TFacCliVen);
     {
