@@ -4,42 +4,17 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/messages.h"
 
-#include <QHBoxLayout>
 #include <QToolButton>
 
 namespace stock {
 
-BarraAlmacen::BarraAlmacen(db::DataSource* origen, QWidget* parent) : QWidget(parent) {
-    setObjectName("ToolBar1");
-    auto* fila = new QHBoxLayout(this);
-    fila->setContentsMargins(2, 2, 2, 2);
-    navegador_ = new ui::DbNavigator(this, ui::DbNavigator::withoutDelete());
-    navegador_->setDataSource(origen);
-    fila->addWidget(navegador_);
-    propios_ = new QHBoxLayout;
-    fila->addLayout(propios_);
-    fila->addStretch(1);
-    fijos_ = new QHBoxLayout;
-    fila->addLayout(fijos_);
-}
+BarraAlmacen::BarraAlmacen(db::DataSource* origen, QWidget* parent) : ui::TopBar(origen, parent) {}
 
-QToolButton* BarraAlmacen::boton(const QString& nombre, const QString& texto, QHBoxLayout* donde) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(nombre);
-    b->setText(texto);
-    b->setToolTip(texto);
-    b->setFocusPolicy(Qt::NoFocus);
-    donde->addWidget(b);
-    return b;
-}
-
-QToolButton* BarraAlmacen::anade(const QString& nombre, const QString& texto) { return boton(nombre, texto, propios_); }
+QToolButton* BarraAlmacen::anade(const QString& nombre, const QString& texto) { return add(nombre, texto, texto); }
 
 void BarraAlmacen::anadeAyudaYSalir(const QString& tema, QWidget* ventana) {
-    QToolButton* ayuda = boton("btnAyuda", "Ayuda", fijos_);
-    connect(ayuda, &QToolButton::clicked, this, [tema] { MuestraAyuda(tema); });
-    QToolButton* salir = boton("btnSalir", "Salir", fijos_);
-    connect(salir, &QToolButton::clicked, ventana, &QWidget::close);
+    addHelpAndExit([tema] { MuestraAyuda(tema); }, ventana, "btnAyuda", "btnSalir", "Ayuda",
+                   [ventana] { ventana->close(); });
 }
 
 void AnulaYCierra(std::initializer_list<db::Dataset*> datasets) {

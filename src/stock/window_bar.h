@@ -5,6 +5,7 @@
 
 #include "platform/db/data_source.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/top_bar.h"
 
 #include <QString>
 #include <QWidget>
@@ -24,21 +25,15 @@ class Dataset;
 
 namespace stock {
 
-class BarraAlmacen : public QWidget {
+class BarraAlmacen : public ui::TopBar {
     Q_OBJECT
 public:
     BarraAlmacen(db::DataSource* origen, QWidget* parent);
 
-    ui::DbNavigator* navegador() const { return navegador_; }
+    ui::DbNavigator* navegador() const { return navigator(); }
     QToolButton* anade(const QString& nombre, const QString& texto);
     // "Ayuda" shows `tema`; "Salir" closes `ventana`.
     void anadeAyudaYSalir(const QString& tema, QWidget* ventana);
-
-private:
-    QToolButton* boton(const QString& nombre, const QString& texto, QHBoxLayout* donde);
-    ui::DbNavigator* navegador_;
-    QHBoxLayout* propios_;
-    QHBoxLayout* fijos_;
 };
 
 // Shows a help topic, its errors as messages.

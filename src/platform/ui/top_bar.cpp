@@ -138,13 +138,15 @@ QToolButton* TopBar::addOptions(QMenu* menu, const QString& name) {
 }
 
 void TopBar::addHelpAndExit(std::function<void()> help, QWidget* window, const QString& helpName,
-                            const QString& exitName, const QString& helpHint) {
+                            const QString& exitName, const QString& helpHint, std::function<void()> exit) {
     addEnd(helpName, "Ayuda", helpHint, std::move(help));
-    QToolButton* exit = addEnd(exitName, "Salir", "Salir");
-    connect(exit, &QToolButton::clicked, window, [window] {
-        if (auto* d = qobject_cast<QDialog*>(window)) d->accept();
-        else window->close();
-    });
+    if (!exit)
+        exit = [window] {
+            if (auto* d = qobject_cast<QDialog*>(window)) d->accept();
+            else window->close();
+        };
+    QToolButton* b = addEnd(exitName, "Salir", "Salir");
+    connect(b, &QToolButton::clicked, window, [exit = std::move(exit)] { exit(); });
 }
 
 }  // namespace ui

@@ -43,11 +43,13 @@ public:
                         std::function<void()> action = {});
     // The options button: pops `menu` up under itself.
     QToolButton* addOptions(QMenu* menu, const QString& name = QStringLiteral("btnOpciones"));
-    // Help ("Indice de la Ayuda" unless told) and exit ("Salir", which closes `window`).
+    // Help ("Indice de la Ayuda" unless told) and exit ("Salir": a dialog
+    // is accepted, another window closed, unless `exit` says otherwise).
     void addHelpAndExit(std::function<void()> help, QWidget* window,
                         const QString& helpName = QStringLiteral("btnAyuda"),
                         const QString& exitName = QStringLiteral("btnSalir"),
-                        const QString& helpHint = QStringLiteral("Indice de la Ayuda"));
+                        const QString& helpHint = QStringLiteral("Indice de la Ayuda"),
+                        std::function<void()> exit = {});
 
 private:
     DbNavigator* navigator_ = nullptr;
