@@ -543,6 +543,8 @@ TEST_F(FacturasTest, AKnownCustomersCardComesInBeforeTheInvoiceIsSaved) {
 TEST_F(FacturasTest, TheWindowAndItsBarFit1366x768) {
     auto v = abre();
     v->resize(1366, 768);
+    if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS"))
+        v->grab().save(qEnvironmentVariable("BRENVO_CAPTURAS") + "/Facturas.png");
     EXPECT_LE(v->minimumSizeHint().width(), 1366);
     EXPECT_LE(v->minimumSizeHint().height(), 768);
     for (QToolButton* b : v->barraSuperior()->findChildren<QToolButton*>()) {

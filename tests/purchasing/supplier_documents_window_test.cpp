@@ -346,6 +346,8 @@ TEST_F(VentanasProveedor, TheWindowsAndTheirBarsFit1366x768) {
     auto comprueba = [](purchasing::VentanaProveedor& v) {
         v.resize(1366, 768);
         muestra(&v);
+        if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS"))
+            v.grab().save(QString("%1/%2.png").arg(qEnvironmentVariable("BRENVO_CAPTURAS"), v.objectName()));
         EXPECT_LE(v.minimumSizeHint().width(), 1366) << v.objectName().toStdString();
         EXPECT_LE(v.minimumSizeHint().height(), 768) << v.objectName().toStdString();
         for (QToolButton* b : v.barraSuperior()->findChildren<QToolButton*>()) {

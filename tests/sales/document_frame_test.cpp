@@ -168,6 +168,8 @@ TEST_P(MarcoVentas, TheButtonsBesidePaymentFormAndCarrierOpenTheirWindows) {
 // At 1366x768 the window is whole and every button of its bar is on it.
 TEST_P(MarcoVentas, TheWindowAndItsBarFit1366x768) {
     auto v = abre();
+    if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS"))
+        v->grab().save(QString("%1/%2.png").arg(qEnvironmentVariable("BRENVO_CAPTURAS"), GetParam().nombre));
     EXPECT_LE(v->minimumSizeHint().width(), 1366);
     EXPECT_LE(v->minimumSizeHint().height(), 768);
     EXPECT_LE(v->width(), 1366);
