@@ -145,12 +145,9 @@ void MarcoDocumento::cargaFicha(const QString& nombre) {
 
 void MarcoDocumento::CargaParte() {
     if (parte_ == Parte::Ninguna || !cabecera_.isActive()) return;
+    // A name typed and not yet stored goes in first (it puts the header in edit).
     if (auto* e = qobject_cast<ui::DbEdit*>(editNombre())) e->store();
-    // The lookup works on the document in view: a stored one goes into edit for it.
-    if (!cabecera_.isEditing()) {
-        if (cabecera_.isEmpty() || cabecera_.isReadOnly()) return;
-        cabecera_.edit();
-    }
+    if (!cabecera_.isEditing()) return;
     cargaFicha(cabecera_["NOMBRE"].asString());
     trasCargarParte();
 }

@@ -31,12 +31,6 @@
 
 namespace purchasing {
 
-BarraDocumento CreaBarraDocumento(QDialog* ventana, db::DataSource* origen, const QString& ayuda) {
-    auto* barra = new ui::TopBar(origen, ventana);
-    barra->addHelpAndExit([ayuda] { TFHelp::MuestraTema(ayuda); }, ventana, "btnAyuda", "btnSalir", "Ayuda");
-    return {barra, barra->navigator()};
-}
-
 void AnadeBotones(ui::TopBar* barra, std::initializer_list<BotonBarra> botones) {
     for (const BotonBarra& b : botones)
         barra->add(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), b.accion);

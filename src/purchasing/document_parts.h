@@ -1,6 +1,6 @@
 #pragma once
 // What the purchase document windows (orders, supplier delivery notes and
-// invoices) share: their toolbar, bound edits, line grids with the user's
+// invoices) share beside the document frame: their buttons, bound edits, line grids with the user's
 // column layout, the header search, the supplier header's field rules and
 // the small lists of a query's rows that choose a document.
 
@@ -37,13 +37,6 @@ class TopBar;
 
 namespace purchasing {
 
-// A document window's top bar: the navigator (without delete) on the
-// header, the window's own buttons, then help and exit.
-struct BarraDocumento {
-    ui::TopBar* barra;
-    ui::DbNavigator* navegador;
-};
-BarraDocumento CreaBarraDocumento(QDialog* ventana, db::DataSource* origen, const QString& ayuda);
 // What the user types becomes upper case (the frame's).
 using documents::EnMayusculas;
 

@@ -16,6 +16,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,12 +53,11 @@ void guardaPendientes(std::initializer_list<db::Dataset*> datasets) {
 }  // namespace
 
 TFPedidos::TFPedidos(TDM& dm, QWidget* parent)
-    : QDialog(parent),
-      dm_(dm),
+    : documents::MarcoDocumento(dm, *dm.TPedidos, *dm.TLineasPedidos, documents::Parte::Proveedor, parent),
       pedidos_(*dm.TPedidos),
       lineasPedido_(*dm.TLineasPedidos),
       seriesPedido_(*dm.TLinPedidosSerie),
-      origen_(dm.Origen("TPedidos")) {
+      origen_(origenCabecera_) {
     setObjectName("FPedidos");
     setWindowTitle(QString::fromUtf8("Pedidos de Almacén"));
     construye();
@@ -69,19 +70,15 @@ TFPedidos::TFPedidos(TDM& dm, QWidget* parent)
 TFPedidos::~TFPedidos() {
     disconnect(qApp, nullptr, this, nullptr);
     if (!cerrada_)
-        for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+        for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
             if ((*it)->isEditing()) (*it)->cancel();
             (*it)->close();
         }
 }
 
 void TFPedidos::abre() {
-    for (db::Dataset* d : {&pedidos_, &lineasPedido_, &seriesPedido_})
-        if (!d->isActive()) {
-            d->open();
-            abiertos_.push_back(d);
-        }
-    ColumnasDe(lineas_,
+    abreDatasets({&pedidos_, &lineasPedido_, &seriesPedido_});
+    ColumnasDe(gridLineas(),
                {"ITEM", "INFORMACION", "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "RECIBIDAS", "UDES_CANCELADAS",
                 "COSTE", "COSTE_REAL", "DESCUENTO", "REFERENCIA", "REFERENCIA_1", "lkStockMinimo", "lkStockMaximo",
                 "calSITUACION", "REPARACION", "DEVOLUCION", "SERIES"},
@@ -97,30 +94,29 @@ void TFPedidos::abre() {
                 {"lkStockMaximo", "Stock Max."},
                 {"calSITUACION", "Situación"}});
     for (const char* c : {"lkStockMinimo", "lkStockMaximo", "calSITUACION", "RECIBIDAS"})
-        lineas_->datasetModel()->setColumnReadOnly(c, true);
+        gridLineas()->datasetModel()->setColumnReadOnly(c, true);
     ColumnasDe(series_, {"NSERIE", "PRECIO_GARANTIA", "OBSERVACIONES"}, {{"PRECIO_GARANTIA", "P.GARANTIA"}});
 }
 
 void TFPedidos::cierra() {
     // The header last: its close rule posts it, the lines with it.
     for (db::Dataset* d : {&seriesPedido_, &lineasPedido_, &pedidos_}) {
-        if (std::find(abiertos_.begin(), abiertos_.end(), d) == abiertos_.end()) continue;
+        if (std::find(abiertos().begin(), abiertos().end(), d) == abiertos().end()) continue;
         if (d->isEditing() && d != &pedidos_) d->post();
         d->close();
     }
-    abiertos_.clear();
+    olvidaAbiertos();
 }
 
 void TFPedidos::construye() {
-    const BarraDocumento barra = CreaBarraDocumento(this, origen_, kAyudaPedidos);
-    navegador_ = barra.navegador;
-    AnadeBotones(barra.barra,
-                 {{"btnBuscar", "Buscar", "Buscar Pedido", [this] { Busca(); }},
-                  {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
-                  {"btnImprimirRango", "Imprimir", "Imprimir varios pedidos", [this] { ImprimeRango(); }},
-                  {"btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); }},
-                  {"btnConsulta", "Recambio", "Buscar pedidos de un recambio", [this] { ConsultaPedidos(); }},
-                  {"btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { AbreArticulo(); }}});
+    ui::TopBar* barra = creaBarra();
+    barra->addHelpAndExit([] { TFHelp::MuestraTema(kAyudaPedidos); }, this, "btnAyuda", "btnSalir", "Ayuda");
+    AnadeBotones(barra, {{"btnBuscar", "Buscar", "Buscar Pedido", [this] { Busca(); }},
+                         {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
+                         {"btnImprimirRango", "Imprimir", "Imprimir varios pedidos", [this] { ImprimeRango(); }},
+                         {"btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); }},
+                         {"btnConsulta", "Recambio", "Buscar pedidos de un recambio", [this] { ConsultaPedidos(); }},
+                         {"btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { AbreArticulo(); }}});
     boton("btnArticulos")->setEnabled(bool(entradasPedidos().TFRMArticulos.Muestra));
     boton("btnImprimirRango")->setEnabled(bool(entradasPedidos().TFImpPedidosCompras.SeleccionaDocumento));
 
@@ -150,12 +146,9 @@ void TFPedidos::construye() {
     ui::DbEdit* proveedor = EditDe(cabecera, origen_, "NOMBRE");
     EnMayusculas(proveedor);
     l->addWidget(proveedor, 2, 1, 1, 3);
-    auto* bProveedor = new QToolButton(cabecera);
-    bProveedor->setObjectName("sbProveedor");
-    bProveedor->setText("...");
-    bProveedor->setToolTip("Buscar Proveedor");
-    connect(bProveedor, &QToolButton::clicked, this, [this] { ui::guard([this] { CargaProveedor(); }); });
-    l->addWidget(bProveedor, 2, 4);
+    // The card, then the warning of the supplier's open orders.
+    l->addWidget(ui::toolButton(cabecera, "sbProveedor", "...", "Buscar Proveedor", [this] { CargaProveedor(); }), 2,
+                 4);
     l->addWidget(etiquetaPedido("Su Referencia", cabecera), 3, 0);
     ui::DbEdit* referencia = EditDe(cabecera, origen_, "REFERENCIA_PROVEEDOR");
     EnMayusculas(referencia);
@@ -182,49 +175,50 @@ void TFPedidos::construye() {
     l->setColumnStretch(3, 1);
 
     // The lines and the serials of the current line.
-    lineas_ = GridDe(this, dm_.Origen("TLineasPedidos"), "DBGridLineasPedidos", {});
+    QWidget* lineas = creaLineas("DBGridLineasPedidos");
+    PreparaGrid(gridLineas(), {});
     series_ = GridDe(this, dm_.Origen("TLinPedidosSerie"), "DBGridSeriesPedidos", {});
-    connect(lineas_, &ui::DataGrid::cellLeft, this,
+    connect(gridLineas(), &ui::DataGrid::cellLeft, this,
             [this](int, int, const QString& campo) { ui::guard([&] { SaleColumna(campo); }); });
     auto* partes = new QSplitter(Qt::Horizontal, this);
-    partes->addWidget(lineas_);
+    partes->addWidget(lineas);
     partes->addWidget(series_);
     partes->setStretchFactor(0, 4);
     partes->setStretchFactor(1, 1);
 
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra.barra);
+    capa->addWidget(barra);
     capa->addWidget(cabecera);
     capa->addWidget(partes, 1);
+    creaEstado();
+    capa->addWidget(this->estado());
 
-    navegador_->followFocus(this, origen_);
-    connect(navegador_, &ui::DbNavigator::sourceChanged, this, [this] { fuenteCambiada(); });
-    connect(navegador_, &ui::DbNavigator::clicked, this, [this, numero](ui::DbNavigator::Button b) {
-        if (b == ui::DbNavigator::Insert && navegador_->dataSource() == origen_) numero->setFocus();
+    navegador()->followFocus(this, origen_);
+    connect(navegador(), &ui::DbNavigator::sourceChanged, this, [this] { fuenteCambiada(); });
+    connect(navegador(), &ui::DbNavigator::clicked, this, [this, numero](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && navegador()->dataSource() == origen_) numero->setFocus();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
-        if (ahora == lineas_ && pedidos_.isActive() && pedidos_.state() == db::DatasetState::Insert)
+        if (ahora == gridLineas() && pedidos_.isActive() && pedidos_.state() == db::DatasetState::Insert)
             ui::guard([this] { pedidos_.post(); });
     });
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaPedidos); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
-    teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] { EntradaRapida(); });
+    ui::DataWindowKeys* teclas = creaTeclas();
+    teclas->setHelp([] { TFHelp::MuestraTema(kAyudaPedidos); });
+    teclas->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
+    teclas->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] { EntradaRapida(); });
     fuenteCambiada();
     resize(1100, 680);
 }
 
 QString TFPedidos::pregunta(const char* inicio) const {
-    const bool cabecera = !navegador_ || navegador_->dataSource() == origen_;
+    const bool cabecera = !navegador() || navegador()->dataSource() == origen_;
     return QString::fromUtf8(inicio) + (cabecera ? "este Pedido?" : "esta Linea del Pedido?");
 }
 
 void TFPedidos::fuenteCambiada() {
-    if (teclas_) teclas_->setDeleteQuestion(pregunta("¿Desea eliminar "));
+    if (hayTeclas()) teclas().setDeleteQuestion(pregunta("¿Desea eliminar "));
 }
-
-QToolButton* TFPedidos::boton(const QString& nombre) const { return findChild<QToolButton*>(nombre); }
 
 int TFPedidos::Muestra(int Numero) {
     ui::guard([&] { pedidos_.findKey({db::Value(qint64(Numero))}); });
@@ -234,8 +228,7 @@ int TFPedidos::Muestra(int Numero) {
 void TFPedidos::CargaProveedor() {
     db::Dataset& P = pedidos_;
     if (!P.isActive()) return;
-    if (auto* e = findChild<ui::DbEdit*>("DBEditNOMBRE")) e->store();
-    if (P.isEditing()) dm_.Compras().CargaProveedor(P["NOMBRE"].asString(), P);
+    CargaParte();
     // An order never printed is still open, whether its mark was ever set or not.
     const qint64 abiertos = db::Query::scalar(dm_.DatabaseMAESTROS,
                                               "SELECT COUNT(*) FROM CABECERA_PEDIDO_MATERIAL "
@@ -309,7 +302,7 @@ void TFPedidos::ImprimeRango() {
 void TFPedidos::Busca() { BuscaCabecera(this, pedidos_, origen_, "CABECERA_PEDIDO_MATERIAL", {"NUMERO"}); }
 
 void TFPedidos::Elimina() {
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     if (!ui::Messages::askYes(pregunta("Desea eliminar "))) return;
     d->deleteRecord();
@@ -328,7 +321,7 @@ void TFPedidos::AbreArticulo() {
 
 void TFPedidos::EntradaRapida() {
     const auto& muestra = entradasPedidos().TFRMArticulosRapido.Muestra;
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (muestra && d && d->isActive()) muestra(this, *d);
 }
 

@@ -4,6 +4,7 @@
 // (units on order, received stock, cost); and its small companions: the
 // order chooser, the part-code order query and the pending-units list.
 
+#include "documents/frame.h"
 #include "purchasing/document_parts.h"
 
 #include <QDialog>
@@ -31,7 +32,7 @@ class DbNavigator;
 
 namespace purchasing {
 
-class TFPedidos : public QDialog {
+class TFPedidos : public documents::MarcoDocumento {
     Q_OBJECT
 public:
     explicit TFPedidos(TDM& dm, QWidget* parent = nullptr);
@@ -57,12 +58,9 @@ public:
     void AbreArticulo();
     void EntradaRapida();  // Ctrl+O
 
-    ui::DataGrid* lineas() const { return lineas_; }
+    ui::DataGrid* lineas() const { return gridLineas(); }
     ui::DataGrid* series() const { return series_; }
-    ui::DbNavigator* navegador() const { return navegador_; }
-    ui::DataWindowKeys& teclas() const { return *teclas_; }
     TFSelInformeFormato* selector() const { return selector_; }
-    QToolButton* boton(const QString& nombre) const;
 
 protected:
     void done(int r) override;
@@ -74,17 +72,12 @@ private:
     void fuenteCambiada();
     QString pregunta(const char* inicio) const;
 
-    TDM& dm_;
     db::Dataset& pedidos_;
     db::Dataset& lineasPedido_;
     db::Dataset& seriesPedido_;
     db::DataSource* origen_;
-    ui::DataGrid* lineas_ = nullptr;
     ui::DataGrid* series_ = nullptr;
-    ui::DbNavigator* navegador_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
     TFSelInformeFormato* selector_ = nullptr;
-    std::vector<db::Dataset*> abiertos_;
     bool cerrada_ = false;
 };
 

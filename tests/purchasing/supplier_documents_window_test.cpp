@@ -340,10 +340,10 @@ TEST_F(VentanasProveedor, AKnownSuppliersCardComesInBeforeTheHeaderIsSaved) {
         << albaran->avisoEstado().toStdString();
 }
 
-// At 1366x768 the supplier documents are whole and every button of their
+// At 1366x768 the supplier documents and the purchase order are whole and every button of their
 // bar is on them.
 TEST_F(VentanasProveedor, TheWindowsAndTheirBarsFit1366x768) {
-    auto comprueba = [](purchasing::VentanaProveedor& v) {
+    auto comprueba = [](documents::MarcoDocumento& v) {
         v.resize(1366, 768);
         muestra(&v);
         if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS"))
@@ -359,6 +359,7 @@ TEST_F(VentanasProveedor, TheWindowsAndTheirBarsFit1366x768) {
     };
     comprueba(*abre<TFAlbProv>());
     comprueba(*abre<TFFactProv>());
+    comprueba(*abre<purchasing::TFPedidos>());
 }
 
 }  // namespace
