@@ -108,7 +108,9 @@ public:
                 keys[g].push_back(groupExpr_[g].evaluate(*this, {}));
             }
         }
-        std::vector<int> groupStart(levels, 0);
+        groupStart_.assign(levels, 0);
+        groupEnd_.assign(levels, 0);
+        std::vector<int>& groupStart = groupStart_;
         auto sameUpTo = [&](int level, int a, int b) {
             for (int g = 0; g <= level; ++g)
                 if (keys[g][a] != keys[g][b]) return false;
@@ -116,8 +118,11 @@ public:
         };
         auto closeGroups = [&](int from, int endRow) {
             cur_ = endRow - 1;
-            for (int g = levels - 1; g >= from; --g)
+            for (int g = levels - 1; g >= from; --g) {
+                open_ = g + 1;  // a footer pushed onto a new page keeps its heading above it
                 if (tpl_.groups[g].footer) place(*tpl_.groups[g].footer, groupStart[g], endRow);
+                open_ = g;
+            }
         };
         for (int i = 0; i < n; ++i) {
             int changed = levels;
@@ -134,8 +139,11 @@ public:
                 groupStart[g] = i;
                 int end = i + 1;
                 while (end < n && sameUpTo(g, end, i)) ++end;
+                groupEnd_[g] = end;
+                open_ = g;
                 if (tpl_.groups[g].newPage && i > 0 && !pageEmpty_) newPage();
                 if (tpl_.groups[g].header) place(*tpl_.groups[g].header, i, end);
+                open_ = g + 1;
             }
             if (pageFirstRow_ < 0) pageFirstRow_ = i;
             place(*tpl_.detail, 0, n);
@@ -274,7 +282,27 @@ private:
         pageLastRow_ = -1;
         if (out_.pages.size() == 1 && tpl_.title) put(*tpl_.title, measure(*tpl_.title), true);
         if (tpl_.pageHeader) put(*tpl_.pageHeader, measure(*tpl_.pageHeader), out_.pages.size() == 1);
+        repeatOpenHeadings();
         pageEmpty_ = true;
+    }
+
+    // A page that continues groups starts with their headings again, outermost
+    // first, each as it printed at its group's first row. They are not
+    // exported twice, and they do not count as the page's content.
+    void repeatOpenHeadings() {
+        if (out_.pages.size() == 1 || open_ == 0) return;
+        const int saved = cur_, from = aggFrom_, to = aggTo_;
+        for (int g = 0; g < open_; ++g) {
+            const std::optional<Band>& header = tpl_.groups[g].header;
+            if (!header) continue;
+            cur_ = groupStart_[g];
+            aggFrom_ = groupStart_[g];
+            aggTo_ = groupEnd_[g];
+            put(*header, measure(*header), false);
+        }
+        cur_ = saved;
+        aggFrom_ = from;
+        aggTo_ = to;
     }
 
     void endPage() {
@@ -445,6 +473,9 @@ private:
     double y_ = 0;
     bool pageEmpty_ = true;
     int pageFirstRow_ = -1, pageLastRow_ = -1;
+    // Groups whose heading has printed and that are still open, outermost first.
+    int open_ = 0;
+    std::vector<int> groupStart_, groupEnd_;
 };
 
 }  // namespace

@@ -107,6 +107,11 @@ TEST_F(ReportRenderTest, AListingToPdfShowsGroupsTotalsAndPageNumbers) {
     EXPECT_TRUE(pages[1].contains("Página 2 de 2"));
     EXPECT_FALSE(pages[1].contains("Listado de ventas"));  // the title prints once
     EXPECT_TRUE(pages[1].contains("Importe"));             // the page header on every page
+    // Benito's rows run onto page 2, which starts with his heading again.
+    const QString page2 = pages[1].simplified();
+    EXPECT_LT(page2.indexOf("Importe Cliente: Benito"), page2.indexOf(QRegularExpression("\\b\\d+ \\d\\d/\\d\\d/2026")))
+        << page2.toStdString();
+    EXPECT_EQ(text.count("Cliente: Benito"), 2);
     EXPECT_TRUE(text.contains(QRegularExpression("Total Ana\\s+" + QRegularExpression::escape(total(1, 30)))));
     EXPECT_TRUE(text.contains(QRegularExpression("Total Benito\\s+" + QRegularExpression::escape(total(31, 55)))));
     EXPECT_TRUE(text.contains(QRegularExpression("Total Carmen\\s+" + QRegularExpression::escape(total(56, 60)))));
@@ -194,6 +199,67 @@ TEST_F(ReportRenderTest, ExportsReadBackWithTheirOwnReaders) {
     EXPECT_EQ(page.count("class=\"page\""), 2);
     EXPECT_TRUE(page.contains("Página 2 de 2"));
     EXPECT_TRUE(page.contains(">Total Ana<"));
+}
+
+// On every page, the headings of the groups its first row belongs to stand
+// above that row once, outermost first, whether the page broke inside a
+// group, just before a new one, or before a footer; the exports hold each
+// heading once and the totals stay those of the whole group.
+TEST_F(ReportRenderTest, OpenGroupHeadingsRepeatAtTheTopOfEveryPage) {
+    const char* xml = R"(<report name="Bloques">
+      <page size="custom" width="100" height="%1" left="5" top="5" right="5" bottom="5"/>
+      <query name="qMain"><sql>SELECT V.ID, V.CLIENTE, (V.ID - 1) / 10 AS BLOQUE, V.IMPORTE
+FROM
+VENTAS V
+ORDER BY V.ID</sql></query>
+      <pageHeader height="5"><text left="0" top="0" width="90" height="5">Cabecera</text></pageHeader>
+      <group expression="[qMain.CLIENTE]">
+        <header height="5"><text left="0" top="0" width="90" height="5">Cliente: [qMain.CLIENTE] ([COUNT()])</text></header>
+        <footer height="5"><text left="0" top="0" width="90" height="5">Total [qMain.CLIENTE]: [SUM(qMain.IMPORTE)]</text></footer>
+      </group>
+      <group expression="[qMain.BLOQUE]">
+        <header height="5"><text left="0" top="0" width="90" height="5">Bloque: [qMain.BLOQUE]</text></header>
+      </group>
+      <detail height="5"><text left="0" top="0" width="90" height="5">Venta [qMain.ID]</text></detail>
+    </report>)";
+    // Page heights of 8 to 14 bands move the breaks across every kind of band.
+    for (int bands = 8; bands <= 14; ++bands) {
+        SCOPED_TRACE(bands);
+        const report::PreparedReport rep = prepare(QString::fromLatin1(xml).arg(10 + 5 * bands).toUtf8().constData());
+        ASSERT_GT(rep.pageCount(), 5);
+        std::vector<QString> seenHeadings;
+        for (int p = 0; p < rep.pageCount(); ++p) {
+            QStringList texts;
+            for (const report::RenderItem& ri : rep.pages[p].items) texts << ri.text;
+            ASSERT_EQ(texts.value(0), "Cabecera");
+            const int first = int(texts.indexOf(QRegularExpression("^Venta \\d+$")));
+            if (first < 0) {  // a page of footers alone, under the heading of their group
+                EXPECT_TRUE(texts.value(1).startsWith("Cliente: ")) << texts.join(" | ").toStdString();
+                continue;
+            }
+            if (texts.value(1).startsWith("Total ")) ADD_FAILURE() << "a footer without its heading on page " << p + 1;
+            const int id = texts[first].mid(6).toInt();
+            const QString cliente = id <= 30 ? "Ana" : id <= 55 ? "Benito" : "Carmen";
+            const int count = cliente == "Ana" ? 30 : cliente == "Benito" ? 25 : 5;
+            // What closes the groups of the page before may come first (a
+            // footer under its repeated heading); the row's own headings
+            // stand right above it, once.
+            const QStringList above = texts.mid(1, first - 1);
+            const QStringList expected{QString("Cliente: %1 (%2)").arg(cliente).arg(count),
+                                       QString("Bloque: %1").arg((id - 1) / 10)};
+            EXPECT_EQ(above.mid(above.size() - 2), expected)
+                << "page " << p + 1 << ": " << texts.join(" | ").toStdString();
+            EXPECT_EQ(above.count(expected[0]), 1) << "page " << p + 1 << ": " << texts.join(" | ").toStdString();
+        }
+        int headings = 0;
+        for (const report::ExportRow& row : rep.rows) headings += row.kind == report::BandKind::GroupHeader;
+        EXPECT_EQ(headings, 3 + 7);  // Carmen's block 5 starts again under her
+        const QString pdf = tempPath("bloques.pdf");
+        report::writePdf(rep, pdf);
+        const QString text = test::pdfText(pdf);
+        EXPECT_TRUE(text.contains("Total Benito: " + total(31, 55)));
+        EXPECT_TRUE(text.contains("Total Carmen: " + total(56, 60)));
+    }
 }
 
 TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages) {
