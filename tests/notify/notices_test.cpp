@@ -206,7 +206,7 @@ TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer) {
 
     const QList<test::GatewayRequest> sms = gw.received();
     ASSERT_EQ(sms.size(), 2);
-    EXPECT_EQ(sms[0].body, "to=600111222&text=Su+Philips+55PUS+est%C3%A1+listo.Orden+1523+%23NO_COLUMNA%23%0D%0A");
+    EXPECT_EQ(sms[0].body, "to=600111222&text=Su+Philips+55PUS+est%E1+listo.Orden+1523+%23NO_COLUMNA%23%0D%0A");
     EXPECT_EQ(sms[1].body, "to=633000000&text=Orden+1523+para+usted%0D%0A");
 
     const auto mails = mail.received("smtp");

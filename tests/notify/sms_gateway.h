@@ -16,6 +16,7 @@ namespace test {
 struct GatewayRequest {
     QString method, path, version, body;
     QJsonObject headers;
+    QByteArray bytes;  // the body as it came
     QString header(const QString& name) const { return headers[name.toLower()].toString(); }
 };
 
@@ -42,8 +43,9 @@ public:
             QFile f(QString("%1/in/%2.json").arg(dir_.path()).arg(n));
             if (!f.open(QIODevice::ReadOnly)) break;
             const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-            out << GatewayRequest{o["method"].toString(), o["path"].toString(), o["version"].toString(),
-                                  o["body"].toString(), o["headers"].toObject()};
+            out << GatewayRequest{o["method"].toString(),  o["path"].toString(),
+                                  o["version"].toString(), o["body"].toString(),
+                                  o["headers"].toObject(), QByteArray::fromHex(o["bodyHex"].toString().toLatin1())};
         }
         return out;
     }

@@ -1,7 +1,8 @@
 """A loopback SMS gateway for the tests.
 
 Prints "PORT <n>" once listening; ends when standard input closes. Every
-request is kept as <n>.json in --dir (method, path, version, headers, body)
+request is kept as <n>.json in --dir (method, path, version, headers, body
+as UTF-8 and as the bytes in hex)
 before the reply:
   /error/<status>  that status with the body "Credenciales no válidas"
   anything else    200 with the body "OK <n>"
@@ -32,7 +33,7 @@ class Handler(BaseHTTPRequestHandler):
             k = count[0]
             rec = {"method": self.command, "path": self.path, "version": self.request_version,
                    "headers": {h.lower(): v for h, v in self.headers.items()},
-                   "body": body.decode("utf-8", "replace")}
+                   "body": body.decode("utf-8", "replace"), "bodyHex": body.hex()}
             with open(os.path.join(args.dir, "%d.json" % k), "w", encoding="utf-8") as f:
                 json.dump(rec, f)
         if self.path.startswith("/error/"):

@@ -95,7 +95,19 @@ TEST(SmsText, EncodingAndTheMemosLineBreaks) {
     EXPECT_EQ(TextoMemo("Hola Juan"), "Hola Juan\r\n");
     EXPECT_EQ(TextoMemo("uno\ndos\n"), "uno\r\ndos\r\n");
     EXPECT_EQ(CodificaURL(TextoMemo("Hola Juan")), "Hola+Juan%0D%0A");
-    EXPECT_EQ(CodificaURL("año 5€ & 100%"), "a%C3%B1o+5%E2%82%AC+%26+100%25");
+    // The gateways' own table, class by class.
+    const std::pair<QString, QString> tabla[] = {
+        {" ", "+"},
+        {"#$%&*+/<=>?@[\\]", "%23%24%25%26%2A%2B%2F%3C%3D%3E%3F%40%5B%5C%5D"},
+        {"!\"'(),-.:;^_`{|}~", "!\"'(),-.:;^_`{|}~"},  // the rest of "!" to code 128 as it is
+        {"aZ09", "aZ09"},
+        {QString(QChar(127)) + QChar(128), QString(QChar(127)) + QChar(128)},
+        {"\t\x01", "%09%01"},                               // controls, two digits
+        {QString(QChar(129)) + "ñÑáü", "%81%F1%D1%E1%FC"},  // above 128: the UTF-16 code
+        {"5€ ł", "5%20AC+%142"},
+        {"año 5€ & 100%", "a%F1o+5%20AC+%26+100%25"},
+    };
+    for (const auto& [texto, codificado] : tabla) EXPECT_EQ(CodificaURL(texto), codificado) << texto.toStdString();
 
     ConfigSMS c;
     EXPECT_EQ(EligeTransporte(c), TransporteSMS::Formulario);
@@ -118,7 +130,7 @@ TEST_F(SmsTest, FormPostSendsEachParameterReplacingOnlyWholeValues) {
     EXPECT_EQ(in.path, "/envio");
     EXPECT_EQ(in.header("User-Agent"), "WebPost");
     EXPECT_EQ(in.header("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(in.body, "user=taller&to=600111222&text=Su+TV+est%C3%A1+lista%0D%0A&nota=tel %TELEFONO%");
+    EXPECT_EQ(in.bytes, "user=taller&to=600111222&text=Su+TV+est%E1+lista%0D%0A&nota=tel %TELEFONO%");
     // The reply is saved for the send window.
     EXPECT_EQ(r.ficheroRespuesta, QDir::tempPath() + "/SMSResult.htm");
     EXPECT_EQ(read(r.ficheroRespuesta), "OK 1");
@@ -126,6 +138,18 @@ TEST_F(SmsTest, FormPostSendsEachParameterReplacingOnlyWholeValues) {
     // Only the header line: nothing is posted but the request goes.
     EnviaSMS(c, params({}), "x", "600");
     EXPECT_EQ(gw.received().value(1).body, "");
+
+    // Names and other values go as the settings write them, in Windows-1252;
+    // the phone is not encoded.
+    EnviaSMS(c, params({{"remitente", "Peña€"}, {"to", "%TELEFONO%"}, {"text", "%MENSAJE%"}}), TextoMemo("¡Ya!"),
+             "+34 600111222");
+    EXPECT_EQ(gw.received().value(2).bytes, QByteArray("remitente=Pe\xF1"
+                                                       "a\x80&to=+34 600111222&text=%A1Ya!%0D%0A"));
+
+    // A phone that would add or cut a parameter goes nowhere.
+    for (const char* telefono : {"600&text=otro", "600=1", "600#", "600?x", "600%26", "600\n1"})
+        EXPECT_THROW(EnviaSMS(c, params({{"to", "%TELEFONO%"}}), "x", telefono), ErrorSMS) << telefono;
+    EXPECT_EQ(gw.received().size(), 3);
 }
 
 TEST_F(SmsTest, GetPutsTheParametersInTheQueryWithTheChosenHttpVersion) {

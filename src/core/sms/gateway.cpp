@@ -2,6 +2,7 @@
 
 #include "common/program_files.h"
 #include "core/utils/folders.h"
+#include "platform/files/text_codec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,9 +27,17 @@ QString urlDe(const ConfigSMS& c) {
     return server + c.action.trimmed();
 }
 
+// The phone goes into the form or query as it is, as the gateways read it:
+// one that would add or cut a parameter is refused instead.
+void compruebaTelefono(const QString& telefono) {
+    for (const QChar ch : telefono)
+        if (QStringLiteral("&=#?%").contains(ch) || ch.unicode() < 32)
+            throw ErrorSMS(QString("El teléfono «%1» no es válido para enviar un SMS.").arg(telefono.simplified()));
+}
+
 // The value of a form or query parameter: only whole values are replaced.
 QString valorParametro(const ParametroSMS& p, const QString& texto, const QString& telefono) {
-    if (p.valor == kTelefono) return CodificaURL(telefono);
+    if (p.valor == kTelefono) return telefono;
     if (p.valor == kMensaje) return CodificaURL(texto);
     return p.valor;
 }
@@ -85,7 +94,17 @@ TransporteSMS EligeTransporte(const ConfigSMS& c) {
 }
 
 QString CodificaURL(const QString& texto) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(texto, " ")).replace(' ', '+');
+    static const QString reservados = QStringLiteral("#$%&*+/<=>?@[\\]");
+    QString out;
+    out.reserve(texto.size() * 3);
+    for (const QChar ch : texto) {
+        const char16_t u = ch.unicode();
+        if (u == ' ') out += '+';
+        else if (reservados.contains(ch) || u < 33 || u > 128)
+            out += '%' + QString::number(u, 16).toUpper().rightJustified(2, '0');
+        else out += ch;
+    }
+    return out;
 }
 
 QString TextoMemo(const QString& texto) {
@@ -101,15 +120,15 @@ net::HttpRequest PeticionSMS(const ConfigSMS& c, const ParametrosSMS& p, const Q
     r.caFile = c.ficheroCA;
     r.failOnHttpError = false;
     const TransporteSMS t = EligeTransporte(c);
+    if (t != TransporteSMS::Json) compruebaTelefono(telefono);
     if (t == TransporteSMS::Formulario) {
         r.method = "POST";
         r.url = urlDe(c);
         r.userAgent = "WebPost";
         r.contentType = "application/x-www-form-urlencoded";
         QStringList pares;
-        for (const ParametroSMS& par : p.lineas)
-            pares << CodificaURL(par.nombre) + '=' + valorParametro(par, texto, telefono);
-        r.body = pares.join('&').toUtf8();
+        for (const ParametroSMS& par : p.lineas) pares << par.nombre + '=' + valorParametro(par, texto, telefono);
+        r.body = files::encodeWindows1252(pares.join('&'));
     } else if (t == TransporteSMS::Get) {
         QStringList pares;
         for (const ParametroSMS& par : p.lineas) pares << par.nombre + '=' + valorParametro(par, texto, telefono);

@@ -15,8 +15,10 @@ namespace sms {
 enum class TransporteSMS { Formulario, Get, Json };
 TransporteSMS EligeTransporte(const ConfigSMS& c);
 
-// Percent-encoding of the UTF-8 bytes, a blank as "+": how form bodies
-// and query strings carry the message.
+// How form bodies and query strings carry the message, as the gateways
+// expect it: a blank as "+"; "#$%&*+/<=>?@[\]" as "%" and two hex digits;
+// the rest of "!" to code 128 as it is; every other character as "%" and
+// its UTF-16 code in hex (ñ "%F1", € "%20AC").
 QString CodificaURL(const QString& texto);
 
 // The text as the send window's memo gives it: its lines joined by line

@@ -77,7 +77,7 @@ TEST_F(AvisosFlujoTest, MovingTheOrderToANotifyingProcessSendsItsSmsAndMail) {
     EXPECT_TRUE(errores.isEmpty()) << errores.join('\n').toStdString();
     const auto sms = gw.received();
     ASSERT_EQ(sms.size(), 1);
-    EXPECT_EQ(sms[0].body, "to=600111222&text=Su+Philips+est%C3%A1+listo%0D%0A");
+    EXPECT_EQ(sms[0].body, "to=600111222&text=Su+Philips+est%E1+listo%0D%0A");
     const auto mails = mail.received("smtp");
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].envelope["rcpt"].toArray().first().toString(), "lucia@example.com");

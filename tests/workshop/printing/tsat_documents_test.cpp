@@ -220,7 +220,7 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
               3);
     sms = gw_.received();
     ASSERT_EQ(sms.size(), 2) << msgs_->texts().join("|").toStdString();
-    EXPECT_EQ(sms[1].body, "to=600111222&text=Su+Philips+ya+est%C3%A1+listo%0D%0A");
+    EXPECT_EQ(sms[1].body, "to=600111222&text=Su+Philips+ya+est%E1+listo%0D%0A");
     correos = correo_.recibidos();
     ASSERT_EQ(correos.size(), 2);
     EXPECT_EQ(correos[1].cuerpo, QString::fromUtf8("Su Philips ya está listo."));
@@ -247,8 +247,8 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
         QString cuerpo;
     };
     const Caso casos[] = {
-        {nullptr, "to=600111222&text=Su+Philips+ya+est%C3%A1+listo%0D%0A"},
-        {"FAX", "to=910333444&text=Su+Philips+ya+est%C3%A1+listo%0D%0A"},
+        {nullptr, "to=600111222&text=Su+Philips+ya+est%E1+listo%0D%0A"},
+        {"FAX", "to=910333444&text=Su+Philips+ya+est%E1+listo%0D%0A"},
     };
     int enviados = 0;
     for (const Caso& c : casos) {
