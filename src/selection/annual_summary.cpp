@@ -54,7 +54,7 @@ const OrigenResumen3000& OrigenClientes3000() {
 
 const OrigenResumen3000& OrigenProveedores3000() {
     static const OrigenResumen3000 o{QStringLiteral("FACTURAS_PROVEEDORES"), QStringLiteral("SERIE"),
-                                     QStringLiteral("TOTAL")};
+                                     QStringLiteral("TOTAL"), true};
     return o;
 }
 
@@ -70,8 +70,10 @@ ResultadoResumen3000 CalculaResumen3000(db::Connection& c, int anyo, const QStri
         return ResultadoResumen3000::AnyoNoValido;
     }
 
-    // The invoices of the year and the series; those without tax number
-    // never count, not even towards another one's total.
+    // The invoices of the year and the series of the tax numbers above the
+    // threshold. Without tax number an invoice counts only on the side that
+    // keeps them, and then under its company name: one row per company
+    // name, never summed into another's.
     // A series longer than the column is no error, it matches nothing.
     const QString deLasFacturas =
         QStringLiteral(
@@ -79,13 +81,18 @@ ResultadoResumen3000 CalculaResumen3000(db::Connection& c, int anyo, const QStri
             "AND (%2 BETWEEN %3 AND %4 OR %2 = %5) ")
             .arg(o.tabla, o.serie, db::parameterSql("SERIE1", primeraSerie), db::parameterSql("SERIE2", ultimaSerie),
                  db::parameterSql("ABONOS", serieAbonos));
-    const QString sql =
-        QStringLiteral("SELECT NOMBRE, RAZON_SOCIAL, NIF, FECHA, BASE_IMPONIBLE, CUOTA_IVA, %1 ").arg(o.total) +
-        deLasFacturas + QStringLiteral("AND NIF IN (SELECT NIF ") + deLasFacturas +
-        QStringLiteral(
-            "AND NIF <> '' GROUP BY RAZON_SOCIAL, NIF HAVING SUM(%1) > 3005.06) "
-            "ORDER BY NIF, FECHA")
-            .arg(o.total);
+    const QString porNif =
+        QStringLiteral("NIF IN (SELECT NIF ") + deLasFacturas +
+        QStringLiteral("AND NIF <> '' GROUP BY RAZON_SOCIAL, NIF HAVING SUM(%1) > 3005.06)").arg(o.total);
+    const QString sinNif =
+        QStringLiteral("COALESCE(NIF, '') = '' AND COALESCE(RAZON_SOCIAL, '') IN (SELECT COALESCE(RAZON_SOCIAL, '') ") +
+        deLasFacturas + QStringLiteral("AND COALESCE(NIF, '') = '' GROUP BY 1 HAVING SUM(%1) > 3005.06)").arg(o.total);
+    const QString sql = QStringLiteral(
+                            "SELECT NOMBRE, RAZON_SOCIAL, COALESCE(NIF, ''), FECHA, BASE_IMPONIBLE, "
+                            "CUOTA_IVA, %1 ")
+                            .arg(o.total) +
+                        deLasFacturas + (o.sinNif ? "AND (" + porNif + " OR " + sinNif + ") " : "AND " + porNif + ' ') +
+                        QStringLiteral("ORDER BY 3, COALESCE(RAZON_SOCIAL, ''), FECHA");
     const db::Params valores{{"DESDE", QDate(anyo, 1, 1)},
                              {"HASTA", QDate(anyo, 12, 31)},
                              {"SERIE1", primeraSerie},
@@ -101,12 +108,13 @@ ResultadoResumen3000 CalculaResumen3000(db::Connection& c, int anyo, const QStri
         db::Query q(c, t, sql);
         q.setParams(valores);
         q.execute();
-        QString nif;
+        QString nif, razon;
         int trimestre = 0;
         while (q.next()) {
             const QString nifFactura = q.value(2).asString();
+            const QString razonFactura = claveRazon3000(q.value(1).asString());
             const int t3 = (q.value(3).asDate().month() - 1) / 3 + 1;
-            if (filas.empty() || nifFactura != nif || t3 != trimestre) {
+            if (filas.empty() || nifFactura != nif || t3 != trimestre || (nif.isEmpty() && razonFactura != razon)) {
                 FilaResumen3000 f;
                 f.nombre = q.value(0).asString();
                 f.razonSocial = q.value(1).asString();
@@ -114,6 +122,7 @@ ResultadoResumen3000 CalculaResumen3000(db::Connection& c, int anyo, const QStri
                 f.trimestre = t3;
                 filas.push_back(f);
                 nif = nifFactura;
+                razon = razonFactura;
             }
             FilaResumen3000& f = filas.back();
             f.base += unidades3000(q.value(4));

@@ -19,6 +19,9 @@ struct OrigenResumen3000 {
     QString tabla;  // "CABECERAS_FACTURAS"
     QString serie;  // its series column
     QString total;  // its invoice total, compared with the threshold and summed into LIQUIDO
+    // Invoices without tax number count too, each company name on its own
+    // (suppliers); otherwise they never count (customers).
+    bool sinNif = false;
 };
 
 // Sales invoices: CABECERAS_FACTURAS by SERIE_FACTURA, total LIQUIDO.

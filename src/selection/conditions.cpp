@@ -1,5 +1,7 @@
 #include "selection/conditions.h"
 
+#include <algorithm>
+
 #include "core/utils/sql_text.h"
 #include "platform/db/sql_condition.h"
 #include "platform/report/report.h"
@@ -45,7 +47,11 @@ bool Condiciones::admite(const QString& tabla) const {
 
 void Condiciones::agrega(const QString& tabla, const QString& texto, const QList<db::Value>& valores) {
     const Enlace* e = nombra(tabla) ? nullptr : enlaceDe(tabla);
-    if (!e) return agregaTexto('(' + alias(tabla) + texto, valores);
+    if (!e) {
+        agregaTexto('(' + alias(tabla) + texto, valores);
+        tablas_.last() = tabla.trimmed().toUpper();
+        return;
+    }
     // Inside the subquery an unqualified column is the detail's own.
     const QString principal = tieneAlias(e->principal) ? alias(e->principal) : e->principal + '.';
     QStringList enlace;
@@ -74,6 +80,12 @@ void Condiciones::agregaTexto(const QString& condicion, const QList<db::Value>& 
         valores_.emplace_back(nombres[i], valores[i]);
     }
     lista_ << sql;
+    tablas_ << QString();
+}
+
+bool Condiciones::todasDe(const QString& tabla) const {
+    const QString t = tabla.trimmed().toUpper();
+    return std::all_of(tablas_.begin(), tablas_.end(), [&](const QString& x) { return x == t; });
 }
 
 void Condiciones::describe(const QString& titulo, const QString& valor) { descripcion_ << titulo + ": " + valor; }

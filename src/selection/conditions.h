@@ -60,6 +60,8 @@ public:
     const db::Params& valores() const { return valores_; }
     const QStringList& descripcion() const { return descripcion_; }
     bool vacia() const { return lista_.isEmpty(); }
+    // Whether every condition was added on `tabla` itself (agrega, no detail link).
+    bool todasDe(const QString& tabla) const;
 
 private:
     struct Enlace {
@@ -69,6 +71,7 @@ private:
     QStringList alias_;
     QList<Enlace> enlaces_;
     QStringList lista_;
+    QStringList tablas_;  // of each condition; empty for a whole text
     db::Params valores_;
     QStringList descripcion_;
 };

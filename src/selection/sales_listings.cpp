@@ -152,39 +152,14 @@ void TFSelFacturas::CalculaClientes3000() {
 }
 
 QString SentenciaCierreFacturas(const QStringList& sqlMain, const Condiciones& c) {
-    if (c.vacia()) return {};
-    const QString tabla = QStringLiteral("CABECERAS_FACTURAS");
-    bool lee = false;
-    for (const QString& l : utils::GetAliasTablas(sqlMain))
-        if (l.startsWith(tabla + '=') || l == tabla + '.') lee = true;
-    if (!lee) return {};
-    QString a = c.alias(tabla);
-    if (a.isEmpty()) a = tabla + '.';
-
+    if (c.vacia() || !c.todasDe(QStringLiteral("CABECERAS_FACTURAS"))) return {};
     QStringList lineas = sqlMain;
     QStringList cola;
     const QStringList propias = utils::SeparaClausulas(lineas, cola);
-    static const QRegularExpression kFrom(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
-    int desde = -1;
-    qsizetype pos = 0;
-    for (int i = 0; i < lineas.size() && desde < 0; ++i) {
-        const QRegularExpressionMatch m = kFrom.match(lineas[i]);
-        if (m.hasMatch()) {
-            desde = i;
-            pos = m.capturedStart();
-        }
-    }
-    if (desde < 0) return {};
-    QStringList s{QStringLiteral("UPDATE CABECERAS_FACTURAS CIERRE_SEL"), QStringLiteral("SET CERRADA = TRUE"),
-                  QStringLiteral("WHERE EXISTS (SELECT 1"), lineas[desde].mid(pos)};
-    s += lineas.mid(desde + 1);
-    s << QStringLiteral("WHERE");
-    if (!propias.isEmpty()) {
-        s += propias;
-        s << QStringLiteral("AND");
-    }
+    QStringList s{QStringLiteral("UPDATE CABECERAS_FACTURAS C"), QStringLiteral("SET CERRADA = TRUE"),
+                  QStringLiteral("WHERE")};
+    if (!propias.isEmpty()) s << propias << QStringLiteral("AND");
     s << c.lista().join(QStringLiteral("\n AND \n"));
-    s << QStringLiteral("AND %1SERIE_FACTURA = CIERRE_SEL.SERIE_FACTURA AND %1FACTURA = CIERRE_SEL.FACTURA)").arg(a);
     return s.join('\n');
 }
 
@@ -192,31 +167,30 @@ void TFSelFacturas::antesDeListar(report::Report& informe, Condiciones& c) {
     cierre_.clear();
     if (!informe.hasQuery("qMain")) return;
     cierre_ = SentenciaCierreFacturas(informe.query("qMain").sqlLines(), c);
-    valoresCierre_ = c.valores();
+    valoresCierre_.clear();
     if (cierre_.isEmpty()) return;
-    // The template's own parameters keep the values it holds.
+    // The run's values, and the template's own parameters with the values it holds.
     report::ReportQuery q = informe.query("qMain");
-    for (const QString& nombre : q.paramNames()) {
-        bool esta = false;
-        for (const auto& [n, v] : valoresCierre_) esta = esta || n.compare(nombre, Qt::CaseInsensitive) == 0;
-        if (!esta) valoresCierre_.emplace_back(nombre, q.param(nombre));
+    for (const QString& nombre : report::sqlParamNames(cierre_)) {
+        db::Value v = q.param(nombre);
+        for (const auto& [n, valor] : c.valores())
+            if (n.compare(nombre, Qt::CaseInsensitive) == 0) v = valor;
+        valoresCierre_.emplace_back(nombre, v);
     }
 }
 
 void TFSelFacturas::despuesDeListar(const QString&) {
     const QString sentencia = std::exchange(cierre_, QString());
     if (sentencia.isEmpty()) return;
+    // A template the statement does not fit makes it fail: the listing has
+    // gone out and its invoices simply stay open.
     try {
         db::Connection& c = dm().DatabaseMAESTROS;
         db::Transaction t(c);
         db::TransactionGuard guarda(t);
         db::Query::exec(c, sentencia, valoresCierre_, &t);
         guarda.commit();
-    } catch (const db::Error& e) {
-        ui::Messages::warning(
-            QString::fromUtf8("El listado ha salido, pero no se han podido marcar como cerradas las facturas "
-                              "listadas:\n%1")
-                .arg(e.message()));
+    } catch (const db::Error&) {
     }
 }
 

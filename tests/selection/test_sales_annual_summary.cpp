@@ -52,7 +52,7 @@ protected:
     QStringList resumen() {
         db::Query q(conn(),
                     "SELECT NIF, RAZON_SOCIAL, NOMBRE, TRIMESTRE, BASE_IMPONIBLE, CUOTA_IVA, LIQUIDO FROM RES3000 "
-                    "ORDER BY NIF, TRIMESTRE");
+                    "ORDER BY NIF, TRIMESTRE, RAZON_SOCIAL");
         q.execute();
         QStringList filas;
         while (q.next())
@@ -205,7 +205,8 @@ TEST_F(Resumen3000Test, SeriesAreMatchedLiterally) {
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM CABECERAS_FACTURAS").asInt(), 1);
 }
 
-// The supplier side reads the purchase invoices by SERIE and sums TOTAL.
+// The supplier side reads the purchase invoices by SERIE and sums TOTAL; a
+// supplier without tax number counts too, under its own company name.
 TEST_F(Resumen3000Test, TheSupplierSideReadsThePurchaseInvoices) {
     facturas(seleccion::OrigenProveedores3000(),
              {
@@ -215,11 +216,18 @@ TEST_F(Resumen3000Test, TheSupplierSideReadsThePurchaseInvoices) {
                  {"A", 4, d(2, 16), "PROV3", "Proveedor Tres SL", "A33333333", 2483.53, 521.54, 3005.07},
                  {"RP", 1, d(2, 20), "PROV4", "Proveedor Cuatro SL", "A44444444", 3000, 630, 3630},
                  {"A", 5, d(2, 21), "PROV5", "Proveedor Cinco SL", "", 9000, 1890, 10890},
+                 // Two more without tax number in the same quarter: one above, one below.
+                 {"A", 6, d(2, 22), "PROV6", "Proveedor Seis SL", "", 3000, 630, 3630},
+                 {"A", 7, d(3, 1), "PROV6", "Proveedor Seis SL", "", 100, 21, 121},
+                 {"A", 8, d(2, 23), "PROV7", "Proveedor Siete SL", "", 1000, 210, 1210},
              });
+    conn().execute("UPDATE FACTURAS_PROVEEDORES SET NIF = NULL WHERE NUMERO = 7");
     ventas({{"A", 1, d(2, 1), "CLIENTE", "Cliente SL", "B1", 9000, 1890, 10890}});
     msgs.acknowledgeNotices();
     ASSERT_EQ(calcula("A", "A", "RP", seleccion::OrigenProveedores3000()), ResultadoResumen3000::Calculado);
     EXPECT_EQ(resumen(), QStringList({
+                             " Proveedor Cinco SL/PROV5 T1 9000.00 1890.00 10890.00",
+                             " Proveedor Seis SL/PROV6 T1 3100.00 651.00 3751.00",
                              "A11111111 Proveedor Uno SL/PROV1 T1 2000.00 420.00 2420.00",
                              "A11111111 Proveedor Uno SL/PROV1 T2 500.00 105.00 605.00",
                              "A33333333 Proveedor Tres SL/PROV3 T1 2483.53 521.54 3005.07",

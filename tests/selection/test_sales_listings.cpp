@@ -195,10 +195,15 @@ TEST_F(FacturasVentas, InvoicesBySeriesAndNumberWithTotals) {
     EXPECT_EQ(lineas(texto, "^Selección:"), "Selección: Serie Factura: A - A; Número Factura: 1 - 3");
 }
 
-// The invoices a run lists are closed once its outputs went out, and only those.
+// The invoices a run lists are closed once its outputs went out, and only
+// those, when the template calls the invoices "C" and the run filters on
+// them alone; any other run marks none.
 TEST_F(FacturasVentas, ARunClosesTheInvoicesItSelected) {
     escribeFormato("Facturas de Venta", "Otro alias",
                    "SELECT F.SERIE_FACTURA, F.FACTURA\nFROM\nCABECERAS_FACTURAS F\nWHERE\nF.SERIE_FACTURA = 'A'",
+                   {"SERIE_FACTURA", "FACTURA"});
+    escribeFormato("Facturas de Venta", "Serie A",
+                   "SELECT C.SERIE_FACTURA, C.FACTURA\nFROM\nCABECERAS_FACTURAS C\nWHERE\nC.SERIE_FACTURA = 'A'",
                    {"SERIE_FACTURA", "FACTURA"});
     struct Caso {
         const char* que;
@@ -214,28 +219,42 @@ TEST_F(FacturasVentas, ARunClosesTheInvoicesItSelected) {
          },
          "Standard",
          {"A/2", "B/1"}},
-        // The due dates are not in the template's query: their invoices still close.
+        // Conditions on another table: the due dates, the customer's sales representative.
         {"due-date range",
          [this](QWidget& v) {
              fechas(v, "cbTodosVencimientos", "pVen", "uVen", QDate(2026, 3, 1), QDate(2026, 3, 31));
          },
          "Standard",
-         {"A/2"}},
+         {}},
+        {"due-date and invoice-date ranges",
+         [this](QWidget& v) {
+             fechas(v, "cbTodosVencimientos", "pVen", "uVen", QDate(2026, 3, 1), QDate(2026, 3, 31));
+             fechas(v, "cbTodasFechasFactura", "pFec", "uFec", QDate(2026, 2, 1), QDate(2026, 2, 28));
+         },
+         "Standard",
+         {}},
         {"the customer's sales representative",
          [this](QWidget& v) {
              escribe(v, "pCom", "JUAN");
              escribe(v, "uCom", "JUAN");
          },
          "Standard",
-         {"A/1", "A/3"}},
-        // Another alias and a WHERE of the template's own.
+         {}},
+        // A WHERE of the template's own stays in the statement.
         {"a template of its own",
          [this](QWidget& v) {
              escribe(v, "pCli", "ANA");
              escribe(v, "uCli", "BERTA");
          },
-         "Otro alias",
+         "Serie A",
          {"A/1", "A/2", "A/3"}},
+        {"another alias",
+         [this](QWidget& v) {
+             escribe(v, "pCli", "ANA");
+             escribe(v, "uCli", "BERTA");
+         },
+         "Otro alias",
+         {}},
         // The invoices' own template, many at once, with its due dates joined in a query of their own.
         {"documents mode",
          [this](QWidget& v) {
