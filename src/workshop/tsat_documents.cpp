@@ -318,12 +318,6 @@ void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s) {
     if (!d || !DM) return;
     firmaAvisos(d->avisos());
     ConectaAvisos(s, *DM->TReparaciones, d->avisos());
-    // A repair that comes back on a reception note gives notice of its new process too.
-    DM->Compras().AvisosProceso = [d](int numero, int proceso) {
-        const notify::ResultadoAvisos r = d->avisos().AvisaCambio(numero, notify::OrigenAviso::Proceso, proceso);
-        if (!r.errores.isEmpty())
-            ui::Messages::warning("No se han podido enviar todos los avisos:\n" + r.errores.join('\n'));
-    };
 }
 
 }  // namespace workshop

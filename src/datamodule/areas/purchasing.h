@@ -78,9 +78,6 @@ public:
     std::function<void()> Desfase;
 
     // ---- repair shipping and reception (rules/repair_shipping.cpp) ----------------
-    // Set by the program: the notices of a repair order's new process (SMS,
-    // e-mail), run after a reception moved it.
-    std::function<void(int numero, int proceso)> AvisosProceso;
 
 private:
     // A new header's number from counter `contador` and today's date (and

@@ -58,8 +58,9 @@ public:
     // CERRADA read-only on a closed invoice for a user who may not modify invoices.
     void TFacturasAfterScroll(db::Dataset& DataSet);
     void TAlbVentasBeforeEdit(db::Dataset& DataSet);
-    // The customer card offered when the document names a customer not on file.
-    void FichaClienteDocumento(db::Dataset& Documento);
+    // The customer card offered when the document names a customer not on
+    // file; with `siempre` (orders) the user is told and the card is made.
+    void FichaClienteDocumento(db::Dataset& Documento, bool siempre = false);
 
     // ---- bills and remittances (rules/bills.cpp) -----------------------------
     // The bill of instalment Nefecto of invoice (Serie, Factura) follows the

@@ -80,7 +80,9 @@ bool anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l
 bool quitaCanon(TDM& dm, const Documento& d, dm::Linea& l) {
     db::Params p;
     const QString donde = dondeCanon(d, l, p);
-    // The fee line of this line: same units, the first one when several match.
+    // The fee line of this line alone (same units, the first when several
+    // match): taking every fee line of the article would leave its other
+    // lines in the document uncharged.
     p.push_back({"UNIDADES", l.valor("UNIDADES")});
     db::CachedQuery q(dm.DatabaseMAESTROS,
                       QString("SELECT FIRST 1 ID, IMPORTE FROM %1 WHERE %2 AND UNIDADES = :UNIDADES ORDER BY ID")

@@ -178,14 +178,14 @@ void dm::AreaVentas::InstalaReglasDocumentos() {
     TPresupuestos->addHandler(E::PostError, [reservas](db::Dataset&) { reservas->anula(); });
     TPresupuestos->addHandler(E::AfterPost, [reservas](db::Dataset&) { reservas->confirma(); });
 
-    // A new order names its customer: the card is offered (not made
-    // unasked), and a new postcode is kept, in the order's save.
+    // A new order for a customer not on file makes the card (the user is
+    // told), and a new postcode is kept, in the order's save.
     auto pedido = std::make_shared<dm::CambioPendiente>(modulo);
     TPedClientes->addHandler(E::BeforePost, [this, pedido](db::Dataset& P) {
         dm::CambioDocumento& c = pedido->inicia();
         c.toca(P);
         pedido->ejecuta([&] {
-            if (P.state() == db::DatasetState::Insert) FichaClienteDocumento(P);
+            if (P.state() == db::DatasetState::Insert) FichaClienteDocumento(P, true);
             const QString distrito = P["DISTRITO"].asString().trimmed();
             if (distrito.isEmpty() ||
                 dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO",

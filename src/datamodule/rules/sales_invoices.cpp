@@ -30,6 +30,7 @@ const QString kAlbaranFacturado = QStringLiteral("Albarán facturado. No se pued
 const QString kDesmarcarAlbaranes =
     QStringLiteral("¿ Desea borrar la condición de Facturados en los albaranes asociados a esta factura?");
 const QString kFichaCliente = QStringLiteral("¿Desea crear una ficha para este cliente?");
+const QString kFichaClienteCreada = QStringLiteral("Se va ha crear una ficha para este cliente");
 
 void engancha(db::Dataset& ds, E e, db::DatasetHandler h) { ds.addHandler(e, std::move(h)); }
 
@@ -77,14 +78,17 @@ void dm::AreaVentas::TAlbVentasBeforeEdit(db::Dataset& A) {
     if (albaranFacturado(A)) throw db::Error(kAlbaranFacturado);
 }
 
-void dm::AreaVentas::FichaClienteDocumento(db::Dataset& D) {
+void dm::AreaVentas::FichaClienteDocumento(db::Dataset& D, bool siempre) {
     const QString nombre = D["NOMBRE"].asString();
     if (nombre.trimmed().isEmpty()) return;
     if (dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}})) return;
-    if (!ui::Messages::askOk(kFichaCliente)) return;
+    if (siempre) ui::Messages::information(kFichaClienteCreada);
+    else if (!ui::Messages::askOk(kFichaCliente)) return;
     dm::Abierto clientes(*TClientes);
     dm::Abierto direcciones(*TCliDir);
     TClientes->append();
+    // The card's own new account goes into the document (an order too): the
+    // copy back into the card would otherwise empty it.
     D["CODIGO_CONTABLE"].assign((*TClientes)["CODIGO_CONTABLE"]);
     modulo.Reparaciones().CopiaDatosCliente(D, *TClientes);
     try {

@@ -1,7 +1,7 @@
 // Repair shipping and reception notes: a repair sent out has the outside
-// service as its technician while away; one that comes back moves on
-// through the repair order's own rules (alerts, logs, notices) with the
-// fault and repair texts of the reception.
+// service as its technician while away; one that comes back moves on with
+// the fault and repair texts of the reception, written into the order's row
+// without the order's own save rules.
 
 #include "purchasing_fixture.h"
 
@@ -102,9 +102,10 @@ TEST_F(RepairShippingTest, EnvioPoneAlServicioComoTecnicoMientrasEstaFuera) {
 }
 
 // Received: 2 to 3, 4 to 6, others stay; the texts come with it, once per
-// saved line; the change is logged by the order's rules, its notices go out,
-// and the parts with serial numbers it used leave the register.
-TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoPorLasReglasDeLaOrden) {
+// saved line, and one entry in the order's log. The order's save rules do
+// not run: no process-change log, no critical alert holding it, the parts'
+// serials stay registered. The main window's order shows what it got.
+TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoSinLasReglasDeLaOrden) {
     orden(20, 2);
     orden(40, 4);
     orden(50, 5);
@@ -112,9 +113,12 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoPorLasReglasDeLaOrden) {
     exec(
         "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, NSERIE, UNIDADES) "
         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), 40, 'A', 'SN-40', 1)");
-    std::vector<std::pair<int, int>> avisos;
-    compras().AvisosProceso = [&](int numero, int proceso) { avisos.push_back({numero, proceso}); };
-    muestra(50);  // the main window shows another order
+    int alertas = 0;
+    dm().Reparaciones().ReglasExternas.CompruebaAlertas = [&] {
+        ++alertas;
+        return true;  // critical: the order's own save would refuse the change
+    };
+    muestra(40);  // the main window shows one of them
 
     const int recepcion = nuevaRecepcion();
     for (int n : {20, 40, 50}) DB_ASSERT_NO_THROW(recibe(n, "Fuente", "Cambio de fuente"));
@@ -123,21 +127,18 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoPorLasReglasDeLaOrden) {
     EXPECT_EQ(deOrden("PROCESO", 50).asInt(), 5);
     EXPECT_EQ(deOrden("AVERIA", 50).asString(), "Fuente");
     EXPECT_EQ(deOrden("REPARACION", 50).asString(), "Cambio de fuente");
-    for (int n : {20, 40, 50})
+    for (int n : {20, 40, 50}) {
         EXPECT_EQ(incidencias(n, "PA"),
                   QStringList{QString::fromUtf8("Recepción Reparación en Albarán %1").arg(recepcion)});
-    auto proceso = [&](int tag) {
-        return scalar("SELECT DESCRIPCION FROM PROCESOS WHERE TAG = :T", {{"T", tag}}).asString();
-    };
-    EXPECT_TRUE(incidencias(40, "P0").contains(QString("Cambio Proceso de %1 a %2").arg(proceso(4), proceso(6))));
-    EXPECT_GE(count("SELECT COUNT(*) FROM REPARACIONES_EST WHERE NUMERO = 40 AND PROCESO_INICIAL = 4 "
-                    "AND PROCESO_FINAL = 6"),
-              1);
-    EXPECT_FALSE(deOrden("F_CAMBIO_PROCESO_ESTADO", 40).isNull());
-    EXPECT_EQ(avisos, (std::vector<std::pair<int, int>>{{20, 3}, {40, 6}}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN-40'"), 0);
-    // The main window's order is the one it showed.
-    EXPECT_EQ((*dm().TReparaciones)["NUMERO"].asInt(), 50);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO <> 'PA'", {{"N", n}}), 0);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_EST"), 0);
+    EXPECT_EQ(alertas, 0);
+    EXPECT_EQ(msgs->count(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN-40'"), 1);
+    EXPECT_EQ((*dm().TReparaciones)["NUMERO"].asInt(), 40);
+    EXPECT_EQ((*dm().TReparaciones)["PROCESO"].asInt(), 6);
+    EXPECT_EQ((*dm().TReparaciones)["REPARACION"].asString(), "Cambio de fuente");
     EXPECT_FALSE(dm().TReparaciones->isEditing());
 
     // Saved again: the texts again, the process on only from 2 or 4, no second entry.
@@ -149,34 +150,11 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoPorLasReglasDeLaOrden) {
     EXPECT_EQ(deOrden("PROCESO", 20).asInt(), 3);
     EXPECT_EQ(deOrden("AVERIA", 20).asString(), "Condensador");
     EXPECT_EQ(incidencias(20, "PA").size(), 1);
-    EXPECT_EQ(avisos.size(), 2);
+
+    // A line of an order that does not exist changes nothing and logs nothing.
+    DB_ASSERT_NO_THROW(recibe(99, "X", "Y"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = 99"), 0);
     EXPECT_TRUE(sinTransaccion());
-}
-
-// The order on screen goes through the same rules and shows the result; a
-// critical alert keeps its process, and no notice goes out.
-TEST_F(RepairShippingTest, AlertaCriticaRetieneElProcesoDeLaOrdenEnPantalla) {
-    orden(60, 4);
-    muestra(60);
-    bool critica = true;
-    dm().Reparaciones().ReglasExternas.CompruebaAlertas = [&] { return critica; };
-    int avisos = 0;
-    compras().AvisosProceso = [&](int, int) { ++avisos; };
-    nuevaRecepcion();
-    msgs->expect(ui::MessageKind::Error, QString::fromUtf8("Hay errores críticos. Cambio de Proceso Cancelado"),
-                 ui::Result::Ok);
-    DB_ASSERT_NO_THROW(recibe(60, "Pantalla", "Panel nuevo"));
-    EXPECT_EQ(deOrden("PROCESO", 60).asInt(), 4);
-    EXPECT_EQ(deOrden("REPARACION", 60).asString(), "Panel nuevo");
-    EXPECT_EQ(avisos, 0);
-    EXPECT_EQ((*dm().TReparaciones)["NUMERO"].asInt(), 60);
-    EXPECT_EQ((*dm().TReparaciones)["REPARACION"].asString(), "Panel nuevo");
-
-    critica = false;
-    recibe(60, "Pantalla", "Panel nuevo");
-    EXPECT_EQ(deOrden("PROCESO", 60).asInt(), 6);
-    EXPECT_EQ((*dm().TReparaciones)["PROCESO"].asInt(), 6);
-    EXPECT_EQ(avisos, 1);
 }
 
 // Deleting the notes takes their lines; a reception's repair keeps what it got.

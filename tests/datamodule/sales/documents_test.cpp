@@ -367,28 +367,27 @@ TEST_F(SubstituteTest, TheReplacedArticlesLineIsServedBesideItsSubstitutesOwn) {
     EXPECT_TRUE(sinTransaccion());
 }
 
-// A new order of a customer not on file asks before making the card, and
-// keeps a new postcode, both with the order.
-TEST_F(SalesTest, ANewOrderAsksBeforeMakingACustomerCard) {
-    const QString pregunta = "¿Desea crear una ficha para este cliente?";
+// A new order of a customer not on file tells the user and makes the card
+// from the order (its notes stay the order's), and keeps a new postcode,
+// all with the order.
+TEST_F(SalesTest, ANewOrderMakesTheCustomerCardItNames) {
+    const QString aviso = "Se va ha crear una ficha para este cliente";
     db::Dataset& P = *dm().TPedClientes;
     P.open();
-    struct Caso {
-        const char* nombre;
-        ui::Result respuesta;
-        qint64 fichas;
-    };
-    const Caso casos[] = {{"NUEVO1", ui::Result::Cancel, 0}, {"NUEVO2", ui::Result::Ok, 1}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
+    for (const char* nombre : {"NUEVO1", "NUEVO2"}) {
+        SCOPED_TRACE(nombre);
         P.append();
-        P["NOMBRE"].setAsString(c.nombre);
+        P["NOMBRE"].setAsString(nombre);
         P["DISTRITO"].setAsString("42001");
         P["CIUDAD"].setAsString("Soria");
-        msgs->expect(ui::MessageKind::Confirmation, pregunta, c.respuesta);
+        P["NOTAS"].setAsString("Del pedido");
+        msgs->expect(ui::MessageKind::Information, aviso, ui::Result::Ok);
         DB_ASSERT_NO_THROW(P.post());
-        EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N", {{"N", c.nombre}}), c.fichas);
-        EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE NOMBRE = :N", {{"N", c.nombre}}), 1);
+        EXPECT_EQ(msgs->pending(), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N AND CIUDAD = 'Soria' AND NOTAS IS NULL",
+                        {{"N", nombre}}),
+                  1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE NOMBRE = :N", {{"N", nombre}}), 1);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO = '42001' AND CIUDAD = 'Soria'"), 1);
     // Saved again, it asks nothing.
