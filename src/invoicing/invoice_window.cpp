@@ -27,6 +27,7 @@
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
+#include "platform/ui/message_captions.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
@@ -738,6 +739,8 @@ void TFFacturas::ImprimeGrafico() {
         m.caption = QStringLiteral("Pago Factura");
         m.text = QStringLiteral("Por favor, establezca el estado de pago de la factura");
         m.buttons = {ui::Result::Yes, ui::Result::No, ui::Result::Cancel};
+        const ui::ButtonCaptions botones(
+            {QStringLiteral("Pagada"), QStringLiteral("Pendiente"), QStringLiteral("Cancelar")});
         const ui::Result r = ui::Messages::show(m).result;
         if (r != ui::Result::Yes && r != ui::Result::No) return;
         const bool pagada = r == ui::Result::Yes;

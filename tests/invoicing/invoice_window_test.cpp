@@ -27,6 +27,8 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/marked_rows.h"
 
+#include "platform/ui/message_captions.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -158,9 +160,25 @@ TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
 
     msgs->expect(ui::MessageKind::Confirmation, "Por favor, establezca el estado de pago de la factura",
                  ui::Result::Yes);
+    // The question's buttons as the box captions them.
+    struct Captura : ui::Responder {
+        ui::Responder* siguiente;
+        QStringList* vistos;
+        ui::Answer respond(const ui::Message& m) override {
+            if (m.text == "Por favor, establezca el estado de pago de la factura")
+                *vistos = ui::ButtonCaptions::current();
+            return siguiente->respond(m);
+        }
+    };
+    QStringList capturados;
+    Captura captura;
+    captura.vistos = &capturados;
+    captura.siguiente = ui::Messages::setResponder(&captura);
     eligePdf();
     QTest::mouseClick(v->boton("sbImprimirGrafico"), Qt::LeftButton);
     EXPECT_EQ(msgs->pending(), 0);
+    ui::Messages::setResponder(captura.siguiente);
+    EXPECT_EQ(capturados, (QStringList{"Pagada", "Pendiente", "Cancelar"}));
     EXPECT_TRUE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
     EXPECT_TRUE(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
     const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();

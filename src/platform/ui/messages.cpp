@@ -1,4 +1,5 @@
 #include "platform/ui/messages.h"
+#include "platform/ui/message_captions.h"
 
 #include "platform/db/error.h"
 
@@ -8,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <utility>
 #include <QThread>
 
 #include <exception>
@@ -180,8 +183,10 @@ Answer DialogResponder::respond(const Message& m) {
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
     QList<QPair<QAbstractButton*, Result>> map;
-    for (Result r : m.buttons) {
-        QPushButton* b = box.addButton(resultText(r), roleOf(r));
+    const QStringList captions = ButtonCaptions::current();
+    for (qsizetype i = 0; i < m.buttons.size(); ++i) {
+        const Result r = m.buttons[i];
+        QPushButton* b = box.addButton(captions.value(i, resultText(r)), roleOf(r));
         map.append({b, r});
         if (r == m.defaultButton) box.setDefaultButton(b);
         if (r == escapeOf(m.buttons)) box.setEscapeButton(b);
@@ -191,6 +196,16 @@ Answer DialogResponder::respond(const Message& m) {
         if (box.clickedButton() == button) return {result, {}};
     return {escapeOf(m.buttons), {}};
 }
+
+namespace {
+thread_local QStringList currentCaptions;
+}  // namespace
+
+ButtonCaptions::ButtonCaptions(QStringList captions) : previous_(std::exchange(currentCaptions, std::move(captions))) {}
+
+ButtonCaptions::~ButtonCaptions() { currentCaptions = std::move(previous_); }
+
+QStringList ButtonCaptions::current() { return currentCaptions; }
 
 bool guard(const std::function<void()>& work) {
     try {

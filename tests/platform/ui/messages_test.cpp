@@ -1,4 +1,5 @@
 #include "platform/ui/messages.h"
+#include "platform/ui/message_captions.h"
 #include "platform/ui/support/scripted_messages.h"
 
 #include "platform/db/error.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using ui::MessageKind;
@@ -138,6 +140,30 @@ TEST(DialogResponder, MapsTheClickedButtonToItsResult) {
         });
         EXPECT_EQ(dialogs.respond(m).result, c.click) << c.caption.toStdString();
         EXPECT_EQ(seen, "¿Crear factura de contado?");
+    }
+}
+
+// Buttons with captions of their own still answer their results.
+TEST(DialogResponder, ButtonsWithTheirOwnCaptions) {
+    for (const auto& [caption, result] : {std::pair{"Pagada", Result::Yes}, std::pair{"Pendiente", Result::No},
+                                          std::pair{"Cancelar", Result::Cancel}}) {
+        ui::DialogResponder dialogs(false);
+        ui::Message m;
+        m.kind = MessageKind::Confirmation;
+        m.text = "Por favor, establezca el estado de pago de la factura";
+        m.buttons = {Result::Yes, Result::No, Result::Cancel};
+        const ui::ButtonCaptions captions({"Pagada", "Pendiente", "Cancelar"});
+        QStringList seen;
+        QTimer::singleShot(0, [&, caption = QString(caption)] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* b : box->buttons()) seen << b->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == caption) QTest::mouseClick(b, Qt::LeftButton);
+        });
+        EXPECT_EQ(dialogs.respond(m).result, result) << caption;
+        seen.sort();
+        EXPECT_EQ(seen, (QStringList{"Cancelar", "Pagada", "Pendiente"}));
     }
 }
 
