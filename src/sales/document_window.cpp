@@ -563,7 +563,10 @@ void VentanaDocumento::descuentoFamilia() {
     if (!lin_.isEditing()) return;
     const double d =
         dm_.GetDescuentoFamiliaArticulo(cab_["NOMBRE"].asString().trimmed(), lin_["CODIGO_RECAMBIO"].asString());
-    if (d > 0) lin_["DESCUENTO"].setAsDouble(d);
+    // A delivery note takes any family discount but 0 (a negative one is a
+    // surcharge); quotes and orders only one above 0.
+    const bool albaran = qstrcmp(def_.tabla, "CABECERAS_ALBARANES") == 0;
+    if (albaran ? d != 0 : d > 0) lin_["DESCUENTO"].setAsDouble(d);
 }
 
 db::Dataset* VentanaDocumento::servido() const { return navegador()->dataset(); }

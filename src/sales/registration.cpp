@@ -67,6 +67,11 @@ void RegistraVentanas() {
         TFPedidosClientes v(*DM, propietario);
         return v.CreaPedidoCliente(cliente);
     };
+    e.TFPedidosClientes.MuestraPedidoCliente = [](QWidget* propietario, int pedido) {
+        if (!DM) return 0;
+        TFPedidosClientes v(*DM, propietario);
+        return v.MuestraPedidoCliente(pedido);
+    };
     e.TFAlbaranesVentas.Muestra = [](QWidget* propietario, int numero) {
         if (!DM) return 0;
         TFAlbaranesVentas v(*DM, propietario);

@@ -275,3 +275,30 @@ TEST_F(AlbaranesVentas, TheCustomerCardOfferedOnSaveGoesWithTheNote) {
 }
 
 }  // namespace
+
+// The customer's family discount on a delivery-note line: any but 0, a
+// negative one (a surcharge) too; 0 leaves the line's discount as it was.
+TEST_F(AlbaranesVentas, TheFamilyDiscountOfTheCustomerGoesOnTheLine) {
+    exec("UPDATE ARTICULOS SET FAMILIA = 'TORN' WHERE CODIGO_ARTICULO = 'A'");
+    exec("UPDATE ARTICULOS SET FAMILIA = 'FRIO' WHERE CODIGO_ARTICULO = 'F'");
+    exec("INSERT INTO DESCUENTOS_FAMILIA (NOMBRE, FAMILIA, DESCUENTO, ID) VALUES ('C', 'TORN', -5, 1)");
+    exec("INSERT INTO DESCUENTOS_FAMILIA (NOMBRE, FAMILIA, DESCUENTO, ID) VALUES ('C', 'FRIO', 0, 2)");
+    auto v = abre();
+    v->edit("NOMBRE")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "C");
+    ui::DataGrid* g = v->grid();
+    g->setFocus();
+    db::Dataset& L = v->lineas();
+    for (const auto& [codigo, descuento] : {std::pair{"A", -5.0}, std::pair{"F", 7.0}}) {
+        SCOPED_TRACE(codigo);
+        pulsa(Qt::Key_Insert, Qt::ControlModifier);
+        celda(g, "DESCUENTO", "7");
+        celda(g, "CODIGO_RECAMBIO", codigo);
+        EXPECT_DOUBLE_EQ(L["DESCUENTO"].asDouble(), descuento);
+        pulsa(Qt::Key_F9);
+        ASSERT_FALSE(L.isEditing()) << msgs.texts().join("|").toStdString();
+    }
+    EXPECT_DOUBLE_EQ(num("SELECT DESCUENTO FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'A'"), -5);
+    v->reject();
+}
