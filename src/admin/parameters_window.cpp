@@ -309,10 +309,14 @@ struct Acceso {
 
 // A typed text with a drop-down filled from the database each time it opens;
 // the text typed stays as it was until the user picks an item.
+// What the box shows once its list is filled: the typed text, nothing until
+// the user picks (payment methods), or the first fixed item (carriers).
+enum class TrasAbrir { Conserva, Vacia, PrimeraFija };
+
 class ListaAlAbrir : public QComboBox {
 public:
-    ListaAlAbrir(db::Connection& c, QStringList fijos, QString consulta)
-        : conexion_(c), fijos_(std::move(fijos)), consulta_(std::move(consulta)) {
+    ListaAlAbrir(db::Connection& c, QStringList fijos, QString consulta, TrasAbrir tras)
+        : conexion_(c), fijos_(std::move(fijos)), consulta_(std::move(consulta)), tras_(tras) {
         setEditable(true);
         setInsertPolicy(QComboBox::NoInsert);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -327,8 +331,9 @@ public:
             blockSignals(true);
             clear();
             addItems(items);
-            setCurrentIndex(-1);
-            setEditText(texto);
+            setCurrentIndex(tras_ == TrasAbrir::PrimeraFija && !fijos_.isEmpty() ? 0 : -1);
+            if (tras_ == TrasAbrir::Conserva) setEditText(texto);
+            if (tras_ == TrasAbrir::Vacia) setEditText(QString());
             blockSignals(false);
         });
         if (ok) QComboBox::showPopup();
@@ -338,6 +343,7 @@ private:
     db::Connection& conexion_;
     QStringList fijos_;
     QString consulta_;
+    TrasAbrir tras_;
 };
 
 int enteroDe(const QString& texto, const QString& etiqueta) {
@@ -531,7 +537,11 @@ TFParametros::Editor TFParametros::creaEditor(const PresentacionParametro& pr) {
         break;
     }
     case T::Desplegable: {
-        auto* c = new ListaAlAbrir(conexion_, pr.opciones, QString::fromUtf8(pr.lista));
+        const QString consulta = QString::fromUtf8(pr.lista);
+        const TrasAbrir tras = !pr.opciones.isEmpty()    ? TrasAbrir::PrimeraFija
+                               : consulta == kFormasPago ? TrasAbrir::Vacia
+                                                         : TrasAbrir::Conserva;
+        auto* c = new ListaAlAbrir(conexion_, pr.opciones, consulta, tras);
         e.control = c;
         e.carga = [c, a](const P& p, const U& u) { c->setEditText(a.de<QString>(p, u)); };
         e.guarda = [c, a](P& p, U& u) { a.de<QString>(p, u) = c->currentText(); };

@@ -41,14 +41,8 @@ FabricaVentanas::Abridor sobreModulo() {
 
 void RegistraVentanas() {
     FabricaVentanas::Registra("TFParametros", sobreConexion<TFParametros>());
-    FabricaVentanas::Registra("TFSQL", [](QWidget* propietario) {
-        if (!DM) return;
-        if (!TFSQL::Permitido(DM->DatabaseMAESTROS)) {
-            ui::Messages::error(QString::fromUtf8("La consola SQL sólo está disponible para el rol de administrador."));
-            return;
-        }
-        sobreConexion<TFSQL>()(propietario);
-    });
+    // Every user: the engine holds each statement to the user's own rights.
+    FabricaVentanas::Registra("TFSQL", sobreConexion<TFSQL>());
     FabricaVentanas::Registra("TFCambioSerieyNumerosFactura", sobreConexion<TFCambioSerieyNumerosFactura>());
     FabricaVentanas::Registra("TFCambioSeries", sobreConexion<TFCambioSeries>());
     FabricaVentanas::Registra("TFTraduccion", [](QWidget* propietario) {

@@ -114,14 +114,6 @@ void FilasConsulta::fetchMore(const QModelIndex& parent) {
 
 // ---------------------------------------------------------------------------
 
-bool TFSQL::Permitido(db::Connection& c) {
-    try {
-        return c.isOpen() && c.currentRole().trimmed().compare("RDB$ADMIN", Qt::CaseInsensitive) == 0;
-    } catch (const db::Error&) {
-        return false;
-    }
-}
-
 QStringList TFSQL::Sentencias(const QString& texto) {
     QString uno = texto;
     uno.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
@@ -252,12 +244,6 @@ TFSQL::~TFSQL() {
     }
 }
 
-bool TFSQL::permitido() {
-    if (Permitido(conexion_)) return true;
-    ui::Messages::error(QString::fromUtf8("La consola SQL sólo está disponible para el rol de administrador."));
-    return false;
-}
-
 db::Transaction& TFSQL::transaccion() {
     if (!tra_) tra_ = std::make_unique<db::Transaction>(conexion_);
     if (!tra_->isActive()) tra_->start();
@@ -298,7 +284,6 @@ void TFSQL::Exporta(const QString& fichero) {
 }
 
 void TFSQL::Ejecutar() {
-    if (!permitido()) return;
     CursorOcupado ocupado;
     filas_->cierra();
     if (editor_->toPlainText().trimmed().isEmpty()) return;
@@ -334,7 +319,6 @@ void TFSQL::Ejecutar() {
 }
 
 void TFSQL::AbrirConsulta() {
-    if (!permitido()) return;
     filas_->cierra();
     if (editor_->toPlainText().trimmed().isEmpty()) return;
     const QStringList sentencias = Sentencias(editor_->toPlainText());

@@ -1,9 +1,11 @@
 #pragma once
 // The SQL console TFSQL ("Generador SQL"): SQL typed or loaded from a ".SQL"
 // file, run statement by statement ("^" ends one) in a transaction of the
-// console's own, which the user confirms or undoes with its buttons; a
-// query's rows in a grid that reads them as it is scrolled. Only a user
-// connected with the administrator role may use it. Statements are never
+// console's own, which the user confirms or undoes with its buttons (a
+// script that fails halfway, such as a series change, can then be undone
+// whole instead of staying half done); a query's rows in a grid that reads
+// them as it is scrolled. Every user may use it: the engine holds each
+// statement to the rights of the user's role. Statements are never
 // written to any log: the results pane shows the affected rows or
 // Firebird's message, nothing more.
 
@@ -65,9 +67,6 @@ private:
 class TFSQL : public QDialog {
     Q_OBJECT
 public:
-    // Whether the connection's user may use the console (the administrator role).
-    static bool Permitido(db::Connection& c);
-
     explicit TFSQL(db::Connection& c, QWidget* parent = nullptr);
     ~TFSQL() override;
 
@@ -98,7 +97,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    bool permitido();
     void anade(const QString& linea);
     void estado(const QString& mensaje);
     void actualizaAcciones();

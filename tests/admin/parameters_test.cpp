@@ -277,6 +277,40 @@ TEST_F(Parametros_, ParticularLoadsAndSaves) {
              }
          },
          [](const P& p, const U&) { EXPECT_EQ(p.EstadosCambioEnDomicilio, "[03,07]"); }},
+        // Opening a drop-down fills it afresh: a payment method's box then
+        // shows nothing until one is picked, the carrier's "LO RECOGERA",
+        // the condition's the text it had.
+        {"drop-downs opened",
+         [this] {
+             conn().execute("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO) VALUES ('RECIBO')");
+             conn().execute("INSERT INTO AGENCIAS (AGENCIA) VALUES ('SEUR')");
+             conn().execute("INSERT INTO CONDICIONES (CONDICION) VALUES ('NUEVO')");
+             Parametros.FormaDePago = "RECIBO";
+             Parametros.FormaDePagoFactura = "RECIBO";
+             Parametros.Agencia = "SEUR";
+             Parametros.Condicion = "USADO";
+         },
+         [](TFParametros& v) {
+             const std::pair<const char*, const char*> abiertos[] = {
+                 {"P_FormaDePagoFactura", ""}, {"P_Agencia", "LO RECOGERA"}, {"P_Condicion", "USADO"}};
+             for (const auto& [nombre, texto] : abiertos) {
+                 auto* c = v.findChild<QComboBox*>(nombre);
+                 ASSERT_TRUE(c) << nombre;
+                 aLaPagina(v, c);
+                 c->setFocus();
+                 QTest::keyClick(c, Qt::Key_F4);
+                 ASSERT_TRUE(c->view()->isVisible()) << nombre;
+                 QTest::keyClick(c->view(), Qt::Key_Escape);
+                 EXPECT_EQ(c->currentText(), texto) << nombre;
+             }
+             EXPECT_EQ(v.findChild<QComboBox*>("P_FormaDePago")->currentText(), "RECIBO");
+         },
+         [](const P& p, const U&) {
+             EXPECT_EQ(p.FormaDePagoFactura, "");
+             EXPECT_EQ(p.FormaDePago, "RECIBO");
+             EXPECT_EQ(p.Agencia, "LO RECOGERA");
+             EXPECT_EQ(p.Condicion, "USADO");
+         }},
         {"the first warehouse row saves no warehouse", [] { Parametros.AlmacenSustitutos = "02"; },
          [](TFParametros& v) {
              auto* t = v.findChild<QTreeWidget*>("P_AlmacenSustitutos");

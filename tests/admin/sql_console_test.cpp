@@ -1,5 +1,5 @@
-// The SQL console after a start-up: refused to a user without the
-// administrator role; for an administrator, statements in the console's own
+// The SQL console after a start-up: for every user within the rights of the
+// role; statements in the console's own
 // transaction (seen by nobody else until confirmed, undone on request), the
 // database's message for a failed statement, a query's rows read a page at
 // a time, and no statement text anywhere in the program's files.
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -51,20 +53,32 @@ protected:
     }
 };
 
-TEST_F(ConsolaSQL, RefusedWithoutTheAdministratorRole) {
+// Any user opens it from the menu; the engine holds each statement to the
+// rights of the user's role.
+TEST_F(ConsolaSQL, EveryUserWithinTheRightsOfTheRole) {
     ASSERT_NO_FATAL_FAILURE(arrancaComo(usuario_));  // role TECNICO
     admin::RegistraVentanas();
+    TFSQL* abierta = nullptr;
+    QTimer::singleShot(0, [&] {
+        abierta = qobject_cast<TFSQL*>(QApplication::activeModalWidget());
+        if (abierta) abierta->reject();
+    });
     EXPECT_TRUE(registry::FabricaVentanas::Abre("TFSQL", nullptr));
-    ASSERT_EQ(msgs_->count(), 1);
-    EXPECT_EQ(msgs_->messages()[0].kind, ui::MessageKind::Error);
-    EXPECT_EQ(msgs_->messages()[0].text,
-              QString::fromUtf8("La consola SQL sólo está disponible para el rol de administrador."));
-    // A console made anyway runs nothing.
-    msgs_->clear();
+    EXPECT_NE(abierta, nullptr);
+    EXPECT_EQ(msgs_->count(), 0) << msgs_->texts().join("|").toStdString();
+
     auto v = abre();
-    escribe(*v, "DELETE FROM PROCESOS");
+    escribe(*v,
+            "UPDATE PROCESOS SET DESCRIPCION = 'Entrada' WHERE ORDEN = 1^DROP TABLE PROCESOS^"
+            "DELETE FROM RDB$ROLES");
     v->Ejecutar();
-    EXPECT_EQ(msgs_->count(), 1);
+    const QString r = v->resultados()->toPlainText();
+    EXPECT_TRUE(r.startsWith("OK: 1 lineas afectadas.\n")) << r.toStdString();
+    EXPECT_EQ(r.count("OK:"), 1) << r.toStdString();
+    EXPECT_TRUE(r.contains("no permission for DROP")) << r.toStdString();
+    EXPECT_TRUE(r.contains("RDB$ROLES")) << r.toStdString();
+    v->Confirmar();
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), "Entrada");
     EXPECT_EQ(count("SELECT COUNT(*) FROM PROCESOS"), 10);
 }
 
