@@ -1,5 +1,6 @@
 #include "purchasing/sales_note_generation.h"
 
+#include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
@@ -200,6 +201,13 @@ TFGeneraAlbaranes::TFGeneraAlbaranes(TDM& dm, QWidget* parent) : QDialog(parent)
     };
     boton("btnVisualizar", "&Visualizar", [this] { Visualiza(); });
     boton("btnGenerar", "&Generar", [this] { Genera(); });
+    // The order of the row the grid stands on (column PEDIDO of the pending lines).
+    boton("btnPedido", "&Pedido", [this] {
+        const auto& muestra = registry::entradas().TFPedidosClientes.MuestraPedidoCliente;
+        const int fila = grid_->currentRow();
+        if (!muestra || fila < 0 || grid_->columnCount() < 3) return;
+        muestra(this, grid_->item(fila, 2)->text().toInt());
+    });
     boton("btnAlbaranes", "& Albaranes", [this] {
         registry::FabricaVentanas::Abre("TFAlbaranesVentas", this);
     })->setEnabled(registry::FabricaVentanas::Existe("TFAlbaranesVentas"));

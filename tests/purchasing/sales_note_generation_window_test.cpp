@@ -6,11 +6,13 @@
 
 #include "purchase_window_fixture.h"
 
+#include "core/registry/openers.h"
 #include "purchasing/sales_note_generation.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -98,6 +100,31 @@ TEST_F(GeneraAlbaranesTest, ElRangoLimitaYUnNumeroQueNoLoEsNoEscribeNada) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 1);
     EXPECT_EQ(scalar("SELECT NOMBRE FROM CABECERAS_ALBARANES").asString(), "LUIS");
     EXPECT_EQ(servidas(1, "A"), 0);
+}
+
+// "&Pedido" opens the order of the row the grid stands on.
+TEST_F(GeneraAlbaranesTest, ElBotonPedidoAbreElPedidoDeLaFila) {
+    const registry::Entradas antes = registry::entradas();
+    QList<int> abiertos;
+    registry::entradas().TFPedidosClientes.MuestraPedidoCliente = [&](QWidget*, int pedido) {
+        abiertos << pedido;
+        return 1;
+    };
+    auto v = abre<purchasing::TFGeneraAlbaranes>();
+    auto* pedido = v->findChild<QPushButton*>("btnPedido");
+    ASSERT_TRUE(pedido);
+    EXPECT_EQ(pedido->text(), "&Pedido");
+    QTest::mouseClick(pedido, Qt::LeftButton);  // nothing shown yet: nothing opens
+    EXPECT_TRUE(abiertos.isEmpty());
+    QTest::mouseClick(v->findChild<QPushButton*>("btnVisualizar"), Qt::LeftButton);
+    ASSERT_EQ(v->grid()->rowCount(), 3);
+    const int fila = 2;
+    QTest::mouseClick(v->grid()->viewport(), Qt::LeftButton, {},
+                      v->grid()->visualRect(v->grid()->model()->index(fila, 1)).center());
+    QTest::mouseClick(pedido, Qt::LeftButton);
+    EXPECT_EQ(abiertos, QList<int>{v->grid()->item(fila, 2)->text().toInt()});
+    EXPECT_EQ(abiertos.value(0), 2) << "LUIS's order";
+    registry::entradas() = antes;
 }
 
 }  // namespace

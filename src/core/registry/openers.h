@@ -49,6 +49,8 @@ struct Entradas {
     } TFAlbaranesVentas;
     struct {
         std::function<int(QWidget* propietario, const QString& cliente)> CreaPedidoCliente;
+        // The order window on order `pedido`.
+        std::function<int(QWidget* propietario, int pedido)> MuestraPedidoCliente;
     } TFPedidosClientes;
     struct {
         std::function<int(QWidget* propietario, const QString& nombre)> Muestra;
