@@ -1,5 +1,6 @@
 #include "workshop/repair_panel.h"
 
+#include "common/parameters.h"
 #include "core/utils/sql_text.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/db/error.h"
@@ -201,11 +202,19 @@ bool PanelReparaciones::abre(const ConsultaLista& c, int cap, int numero) {
     modelo_->setPicture("PROCESO", [this](const db::Value& v) {
         return v.isNull() || v.asInt() < 0 ? QPixmap() : imagenProceso_.value(int(v.asInt()));
     });
-    // The promised date only colours the rows.
+    // The promised date only colours the rows; the company name shows when
+    // the settings ask for it ("Mostrar la razón social en el panel de control").
     const QList<ui::GridColumn>& cols = modelo_->columns();
-    for (int i = 0; i < cols.size(); ++i)
-        grid_->setColumnHidden(i, cols[i].field.compare("F_PREVISTA", Qt::CaseInsensitive) == 0);
+    int razon = -1;
+    for (int i = 0; i < cols.size(); ++i) {
+        const bool esRazon = cols[i].field.compare("RAZON_SOCIAL", Qt::CaseInsensitive) == 0;
+        if (esRazon) razon = i;
+        grid_->setColumnHidden(i, cols[i].field.compare("F_PREVISTA", Qt::CaseInsensitive) == 0 ||
+                                      (esRazon && !Parametros.VerRazonSocial));
+    }
     AplicaConfiguracionPanel();
+    // Shown without a width of the user's own (or one saved while hidden).
+    if (razon >= 0 && Parametros.VerRazonSocial && grid_->columnWidth(razon) < 20) grid_->setColumnWidth(razon, 200);
     grid_->setEnabled(true);
     return true;
 }

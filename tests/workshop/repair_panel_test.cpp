@@ -4,6 +4,8 @@
 
 #include "workshop/repair_panel.h"
 
+#include "common/parameters.h"
+
 #include "datamodule/dm.h"
 #include "platform/db/query_dataset.h"
 #include "platform/db/table_dataset.h"
@@ -198,6 +200,26 @@ TEST_F(PanelTest, UnFiltroRechazadoAvisaYDejaLaListaCerrada) {
     // A search keeps the user's restriction.
     ASSERT_TRUE(panel_->AbreBusqueda({"NUMERO = :N", {{"N", 3}}}));
     EXPECT_TRUE(numeros().isEmpty());
+}
+
+// "Mostrar la razón social en el panel de control": the company name's
+// column shows only when set, and then wide enough to read.
+TEST_F(PanelTest, LaRazonSocialSoloConSuAjuste) {
+    panel_->sqlListado = "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, RAZON_SOCIAL, F_PREVISTA FROM REPARACIONES";
+    for (const bool ver : {false, true, false}) {
+        SCOPED_TRACE(ver);
+        Parametros.VerRazonSocial = ver;
+        ASSERT_TRUE(panel_->RefresoReparaciones());
+        EXPECT_EQ(panel_->DBGrid1()->isColumnHidden(4), !ver);
+        if (ver) EXPECT_EQ(panel_->DBGrid1()->columnWidth(4), 200);
+        EXPECT_TRUE(panel_->DBGrid1()->isColumnHidden(5));
+        panel_->Guardar();  // a width saved while hidden does not hide it later
+    }
+    Parametros.VerRazonSocial = true;
+    panel_->CargaConfiguracionPanel();
+    ASSERT_TRUE(panel_->RefresoReparaciones());
+    EXPECT_GE(panel_->DBGrid1()->columnWidth(4), 20);
+    Parametros.VerRazonSocial = false;
 }
 
 TEST_F(PanelTest, AnchosDelUsuario) {
