@@ -86,10 +86,11 @@ ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     bbOrsina = botonComando("bbOrsina", "Orsina", QString::fromUtf8("Buscar Avería en Orsina"));
     SpeedButton20 = botonComando("SpeedButton20", "Informes", "Informes Reparaciones");
     sbSAM = botonComando("sbSAM", "Web", "Ayuda Web");
+    sbMensajes = botonComando("sbMensajes", "Mensajes", "Mostrar mensajes");
     SpeedButton1 = botonComando("SpeedButton1", "Ayuda", "Indice de la Ayuda");
     QWidget* barra = sat_.findChild<QWidget*>("PanelBotonesOrden");
     auto* capa = barra ? dynamic_cast<ui::FlowLayout*>(barra->layout()) : nullptr;
-    for (QToolButton* b : {sbOcultarMostrar, sbCompatibles, bbOrsina, SpeedButton20, sbSAM, SpeedButton1}) {
+    for (QToolButton* b : {sbOcultarMostrar, sbCompatibles, bbOrsina, SpeedButton20, sbMensajes, sbSAM, SpeedButton1}) {
         if (capa) capa->addWidget(b);
         else b->setParent(&sat_);
     }
@@ -102,6 +103,12 @@ ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     connect(SpeedButton20, &QToolButton::clicked, this,
             [this] { registry::FabricaVentanas::Abre("TFSelReparaciones", &sat_); });
     connect(sbSAM, &QToolButton::clicked, this, [this] { ui::guard([this] { AyudaWeb(); }); });
+    // The messages the timer would show, at once.
+    connect(sbMensajes, &QToolButton::clicked, this, [] {
+        ui::guard([] {
+            if (DM) DM->TMensajesTimer();
+        });
+    });
     connect(SpeedButton1, &QToolButton::clicked, this, [] { ui::guard([] { TFHelp::MuestraTema(QString()); }); });
 
     // Each "Formatos Electrónicos" item opens its own designer.

@@ -62,6 +62,7 @@ public:
     QToolButton* sbOcultarMostrar = nullptr;
     QToolButton* SpeedButton1 = nullptr;  // "Indice de la Ayuda"
     QToolButton* sbSAM = nullptr;         // "Ayuda Web"
+    QToolButton* sbMensajes = nullptr;    // "Mostrar mensajes"
     QToolButton* bbOrsina = nullptr;
     QToolButton* SpeedButton20 = nullptr;  // "Informes Reparaciones"
     QToolButton* sbCompatibles = nullptr;  // "Mostrar Aparatos en Taller"

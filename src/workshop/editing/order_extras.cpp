@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QLabel>
 #include <QUrl>
 
 namespace workshop {
@@ -50,6 +51,7 @@ ExtrasOrden::ExtrasOrden(TDM& dm, TPaginasOrden& paginas) : QObject(&paginas), d
     };
     construyeResguardo();
     construyeCondiciones();
+    construyeSoloLectura();
 }
 
 ExtrasOrden* ExtrasOrden::de(const TPaginasOrden& paginas) {
@@ -194,6 +196,79 @@ void ExtrasOrden::EditTeclasChange(const QString& texto) {
     orden["AVERIA"].setAsString(antes.isEmpty() ? linea : antes + "\n" + linea);
     if (QWidget* memo = paginas_.control("AVERIA")) memo->setFocus();
     sbCargando->setEnabled(false);
+}
+
+void ExtrasOrden::RotulaReferencias() {
+    const db::Dataset* orden = dm_.TReparaciones;
+    const bool hay = orden && orden->isActive() && !orden->isEmpty();
+    for (int n = 1; n <= 3; ++n) {
+        QWidget* ref = paginas_.control(QString("REF%1").arg(n));
+        QFormLayout* form = formDe(ref);
+        auto* etiqueta = form ? qobject_cast<QLabel*>(form->labelForField(ref)) : nullptr;
+        if (etiqueta) etiqueta->setText(hay ? orden->fieldByName(QString("NOMREF%1").arg(n)).asString() : QString());
+    }
+}
+
+// What the order shows and nobody types: whether the depositary is a
+// distributor, the model's business area, the CTG code's policy; and the
+// quote's outgoing carriage beside the amount typed for it, in one row.
+void ExtrasOrden::construyeSoloLectura() {
+    if (db::DataSource* orden = dm_.dsTReparaciones) {
+        for (auto senal : {&db::DataSource::activeChanged, &db::DataSource::scrolled, &db::DataSource::dataChanged})
+            connect(orden, senal, this, [this] { RotulaReferencias(); });
+    }
+    RotulaReferencias();
+
+    if (QFormLayout* form = formDe(paginas_.control("DEPOSITARIO"))) {
+        auto* distribuidor = new ui::DbCheckBox("Es un distribuidor");
+        distribuidor->setObjectName("cbDistribuidorDepositario");
+        distribuidor->bind(dm_.dsTReparaciones, "LKDistrribuidorDepositario");
+        distribuidor->setEnabled(false);
+        form->addRow(distribuidor);
+    }
+    if (QFormLayout* form = formDe(paginas_.control("ADDITIONAL_LABOUR"))) {
+        const struct {
+            const char* origen;
+            const char* campo;
+            const char* titulo;
+        } campos[] = {{"qAreasNegocio", "CODIGO_AREA_NEGOCIO", "Área de Negocio"},
+                      {"qAreasNegocio", "CATEGORIA", "Categoría"},
+                      {"qCTG", "POLITICA", "Política"}};
+        for (const auto& c : campos) {
+            auto* e = new ui::DbEdit;
+            e->setObjectName(QString(c.origen) + c.campo);
+            e->setFixedReadOnly(true);
+            e->bind(dm_.Origen(c.origen), c.campo);
+            form->addRow(QString::fromUtf8(c.titulo), e);
+        }
+    }
+    // One "Portes Salida" row: the amount typed, then the quote's.
+    QWidget* tecleado = paginas_.control("T_PORTES_SALIDA");
+    QWidget* presupuesto = paginas_.control("P_PORTES_SALIDA");
+    QFormLayout* form = formDe(presupuesto);
+    if (!form || formDe(tecleado) != form) return;
+    int fila = -1;
+    QFormLayout::ItemRole rol;
+    form->getWidgetPosition(presupuesto, &fila, &rol);
+    const QFormLayout::TakeRowResult quitada = form->takeRow(fila);
+    if (quitada.labelItem) {
+        delete quitada.labelItem->widget();
+        delete quitada.labelItem;
+    }
+    delete quitada.fieldItem;
+    form->getWidgetPosition(tecleado, &fila, &rol);
+    const QFormLayout::TakeRowResult suya = form->takeRow(fila);
+    QWidget* etiqueta = suya.labelItem ? suya.labelItem->widget() : nullptr;
+    delete suya.labelItem;
+    delete suya.fieldItem;
+    auto* juntos = new QWidget;
+    juntos->setObjectName("PortesSalida");
+    auto* h = new QHBoxLayout(juntos);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(tecleado);
+    h->addWidget(presupuesto);
+    if (etiqueta) form->insertRow(fila, etiqueta, juntos);
+    else form->insertRow(fila, QStringLiteral("Portes Salida"), juntos);
 }
 
 void ExtrasOrden::RotulaAccesorios() {

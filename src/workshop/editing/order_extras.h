@@ -36,6 +36,8 @@ public:
     void ActivaTeclas();
     // The captions of the accessory boxes from the order's device type.
     void RotulaAccesorios();
+    // The captions of the free references REF1..3: the order's NOMREF1..3.
+    void RotulaReferencias();
 
     QLineEdit* EditTeclas = nullptr;
     QToolButton* sbCargando = nullptr;
@@ -52,6 +54,7 @@ private:
     void construyeResguardo();
     void construyeCondiciones();
     void construyeFiltroAvanzado();
+    void construyeSoloLectura();
 
     TDM& dm_;
     TPaginasOrden& paginas_;

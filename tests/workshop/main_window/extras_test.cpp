@@ -11,6 +11,7 @@
 #include "notify/windows/emailing.h"
 #include "platform/db/dataset.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/alert_window.h"
 #include "platform/ui/bound_editors.h"
 #include "workshop/editing/order_extras.h"
 #include "workshop/editing/order_pages.h"
@@ -22,7 +23,10 @@
 #include "workshop/tsat_commands.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QFormLayout>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -96,6 +100,62 @@ TEST_F(ExtrasTest, DosTeclasAnadenElTipoDeAveriaYLaPosicionComoUnaLineaNueva) {
     EXPECT_EQ(r["AVERIA"].asString(), "Golpe en la tapa\nNO ENCIENDE FUENTE\n FUENTE");
 }
 
+// The order's fields of no page before: the free references captioned by
+// the order's names for them, the warehouse's name, whether the depositary
+// is a distributor, the quote's discounts and surcharge in its summary, and
+// one "Portes Salida" row there holding the amount typed and the quote's.
+TEST_F(ExtrasTest, LosCamposDeLaOrdenSinPaginaEstanEnSuPagina) {
+    sql("INSERT INTO NOMBRES_ALMACENES (ALMACEN, NOMBRE) VALUES ('01', 'Central')");
+    sql("UPDATE CLIENTES SET DISTRIBUIDOR = TRUE WHERE NOMBRE = 'LUIS PEREZ'");
+    sql("UPDATE REPARACIONES SET NOMREF1 = 'Pedido cliente', NOMREF2 = 'Albarán tienda', ALMACEN = '01', "
+        "DEPOSITARIO = 'LUIS PEREZ', P_DESCUENTO = 4.5, P_DPP = 1.25, P_CUOTA_RE = 2.6, T_PORTES_SALIDA = 7, "
+        "P_PORTES_SALIDA = 8, ULTIMO_PROCESO = 3 WHERE NUMERO = 70");
+    ASSERT_TRUE(vaA(70));
+    db::Dataset& r = *DM->TReparaciones;
+    auto etiqueta = [&](const QString& campo) {
+        QWidget* c = paginas->control(campo);
+        auto* form = c ? qobject_cast<QFormLayout*>(c->parentWidget()->layout()) : nullptr;
+        auto* l = form ? qobject_cast<QLabel*>(form->labelForField(c)) : nullptr;
+        return l ? l->text() : QString("(sin etiqueta)");
+    };
+    EXPECT_EQ(etiqueta("REF1"), "Pedido cliente");
+    EXPECT_EQ(etiqueta("REF2"), QString::fromUtf8("Albarán tienda"));
+    EXPECT_EQ(etiqueta("REF3"), "");
+    paginas->setCurrentIndex(TPaginasOrden::Resguardo);
+    r.edit();
+    test::Teclea(*paginas, "REF1", "P-77");
+    EXPECT_EQ(r["REF1"].asString(), "P-77");
+
+    auto* distribuidor = paginas->findChild<QCheckBox*>("cbDistribuidorDepositario");
+    ASSERT_TRUE(distribuidor);
+    EXPECT_EQ(distribuidor->text(), "Es un distribuidor");
+    EXPECT_TRUE(distribuidor->isChecked());
+    EXPECT_FALSE(distribuidor->isEnabled());
+
+    auto texto = [&](const QString& campo) {
+        auto* e = qobject_cast<QLineEdit*>(paginas->control(campo));
+        return e ? e->text() : QString("(no está)");
+    };
+    EXPECT_EQ(texto("LKALMACEN"), "Central");
+    EXPECT_EQ(texto("P_DESCUENTO"), "4,50");
+    EXPECT_EQ(texto("P_DPP"), "1,25");
+    EXPECT_EQ(texto("P_CUOTA_RE"), "2,60");
+    EXPECT_EQ(texto("ULTIMO_PROCESO"), "3");
+    EXPECT_TRUE(paginas->control("LKAUTORIZACION"));
+    EXPECT_TRUE(paginas->findChild<QLineEdit*>("qCTGPOLITICA"));
+    EXPECT_TRUE(paginas->findChild<QLineEdit*>("qAreasNegocioCATEGORIA"));
+
+    QWidget* portes = paginas->findChild<QWidget*>("PortesSalida");
+    ASSERT_TRUE(portes);
+    EXPECT_EQ(paginas->control("T_PORTES_SALIDA")->parentWidget(), portes);
+    EXPECT_EQ(paginas->control("P_PORTES_SALIDA")->parentWidget(), portes);
+    int filasPortes = 0;
+    for (QLabel* l : portes->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        filasPortes += l->text() == "Portes Salida";
+    EXPECT_EQ(filasPortes, 1);
+    r.cancel();
+}
+
 TEST_F(ExtrasTest, LasCasillasDeAccesoriosLlevanLosDelTipoDeAparato) {
     EXPECT_EQ(extras->accesorio(1)->text(), "Cargador");
     EXPECT_EQ(extras->accesorio(2)->text(), "Funda");
@@ -157,6 +217,24 @@ TEST_F(ExtrasTest, MostrarOcultarHojasYLosFormatosElectronicosAbrenSuDisenador) 
     a->trigger();
     EXPECT_TRUE(titulo.contains("Presupuesto Ventas")) << titulo.toStdString();
     EXPECT_EQ(tabla, "CABECERAS_PRESUPUESTOS");
+}
+
+// "Mostrar mensajes": the messages of the orders flagged by the apps, at
+// once, without waiting for the timer; nothing to say shows nothing.
+TEST_F(ExtrasTest, MostrarMensajesEnsenaLosAvisosPendientes) {
+    ComandosTSAT* c = ComandosTSAT::de(*sat_);
+    ASSERT_TRUE(c->sbMensajes);
+    EXPECT_EQ(c->sbMensajes->toolTip(), "Mostrar mensajes");
+    EXPECT_TRUE(c->sbMensajes->isVisible());
+    ui::AlertWindow* alerta = DM->AdvAlertWindow1;
+    ASSERT_TRUE(alerta);
+    QTest::mouseClick(c->sbMensajes, Qt::LeftButton);
+    EXPECT_FALSE(alerta->isVisible()) << "nothing to tell";
+    DM->DatabaseMAESTROS.execute("UPDATE REPARACIONES SET ALERTA_APP = 3");
+    QTest::mouseClick(c->sbMensajes, Qt::LeftButton);
+    EXPECT_TRUE(alerta->isVisible());
+    EXPECT_TRUE(alerta->text().contains("Notificaciones de reparaciones")) << alerta->text().toStdString();
+    alerta->hide();
 }
 
 TEST_F(ExtrasTest, OrsinaLaAyudaWebYLosAparatosCompatiblesConLosDatosDeLaOrden) {
