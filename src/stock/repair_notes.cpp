@@ -273,7 +273,17 @@ void TFAlbaranesReparacion::done(int r) {
     QDialog::done(r);
 }
 
-TFAlbaranesEnvio::TFAlbaranesEnvio(TDM& dm, QWidget* parent) : TFAlbaranesReparacion(dm, kEnvio, parent) {}
+TFAlbaranesEnvio::TFAlbaranesEnvio(TDM& dm, QWidget* parent) : TFAlbaranesReparacion(dm, kEnvio, parent) {
+    // The toolbar's own hints: it moves through notes or their lines alike.
+    using N = ui::DbNavigator;
+    const std::pair<N::Button, const char*> hints[] = {{N::First, "Primer Albarán"},
+                                                       {N::Prior, "Albarán anterior"},
+                                                       {N::Next, "Siguiente Albarán"},
+                                                       {N::Last, "Ultimo Albarán"},
+                                                       {N::Insert, "Nuevo Albarán"}};
+    for (const auto& [boton, hint] : hints)
+        if (QToolButton* b = barra()->navegador()->button(boton)) b->setToolTip(QString::fromUtf8(hint));
+}
 
 TFAlbaranesRecepcion::TFAlbaranesRecepcion(TDM& dm, QWidget* parent) : TFAlbaranesReparacion(dm, kRecepcion, parent) {}
 

@@ -54,6 +54,24 @@ const struct {
     {"Familia", "FAMILIA"},
 };
 
+// The rows of the price list; the column of the chosen order is drawn yellow.
+class ModeloTarifas : public ui::DatasetModel {
+public:
+    using ui::DatasetModel::DatasetModel;
+    void setColumnaOrden(const QString& campo) {
+        columnaOrden_ = columnOf(campo);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role == Qt::BackgroundRole && i.isValid() && i.column() == columnaOrden_) return QColor(Qt::yellow);
+        return ui::DatasetModel::data(i, role);
+    }
+
+private:
+    int columnaOrden_ = -1;
+};
+
 const char* const kCamposImportar[] = {
     "Descripción",
     "Coste",
@@ -294,7 +312,7 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
 
     filas_ = new ui::DataGrid(this);
     filas_->setObjectName("DBGridTarifas");
-    filas_->setDatasetModel(new ui::DatasetModel(origenLineas, filas_));
+    filas_->setDatasetModel(new ModeloTarifas(origenLineas, filas_));
     filas_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* notasCaja = new QGroupBox(" Notas ", this);
     auto* ln = new QVBoxLayout(notasCaja);
@@ -379,6 +397,7 @@ void TFTarifasProveedores::Ordena(int orden) {
     if (lineas_->isEditing()) lineas_->post();
     static_cast<db::TableDataset*>(lineas_)->setIndexName(kOrdenesTarifa[orden].columna);
     if (QAbstractButton* b = orden_->button(orden)) b->setChecked(true);
+    static_cast<ModeloTarifas*>(filas_->datasetModel())->setColumnaOrden(kOrdenesTarifa[orden].columna);
     const QSignalBlocker sin(buscar_);
     buscar_->clear();
 }

@@ -244,8 +244,17 @@ protected:
 TEST_F(NotasReparacion, AShippingNoteSendsRepairsAndItsSearchFindsThemByNumber) {
     auto v = std::make_unique<stock::TFAlbaranesEnvio>(dm());
     muestra(v.get());
-    v->barra()->navegador()->run(ui::DbNavigator::Insert);
+    // The navigator's own hints.
+    using N = ui::DbNavigator;
+    for (const auto& [boton, hint] : {std::pair{N::First, "Primer Albarán"}, std::pair{N::Prior, "Albarán anterior"},
+                                      std::pair{N::Next, "Siguiente Albarán"}, std::pair{N::Last, "Ultimo Albarán"},
+                                      std::pair{N::Insert, "Nuevo Albarán"}}) {
+        ASSERT_TRUE(v->barra()->navegador()->button(boton));
+        EXPECT_EQ(v->barra()->navegador()->button(boton)->toolTip(), QString::fromUtf8(hint));
+    }
+    QTest::mouseClick(v->barra()->navegador()->button(N::Insert), Qt::LeftButton);
     db::Dataset& cab = v->cabeceras();
+    ASSERT_EQ(cab.state(), db::DatasetState::Insert);
     cab["SAT"].setAsString("SAT OFICIAL");
     teclea(v->edit("OBSERVACIONES"), "URGENTE");
     pulsa(Qt::Key_F9);

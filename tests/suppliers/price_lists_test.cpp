@@ -8,6 +8,8 @@
 
 #include "core/startup/support/startup_fixture.h"
 #include "platform/db/table_dataset.h"
+#include "platform/ui/data_grid.h"
+#include "platform/ui/dataset_model.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -241,6 +244,23 @@ TEST_F(TarifasProveedores, RecalculatesAColumnByAFactor) {
 TEST_F(TarifasProveedores, OrderAndSearch) {
     auto v = abre<TFTarifasProveedores>();
     db::Dataset& l = v->lineas();
+    // The column of the order is drawn yellow, the other key columns white:
+    // the colour of a row that is not the current one, as the grid paints it.
+    auto fondo = [&](const char* campo) {
+        ui::DataGrid* g = v->filas();
+        const int fila = l.recNo() == 1 ? 1 : 0;
+        const QModelIndex i = g->model()->index(fila, g->datasetModel()->columnOf(campo));
+        const QRect r = g->visualRect(i);
+        return g->viewport()->grab().toImage().pixelColor(r.left() + 2, r.center().y());
+    };
+    auto soloAmarilla = [&](const char* amarilla) {
+        for (const char* c : {"CODIGO_ARTICULO", "DESCRIPCION", "REFERENCIA_PROVEEDOR", "FAMILIA"})
+            EXPECT_EQ(fondo(c), QColor(qstrcmp(c, amarilla) == 0 ? Qt::yellow : Qt::white)) << c;
+    };
+    soloAmarilla("CODIGO_ARTICULO");
+    QTest::mouseClick(v->findChild<QRadioButton*>("rbOrden3"), Qt::LeftButton);
+    soloAmarilla("FAMILIA");
+    QTest::mouseClick(v->findChild<QRadioButton*>("rbOrden0"), Qt::LeftButton);
     teclea(v->buscar(), "P2");
     EXPECT_EQ(l["CODIGO_ARTICULO"].asString(), "P2");
     v->findChild<QRadioButton*>("rbOrden1")->click();
