@@ -575,12 +575,16 @@ void TMain::CargaArticulosFamilia(const QString& NombreFamilia) {
 
 void TMain::cargaItemsProductos(db::Query& q) {
     const QString carpeta = os::programFolder() + "Imagenes/";
+    // The folder's own "SinImagen.png", else the one shipped with the program.
+    const QString sinImagen = QFileInfo::exists(carpeta + "SinImagen.png")
+                                  ? carpeta + "SinImagen.png"
+                                  : os::shippedFolder() + "Imagenes/SinImagen.png";
     QHash<QString, QIcon> iconos;
     auto icono = [&](const QString& fichero) {
-        QString nombre = fichero.trimmed();
-        if (nombre.isEmpty() || !QFileInfo::exists(carpeta + nombre)) nombre = "SinImagen.png";
-        auto it = iconos.find(nombre);
-        if (it == iconos.end()) it = iconos.insert(nombre, QIcon(carpeta + nombre));
+        const QString nombre = fichero.trimmed();
+        const QString ruta = !nombre.isEmpty() && QFileInfo::exists(carpeta + nombre) ? carpeta + nombre : sinImagen;
+        auto it = iconos.find(ruta);
+        if (it == iconos.end()) it = iconos.insert(ruta, QIcon(ruta));
         return *it;
     };
     // One repaint for the whole list.

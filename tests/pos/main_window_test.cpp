@@ -165,6 +165,11 @@ TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
     EXPECT_EQ(main_->LCabeceraProductos->text(), "Cables");
     ASSERT_EQ(main_->ilbProductos->count(), 1);
     EXPECT_TRUE(main_->ilbProductos->item(0)->text().contains(QString::fromUtf8("PVP: 6,05 €")));
+    // An article without a picture shows the shipped "SinImagen.png".
+    const QImage sinImagen(os::shippedFolder() + "Imagenes/SinImagen.png");
+    ASSERT_FALSE(sinImagen.isNull());
+    const QImage icono = main_->ilbProductos->item(0)->icon().pixmap(sinImagen.size()).toImage();
+    EXPECT_EQ(icono.convertToFormat(sinImagen.format()), sinImagen);
     EXPECT_EQ(main_->dm().vTicket, 0) << "a new day: no invoice yet";
 
     pulsa("btNuevoTiquet");
