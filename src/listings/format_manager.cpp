@@ -6,6 +6,7 @@
 #include "platform/os/paths.h"
 #include "platform/report/designer.h"
 #include "platform/report/render.h"
+#include "platform/os/shell.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_positions.h"
 
@@ -376,11 +377,15 @@ void TFConfiguracionFormatos::MostrarEnCarpeta() {
         ui::Messages::warning(QStringLiteral("Seleccione un formato de la lista."));
         return;
     }
-    // The folder that holds the node, opened by the desktop (no shell between).
-    const QString carpeta = QFileInfo(RutaNodo(n)).absolutePath();
-    const output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
-    if (s.abreFichero) s.abreFichero(carpeta);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta));
+    // The node selected in the desktop's file manager; where none answers,
+    // the folder that holds it, opened by the desktop (no shell between).
+    const QString ruta = RutaNodo(n);
+    const QString carpeta = QFileInfo(ruta).absolutePath();
+    os::showInFileManager(ruta, [carpeta] {
+        const output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
+        if (s.abreFichero) s.abreFichero(carpeta);
+        else QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta));
+    });
 }
 
 void TFConfiguracionFormatos::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,6 @@
 #include "platform/os/settings_store.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -18,6 +19,8 @@ void writeSetting(const QString& name, const QString& value) {
     if (s.status() != QSettings::NoError)
         throw std::runtime_error(
             QString("No se puede escribir la configuración en «%1».").arg(settingsStoreFile()).toStdString());
+    // It holds passwords too (the phone photos'): for this account alone.
+    QFile::setPermissions(settingsStoreFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString readSetting(const QString& name, const QString& fallback) {
