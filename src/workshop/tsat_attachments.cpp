@@ -109,6 +109,31 @@ AdjuntosTSAT::AdjuntosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     };
     connect(sat_.paginas(), &QTabWidget::currentChanged, this, [this] { CambioPagina(); });
     connect(DM->dsTReparaciones, &db::DataSource::scrolled, this, [this] { OrdenCambiada(); });
+
+    // Phone photos go to the order current when they arrive, named and
+    // checked as the photos added from a folder.
+    fotos_ = std::make_unique<devices::PhotoReceiver>([this](const QByteArray& datos, QString* error) {
+        QString nombre;
+        try {
+            nombre = documentos().GuardaFotoMovil(datos);
+        } catch (const base::Error& e) {
+            *error = e.message();
+            return QString();
+        }
+        if (nombre.isEmpty())
+            *error = ExtensionFotoMovil(datos).isEmpty() ? QString::fromUtf8("No es una foto JPEG ni PNG.")
+                                                         : QString::fromUtf8("No hay ninguna orden abierta.");
+        return nombre;
+    });
+    if (!devices::readPhotoReceiverSettings().address.isEmpty()) ArrancaReceptorFotos();
+}
+
+bool AdjuntosTSAT::ArrancaReceptorFotos() {
+    QString error;
+    const devices::PhotoReceiverSettings ajustes = devices::readPhotoReceiverSettings();
+    if (fotos_->start(ajustes, &error)) return true;
+    if (!ajustes.address.isEmpty()) ui::Messages::warning(error);
+    return false;
 }
 
 AdjuntosTSAT::~AdjuntosTSAT() = default;

@@ -6,6 +6,7 @@
 // full-size view), the model's documents, and the "Historial Aparato" page.
 
 #include "core/windows/drop_target.h"
+#include "platform/devices/phone_photos.h"
 
 #include <QObject>
 #include <QPointer>
@@ -68,6 +69,11 @@ public:
     void OrdenCambiada();
 
     DocumentosOrden documentos() const;
+    // The receiver of phone photos on the local network (listening only
+    // when configured); each photo goes to the current order.
+    devices::PhotoReceiver* receptorFotos() const { return fotos_.get(); }
+    // Starts it again with the settings of the store; false when it is off.
+    bool ArrancaReceptorFotos();
     TWebcam* webcam() const { return webcam_.get(); }
 
     ui::DataGrid* dbgDocumentosReparaciones = nullptr;
@@ -101,6 +107,7 @@ private:
     TSAT& sat_;
     std::unique_ptr<TDropTarget> soltar_;
     std::unique_ptr<TWebcam> webcam_;
+    std::unique_ptr<devices::PhotoReceiver> fotos_;
     QPointer<QLabel> etiquetaModelo_;
 };
 

@@ -9,6 +9,8 @@
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/devices/camera.h"
+#include "platform/devices/support/phone_client.h"
+#include "platform/os/settings_store.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "workshop/editing/history_page.h"
@@ -189,6 +191,42 @@ TEST_F(AdjuntosTest, LasFotosDelMovilSeCuentanPorExtensionYLoQueNoEsFotoNoSeGuar
     QImage leida;
     ASSERT_TRUE(leida.load(QDir(carpetaDocumentos()).filePath("NR57_Foto02.jpg")));
     EXPECT_EQ(leida.size(), QSize(24, 16));
+}
+
+// A phone on the local network (loopback here) sends a photo: with the
+// password it lands in the documents folder under the order's name with its
+// row; a wrong password and a photo above the limit leave nothing.
+TEST_F(AdjuntosTest, LasFotosDelMovilPorLaRedLocalLleganALaOrdenActual) {
+    ASSERT_FALSE(adj->receptorFotos()->isListening()) << "off unless configured";
+    os::writeSetting("FotosMovil/Direccion", "127.0.0.1:0");
+    os::writeSetting("FotosMovil/Clave", "2468");
+    os::writeSetting("FotosMovil/TamanoMaximo", "2000");
+    ASSERT_TRUE(adj->ArrancaReceptorFotos()) << msgs_->texts().join("|").toStdString();
+    const quint16 puerto = adj->receptorFotos()->port();
+    const QByteArray png = imagen("PNG");
+    ASSERT_LT(png.size(), 2000);
+
+    const test::PhoneAnswer mala = test::postPhoto(puerto, "1357", png);
+    EXPECT_EQ(mala.status, 401);
+    EXPECT_EQ(mala.text, "Clave incorrecta.");
+    const test::PhoneAnswer grande = test::postPhoto(puerto, "2468", png + QByteArray(2000, '\0'));
+    EXPECT_EQ(grande.status, 413);
+    EXPECT_TRUE(enCarpeta().isEmpty());
+    EXPECT_TRUE(filas().isEmpty());
+
+    const test::PhoneAnswer buena = test::postPhoto(puerto, "2468", png);
+    EXPECT_EQ(buena.status, 200);
+    EXPECT_EQ(buena.text, "Foto recibida: NR57_Foto01.png");
+    EXPECT_EQ(enCarpeta(), QStringList{"NR57_Foto01.png"});
+    EXPECT_EQ(filas(), QStringList{"NR57_Foto01.png|"});
+    QFile guardada(QDir(carpetaDocumentos()).filePath("NR57_Foto01.png"));
+    ASSERT_TRUE(guardada.open(QIODevice::ReadOnly));
+    EXPECT_EQ(guardada.readAll(), png);
+
+    const test::PhoneAnswer texto = test::postPhoto(puerto, "2468", QByteArray(40, 'a'));
+    EXPECT_EQ(texto.status, 415);
+    EXPECT_EQ(filas().size(), 1);
+    EXPECT_EQ(msgs_->count(), 0) << "the phone is told, not the window";
 }
 
 TEST_F(AdjuntosTest, LaFirmaDibujadaSeGuardaComoMapaDeBitsUnaSolaFilaYSeBorraConSupr) {
