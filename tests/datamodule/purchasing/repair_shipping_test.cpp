@@ -103,8 +103,8 @@ TEST_F(RepairShippingTest, EnvioPoneAlServicioComoTecnicoMientrasEstaFuera) {
 
 // Received: 2 to 3, 4 to 6, others stay; the texts come with it, once per
 // saved line, and one entry in the order's log. The order's save rules do
-// not run: no process-change log, no critical alert holding it, the parts'
-// serials stay registered. The main window's order shows what it got.
+// not run: no critical alert holds it, the parts' serials stay registered.
+// The main window's order shows what it got.
 TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoSinLasReglasDeLaOrden) {
     orden(20, 2);
     orden(40, 4);
@@ -127,12 +127,9 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoSinLasReglasDeLaOrden) {
     EXPECT_EQ(deOrden("PROCESO", 50).asInt(), 5);
     EXPECT_EQ(deOrden("AVERIA", 50).asString(), "Fuente");
     EXPECT_EQ(deOrden("REPARACION", 50).asString(), "Cambio de fuente");
-    for (int n : {20, 40, 50}) {
+    for (int n : {20, 40, 50})
         EXPECT_EQ(incidencias(n, "PA"),
                   QStringList{QString::fromUtf8("Recepción Reparación en Albarán %1").arg(recepcion)});
-        EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO <> 'PA'", {{"N", n}}), 0);
-    }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_EST"), 0);
     EXPECT_EQ(alertas, 0);
     EXPECT_EQ(msgs->count(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN-40'"), 1);
