@@ -250,12 +250,13 @@ TEST_F(TarifasProveedores, OrderAndSearch) {
         ui::DataGrid* g = v->filas();
         const int fila = l.recNo() == 1 ? 1 : 0;
         const QModelIndex i = g->model()->index(fila, g->datasetModel()->columnOf(campo));
+        g->scrollTo(i);
         const QRect r = g->visualRect(i);
         return g->viewport()->grab().toImage().pixelColor(r.left() + 2, r.center().y());
     };
     auto soloAmarilla = [&](const char* amarilla) {
         for (const char* c : {"CODIGO_ARTICULO", "DESCRIPCION", "REFERENCIA_PROVEEDOR", "FAMILIA"})
-            EXPECT_EQ(fondo(c), QColor(qstrcmp(c, amarilla) == 0 ? Qt::yellow : Qt::white)) << c;
+            EXPECT_EQ(fondo(c).name(), QColor(qstrcmp(c, amarilla) == 0 ? Qt::yellow : Qt::white).name()) << c;
     };
     soloAmarilla("CODIGO_ARTICULO");
     QTest::mouseClick(v->findChild<QRadioButton*>("rbOrden3"), Qt::LeftButton);
