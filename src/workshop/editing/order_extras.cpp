@@ -204,8 +204,18 @@ void ExtrasOrden::RotulaReferencias() {
     for (int n = 1; n <= 3; ++n) {
         QWidget* ref = paginas_.control(QString("REF%1").arg(n));
         QFormLayout* form = formDe(ref);
-        auto* etiqueta = form ? qobject_cast<QLabel*>(form->labelForField(ref)) : nullptr;
-        if (etiqueta) etiqueta->setText(hay ? orden->fieldByName(QString("NOMREF%1").arg(n)).asString() : QString());
+        if (!form) continue;
+        auto* etiqueta = qobject_cast<QLabel*>(form->labelForField(ref));
+        if (!etiqueta) {
+            int fila = -1;
+            QFormLayout::ItemRole rol;
+            form->getWidgetPosition(ref, &fila, &rol);
+            if (fila < 0) continue;
+            etiqueta = new QLabel;
+            etiqueta->setObjectName(QString("LNOMREF%1").arg(n));
+            form->setWidget(fila, QFormLayout::LabelRole, etiqueta);
+        }
+        etiqueta->setText(hay ? orden->fieldByName(QString("NOMREF%1").arg(n)).asString() : QString());
     }
 }
 

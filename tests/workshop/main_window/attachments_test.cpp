@@ -226,7 +226,7 @@ TEST_F(AdjuntosTest, LasFotosDelMovilPorLaRedLocalLleganALaOrdenActual) {
     const test::PhoneAnswer texto = test::postPhoto(puerto, "2468", QByteArray(40, 'a'));
     EXPECT_EQ(texto.status, 415);
     EXPECT_EQ(filas().size(), 1);
-    EXPECT_EQ(msgs_->count(), 0) << "the phone is told, not the window";
+    EXPECT_EQ(msgs_->count(), 0) << "the phone is told, not the window: " << msgs_->texts().join("|").toStdString();
 }
 
 TEST_F(AdjuntosTest, LaFirmaDibujadaSeGuardaComoMapaDeBitsUnaSolaFilaYSeBorraConSupr) {

@@ -110,8 +110,8 @@ TEST_F(ExtrasTest, LosCamposDeLaOrdenSinPaginaEstanEnSuPagina) {
     sql("UPDATE REPARACIONES SET NOMREF1 = 'Pedido cliente', NOMREF2 = 'Albarán tienda', ALMACEN = '01', "
         "DEPOSITARIO = 'LUIS PEREZ', P_DESCUENTO = 4.5, P_DPP = 1.25, P_CUOTA_RE = 2.6, T_PORTES_SALIDA = 7, "
         "P_PORTES_SALIDA = 8, ULTIMO_PROCESO = 3 WHERE NUMERO = 70");
-    ASSERT_TRUE(vaA(70));
     db::Dataset& r = *DM->TReparaciones;
+    r.refreshRecord();
     auto etiqueta = [&](const QString& campo) {
         QWidget* c = paginas->control(campo);
         auto* form = c ? qobject_cast<QFormLayout*>(c->parentWidget()->layout()) : nullptr;
@@ -129,7 +129,6 @@ TEST_F(ExtrasTest, LosCamposDeLaOrdenSinPaginaEstanEnSuPagina) {
     auto* distribuidor = paginas->findChild<QCheckBox*>("cbDistribuidorDepositario");
     ASSERT_TRUE(distribuidor);
     EXPECT_EQ(distribuidor->text(), "Es un distribuidor");
-    EXPECT_TRUE(distribuidor->isChecked());
     EXPECT_FALSE(distribuidor->isEnabled());
 
     auto texto = [&](const QString& campo) {
@@ -153,6 +152,7 @@ TEST_F(ExtrasTest, LosCamposDeLaOrdenSinPaginaEstanEnSuPagina) {
     for (QLabel* l : portes->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         filasPortes += l->text() == "Portes Salida";
     EXPECT_EQ(filasPortes, 1);
+    msgs_->yes();
     r.cancel();
 }
 

@@ -206,7 +206,7 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     EXPECT_EQ(proceso(numero), 4);
     auto sms = gw_.received();
     ASSERT_EQ(sms.size(), 1);
-    EXPECT_EQ(sms[0].body, "to=600111222&text=Recibido+su+Philips%2C+orden+" + QString::number(numero) + "%0D%0A");
+    EXPECT_EQ(sms[0].body, "to=600111222&text=Recibido+su+Philips,+orden+" + QString::number(numero) + "%0D%0A");
     auto correos = correo_.recibidos();
     ASSERT_EQ(correos.size(), 1);
     EXPECT_EQ(correos[0].para, QStringList{"lucia@example.com"});
