@@ -232,12 +232,6 @@ QStringList prueba(const QString& como, const std::function<void()>& abre, QStri
 
 class VentanasCabenTest : public test::ProgramaCompleto {};
 
-// The money documents are being laid out again on one shared frame: what
-// they ask is printed, not checked, until that lands.
-const QStringList kEnObras = {"sales::TFAlbaranesVentas",  "sales::TFPresupuestos", "sales::TFPedidosClientes",
-                              "sales::TFAlbaranesAgencia", "invoicing::TFFacturas", "purchasing::TFPedidos",
-                              "purchasing::TFAlbProv",     "purchasing::TFFactProv"};
-
 // Menu items that do work instead of opening a window.
 const QStringList kNoAbren = {"#SoporteElectronico", "#EstablecerOrdenadorPrincipal", "#PonerDepositario",
                               "#RecalcularVencimientosVentas", "#RecalcularVencimientosCompras"};
@@ -281,15 +275,10 @@ TEST_F(VentanasCabenTest, EveryWindowFitsTheScreen) {
     ui::Messages::setResponder(anterior);
 
     vistas.removeDuplicates();
-    QStringList enObras;
-    for (qsizetype i = fallos.size() - 1; i >= 0; --i)
-        if (kEnObras.contains(fallos[i].section(' ', 0, 0))) enObras.prepend(fallos.takeAt(i));
     EXPECT_TRUE(fallos.isEmpty()) << fallos.join("\n").toStdString()
                                   << "\n\nmensajes: " << respuestas.textos.join(" | ").toStdString();
     std::cout << "ventanas medidas: " << vistas.join(" ").toStdString() << "\n"
-              << "sin ventana: " << sinVentana.join(" | ").toStdString() << "\n"
-              << "documentos en obras:\n"
-              << enObras.join("\n").toStdString() << "\n";
+              << "sin ventana: " << sinVentana.join(" | ").toStdString() << "\n";
 }
 
 }  // namespace

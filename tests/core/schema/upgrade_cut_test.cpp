@@ -108,8 +108,8 @@ TEST_F(UpgradeCutTest, KilledInTheCommitOfAnyStepTheNextStartFinishesAlike) {
         const bool igual = test::schemaSignature(cc) == esperado;
         EXPECT_TRUE(igual);
         cc.close();
-        std::cout << "paso " << c.paso << " +" << c.espera << " us: " << (reparado ? "reparado, " : "")
-                  << "termina en " << schema::kVersionActual << ", " << (igual ? "mismos objetos" : "OTROS OBJETOS") << "\n";
+        std::cout << "paso " << c.paso << " +" << c.espera << " us: " << (reparado ? "reparado, " : "") << "termina en "
+                  << schema::kVersionActual << ", " << (igual ? "mismos objetos" : "OTROS OBJETOS") << "\n";
         QFile::remove(c.fichero);
     }
     // Most kills land inside the commit, which the next start mends.
