@@ -178,6 +178,9 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     }
     db::Dataset* ds = model_->dataset();
     db::DataSource* source = model_->source();
+    // The view's own edit of the next cell (after Tab or Enter) is no user
+    // edit: a row just posted stays posted until the user types into it.
+    if (trigger == AllEditTriggers && ds && ds->isActive() && !ds->isEditing()) return false;
     if (ds && source && ds->isActive() && !ds->isEditing()) {
         bool editing = false;
         guard([&] {

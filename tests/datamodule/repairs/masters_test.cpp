@@ -291,8 +291,7 @@ TEST_F(MastersTest, ARefusalAfterTheRulesBeganLeavesNoChangeOpen) {
     P["DISTRITO"].setAsString("28999");
     {
         db::ScopedHandler no(P, db::DatasetEvent::BeforePost, [](db::Dataset&) { throw db::Abort(); });
-        msgs->expect(MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este cliente?"),
-                     Result::Cancel);
+        msgs->expect(MessageKind::Information, "Se va ha crear una ficha para este cliente", Result::Ok);
         EXPECT_THROW(P.post(), db::Abort);
     }
     EXPECT_FALSE(dmConn().defaultTransaction().isActive());
