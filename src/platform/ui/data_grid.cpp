@@ -180,7 +180,7 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     db::DataSource* source = model_->source();
     // The view's own edit of the next cell (after Tab or Enter) is no user
     // edit: a row just posted stays posted until the user types into it.
-    if (trigger == AllEditTriggers && ds && ds->isActive() && !ds->isEditing()) return false;
+    if (movingOn_ && ds && ds->isActive() && !ds->isEditing()) return false;
     if (ds && source && ds->isActive() && !ds->isEditing()) {
         bool editing = false;
         guard([&] {
@@ -190,6 +190,12 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
         if (!editing) return false;
     }
     return QTableView::edit(model_->index(index.row(), index.column()), trigger, event);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    movingOn_ = true;
+    QTableView::closeEditor(editor, hint);
+    movingOn_ = false;
 }
 
 bool DataGrid::focusFirstEditableCell() {

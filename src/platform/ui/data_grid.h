@@ -100,6 +100,7 @@ protected:
     // puts a browsed record into edit (automatic edit), and a record that
     // cannot be edited opens none.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -121,6 +122,7 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool syncing_ = false;
+    bool movingOn_ = false;  // the view opens the next cell after Tab or Enter
     bool applyingWidths_ = false;
 };
 
