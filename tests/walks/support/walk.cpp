@@ -1,5 +1,7 @@
 #include "walks/support/walk.h"
 
+#include "brenvofb_windows.h"
+
 #include "accounting_link/link_window.h"
 #include "admin/registration.h"
 #include "articles/registration.h"
@@ -679,19 +681,7 @@ TSAT* Paseo::arrancaBrenvoFB() {
         } catch (const std::exception&) {
         }
         utils::conectaParametros();
-        workshop::RegistraVentanas();
-        notify::RegistraVentanas();
-        sales::RegistraVentanas();
-        purchasing::RegistraVentanas();
-        listings::RegistraVentanas();
-        admin::RegistraVentanas();
-        customers::RegistraVentanas();
-        articles::RegistraVentanas();
-        invoicing::RegistraVentanas();
-        finance::RegistraVentanas();
-        suppliers::RegistraVentanas();
-        stock::RegistraVentanas();
-        seleccion::RegistraVentanas();
+        RegistraVentanasBrenvoFB();
     });
     auto resultado = std::make_shared<std::atomic<int>>(-1);
     TSAT* sat = gui([&] {
