@@ -1,3 +1,6 @@
+#include "core/startup/version.h"
+#include "core/utils/wiring.h"
+#include "platform/ui/styles.h"
 #include "brenvofb_windows.h"
 
 #include "admin/registration.h"
@@ -14,6 +17,9 @@
 #include "suppliers/registration.h"
 #include "workshop/windows/registration.h"
 
+#include <QApplication>
+#include <QLocale>
+
 void RegistraVentanasBrenvoFB() {
     workshop::RegistraVentanas();
     notify::RegistraVentanas();
@@ -28,4 +34,17 @@ void RegistraVentanasBrenvoFB() {
     suppliers::RegistraVentanas();
     stock::RegistraVentanas();
     seleccion::RegistraVentanas();
+}
+
+void PreparaProgramaBrenvoFB() {
+    QApplication::setApplicationVersion(kVersionPrograma);
+    QApplication::setApplicationDisplayName(kNombreProducto);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    try {
+        ui::styles::apply("Lavender Classico");
+    } catch (const std::exception&) {
+    }
+    utils::conectaParametros();
+    // Each area's windows; a menu asks for them each time it is shown.
+    RegistraVentanasBrenvoFB();
 }

@@ -26,17 +26,7 @@ int main(int argc, char** argv) {
     // window so that its close path runs.
     db::startClient();
     os::exitOnTermination();
-    QApplication::setApplicationVersion(kVersionPrograma);
-    QApplication::setApplicationDisplayName(kNombreProducto);
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    try {
-        ui::styles::apply("Lavender Classico");
-    } catch (const std::exception&) {
-    }
-    utils::conectaParametros();
-
-    // Each area's windows; a menu asks for them each time it is shown.
-    RegistraVentanasBrenvoFB();
+    PreparaProgramaBrenvoFB();
 
     // Creating the main window is the start-up; a stop or an error ends the
     // program there, its message already shown.

@@ -673,15 +673,7 @@ TSAT* Paseo::arrancaBrenvoFB() {
     gui([] {
         ui::installSpanishTranslation();
         db::startClient();
-        QApplication::setApplicationVersion(kVersionPrograma);
-        QApplication::setApplicationDisplayName(kNombreProducto);
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-        try {
-            ui::styles::apply("Lavender Classico");
-        } catch (const std::exception&) {
-        }
-        utils::conectaParametros();
-        RegistraVentanasBrenvoFB();
+        PreparaProgramaBrenvoFB();
     });
     auto resultado = std::make_shared<std::atomic<int>>(-1);
     TSAT* sat = gui([&] {
