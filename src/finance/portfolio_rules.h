@@ -44,14 +44,5 @@ void DevuelveEfecto(TDM& dm, const QDate& fecha, double gastos);
 // A new bill (state "4") for the current one, due on `vencimiento`, of its
 // amount plus the return charges (none recorded count as 0).
 void RepresentaEfecto(TDM& dm, const QDate& vencimiento);
-// The bills to remit (no remittance, REMESAR "S") due from `desde` to
-// `hasta` join the remittance, paid, and its total grows by their amount,
-// all in one transaction; the number of bills.
-int RemesaPorFechas(TDM& dm, const QString& remesa, const QDate& desde, const QDate& hasta);
-
-// The paid bills due before `fecha`.
-int EfectosPagadosAntes(db::Connection& c, const QDate& fecha);
-// Deletes them in one transaction with an incident row; the number deleted.
-int BorraEfectosPagados(TDM& dm, const QDate& fecha);
 
 }  // namespace finance

@@ -597,7 +597,7 @@ void TFCartera::RemesaPorFechas() {
         }
         QDate desde, hasta;
         if (!PideFechas(desde, hasta)) return;
-        finance::RemesaPorFechas(dm_, r["REMESA"].asString(), desde, hasta);
+        dm_.Ventas().RemesaPorFechas(r["REMESA"].asString(), desde, hasta);
         AplicaFiltro();
     });
 }
@@ -668,7 +668,7 @@ void TFCartera::EliminaPagados() {
     ui::guard([this] {
         QDate desde, hasta;
         if (!PideFechas(desde, hasta)) return;
-        const int n = EfectosPagadosAntes(dm_.DatabaseMAESTROS, desde);
+        const int n = dm_.Ventas().EfectosPagadosAntes(desde);
         if (n == 0) {
             ui::Messages::information("No hay efectos pagados con vencimiento anterior a esa fecha.");
             return;
@@ -680,7 +680,7 @@ void TFCartera::EliminaPagados() {
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            BorraEfectosPagados(dm_, desde);
+            dm_.Ventas().BorraEfectosPagados(desde);
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

@@ -74,11 +74,6 @@ void copiaLineas(db::Dataset& L, int albaran, const std::vector<db::Row>& lineas
         dm::PonLineaDeAlbaran(L, albaran, [&](const QString& c) { return n[size_t(columnas.indexOf(c))]; });
 }
 
-void marcaFacturado(db::Connection& c, int albaran, int factura) {
-    c.execute("UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :F WHERE ALBARAN = :A",
-              {{"F", factura}, {"A", albaran}});
-}
-
 // A delivery note as read again with its lock.
 struct NotaBloqueada {
     bool existe = false;
@@ -197,7 +192,7 @@ bool ImportaAlbaran(TDM& dm, int albaran, int factura) {
         return false;
     }
     copiaLineas(L, albaran, lineasAlbaran(c, albaran));
-    marcaFacturado(c, albaran, factura);
+    dm.Ventas().MarcaAlbaranFacturado(albaran, factura);
     cambio.confirma();
     return true;
 }
@@ -300,7 +295,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                 L["REPARACION"].setAsInt(-a.albaran);
                 L.post();
                 copiaLineas(L, a.albaran, lineasNota);
-                marcaFacturado(c, a.albaran, numero);
+                dm.Ventas().MarcaAlbaranFacturado(a.albaran, numero);
                 marcadas << a.albaran;
             }
             if (numero < 0) {

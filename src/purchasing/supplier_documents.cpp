@@ -614,10 +614,7 @@ void TFFactProv::SacaAlbaran() {
         L.deleteRecord();
         ++quitadas;
     }
-    if (quitadas > 0)
-        dm_.DatabaseMAESTROS.execute(
-            "UPDATE CABECERAS_ALBARANES_ENTRADA SET FACTURADO = FALSE, FACTURA = NULL WHERE NUMERO = :NUMERO",
-            {{"NUMERO", albaran}});
+    if (quitadas > 0) dm_.Compras().DevuelveAlbaranProveedor(albaran);
     cambio.confirma();
     if (dm_.TAlbProv->isActive() && !dm_.TAlbProv->isEditing()) dm_.TAlbProv->refresh();
 }

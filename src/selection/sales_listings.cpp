@@ -2,9 +2,9 @@
 
 #include "core/output/output_folders.h"
 #include "core/utils/sql_text.h"
+#include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
-#include "platform/db/query.h"
-#include "platform/db/transaction.h"
+#include "platform/db/error.h"
 #include "platform/report/report.h"
 #include "platform/ui/messages.h"
 #include "selection/annual_summary.h"
@@ -151,13 +151,12 @@ void TFSelFacturas::CalculaClientes3000() {
     });
 }
 
-QString SentenciaCierreFacturas(const QStringList& sqlMain, const Condiciones& c) {
+QString CondicionCierreFacturas(const QStringList& sqlMain, const Condiciones& c) {
     if (c.vacia() || !c.todasDe(QStringLiteral("CABECERAS_FACTURAS"))) return {};
     QStringList lineas = sqlMain;
     QStringList cola;
     const QStringList propias = utils::SeparaClausulas(lineas, cola);
-    QStringList s{QStringLiteral("UPDATE CABECERAS_FACTURAS C"), QStringLiteral("SET CERRADA = TRUE"),
-                  QStringLiteral("WHERE")};
+    QStringList s;
     if (!propias.isEmpty()) s << propias << QStringLiteral("AND");
     s << c.lista().join(QStringLiteral("\n AND \n"));
     return s.join('\n');
@@ -166,7 +165,7 @@ QString SentenciaCierreFacturas(const QStringList& sqlMain, const Condiciones& c
 void TFSelFacturas::antesDeListar(report::Report& informe, Condiciones& c) {
     cierre_.clear();
     if (!informe.hasQuery("qMain")) return;
-    cierre_ = SentenciaCierreFacturas(informe.query("qMain").sqlLines(), c);
+    cierre_ = CondicionCierreFacturas(informe.query("qMain").sqlLines(), c);
     valoresCierre_.clear();
     if (cierre_.isEmpty()) return;
     // The run's values, and the template's own parameters with the values it holds.
@@ -180,16 +179,12 @@ void TFSelFacturas::antesDeListar(report::Report& informe, Condiciones& c) {
 }
 
 void TFSelFacturas::despuesDeListar(const QString&) {
-    const QString sentencia = std::exchange(cierre_, QString());
-    if (sentencia.isEmpty()) return;
+    const QString condicion = std::exchange(cierre_, QString());
+    if (condicion.isEmpty()) return;
     // A template the statement does not fit makes it fail: the listing has
     // gone out and its invoices simply stay open.
     try {
-        db::Connection& c = dm().DatabaseMAESTROS;
-        db::Transaction t(c);
-        db::TransactionGuard guarda(t);
-        db::Query::exec(c, sentencia, valoresCierre_, &t);
-        guarda.commit();
+        dm().Ventas().CierraFacturas(condicion, valoresCierre_);
     } catch (const db::Error&) {
     }
 }

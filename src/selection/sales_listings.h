@@ -76,14 +76,14 @@ private:
     RangoEdits numeros_;
 };
 
-// The statement that marks as closed (CERRADA) the invoices a run of
-// "qMain" selects with `condiciones`: "UPDATE CABECERAS_FACTURAS C" with the
-// query's own WHERE lines and the conditions. It holds for a template that
-// calls the invoices "C" and filters on them alone; any other fails when
-// run and marks nothing. Empty when the run has no condition, and when a
-// condition is on another table (due dates, the customer's sales
+// The condition of the invoices a run of "qMain" selects with
+// `condiciones`, which the sales area's CierraFacturas marks as closed
+// (CERRADA): the query's own WHERE lines and the conditions. It holds for a
+// template that calls the invoices "C" and filters on them alone; any other
+// fails when run and marks nothing. Empty when the run has no condition,
+// and when a condition is on another table (due dates, the customer's sales
 // representative): those mark nothing either.
-QString SentenciaCierreFacturas(const QStringList& sqlMain, const Condiciones& condiciones);
+QString CondicionCierreFacturas(const QStringList& sqlMain, const Condiciones& condiciones);
 
 // Registers the windows under their class names and fills their slots.
 void RegistraVentanasVentas();

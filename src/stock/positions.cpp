@@ -65,14 +65,4 @@ int GeneraPosiciones(db::Connection& c, const QString& mascara, const Avance& av
     return hechas;
 }
 
-void VerificaPosiciones(db::Connection& c) {
-    db::Transaction t(c);
-    db::TransactionGuard guarda(t);
-    db::Query::exec(c,
-                    "UPDATE SITUACIONES S SET S.APARATO = (SELECT FIRST 1 R.SERIE FROM REPARACIONES R "
-                    "WHERE R.SITUACION_ALMACEN = S.SITUACION AND R.PROCESO IS DISTINCT FROM 8 ORDER BY R.NUMERO)",
-                    {}, &t);
-    guarda.commit();
-}
-
 }  // namespace stock

@@ -34,8 +34,4 @@ void RecorrePosiciones(const MascaraPosiciones& mascara, const QList<FilaGenerad
 // mask, db::Error for a code too long for its column; JobParado when stopped.
 int GeneraPosiciones(db::Connection& c, const QString& mascara, const Avance& avance = {});
 
-// "Verificar": every position's APARATO becomes the SERIE of the first repair
-// order not delivered whose SITUACION_ALMACEN is that position, or empty.
-void VerificaPosiciones(db::Connection& c);
-
 }  // namespace stock

@@ -1,6 +1,7 @@
 #include "stock/positions_window.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
@@ -116,7 +117,7 @@ void TFGenPosiciones::Verificar() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::guard([this] {
         if (pos_->isEditing()) pos_->post();
-        VerificaPosiciones(dm_.DatabaseMAESTROS);
+        dm_.Reparaciones().VerificaPosiciones();
         pos_->refresh();
     });
     QApplication::restoreOverrideCursor();

@@ -265,7 +265,7 @@ TEST_F(Cartera, RemittingByDueDates) {
     const QString r = remesaNueva();
     const QDate hoy = QDate::currentDate();
     const QDate hasta = scalar("SELECT VENCIMIENTO FROM EFECTOS WHERE NEFECTO = 2").asDate();
-    EXPECT_EQ(finance::RemesaPorFechas(dm(), r, hoy, hasta), 2);
+    EXPECT_EQ(dm().Ventas().RemesaPorFechas(r, hoy, hasta), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE REMESA = :R AND ESTADO = '1'", {{"R", r}}), 2);
     const double total = num("SELECT T_REMESA FROM REMESAS");
     EXPECT_DOUBLE_EQ(total, num("SELECT SUM(LIQUIDO) FROM EFECTOS WHERE NEFECTO <= 2"));
@@ -273,7 +273,7 @@ TEST_F(Cartera, RemittingByDueDates) {
     dm().Ventas().SumaRemesa();
     EXPECT_DOUBLE_EQ(num("SELECT T_REMESA FROM REMESAS"), total);
     EXPECT_DOUBLE_EQ(num("SELECT GASTOS_REMESA FROM REMESAS"), 3) << "the remittance's own charges stay";
-    EXPECT_EQ(finance::RemesaPorFechas(dm(), r, hoy, hasta), 0) << "nothing twice";
+    EXPECT_EQ(dm().Ventas().RemesaPorFechas(r, hoy, hasta), 0) << "nothing twice";
 }
 
 // A bill another workstation commits while the remittance is being built
@@ -288,7 +288,7 @@ TEST_F(Cartera, ABillCommittedMeanwhileJoinsWithItsAmountOrNotAtAll) {
         "IN AUTONOMOUS TRANSACTION DO "
         "INSERT INTO EFECTOS (SERIE_FACTURA, FACTURA, NEFECTO, NOMBRE, LIQUIDO, ESTADO, REMESAR, VENCIMIENTO) "
         "VALUES ('A', 99, 1, 'C', 347.88, '2', 'S', CURRENT_DATE + 1); END");
-    const int n = finance::RemesaPorFechas(dm(), r, QDate::currentDate(), QDate::currentDate().addYears(1));
+    const int n = dm().Ventas().RemesaPorFechas(r, QDate::currentDate(), QDate::currentDate().addYears(1));
     exec("DROP TRIGGER OTRO_PUESTO");
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE FACTURA = 99"), 1) << "the other workstation's bill";
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE REMESA = :R", {{"R", r}}), n);
@@ -332,8 +332,8 @@ TEST_F(Cartera, PurgingPaidBills) {
     factura(1, "C", "RECIBO", 1, 100, 3);  // paid, due in 30, 60, 90 days
     factura(2, "C", "GIRO", 1, 100);       // pending, due in 30
     const QDate corte = QDate::currentDate().addDays(61);
-    EXPECT_EQ(finance::EfectosPagadosAntes(dm().DatabaseMAESTROS, corte), 2);
-    EXPECT_EQ(finance::BorraEfectosPagados(dm(), corte), 2);
+    EXPECT_EQ(dm().Ventas().EfectosPagadosAntes(corte), 2);
+    EXPECT_EQ(dm().Ventas().BorraEfectosPagados(corte), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE ESTADO = '2'"), 1);
     EXPECT_EQ(text("SELECT DOCUMENTO || '|' || NUMERO || '|' || INCIDENCIA FROM INCIDENCIAS"),

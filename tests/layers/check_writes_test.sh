@@ -31,6 +31,13 @@ base; expect sound pass ""
 base; printf 'void h() { q("UPDATE CABECERAS_FACTURAS "\n      "SET CERRADA = TRUE"); }\n' > "$tmp/t/src/sales/close.cpp"
 expect split_literal fail "src/sales/close.cpp: writes CABECERAS_FACTURAS outside the data module"
 
+# An alias, and a statement made of list items joined later, are writes too.
+base; printf 'void h() { q("UPDATE CABECERAS_FACTURAS C SET CERRADA = TRUE"); }\n' > "$tmp/t/src/sales/close.cpp"
+expect alias fail "src/sales/close.cpp: writes CABECERAS_FACTURAS outside the data module"
+base; printf 'QStringList s{QStringLiteral("UPDATE CABECERAS_FACTURAS C"), QStringLiteral("SET CERRADA = TRUE")};\n' \
+    > "$tmp/t/src/sales/close.cpp"
+expect list_items fail "src/sales/close.cpp: writes CABECERAS_FACTURAS outside the data module"
+
 base; printf 'void h() { q("UPDATE OR INSERT INTO ETIQUETAS (NUMERO) VALUES (1) MATCHING (NUMERO)"); q("MERGE INTO RES3000 R USING X"); }\n' \
     > "$tmp/t/src/sales/labels.cpp"
 expect other_table fail "src/sales/labels.cpp: writes RES3000 outside the data module"

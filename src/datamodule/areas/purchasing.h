@@ -59,6 +59,9 @@ public:
     // The lines of purchase delivery note Numero into the current supplier
     // invoice, the note marked invoiced by it; all of it or nothing.
     void CargaAlbaranProveedorEnFactura(int Numero);
+    // Purchase delivery note Numero given back by its invoice (no longer
+    // invoiced), in the caller's change.
+    void DevuelveAlbaranProveedor(int Numero);
 
     // ---- order generation -------------------------------------------------------
     // Every row of the order pad becomes a line of its article's default

@@ -139,6 +139,10 @@ public:
     // Deletes the closed orders (process 8) numbered Primero to Ultimo with
     // their detail rows, in one transaction; answers how many orders went.
     int BorraHistorico(int Primero, int Ultimo);
+    // The storage positions' "Verificar": every position's APARATO becomes the
+    // SERIE of the first repair order not delivered whose SITUACION_ALMACEN is
+    // that position, or empty, as each order's save keeps it; one transaction.
+    void VerificaPosiciones();
     TNombresProcesos GetNombresProcesos(int Tag1, int Tag2);
     TNombresProcesos GetNombresEstados(int Tag1, int Tag2);
 

@@ -58,6 +58,15 @@ public:
     // CERRADA read-only on a closed invoice for a user who may not modify invoices.
     void TFacturasAfterScroll(db::Dataset& DataSet);
     void TAlbVentasBeforeEdit(db::Dataset& DataSet);
+    // Delivery note Albaran taken by invoice Factura of its series, in the
+    // caller's change: the one place a note becomes invoiced.
+    void MarcaAlbaranFacturado(const db::Value& Albaran, const db::Value& Factura);
+    // Invoice (Serie, Factura) closed (printed: no longer to be modified);
+    // false when there is no such invoice.
+    bool CierraFactura(const QString& Serie, qint64 Factura);
+    // The invoices that `condicion` selects, with the invoices as "C", closed
+    // in one transaction; the listing that printed them gives the condition.
+    void CierraFacturas(const QString& condicion, const db::Params& valores);
     // The customer card offered when the document names a customer not on
     // file; with `siempre` (orders) the user is told and the card is made.
     void FichaClienteDocumento(db::Dataset& Documento, bool siempre = false);
@@ -69,6 +78,14 @@ public:
     void BorraEfecto(const QString& Serie, int Factura, int Nefecto);
     // T_REMESA and GASTOS_DEVOLUCION of the current remittance from its bills.
     void SumaRemesa();
+    // The bills to remit (no remittance, REMESAR "S") due from `desde` to
+    // `hasta` join remittance `remesa`, paid, and its total grows by their
+    // amount, all in one transaction; the number of bills.
+    int RemesaPorFechas(const QString& remesa, const QDate& desde, const QDate& hasta);
+    // The paid bills due before `fecha`.
+    int EfectosPagadosAntes(const QDate& fecha);
+    // Deletes them in one transaction with an incident row; the number deleted.
+    int BorraEfectosPagados(const QDate& fecha);
 
     // ---- documents of a repair order (rules/repair_documents.cpp) ------------
     // The customer's and the warranty company's document of the current

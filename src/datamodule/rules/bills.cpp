@@ -1,4 +1,5 @@
-// Bills from the instalments of sales invoices, and the remittances' totals.
+// Bills from the instalments of sales invoices, the remittances' totals, and
+// the portfolio's jobs over many bills (remitted by due date, paid ones purged).
 // A bill is a line of the bills' family (its remittance's totals are its
 // effects), so it is written here through that family: its old effects go
 // out and its new ones in, in the change of the instalment that moved it.
@@ -9,6 +10,7 @@
 
 #include "platform/db/query.h"
 #include "platform/db/statement_cache.h"
+#include "platform/db/transaction.h"
 
 #include <memory>
 
@@ -157,6 +159,65 @@ void dm::AreaVentas::SumaRemesa() {
     DatabaseMAESTROS.execute("UPDATE REMESAS SET T_REMESA = :T, GASTOS_DEVOLUCION = :G WHERE REMESA = :R",
                              {{"T", db::Value::money(total)}, {"G", db::Value::money(gastos)}, {"R", remesa}});
     TRemesas->refreshRecord();
+}
+
+int dm::AreaVentas::RemesaPorFechas(const QString& remesa, const QDate& desde, const QDate& hasta) {
+    db::Connection& c = DatabaseMAESTROS;
+    // One statement: each bill joins with its amount as it was when it
+    // joined, and the total is the sum of exactly those; a bill another
+    // workstation commits meanwhile either joins with its amount or not at all.
+    static const QString sql =
+        "EXECUTE BLOCK (P_REMESA VARCHAR(15) = :R, P_DESDE DATE = :DESDE, P_HASTA DATE = :HASTA) "
+        "RETURNS (N INTEGER, SUMA MONEDA_DMN) AS "
+        "DECLARE FILA INTEGER; DECLARE IMPORTE MONEDA_DMN; "
+        "BEGIN "
+        "N = 0; SUMA = 0; "
+        "FOR SELECT ID FROM EFECTOS WHERE COALESCE(REMESA, '') = '' AND REMESAR = 'S' "
+        "AND VENCIMIENTO BETWEEN :\"P_DESDE\" AND :\"P_HASTA\" INTO :\"FILA\" DO BEGIN "
+        "IMPORTE = NULL; "
+        "UPDATE EFECTOS SET REMESA = :\"P_REMESA\", ESTADO = '1' WHERE ID = :\"FILA\" "
+        "AND COALESCE(REMESA, '') = '' AND REMESAR = 'S' RETURNING LIQUIDO INTO :\"IMPORTE\"; "
+        "IF (ROW_COUNT > 0) THEN BEGIN N = N + 1; SUMA = SUMA + COALESCE(:\"IMPORTE\", 0); END "
+        "END "
+        "UPDATE REMESAS SET T_REMESA = COALESCE(T_REMESA, 0) + :\"SUMA\" WHERE REMESA = :\"P_REMESA\"; "
+        "SUSPEND; "
+        "END";
+    db::Transaction t(c);
+    db::TransactionGuard g(t);
+    db::Query q(c, t, sql);
+    q.setParamRewriting(true);
+    q.setParams({{"R", remesa}, {"DESDE", desde}, {"HASTA", hasta}});
+    q.executeForFirstRow();
+    const int n = q.next() ? int(q.value(0).asInt()) : 0;
+    q.close();
+    g.commit();
+    if (TRemesas->isActive() && !TRemesas->isEditing()) TRemesas->refresh();
+    if (TEfectos->isActive() && !TEfectos->isEditing()) TEfectos->refresh();
+    return n;
+}
+
+int dm::AreaVentas::EfectosPagadosAntes(const QDate& fecha) {
+    return int(db::Query::scalar(DatabaseMAESTROS,
+                                 "SELECT COUNT(*) FROM EFECTOS WHERE ESTADO = '1' AND VENCIMIENTO < :F", {{"F", fecha}})
+                   .asInt());
+}
+
+int dm::AreaVentas::BorraEfectosPagados(const QDate& fecha) {
+    db::Connection& c = DatabaseMAESTROS;
+    db::Transaction t(c);
+    db::TransactionGuard g(t);
+    db::Query borra(c, t, "DELETE FROM EFECTOS WHERE ESTADO = '1' AND VENCIMIENTO < :F");
+    borra.setParam("F", fecha);
+    borra.execute();
+    const int n = int(borra.rowsAffected());
+    db::Query inc(c, t,
+                  "INSERT INTO INCIDENCIAS (FECHA, USUARIO, DOCUMENTO, NUMERO, INCIDENCIA) "
+                  "VALUES (CURRENT_TIMESTAMP, CURRENT_USER, 'EF', :N, :TEXTO)");
+    inc.setParams({{"N", n}, {"TEXTO", "BORRADOS EFECTOS PAGADOS ANTES DEL " + fecha.toString("dd/MM/yyyy")}});
+    inc.execute();
+    g.commit();
+    if (TEfectos->isActive() && !TEfectos->isEditing()) TEfectos->refresh();
+    return n;
 }
 
 void dm::AreaVentas::InstalaReglasEfectos() {

@@ -303,6 +303,12 @@ void dm::AreaCompras::CargaAlbaranProveedorEnFactura(int Numero) {
     cambio.confirma();
 }
 
+void dm::AreaCompras::DevuelveAlbaranProveedor(int Numero) {
+    DatabaseMAESTROS.execute(
+        "UPDATE CABECERAS_ALBARANES_ENTRADA SET FACTURADO = FALSE, FACTURA = NULL WHERE NUMERO = :NUMERO",
+        {{"NUMERO", Numero}});
+}
+
 // ---- order generation ------------------------------------------------------------------
 
 dm::ResultadoGeneraPedidos dm::AreaCompras::GeneraPedidos(const ProgresoLote& progreso) {

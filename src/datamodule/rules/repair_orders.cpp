@@ -19,6 +19,7 @@
 #include "core/utils/identifiers.h"
 #include "platform/db/query.h"
 #include "platform/db/statement_cache.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 
 #include <QDateTime>
@@ -534,6 +535,17 @@ dm::TNombresProcesos dm::AreaReparaciones::GetNombresProcesos(int Tag1, int Tag2
 
 dm::TNombresProcesos dm::AreaReparaciones::GetNombresEstados(int Tag1, int Tag2) {
     return nombresDe(DatabaseMAESTROS, "SELECT TAG, DESCRIPCION FROM ESTADOS", Tag1, Tag2);
+}
+
+void dm::AreaReparaciones::VerificaPosiciones() {
+    db::Connection& c = DatabaseMAESTROS;
+    db::Transaction t(c);
+    db::TransactionGuard guarda(t);
+    db::Query::exec(c,
+                    "UPDATE SITUACIONES S SET S.APARATO = (SELECT FIRST 1 R.SERIE FROM REPARACIONES R "
+                    "WHERE R.SITUACION_ALMACEN = S.SITUACION AND R.PROCESO IS DISTINCT FROM 8 ORDER BY R.NUMERO)",
+                    {}, &t);
+    guarda.commit();
 }
 
 void dm::AreaClientes::TClientesAfterOpen(db::Dataset& DataSet) {

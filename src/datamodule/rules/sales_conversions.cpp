@@ -172,8 +172,7 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
         dm::SinReglas sin(F, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
         F.post();
     }
-    DatabaseMAESTROS.execute("UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :F WHERE ALBARAN = :A",
-                             {{"F", numero}, {"A", albaran}});
+    MarcaAlbaranFacturado(albaran, numero);
     cambio.confirma();
     releeRegistro(A);
     return true;

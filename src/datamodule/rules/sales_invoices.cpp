@@ -14,6 +14,7 @@
 #include "core/utils/money.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 
 #include <QDate>
@@ -76,6 +77,25 @@ void dm::AreaVentas::TFacturasAfterScroll(db::Dataset& F) {
 
 void dm::AreaVentas::TAlbVentasBeforeEdit(db::Dataset& A) {
     if (albaranFacturado(A)) throw db::Error(kAlbaranFacturado);
+}
+
+void dm::AreaVentas::MarcaAlbaranFacturado(const db::Value& Albaran, const db::Value& Factura) {
+    DatabaseMAESTROS.execute("UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :F WHERE ALBARAN = :A",
+                             {{"F", Factura}, {"A", Albaran}});
+}
+
+bool dm::AreaVentas::CierraFactura(const QString& Serie, qint64 Factura) {
+    return DatabaseMAESTROS.execute(
+               "UPDATE CABECERAS_FACTURAS SET CERRADA = TRUE WHERE SERIE_FACTURA = :S AND FACTURA = :F",
+               {{"S", Serie}, {"F", Factura}}) > 0;
+}
+
+void dm::AreaVentas::CierraFacturas(const QString& condicion, const db::Params& valores) {
+    db::Transaction t(DatabaseMAESTROS);
+    db::TransactionGuard guarda(t);
+    db::Query::exec(DatabaseMAESTROS, "UPDATE CABECERAS_FACTURAS C\nSET CERRADA = TRUE\nWHERE\n" + condicion, valores,
+                    &t);
+    guarda.commit();
 }
 
 void dm::AreaVentas::FichaClienteDocumento(db::Dataset& D, bool siempre) {

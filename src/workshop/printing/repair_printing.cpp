@@ -1,6 +1,8 @@
 #include "workshop/printing/repair_printing.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/sales.h"
+#include "datamodule/dm.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 
@@ -103,12 +105,6 @@ std::optional<PasoOfrecido> PasoTrasImprimir(PaginaReparacion p, int procesoActu
     return o;
 }
 
-bool CierraFactura(db::Connection& conn, const QString& serie, qint64 factura) {
-    return db::Query::exec(conn,
-                           "UPDATE CABECERAS_FACTURAS SET CERRADA = TRUE WHERE SERIE_FACTURA = :S AND FACTURA = :F",
-                           {{"S", serie}, {"F", factura}}) > 0;
-}
-
 ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pagina, const TipoParametrosDefecto& par,
                                      const ServiciosImpresion& s) {
     db::Connection& conn = dm.DatabaseMAESTROS;
@@ -137,9 +133,10 @@ ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pa
     // An invoice is closed only once it has gone out: after a cancelled
     // chooser or a failed output it stays open for the next attempt.
     if (pagina == PaginaReparacion::Facturas) {
-        if (r.impreso && o.tipoFacturacion == "F") r.facturaCerrada = CierraFactura(conn, o.serieFactura, o.factura);
+        if (r.impreso && o.tipoFacturacion == "F")
+            r.facturaCerrada = dm.Ventas().CierraFactura(o.serieFactura, o.factura);
         if (r.garantiaImpresa && o.tipoFacturacionGarantia == "F")
-            r.facturaGarantiaCerrada = CierraFactura(conn, o.serieFacturaGarantia, o.facturaGarantia);
+            r.facturaGarantiaCerrada = dm.Ventas().CierraFactura(o.serieFacturaGarantia, o.facturaGarantia);
     }
     return r;
 }

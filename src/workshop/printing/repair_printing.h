@@ -86,7 +86,4 @@ ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pa
 // entry date, by name and number. True when it went to an output.
 bool ImprimeResguardoAgrupado(db::Connection& conn, qint64 numero, const ServiciosImpresion& s);
 
-// CABECERAS_FACTURAS.CERRADA of one invoice; false when no invoice has that key.
-bool CierraFactura(db::Connection& conn, const QString& serie, qint64 factura);
-
 }  // namespace workshop
