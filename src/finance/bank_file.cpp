@@ -61,28 +61,6 @@ QString cuenta10(qint64 n) { return QString("%1").arg(n, 10, 10, QChar('0')); }
 
 qint64 centimos(double importe) { return qint64(std::llround(importe * 100)); }
 
-// "EEEE-OOOO-DC-NNNNNNNNNN": digits where the format takes them.
-bool formaCuenta(const QString& c) {
-    if (c.size() != 23) return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22})
-        if (c.at(i).unicode() < '0' || c.at(i).unicode() > '9') return false;
-    return true;
-}
-
-bool soloDigitos(const QString& s, int cuantos) {
-    return s.size() == cuantos &&
-           std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; });
-}
-
-// One check digit of a Spanish account over ten digits.
-int digitoControl(const QString& diez) {
-    static constexpr int kPesos[10] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
-    int suma = 0;
-    for (int i = 0; i < 10; ++i) suma += (diez.at(i).unicode() - '0') * kPesos[i];
-    const int d = 11 - suma % 11;
-    return d == 11 ? 0 : (d == 10 ? 1 : d);
-}
-
 // A record's bytes, checked as the bank reads them: its width in bytes, no
 // control byte.
 QByteArray registroCuaderno(const QString& linea) {
@@ -101,38 +79,6 @@ QByteArray registroCuaderno(const QString& linea) {
 QString cabeceraNif(const DatosRemesa& d, const char* codigo) { return QString(codigo) + aDerecha(d.nif, 9) + "000"; }
 
 }  // namespace
-
-bool DigitosControlCuenta(const QString& entidad, const QString& oficina, const QString& dc, const QString& numero) {
-    if (!soloDigitos(entidad, 4) || !soloDigitos(oficina, 4) || !soloDigitos(dc, 2) || !soloDigitos(numero, 10))
-        return false;
-    return digitoControl("00" + entidad + oficina) == dc.at(0).unicode() - '0' &&
-           digitoControl(numero) == dc.at(1).unicode() - '0';
-}
-
-bool CuentaValida(const QString& cuenta) {
-    return formaCuenta(cuenta) &&
-           DigitosControlCuenta(cuenta.mid(0, 4), cuenta.mid(5, 4), cuenta.mid(10, 2), cuenta.mid(13, 10));
-}
-
-bool IbanValido(const QString& iban) {
-    QString s = iban;
-    s.remove(' ');
-    s = s.toUpper();
-    if (s.size() < 15 || s.size() > 34) return false;
-    for (int i = 0; i < s.size(); ++i) {
-        const char16_t c = s.at(i).unicode();
-        const bool letra = c >= 'A' && c <= 'Z', digito = c >= '0' && c <= '9';
-        if ((i < 2 && !letra) || (i >= 2 && i < 4 && !digito) || (!letra && !digito)) return false;
-    }
-    // The country and its check digits go to the end; letters count 10 to 35.
-    int resto = 0;
-    for (QChar ch : s.mid(4) + s.left(4)) {
-        const char16_t c = ch.unicode();
-        if (c >= '0' && c <= '9') resto = (resto * 10 + (c - '0')) % 97;
-        else resto = (resto * 100 + (c - 'A' + 10)) % 97;
-    }
-    return resto == 1;
-}
 
 QString ImporteCuaderno(double importe) {
     const qint64 c = centimos(importe);
@@ -202,7 +148,7 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
     QStringList fallos;
     // No account leaves its fields blank; one that is there must be right.
     if (!(d.entidad + d.oficina + d.dc + d.cuenta).isEmpty() &&
-        !DigitosControlCuenta(d.entidad, d.oficina, d.dc, d.cuenta))
+        !utils::DigitosControlCuenta(d.entidad, d.oficina, d.dc, d.cuenta))
         fallos << QString::fromUtf8("La cuenta bancaria de la remesa (%1-%2-%3-%4) tiene mal los dígitos de control.")
                       .arg(d.entidad, d.oficina, d.dc, d.cuenta);
     // The debtor is the invoice's customer, by its code: legal names repeat.
@@ -235,23 +181,23 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
         a.cuenta = q.value(8).asString().trimmed();
         const QString cliente = q.value(5).asString().trimmed();
         // A card with only the IBAN: its Spanish account, when it checks.
-        if (!CuentaValida(a.cuenta)) {
+        if (!utils::CuentaValida(a.cuenta)) {
             const QString deIBAN = utils::CuentaDesdeIBAN(q.value(9).asString());
             if (!deIBAN.isEmpty()) a.cuenta = deIBAN;
         }
-        if (!formaCuenta(a.cuenta)) {
+        if (!utils::FormaCuenta(a.cuenta)) {
             fallos << QString::fromUtf8("Efecto %1: el cliente %2 no tiene una cuenta bancaria válida.")
                           .arg(efecto, cliente);
             continue;
         }
-        if (!CuentaValida(a.cuenta)) {
+        if (!utils::CuentaValida(a.cuenta)) {
             fallos << QString::fromUtf8(
                           "Efecto %1: la cuenta bancaria del cliente %2 (%3) tiene mal los dígitos de "
                           "control.")
                           .arg(efecto, cliente, a.cuenta);
             continue;
         }
-        if (const QString iban = q.value(9).asString().trimmed(); !iban.isEmpty() && !IbanValido(iban)) {
+        if (const QString iban = q.value(9).asString().trimmed(); !iban.isEmpty() && !utils::IbanValido(iban)) {
             fallos << QString::fromUtf8("Efecto %1: el IBAN del cliente %2 (%3) tiene mal los dígitos de control.")
                           .arg(efecto, cliente, iban);
             continue;

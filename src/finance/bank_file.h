@@ -41,14 +41,6 @@ public:
     using base::Error::Error;
 };
 
-// The Spanish account's two check digits: the first over bank and branch,
-// the second over the ten-digit number.
-bool DigitosControlCuenta(const QString& entidad, const QString& oficina, const QString& dc, const QString& numero);
-// "EEEE-OOOO-DC-NNNNNNNNNN" with its check digits right.
-bool CuentaValida(const QString& cuenta);
-// An IBAN (blanks allowed) whose two check digits are right.
-bool IbanValido(const QString& iban);
-
 // The amount in cents as the 10 digits of the format; an amount that is
 // negative or does not fit is refused.
 QString ImporteCuaderno(double importe);

@@ -4,6 +4,8 @@
 #include "core/utils/error.h"
 #include "core/utils/regional.h"
 
+#include <algorithm>
+
 namespace utils {
 
 QString CalculaLetraNIF(const QString& nif) {
@@ -103,34 +105,68 @@ bool ValidaTelefono(const QString& texto) {
 
 namespace {
 
+bool soloDigitos(const QString& s, int cuantos) {
+    return s.size() == cuantos && std::all_of(s.begin(), s.end(), isDigit);
+}
+
 // The check digit of one half of a Spanish account (10 digits, the bank
 // and branch half padded with two zeros in front).
 int digitoControlCuenta(const QString& diez) {
-    static const int pesos[10] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
+    static constexpr int kPesos[10] = {1, 2, 4, 8, 5, 10, 9, 7, 3, 6};
     int suma = 0;
-    for (int i = 0; i < 10; ++i) suma += diez.at(i).digitValue() * pesos[i];
+    for (int i = 0; i < 10; ++i) suma += (diez.at(i).unicode() - '0') * kPesos[i];
     const int d = 11 - suma % 11;
     return d == 11 ? 0 : d == 10 ? 1 : d;
 }
 
 }  // namespace
 
+bool FormaCuenta(const QString& c) {
+    if (c.size() != 23) return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22})
+        if (!isDigit(c.at(i))) return false;
+    return true;
+}
+
+bool DigitosControlCuenta(const QString& entidad, const QString& oficina, const QString& dc, const QString& numero) {
+    if (!soloDigitos(entidad, 4) || !soloDigitos(oficina, 4) || !soloDigitos(dc, 2) || !soloDigitos(numero, 10))
+        return false;
+    return digitoControlCuenta("00" + entidad + oficina) == dc.at(0).unicode() - '0' &&
+           digitoControlCuenta(numero) == dc.at(1).unicode() - '0';
+}
+
+bool CuentaValida(const QString& cuenta) {
+    return FormaCuenta(cuenta) &&
+           DigitosControlCuenta(cuenta.mid(0, 4), cuenta.mid(5, 4), cuenta.mid(10, 2), cuenta.mid(13, 10));
+}
+
+bool IbanValido(const QString& iban) {
+    QString s = iban;
+    s.remove(' ');
+    s = s.toUpper();
+    if (s.size() < 15 || s.size() > 34) return false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        const bool letra = c >= 'A' && c <= 'Z', digito = isDigit(c);
+        if ((i < 2 && !letra) || (i >= 2 && i < 4 && !digito) || (!letra && !digito)) return false;
+    }
+    // ISO 13616: the country and its check digits go to the end, letters
+    // count 10 to 35, the whole number modulo 97 is 1.
+    int resto = 0;
+    for (QChar ch : s.mid(4) + s.left(4)) {
+        const char16_t c = ch.unicode();
+        if (c >= '0' && c <= '9') resto = (resto * 10 + (c - '0')) % 97;
+        else resto = (resto * 100 + (c - 'A' + 10)) % 97;
+    }
+    return resto == 1;
+}
+
 QString CuentaDesdeIBAN(const QString& iban) {
     QString t = iban.toUpper();
     t.remove(' ');
-    if (t.size() != 24 || !t.startsWith("ES")) return {};
-    for (int i = 2; i < 24; ++i)
-        if (!t.at(i).isDigit()) return {};
-    // ISO 13616: the country and check digits moved to the end, letters as
-    // numbers (E = 14, S = 28), the whole number modulo 97 is 1.
-    const QString numero = t.mid(4) + "1428" + t.mid(2, 2);
-    int resto = 0;
-    for (QChar c : numero) resto = (resto * 10 + c.digitValue()) % 97;
-    if (resto != 1) return {};
+    if (t.size() != 24 || !t.startsWith("ES") || !soloDigitos(t.mid(2), 22) || !IbanValido(t)) return {};
     const QString ccc = t.mid(4);
-    if (digitoControlCuenta("00" + ccc.left(8)) != ccc.at(8).digitValue() ||
-        digitoControlCuenta(ccc.mid(10)) != ccc.at(9).digitValue())
-        return {};
+    if (!DigitosControlCuenta(ccc.left(4), ccc.mid(4, 4), ccc.mid(8, 2), ccc.mid(10))) return {};
     return ccc.left(4) + "-" + ccc.mid(4, 4) + "-" + ccc.mid(8, 2) + "-" + ccc.mid(10);
 }
 

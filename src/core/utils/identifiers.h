@@ -16,6 +16,15 @@ bool ValidaEmail(const QString& texto);
 // Nine digits once blanks, "(", ")" and "-" are removed.
 bool ValidaTelefono(const QString& texto);
 
+// The Spanish account's two check digits: the first over bank and branch,
+// the second over the ten-digit number.
+bool DigitosControlCuenta(const QString& entidad, const QString& oficina, const QString& dc, const QString& numero);
+// "EEEE-OOOO-DC-NNNNNNNNNN": digits where the format takes them.
+bool FormaCuenta(const QString& cuenta);
+// "EEEE-OOOO-DC-NNNNNNNNNN" with its check digits right.
+bool CuentaValida(const QString& cuenta);
+// An IBAN of any country (blanks allowed) whose two check digits are right.
+bool IbanValido(const QString& iban);
 // The Spanish national account ("EEEE-OOOO-DC-CCCCCCCCCC") held in a
 // Spanish IBAN (its 20 digits after "ES" and the check digits), spaces
 // allowed; empty unless both the IBAN's and the account's check digits hold.

@@ -43,6 +43,44 @@ TEST(ValidaTelefono, NineDigits) {
     for (const auto& [in, ok] : cases) EXPECT_EQ(utils::ValidaTelefono(in), ok) << in;
 }
 
+// The account's and the IBAN's check digits, one implementation for the bank
+// file's checks and for the account read out of an IBAN.
+TEST(CuentasBancarias, CheckDigits) {
+    const struct {
+        const char* cuenta;
+        bool valida;
+    } cuentas[] = {
+        {"2100-0418-45-0200051332", true},  {"0049-1500-05-1234567892", true},
+        {"2100-0418-55-0200051332", false},  // first digit (bank and branch)
+        {"2100-0418-44-0200051332", false},  // second digit (number)
+        {"2100-0418-45-020005133", false},  {"2100-0418-45-02000513X2", false},
+        {"0000-0000-00-0000000000", true},  // both halves weigh 0: digit 0
+    };
+    for (const auto& c : cuentas) EXPECT_EQ(utils::CuentaValida(c.cuenta), c.valida) << c.cuenta;
+    EXPECT_TRUE(utils::DigitosControlCuenta("2100", "0418", "45", "0200051332"));
+    EXPECT_FALSE(utils::DigitosControlCuenta("2100", "418", "45", "0200051332"));
+
+    const struct {
+        const char* iban;
+        bool valido;
+        const char* cuenta;  // what CuentaDesdeIBAN reads out of it
+    } ibans[] = {
+        {"ES91 2100 0418 4502 0005 1332", true, "2100-0418-45-0200051332"},
+        {"es9121000418450200051332", true, "2100-0418-45-0200051332"},
+        {"ES81 2100 0418 4502 0005 1332", false, ""},  // IBAN digits
+        {"ES53 2100 0418 5502 0005 1332", true, ""},   // IBAN right, account digits wrong
+        {"GB82 WEST 1234 5698 7654 32", true, ""},     // not Spanish
+        {"DE89 3704 0044 0532 0130 00", true, ""},
+        {"DE88 3704 0044 0532 0130 00", false, ""},
+        {"ES91 2100", false, ""},
+        {"9121 0004 1845 0200 0513 32", false, ""},
+    };
+    for (const auto& i : ibans) {
+        EXPECT_EQ(utils::IbanValido(i.iban), i.valido) << i.iban;
+        EXPECT_EQ(utils::CuentaDesdeIBAN(i.iban), QString(i.cuenta)) << i.iban;
+    }
+}
+
 TEST(Fechas, MaskAndSqlTextFollowTheShortDateFormat) {
     const auto saved = utils::formatoRegional();
     auto f = saved;
