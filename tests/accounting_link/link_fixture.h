@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/dbf/support/dbf_reader.h"
 #include "support/database_fixture.h"
+#include "support/money_data.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,10 +69,13 @@ protected:
     void exec(const QString& sql, const db::Params& p = {}) { db::Query::exec(conn(), sql, p); }
 
     void cliente(const QString& nombre, const QString& cuenta, const QString& razon) {
-        exec(
-            "INSERT INTO CLIENTES (NOMBRE, CODIGO_CONTABLE, RAZON_SOCIAL, NIF, CALLE, CIUDAD, DISTRITO) "
-            "VALUES (:N, :C, :R, 'B12345678', 'Calle Mayor, 1', 'Peñíscola', '12598')",
-            {{"N", nombre}, {"C", cuenta}, {"R", razon}});
+        ponClientes(conn(), {{nombre,
+                              {{"CODIGO_CONTABLE", cuenta},
+                               {"RAZON_SOCIAL", razon},
+                               {"NIF", "B12345678"},
+                               {"CALLE", "Calle Mayor, 1"},
+                               {"CIUDAD", "Peñíscola"},
+                               {"DISTRITO", "12598"}}}});
     }
 
     void venta(const QString& serie, int numero, const QString& nombre, const QString& cuenta, double dpp, double base,

@@ -1,9 +1,6 @@
 #include "finance_fixture.h"
 
 #include "common/parameters.h"
-#include "core/startup/restrictions.h"
-#include "core/utils/regional.h"
-#include "core/utils/wiring.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,37 +12,19 @@
 namespace test {
 
 void FinanceTest::SetUp() {
-    qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
-    utils::conectaParametros();
-    DMTest::SetUp();
-    msgs = std::make_unique<ScriptedMessages>();
-    utils::FormatoRegional f;
-    f.decimalesMoneda = 2;
-    utils::setFormatoRegional(f);
-    Parametros = TipoParametrosDefecto();
-    ParametrosUsuario = TipoParametrosUsuario();
-    ParametrosUsuario.SerieVentas = "A";
-    ParametrosUsuario.Almacen = "01";
+    DocumentosTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ParametrosUsuario.Caja = "01";
-    Parametros.TipoIVAFactura = "1";
     Parametros.FormaDePagoFactura = "RECIBO";
-    ModificarFacturas = false;
-    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('RECIBO', 'P', 'S')");
-    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('GIRO', 'G', 'S')");
-    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('CONTADO', 'N', 'N')");
-    exec(
-        "INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, CODIGO_CONTABLE, CUENTA, PLAZO1, PLAZO2, PLAZO3) "
-        "VALUES ('C', 'Cliente SL', '430000001', '2100-0418-45-0200051332', 30, 60, 90)");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, RECICLAJE) "
-        "VALUES ('A', 'Artículo A', FALSE, '1', 10, 0)");
-}
-
-void FinanceTest::TearDown() {
-    msgs.reset();
-    ModificarFacturas = false;
-    DMTest::TearDown();
-    qunsetenv("BRENVO_HOME");
+    ponFormasPago(conn(), {kRecibo, {"GIRO", "G", "S"}, kContado});
+    ponClientes(conn(), {{"C",
+                          {{"RAZON_SOCIAL", "Cliente SL"},
+                           {"CODIGO_CONTABLE", "430000001"},
+                           {"CUENTA", "2100-0418-45-0200051332"},
+                           {"PLAZO1", 30},
+                           {"PLAZO2", 60},
+                           {"PLAZO3", 90}}}});
+    ponArticulos(conn(), {{"A", articulo("Artículo A", 10, false)}});
 }
 
 double FinanceTest::factura(int numero, const QString& cliente, const QString& formaPago, double unidades,

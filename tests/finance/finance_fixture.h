@@ -1,28 +1,20 @@
 #pragma once
-// A data module with its program folder, payment forms that issue bills
+// The money-document data module with payment forms that issue bills
 // ("RECIBO": paid, to remit; "GIRO": pending, to remit; "CONTADO": none),
-// customers with bank accounts, an article, and sales invoices made through
-// the data module's invoice rules; the messages scripted.
+// customer C with its bank account and accounting code, article A, and
+// sales invoices made through the data module's invoice rules.
 
-#include "datamodule/support/dm_fixture.h"
-#include "platform/ui/support/scripted_messages.h"
-
-#include <QTemporaryDir>
+#include "datamodule/support/documents_fixture.h"
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 
 namespace test {
 
-class FinanceTest : public DMTest {
+class FinanceTest : public DocumentosTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-    double num(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asDouble(); }
-    QString text(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asString(); }
 
     // A sales invoice of series "A" typed into TFacturas for the customer
     // (its code), with one line of `unidades` of article A at `precio`
@@ -35,9 +27,6 @@ protected:
     static void enModal(std::function<void(QWidget*)> paso);
     static void teclea(QWidget* w, const QString& texto);
     static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
-
-    QTemporaryDir home_;
-    std::unique_ptr<ScriptedMessages> msgs;
 };
 
 }  // namespace test

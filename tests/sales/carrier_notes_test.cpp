@@ -48,7 +48,7 @@ protected:
 TEST_F(AlbaranesAgencia, DocumentsSentWithACarrierGatherOnItsOpenNote) {
     const QString yaHay = "Ya hay un paquete para este cliente.";
     for (const char* d : {"A/1", "F/7", "R/9"}) EXPECT_EQ(envio("C", d, "01"), 0);
-    EXPECT_EQ(msgs.texts(), (QStringList{yaHay, yaHay}));
+    EXPECT_EQ(msgs->texts(), (QStringList{yaHay, yaHay}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALBARANES_SALIDA WHERE NUMERO = 1 AND AGENCIA = 'SEUR' AND CERRADO = 'N' "
                     "AND BULTOS = 3"),
               1);
@@ -77,7 +77,7 @@ TEST_F(AlbaranesAgencia, DocumentsSentWithACarrierGatherOnItsOpenNote) {
     const Caso casos[] = {{"A/1", 1, false}, {"A/3", 2, false}, {"F/7", 2, true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.documento);
-        msgs.clear();
+        msgs->clear();
         int mostrada = 0;
         test::AlAbrir<TFAlbaranesAgencia>([&](TFAlbaranesAgencia* v) {
             mostrada = int(v->cabecera()["NUMERO"].asInt());
@@ -85,7 +85,7 @@ TEST_F(AlbaranesAgencia, DocumentsSentWithACarrierGatherOnItsOpenNote) {
         });
         registry::entradas().TFAlbaranesAgencia.Muestra(nullptr, c.documento);
         EXPECT_EQ(mostrada, c.nota);
-        EXPECT_EQ(msgs.texts().contains(QString::fromUtf8("No se encuentra el Albarán de Agencia.")), c.aviso);
+        EXPECT_EQ(msgs->texts().contains(QString::fromUtf8("No se encuentra el Albarán de Agencia.")), c.aviso);
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinte
     celda(g, "UNIDADES", "3");
     EXPECT_DOUBLE_EQ(L["IMPORTE"].asDouble(), 30);
     pulsa(Qt::Key_F9);
-    ASSERT_FALSE(L.isEditing()) << msgs.texts().join("|").toStdString();
+    ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
 
     // A line by description through the article lookup.
     articuloElegido = "F";
@@ -78,12 +78,12 @@ TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinte
     EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "F");
     celda(g, "UNIDADES", "2");
     pulsa(Qt::Key_F9);
-    ASSERT_FALSE(L.isEditing()) << msgs.texts().join("|").toStdString();
+    ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
 
     // The note saved: gross of both lines and the fee line, VAT, stock out.
     v->edit("NOMBRE")->setFocus();
     if (A.isEditing()) pulsa(Qt::Key_F9);
-    ASSERT_FALSE(A.isEditing()) << msgs.texts().join("|").toStdString();
+    ASSERT_FALSE(A.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 1"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'cnn_F' AND IMPORTE = 1"), 1);
     EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_ALBARANES WHERE ALBARAN = 1"), 71);
@@ -116,8 +116,8 @@ TEST_F(AlbaranesVentas, AnArticleWithoutEnoughStockIsNotLoaded) {
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     celda(g, "UNIDADES", "5");
     celda(g, "CODIGO_RECAMBIO", "A");
-    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("No hay stock de este artículo.")))
-        << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("No hay stock de este artículo.")))
+        << msgs->texts().join("|").toStdString();
     EXPECT_TRUE(v->lineas()["DESCRIPCION"].asString().isEmpty());
     v->reject();
 }
@@ -200,9 +200,9 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 1 "
                     "AND NOMBRE = 'C' AND BRUTO = 40"),
               1);
-    msgs.clear();
+    msgs->clear();
     QTest::mouseClick(v->boton("btnGenerarFactura"), Qt::LeftButton);
-    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8("El albarán ya está facturado")});
+    EXPECT_EQ(msgs->texts(), QStringList{QString::fromUtf8("El albarán ya está facturado")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
 
     // A second note, deleted from the header with Ctrl+Del.
@@ -217,7 +217,7 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     pulsa(Qt::Key_F9);
     ASSERT_EQ(A["ALBARAN"].asInt(), 2);
     EXPECT_DOUBLE_EQ(stock("A"), 4);
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Albarán?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Albarán?"), ui::Result::Yes);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = 2"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 2"), 0);
@@ -257,7 +257,7 @@ TEST_F(AlbaranesVentas, TheCustomerCardOfferedOnSaveGoesWithTheNote) {
                  {{"N", A["ALBARAN"].value()}});
         teclea(v->edit("NOMBRE"), c.nombre);
         teclea(v->edit("CALLE"), "Plaza 2");
-        msgs.expect(ui::MessageKind::Confirmation, pregunta, c.respuesta);
+        msgs->expect(ui::MessageKind::Confirmation, pregunta, c.respuesta);
         v->edit("NOMBRE")->setFocus();
         pulsa(Qt::Key_F9);
         EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N AND CALLE = 'Plaza 2'", {{"N", c.nombre}}),
@@ -267,7 +267,7 @@ TEST_F(AlbaranesVentas, TheCustomerCardOfferedOnSaveGoesWithTheNote) {
         if (c.ocupado) {
             EXPECT_EQ(A["NOMBRE"].asString(), c.nombre);
             EXPECT_EQ(A["CALLE"].asString(), "Plaza 2");
-            msgs.expect(ui::MessageKind::Confirmation, "Anular los cambios efectuados?", ui::Result::Yes);
+            msgs->expect(ui::MessageKind::Confirmation, "Anular los cambios efectuados?", ui::Result::Yes);
             A.cancel();
         }
     }
@@ -297,7 +297,7 @@ TEST_F(AlbaranesVentas, TheFamilyDiscountOfTheCustomerGoesOnTheLine) {
         celda(g, "CODIGO_RECAMBIO", codigo);
         EXPECT_DOUBLE_EQ(L["DESCUENTO"].asDouble(), descuento);
         pulsa(Qt::Key_F9);
-        ASSERT_FALSE(L.isEditing()) << msgs.texts().join("|").toStdString();
+        ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
     }
     EXPECT_DOUBLE_EQ(num("SELECT DESCUENTO FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'A'"), -5);
     v->reject();

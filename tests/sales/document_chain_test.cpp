@@ -77,7 +77,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
 
     // Not accepted yet: refused.
     QTest::mouseClick(p.boton("btnGenerarPedido"), Qt::LeftButton);
-    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("El presupuesto no está aprobado")));
+    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("El presupuesto no está aprobado")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS"), 0);
     EXPECT_EQ(p.avisoEstado(), QString::fromUtf8("No se ha generado ningún pedido"));
 
@@ -86,7 +86,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     QTest::mouseClick(aceptado, Qt::LeftButton, {}, QPoint(6, aceptado->height() / 2));
     p.edit("NOMBRE")->setFocus();
     pulsa(Qt::Key_F9);
-    ASSERT_FALSE(Q.isEditing()) << msgs.texts().join("|").toStdString();
+    ASSERT_FALSE(Q.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = 1"), 98.01);
 
     eligePdf();

@@ -79,14 +79,14 @@ TEST_P(MarcoVentas, AKnownCustomersCardComesInBeforeTheHeaderIsSaved) {
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     teclea(v->edit("NOMBRE"), "c");
     pulsa(Qt::Key_F9);
-    ASSERT_FALSE(v->cabecera().isEditing()) << msgs.texts().join("|").toStdString();
+    ASSERT_FALSE(v->cabecera().isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_EQ(columna("RAZON_SOCIAL"), "Cliente SL");
     EXPECT_EQ(columna("CALLE"), "Calle Mayor 1");
     EXPECT_TRUE(v->avisoEstado().contains("Datos del cliente C cargados")) << v->avisoEstado().toStdString();
 
     teclea(v->edit("RAZON_SOCIAL"), "Otra Razon");
     pulsa(Qt::Key_F9);
-    ASSERT_FALSE(v->cabecera().isEditing()) << msgs.texts().join("|").toStdString();
+    ASSERT_FALSE(v->cabecera().isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_EQ(columna("RAZON_SOCIAL"), "Otra Razon") << "a header whose customer was loaded is not loaded again";
     v->accept();
 }
@@ -125,7 +125,7 @@ TEST_P(MarcoVentas, ThePlusAndEnterKeepTheTypingInTheLines) {
     }
     // Enter on the last cell posted the line.
     for (int i = 0; i < 3 && L.isEditing(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_FALSE(L.isEditing()) << msgs.texts().join("|").toStdString();
+    ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "A");
     EXPECT_DOUBLE_EQ(L["UNIDADES"].asDouble(), 2);
     QWidget* foco = QApplication::focusWidget();
@@ -201,17 +201,17 @@ TEST_F(ConversionesVentas, GenerarAlbaranSaysWhatItMadeOrWhyNothing) {
     o.resize(1366, 768);
     muestra(&o);
     o.cabecera().findKey({db::Value(3)});
-    msgs.clear();
+    msgs->clear();
     QTest::mouseClick(o.boton("btnGenerarAlbaran"), Qt::LeftButton);
-    EXPECT_EQ(msgs.texts(),
+    EXPECT_EQ(msgs->texts(),
               QStringList{QString::fromUtf8(
                   "No se ha generado ningún albarán: ni el pedido ni el usuario tienen almacén elegido.")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE PEDIDO = 3"), 0);
 
     ParametrosUsuario.Almacen = "01";
-    msgs.clear();
+    msgs->clear();
     QTest::mouseClick(o.boton("btnGenerarAlbaran"), Qt::LeftButton);
-    EXPECT_TRUE(msgs.texts().isEmpty()) << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join("|").toStdString();
     const int nota = int(scalar("SELECT MAX(ALBARAN) FROM LINEAS_ALBARANES WHERE PEDIDO = 3").asInt());
     ASSERT_GT(nota, 0);
     EXPECT_EQ(o.avisoEstado(), QString::fromUtf8("Generado el albarán %1 del pedido 3").arg(nota));

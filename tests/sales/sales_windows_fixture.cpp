@@ -5,11 +5,8 @@
 #include "core/output/template_chooser.h"
 #include "core/startup/support/startup_fixture.h"
 #include "core/startup/restrictions.h"
-#include "core/utils/regional.h"
-#include "core/utils/wiring.h"
 #include "datamodule/dm.h"
 #include "platform/ui/data_grid.h"
-#include "platform/ui/dataset_model.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/report/support/read_back.h"
 
@@ -23,37 +20,24 @@
 namespace test {
 
 void SalesWindowTest::SetUp() {
-    qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
-    utils::conectaParametros();
-    DMTest::SetUp();
+    DocumentosTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    utils::FormatoRegional f;
-    f.decimalesMoneda = 2;
-    utils::setFormatoRegional(f);
-    Parametros = TipoParametrosDefecto();
-    ParametrosUsuario = TipoParametrosUsuario();
-    ParametrosUsuario.SerieVentas = "A";
-    ParametrosUsuario.Almacen = "01";
-    Parametros.TipoIVAFactura = "1";
     Parametros.FormaDePagoFactura = "CONTADO";
     Parametros.ClienteContado = "CLIENTE CONTADO";
     ModificarAlbaranes = true;
-    ModificarFacturas = false;
-    msgs.acknowledgeNotices();
-    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('CONTADO', 'N', 'N')");
-    exec(
-        "INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, CALLE, EMAIL, TIPO_IVA, PLAZO1, PLAZO2, PLAZO3) "
-        "VALUES ('C', 'Cliente SL', 'Calle Mayor 1', 'c@ejemplo.es', '1', 30, 60, 90)");
-    exec("INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, TIPO_IVA) VALUES ('CLIENTE CONTADO', 'Ventas al contado', '1')");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, RECICLAJE) "
-        "VALUES ('A', 'Tornillo', TRUE, '1', 10, 0)");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, RECICLAJE) "
-        "VALUES ('F', 'Frigorífico', TRUE, '1', 20, 0.5)");
-    for (const char* a : {"A", "F"})
-        exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
-    exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', 'A', 1)");
+    msgs->acknowledgeNotices();
+    ponFormasPago(conn(), {kContado});
+    ponClientes(conn(), {{"C",
+                          {{"RAZON_SOCIAL", "Cliente SL"},
+                           {"CALLE", "Calle Mayor 1"},
+                           {"EMAIL", "c@ejemplo.es"},
+                           {"TIPO_IVA", "1"},
+                           {"PLAZO1", 30},
+                           {"PLAZO2", 60},
+                           {"PLAZO3", 90}}},
+                         {"CLIENTE CONTADO", {{"RAZON_SOCIAL", "Ventas al contado"}, {"TIPO_IVA", "1"}}}});
+    ponArticulos(conn(), {{"A", articulo("Tornillo", 10), 10}, {"F", articulo("Frigorífico", 20, true, 0.5), 10}});
+    ponSerie(conn(), "A", {}, {"FACTURA VENTAS"});
     dm().Hooks.LocalizaArticulo = [this](const QString&, const QString& valor, TArticuloElegido& elegido) {
         buscados << valor;
         elegido.Codigo = articuloElegido;
@@ -70,12 +54,7 @@ void SalesWindowTest::SetUp() {
 void SalesWindowTest::TearDown() {
     output::SalidaDocumentos::instancia().servicios = output::Servicios{};
     ModificarAlbaranes = false;
-    DMTest::TearDown();
-    qunsetenv("BRENVO_HOME");
-}
-
-double SalesWindowTest::stock(const QString& a) {
-    return num("SELECT STOCK FROM ALMACENES WHERE ALMACEN = '01' AND CODIGO_ARTICULO = :C", {{"C", a}});
+    DocumentosTest::TearDown();
 }
 
 double SalesWindowTest::reservadas(const QString& a) {

@@ -1,16 +1,13 @@
 #pragma once
-// The sales windows on a data module over an upgraded database and a
-// program folder of their own: customer C (30/60/90 days) and the cash
-// customer, article A (price 10, 10 units in warehouse 01), article F
-// (price 20, a recycling fee of 0.50 a unit, 10 units), VAT type "1",
-// the series "A" counter, the article lookup answered by `articuloElegido`,
-// documents printed into the program folder, and scripted messages.
+// The sales windows on the money-document data module: customer C
+// (30/60/90 days) and the cash customer, article A (price 10, 10 units in
+// warehouse 01), article F (price 20, a recycling fee of 0.50 a unit, 10
+// units), the series "A" counter, the article lookup answered by
+// `articuloElegido`, documents printed into the program folder.
 
-#include "datamodule/support/dm_fixture.h"
-#include "platform/ui/support/scripted_messages.h"
+#include "datamodule/support/documents_fixture.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 class QWidget;
 
@@ -20,13 +17,11 @@ class DataGrid;
 
 namespace test {
 
-class SalesWindowTest : public DMTest {
+class SalesWindowTest : public DocumentosTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    double num(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asDouble(); }
-    double stock(const QString& articulo);
     double reservadas(const QString& articulo);
 
     // Shows the window and waits until it is active.
@@ -42,8 +37,6 @@ protected:
     // The text of the PDF the document output wrote last.
     static QString ultimoPdf();
 
-    QTemporaryDir home_;
-    ScriptedMessages msgs;
     QString articuloElegido;  // what the article lookup window hands back
     QStringList buscados;     // what it was opened with
 };

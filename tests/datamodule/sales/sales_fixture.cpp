@@ -1,46 +1,16 @@
 #include "sales_fixture.h"
 
 #include "common/parameters.h"
-#include "core/startup/restrictions.h"
-#include "core/utils/regional.h"
 
 namespace test {
 
 void SalesTest::SetUp() {
-    DMTest::SetUp();
-    msgs = std::make_unique<ScriptedMessages>();
-    utils::FormatoRegional f;
-    f.decimalesMoneda = 2;
-    utils::setFormatoRegional(f);
-    Parametros = TipoParametrosDefecto();
-    ParametrosUsuario = TipoParametrosUsuario();
-    ParametrosUsuario.SerieVentas = "A";
-    ParametrosUsuario.Almacen = "01";
-    Parametros.TipoIVAFactura = "1";
+    DocumentosTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Parametros.FormaDePagoFactura = "RECIBO";
-    ModificarFacturas = false;
-    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('RECIBO', 'P', 'S')");
-    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('GIRO', 'G', 'N')");
-    exec("INSERT INTO FORMAS_DE_PAGO (FORMA_PAGO, EMITIR_RECIBO, REMESAR) VALUES ('CONTADO', 'N', 'N')");
-    exec("INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, PLAZO1, PLAZO2, PLAZO3) VALUES ('C', 'Cliente SL', 30, 60, 90)");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, RECICLAJE) "
-        "VALUES ('A', 'Artículo A', TRUE, '1', 10, 0)");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, RECICLAJE) "
-        "VALUES ('F', 'Frigorífico', TRUE, '1', 20, 0.5)");
-    for (const char* a : {"A", "F"})
-        exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
-}
-
-void SalesTest::TearDown() {
-    msgs.reset();
-    ModificarFacturas = false;
-    DMTest::TearDown();
-}
-
-double SalesTest::stock(const QString& a) {
-    return num("SELECT STOCK FROM ALMACENES WHERE ALMACEN = '01' AND CODIGO_ARTICULO = :C", {{"C", a}});
+    ponFormasPago(conn(), {kRecibo, {"GIRO", "G", "N"}, kContado});
+    ponClientes(conn(), {{"C", {{"RAZON_SOCIAL", "Cliente SL"}, {"PLAZO1", 30}, {"PLAZO2", 60}, {"PLAZO3", 90}}}});
+    ponArticulos(conn(), {{"A", articulo("Artículo A", 10), 10}, {"F", articulo("Frigorífico", 20, true, 0.5), 10}});
 }
 
 double SalesTest::ventas(const QString& a) {
@@ -58,15 +28,6 @@ void SalesTest::nuevaFactura(int numero, const QString& formaPago) {
     for (int n = 1; n <= 3; ++n) F[QString("PLAZO%1").arg(n)].setAsInt(30 * n);
     F.post();
     if (!dm().TLineasFactura->isActive()) dm().TLineasFactura->open();
-}
-
-void SalesTest::linea(db::Dataset& l, const QString& articulo, double unidades, double precio) {
-    l.append();
-    l["CODIGO_RECAMBIO"].setAsString(articulo);
-    l["DESCRIPCION"].setAsString("Línea " + articulo);
-    l["UNIDADES"].setAsDouble(unidades);
-    l["PRECIO"].setAsMoney(precio);
-    l.post();
 }
 
 double SalesTest::deFactura(const QString& columna, int numero) {

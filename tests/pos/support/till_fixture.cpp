@@ -3,38 +3,32 @@
 #include "common/parameters.h"
 #include "pos/settings.h"
 #include "platform/db/query.h"
+#include "support/money_data.h"
 
 namespace test {
 
 void TillTest::SetUp() {
     DatabaseTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    exec("INSERT INTO SERIES (SERIE, DESCRIPCION_SERIE) VALUES ('01', 'Tienda')");
-    exec("INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES ('FACTURA VENTAS', '01', 40)");
+    ponSerie(conn(), "01", "Tienda", {"FACTURA VENTAS"}, 40);
     exec("INSERT INTO NOMBRES_ALMACENES (ALMACEN, NOMBRE) VALUES ('01', 'Central')");
-    exec(
-        "INSERT INTO CLIENTES (NOMBRE, RIESGO, DESCUENTO, DPP, BANCO, DIA_PAGO1) "
-        "VALUES ('CLIENTE TPV', 0, 0, 0, 'Banco de la caja', 5)");
+    ponClientes(conn(),
+                {{"CLIENTE TPV",
+                  {{"RIESGO", 0}, {"DESCUENTO", 0}, {"DPP", 0}, {"BANCO", "Banco de la caja"}, {"DIA_PAGO1", 5}}}});
     exec(
         "UPDATE OR INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, AGENCIA) VALUES ('CLIENTE TPV', '00', 'SEUR') "
         "MATCHING (NOMBRE, CODIGO)");
     // A1 under stock control with 10 in warehouse 01; A2 has a substitute;
     // A3 has no stock control; A4 is under control without a stock row.
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
-        "VALUES ('A1', 'Cable', 10, TRUE)");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK, SUSTITUTO) "
-        "VALUES ('A2', 'Viejo', 5, TRUE, 'A1')");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
-        "VALUES ('A3', 'Servicio', 7, FALSE)");
-    exec(
-        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_CORTA, PRECIO, CONTROL_STOCK) "
-        "VALUES ('A4', 'Pila', 2, TRUE)");
-    exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A1', 10)");
-    exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A2', 10)");
-    exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'A3', 10)");
+    const auto corto = [](const char* descripcion, double precio, bool control) {
+        return db::Params{{"DESCRIPCION_CORTA", descripcion}, {"PRECIO", precio}, {"CONTROL_STOCK", control}};
+    };
+    db::Params viejo = corto("Viejo", 5, true);
+    viejo.push_back({"SUSTITUTO", "A1"});
+    ponArticulos(conn(), {{"A1", corto("Cable", 10, true), 10},
+                          {"A2", viejo, 10},
+                          {"A3", corto("Servicio", 7, false), 10},
+                          {"A4", corto("Pila", 2, true)}});
 
     Parametros = TipoParametrosDefecto();
     Parametros.TipoIVA = "1";
