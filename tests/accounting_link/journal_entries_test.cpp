@@ -151,6 +151,20 @@ TEST(AsientoVenta, CreditInvoiceWithSurchargePutsTheCustomerOnTheCreditSide) {
               4, "01-7");
 }
 
+// A zero-amount invoice is booked as an invoice, not as a credit note: the
+// customer on the debit side under the invoices' concept.
+TEST(AsientoVenta, AZeroInvoiceIsNoCreditNote) {
+    FacturaVentaEnlace f = venta();
+    f.BaseImponible = 0;
+    f.Liquido = 0;
+    comprueba(AsientoVenta(f, 2, kCuentas),
+              {
+                  {"7000000", "", 0, 0, 0, 0, 21, 0, 0, 0, "N/FACTURA DE INGRESOS"},
+                  {"4300001", "", 0, 0, 0, 0, 21, 0, 0, 0, "N/FACTURA DE INGRESOS"},
+              },
+              2, "01-7");
+}
+
 TEST(AsientoVenta, InvoiceWithoutVatHasNoVatLine) {
     FacturaVentaEnlace f = venta();
     f.IVA = 0;

@@ -397,6 +397,22 @@ TEST_F(Cartera, TheBankFileReadBackFieldByField) {
     EXPECT_DOUBLE_EQ(num("SELECT T_REMESA FROM REMESAS") * 100, f[5].at("total").toDouble());
 }
 
+// Bills whose cents are not exact in binary reach the file rounded to the
+// cent, in each debit and in both totals.
+TEST_F(Cartera, TheBankFileRoundsEachAmountToTheCent) {
+    EXPECT_DOUBLE_EQ(factura(125, "C", "RECIBO", 1, 30), 36.30);
+    EXPECT_DOUBLE_EQ(factura(126, "C", "RECIBO", 1, 0.95), 1.15);
+    const QString r = remesaNueva();
+    exec("UPDATE EFECTOS SET REMESA = :R", {{"R", r}});
+    const std::vector<Registro> f = leeFichero(exporta(r));
+    ASSERT_EQ(f.size(), 6u);
+    QStringList importes{f[2].at("importe"), f[3].at("importe")};
+    importes.sort();
+    EXPECT_EQ(importes, (QStringList{"0000000115", "0000003630"}));
+    EXPECT_EQ(f[4].at("total"), "0000003745");
+    EXPECT_EQ(f[5].at("total"), "0000003745");
+}
+
 TEST_F(Cartera, AnEmptyRemittanceAndTheAmountsTheFormatCannotCarry) {
     const QString r = remesaNueva();
     const std::vector<Registro> f = leeFichero(exporta(r));
@@ -408,8 +424,10 @@ TEST_F(Cartera, AnEmptyRemittanceAndTheAmountsTheFormatCannotCarry) {
         double importe;
         const char* texto;  // empty: refused
     };
-    for (const Caso& c : {Caso{25.67, "0000002567"}, Caso{0.10, "0000000010"}, Caso{99999999.99, "9999999999"},
-                          Caso{100000000, ""}, Caso{-1, ""}}) {
+    // 36.30 and 1.15 are 3629.99... and 114.99... cents in binary: rounded, never cut.
+    for (const Caso& c :
+         {Caso{25.67, "0000002567"}, Caso{0.10, "0000000010"}, Caso{36.30, "0000003630"}, Caso{1.15, "0000000115"},
+          Caso{99999999.99, "9999999999"}, Caso{100000000, ""}, Caso{-1, ""}}) {
         SCOPED_TRACE(c.importe);
         if (*c.texto) EXPECT_EQ(finance::ImporteCuaderno(c.importe), c.texto);
         else EXPECT_THROW(finance::ImporteCuaderno(c.importe), finance::RemesaNoExportable);

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using invoicing::TFFacturacion;
@@ -258,6 +260,76 @@ TEST_F(LoteTest, StoppingEndsTheRunBetweenInvoices) {
     EXPECT_EQ(facturas(), QStringList{"1:ANA:98.01"});
     EXPECT_EQ(marca(n2), "0/0/A");
     EXPECT_EQ(marca(n4), "0/0/A");
+}
+
+// One customer's notes with and without surcharge are two invoices: the
+// surcharge is the invoice's, so a note never takes the other's.
+TEST_F(LoteTest, OneCustomersNotesWithAndWithoutSurchargeAreTwoInvoices) {
+    n1 = albaran("ANA", {{"A", 2, 10}});
+    n2 = albaran("ANA", {{"A", 1, 10}}, "A", "1");
+    n3 = albaran("ANA", {{"B", 1, 25.5}});
+    TFFacturacion v(dm());
+    DB_ASSERT_NO_THROW(v.Selecciona());
+    DB_ASSERT_NO_THROW(v.Genera());
+    // 20.00 + 25.50 = 45.50 + 21 % = 55.06; 10.00 + 21 % + 5.2 % = 12.62.
+    EXPECT_EQ(facturas(), (QStringList{"1:ANA:55.06", "2:ANA:12.62"}));
+    const struct {
+        int factura;
+        const char* tipoRe;
+        double re, cuotaRe;
+    } casos[] = {{1, "0", 0, 0}, {2, "1", 5.2, 0.52}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.factura);
+        const db::Params k{{"F", c.factura}};
+        EXPECT_EQ(scalar("SELECT TIPO_RE FROM CABECERAS_FACTURAS WHERE FACTURA = :F", k).asString(), c.tipoRe);
+        EXPECT_DOUBLE_EQ(num("SELECT RE FROM CABECERAS_FACTURAS WHERE FACTURA = :F", k), c.re);
+        EXPECT_DOUBLE_EQ(num("SELECT CUOTA_RE FROM CABECERAS_FACTURAS WHERE FACTURA = :F", k), c.cuotaRe);
+    }
+    EXPECT_EQ(marca(n1), "1/1/A");
+    EXPECT_EQ(marca(n2), "1/2/A");
+    EXPECT_EQ(marca(n3), "1/1/A");
+}
+
+// A note's line discount comes into the invoice, by the note's conversion
+// and by batch invoicing alike: 2 x 10.00 at 10 % is 18.00, not 20.00.
+TEST_F(LoteTest, ALineDiscountComesIntoTheInvoice) {
+    const struct {
+        const char* via;
+        std::function<void(int albaran)> factura;
+    } vias[] = {
+        {"conversion",
+         [this](int albaran) {
+             db::Dataset& A = *dm().TAlbVentas;
+             A.refresh();
+             ASSERT_TRUE(A.locate("ALBARAN", {albaran}));
+             ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran());
+         }},
+        {"batch",
+         [this](int) {
+             TFFacturacion v(dm());
+             DB_ASSERT_NO_THROW(v.Selecciona());
+             DB_ASSERT_NO_THROW(v.Genera());
+         }},
+    };
+    int factura = 0;
+    for (const auto& via : vias) {
+        SCOPED_TRACE(via.via);
+        const int n = albaran("ANA", {{"A", 2, 10, 10}, {"B", 1, 25.5}});
+        via.factura(n);
+        ++factura;
+        const db::Params k{{"F", factura}, {"R", -n}}, cabecera{{"F", factura}};
+        EXPECT_DOUBLE_EQ(
+            num("SELECT DESCUENTO FROM LINEAS_FACTURAS WHERE FACTURA = :F AND REPARACION = :R AND CODIGO_RECAMBIO = 'A'",
+                k),
+            10);
+        EXPECT_DOUBLE_EQ(
+            num("SELECT IMPORTE FROM LINEAS_FACTURAS WHERE FACTURA = :F AND REPARACION = :R AND CODIGO_RECAMBIO = 'A'",
+                k),
+            18);
+        // 18.00 + 25.50 = 43.50, + 21 % = 52.64.
+        EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = :F", cabecera), 43.5);
+        EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE FACTURA = :F", cabecera), 52.64);
+    }
 }
 
 // A fee article's lines each bring their fee line into the invoice, whose

@@ -4,6 +4,7 @@
 
 #include "pos/support/till_fixture.h"
 
+#include "common/parameters.h"
 #include "common/password_hash.h"
 #include "pos/money.h"
 #include "pos/settings.h"
@@ -145,6 +146,37 @@ TEST_F(TillDataModule, LineAmountsAndInvoiceTotals) {
     ASSERT_TRUE(h.next());
     const double esperado[] = {100, 5, 2, 93, 19.53, 0, 112.53};
     for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(h.value(i).asDouble(), esperado[i]) << h.column(i).name.toStdString();
+}
+
+// The day's invoice of a ticket customer with surcharge. The till applies
+// no surcharge of its own (its percentage is 0, so the invoice stays as
+// base plus VAT); the total still adds whatever surcharge the percentage
+// gives, which the second case puts at 5.2 %.
+TEST_F(TillDataModule, TheDaysInvoiceTotalAddsItsSurcharge) {
+    exec("UPDATE CLIENTES SET TIPO_RE = '1' WHERE NOMBRE = 'CLIENTE TPV'");
+    Parametros.TipoRE = "1";
+    const struct {
+        double re;
+        double cuotaRe, liquido;
+    } casos[] = {{0, 0, 36.30}, {5.2, 1.56, 37.86}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.re);
+        exec("DELETE FROM LINEAS_FACTURAS");
+        dm().TLin.refresh();
+        dm().vRE = c.re;
+        dm().NuevoTiquet();
+        vende("A3", "Servicio", 3, 10);  // 30.00, VAT 6.30
+        db::Query h(conn(),
+                    "SELECT TIPO_RE, RE, BASE_IMPONIBLE, CUOTA_IVA, CUOTA_RE, LIQUIDO FROM CABECERAS_FACTURAS "
+                    "WHERE SERIE_FACTURA = '01' AND FACTURA = :F");
+        h.setParam("F", dm().vFacturaTiquet);
+        h.execute();
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(h.value(0).asString(), "1");
+        const double esperado[] = {c.re, 30, 6.30, c.cuotaRe, c.liquido};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(h.value(i + 1).asDouble(), esperado[i]) << h.column(i + 1).name.toStdString();
+    }
 }
 
 TEST_F(TillDataModule, StockAndSalesFollowEveryLine) {

@@ -88,8 +88,8 @@ TEST_F(PreciosArticulos, MarginSetSelectsAndUpdatesItsArticles) {
     QTest::keyClicks(v->edit("NOMBRE"), "televisores");
     teclea(v->edit("MARGEN_PVP"), "50");
     teclea(v->edit("MARGEN_PVD"), "20");
-    teclea(v->edit("MARGEN_GARANTIA"), "0");
-    teclea(v->edit("MARGEN_CAMBIO"), "0");
+    teclea(v->edit("MARGEN_GARANTIA"), "30");
+    teclea(v->edit("MARGEN_CAMBIO"), "15");
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(v->margenes().isEditing()) << mensajes().toStdString();
     // No families yet: nothing.
@@ -109,8 +109,9 @@ TEST_F(PreciosArticulos, MarginSetSelectsAndUpdatesItsArticles) {
     v->boton("btnActualizar")->click();
     EXPECT_TRUE(msgs.texts().contains("Margenes Actualizados")) << mensajes().toStdString();
     EXPECT_EQ(precios(),
-              QStringList({"A1=10.00/20.00/15.00/12.00/11.00/24.20", "A2=10.00/15.00/12.00/10.00/10.00/16.50",
-                           "B1=10.00/15.00/12.00/10.00/10.00/18.15", "C1=10.00/20.00/15.00/12.00/11.00/24.20"}));
+              QStringList({"A1=10.00/20.00/15.00/12.00/11.00/24.20", "A2=10.00/15.00/12.00/13.00/11.50/16.50",
+                           "B1=10.00/15.00/12.00/13.00/11.50/18.15", "C1=10.00/20.00/15.00/12.00/11.00/24.20"}))
+        << "warranty 30 % and exchange 15 % each into its own column";
     EXPECT_FALSE(QApplication::clipboard()->text().contains("TELEVISORES")) << "the statement carries no values";
     v->accept();
 }
