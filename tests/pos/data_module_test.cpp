@@ -11,6 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/support/scripted_messages.h"
+#include "support/statement_count.h"
 
 #include <thread>
 
@@ -177,6 +178,24 @@ TEST_F(TillDataModule, TheDaysInvoiceTotalAddsItsSurcharge) {
         for (int i = 0; i < 5; ++i)
             EXPECT_DOUBLE_EQ(h.value(i + 1).asDouble(), esperado[i]) << h.column(i + 1).name.toStdString();
     }
+}
+
+// A sale of five lines and its payment, on a day that already has sales:
+// each line its own change, the payment its own.
+TEST_F(TillDataModule, StatementsOfASale) {
+    dm().NuevoTiquet();
+    auto venta = [&] {
+        for (int i = 0; i < 5; ++i) vende("A1", "Cable", 1, 10);
+        pos::PagoTiquet pago;
+        pago.ImporteTotal = pago.ImporteRecibido = dm().qTotales().SumImporteIVA;
+        ASSERT_TRUE(dm().GuardaTiquet(pago));
+        dm().NuevoTiquet();
+    };
+    DB_ASSERT_NO_THROW(venta());
+    quint64 n = 0;
+    DB_ASSERT_NO_THROW(n = sentenciasDe(venta));
+    EXPECT_LE(n, 38u) << "a sale of five lines and its payment ran " << n << " statements";
+    EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 121);
 }
 
 TEST_F(TillDataModule, StockAndSalesFollowEveryLine) {

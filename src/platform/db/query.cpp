@@ -3,11 +3,13 @@
 #include "platform/db/firebird.h"
 #include "platform/db/sql_params.h"
 #include "platform/db/statement_cache.h"
+#include "platform/db/statement_count.h"
 #include "platform/db/transaction.h"
 
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +21,8 @@ namespace db {
 using namespace Firebird;
 
 namespace {
+
+std::atomic<quint64> sentencias{0};
 
 constexpr unsigned CS_NONE = 0;
 constexpr unsigned CS_OCTETS = 1;
@@ -476,6 +480,8 @@ void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
     }
 }
 
+quint64 statementsRun() { return sentencias.load(std::memory_order_relaxed); }
+
 void Query::execute() {
     prepare();
     close();
@@ -491,6 +497,7 @@ void Query::execute() {
     fb::Status st;
     try {
         IMessageMetadata* in = buildInput(h);
+        sentencias.fetch_add(1, std::memory_order_relaxed);
         if (cursor) {
             cursor_ = stmt_->openCursor(&st, h, in, in ? inBuf_.data() : nullptr, outMeta_, 0);
             cursorTra_ = &t;
@@ -687,6 +694,7 @@ bool Query::executeSingleton() {
     fb::Status st;
     try {
         IMessageMetadata* in = buildInput(h);
+        sentencias.fetch_add(1, std::memory_order_relaxed);
         stmt_->execute(&st, h, in, in ? inBuf_.data() : nullptr, outMeta_, outBuf_.data());
         decodeRow(h);
         pendingRow_ = true;
