@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
         ref::Db& rdb = *rdbHolder;
 
         // Open and scroll every row, reading two fields of each; the
-        // reference keeps every row as the dataset does (to scroll back).
+        // reference keeps every row as the dataset does (to scroll back),
+        // as a plain client would: each message appended to one buffer.
         qint64 sink = 0;
         double dsScroll = best([&] {
             db::TableDataset ds(&c, "ARTICULOS");
@@ -137,17 +138,17 @@ int main(int argc, char** argv) {
                 ref::Stmt q(
                     rdb, t,
                     "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS ORDER BY ID");
-                std::vector<std::vector<unsigned char>> kept;
+                std::vector<unsigned char> kept;
                 q.open(t);
                 while (q.fetch()) {
-                    kept.push_back(q.row());
+                    kept.insert(kept.end(), q.row().begin(), q.row().end());
                     sink += q.textAt(1).size() + q.intAt(3);
                 }
                 q.close();
             }
             ref::Db::commit(t);
         });
-        report("open and scroll all rows", dsScroll, refScroll, o.rows);
+        report("open and scroll all rows (one buffer)", dsScroll, refScroll, o.rows);
 
         double dsByName = best([&] {
             db::TableDataset ds(&c, "ARTICULOS");

@@ -11,6 +11,8 @@
 #include "pos/printing.h"
 #include "pos/settings.h"
 #include "platform/db/environment.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/report/render.h"
 #include "platform/ui/messages.h"
 
@@ -95,6 +97,51 @@ int main(int argc, char** argv) {
         venta.push_back(t.nsecsElapsed() / 1e6);
     }
     informa("Venta de 10 líneas, pago y tiquet en PDF", venta);
+
+    // A line's save as the day goes on: at the day's start, then with
+    // 20,000 more lines of the day in the same invoice (another till's,
+    // written behind this one's back, so its first save reads them once).
+    auto lineas = [&](int n) {
+        std::vector<double> ms;
+        dm.NuevoTiquet();
+        for (int i = 0; i < n; ++i) {
+            QElapsedTimer t;
+            t.start();
+            dm.TLin.append();
+            dm.TLin["UNIDADES"].setAsDouble(1);
+            dm.TLin["CODIGO_RECAMBIO"].setAsString(QString("BENCH-%1").arg(i % 500));
+            dm.TLin["DESCRIPCION"].setAsString("Artículo");
+            dm.TLin["PRECIO"].setAsMoney(9.99);
+            dm.TLin.post();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms;
+    };
+    const std::vector<double> inicio = lineas(50);
+    {
+        db::Connection otra;
+        otra.open(p);
+        db::Transaction t(otra);
+        t.start();
+        db::Query q(otra, t,
+                    "INSERT INTO LINEAS_FACTURAS (SERIE_FACTURA, FACTURA, TICKET, CODIGO_RECAMBIO, DESCRIPCION, "
+                    "UNIDADES, PRECIO, BRUTO, IMPORTE) VALUES (:SERIE, :FACTURA, :TICKET, 'BENCH-1', 'Otra caja', 1, "
+                    "9.99, 9.99, 9.99)");
+        for (int i = 0; i < 20000; ++i) {
+            q.setParams({{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}, {"TICKET", 100000 + i / 5}});
+            q.execute();
+        }
+        db::Query::exec(otra,
+                        "UPDATE CABECERAS_FACTURAS SET BRUTO = BRUTO + 199800 WHERE SERIE_FACTURA = :SERIE "
+                        "AND FACTURA = :FACTURA",
+                        {{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}}, &t);
+        t.commit();
+    }
+    const std::vector<double> tarde = lineas(50);
+    informa("Línea al empezar el día", inicio);
+    informa("Línea con 20.000 líneas más en el día", tarde);
+    std::printf("ratio till-line-day-growth %.2f goal 1.2\n", tarde[tarde.size() / 2] / inicio[inicio.size() / 2]);
 
     pos::TMain ventana;
     ventana.dm().DatabaseMAESTROS.open(p);

@@ -123,9 +123,12 @@ void referencia(Db& d, const QDate& hoy) {
 
 }  // namespace
 
+// One side on its own copy of the database (bench/stock/run alternates them):
+// prints its milliseconds and the figures it left.
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "uso: bench_stock BASE\n");
+    const QString lado = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (argc < 3 || (lado != "nuestro" && lado != "referencia")) {
+        std::fprintf(stderr, "uso: bench_stock BASE nuestro|referencia\n");
         return 2;
     }
     db::prepareEnvironment(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
@@ -139,37 +142,28 @@ int main(int argc, char** argv) {
         db::Connection c;
         c.open(p);
         c.execute(kEstropea);
-        QElapsedTimer reloj;
-        reloj.start();
-        stock::RecalculaStockTotal(c);
-        const qint64 total = reloj.restart();
-        stock::RecalculaPendientes(c);
-        const qint64 pendientes = reloj.restart();
-        stock::RecalculaInventario(c, hoy, 2);
-        const qint64 inventario = reloj.elapsed();
-        const QString nuestra = huella(c);
-        c.execute(kEstropea);
         c.close();
-
-        qint64 referenciaMs = 0;
-        {
+        QElapsedTimer reloj;
+        if (lado == "nuestro") {
+            c.open(p);
+            reloj.start();
+            stock::RecalculaStockTotal(c);
+            const qint64 total = reloj.restart();
+            stock::RecalculaPendientes(c);
+            const qint64 pendientes = reloj.restart();
+            stock::RecalculaInventario(c, hoy, 2);
+            const qint64 inventario = reloj.elapsed();
+            std::printf("stock total %.1f s, pendientes/reservadas %.1f s, inventario %.1f s\n", total / 1000.0,
+                        pendientes / 1000.0, inventario / 1000.0);
+            std::printf("ms %lld\n", static_cast<long long>(total + pendientes + inventario));
+        } else {
             Db d(base, "SYSDBA", QString());
-            reloj.restart();
+            reloj.start();
             referencia(d, hoy);
-            referenciaMs = reloj.elapsed();
+            std::printf("ms %lld\n", static_cast<long long>(reloj.elapsed()));
         }
-        c.open(p);
-        const QString suya = huella(c);
-        const qint64 nuestroMs = total + pendientes + inventario;
-        std::printf("stock total           %8.1f s\n", total / 1000.0);
-        std::printf("pendientes/reservadas %8.1f s\n", pendientes / 1000.0);
-        std::printf("inventario            %8.1f s\n", inventario / 1000.0);
-        std::printf("total (objetivo < 60 s) %6.1f s; OO API %6.1f s\n", nuestroMs / 1000.0, referenciaMs / 1000.0);
-        if (nuestra != suya) {
-            std::printf("cifras distintas: %s / %s\n", qPrintable(nuestra), qPrintable(suya));
-            return 1;
-        }
-        std::printf("ratio stock-recalc %.2f goal 1.2\n", double(nuestroMs) / double(qMax<qint64>(1, referenciaMs)));
+        if (!c.isOpen()) c.open(p);
+        std::printf("huella %s\n", qPrintable(huella(c)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,10 +1,11 @@
 // The main program's start-up, from the application object to the main
 // window painted on the screen:
 //   bench_arranque programa USUARIO FICHERO_CLAVE    the whole start-up of TSAT
-//   bench_arranque referencia USUARIO FICHERO_CLAVE  the same window, the style
-//       set once and what the start-up reads (the user's row and its password
-//       checked once, the parameters, the user's parameters, the list's first
-//       page) read on the OO API
+//   bench_arranque referencia USUARIO FICHERO_CLAVE  a plain Qt main window of
+//       the same size with the same grid (the list's first page in a plain
+//       model and table view), the style set once and what the start-up reads
+//       (the user's row and its password checked once, the parameters, the
+//       user's parameters, the list's first page) read on the OO API
 // on the database of the connection settings file in BRENVO_HOME; prints
 // the milliseconds. bench/workshop/run-arranque runs each several times.
 
@@ -20,7 +21,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLocale>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 
 #include <sodium.h>
@@ -46,7 +54,11 @@ private:
     QElapsedTimer& t_;
 };
 
-void referencia(const QString& usuario, const QString& contrasenya) {
+// The list's columns, as the main window's grid shows them.
+const char* kColumnas[] = {"ESTADO", "PROCESO",  "NUMERO",      "NOMBRE",       "MARCA",     "MODELO",
+                           "SERIE",  "OPERARIO", "DEPOSITARIO", "RAZON_SOCIAL", "F_PREVISTA"};
+
+std::unique_ptr<QMainWindow> referencia(const QString& usuario, const QString& contrasenya) {
     ui::styles::apply("Lavender Classico");
     const QString programa = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     files::IniFile ini(QString::fromLocal8Bit(qgetenv("BRENVO_HOME")) + "/" + programa + ".INI");
@@ -62,25 +74,49 @@ void referencia(const QString& usuario, const QString& contrasenya) {
         if (crypto_pwhash_str_verify(hash.constData(), plano.constData(), quint64(plano.size())) != 0)
             throw std::runtime_error("contraseña incorrecta");
         u.close();
-        auto fila = [&](const char* sql, bool conUsuario) {
+        auto filas = [&](const char* sql, bool conUsuario, QStandardItemModel* modelo) {
             ref::Stmt q(rdb, t, sql);
             if (conUsuario) q.setText(0, usuario);
             q.open(t);
             qint64 sink = 0;
-            for (int n = 0; n < 64 && q.fetch(); ++n)
-                for (unsigned k = 0; k < q.columns(); ++k) sink += q.isNull(k) ? 0 : q.textAt(k).size();
+            for (int n = 0; n < 64 && q.fetch(); ++n) {
+                QList<QStandardItem*> fila;
+                for (unsigned k = 0; k < q.columns(); ++k) {
+                    const QString v = q.isNull(k) ? QString() : q.textAt(k);
+                    sink += v.size();
+                    if (modelo) fila << new QStandardItem(v);
+                }
+                if (modelo) modelo->appendRow(fila);
+            }
             q.close();
             return sink;
         };
-        fila("SELECT * FROM PARAMETROS WHERE ID = 0", false);
-        fila("SELECT * FROM PARAMETROS_USUARIO WHERE USUARIO = ?", true);
-        fila("SELECT * FROM USUARIOS WHERE USUARIO = ?", true);
-        fila(
+        filas("SELECT * FROM PARAMETROS WHERE ID = 0", false, nullptr);
+        filas("SELECT * FROM PARAMETROS_USUARIO WHERE USUARIO = ?", true, nullptr);
+        filas("SELECT * FROM USUARIOS WHERE USUARIO = ?", true, nullptr);
+        auto ventana = std::make_unique<QMainWindow>();
+        auto* modelo = new QStandardItemModel(ventana.get());
+        QStringList cabeceras;
+        for (const char* c : kColumnas) cabeceras << c;
+        modelo->setHorizontalHeaderLabels(cabeceras);
+        filas(
             "SELECT ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, RAZON_SOCIAL, "
             "F_PREVISTA FROM REPARACIONES ORDER BY NUMERO",
-            false);
+            false, modelo);
+        ref::Db::commit(t);
+        auto* rejilla = new QTableView;
+        rejilla->setModel(modelo);
+        rejilla->verticalHeader()->setDefaultSectionSize(20);
+        ventana->setCentralWidget(rejilla);
+        ventana->menuBar()->addMenu("Archivo");
+        ventana->statusBar()->showMessage(usuario);
+        // The main window's size: 1264 x 804 bounded by the screen.
+        QSize tamano(1264, 804);
+        if (QScreen* pantalla = QGuiApplication::primaryScreen())
+            tamano = tamano.boundedTo(pantalla->availableGeometry().size());
+        ventana->resize(tamano);
+        return ventana;
     }
-    ref::Db::commit(t);
 }
 
 }  // namespace
@@ -101,6 +137,7 @@ int main(int argc, char** argv) {
     if (contrasenya.isEmpty()) return 2;
 
     std::unique_ptr<TSAT> sat;
+    std::unique_ptr<QMainWindow> plana;
     try {
         if (programa) {
             // As BrenvoFB's main does it.
@@ -110,8 +147,7 @@ int main(int argc, char** argv) {
             sat = std::make_unique<TSAT>();
             if (sat->FormCreate(e) != ResultadoArranque::Completo) return 1;
         } else {
-            referencia(usuario, contrasenya);
-            sat = std::make_unique<TSAT>();
+            plana = referencia(usuario, contrasenya);
         }
     } catch (const Firebird::FbException& e) {
         std::fprintf(stderr, "%s\n", ref::message(e).c_str());
@@ -121,8 +157,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     AlPintar pintado(reloj);
-    sat->installEventFilter(&pintado);
-    sat->show();
+    QWidget* ventana = sat ? static_cast<QWidget*>(sat.get()) : plana.get();
+    ventana->installEventFilter(&pintado);
+    ventana->show();
     QTimer::singleShot(30000, &app, &QCoreApplication::quit);
     app.exec();
     std::printf("%.1f\n", pintado.ms);

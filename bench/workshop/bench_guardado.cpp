@@ -5,7 +5,8 @@
 // order is typed, so it cannot wait for the save), the device's serial
 // number from its counter, the order with what its save writes beside it
 // (device register, intake incident, process change), then each line with
-// its stock, sales and totals.
+// its stock, sales and totals; and the fewest exchanges the same writes
+// need with a commit per post (a block of PSQL per post).
 //   bench_guardado BASE [--server HOST/PORT --password PW] [--saves N]
 // BASE: a current database prepared by bench/workshop/run-guardado. Over
 // TCP it also counts round trips: the data segments this process sends on
@@ -203,9 +204,60 @@ int main(int argc, char** argv) {
             }
         };
 
+        // The fewest exchanges the same writes need with a commit per post:
+        // the number in its own transaction, then the order with what its
+        // save writes beside it as one block, then each line with its
+        // stock, sales and totals as one block.
+        ref::ITransaction* prep2 = rdb.start(false);
+        ref::Stmt ordenEnBloque(
+            rdb, prep2,
+            "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE S INTEGER; DECLARE R BOOLEAN; DECLARE C BOOLEAN; BEGIN "
+            "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE') RETURNING_VALUES :S, :R, :C; "
+            "UPDATE CLIENTES_APARATOS SET MARCA = 'PHILIPS', MODELO = 'BENCH-1', TIPO_APARATO = 'TELEVISOR', "
+            "CLIENTE = 'CLIENTE BANCO' WHERE SERIE = :S; "
+            "IF (ROW_COUNT = 0) THEN INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
+            "VALUES (:S, 'PHILIPS', 'BENCH-1', 'TELEVISOR', 'CLIENTE BANCO'); "
+            "INSERT INTO REPARACIONES_INC (NUMERO, TIPO, FECHA, USUARIO, INCIDENCIA) "
+            "VALUES (:N, 'AA', CURRENT_TIMESTAMP, 'BENCH', 'Entrada del Aviso. Proceso: 1'); "
+            "INSERT INTO REPARACIONES_EST (NUMERO, FECHA, PROCESO_INICIAL, PROCESO_FINAL, ESTADO_INICIAL, "
+            "ESTADO_FINAL) VALUES (:N, CURRENT_TIMESTAMP, -1, 1, -1, 0); "
+            "INSERT INTO REPARACIONES (NUMERO, NOMBRE, MARCA, TIPO_APARATO, MODELO, ALMACEN, PROCESO, F_AVISO, "
+            "SERIE_FACTURA, SERIE_FACTURA_GARANTIA, TIPO_IVA) VALUES (:N, 'CLIENTE BANCO', 'PHILIPS', 'TELEVISOR', "
+            "'BENCH-1', '01', 1, CURRENT_DATE, 'RP', 'RG', '1'); END");
+        ref::Stmt lineaEnBloque(
+            rdb, prep2,
+            "EXECUTE BLOCK (N INTEGER = ?, A VARCHAR(18) = ?) AS DECLARE I NUMERIC(18,4); BEGIN "
+            "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = '1' INTO :I; "
+            "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, BRUTO, "
+            "IMPORTE, MOSTRAR, DESCONTAR) VALUES (NEXT VALUE FOR LINEAS_REPARACION_ID_GEN, :N, :A, :A, 1, 10, 10, "
+            "10, 'S', 'S'); "
+            "UPDATE ALMACENES SET STOCK = STOCK - 1 WHERE ALMACEN = '01' AND CODIGO_ARTICULO = :A; "
+            "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + 1 WHERE CODIGO_ARTICULO = :A; "
+            "UPDATE REPARACIONES SET T_MATERIALES = COALESCE(T_MATERIALES, 0) + 10, "
+            "F_MATERIALES = COALESCE(F_MATERIALES, 0) + 10 WHERE NUMERO = :N; END");
+        ref::Db::commit(prep2);
+        auto guardaMinimo = [&] {
+            ref::ITransaction* t = rdb.start(false);
+            numero.execute(t);
+            const qint64 n = 2000000 + numero.intAt(0);
+            ref::Db::commit(t);
+            t = rdb.start(false);
+            ordenEnBloque.setInt(0, n);
+            ordenEnBloque.execute(t);
+            ref::Db::commit(t);
+            for (const char* a : kArticulos) {
+                t = rdb.start(false);
+                lineaEnBloque.setInt(0, n);
+                lineaEnBloque.setText(1, a);
+                lineaEnBloque.execute(t);
+                ref::Db::commit(t);
+            }
+        };
+
         // One of each first, so that both sides start warm, then the timed runs.
         guardaNuestro();
         guardaReferencia();
+        guardaMinimo();
         auto mide = [&](const std::function<void()>& guarda, qint64& segmentos) {
             const qint64 antes = tcp ? bench::segmentsTo(puerto) : 0;
             QElapsedTimer t;
@@ -215,24 +267,27 @@ int main(int argc, char** argv) {
             segmentos = tcp ? bench::segmentsTo(puerto) - antes : 0;
             return ms;
         };
-        qint64 segNuestro = 0, segReferencia = 0;
+        qint64 segNuestro = 0, segReferencia = 0, segMinimo = 0;
         // Each side's segments: the other attachment is idle meanwhile.
         const double nuestro = mide(guardaNuestro, segNuestro);
         const double referencia = mide(guardaReferencia, segReferencia);
+        const double minimo = mide(guardaMinimo, segMinimo);
         const char* donde = tcp ? "servidor (TCP)" : "embebida";
         std::printf("guardado de una orden con 3 líneas, %s, %d guardados\n", donde, o.guardados);
         std::printf("  %-28s %8.2f ms\n", "módulo de datos", nuestro);
         std::printf("  %-28s %8.2f ms\n", "OO API", referencia);
+        std::printf("  %-28s %8.2f ms\n", "OO API, bloques", minimo);
         if (tcp) {
             const double viajesNuestro = double(segNuestro) / o.guardados;
             const double viajesReferencia = double(segReferencia) / o.guardados;
-            std::printf("  idas y vueltas por guardado: módulo de datos %.1f, OO API %.1f\n", viajesNuestro,
-                        viajesReferencia);
+            const double viajesMinimo = double(segMinimo) / o.guardados;
+            std::printf(
+                "  idas y vueltas por guardado: módulo de datos %.1f, OO API una sentencia por escritura %.1f, "
+                "OO API lo mínimo (un bloque por guardado) %.1f\n",
+                viajesNuestro, viajesReferencia, viajesMinimo);
             std::printf("  tiempo: %.2fx\n", nuestro / referencia);
-            // The goal was set as 30 round trips against the 20 of a reference
-            // that wrote less than the save must (no device register, no
-            // incident, no stock or sales): 1.5 times the OO API's count.
-            ref::printRatio("repair-save-round-trips", viajesNuestro, viajesReferencia, 1.5);
+            // Against the fewest exchanges the same writes need, a commit per post.
+            ref::printRatio("repair-save-round-trips", viajesNuestro, viajesMinimo, 1.5);
         } else {
             ref::printRatio("repair-save", nuestro, referencia, 1.5);
         }
