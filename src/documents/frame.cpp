@@ -12,9 +12,12 @@
 #include "platform/ui/top_bar.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +91,34 @@ QWidget* MarcoDocumento::creaLineas(const QString& nombre) {
     gridLineas_->setDatasetModel(new ui::DatasetModel(origenLineas_, gridLineas_));
     gridLineas_->setSortOnTitleClick(false);
     h->addWidget(gridLineas_, 1);
+    return caja;
+}
+
+QWidget* MarcoDocumento::creaTotales(const Totales& t) {
+    QWidget* caja = t.titulo ? new QGroupBox(QString::fromUtf8(t.titulo), this) : new QWidget(this);
+    caja->setObjectName(t.nombre);
+    auto* l = new QGridLayout(caja);
+    if (t.sinMargenes) l->setContentsMargins(0, 0, 0, 0);
+    int i = 0;
+    for (const Total& c : t.columnas) {
+        const QString columna = QString::fromUtf8(c.columna);
+        const QString texto = QString::fromUtf8(c.etiqueta);
+        auto* e = new ui::DbEdit(caja);
+        e->setObjectName("DBEdit" + columna);
+        e->bind(origenCabecera_, columna);
+        if (t.alineaDerecha) e->setAlignment(Qt::AlignRight);
+        if (t.editables.contains(columna)) {
+            e->installEventFilter(this);
+        } else {
+            e->setFixedReadOnly(true);
+            e->setFocusPolicy(t.focoLectura);
+        }
+        auto* r = new QLabel(texto, caja);
+        r->setObjectName("Label_" + texto);
+        l->addWidget(r, t.enColumna ? i : 0, t.enColumna ? 0 : i);
+        l->addWidget(e, t.enColumna ? i : 1, t.enColumna ? 1 : i);
+        ++i;
+    }
     return caja;
 }
 

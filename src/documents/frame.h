@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -37,6 +38,26 @@ namespace documents {
 // Whose document it is: the party the header's NOMBRE names (none: a
 // document that loads no card, such as a carrier's note).
 enum class Parte { Cliente, Proveedor, Ninguna };
+
+// A total of the document: the header's column and its caption.
+struct Total {
+    const char* columna;
+    const char* etiqueta;
+};
+
+// The block of the totals: captions above their edits in one row, or beside
+// them one below the other. Read-only but the `editables`, which the
+// window's event filter watches (leaving them recalculates the document).
+struct Totales {
+    const char* nombre;  // object name of the block
+    std::vector<Total> columnas{};
+    QStringList editables{};
+    bool enColumna = false;
+    const char* titulo = nullptr;                   // a framed group with this caption
+    Qt::FocusPolicy focoLectura = Qt::StrongFocus;  // of the read-only edits
+    bool alineaDerecha = true;
+    bool sinMargenes = false;
+};
 
 // What the user types into `edit` becomes upper case, still as the user's
 // text (the names of customers and suppliers are their cards' keys).
@@ -71,6 +92,8 @@ protected:
     ui::TopBar* creaBarra(const QList<ui::DbNavigator::Button>& botones = ui::DbNavigator::withoutDelete());
     // The lines grid named `nombre`, inside a widget with the "+" beside it.
     QWidget* creaLineas(const QString& nombre);
+    // The totals block, its edits named "DBEdit" + column on the header.
+    QWidget* creaTotales(const Totales& totales);
     // The "..." of the party beside the name, named `nombre`.
     QToolButton* botonParte(QWidget* dueno, const QString& nombre);
     // The key map on the navigator, with the lines' keys; after the bar and the grid.

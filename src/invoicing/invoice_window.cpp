@@ -87,17 +87,23 @@ const CampoFactura kCondiciones[] = {
 // Totals and due dates follow these fields when they are left.
 const QStringList kCamposCondicion{"DESCUENTO", "DPP",    "TIPO_IVA", "TIPO_RE", "DIA_PAGO1", "DIA_PAGO2", "DIA_PAGO3",
                                    "PLAZO1",    "PLAZO2", "PLAZO3",   "PLAZO4",  "PLAZO5",    "BRUTO"};
-const CampoFactura kTotales[] = {
-    {"BRUTO", "Bruto"},
-    {"IMPORTE_DESCUENTO", "Descuento"},
-    {"IMPORTE_DPP", "Pronto Pago"},
-    {"BASE_IMPONIBLE", "Base Imponible"},
-    {"IVA", "% IVA"},
-    {"CUOTA_IVA", "Cuota IVA"},
-    {"RE", "% RE"},
-    {"CUOTA_RE", "Cuota RE"},
-    {"LIQUIDO", "Total Factura"},
-};
+// The gross amount is typed too: leaving it recalculates the invoice.
+const documents::Totales kTotales{"PanelTotales",
+                                  {{"BRUTO", "Bruto"},
+                                   {"IMPORTE_DESCUENTO", "Descuento"},
+                                   {"IMPORTE_DPP", "Pronto Pago"},
+                                   {"BASE_IMPONIBLE", "Base Imponible"},
+                                   {"IVA", "% IVA"},
+                                   {"CUOTA_IVA", "Cuota IVA"},
+                                   {"RE", "% RE"},
+                                   {"CUOTA_RE", "Cuota RE"},
+                                   {"LIQUIDO", "Total Factura"}},
+                                  {"BRUTO"},
+                                  false,
+                                  nullptr,
+                                  Qt::NoFocus,
+                                  true,
+                                  true};
 
 QLabel* rotulo(const QString& texto, QWidget* dueno) {
     auto* l = new QLabel(texto, dueno);
@@ -544,27 +550,9 @@ QWidget* TFFacturas::totales() {
     auto* abajo = new QWidget(this);
     auto* h = new QHBoxLayout(abajo);
     h->setContentsMargins(4, 2, 4, 2);
-    panelTotales_ = new QWidget(abajo);
-    panelTotales_->setObjectName("PanelTotales");
-    auto* l = new QGridLayout(panelTotales_);
-    l->setContentsMargins(0, 0, 0, 0);
-    int c = 0;
-    for (const CampoFactura& t : kTotales) {
-        auto* e = new ui::DbEdit(panelTotales_);
-        e->setObjectName("DBEdit" + QString(t.columna));
-        e->bind(origen_, t.columna);
-        e->setAlignment(Qt::AlignRight);
-        if (QLatin1String(t.columna) != QLatin1String("BRUTO")) {
-            e->setFixedReadOnly(true);
-            e->setFocusPolicy(Qt::NoFocus);
-        } else {
-            e->installEventFilter(this);
-            e->setProperty("salidaFactura", true);
-        }
-        l->addWidget(rotulo(QString::fromUtf8(t.etiqueta), panelTotales_), 0, c);
-        l->addWidget(e, 1, c);
-        ++c;
-    }
+    panelTotales_ = creaTotales(kTotales);
+    panelTotales_->setParent(abajo);
+    panelTotales_->findChild<ui::DbEdit*>("DBEditBRUTO")->setProperty("salidaFactura", true);
     h->addWidget(panelTotales_, 1);
     auto* caja = new QHBoxLayout;
     caja->addWidget(rotulo("Total Ticket", abajo));

@@ -51,18 +51,23 @@ bool cambiaTotales(const QString& c) {
     return columnas.contains(c);
 }
 
-const char* const kTotales[][2] = {
-    {"BRUTO", "Bruto"},
-    {"IMPORTE_DESCUENTO", "Descuento"},
-    {"IMPORTE_DPP", "Pronto Pago"},
-    {"BASE_IMPONIBLE", "Base Imponible"},
-    {"CUOTA_IVA", "Cuota IVA"},
-    {"CUOTA_RE", "Cuota RE"},
-    {"IMPORTE_IRPF", "IRPF"},
-    {"IMPORTE", "Importe"},
-    {"GASTOS", "Gastos"},
-    {"TOTAL", "Total"},
-};
+// Beside the header; only the expenses are typed.
+const documents::Totales kTotales{"GroupTotales",
+                                  {{"BRUTO", "Bruto"},
+                                   {"IMPORTE_DESCUENTO", "Descuento"},
+                                   {"IMPORTE_DPP", "Pronto Pago"},
+                                   {"BASE_IMPONIBLE", "Base Imponible"},
+                                   {"CUOTA_IVA", "Cuota IVA"},
+                                   {"CUOTA_RE", "Cuota RE"},
+                                   {"IMPORTE_IRPF", "IRPF"},
+                                   {"IMPORTE", "Importe"},
+                                   {"GASTOS", "Gastos"},
+                                   {"TOTAL", "Total"}},
+                                  {"GASTOS"},
+                                  true,
+                                  "Totales",
+                                  Qt::StrongFocus,
+                                  false};
 
 void postea(std::initializer_list<db::Dataset*> datasets) {
     for (db::Dataset* d : datasets)
@@ -195,18 +200,7 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
     t->setRowStretch(ft, 1);
     paginas->addTab(terminos, "Condiciones");
 
-    // The totals beside the header; only the expenses are typed.
-    auto* totales = new QGroupBox("Totales", this);
-    totales->setObjectName("GroupTotales");
-    auto* lt = new QGridLayout(totales);
-    int fTot = 0;
-    for (const auto& [columna, texto] : kTotales) {
-        ui::DbEdit* e = EditDe(totales, origen_, columna);
-        if (QLatin1String(columna) != QLatin1String("GASTOS")) e->setFixedReadOnly(true);
-        else e->installEventFilter(this);
-        lt->addWidget(new QLabel(QString::fromUtf8(texto), totales), fTot, 0);
-        lt->addWidget(e, fTot++, 1);
-    }
+    QWidget* totales = creaTotales(kTotales);
 
     QWidget* lineas = creaLineas(QString("DBGridLineas") + def_.nombre);
     PreparaGrid(gridLineas(), {});

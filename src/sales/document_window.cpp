@@ -62,16 +62,19 @@ public:
     }
 };
 
-// The totals footer: label and column, in the order shown.
-const QPair<const char*, const char*> kTotalesDoc[] = {
-    {"Total Bruto", "BRUTO"},
-    {"Descuento", "IMPORTE_DESCUENTO"},
-    {"Dto. Pronto Pago", "IMPORTE_DPP"},
-    {"Base Imponible", "BASE_IMPONIBLE"},
-    {"Cuota de IVA", "CUOTA_IVA"},
-    {"Cuota de RE", "CUOTA_RE"},
-    {"Total Líquido", "LIQUIDO"},
-};
+// The totals footer, in the order shown.
+const documents::Totales kTotalesDoc{"PanelTotales",
+                                     {{"BRUTO", "Total Bruto"},
+                                      {"IMPORTE_DESCUENTO", "Descuento"},
+                                      {"IMPORTE_DPP", "Dto. Pronto Pago"},
+                                      {"BASE_IMPONIBLE", "Base Imponible"},
+                                      {"CUOTA_IVA", "Cuota de IVA"},
+                                      {"CUOTA_RE", "Cuota de RE"},
+                                      {"LIQUIDO", "Total Líquido"}},
+                                     {},
+                                     false,
+                                     nullptr,
+                                     Qt::ClickFocus};
 
 // Columns whose exit recalculates the totals.
 bool cambiaTotales(const QString& c) {
@@ -471,21 +474,10 @@ QWidget* VentanaDocumento::construyeEnvios() {
 }
 
 QWidget* VentanaDocumento::construyeTotales() {
-    auto* p = new QWidget(this);
-    p->setObjectName("PanelTotales");
-    auto* l = new QGridLayout(p);
-    int col = 0;
-    for (const auto& [etiqueta, columna] : kTotalesDoc) {
-        auto* e = new ui::DbEdit(p);
-        e->bind(origenCab_, columna);
-        e->setObjectName(QString("DBEdit") + columna);
-        e->setFixedReadOnly(true);
-        e->setAlignment(Qt::AlignRight);
-        e->setFocusPolicy(Qt::ClickFocus);
-        controles_.insert(columna, e);
-        l->addWidget(new QLabel(QString::fromUtf8(etiqueta), p), 0, col);
-        l->addWidget(e, 1, col++);
-    }
+    QWidget* p = creaTotales(kTotalesDoc);
+    auto* l = static_cast<QGridLayout*>(p->layout());
+    for (const documents::Total& t : kTotalesDoc.columnas)
+        controles_.insert(t.columna, p->findChild<ui::DbEdit*>(QString("DBEdit") + t.columna));
     for (int i = 1; i <= 5; ++i) {
         for (const QString& c : {QString("VENCIMIENTO%1").arg(i), QString("IMPORTE%1").arg(i)}) {
             auto* e = new ui::DbEdit(p);
