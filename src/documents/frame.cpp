@@ -1,5 +1,6 @@
 #include "documents/frame.h"
 
+#include "core/windows/date_picker.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
@@ -120,6 +121,52 @@ QWidget* MarcoDocumento::creaTotales(const Totales& t) {
         ++i;
     }
     return caja;
+}
+
+ui::DataGrid* MarcoDocumento::creaVencimientos(const Vencimientos& v) {
+    configVencimientos_ = v;
+    gridVencimientos_ = new ui::DataGrid(this);
+    gridVencimientos_->setObjectName(v.nombre);
+    gridVencimientos_->setDatasetModel(new ui::DatasetModel(dm_.Origen(v.dataset->name()), gridVencimientos_));
+    gridVencimientos_->setSortOnTitleClick(false);
+    if (v.fechaPago)
+        connect(gridVencimientos_, &QAbstractItemView::doubleClicked, this,
+                [this] { ui::guard([this] { FechaPago(); }); });
+    return gridVencimientos_;
+}
+
+void MarcoDocumento::columnasVencimientos() {
+    if (!gridVencimientos_) return;
+    ui::DatasetModel* m = gridVencimientos_->datasetModel();
+    QStringList columnas{"VENCIMIENTO", "IMPORTE"};
+    if (configVencimientos_.fechaPago) columnas << "FECHA_PAGO";
+    m->setColumns(columnas);
+    m->setColumnTitle("VENCIMIENTO", "Vencimiento");
+    m->setColumnTitle("IMPORTE", "Importe");
+    if (configVencimientos_.fechaPago) m->setColumnTitle("FECHA_PAGO", "Fecha Pago");
+    gridVencimientos_->applyColumnWidths();
+}
+
+void MarcoDocumento::vencimientosCabecera(QGridLayout* l, int fila, Qt::FocusPolicy foco) {
+    for (int i = 1; i <= 5; ++i)
+        for (const QString& c : {QString("VENCIMIENTO%1").arg(i), QString("IMPORTE%1").arg(i)}) {
+            auto* e = new ui::DbEdit(l->parentWidget());
+            e->bind(origenCabecera_, c);
+            e->setObjectName("DBEdit" + c);
+            e->setFixedReadOnly(true);
+            e->setFocusPolicy(foco);
+            l->addWidget(e, c.startsWith('V') ? fila : fila + 1, i - 1);
+        }
+}
+
+void MarcoDocumento::FechaPago() {
+    db::Dataset* v = configVencimientos_.dataset;
+    if (!v || !v->isActive() || v->isEmpty()) return;
+    TFSelFecha selector(this);
+    if (selector.exec() != QDialog::Accepted) return;
+    if (!v->isEditing()) v->edit();
+    (*v)["FECHA_PAGO"].setAsDate(selector.Fecha());
+    v->post();
 }
 
 QToolButton* MarcoDocumento::botonParte(QWidget* dueno, const QString& nombre) {

@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QGridLayout;
 class QStatusBar;
 class QToolButton;
 class TDM;
@@ -59,6 +60,16 @@ struct Totales {
     bool sinMargenes = false;
 };
 
+// The due dates: the rows of their own dataset in a grid ("Vencimiento",
+// "Importe"), or, with no dataset, the header's five pairs VENCIMIENTO1..5
+// and IMPORTE1..5 beside the totals.
+struct Vencimientos {
+    QString nombre{};  // object name of the grid
+    db::Dataset* dataset = nullptr;
+    // A double click on one asks the date it was paid ("Fecha Pago").
+    bool fechaPago = false;
+};
+
 // What the user types into `edit` becomes upper case, still as the user's
 // text (the names of customers and suppliers are their cards' keys).
 void EnMayusculas(ui::DbEdit* edit);
@@ -82,6 +93,9 @@ public:
     ui::DataGrid* gridLineas() const { return gridLineas_; }
     QStatusBar* estado() const { return estado_; }
     QToolButton* boton(const QString& nombre) const;
+    ui::DataGrid* gridVencimientos() const { return gridVencimientos_; }
+    // The double click on a due date: its payment date, from the date picker.
+    void FechaPago();
     // What the last button did, as the status bar says it.
     QString avisoEstado() const;
 
@@ -94,6 +108,11 @@ protected:
     QWidget* creaLineas(const QString& nombre);
     // The totals block, its edits named "DBEdit" + column on the header.
     QWidget* creaTotales(const Totales& totales);
+    // The due dates' grid; its columns once its dataset is open (columnasVencimientos).
+    ui::DataGrid* creaVencimientos(const Vencimientos& vencimientos);
+    void columnasVencimientos();
+    // The header's due dates into the totals block `l`: dates on row `fila`, amounts below.
+    void vencimientosCabecera(QGridLayout* l, int fila, Qt::FocusPolicy foco);
     // The "..." of the party beside the name, named `nombre`.
     QToolButton* botonParte(QWidget* dueno, const QString& nombre);
     // The key map on the navigator, with the lines' keys; after the bar and the grid.
@@ -130,6 +149,8 @@ private:
     ui::DbNavigator* navegador_ = nullptr;
     ui::DataWindowKeys* teclas_ = nullptr;
     ui::DataGrid* gridLineas_ = nullptr;
+    ui::DataGrid* gridVencimientos_ = nullptr;
+    Vencimientos configVencimientos_;
     QStatusBar* estado_ = nullptr;
     std::vector<db::Dataset*> abiertos_;
     // The name whose card the current header holds (or held when stored).

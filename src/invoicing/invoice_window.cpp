@@ -11,7 +11,6 @@
 #include "core/utils/money.h"
 #include "core/utils/parameters.h"
 #include "core/utils/tax.h"
-#include "core/windows/date_picker.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/incident_register.h"
 #include "core/windows/lookup_window.h"
@@ -196,12 +195,7 @@ void TFFacturas::abre() {
     gridLineas()->applyColumnWidths();
     cargaDisenoLineas();
 
-    ui::DatasetModel* v = gridVencimientos_->datasetModel();
-    v->setColumns({"VENCIMIENTO", "IMPORTE", "FECHA_PAGO"});
-    v->setColumnTitle("VENCIMIENTO", "Vencimiento");
-    v->setColumnTitle("IMPORTE", "Importe");
-    v->setColumnTitle("FECHA_PAGO", "Fecha Pago");
-    gridVencimientos_->applyColumnWidths();
+    columnasVencimientos();
 
     // The data module's own opening work is done: nothing stays pending.
     trasMover();
@@ -265,27 +259,14 @@ void TFFacturas::construye() {
     connect(gridLineas_, &ui::DataGrid::cellLeft, this,
             [this](int, int, const QString& campo) { ui::guard([&] { salidaColumna(campo); }); });
 
-    gridVencimientos_ = new ui::DataGrid(this);
-    gridVencimientos_->setObjectName("DBGridVencimientos");
-    gridVencimientos_->setDatasetModel(new ui::DatasetModel(dm_.Origen("TFacCliVen"), gridVencimientos_));
-    gridVencimientos_->setSortOnTitleClick(false);
-    gridVencimientos_->setPostOnExit(false);
-    gridVencimientos_->setMaximumWidth(300);
-    connect(gridVencimientos_, &QAbstractItemView::doubleClicked, this, [this] {
-        ui::guard([this] {
-            if (vencimientos_->isEmpty()) return;
-            TFSelFecha f(this);
-            if (f.exec() != QDialog::Accepted) return;
-            vencimientos_->edit();
-            (*vencimientos_)["FECHA_PAGO"].setAsDate(f.Fecha());
-            vencimientos_->post();
-        });
-    });
+    ui::DataGrid* venc = creaVencimientos({"DBGridVencimientos", vencimientos_, true});
+    venc->setPostOnExit(false);
+    venc->setMaximumWidth(300);
 
     auto* abajo = new QHBoxLayout;
     abajo->addWidget(panelLineas, 1);
     auto* derecha = new QVBoxLayout;
-    derecha->addWidget(gridVencimientos_, 1);
+    derecha->addWidget(venc, 1);
     derecha->addWidget(grupoTicket());
     abajo->addLayout(derecha);
     capa->addLayout(abajo, 1);
@@ -306,7 +287,7 @@ void TFFacturas::construye() {
                 return;
             }
         // Leaving the due dates posts a row that has its due date.
-        if (antes == gridVencimientos_ && ahora != gridVencimientos_ &&
+        if (antes == gridVencimientos() && ahora != gridVencimientos() &&
             !isAncestorOf(QApplication::activeModalWidget()))
             ui::guard([this] {
                 if (!vencimientos_->isActive() || !vencimientos_->isEditing()) return;

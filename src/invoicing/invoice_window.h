@@ -85,7 +85,7 @@ public:
     ui::DbComboBox* combo(const QString& columna) const;
     QCheckBox* marca(const QString& columna) const;
     ui::DataGrid* lineas() const { return gridLineas(); }
-    ui::DataGrid* vencimientos() const { return gridVencimientos_; }
+    ui::DataGrid* vencimientos() const { return gridVencimientos(); }
     QLineEdit* edicionTicket() const { return eTicket_; }
     QLineEdit* totalTicket() const { return eTotalTicket_; }
     QWidget* panelTotales() const { return panelTotales_; }
@@ -125,7 +125,6 @@ private:
     QString clienteCrear_;
     bool cerrada_ = false;
     db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, cambioBruto_;
-    ui::DataGrid* gridVencimientos_ = nullptr;
     QWidget* panelTotales_ = nullptr;
     QLabel* lbEmail_ = nullptr;
     QToolButton* sbImportar_ = nullptr;

@@ -64,7 +64,11 @@ void ColumnasDe(ui::DataGrid* g, const QStringList& columnas, const std::vector<
     m->setColumns(columnas);
     for (const auto& [campo, titulo] : titulos) m->setColumnTitle(campo, titulo);
     g->applyColumnWidths();
-    // The user's layout, first copied from the factory one when missing.
+    DisenoUsuario(g);
+}
+
+void DisenoUsuario(ui::DataGrid* g) {
+    ui::DatasetModel* m = g->datasetModel();
     const QString usuario = utils::GetFicheroGrid(g->objectName()),
                   fabrica = utils::GetFicheroGridOriginal(g->objectName());
     if (!QFile::exists(usuario) && QFile::exists(fabrica)) QFile::copy(fabrica, usuario);

@@ -60,6 +60,8 @@ ui::DataGrid* GridDe(QWidget* dueno, db::DataSource* origen, const QString& nomb
 // A grid made elsewhere (the frame's lines) gets the same layout files and columns.
 void PreparaGrid(ui::DataGrid* grid, const QStringList& columnas,
                  const std::vector<std::pair<QString, QString>>& titulos = {});
+// The user's layout of a grid, first copied from the factory one when missing.
+void DisenoUsuario(ui::DataGrid* grid);
 // The columns of a grid again once its dataset is open.
 void ColumnasDe(ui::DataGrid* grid, const QStringList& columnas,
                 const std::vector<std::pair<QString, QString>>& titulos = {});

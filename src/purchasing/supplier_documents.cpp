@@ -7,7 +7,6 @@
 #include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
-#include "core/windows/date_picker.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
@@ -204,8 +203,8 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
 
     QWidget* lineas = creaLineas(QString("DBGridLineas") + def_.nombre);
     PreparaGrid(gridLineas(), {});
-    vencimientos_ =
-        GridDe(this, dm_.Origen(def_.vencimientos->name()), QString("DBGridVencimientos") + def_.nombre, {});
+    vencimientos_ = creaVencimientos({QString("DBGridVencimientos") + def_.nombre, def_.vencimientos, def_.fechaPago});
+    PreparaGrid(vencimientos_, {});
     if (def_.series) series_ = GridDe(this, dm_.Origen(def_.series->name()), QString("DBGridSeries") + def_.nombre, {});
 
     auto* arriba = new QHBoxLayout;
@@ -245,7 +244,8 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
 void VentanaProveedor::abre() {
     abreDatasets({def_.cabecera, def_.lineas, def_.series, def_.vencimientos});
     ColumnasDe(gridLineas(), columnasLineas_, titulosLineas_);
-    ColumnasDe(vencimientos_, {"VENCIMIENTO", "IMPORTE"}, {{"VENCIMIENTO", "Vencimiento"}, {"IMPORTE", "Importe"}});
+    columnasVencimientos();
+    DisenoUsuario(vencimientos_);
     if (series_)
         ColumnasDe(series_, {"NSERIE", "PRECIO_GARANTIA", "OBSERVACIONES"}, {{"PRECIO_GARANTIA", "P.GARANTIA"}});
     fuenteCambiada();
@@ -455,7 +455,8 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
                         dm.TFacProv,
                         dm.TLineasFacProv,
                         dm.TFacProvVenc,
-                        nullptr},
+                        nullptr,
+                        true},
                        parent) {
     construye(
         {{"SERIE", "Serie"},
@@ -475,9 +476,6 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
                   {"btnArticulos", "Artículos", "Abrir Fichero Artículos", [this] { AbreArticulo(); }}});
     boton("btnArticulos")->setEnabled(bool(entradasProveedor().TFRMArticulos.Muestra));
     abre();
-    ColumnasDe(vencimientos_, {"VENCIMIENTO", "IMPORTE", "FECHA_PAGO"},
-               {{"VENCIMIENTO", "Vencimiento"}, {"IMPORTE", "Importe"}, {"FECHA_PAGO", "Fecha Pago"}});
-    connect(vencimientos_, &QAbstractItemView::doubleClicked, this, [this] { ui::guard([this] { FechaPago(); }); });
     // The article search of the code and description columns.
     connect(gridLineas(), &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) {
         ui::guard([&] {
@@ -634,16 +632,6 @@ void TFFactProv::RecalculaImportes() {
     F["BRUTO"].setAsMoney(bruto);
     recalcula();
     F.post();
-}
-
-void TFFactProv::FechaPago() {
-    db::Dataset& V = *def_.vencimientos;
-    if (!V.isActive() || V.isEmpty()) return;
-    TFSelFecha selector(this);
-    if (selector.exec() != QDialog::Accepted) return;
-    if (!V.isEditing()) V.edit();
-    V["FECHA_PAGO"].setAsDate(selector.Fecha());
-    V.post();
 }
 
 }  // namespace purchasing

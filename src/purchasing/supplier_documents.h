@@ -65,7 +65,8 @@ protected:
         db::Dataset* cabecera;
         db::Dataset* lineas;
         db::Dataset* vencimientos;
-        db::Dataset* series;  // null when the lines have none
+        db::Dataset* series;     // null when the lines have none
+        bool fechaPago = false;  // a due date's payment date is typed (the frame's FechaPago)
     };
     VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent);
 
@@ -150,8 +151,6 @@ public:
     void SacaAlbaran();
     // "Recalcular importes": the gross amount again from the lines.
     void RecalculaImportes();
-    // A double click on a due date: its payment date.
-    void FechaPago();
 
 protected:
     void recalcula() override;

@@ -478,17 +478,10 @@ QWidget* VentanaDocumento::construyeTotales() {
     auto* l = static_cast<QGridLayout*>(p->layout());
     for (const documents::Total& t : kTotalesDoc.columnas)
         controles_.insert(t.columna, p->findChild<ui::DbEdit*>(QString("DBEdit") + t.columna));
-    for (int i = 1; i <= 5; ++i) {
-        for (const QString& c : {QString("VENCIMIENTO%1").arg(i), QString("IMPORTE%1").arg(i)}) {
-            auto* e = new ui::DbEdit(p);
-            e->bind(origenCab_, c);
-            e->setObjectName("DBEdit" + c);
-            e->setFixedReadOnly(true);
-            e->setFocusPolicy(Qt::ClickFocus);
-            controles_.insert(c, e);
-            l->addWidget(e, c.startsWith('V') ? 2 : 3, i - 1);
-        }
-    }
+    vencimientosCabecera(l, 2, Qt::ClickFocus);
+    for (int i = 1; i <= 5; ++i)
+        for (const QString& c : {QString("VENCIMIENTO%1").arg(i), QString("IMPORTE%1").arg(i)})
+            controles_.insert(c, p->findChild<ui::DbEdit*>("DBEdit" + c));
     return p;
 }
 
