@@ -61,7 +61,9 @@ bool dm::AreaArticulos::BuscaRecambios(const QString& Almacen, db::Dataset& TLin
                          : codigoExistente(DatabaseMAESTROS, tecleado);
     QString serie;
     TArticuloElegido elegido;
-    if (codigo.isEmpty() && Hooks.LocalizaArticulo && Hooks.LocalizaArticulo(QString(), tecleado, elegido)) {
+    // An empty code is a free-text line: there is nothing to look up.
+    if (codigo.isEmpty() && !tecleado.trimmed().isEmpty() && Hooks.LocalizaArticulo &&
+        Hooks.LocalizaArticulo(QString(), tecleado, elegido)) {
         codigo = codigoExistente(DatabaseMAESTROS, elegido.Codigo);
         if (elegido.StockSerie == 1) serie = elegido.Serie;
     }
@@ -72,8 +74,17 @@ bool dm::AreaArticulos::BuscaRecambiosporDescripcion(const QString& Almacen, db:
                                                      bool PermiteSinStock) {
     QString codigo, serie;
     TArticuloElegido elegido;
-    if (Hooks.LocalizaArticulo &&
-        Hooks.LocalizaArticulo("IDX_ARTICULOS_DESCRIPCION", TLin.fieldByName("DESCRIPCION").asString(), elegido)) {
+    // A description no article begins with is a free-text line: the lookup
+    // would only stand between the user and the next cell.
+    const QString descripcion = TLin.fieldByName("DESCRIPCION").asString();
+    const bool hayParecido =
+        !descripcion.trimmed().isEmpty() &&
+        !db::Query::scalar(DatabaseMAESTROS,
+                           "SELECT FIRST 1 1 FROM ARTICULOS WHERE UPPER(DESCRIPCION_ARTICULO) STARTING WITH UPPER(:D)",
+                           {{"D", descripcion.trimmed()}})
+             .isNull();
+    if (hayParecido && Hooks.LocalizaArticulo &&
+        Hooks.LocalizaArticulo("IDX_ARTICULOS_DESCRIPCION", descripcion, elegido)) {
         codigo = codigoExistente(DatabaseMAESTROS, elegido.Codigo);
         if (elegido.StockSerie == 1) serie = elegido.Serie;
     }

@@ -114,6 +114,8 @@ TEST_F(SpareParts, SearchByCodeOrBarcodeLoadsTheArticleWhenThereIsStock) {
          false},
         {"a partial code opens the window", "A", 1, 1, false, false, "A2", false, true, "A2", "Art A2", 12, "|A",
          false},
+        {"an empty code is a free-text line: no window", "", 1, 1, false, false, "A2", false, true, "", "tecleada", 99,
+         nullptr, false},
         {"a scanned barcode", "8400001", 1, 3, false, true, nullptr, false, true, "A1", "Art A1", 8, nullptr, false},
         {"an unknown barcode opens the window", "999", 1, 2, false, true, "A1", false, true, "A1", "Art A1", 7, "|999",
          false},
@@ -219,6 +221,22 @@ TEST_F(SpareParts, SearchByDescriptionOrSupplierReference) {
     EXPECT_TRUE(dm().BuscaRecambiosporDescripcion("01", lin, 1, false));
     EXPECT_EQ(buscado, QStringList{"IDX_ARTICULOS_DESCRIPCION|Art"});
     EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), "A1");
+    // A description no article begins with (or none) is a free-text line:
+    // no window stands in the way of the next cell.
+    for (const char* libre : {"CABLE HDMI", "  "}) {
+        buscado.clear();
+        tecleada("", 1);
+        lin["DESCRIPCION"].setAsString(libre);
+        EXPECT_TRUE(dm().BuscaRecambiosporDescripcion("01", lin, 1, false));
+        EXPECT_TRUE(buscado.isEmpty()) << libre;
+        EXPECT_TRUE(lin["CODIGO_RECAMBIO"].asString().isEmpty());
+    }
+    // Upper or lower case, the start of an article's description opens it.
+    buscado.clear();
+    tecleada("", 1);
+    lin["DESCRIPCION"].setAsString("art a");
+    dm().BuscaRecambiosporDescripcion("01", lin, 1, false);
+    EXPECT_EQ(buscado, QStringList{"IDX_ARTICULOS_DESCRIPCION|art a"});
 
     // The supplier's reference becomes the article's code, found directly.
     buscado.clear();
