@@ -119,13 +119,14 @@ void TSAT::construyeFrame() {
     // Centred on the main screen; a smaller screen gets the whole window, not a cut one.
     QSize tamano(1264, 804);
     if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
-        // Its title bar, drawn by the window manager, must fit too.
-        const QRect disponible =
-            pantalla->availableGeometry().adjusted(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-        tamano = tamano.boundedTo(disponible.size());
+        // Its title bar, drawn by the window manager, must fit too; move()
+        // places the frame, so the title bar is below the point given.
+        const QRect area = pantalla->availableGeometry();
+        const int titulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        tamano = tamano.boundedTo(area.size() - QSize(0, titulo));
         resize(tamano);
-        move(disponible.topLeft() +
-             QPoint((disponible.width() - tamano.width()) / 2, (disponible.height() - tamano.height()) / 2));
+        move(area.topLeft() +
+             QPoint((area.width() - tamano.width()) / 2, (area.height() - titulo - tamano.height()) / 2));
     } else {
         resize(tamano);
     }

@@ -116,6 +116,11 @@ TEST_F(BaseNueva, HoldsWhatTheFirstDaysSalesNeed) {
             << d;
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMBRES_ALMACENES WHERE ALMACEN = '01' AND NOMBRE <> ''"), 1);
     EXPECT_EQ(texto("SELECT REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'CONTADO'"), "N");
+    // New repair orders take a condition under which the customer pays every item.
+    EXPECT_EQ(texto("SELECT CONDICION FROM PARAMETROS"), "GENERAL");
+    EXPECT_EQ(texto("SELECT C_TIPO_PORTES_ENTRADA || C_TIPO_PORTES_SALIDA || C_TIPO_DESPLAZAMIENTOS || "
+                    "C_TIPO_TRABAJOS || C_TIPO_RECAMBIOS FROM CONDICIONES WHERE CONDICION = 'GENERAL'"),
+              "11111");
 
     // The general settings new customers, articles and documents take.
     db::Query p(conn(),

@@ -66,6 +66,7 @@ void insertaSiFalta(db::Connection& c, db::Transaction& t, const QString& tabla,
 const QString kSerie = QStringLiteral("01");
 const QString kAlmacen = QStringLiteral("01");
 const QString kContado = QStringLiteral("CONTADO");
+const QString kCondicion = QStringLiteral("GENERAL");
 
 }  // namespace
 
@@ -102,6 +103,17 @@ bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usua
                         {"RE", db::Decimal::fromDouble(s.re, 2)}},
                        {{"SUBCUENTA", QString(s.cuenta)}});
 
+    // The customer pays what a repair takes: without a condition an order
+    // charges nothing to anyone.
+    const QString cliente = QStringLiteral("1");
+    insertaSiFalta(c, t, "CONDICIONES", {{"CONDICION", kCondicion}},
+                   {{"C_DESCRIPCION", QString("Paga el cliente")},
+                    {"C_TIPO_PORTES_ENTRADA", cliente},
+                    {"C_TIPO_PORTES_SALIDA", cliente},
+                    {"C_TIPO_DESPLAZAMIENTOS", cliente},
+                    {"C_TIPO_TRABAJOS", cliente},
+                    {"C_TIPO_RECAMBIOS", cliente},
+                    {"C_TIPO_PRECIO", cliente}});
     const db::Value general = tipoIVA("1");
     const db::Value sinRecargo = QString("0");
     insertaSiFalta(c, t, "PARAMETROS", {{"ID", 0}},
@@ -117,6 +129,7 @@ bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usua
                     {"TIPOREFACTURACOMPRA", sinRecargo},
                     {"TIPOIRPFFACTURACOMPRA", QString("0")},
                     {"FORMADEPAGO", kContado},
+                    {"CONDICION", kCondicion},
                     {"FORMADEPAGOFACTURA", kContado},
                     // A repair of a new customer becomes an invoice.
                     {"TIPOFACTURACION", QString("F")},

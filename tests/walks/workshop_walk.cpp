@@ -1,0 +1,226 @@
+// Walk: a day of the workshop. A spare part made in the article card; a
+// device taken in with "Aviso" and its receipt printed; a quote with a
+// labour line and the spare part, accepted; the repair done; the invoice
+// in series 01 with its due date and its printout; the device delivered.
+
+#include "walks/steps.h"
+#include "walks/support/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QDir>
+
+#include <tuple>
+
+namespace {
+
+using walk::Paseo;
+
+// The PDFs of the program folder's archive, newest last.
+QStringList Pdfs(Paseo& p) {
+    return QDir(p.fichero("Documentos PDF")).entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed);
+}
+
+// Prints the current order's document of the page shown to PDF, through
+// the template chooser: PDF on (which puts the preview off), any other
+// output off, "Mostrar PDF" off, the shipped template; returns the text
+// of the new file.
+QString ImprimePdf(Paseo& p) {
+    const QStringList antes = Pdfs(p);
+    p.pulsa("Imprimir Formato Gráfico");
+    try {
+        p.espera("QDialog", "Seleccione el Formato");
+    } catch (const walk::Fallo& e) {
+        throw walk::Fallo(std::string(e.what()) + " mensajes: " + p.mensajes().join(" | ").toStdString());
+    }
+    for (const char* salida : {"Generar PDF", "Vista Preliminar", "Imprimir", "Enviar por E-Mail", "Exportar"}) {
+        const bool quiero = QLatin1String(salida) == QLatin1String("Generar PDF");
+        QWidget* b = p.gui([&]() -> QWidget* {
+            for (QAbstractButton* x : p.activa()->findChildren<QAbstractButton*>())
+                if (x->isVisible() && x->text().remove('&') == QString::fromUtf8(salida) && x->isChecked() != quiero)
+                    return x;
+            return nullptr;
+        });
+        if (b) p.clic(b);
+    }
+    QWidget* mostrar = p.gui([&]() -> QWidget* {
+        for (QAbstractButton* x : p.activa()->findChildren<QAbstractButton*>())
+            if (x->isVisible() && x->text() == "Mostrar PDF" && x->isChecked()) return x;
+        return nullptr;
+    });
+    if (mostrar) p.clic(mostrar);
+    p.pulsa("Standard");
+    p.espera("TSAT");
+    QStringList nuevos = Pdfs(p);
+    for (const QString& f : antes) nuevos.removeAll(f);
+    p.verifica(nuevos.size() == 1, "un PDF nuevo en Documentos PDF: " + nuevos.join(", "));
+    return p.pdf(p.fichero("Documentos PDF/" + nuevos.value(0)));
+}
+
+// A line typed into a lines grid of the order: the grid clicked, a new row
+// (Ctrl+Insert), then its cells from the code on, each left with Tab, and
+// Enter. A code the articles lack opens the article lookup: that fails.
+void LineaOrden(Paseo& p, const char* grid, const QStringList& celdas) {
+    QWidget* g = p.gui([&] { return p.activa()->findChild<QWidget*>(grid); });
+    p.verifica(g, QString("la rejilla %1").arg(grid));
+    QWidget* sat = p.activa();
+    p.clic(g);
+    p.tecla(Qt::Key_Insert, Qt::ControlModifier);
+    for (int i = 0; i < celdas.size(); ++i) {
+        if (!celdas[i].isEmpty()) p.teclea(celdas[i]);
+        if (i + 1 == celdas.size()) break;
+        p.tab();
+        p.verifica(p.activa() == sat, "la línea sigue en la ventana principal: " + p.arbol());
+    }
+    p.tecla(Qt::Key_Return);
+}
+
+// The "<<" beside a date field of the order: today.
+void Hoy(Paseo& p, const QString& etiqueta) {
+    QWidget* campo = p.campo(etiqueta);
+    QWidget* b = p.gui([&]() -> QWidget* {
+        QWidget* w = p.activa();
+        const QRect g(campo->mapTo(w, QPoint(0, 0)), campo->size());
+        for (QAbstractButton* x : w->findChildren<QAbstractButton*>()) {
+            const QRect bg(x->mapTo(w, QPoint(0, 0)), x->size());
+            if (x->isVisible() && x->text() == "<<" && bg.left() > g.left() &&
+                qAbs(bg.center().y() - g.center().y()) < 6)
+                return x;
+        }
+        return nullptr;
+    });
+    p.verifica(b, "el botón << de " + etiqueta);
+    p.clic(b);
+}
+
+// A process button of the main window's "Procesos" panel, confirmed (the
+// list's filter buttons above carry the processes' names as hints too).
+void Proceso(Paseo& p, const QString& boton) {
+    QWidget* b = p.gui([&]() -> QWidget* {
+        if (QWidget* panel = p.activa()->findChild<QWidget*>("scrbProcesos"))
+            for (QAbstractButton* x : panel->findChildren<QAbstractButton*>())
+                if (x->isVisible() && x->text() == boton) return x;
+        return nullptr;
+    });
+    p.verifica(b, "el botón de proceso " + boton);
+    p.responde(ui::MessageKind::Confirmation, "¿Cambiar Estado?", ui::Result::Yes);
+    p.clic(b);
+}
+
+TEST(Paseo, taller) {
+    // The shipped print templates lie beside the real program, not beside
+    // the walk's link to it.
+    qputenv("BRENVO_RESOURCES", qgetenv("BRENVO_BUILD_DIR") + "/bin/resources");
+    Paseo p("taller");
+    p.recorre([&] {
+        const QDate hoy = QDate::currentDate();
+        p.paso("Arranque del programa principal");
+        p.arrancaBrenvoFB();
+
+        p.paso("El recambio y la mano de obra en la ficha de artículos");
+        p.menu({"Almacén", "Artículos"});
+        p.espera("QDialog", "Ficha de Artículo");
+        for (const auto& [codigo, descripcion, precio] :
+             {std::tuple{"PANT55", "PANTALLA LED 55", "80"}, std::tuple{"MO", "MANO DE OBRA", "30"}}) {
+            p.pulsa("Nuevo");
+            p.escribe("Código", codigo);
+            p.escribe("Descripción", descripcion);
+            p.escribe("P.V.P", precio);
+            p.pulsa("Editar/Guardar");
+        }
+        p.igual(p.filas("SELECT CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CAST(PRECIO AS NUMERIC(9,2)), TIPO_IVA, "
+                        "CAST(PRECIO_CON_IVA AS NUMERIC(9,2)) FROM ARTICULOS ORDER BY CODIGO_ARTICULO"),
+                {"MO|MANO DE OBRA|30.00|1|36.30", "PANT55|PANTALLA LED 55|80.00|1|96.80"}, "los artículos");
+        p.pulsa("Salir");
+
+        p.paso("Aviso: cliente, aparato y avería");
+        p.espera("TSAT");
+        p.pulsa("Nueva reparación");
+        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
+        p.escribe("NIF", "12345678Z");
+        p.escribe("Teléfono", "600111222");
+        p.escribe("Marca", "SAMSUNG");
+        p.escribe("Tipo", "TELEVISOR");
+        p.escribe("Modelo", "UE55");
+        p.escribe("Ser/Sust.", "SN-4471");
+        p.pestanya("Condiciones");
+        p.clic(p.campo("Avería"));
+        p.teclea("NO DA IMAGEN");
+        p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT NOMBRE, NIF, MARCA, TIPO_APARATO, MODELO, SERIE, AVERIA, PROCESO FROM REPARACIONES"),
+                {"MARTA GIL|12345678Z|SAMSUNG|TELEVISOR|UE55|SN-4471|NO DA IMAGEN|1"}, "el aviso");
+        const QString numero = p.valor("SELECT NUMERO FROM REPARACIONES");
+        p.igual(p.filas("SELECT NOMBRE, NIF, TELEFONO1 FROM CLIENTES"), {"MARTA GIL|12345678Z|600111222"},
+                "la ficha del cliente");
+
+        p.paso("El resguardo en PDF");
+        p.pestanya("Resguardo");
+        const QString resguardo = ImprimePdf(p);
+        p.contiene(resguardo, {"RESGUARDO", "Nº " + numero, "MARTA GIL", "SN-4471", "NO DA IMAGEN"}, "el resguardo");
+
+        p.paso("El presupuesto: mano de obra y el recambio");
+        Proceso(p, "Presupuestar");
+        p.pestanya("Presupuesto");
+        p.pulsa("Editar");
+        Hoy(p, "Fecha Presupuesto");
+        // The labour's price is the one agreed, typed over the card's.
+        LineaOrden(p, "DBGridRepuestosPresupuesto", {"MO", "", "1", "45"});
+        LineaOrden(p, "DBGridRepuestosPresupuesto", {"PANT55", "", "1"});
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
+                        "CAST(PRECIO AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRES_REP ORDER BY ID"),
+                {"MO|MANO DE OBRA|1.00|45.00|45.00", "PANT55|PANTALLA LED 55|1.00|80.00|80.00"},
+                "las líneas del presupuesto");
+        p.igual(p.filas("SELECT CAST(P_BASE_IMPONIBLE AS NUMERIC(9,2)), CAST(P_CUOTA_IVA AS NUMERIC(9,2)), "
+                        "CAST(P_LIQUIDO AS NUMERIC(9,2)), PROCESO FROM REPARACIONES"),
+                {"125.00|26.25|151.25|2"}, "el presupuesto");
+
+        p.paso("El cliente acepta el presupuesto");
+        Proceso(p, "Aceptación");
+        Proceso(p, "Reparación");
+        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "4", "el proceso de reparar");
+
+        p.paso("La reparación: el presupuesto pasa a la reparación");
+        p.pestanya("Reparación");
+        p.responde(ui::MessageKind::Confirmation, "¿Borrar recambios actuales?", ui::Result::No);
+        p.pulsa("Cargar datos del presupuesto");
+        p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
+                        "CAST(PRECIO AS NUMERIC(9,2)) FROM LINEAS_REPARACION ORDER BY ID"),
+                {"MO|MANO DE OBRA|1.00|45.00", "PANT55|PANTALLA LED 55|1.00|80.00"}, "las líneas de la reparación");
+        p.igual(p.filas("SELECT F_REPARACION, CAST(F_BASE_IMPONIBLE AS NUMERIC(9,2)), "
+                        "CAST(F_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES"),
+                {hoy.toString(Qt::ISODate) + "|125.00|151.25"}, "la reparación");
+        Proceso(p, "Facturar");
+        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "6", "el proceso de facturar");
+
+        p.paso("La factura en la serie 01");
+        p.pestanya("Facturas");
+        p.pulsa("Generar Documento Cliente");
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, F_FACTURA FROM REPARACIONES"),
+                {"01|1|" + hoy.toString(Qt::ISODate)}, "el documento de la reparación");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, NIF, CAST(BASE_IMPONIBLE AS NUMERIC(9,2)), IVA, "
+                        "CAST(CUOTA_IVA AS NUMERIC(9,2)), CAST(LIQUIDO AS NUMERIC(9,2)), VENCIMIENTO1 "
+                        "FROM CABECERAS_FACTURAS"),
+                {"01|1|MARTA GIL|12345678Z|125.00|21.00|26.25|151.25|" + hoy.toString(Qt::ISODate)}, "la factura");
+        p.igual(p.filas("SELECT DESCRIPCION, CAST(IMPORTE AS NUMERIC(9,2)), REPARACION FROM LINEAS_FACTURAS"),
+                {"Reparación Nº " + numero + "|125.00|" + numero}, "la línea de la factura");
+        p.igual(p.filas("SELECT NEFECTO, CAST(IMPORTE AS NUMERIC(9,2)), VENCIMIENTO FROM "
+                        "FACTURAS_CLIENTES_VENCIMIENTOS"),
+                {"1|151.25|" + hoy.toString(Qt::ISODate)}, "el vencimiento de la factura");
+
+        p.paso("La factura en PDF");
+        const QString factura = ImprimePdf(p);
+        p.contiene(factura, {"MARTA GIL", "12345678Z", "125,00", "26,25", "151,25"}, "la factura impresa");
+
+        p.paso("La entrega del aparato");
+        Proceso(p, "Entregadas");
+        p.igual(p.filas("SELECT PROCESO, F_ENTREGA FROM REPARACIONES"), {"8|" + hoy.toString(Qt::ISODate)},
+                "la entrega");
+    });
+}
+
+}  // namespace
