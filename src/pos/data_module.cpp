@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace pos {
 
 namespace {
@@ -150,8 +152,7 @@ bool TDM::GeneraFacturaTiquetDelDia() {
     bool hayCliente = true;
     int factura = -1;
     reintenta([&] {
-        db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
-        db::TransactionGuard guarda(t);
+        dm::CambioDocumento cambio(DatabaseMAESTROS);
         int n = 0;
         // Taking the number locks the counter row: a second till creating
         // the same day's invoice waits here and then finds this one.
@@ -180,7 +181,7 @@ bool TDM::GeneraFacturaTiquetDelDia() {
              {"IVA", vIVA},
              {"RE", vRE}});
         hayCliente = cargaCliente(serie, n);
-        guarda.commit();
+        cambio.confirma();
         factura = n;
     });
     if (!hayContador) {
@@ -263,45 +264,64 @@ bool TDM::CargaDatosClienteEnFactura() {
     return cargaCliente(vSerieFactura, vFacturaTiquet);
 }
 
+namespace {
+
+// Amounts in ten-thousandths, as the money columns hold them: the day's sum
+// moves by whole units and comes out as the database would add it.
+qint64 diezMilesimas(double importe) { return std::llround(importe * 10000); }
+
+qint64 sumaLineas(db::Connection& c, const QString& serie, int factura) {
+    return diezMilesimas(c.scalar("SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                                  "AND FACTURA = :FACTURA",
+                                  {{"SERIE", serie}, {"FACTURA", factura}})
+                             .asDouble());
+}
+
+}  // namespace
+
 void TDM::CalculosFactura() {
     if (vFacturaTiquet < 0) return;
-    const db::Params clave{{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}};
-    const double S = DatabaseMAESTROS
-                         .scalar(
-                             "SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
-                             "AND FACTURA = :FACTURA",
-                             clave)
-                         .asDouble();
+    const qint64 S = sumaLineas(DatabaseMAESTROS, vSerieFactura, vFacturaTiquet);
     db::Query h(DatabaseMAESTROS,
                 "SELECT DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA");
-    h.setParams(clave);
+    h.setParams({{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}});
     h.execute();
     if (!h.next()) return;
-    const int descuento = Entero(h.value(0).asDouble());
-    const int dpp = Entero(h.value(1).asDouble());
+    const double descuento = h.value(0).asDouble();
+    const double dpp = h.value(1).asDouble();
     h.close();
-    const double bruto = Redondea2(S);
+    const SumaConocida escrita = escribeTotales(vSerieFactura, vFacturaTiquet, S, descuento, dpp);
+    // Outside a transaction the write is already committed.
+    sumaConocida_ = DatabaseMAESTROS.defaultTransaction().isActive() ? SumaConocida{} : escrita;
+}
+
+TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 S, double descuentoCabecera,
+                                      double dppCabecera) {
+    const int descuento = Entero(descuentoCabecera);
+    const int dpp = Entero(dppCabecera);
+    const double bruto = Redondea2(S / 10000.0);
     const double importeDescuento = Redondea2(descuento * bruto / 100);
     const double importeDpp = Redondea2(dpp * bruto / 100);
     const double base = Redondea2(bruto - importeDescuento - importeDpp);
     const double cuotaIva = Redondea2(base * vIVA / 100);
     const double cuotaRe = Redondea2(base * vRE / 100);
     const double liquido = Redondea2(base + cuotaIva + cuotaRe);
-    db::Params p = clave;
-    p.insert(p.end(), {{"IVA", vIVA},
-                       {"RE", vRE},
-                       {"BRUTO", db::Value::money(bruto)},
-                       {"IMPORTE_DESCUENTO", db::Value::money(importeDescuento)},
-                       {"IMPORTE_DPP", db::Value::money(importeDpp)},
-                       {"BASE_IMPONIBLE", db::Value::money(base)},
-                       {"CUOTA_IVA", db::Value::money(cuotaIva)},
-                       {"CUOTA_RE", db::Value::money(cuotaRe)},
-                       {"LIQUIDO", db::Value::money(liquido)}});
     DatabaseMAESTROS.execute(
         "UPDATE CABECERAS_FACTURAS SET IVA = :IVA, RE = :RE, BRUTO = :BRUTO, IMPORTE_DESCUENTO = :IMPORTE_DESCUENTO, "
         "IMPORTE_DPP = :IMPORTE_DPP, BASE_IMPONIBLE = :BASE_IMPONIBLE, CUOTA_IVA = :CUOTA_IVA, CUOTA_RE = :CUOTA_RE, "
         "LIQUIDO = :LIQUIDO WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
-        p);
+        {{"SERIE", serie},
+         {"FACTURA", factura},
+         {"IVA", vIVA},
+         {"RE", vRE},
+         {"BRUTO", db::Value::money(bruto)},
+         {"IMPORTE_DESCUENTO", db::Value::money(importeDescuento)},
+         {"IMPORTE_DPP", db::Value::money(importeDpp)},
+         {"BASE_IMPONIBLE", db::Value::money(base)},
+         {"CUOTA_IVA", db::Value::money(cuotaIva)},
+         {"CUOTA_RE", db::Value::money(cuotaRe)},
+         {"LIQUIDO", db::Value::money(liquido)}});
+    return {serie, factura, S, diezMilesimas(bruto), descuentoCabecera, dppCabecera};
 }
 
 // ---- lines ------------------------------------------------------------
@@ -335,37 +355,42 @@ void TDM::ActualizaVentas(const QString& Codigo, int Unidades, double Ptas, int 
 QString TDM::Sustituto(const QString& Cod) { return stock_.Sustituto(Cod); }
 
 void TDM::empiezaCambio(const QString& serie, int factura) {
-    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     for (int intento = 1;; ++intento) {
-        cambioPropio_ = !t.isActive();
-        if (cambioPropio_) t.start();
+        dm::CambioDocumento& cambio = cambio_.inicia();
+        // A rollback puts the shown lines back as stored; a line still
+        // being typed stays as the user left it.
+        cambio.toca(TLin, dm::CambioDocumento::Edicion::Conserva);
         try {
-            DatabaseMAESTROS.scalar(
-                "SELECT FACTURA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
-                "AND FACTURA = :FACTURA WITH LOCK",
-                {{"SERIE", serie}, {"FACTURA", factura}});
+            db::Query h(DatabaseMAESTROS,
+                        "SELECT BRUTO, DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                        "AND FACTURA = :FACTURA WITH LOCK");
+            h.setParams({{"SERIE", serie}, {"FACTURA", factura}});
+            h.execute();
+            enCambio_ = FacturaEnCambio{};
+            enCambio_.principal = cambio.esPrincipal();
+            if (h.next()) {
+                enCambio_.serie = serie;
+                enCambio_.factura = factura;
+                enCambio_.descuento = h.value(1).asDouble();
+                enCambio_.dpp = h.value(2).asDouble();
+                const SumaConocida& k = sumaConocida_;
+                enCambio_.conocida = k.factura == factura && k.serie == serie &&
+                                     k.bruto == diezMilesimas(h.value(0).asDouble()) &&
+                                     k.descuento == enCambio_.descuento && k.dpp == enCambio_.dpp;
+                if (enCambio_.conocida) enCambio_.suma = k.suma;
+            }
+            h.close();
             return;
         } catch (const db::Error& e) {
-            const bool otraVez = cambioPropio_ && e.isLockConflict() && intento < 20;
-            terminaCambio(false);
+            const bool otraVez = cambio.esPrincipal() && e.isLockConflict() && intento < 20;
+            cambio_.anula();
             if (!otraVez) throw;
         }
     }
 }
 
-void TDM::terminaCambio(bool bien) {
-    if (!cambioPropio_) return;
-    cambioPropio_ = false;
-    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
-    if (!t.isActive()) return;
-    if (bien) {
-        t.commit();
-    } else {
-        try {
-            t.rollback();
-        } catch (...) {
-        }
-    }
+void TDM::mueveSuma(const QString& serie, int factura, double importe, int signo) {
+    if (factura == enCambio_.factura && serie == enCambio_.serie) enCambio_.suma += signo * diezMilesimas(importe);
 }
 
 void TDM::aplicaLinea(const QString& codigo, int unidades, double importe, int signo) {
@@ -373,25 +398,20 @@ void TDM::aplicaLinea(const QString& codigo, int unidades, double importe, int s
     ActualizaVentas(codigo, unidades, importe, signo);
 }
 
-void TDM::enCambio(const std::function<void()>& trabajo) {
-    try {
-        trabajo();
-    } catch (...) {
-        terminaCambio(false);
-        throw;
-    }
-}
-
 void TDM::cierraCambio() {
-    try {
-        CalculosFactura();
-        terminaCambio(true);
-    } catch (...) {
-        terminaCambio(false);
-        // The cached rows are not what the database holds after all.
-        TLin.refresh();
-        throw;
-    }
+    cambio_.ejecuta([&] {
+        SumaConocida escrita;
+        if (enCambio_.factura >= 0) {
+            // Unless another till or window changed the invoice since this
+            // till wrote it, its lines are not read again.
+            const qint64 S =
+                enCambio_.conocida ? enCambio_.suma : sumaLineas(DatabaseMAESTROS, enCambio_.serie, enCambio_.factura);
+            escrita = escribeTotales(enCambio_.serie, enCambio_.factura, S, enCambio_.descuento, enCambio_.dpp);
+        }
+        cambio_.confirma();
+        // Joined to a transaction of someone else's, the write may still be undone.
+        sumaConocida_ = enCambio_.principal ? escrita : SumaConocida{};
+    });
 }
 
 void TDM::antesDeGuardarLinea(db::Dataset& ds) {
@@ -408,7 +428,7 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
     const int factura = int(ds["FACTURA"].asInt());
     if (factura < 0) throw db::Error("No hay factura del día: pulse \"Nuevo Tiquet\"");
     empiezaCambio(serie, factura);
-    enCambio([&] {
+    cambio_.ejecuta([&] {
         const bool nueva = ds.state() == db::DatasetState::Insert;
         if (nueva && !tiquetTomado_ && factura == vFacturaTiquet && serie == vSerieFactura) {
             // Another till may have booked this number since it was shown:
@@ -421,10 +441,14 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
         }
         // The line as stored goes out of stock and sales, the line as it
         // is now goes in: one transaction, so an edit given up moves nothing.
-        if (!nueva)
+        if (!nueva) {
             aplicaLinea(ds["CODIGO_RECAMBIO"].oldValue().asString(), Entero(ds["UNIDADES"].oldValue().asDouble()),
                         ds["IMPORTE"].oldValue().asDouble(), -1);
+            mueveSuma(ds["SERIE_FACTURA"].oldValue().asString(), int(ds["FACTURA"].oldValue().asInt()),
+                      ds["IMPORTE"].oldValue().asDouble(), -1);
+        }
         aplicaLinea(ds["CODIGO_RECAMBIO"].asString(), Entero(ds["UNIDADES"].asDouble()), ds["IMPORTE"].asDouble(), +1);
+        mueveSuma(serie, factura, ds["IMPORTE"].asDouble(), +1);
     });
 }
 
@@ -438,23 +462,25 @@ void TDM::trasGuardarLinea(db::Dataset& ds) {
     }
 }
 
-void TDM::falloAlGuardarLinea(db::Dataset&) { terminaCambio(false); }
+void TDM::falloAlGuardarLinea(db::Dataset&) { cambio_.anula(); }
 
 void TDM::antesDeBorrarLinea(db::Dataset& ds) {
     if (ui::Messages::confirm("¿Eliminar linea?", ui::Buttons::OkCancel) != ui::Result::Ok) throw db::Abort();
     empiezaCambio(ds["SERIE_FACTURA"].asString(), int(ds["FACTURA"].asInt()));
-    enCambio([&] {
+    cambio_.ejecuta([&] {
         // The stored line goes: its stored values come back to stock and sales.
         const bool editando = ds.isEditing();
         auto guardado = [&](const char* campo) { return editando ? ds[campo].oldValue() : ds[campo].value(); };
         aplicaLinea(guardado("CODIGO_RECAMBIO").asString(), Entero(guardado("UNIDADES").asDouble()),
                     guardado("IMPORTE").asDouble(), -1);
+        mueveSuma(guardado("SERIE_FACTURA").asString(), int(guardado("FACTURA").asInt()),
+                  guardado("IMPORTE").asDouble(), -1);
     });
 }
 
 void TDM::trasBorrarLinea(db::Dataset&) { cierraCambio(); }
 
-void TDM::falloAlBorrarLinea(db::Dataset&) { terminaCambio(false); }
+void TDM::falloAlBorrarLinea(db::Dataset&) { cambio_.anula(); }
 
 void TDM::BorraTiquet(int ANumeroTiquet) {
     if (!TLin.isActive()) return;
@@ -541,8 +567,7 @@ bool TDM::GuardaTiquet(const PagoTiquet& pago) {
     if (vFacturaTiquet < 0 || vTicket < 0) return false;
     try {
         reintenta([&] {
-            db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
-            db::TransactionGuard guarda(t);
+            dm::CambioDocumento cambio(DatabaseMAESTROS);
             const db::Params clave{{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}};
             // One payment row per ticket: the ticket's row is locked while it is written.
             const db::Value id = DatabaseMAESTROS.scalar(
@@ -571,7 +596,7 @@ bool TDM::GuardaTiquet(const PagoTiquet& pago) {
                     "CAMBIO = :CAMBIO, DISTRITO = :DISTRITO, FECHAHORA = :FECHAHORA WHERE ID = :ID",
                     p);
             }
-            guarda.commit();
+            cambio.confirma();
         });
     } catch (const db::Error&) {
         ui::Messages::error("Error guardando tiquet de venta");

@@ -11,6 +11,7 @@
 // is locked first in each of them, so two tills booking into one invoice
 // take turns, number their new tickets apart and leave correct totals.
 
+#include "datamodule/rules/line_families.h"
 #include "datamodule/stock_ops.h"
 #include "platform/db/connection.h"
 #include "platform/db/table_dataset.h"
@@ -117,6 +118,19 @@ public:
     QString ReferenciaLinea() const;
 
 private:
+    // The sum of the amounts of an invoice's lines (ten-thousandths) with
+    // the totals written from it: while its header still holds them, no one
+    // else changed the invoice, and its lines need not be read again.
+    struct SumaConocida {
+        QString serie;
+        int factura = -1;
+        qint64 suma = 0;
+        qint64 bruto = 0;
+        double descuento = 0;
+        double dpp = 0;
+    };
+    SumaConocida sumaConocida_;
+
     void preparaLineas();
     void antesDeGuardarLinea(db::Dataset& ds);
     void trasGuardarLinea(db::Dataset& ds);
@@ -124,25 +138,39 @@ private:
     void antesDeBorrarLinea(db::Dataset& ds);
     void trasBorrarLinea(db::Dataset& ds);
     void falloAlBorrarLinea(db::Dataset& ds);
-    // Starts the change's transaction (or joins a running one) with the
-    // day's invoice header locked.
+    // Starts the change (or joins a running one) with the invoice header
+    // locked and its lines' sum known.
     void empiezaCambio(const QString& serie, int factura);
     bool cargaCliente(const QString& serie, int factura);
     bool tiquetConLineas(int N);
-    void terminaCambio(bool bien);
-    // Runs `trabajo` in the running change; a failure ends it undone.
-    void enCambio(const std::function<void()>& trabajo);
-    // The invoice's totals, then the change commits.
+    // The invoice's totals from its lines' sum as the change left it, then
+    // the change commits; a failure rolls it back.
     void cierraCambio();
     // A line's effect: signo +1 sells it (stock out, sales in), -1 takes it back.
     void aplicaLinea(const QString& codigo, int unidades, double importe, int signo);
+    // A line's amount in or out of the sum of the invoice under change.
+    void mueveSuma(const QString& serie, int factura, double importe, int signo);
+    // The header's totals written from S, the sum of its lines' amounts.
+    SumaConocida escribeTotales(const QString& serie, int factura, qint64 S, double descuento, double dpp);
     void calculaCamposIVA(db::Dataset& ds);
     int buscaFacturaDelDia();
 
     dm::OperacionesStock stock_;
     // The current ticket has a saved line of this till: its number is taken.
     bool tiquetTomado_ = false;
-    bool cambioPropio_ = false;  // the running save's transaction is ours
+    // The save or deletion of a line, from its before-event to its after-event.
+    dm::CambioPendiente cambio_{DatabaseMAESTROS};
+    // The invoice under the running change: its header as locked, and its
+    // lines' sum, moved by the change's lines.
+    struct FacturaEnCambio {
+        QString serie;
+        int factura = -1;  // -1: no such header
+        double descuento = 0;
+        double dpp = 0;
+        bool conocida = false;  // the sum is sumaConocida_'s, not read
+        qint64 suma = 0;
+        bool principal = false;  // the change started the transaction
+    } enCambio_;
 };
 
 }  // namespace pos

@@ -13,6 +13,7 @@
 #include "platform/ui/support/scripted_messages.h"
 #include "support/statement_count.h"
 
+#include <functional>
 #include <thread>
 
 namespace test {
@@ -196,6 +197,71 @@ TEST_F(TillDataModule, StatementsOfASale) {
     DB_ASSERT_NO_THROW(n = sentenciasDe(venta));
     EXPECT_LE(n, 38u) << "a sale of five lines and its payment ran " << n << " statements";
     EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 121);
+}
+
+// The day's totals follow each line of every till without reading the
+// day's lines again: sub-cent amounts add up before the rounding, as the
+// sum of the lines would, and another till's line in between counts too.
+// A customer with an equivalence surcharge is charged none by the till.
+TEST_F(TillDataModule, DayTotalsFollowEveryLineOfEveryTill) {
+    exec("UPDATE OR INSERT INTO TIPOS_DE_RE (TIPO, DESCRIPCION, RE) VALUES ('1', 'Recargo', 5.2) MATCHING (TIPO)");
+    exec("UPDATE CLIENTES SET DESCUENTO = 4, DPP = 3, TIPO_RE = '1' WHERE NOMBRE = 'CLIENTE TPV'");
+    Parametros.TipoRE = "1";
+    dm().NuevoTiquet();
+    auto otra = otraCaja();
+    struct Paso {
+        const char* que;
+        std::function<void()> haz;
+        // BRUTO, IMPORTE_DESCUENTO, IMPORTE_DPP, BASE_IMPONIBLE, CUOTA_IVA, LIQUIDO
+        double totales[6];
+    };
+    auto linea = [&](const char* descripcion) { ASSERT_TRUE(dm().TLin.locate("DESCRIPCION", {descripcion})); };
+    const Paso pasos[] = {
+        {"two lines of 1.005",
+         [&] {
+             vende("A3", "a", 1, 1.005);
+             vende("A3", "b", 1, 1.005);
+         },
+         {2.01, 0.08, 0.06, 1.87, 0.39, 2.26}},
+        {"the other till's line",
+         [&] {
+             otra->BuscaFacturaTiquetDelDia(false);
+             vende(*otra, "A3", "otra", 1, 10);
+         },
+         {12.01, 0.48, 0.36, 11.17, 2.35, 13.52}},
+        {"3 x 0.3333", [&] { vende("A3", "c", 3, 0.3333); }, {13.01, 0.52, 0.39, 12.10, 2.54, 14.64}},
+        {"edited to 1 unit",
+         [&] {
+             linea("c");
+             dm().TLin.edit();
+             dm().TLin["UNIDADES"].setAsDouble(1);
+             dm().TLin.post();
+         },
+         {12.34, 0.49, 0.37, 11.48, 2.41, 13.89}},
+        {"a line of 1.005 deleted",
+         [&] {
+             linea("a");
+             ScriptedMessages msgs;
+             msgs.reply(ui::Result::Ok);
+             dm().TLin.deleteRecord();
+         },
+         {11.34, 0.45, 0.34, 10.55, 2.22, 12.77}},
+    };
+    for (const Paso& paso : pasos) {
+        SCOPED_TRACE(paso.que);
+        DB_ASSERT_NO_THROW(paso.haz());
+        db::Query h(conn(),
+                    "SELECT BRUTO, IMPORTE_DESCUENTO, IMPORTE_DPP, BASE_IMPONIBLE, CUOTA_IVA, LIQUIDO, CUOTA_RE, RE, "
+                    "TIPO_RE FROM CABECERAS_FACTURAS");
+        h.execute();
+        ASSERT_TRUE(h.next());
+        for (int i = 0; i < 6; ++i)
+            EXPECT_DOUBLE_EQ(h.value(i).asDouble(), paso.totales[i]) << h.column(i).name.toStdString();
+        EXPECT_DOUBLE_EQ(h.value("CUOTA_RE").asDouble(), 0);
+        EXPECT_DOUBLE_EQ(h.value("RE").asDouble(), 0);
+        EXPECT_EQ(h.value("TIPO_RE").asString(), "1");
+    }
+    EXPECT_DOUBLE_EQ(numero("SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS"), 11.3383);
 }
 
 TEST_F(TillDataModule, StockAndSalesFollowEveryLine) {

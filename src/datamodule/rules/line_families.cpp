@@ -90,7 +90,9 @@ QHash<QString, db::Value> valoresDe(const db::Dataset& ds) {
 
 // ---- CambioDocumento ----------------------------------------------------------
 
-CambioDocumento::CambioDocumento(TDM& dm) : db::TransactionGuard(dm.DatabaseMAESTROS.defaultTransaction()) {}
+CambioDocumento::CambioDocumento(TDM& dm) : CambioDocumento(dm.DatabaseMAESTROS) {}
+
+CambioDocumento::CambioDocumento(db::Connection& conexion) : db::TransactionGuard(conexion.defaultTransaction()) {}
 
 void CambioDocumento::toca(db::Dataset& ds, Edicion edicion) {
     transaction().onRollback(&ds, [p = QPointer<db::Dataset>(&ds), edicion] {
@@ -98,9 +100,11 @@ void CambioDocumento::toca(db::Dataset& ds, Edicion edicion) {
     });
 }
 
+CambioPendiente::CambioPendiente(TDM& dm) : CambioPendiente(dm.DatabaseMAESTROS) {}
+
 CambioDocumento& CambioPendiente::inicia() {
     cambio_.reset();
-    cambio_ = std::make_unique<CambioDocumento>(dm_);
+    cambio_ = std::make_unique<CambioDocumento>(conexion_);
     return *cambio_;
 }
 

@@ -38,6 +38,8 @@ namespace dm {
 class CambioDocumento : public db::TransactionGuard {
 public:
     explicit CambioDocumento(TDM& dm);
+    // On a connection of its own (a program without the main data module).
+    explicit CambioDocumento(db::Connection& conexion);
 
     // What a rollback does to a pending edit of a touched dataset: cancels
     // it (the edit was part of the change), or keeps it and skips the
@@ -55,7 +57,8 @@ public:
 // to its after-event or error event.
 class CambioPendiente {
 public:
-    explicit CambioPendiente(TDM& dm) : dm_(dm) {}
+    explicit CambioPendiente(TDM& dm);
+    explicit CambioPendiente(db::Connection& conexion) : conexion_(conexion) {}
     // Starts the change; one left half way (its after-event never came) is
     // rolled back first.
     CambioDocumento& inicia();
@@ -66,7 +69,7 @@ public:
     bool enCurso() const { return bool(cambio_); }
 
 private:
-    TDM& dm_;
+    db::Connection& conexion_;
     std::unique_ptr<CambioDocumento> cambio_;
 };
 
