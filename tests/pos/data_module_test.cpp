@@ -153,18 +153,17 @@ TEST_F(TillDataModule, LineAmountsAndInvoiceTotals) {
 // The day's invoice of a ticket customer with surcharge. The till applies
 // no surcharge of its own (its percentage is 0, so the invoice stays as
 // base plus VAT); the total still adds whatever surcharge the percentage
-// gives, which the second case puts at 5.2 %.
+// gives, which the second sale of the day puts at 5.2 %.
 TEST_F(TillDataModule, TheDaysInvoiceTotalAddsItsSurcharge) {
     exec("UPDATE CLIENTES SET TIPO_RE = '1' WHERE NOMBRE = 'CLIENTE TPV'");
     Parametros.TipoRE = "1";
+    // One sale after another into the same day's invoice: the totals are the day's.
     const struct {
         double re;
-        double cuotaRe, liquido;
-    } casos[] = {{0, 0, 36.30}, {5.2, 1.56, 37.86}};
+        double base, cuotaIva, cuotaRe, liquido;
+    } casos[] = {{0, 30, 6.30, 0, 36.30}, {5.2, 60, 12.60, 3.12, 75.72}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.re);
-        exec("DELETE FROM LINEAS_FACTURAS");
-        dm().TLin.refresh();
         dm().vRE = c.re;
         dm().NuevoTiquet();
         vende("A3", "Servicio", 3, 10);  // 30.00, VAT 6.30
@@ -175,7 +174,7 @@ TEST_F(TillDataModule, TheDaysInvoiceTotalAddsItsSurcharge) {
         h.execute();
         ASSERT_TRUE(h.next());
         EXPECT_EQ(h.value(0).asString(), "1");
-        const double esperado[] = {c.re, 30, 6.30, c.cuotaRe, c.liquido};
+        const double esperado[] = {c.re, c.base, c.cuotaIva, c.cuotaRe, c.liquido};
         for (int i = 0; i < 5; ++i)
             EXPECT_DOUBLE_EQ(h.value(i + 1).asDouble(), esperado[i]) << h.column(i + 1).name.toStdString();
     }
