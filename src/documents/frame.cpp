@@ -1,5 +1,8 @@
 #include "documents/frame.h"
 
+#include "core/output/document_output.h"
+#include "core/output/output_folders.h"
+#include "core/output/template_chooser.h"
 #include "core/windows/date_picker.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
@@ -20,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -167,6 +171,42 @@ void MarcoDocumento::FechaPago() {
     if (!v->isEditing()) v->edit();
     (*v)["FECHA_PAGO"].setAsDate(selector.Fecha());
     v->post();
+}
+
+TFSelInformeFormato& MarcoDocumento::selectorFormatos() const {
+    if (!selectorFormatos_) selectorFormatos_ = new TFSelInformeFormato(const_cast<MarcoDocumento*>(this));
+    return *selectorFormatos_;
+}
+
+bool MarcoDocumento::imprime(const Impresion& i) {
+    TFSelInformeFormato& s = selectorFormatos();
+    if (!i.formato.isEmpty()) s.FormatoSeleccionado = i.formato;
+    else if (s.FormatoSeleccionado.isEmpty()) s.FormatoSeleccionado = QStringLiteral("Standard");
+    if (i.marcaFormato)
+        QTimer::singleShot(0, &s, [p = QPointer<TFSelInformeFormato>(&s), formato = s.FormatoSeleccionado] {
+            if (!p) return;
+            for (QToolButton* b : p->botonesFormato())
+                if (b->text().compare(formato, Qt::CaseInsensitive) == 0) b->setFocus();
+        });
+    if (s.SeleccionaNombreFormato(output::formatosDocumentos() + output::normalizaCarpeta(i.carpeta)) != 1)
+        return false;
+    const QString formato = s.FormatoSeleccionado;
+    const TSalidasImpresion salidas = s.SalidasImpresion;
+    if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return false;
+    if (i.antes) i.antes();
+    // The output reads the document through this window's connection when the program installed none.
+    output::Servicios& servicios = output::SalidaDocumentos::instancia().servicios;
+    const bool propia = !servicios.conexion;
+    if (propia) servicios.conexion = &dm_.DatabaseMAESTROS;
+    struct Restaura {
+        output::Servicios& s;
+        bool propia;
+        ~Restaura() {
+            if (propia) s.conexion = nullptr;
+        }
+    } restaura{servicios, propia};
+    ImprimeDocumento(i.carpeta, formato, i.condicion, s.formatoExportacion(), i.clave, salidas, i.destinatario);
+    return true;
 }
 
 QToolButton* MarcoDocumento::botonParte(QWidget* dueno, const QString& nombre) {

@@ -15,6 +15,8 @@
 #include "platform/ui/db_navigator.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,7 @@ class QGridLayout;
 class QStatusBar;
 class QToolButton;
 class TDM;
+class TFSelInformeFormato;
 
 namespace ui {
 class DataGrid;
@@ -70,6 +73,21 @@ struct Vencimientos {
     bool fechaPago = false;
 };
 
+// What a document's printing sends: a template of `carpeta` under
+// "Documentos/" chosen in the chooser, restricted to the document by
+// `condicion` with its key's values, to every output chosen.
+struct Impresion {
+    QString carpeta{};    // "Ventas/Albaranes/"
+    QString condicion{};  // "WHERE (!NUMERO = :Num)"
+    QList<db::Value> clave{};
+    QString formato{};       // preselected; empty: the one chosen last ("Standard" at first)
+    QString destinatario{};  // of the mail output
+    // The preselected template's button has the focus when the chooser opens.
+    bool marcaFormato = false;
+    // After the choice, just before the output runs.
+    std::function<void()> antes{};
+};
+
 // What the user types into `edit` becomes upper case, still as the user's
 // text (the names of customers and suppliers are their cards' keys).
 void EnMayusculas(ui::DbEdit* edit);
@@ -96,6 +114,8 @@ public:
     ui::DataGrid* gridVencimientos() const { return gridVencimientos_; }
     // The double click on a due date: its payment date, from the date picker.
     void FechaPago();
+    // The template chooser of the window's printing (made on first use).
+    TFSelInformeFormato& selectorFormatos() const;
     // What the last button did, as the status bar says it.
     QString avisoEstado() const;
 
@@ -113,6 +133,9 @@ protected:
     void columnasVencimientos();
     // The header's due dates into the totals block `l`: dates on row `fila`, amounts below.
     void vencimientosCabecera(QGridLayout* l, int fila, Qt::FocusPolicy foco);
+    // The chooser, then the document to the outputs chosen; false when
+    // nothing went out (the chooser cancelled, no template or output).
+    bool imprime(const Impresion& impresion);
     // The "..." of the party beside the name, named `nombre`.
     QToolButton* botonParte(QWidget* dueno, const QString& nombre);
     // The key map on the navigator, with the lines' keys; after the bar and the grid.
@@ -150,6 +173,7 @@ private:
     ui::DataWindowKeys* teclas_ = nullptr;
     ui::DataGrid* gridLineas_ = nullptr;
     ui::DataGrid* gridVencimientos_ = nullptr;
+    mutable QPointer<TFSelInformeFormato> selectorFormatos_;
     Vencimientos configVencimientos_;
     QStatusBar* estado_ = nullptr;
     std::vector<db::Dataset*> abiertos_;

@@ -726,34 +726,15 @@ void TFFacturas::ImprimeGrafico() {
     QString formato = propios.FacturaVentas;
     if (formato.isEmpty()) formato = Parametros.ForCliFacturaVentas;
     if (formato.isEmpty()) formato = QStringLiteral("Standard");
-    if (!selector_) selector_ = new TFSelInformeFormato(this);
-    selector_->FormatoSeleccionado = formato;
-    QTimer::singleShot(0, selector_, [s = selector_, formato] {
-        if (!s) return;
-        for (QToolButton* b : s->botonesFormato())
-            if (b->text().compare(formato, Qt::CaseInsensitive) == 0) b->setFocus();
-    });
-    const int r =
-        selector_->SeleccionaNombreFormato(output::formatosDocumentos() + output::normalizaCarpeta(kCarpetaFacturas));
-    if (r != 1 || selector_->FormatoSeleccionado.isEmpty() || selector_->SalidasImpresion.contiene(tsiCancelar) ||
-        selector_->SalidasImpresion.vacio())
-        return;
-    // The output reads the invoice through this window's connection when the program installed none.
-    output::Servicios& servicios = output::SalidaDocumentos::instancia().servicios;
-    const bool propia = !servicios.conexion;
-    if (propia) servicios.conexion = &dm_.DatabaseMAESTROS;
-    struct Restaura {
-        output::Servicios& s;
-        bool propia;
-        ~Restaura() {
-            if (propia) s.conexion = nullptr;
-        }
-    } restaura{servicios, propia};
-    ImprimeDocumento(kCarpetaFacturas, selector_->FormatoSeleccionado,
-                     "WHERE (!SERIE_FACTURA = :Ser) AND (!FACTURA = :Fac)", selector_->formatoExportacion(),
-                     {db::Value(serie), db::Value(numero)}, selector_->SalidasImpresion, lbEmail_->text());
     // Closed once it has gone out: a cancelled chooser or a failed output
     // leaves it open for the next attempt.
+    if (!imprime({kCarpetaFacturas,
+                  "WHERE (!SERIE_FACTURA = :Ser) AND (!FACTURA = :Fac)",
+                  {db::Value(serie), db::Value(numero)},
+                  formato,
+                  lbEmail_->text(),
+                  true}))
+        return;
     if (!F()["CERRADA"].asBool()) {
         F().edit();
         F()["CERRADA"].setAsBool(true);

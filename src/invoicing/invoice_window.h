@@ -133,7 +133,6 @@ private:
     QLineEdit* eTicket_ = nullptr;
     QLineEdit* eTotalTicket_ = nullptr;
     QMenu* menuOpciones_ = nullptr;
-    QPointer<TFSelInformeFormato> selector_;
 };
 
 }  // namespace invoicing

@@ -63,7 +63,6 @@ TFPedidos::TFPedidos(TDM& dm, QWidget* parent)
     construye();
     if (!ModificarPedidos) ui::setReadOnlyWhileOpen(this, {&pedidos_, &lineasPedido_, &seriesPedido_});
     abre();
-    selector_ = new TFSelInformeFormato(this);
     new ui::PositionSaver(this, "FPedidos");
 }
 
@@ -278,15 +277,13 @@ void TFPedidos::SaleColumna(const QString& campo) {
 void TFPedidos::Imprime() {
     guardaPendientes({&pedidos_, &lineasPedido_});
     if (!pedidos_.isActive() || pedidos_.isEmpty()) return;
-    selector_->FormatoSeleccionado = "Standard";
-    const QString carpeta = QString::fromUtf8(kCarpetaPedidos);
-    if (selector_->SeleccionaNombreFormato(output::formatosDocumentos() + carpeta) != 1) return;
-    const QString formato = selector_->FormatoSeleccionado;
-    const TSalidasImpresion salidas = selector_->SalidasImpresion;
-    if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
-    ImprimeDocumento(carpeta, formato, "WHERE (!NUMERO = :Num)", selector_->formatoExportacion(),
-                     {pedidos_["NUMERO"].value()}, salidas, pedidos_["NOMBRE"].asString());
     // Only an order that went out is issued.
+    if (!imprime({QString::fromUtf8(kCarpetaPedidos),
+                  "WHERE (!NUMERO = :Num)",
+                  {pedidos_["NUMERO"].value()},
+                  "Standard",
+                  pedidos_["NOMBRE"].asString()}))
+        return;
     pedidos_.edit();
     pedidos_["EMITIDO"].setAsBool(true);
     pedidos_.post();

@@ -60,7 +60,7 @@ public:
 
     ui::DataGrid* lineas() const { return gridLineas(); }
     ui::DataGrid* series() const { return series_; }
-    TFSelInformeFormato* selector() const { return selector_; }
+    TFSelInformeFormato* selector() const { return &selectorFormatos(); }
 
 protected:
     void done(int r) override;
@@ -77,7 +77,6 @@ private:
     db::Dataset& seriesPedido_;
     db::DataSource* origen_;
     ui::DataGrid* series_ = nullptr;
-    TFSelInformeFormato* selector_ = nullptr;
     bool cerrada_ = false;
 };
 

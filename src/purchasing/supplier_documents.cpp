@@ -370,7 +370,6 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
         gridLineas()->datasetModel()->setColumnReadOnly(c, true);
     teclas().addKey(QKeyCombination(Qt::Key_F8), [] {});
     teclas().addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F8), [] {});
-    selector_ = new TFSelInformeFormato(this);
 }
 
 QString TFAlbProv::preguntaTeclas() const {
@@ -407,13 +406,9 @@ void TFAlbProv::Imprime() {
         imprime(this, int(A["NUMERO"].asInt()));
         return;
     }
-    const QString carpeta = "Compras/Albaranes de Compra/";
-    if (selector_->FormatoSeleccionado.isEmpty()) selector_->FormatoSeleccionado = "Standard";
-    if (selector_->SeleccionaNombreFormato(output::formatosDocumentos() + carpeta) != 1) return;
-    const TSalidasImpresion salidas = selector_->SalidasImpresion;
-    if (selector_->FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
-    ImprimeDocumento(carpeta, selector_->FormatoSeleccionado, "WHERE (!NUMERO = :Num)", selector_->formatoExportacion(),
-                     {A["NUMERO"].value()}, salidas, A["NOMBRE"].asString());
+    // The chooser keeps the template last chosen.
+    imprime(
+        {"Compras/Albaranes de Compra/", "WHERE (!NUMERO = :Num)", {A["NUMERO"].value()}, {}, A["NOMBRE"].asString()});
 }
 
 void TFAlbProv::ImprimeEtiquetas() {
@@ -423,17 +418,18 @@ void TFAlbProv::ImprimeEtiquetas() {
     dm_.GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", int(A["NUMERO"].asInt()));
     const QString carpeta = QString::fromUtf8("Almacén/Albaranes de Compra/");
     // The chooser keeps the template last chosen.
-    if (selector_->SeleccionaNombreFormato(output::formatosEtiquetas() + carpeta) != 1) return;
-    const TSalidasImpresion salidas = selector_->SalidasImpresion;
-    if (selector_->FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
+    TFSelInformeFormato& selector = selectorFormatos();
+    if (selector.SeleccionaNombreFormato(output::formatosEtiquetas() + carpeta) != 1) return;
+    const TSalidasImpresion salidas = selector.SalidasImpresion;
+    if (selector.FormatoSeleccionado.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
     // Labels have no archived name of their own: without this they would be
     // written over the PDF of the document printed last.
     output::SalidaDocumentos& salida = output::SalidaDocumentos::instancia();
     salida.archivoPdf.clear();
     salida.titulo.clear();
     salida.codigo.clear();
-    ImprimeEtiqueta(carpeta, selector_->FormatoSeleccionado, "WHERE (!OPERADOR = :OPERADOR)",
-                    selector_->formatoExportacion(), {db::Value(ParametrosUsuario.Usuario)}, salidas, {});
+    ImprimeEtiqueta(carpeta, selector.FormatoSeleccionado, "WHERE (!OPERADOR = :OPERADOR)",
+                    selector.formatoExportacion(), {db::Value(ParametrosUsuario.Usuario)}, salidas, {});
 }
 
 void TFAlbProv::AbrePedido() {

@@ -130,9 +130,6 @@ public:
 protected:
     void recalcula() override;
     QString preguntaTeclas() const override;
-
-private:
-    TFSelInformeFormato* selector_;
 };
 
 // "Factura de Proveedor".

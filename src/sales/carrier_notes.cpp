@@ -196,15 +196,9 @@ void TFAlbaranesAgencia::Etiquetas() {
         etiquetas(this, int(cab_["NUMERO"].asInt()));
         return;
     }
-    TFSelInformeFormato& sel = selector();
-    sel.FormatoSeleccionado = QStringLiteral("Standard");
-    if (sel.SeleccionaNombreFormato(output::formatosDocumentos() + kCarpetaEtiquetas) != 1) return;
-    const QString formato = sel.FormatoSeleccionado;
-    const TSalidasImpresion salidas = sel.SalidasImpresion;
-    if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
-    preparaSalida();
-    ImprimeDocumento(kCarpetaEtiquetas, formato, "WHERE (!NUMERO = :Num)", sel.formatoExportacion(),
-                     {cab_["NUMERO"].value()}, salidas, QString());
+    documents::Impresion i{kCarpetaEtiquetas, "WHERE (!NUMERO = :Num)", {cab_["NUMERO"].value()}, "Standard"};
+    i.antes = [this] { preparaSalida(); };
+    imprime(i);
 }
 
 }  // namespace sales

@@ -96,7 +96,6 @@ VentanaDocumento::VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& 
     setObjectName(def_.objeto);
     setWindowTitle(QString::fromUtf8(def_.titulo));
     construye();
-    selector_ = new TFSelInformeFormato(this);
     trasMover_ = db::ScopedHandler(cab_, db::DatasetEvent::AfterScroll, [this](db::Dataset&) { trasMover(); });
     abre();
     new ui::PositionSaver(this, def_.objeto);
@@ -633,16 +632,13 @@ void VentanaDocumento::Imprime() {
     ui::guard([this] {
         GuardaPendientes();
         if (cab_.isEmpty()) return;
-        selector_->FormatoSeleccionado = formatoInicial();
-        if (selector_->SeleccionaNombreFormato(output::formatosDocumentos() + def_.carpeta) != 1) return;
-        const QString formato = selector_->FormatoSeleccionado;
-        const TSalidasImpresion salidas = selector_->SalidasImpresion;
-        if (formato.isEmpty() || salidas.vacio() || salidas.contiene(tsiCancelar)) return;
-        preparaSalida();
-        ImprimeDocumento(def_.carpeta, formato, QString("WHERE (!%1 = :Num)").arg(def_.clave),
-                         selector_->formatoExportacion(), {db::Value(cab_[def_.clave].asInt())}, salidas,
-                         destinatario());
-        trasImprimir();
+        documents::Impresion i{def_.carpeta,
+                               QString("WHERE (!%1 = :Num)").arg(def_.clave),
+                               {db::Value(cab_[def_.clave].asInt())},
+                               formatoInicial(),
+                               destinatario()};
+        i.antes = [this] { preparaSalida(); };
+        if (imprime(i)) trasImprimir();
     });
 }
 

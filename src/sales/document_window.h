@@ -105,7 +105,7 @@ public:
     QToolButton* boton(const QString& nombre) const;
     QMenu* opciones() const { return opciones_; }
     QLabel* etiquetaEmail() const { return email_; }
-    TFSelInformeFormato& selector() const { return *selector_; }
+    TFSelInformeFormato& selector() const { return selectorFormatos(); }
     int tipoPrecio() const { return tipoPrecio_; }
     // "Utilizar código de barras" (delivery notes only; off otherwise).
     bool codigoBarras() const;
@@ -171,7 +171,6 @@ private:
     QWidget* datos_ = nullptr;
     QMenu* opciones_ = nullptr;
     QLabel* email_ = nullptr;
-    TFSelInformeFormato* selector_ = nullptr;
     QHash<QString, QWidget*> controles_;
     db::ScopedHandler trasMover_;
     bool crear_ = false;
