@@ -4,6 +4,7 @@
 #include "core/output/output_folders.h"
 #include "core/output/template_chooser.h"
 #include "core/windows/date_picker.h"
+#include "core/windows/lookup_window.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/top_bar.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -40,6 +43,31 @@ bool esEnter(const QKeyEvent* e) {
     return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
+
+// The lookup window that keeps, as it closes, the key columns of the row
+// taken: its own key text is the table's first column, which need not be
+// the key (the orders' is the date).
+class LocalizaClave : public TVLoc {
+public:
+    LocalizaClave(QWidget* parent, QStringList clave) : TVLoc(parent), clave_(std::move(clave)) {}
+    QStringList valores;
+    void done(int r) override {
+        valores.clear();
+        const QAbstractItemModel* m = Grid()->model();
+        const int fila = Grid()->currentIndex().row();
+        for (const QString& k : clave_) {
+            QString texto;
+            for (int c = 0; m && fila >= 0 && c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal, ui::FieldNameRole).toString().compare(k, Qt::CaseInsensitive) == 0)
+                    texto = m->data(m->index(fila, c)).toString();
+            valores << texto;
+        }
+        TVLoc::done(r);
+    }
+
+private:
+    QStringList clave_;
+};
 
 }  // namespace
 
@@ -171,6 +199,39 @@ void MarcoDocumento::FechaPago() {
     if (!v->isEditing()) v->edit();
     (*v)["FECHA_PAGO"].setAsDate(selector.Fecha());
     v->post();
+}
+
+void MarcoDocumento::Busca() {
+    if (busqueda_.clave.isEmpty()) return;
+    ui::guard([this] {
+        QString campo;
+        QString valor;
+        QWidget* foco = QApplication::focusWidget();
+        if (auto* e = qobject_cast<ui::DbEdit*>(foco); e && e->link().source() == origenCabecera_) {
+            campo = e->link().fieldName();
+            valor = e->text();
+        } else if (auto* c = qobject_cast<ui::DbComboBox*>(foco); c && c->link().source() == origenCabecera_) {
+            campo = c->link().fieldName();
+            valor = c->currentText();
+        }
+        const QStringList& clave = busqueda_.clave;
+        LocalizaClave v(this, clave);
+        const bool porClave = campo.isEmpty() || campo.compare(clave.first(), Qt::CaseInsensitive) == 0;
+        const QString actual =
+            cabecera_.isActive() && !cabecera_.isEmpty() ? cabecera_[clave.first()].asString() : valor;
+        const int r = porClave ? v.Localiza3("MAESTROS", busqueda_.tabla, clave.join(';'), actual)
+                               : v.Busca("MAESTROS", busqueda_.tabla, campo);
+        if (r != 1 || v.valores.size() != clave.size()) return;
+        std::vector<db::Value> k;
+        for (int i = 0; i < clave.size(); ++i) {
+            const bool entero = cabecera_[clave.at(i)].type() == db::FieldType::Integer;
+            // A number as the grid shows it may carry thousands separators.
+            QString texto = v.valores.at(i);
+            if (entero) texto.remove(QRegularExpression("[^0-9-]"));
+            k.emplace_back(entero ? db::Value(texto.toLongLong()) : db::Value(texto));
+        }
+        cabecera_.findKey(k);
+    });
 }
 
 TFSelInformeFormato& MarcoDocumento::selectorFormatos() const {

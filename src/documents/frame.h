@@ -88,6 +88,12 @@ struct Impresion {
     std::function<void()> antes{};
 };
 
+// The search of the headers (F7, "Buscar"): their table and its key's columns.
+struct Busqueda {
+    QString tabla{};
+    QStringList clave{};
+};
+
 // What the user types into `edit` becomes upper case, still as the user's
 // text (the names of customers and suppliers are their cards' keys).
 void EnMayusculas(ui::DbEdit* edit);
@@ -100,6 +106,11 @@ public:
     // "Buscar Cliente" / "Buscar Proveedor": the typed name's card into the
     // header (the lookup window when no card has that name).
     void CargaParte();
+    // F7 and "Buscar": the lookup window on the headers' table, by the
+    // focused header edit's column (at the current document when that is
+    // the key's first column, or when no header edit has the focus); the
+    // row chosen is found in the header by its key.
+    void Busca();
     // The "+" of the lines, Insert and Ctrl+Insert on the grid: a new line,
     // the focus on its first cell.
     void NuevaLinea();
@@ -133,6 +144,7 @@ protected:
     void columnasVencimientos();
     // The header's due dates into the totals block `l`: dates on row `fila`, amounts below.
     void vencimientosCabecera(QGridLayout* l, int fila, Qt::FocusPolicy foco);
+    void configuraBusqueda(const Busqueda& busqueda) { busqueda_ = busqueda; }
     // The chooser, then the document to the outputs chosen; false when
     // nothing went out (the chooser cancelled, no template or output).
     bool imprime(const Impresion& impresion);
@@ -174,6 +186,7 @@ private:
     ui::DataGrid* gridLineas_ = nullptr;
     ui::DataGrid* gridVencimientos_ = nullptr;
     mutable QPointer<TFSelInformeFormato> selectorFormatos_;
+    Busqueda busqueda_;
     Vencimientos configVencimientos_;
     QStatusBar* estado_ = nullptr;
     std::vector<db::Dataset*> abiertos_;

@@ -13,7 +13,6 @@
 #include "core/utils/tax.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/incident_register.h"
-#include "core/windows/lookup_window.h"
 #include "datamodule/areas/customers.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
@@ -144,6 +143,7 @@ TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
       origen_(origenCabecera_) {
     setObjectName("FFacturas");
     setWindowTitle("Facturas de Venta");
+    configuraBusqueda({"CABECERAS_FACTURAS", {"SERIE_FACTURA", "FACTURA"}});
     construye();
     // The number comes from the series counter when the invoice is first saved.
     numeroAlGuardar_ = db::ScopedHandler(*facturas_, db::DatasetEvent::BeforePost, [this](db::Dataset& f) {
@@ -299,7 +299,7 @@ void TFFacturas::construye() {
     teclas_->setDelete([this] { Elimina(true); });
     teclas_->setDeleteQuestion({});
     teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaFacturas); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaFactura(); });
+    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
     teclas_->addKey(QKeyCombination(Qt::Key_F8), [this] { MuestraSeguimiento(); });
     teclas_->addKey(QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
     teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_E), [this] { MuestraEfectos(); });
@@ -323,7 +323,7 @@ QWidget* TFFacturas::barra() {
     };
     const Boton botones[] = {
         {"sbEliminar", "Eliminar", "Eliminar", nullptr},
-        {"sbBuscar", "Buscar", "Buscar Factura", &TFFacturas::BuscaFactura},
+        {"sbBuscar", "Buscar", "Buscar Factura", &TFFacturas::Busca},
         {"sbImprimirGrafico", "Imprimir", "Imprimir Formato Gráfico", &TFFacturas::ImprimeGrafico},
         {"sbImprimirTexto", "Imprimir Varios", "Imprimir Formato Texto", &TFFacturas::ImprimeTexto},
         {"sbArticulos", "Artículos", "Abrir Fichero Artículos", &TFFacturas::MuestraArticulo},
@@ -349,7 +349,7 @@ QWidget* TFFacturas::barra() {
         void (TFFacturas::*accion)();
     };
     const Opcion opciones[] = {
-        {"Buscar", QKeyCombination(Qt::Key_F7), &TFFacturas::BuscaFactura},
+        {"Buscar", QKeyCombination(Qt::Key_F7), &TFFacturas::Busca},
         {"Mostrar Cliente", QKeyCombination(Qt::ControlModifier, Qt::Key_L), &TFFacturas::MuestraCliente},
         {"Mostrar Efectos", QKeyCombination(Qt::ControlModifier, Qt::Key_E), &TFFacturas::MuestraEfectos},
         {"Mostrar Caja", QKeyCombination(Qt::ControlModifier, Qt::Key_F8), &TFFacturas::MuestraCaja},
@@ -681,17 +681,6 @@ void TFFacturas::Elimina(bool teclado) {
     if (d->isEditing()) d->cancel();
     d->deleteRecord();
     trasMover();
-}
-
-void TFFacturas::BuscaFactura() {
-    auto* e = qobject_cast<ui::DbEdit*>(QApplication::focusWidget());
-    if (e && e->link().source() != origen_) e = nullptr;
-    TVLoc v(this);
-    int r;
-    if (e && e->link().fieldName() == QLatin1String("SERIE_FACTURA"))
-        r = v.Localiza("MAESTROS", "CABECERAS_FACTURAS", e->text());
-    else r = v.Busca("MAESTROS", "CABECERAS_FACTURAS", e ? e->link().fieldName() : QStringLiteral("SERIE_FACTURA"));
-    if (r == 1) posiciona(v.Clave->text(), v.Clave2.toInt());
 }
 
 void TFFacturas::ImprimeTexto() {

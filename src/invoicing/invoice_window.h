@@ -53,7 +53,6 @@ public:
 
     // Toolbar and menu actions (errors reach the user).
     void Elimina(bool teclado = false);
-    void BuscaFactura();
     void ImprimeGrafico();
     void ImprimeTexto();  // "Imprimir Formato Texto": a range of invoices with a template of theirs
     void Recalcula();

@@ -4,7 +4,6 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/parameters.h"
 #include "core/windows/help_viewer.h"
-#include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -23,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -73,64 +71,6 @@ void DisenoUsuario(ui::DataGrid* g) {
                   fabrica = utils::GetFicheroGridOriginal(g->objectName());
     if (!QFile::exists(usuario) && QFile::exists(fabrica)) QFile::copy(fabrica, usuario);
     if (QFile::exists(usuario) && m->dataset() && m->dataset()->isActive()) g->loadLastLayout();
-}
-
-namespace {
-
-// The lookup window that keeps, as it closes, the key columns of the row
-// taken: its own key text is the table's first column, which need not be
-// the key (the orders' is the date).
-class LocalizaClave : public TVLoc {
-public:
-    LocalizaClave(QWidget* parent, QStringList clave) : TVLoc(parent), clave_(std::move(clave)) {}
-    QStringList valores;
-    void done(int r) override {
-        valores.clear();
-        const QAbstractItemModel* m = Grid()->model();
-        const int fila = Grid()->currentIndex().row();
-        for (const QString& k : clave_) {
-            QString texto;
-            for (int c = 0; m && fila >= 0 && c < m->columnCount(); ++c)
-                if (m->headerData(c, Qt::Horizontal, ui::FieldNameRole).toString().compare(k, Qt::CaseInsensitive) == 0)
-                    texto = m->data(m->index(fila, c)).toString();
-            valores << texto;
-        }
-        TVLoc::done(r);
-    }
-
-private:
-    QStringList clave_;
-};
-
-}  // namespace
-
-void BuscaCabecera(QWidget* ventana, db::Dataset& cabecera, db::DataSource* origen, const QString& tabla,
-                   const QStringList& clave) {
-    QString campo;
-    QString valor;
-    QWidget* foco = QApplication::focusWidget();
-    if (auto* e = qobject_cast<ui::DbEdit*>(foco); e && e->link().source() == origen) {
-        campo = e->link().fieldName();
-        valor = e->text();
-    } else if (auto* c = qobject_cast<ui::DbComboBox*>(foco); c && c->link().source() == origen) {
-        campo = c->link().fieldName();
-        valor = c->currentText();
-    }
-    LocalizaClave v(ventana, clave);
-    const bool porClave = campo.isEmpty() || campo.compare(clave.first(), Qt::CaseInsensitive) == 0;
-    const QString actual = cabecera.isActive() && !cabecera.isEmpty() ? cabecera[clave.first()].asString() : valor;
-    const int r =
-        porClave ? v.Localiza3("MAESTROS", tabla, clave.join(';'), actual) : v.Busca("MAESTROS", tabla, campo);
-    if (r != 1 || v.valores.size() != clave.size()) return;
-    std::vector<db::Value> k;
-    for (int i = 0; i < clave.size(); ++i) {
-        const bool entero = cabecera[clave.at(i)].type() == db::FieldType::Integer;
-        // A number as the grid shows it may carry thousands separators.
-        QString texto = v.valores.at(i);
-        if (entero) texto.remove(QRegularExpression("[^0-9-]"));
-        k.emplace_back(entero ? db::Value(texto.toLongLong()) : db::Value(texto));
-    }
-    cabecera.findKey(k);
 }
 
 CamposProveedor::CamposProveedor(TDM& dm, db::Dataset& cabecera, bool codigoEntero, QObject* parent)

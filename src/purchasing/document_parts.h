@@ -1,7 +1,7 @@
 #pragma once
 // What the purchase document windows (orders, supplier delivery notes and
 // invoices) share beside the document frame: their buttons, bound edits, line grids with the user's
-// column layout, the header search, the supplier header's field rules and
+// column layout, the supplier header's field rules and
 // the small lists of a query's rows that choose a document.
 
 #include "documents/frame.h"
@@ -65,12 +65,6 @@ void DisenoUsuario(ui::DataGrid* grid);
 // The columns of a grid again once its dataset is open.
 void ColumnasDe(ui::DataGrid* grid, const QStringList& columnas,
                 const std::vector<std::pair<QString, QString>>& titulos = {});
-
-// F7 and the search button: the lookup window on `tabla`, by the focused
-// edit's field when it is one of `cabecera`'s (at its value when that is
-// the first key field), and the chosen row found in `cabecera` by its key.
-void BuscaCabecera(QWidget* ventana, db::Dataset& cabecera, db::DataSource* origen, const QString& tabla,
-                   const QStringList& clave);
 
 // The rules of leaving the supplier header's edits (delivery notes and
 // invoices): the postal code fills town and province (only a whole code

@@ -60,6 +60,7 @@ TFPedidos::TFPedidos(TDM& dm, QWidget* parent)
       origen_(origenCabecera_) {
     setObjectName("FPedidos");
     setWindowTitle(QString::fromUtf8("Pedidos de Almacén"));
+    configuraBusqueda({"CABECERA_PEDIDO_MATERIAL", {"NUMERO"}});
     construye();
     if (!ModificarPedidos) ui::setReadOnlyWhileOpen(this, {&pedidos_, &lineasPedido_, &seriesPedido_});
     abre();
@@ -295,8 +296,6 @@ void TFPedidos::ImprimeRango() {
     if (!imprime || !pedidos_.isActive() || pedidos_.isEmpty()) return;
     imprime(this, int(pedidos_["NUMERO"].asInt()));
 }
-
-void TFPedidos::Busca() { BuscaCabecera(this, pedidos_, origen_, "CABECERA_PEDIDO_MATERIAL", {"NUMERO"}); }
 
 void TFPedidos::Elimina() {
     db::Dataset* d = navegador()->dataset();

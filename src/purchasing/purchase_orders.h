@@ -48,8 +48,6 @@ public:
     // only an order that was output is marked issued.
     void Imprime();
     void ImprimeRango();  // the order print window on this order's number
-    // "Buscar Pedido" and F7.
-    void Busca();
     // "Eliminar": asks, then deletes the navigator's current record.
     void Elimina();
     // What leaving a column of the line grid does (article search).

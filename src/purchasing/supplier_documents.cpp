@@ -83,6 +83,7 @@ VentanaProveedor::VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent
       origen_(origenCabecera_) {
     setObjectName(d.nombre);
     setWindowTitle(QString::fromUtf8(d.titulo));
+    configuraBusqueda({QString::fromUtf8(d.tabla), d.clave});
 }
 
 VentanaProveedor::~VentanaProveedor() {
@@ -286,10 +287,6 @@ void VentanaProveedor::fuenteCambiada() {
 }
 
 ui::DbEdit* VentanaProveedor::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
-
-void VentanaProveedor::Busca() {
-    BuscaCabecera(this, *def_.cabecera, origen_, QString::fromUtf8(def_.tabla), def_.clave);
-}
 
 void VentanaProveedor::Elimina() {
     db::Dataset* d = navegador()->dataset();

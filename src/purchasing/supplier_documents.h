@@ -43,8 +43,6 @@ public:
 
     // The supplier button: the card's data into the header.
     void CargaProveedor() { CargaParte(); }
-    // F7 and the search button.
-    void Busca();
     // Asks `preguntaBoton` (empty: the keys' question), then deletes the
     // navigator's current record.
     void Elimina();

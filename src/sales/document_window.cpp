@@ -12,7 +12,6 @@
 #include "core/utils/parameters.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/incident_register.h"
-#include "core/windows/lookup_window.h"
 #include "datamodule/areas/articles.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
@@ -95,6 +94,7 @@ VentanaDocumento::VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& 
       def_(std::move(def)) {
     setObjectName(def_.objeto);
     setWindowTitle(QString::fromUtf8(def_.titulo));
+    configuraBusqueda({def_.tabla, {def_.clave}});
     construye();
     trasMover_ = db::ScopedHandler(cab_, db::DatasetEvent::AfterScroll, [this](db::Dataset&) { trasMover(); });
     abre();
@@ -565,22 +565,6 @@ void VentanaDocumento::Elimina() {
     if (!d || !d->isActive() || d->isEmpty()) return;
     const QString que = QString::fromUtf8(d == &cab_ ? def_.esteDoc : def_.estaLinea);
     if (ui::Messages::askYes("Desea eliminar " + que)) d->deleteRecord();
-}
-
-void VentanaDocumento::Busca() {
-    ui::guard([this] {
-        QWidget* foco = QApplication::focusWidget();
-        const QString columna = controles_.key(foco);
-        TVLoc v(this);
-        int r;
-        if (columna == QLatin1String(def_.clave)) {
-            r = v.Localiza("MAESTROS", def_.tabla, cab_[def_.clave].asString());
-        } else {
-            const bool edita = qobject_cast<ui::DbEdit*>(foco) || qobject_cast<ui::DbComboBox*>(foco);
-            r = v.Busca("MAESTROS", def_.tabla, edita ? columna : QString());
-        }
-        if (r == 1) cab_.findKey({db::Value(v.Clave->text().toInt())});
-    });
 }
 
 void VentanaDocumento::NuevoCliente() {

@@ -83,7 +83,6 @@ public:
 
     // Toolbar and options actions, also for callers and tests.
     void Elimina();                        // "Eliminar": asks, deletes what the navigator serves
-    void Busca();                          // F7
     void Imprime();                        // "Imprimir Formato Gráfico"
     virtual void Recalcula();              // "Recalcular importes"
     void BuscaCliente() { CargaParte(); }  // "Buscar Cliente"

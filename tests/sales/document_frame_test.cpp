@@ -10,6 +10,8 @@
 #include "common/parameters.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
+#include "core/startup/support/startup_fixture.h"
+#include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
@@ -21,7 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
@@ -88,6 +94,43 @@ TEST_P(MarcoVentas, AKnownCustomersCardComesInBeforeTheHeaderIsSaved) {
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(v->cabecera().isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_EQ(columna("RAZON_SOCIAL"), "Otra Razon") << "a header whose customer was loaded is not loaded again";
+    v->accept();
+}
+
+// F7 on the number opens the lookup at the document shown, the row taken
+// there becomes the header's document; on another header edit the lookup
+// searches by that edit's column.
+TEST_P(MarcoVentas, F7FindsTheDocumentTakenInTheLookup) {
+    const Ventana& w = GetParam();
+    for (int n : {5, 8}) exec(QString("INSERT INTO %1 (%2, NOMBRE) VALUES (%3, 'C')").arg(w.tabla, w.clave).arg(n));
+    auto v = abre();
+    ASSERT_EQ(v->cabecera()[w.clave].asInt(), 8);
+    struct Caso {
+        QString foco;
+        QString campoInicial;  // of the lookup, when it searches by a column
+        int elegido;
+    };
+    for (const Caso& c : {Caso{w.clave, {}, 5}, Caso{"NOMBRE", "NOMBRE", 8}}) {
+        QString actual, campo;
+        test::AlAbrir<TVLoc>([&](TVLoc* l) {
+            QAbstractItemModel* m = l->Grid()->model();
+            for (int col = 0; col < m->columnCount(); ++col)
+                if (m->headerData(col, Qt::Horizontal, ui::FieldNameRole).toString() == w.clave)
+                    actual = m->data(m->index(l->Grid()->currentIndex().row(), col)).toString();
+            campo = l->cbCampos()->currentText();
+            l->cbCampos()->setCurrentText(w.clave);
+            l->eValor()->setText(QString::number(c.elegido));
+            l->BuscaExacto();
+            l->Grid()->setCurrentIndex(m->index(0, 0));
+            l->accept();
+        });
+        muestra(v.get());  // active again once the lookup of the case before closed
+        v->edit(c.foco)->setFocus();
+        pulsa(Qt::Key_F7);
+        if (c.campoInicial.isEmpty()) EXPECT_EQ(actual, "8") << "the lookup opens at the document shown";
+        else EXPECT_EQ(campo, c.campoInicial);
+        EXPECT_EQ(v->cabecera()[w.clave].asInt(), c.elegido) << c.foco.toStdString();
+    }
     v->accept();
 }
 
