@@ -3,6 +3,8 @@
 #include "core/output/document_output.h"
 #include "core/output/output_folders.h"
 #include "core/output/template_chooser.h"
+#include "core/utils/identifiers.h"
+#include "core/utils/parameters.h"
 #include "core/windows/date_picker.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/purchasing.h"
@@ -17,7 +19,9 @@
 #include "platform/ui/top_bar.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +47,28 @@ bool esEnter(const QKeyEvent* e) {
     return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
+
+// A combo whose list is read again each time it drops down.
+class ComboQueRecarga : public ui::DbComboBox {
+public:
+    using ui::DbComboBox::DbComboBox;
+    std::function<QStringList()> lista;
+    bool primeroMarcado = false;
+    void showPopup() override {
+        if (lista) {
+            const QString texto = currentText();
+            QStringList l;
+            ui::guard([&] { l = lista(); });
+            setItems(l);
+            if (isEditable()) setEditText(texto);
+        }
+        ui::DbComboBox::showPopup();
+        if (view()) {
+            if (primeroMarcado && count() > 0) view()->setCurrentIndex(model()->index(0, 0));
+            else view()->clearSelection();
+        }
+    }
+};
 
 // The lookup window that keeps, as it closes, the key columns of the row
 // taken: its own key text is the table's first column, which need not be
@@ -125,6 +151,78 @@ QWidget* MarcoDocumento::creaLineas(const QString& nombre) {
     gridLineas_->setSortOnTitleClick(false);
     h->addWidget(gridLineas_, 1);
     return caja;
+}
+
+QWidget* MarcoDocumento::creaCampo(QWidget* p, const Campo& c, std::function<QStringList()> lista,
+                                   bool primeroMarcado) {
+    const QString columna = QString::fromUtf8(c.columna);
+    QWidget* w = nullptr;
+    switch (c.tipo) {
+    case TipoCampo::Memo: {
+        auto* m = new ui::DbMemo(p);
+        m->bind(origenCabecera_, columna);
+        m->setMaximumHeight(40);
+        m->setObjectName("DBMemo" + columna);
+        w = m;
+        break;
+    }
+    case TipoCampo::Fecha: {
+        auto* d = new ui::DbDateEdit(p);
+        d->bind(origenCabecera_, columna);
+        d->setObjectName("DBDate" + columna);
+        w = d;
+        break;
+    }
+    case TipoCampo::Marca: {
+        auto* m = new ui::DbCheckBox(QString::fromUtf8(c.etiqueta), p);
+        m->bind(origenCabecera_, columna);
+        m->setObjectName("DBCheck" + columna);
+        w = m;
+        break;
+    }
+    case TipoCampo::Combo: {
+        auto* m = new ComboQueRecarga(p);
+        m->setEditable(true);
+        m->lista = std::move(lista);
+        m->primeroMarcado = primeroMarcado;
+        m->bind(origenCabecera_, columna);
+        m->setObjectName("DBCombo" + columna);
+        w = m;
+        break;
+    }
+    case TipoCampo::Texto:
+    case TipoCampo::Lectura: {
+        auto* e = new ui::DbEdit(p);
+        e->bind(origenCabecera_, columna);
+        e->setObjectName("DBEdit" + columna);
+        if (c.tipo == TipoCampo::Lectura) e->setFixedReadOnly(true);
+        if (c.ancho > 0) e->setMaximumWidth(QFontMetrics(e->font()).horizontalAdvance('W') * c.ancho);
+        e->installEventFilter(this);
+        w = e;
+        break;
+    }
+    }
+    campos_.insert(columna, w);
+    return w;
+}
+
+bool MarcoDocumento::salidaDireccion(const QString& columna, const QString& texto, bool codigoEntero) {
+    if (columna == QLatin1String("DISTRITO")) {
+        if (!codigoEntero || texto.size() == 5) dm_.BuscaCiudadProvincia(texto, cabecera_);
+    } else if (columna == QLatin1String("CIUDAD")) {
+        if (texto.size() != 5) dm_.BuscaCodigoProvincia(texto, cabecera_);
+    } else if (columna == QLatin1String("NIF")) {
+        if (utils::GetCalcularNIF() && cabecera_.isEditing() && !texto.contains('-'))
+            cabecera_["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void MarcoDocumento::entradaRazonSocial() {
+    if (cabecera_.isActive() && cabecera_.isEditing() && cabecera_["RAZON_SOCIAL"].asString().isEmpty())
+        cabecera_["RAZON_SOCIAL"].setAsString(cabecera_["NOMBRE"].asString());
 }
 
 QWidget* MarcoDocumento::creaTotales(const Totales& t) {

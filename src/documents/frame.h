@@ -15,6 +15,7 @@
 #include "platform/ui/db_navigator.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,18 @@ namespace documents {
 // Whose document it is: the party the header's NOMBRE names (none: a
 // document that loads no card, such as a carrier's note).
 enum class Parte { Cliente, Proveedor, Ninguna };
+
+// The kinds of header editor.
+enum class TipoCampo { Texto, Memo, Fecha, Marca, Combo, Lectura };
+
+// A header field: its column, its caption and its editor; `ancho` in
+// characters (0: the edit stretches).
+struct Campo {
+    const char* columna;
+    const char* etiqueta = "";
+    TipoCampo tipo = TipoCampo::Texto;
+    int ancho = 0;
+};
 
 // A total of the document: the header's column and its caption.
 struct Total {
@@ -137,6 +150,23 @@ protected:
     ui::TopBar* creaBarra(const QList<ui::DbNavigator::Button>& botones = ui::DbNavigator::withoutDelete());
     // The lines grid named `nombre`, inside a widget with the "+" beside it.
     QWidget* creaLineas(const QString& nombre);
+    // The header's editor of `c` in `dueno`, named by its kind ("DBEdit",
+    // "DBMemo", "DBDate", "DBCheck", "DBCombo") and the column; the edits
+    // pass through the window's event filter. A combo reads `lista` on each
+    // drop-down, editable, with nothing selected (the first item with
+    // `primeroMarcado`).
+    QWidget* creaCampo(QWidget* dueno, const Campo& c, std::function<QStringList()> lista = {},
+                       bool primeroMarcado = false);
+    // The header's editor of that column made by creaCampo (none: null).
+    QWidget* campo(const QString& columna) const { return campos_.value(columna); }
+    // Leaving a header edit of the party's address or tax number, its text
+    // stored: the postal code fills town and province (only a whole code of
+    // five with `codigoEntero`), a town that is no code fills the code, the
+    // tax number of a header being edited gets its check letter. False for
+    // any other column.
+    bool salidaDireccion(const QString& columna, const QString& texto, bool codigoEntero = false);
+    // Entering the business name of a header being edited: the party's name when empty.
+    void entradaRazonSocial();
     // The totals block, its edits named "DBEdit" + column on the header.
     QWidget* creaTotales(const Totales& totales);
     // The due dates' grid; its columns once its dataset is open (columnasVencimientos).
@@ -187,6 +217,7 @@ private:
     ui::DataGrid* gridVencimientos_ = nullptr;
     mutable QPointer<TFSelInformeFormato> selectorFormatos_;
     Busqueda busqueda_;
+    QHash<QString, QWidget*> campos_;
     Vencimientos configVencimientos_;
     QStatusBar* estado_ = nullptr;
     std::vector<db::Dataset*> abiertos_;

@@ -7,7 +7,6 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/utils/folders.h"
-#include "core/utils/identifiers.h"
 #include "core/utils/money.h"
 #include "core/utils/parameters.h"
 #include "core/utils/tax.h"
@@ -108,29 +107,6 @@ QLabel* rotulo(const QString& texto, QWidget* dueno) {
     l->setObjectName("Label_" + texto);
     return l;
 }
-
-// A combo whose items are read from its table each time it drops down, none selected.
-class ComboTabla : public ui::DbComboBox {
-public:
-    ComboTabla(db::Connection& c, QString sql, QWidget* parent) : ui::DbComboBox(parent), c_(c), sql_(std::move(sql)) {}
-    void showPopup() override {
-        const QString texto = currentText();
-        QStringList l;
-        ui::guard([&] {
-            db::Query q(c_, sql_);
-            q.execute();
-            while (q.next()) l << q.value(0).asString();
-            q.close();
-        });
-        setItems(l);
-        setEditText(texto);
-        ui::DbComboBox::showPopup();
-    }
-
-private:
-    db::Connection& c_;
-    QString sql_;
-};
 
 bool enFactura(const db::Dataset& f) { return f.isActive() && (!f.isEmpty() || f.isEditing()); }
 
@@ -385,11 +361,8 @@ QWidget* TFFacturas::cabecera() {
     auto* l = new QGridLayout(caja);
     l->setContentsMargins(4, 2, 4, 2);
     auto nuevoEdit = [this, caja](const QString& columna, int ancho) {
-        auto* e = new ui::DbEdit(caja);
-        e->setObjectName("DBEdit" + columna);
-        e->bind(origen_, columna);
-        if (ancho > 0) e->setMaximumWidth(QFontMetrics(e->font()).horizontalAdvance('W') * ancho);
-        e->installEventFilter(this);
+        const QByteArray c = columna.toUtf8();
+        auto* e = static_cast<ui::DbEdit*>(creaCampo(caja, {c.constData(), "", documents::TipoCampo::Texto, ancho}));
         e->setProperty("salidaFactura", true);
         return e;
     };
@@ -447,11 +420,17 @@ QWidget* TFFacturas::cabecera() {
     auto lista = [this, caja](const QString& columna, const char* tabla, const char* boton, const char* pista,
                               const char* clase) {
         auto* h = new QHBoxLayout;
-        auto* c = new ComboTabla(dm_.DatabaseMAESTROS, QString("SELECT %1 FROM %2").arg(columna, tabla), caja);
-        c->setObjectName("DBCombo" + columna);
-        c->setEditable(true);
-        c->bind(origen_, columna);
-        h->addWidget(c, 1);
+        const QString sql = QString("SELECT %1 FROM %2").arg(columna, tabla);
+        const QByteArray c = columna.toUtf8();
+        h->addWidget(creaCampo(caja, {c.constData(), "", documents::TipoCampo::Combo},
+                               [this, sql] {
+                                   QStringList l;
+                                   db::Query q(dm_.DatabaseMAESTROS, sql);
+                                   q.execute();
+                                   while (q.next()) l << q.value(0).asString();
+                                   return l;
+                               }),
+                     1);
         QToolButton* b = ui::toolButton(caja, boton, "...", QString::fromUtf8(pista));
         connect(b, &QToolButton::clicked, this, [this, clase] { registry::FabricaVentanas::Abre(clase, this); });
         h->addWidget(b);
@@ -621,9 +600,7 @@ bool TFFacturas::eventFilter(QObject* watched, QEvent* event) {
             if (e->property("salidaFactura").toBool() && !isHidden()) ui::guard([this, e] { salidaCampo(e); });
     if (event->type() == QEvent::FocusIn)
         if (auto* e = qobject_cast<ui::DbEdit*>(watched))
-            if (e->link().fieldName() == QLatin1String("RAZON_SOCIAL") && F().isActive() && F().isEditing() &&
-                F()["RAZON_SOCIAL"].asString().isEmpty())
-                ui::guard([this] { F()["RAZON_SOCIAL"].setAsString(F()["NOMBRE"].asString()); });
+            if (e->link().fieldName() == QLatin1String("RAZON_SOCIAL")) ui::guard([this] { entradaRazonSocial(); });
     return QDialog::eventFilter(watched, event);
 }
 
@@ -632,15 +609,9 @@ void TFFacturas::salidaCampo(ui::DbEdit* e) {
     if (!e->store()) return;
     const QString campo = e->link().fieldName();
     const QString texto = e->text();
+    if (salidaDireccion(campo, texto)) return;
     if (campo == QLatin1String("NOMBRE")) {
         trasMover();
-    } else if (campo == QLatin1String("DISTRITO")) {
-        dm_.BuscaCiudadProvincia(texto, F());
-    } else if (campo == QLatin1String("CIUDAD")) {
-        if (texto.length() != 5) dm_.BuscaCodigoProvincia(texto, F());
-    } else if (campo == QLatin1String("NIF")) {
-        if (utils::GetCalcularNIF() && !texto.contains('-'))
-            F()["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
     } else if (campo == QLatin1String("CODIGO_ENVIO")) {
         if (auto& busca = entradasFac().TFBuscaDirEnvio.Busca) {
             QString codigo, agencia;

@@ -1,9 +1,6 @@
 #include "purchasing/document_parts.h"
 
 #include "core/utils/folders.h"
-#include "core/utils/identifiers.h"
-#include "core/utils/parameters.h"
-#include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -14,10 +11,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/top_bar.h"
 
-#include <QAbstractItemModel>
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,13 +26,6 @@ namespace purchasing {
 void AnadeBotones(ui::TopBar* barra, std::initializer_list<BotonBarra> botones) {
     for (const BotonBarra& b : botones)
         barra->add(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), b.accion);
-}
-
-ui::DbEdit* EditDe(QWidget* dueno, db::DataSource* origen, const QString& columna) {
-    auto* e = new ui::DbEdit(dueno);
-    e->setObjectName("DBEdit" + columna);
-    e->bind(origen, columna);
-    return e;
 }
 
 ui::DataGrid* GridDe(QWidget* dueno, db::DataSource* origen, const QString& nombre, const QStringList& columnas,
@@ -71,88 +58,6 @@ void DisenoUsuario(ui::DataGrid* g) {
                   fabrica = utils::GetFicheroGridOriginal(g->objectName());
     if (!QFile::exists(usuario) && QFile::exists(fabrica)) QFile::copy(fabrica, usuario);
     if (QFile::exists(usuario) && m->dataset() && m->dataset()->isActive()) g->loadLastLayout();
-}
-
-CamposProveedor::CamposProveedor(TDM& dm, db::Dataset& cabecera, bool codigoEntero, QObject* parent)
-    : QObject(parent), dm_(dm), cabecera_(cabecera), codigoEntero_(codigoEntero) {}
-
-void CamposProveedor::vigila(QWidget* control, const QString& columna) {
-    control->setProperty("columnaProveedor", columna);
-    control->installEventFilter(this);
-}
-
-bool CamposProveedor::eventFilter(QObject* watched, QEvent* event) {
-    auto* w = qobject_cast<QWidget*>(watched);
-    const QString columna = watched->property("columnaProveedor").toString();
-    if (w && event->type() == QEvent::FocusOut) ui::guard([&] { sale(w, columna); });
-    if (w && event->type() == QEvent::FocusIn && columna == QLatin1String("RAZON_SOCIAL") && cabecera_.isEditing() &&
-        cabecera_["RAZON_SOCIAL"].asString().isEmpty())
-        ui::guard([&] { cabecera_["RAZON_SOCIAL"].setAsString(cabecera_["NOMBRE"].asString()); });
-    return QObject::eventFilter(watched, event);
-}
-
-void CamposProveedor::sale(QWidget* control, const QString& columna) {
-    auto* e = qobject_cast<ui::DbEdit*>(control);
-    if (!e || !cabecera_.isActive()) return;
-    e->store();
-    const QString texto = e->text();
-    if (columna == QLatin1String("DISTRITO")) {
-        if (!codigoEntero_ || texto.size() == 5) dm_.BuscaCiudadProvincia(texto, cabecera_);
-    } else if (columna == QLatin1String("CIUDAD")) {
-        if (texto.size() != 5) dm_.BuscaCodigoProvincia(texto, cabecera_);
-    } else if (columna == QLatin1String("NIF")) {
-        if (utils::GetCalcularNIF() && cabecera_.isEditing() && !texto.contains('-') && !texto.isEmpty())
-            cabecera_["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
-    }
-}
-
-QStringList CamposProveedor::FormasPago() const {
-    QStringList l;
-    dm_.CargaComboTabla("FORMAS_DE_PAGO", "FORMA_PAGO", l);
-    return l;
-}
-
-QStringList CamposProveedor::Agencias() const {
-    QStringList l;
-    dm_.CargaComboTabla("AGENCIAS", "AGENCIA", l);
-    l.prepend("LO RECOGERA");
-    return l;
-}
-
-namespace {
-
-class ComboQueRecarga : public ui::DbComboBox {
-public:
-    using ui::DbComboBox::DbComboBox;
-    std::function<QStringList()> lista;
-    bool primeroMarcado = false;
-    void showPopup() override {
-        if (lista) {
-            const QString texto = currentText();
-            QStringList l;
-            ui::guard([&] { l = lista(); });
-            setItems(l);
-            if (isEditable()) setEditText(texto);
-        }
-        ui::DbComboBox::showPopup();
-        if (view()) {
-            if (primeroMarcado && count() > 0) view()->setCurrentIndex(model()->index(0, 0));
-            else view()->clearSelection();
-        }
-    }
-};
-
-}  // namespace
-
-ui::DbComboBox* ComboRecargable(QWidget* dueno, db::DataSource* origen, const QString& columna,
-                                std::function<QStringList()> lista, bool primeroMarcado) {
-    auto* c = new ComboQueRecarga(dueno);
-    c->setObjectName("DBCombo" + columna);
-    c->setEditable(true);
-    c->lista = std::move(lista);
-    c->primeroMarcado = primeroMarcado;
-    c->bind(origen, columna);
-    return c;
 }
 
 ListaDocumentos::ListaDocumentos(const QString& titulo, bool elige, QWidget* parent) : QDialog(parent) {

@@ -124,33 +124,28 @@ void TFPedidos::construye() {
     auto* cabecera = new QGroupBox(this);
     cabecera->setObjectName("PanelCabecera");
     auto* l = new QGridLayout(cabecera);
-    ui::DbEdit* numero = EditDe(cabecera, origen_, "NUMERO");
-    numero->setFixedReadOnly(true);
+    using T = documents::TipoCampo;
+    QWidget* numero = creaCampo(cabecera, {"NUMERO", "", T::Lectura});
     l->addWidget(etiquetaPedido("Número", cabecera), 0, 0);
     l->addWidget(numero, 0, 1);
     auto fecha = [&](const char* columna, const char* texto, int col) {
-        auto* d = new ui::DbDateEdit(cabecera);
-        d->setObjectName(QString("DBDate") + columna);
-        d->bind(origen_, columna);
         l->addWidget(etiquetaPedido(texto, cabecera), 0, col);
-        l->addWidget(d, 0, col + 1);
+        l->addWidget(creaCampo(cabecera, {columna, "", T::Fecha}), 0, col + 1);
     };
     fecha("FECHA", "Fecha", 2);
     fecha("FECHA_ENTREGA", "Fecha Entrega", 4);
     l->addWidget(etiquetaPedido("Almacén", cabecera), 1, 0);
-    l->addWidget(EditDe(cabecera, origen_, "ALMACEN"), 1, 1);
-    ui::DbEdit* nombreAlmacen = EditDe(cabecera, origen_, "LKALMACEN");
-    nombreAlmacen->setFixedReadOnly(true);
-    l->addWidget(nombreAlmacen, 1, 2, 1, 3);
+    l->addWidget(creaCampo(cabecera, {"ALMACEN"}), 1, 1);
+    l->addWidget(creaCampo(cabecera, {"LKALMACEN", "", T::Lectura}), 1, 2, 1, 3);
     l->addWidget(etiquetaPedido("Proveedor", cabecera), 2, 0);
-    ui::DbEdit* proveedor = EditDe(cabecera, origen_, "NOMBRE");
+    auto* proveedor = static_cast<ui::DbEdit*>(creaCampo(cabecera, {"NOMBRE"}));
     EnMayusculas(proveedor);
     l->addWidget(proveedor, 2, 1, 1, 3);
     // The card, then the warning of the supplier's open orders.
     l->addWidget(ui::toolButton(cabecera, "sbProveedor", "...", "Buscar Proveedor", [this] { CargaProveedor(); }), 2,
                  4);
     l->addWidget(etiquetaPedido("Su Referencia", cabecera), 3, 0);
-    ui::DbEdit* referencia = EditDe(cabecera, origen_, "REFERENCIA_PROVEEDOR");
+    auto* referencia = static_cast<ui::DbEdit*>(creaCampo(cabecera, {"REFERENCIA_PROVEEDOR"}));
     EnMayusculas(referencia);
     l->addWidget(referencia, 3, 1, 1, 3);
     auto* estado = new ui::DbRadioGroup(" Estado", cabecera);
@@ -159,16 +154,10 @@ void TFPedidos::construye() {
     estado->bind(origen_, "ESTADO");
     l->addWidget(estado, 0, 6, 3, 1);
     auto* marcas = new QHBoxLayout;
-    for (const auto& [columna, texto] : {std::pair{"EMITIDO", "Emitido"}, std::pair{"CERRADO", "Cerrado"}}) {
-        auto* m = new ui::DbCheckBox(texto, cabecera);
-        m->setObjectName(QString("DBCheck") + columna);
-        m->bind(origen_, columna);
-        marcas->addWidget(m);
-    }
+    for (const auto& [columna, texto] : {std::pair{"EMITIDO", "Emitido"}, std::pair{"CERRADO", "Cerrado"}})
+        marcas->addWidget(creaCampo(cabecera, {columna, texto, T::Marca}));
     l->addLayout(marcas, 3, 6);
-    auto* notas = new ui::DbMemo(cabecera);
-    notas->setObjectName("DBMemoNOTAS");
-    notas->bind(origen_, "NOTAS");
+    QWidget* notas = creaCampo(cabecera, {"NOTAS", "", T::Memo});
     notas->setMaximumHeight(60);
     l->addWidget(etiquetaPedido("Notas", cabecera), 4, 0);
     l->addWidget(notas, 4, 1, 1, 6);

@@ -103,7 +103,6 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
     ui::TopBar* barra = creaBarra();
     const QString ayuda = QString::fromUtf8(def_.ayuda);
     barra->addHelpAndExit([ayuda] { TFHelp::MuestraTema(ayuda); }, this, "btnAyuda", "btnSalir", "Ayuda");
-    campos_ = new CamposProveedor(dm_, *def_.cabecera, true, this);
 
     auto* paginas = new QTabWidget(this);
     paginas->setObjectName("PageControl1");
@@ -115,32 +114,22 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
     int fila = 0;
     for (const auto& [columna, texto] : propios) {
         l->addWidget(new QLabel(texto, ficha), fila, 0);
-        QWidget* w;
-        if (columna == QLatin1String("FECHA")) {
-            auto* f = new ui::DbDateEdit(ficha);
-            f->setObjectName("DBDateFECHA");
-            f->bind(origen_, columna);
-            w = f;
-        } else if (columna == QLatin1String("FACTURADO") || columna == QLatin1String("PAGADA")) {
-            auto* m = new ui::DbCheckBox(QString(), ficha);
-            m->setObjectName("DBCheck" + columna);
-            m->bind(origen_, columna);
-            if (columna == QLatin1String("FACTURADO")) m->setEnabled(false);
-            w = m;
-        } else {
-            ui::DbEdit* e = EditDe(ficha, origen_, columna);
-            if (columna == QLatin1String("NUMERO") && def_.clave.size() == 1) e->setFixedReadOnly(true);
-            if (columna == QLatin1String("FACTURA") || columna == QLatin1String("LKALMACEN")) e->setFixedReadOnly(true);
-            e->installEventFilter(this);
-            w = e;
-        }
+        const bool marca = columna == QLatin1String("FACTURADO") || columna == QLatin1String("PAGADA");
+        const bool lectura = (columna == QLatin1String("NUMERO") && def_.clave.size() == 1) ||
+                             columna == QLatin1String("FACTURA") || columna == QLatin1String("LKALMACEN");
+        const QByteArray c = columna.toUtf8();
+        QWidget* w = creaCampo(ficha, {c.constData(), "",
+                                       columna == QLatin1String("FECHA") ? documents::TipoCampo::Fecha
+                                       : marca                           ? documents::TipoCampo::Marca
+                                       : lectura                         ? documents::TipoCampo::Lectura
+                                                                         : documents::TipoCampo::Texto});
+        if (columna == QLatin1String("FACTURADO")) w->setEnabled(false);
         l->addWidget(w, fila++, 1);
     }
     propia_ = ficha;
     auto* proveedor = new QHBoxLayout;
-    ui::DbEdit* nombre = EditDe(ficha, origen_, "NOMBRE");
+    auto* nombre = static_cast<ui::DbEdit*>(creaCampo(ficha, {"NOMBRE"}));
     EnMayusculas(nombre);
-    nombre->installEventFilter(this);
     proveedor->addWidget(nombre, 1);
     proveedor->addWidget(botonParte(ficha, "sbProveedor"));
     int filaProveedor = 0;
@@ -150,8 +139,7 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
         {"RAZON_SOCIAL", "Razón Social"}, {"CALLE", "Calle"}, {"DISTRITO", "Distrito"},      {"CIUDAD", "Ciudad"},
         {"PROVINCIA", "Provincia"},       {"NIF", "NIF"},     {"GRUPO_GASTO", "Cta.Compras"}};
     for (const auto& [columna, texto] : datos) {
-        ui::DbEdit* e = EditDe(ficha, origen_, columna);
-        campos_->vigila(e, columna);
+        QWidget* e = creaCampo(ficha, {columna});
         l->addWidget(new QLabel(QString::fromUtf8(texto), ficha), filaProveedor, 2);
         l->addWidget(e, filaProveedor++, 3);
     }
@@ -167,7 +155,7 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
     auto comboMaestro = [&](const char* columna, const char* texto, const char* boton, const char* clase,
                             std::function<QStringList()> lista, bool primero) {
         auto* h = new QHBoxLayout;
-        h->addWidget(ComboRecargable(terminos, origen_, columna, std::move(lista), primero), 1);
+        h->addWidget(creaCampo(terminos, {columna, "", documents::TipoCampo::Combo}, std::move(lista), primero), 1);
         auto* b = new QToolButton(terminos);
         b->setObjectName(boton);
         b->setText("...");
@@ -177,17 +165,29 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
         t->addLayout(h, ft++, 1, 1, 5);
     };
     comboMaestro(
-        "FORMA_PAGO", "Forma de Pago", "sbFormasPago", "TFFormasDePago", [this] { return campos_->FormasPago(); },
+        "FORMA_PAGO", "Forma de Pago", "sbFormasPago", "TFFormasDePago",
+        [this] {
+            QStringList l;
+            dm_.CargaComboTabla("FORMAS_DE_PAGO", "FORMA_PAGO", l);
+            return l;
+        },
         false);
+    // The carriers after "LO RECOGERA".
     comboMaestro(
-        "AGENCIA", "Agencia", "sbAgencias", "TFAgencias", [this] { return campos_->Agencias(); }, true);
+        "AGENCIA", "Agencia", "sbAgencias", "TFAgencias",
+        [this] {
+            QStringList l;
+            dm_.CargaComboTabla("AGENCIAS", "AGENCIA", l);
+            l.prepend("LO RECOGERA");
+            return l;
+        },
+        true);
     auto filaEdits = [&](const char* texto, const QStringList& columnas) {
         t->addWidget(new QLabel(QString::fromUtf8(texto), terminos), ft, 0);
         int c = 1;
         for (const QString& columna : columnas) {
-            ui::DbEdit* e = EditDe(terminos, origen_, columna);
-            e->installEventFilter(this);
-            t->addWidget(e, ft, c++);
+            const QByteArray nombre = columna.toUtf8();
+            t->addWidget(creaCampo(terminos, {nombre.constData()}), ft, c++);
         }
         ++ft;
     };
@@ -271,13 +271,24 @@ void VentanaProveedor::done(int r) {
 }
 
 bool VentanaProveedor::eventFilter(QObject* watched, QEvent* event) {
+    auto* e = qobject_cast<ui::DbEdit*>(watched);
+    if (!e || e->link().source() != origen_) return QDialog::eventFilter(watched, event);
+    const QString columna = e->link().fieldName();
     if (event->type() == QEvent::FocusOut) {
-        auto* e = qobject_cast<ui::DbEdit*>(watched);
-        if (e && e->link().source() == origen_ && cambiaTotales(e->link().fieldName()))
+        // The supplier's address: only a whole postal code fills town and province.
+        if (columna == QLatin1String("DISTRITO") || columna == QLatin1String("CIUDAD") ||
+            columna == QLatin1String("NIF"))
+            ui::guard([&] {
+                e->store();
+                if (def_.cabecera->isActive()) salidaDireccion(columna, e->text(), true);
+            });
+        if (cambiaTotales(columna))
             ui::guard([&] {
                 e->store();
                 if (def_.cabecera->isEditing()) recalcula();
             });
+    } else if (event->type() == QEvent::FocusIn && columna == QLatin1String("RAZON_SOCIAL")) {
+        ui::guard([this] { entradaRazonSocial(); });
     }
     return QDialog::eventFilter(watched, event);
 }

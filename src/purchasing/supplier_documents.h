@@ -88,7 +88,6 @@ protected:
     db::DataSource* origen_;
     ui::DataGrid* series_ = nullptr;
     ui::DataGrid* vencimientos_ = nullptr;
-    CamposProveedor* campos_ = nullptr;
     QWidget* propia_ = nullptr;
     QStringList columnasLineas_;
     std::vector<std::pair<QString, QString>> titulosLineas_;

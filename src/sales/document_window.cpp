@@ -7,7 +7,6 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/utils/folders.h"
-#include "core/utils/identifiers.h"
 #include "core/utils/money.h"
 #include "core/utils/parameters.h"
 #include "core/windows/help_viewer.h"
@@ -44,22 +43,6 @@
 namespace sales {
 
 namespace {
-
-// A combo whose list is read again from a master table each time it drops
-// down, with nothing selected in it.
-class ComboMaestro : public ui::DbComboBox {
-public:
-    using ui::DbComboBox::DbComboBox;
-    std::function<QStringList()> lista;
-    void showPopup() override {
-        if (lista) {
-            const QString texto = currentText();
-            setItems(lista());
-            if (isEditable()) setEditText(texto);
-        }
-        ui::DbComboBox::showPopup();
-    }
-};
 
 // The totals footer, in the order shown.
 const documents::Totales kTotalesDoc{"PanelTotales",
@@ -337,60 +320,19 @@ QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
     for (const CampoCabecera& c : def_.campos) {
         if (c.pagina != pagina) continue;
         if (!cab_.findField(c.columna)) continue;
-        QWidget* w = nullptr;
         const QString columna = c.columna;
-        switch (c.tipo) {
-        case CampoCabecera::Memo: {
-            auto* m = new ui::DbMemo(p);
-            m->bind(origenCab_, columna);
-            m->setMaximumHeight(40);
-            m->setObjectName("DBMemo" + columna);
-            w = m;
-            break;
-        }
-        case CampoCabecera::Fecha: {
-            auto* d = new ui::DbDateEdit(p);
-            d->bind(origenCab_, columna);
-            d->setObjectName("DBDate" + columna);
-            w = d;
-            break;
-        }
-        case CampoCabecera::Marca: {
-            auto* m = new ui::DbCheckBox(QString::fromUtf8(c.etiqueta), p);
-            m->bind(origenCab_, columna);
-            m->setObjectName("DBCheck" + columna);
-            w = m;
-            break;
-        }
-        case CampoCabecera::Combo: {
-            auto* m = new ComboMaestro(p);
-            m->setEditable(true);
-            m->bind(origenCab_, columna);
-            m->setObjectName("DBCombo" + columna);
-            // The payment forms, carriers and sales representatives, read on each drop-down.
-            const QString tabla = columna == QLatin1String("FORMA_PAGO") ? "FORMAS_DE_PAGO"
-                                  : columna == QLatin1String("AGENCIA")  ? "AGENCIAS"
-                                                                         : "COMERCIALES";
-            const QString campo = columna == QLatin1String("FORMA_PAGO") ? "FORMA_PAGO"
-                                  : columna == QLatin1String("AGENCIA")  ? "AGENCIA"
-                                                                         : "COMERCIAL";
-            m->lista = [this, tabla, campo] {
-                QStringList lista;
-                dm_.CargaComboTabla(tabla, campo, lista);
-                return lista;
-            };
-            w = m;
-            break;
-        }
-        default: {
-            auto* e = new ui::DbEdit(p);
-            e->bind(origenCab_, columna);
-            e->setObjectName("DBEdit" + columna);
-            if (c.tipo == CampoCabecera::Lectura) e->setFixedReadOnly(true);
-            e->installEventFilter(this);
-            w = e;
-        }
-        }
+        // The payment forms, carriers and sales representatives, read on each drop-down.
+        const QString tabla = columna == QLatin1String("FORMA_PAGO") ? "FORMAS_DE_PAGO"
+                              : columna == QLatin1String("AGENCIA")  ? "AGENCIAS"
+                                                                     : "COMERCIALES";
+        const QString campoLista = columna == QLatin1String("FORMA_PAGO") ? "FORMA_PAGO"
+                                   : columna == QLatin1String("AGENCIA")  ? "AGENCIA"
+                                                                          : "COMERCIAL";
+        QWidget* w = creaCampo(p, {c.columna, c.etiqueta, c.tipo}, [this, tabla, campoLista] {
+            QStringList lista;
+            dm_.CargaComboTabla(tabla, campoLista, lista);
+            return lista;
+        });
         if (columna == QLatin1String("RAZON_SOCIAL")) w->installEventFilter(this);
         controles_.insert(columna, w);
         if (QToolButton* mantener = botonMantener(p, columna)) l->addWidget(mantener, fila, col * 3 + 2);
@@ -438,25 +380,13 @@ QWidget* VentanaDocumento::construyeEnvios() {
     int fila = 0;
     for (const char* columna : {"CODIGO_ENVIO", "AGENCIA"}) {
         if (!cab_.findField(columna)) continue;
-        QWidget* w;
-        if (QLatin1String(columna) == QLatin1String("AGENCIA")) {
-            auto* m = new ComboMaestro(p);
-            m->setEditable(true);
-            m->bind(origenCab_, columna);
-            m->setObjectName("DBComboAGENCIA");
-            m->lista = [this] {
+        const bool agencia = QLatin1String(columna) == QLatin1String("AGENCIA");
+        QWidget* w =
+            creaCampo(p, {columna, "", agencia ? documents::TipoCampo::Combo : documents::TipoCampo::Texto}, [this] {
                 QStringList lista;
                 dm_.CargaComboTabla("AGENCIAS", "AGENCIA", lista);
                 return lista;
-            };
-            w = m;
-        } else {
-            auto* e = new ui::DbEdit(p);
-            e->bind(origenCab_, columna);
-            e->setObjectName(QString("DBEdit") + columna);
-            e->installEventFilter(this);
-            w = e;
-        }
+            });
         controles_.insert(columna, w);
         if (QToolButton* mantener = botonMantener(p, columna)) l->addWidget(mantener, fila, 2);
         l->addWidget(
@@ -489,10 +419,7 @@ bool VentanaDocumento::eventFilter(QObject* watched, QEvent* event) {
     if (!w) return QDialog::eventFilter(watched, event);
     const QString columna = controles_.key(w);
     if (event->type() == QEvent::FocusIn && columna == QLatin1String("RAZON_SOCIAL")) {
-        ui::guard([&] {
-            if (cab_.isEditing() && cab_["RAZON_SOCIAL"].asString().isEmpty())
-                cab_["RAZON_SOCIAL"].assign(cab_["NOMBRE"]);
-        });
+        ui::guard([&] { entradaRazonSocial(); });
     } else if (event->type() == QEvent::FocusOut && !columna.isEmpty()) {
         if (auto* e = qobject_cast<ui::DbEdit*>(w)) {
             // What was typed goes into the field before the rule looks at it.
@@ -504,15 +431,8 @@ bool VentanaDocumento::eventFilter(QObject* watched, QEvent* event) {
 
 void VentanaDocumento::salidaCampo(const QString& columna) {
     ui::guard([&] {
-        const QString texto = cab_[columna].asString();
-        if (columna == QLatin1String("DISTRITO")) {
-            dm_.BuscaCiudadProvincia(texto, cab_);
-        } else if (columna == QLatin1String("CIUDAD")) {
-            if (texto.length() != 5) dm_.BuscaCodigoProvincia(texto, cab_);
-        } else if (columna == QLatin1String("NIF")) {
-            if (utils::GetCalcularNIF() && cab_.isEditing() && !texto.contains('-'))
-                cab_["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
-        } else if (columna == QLatin1String("CODIGO_ENVIO")) {
+        if (salidaDireccion(columna, cab_[columna].asString())) return;
+        if (columna == QLatin1String("CODIGO_ENVIO")) {
             if (!cab_.isEditing()) return;
             auto& busca = registry::entradas().TFBuscaDirEnvio.Busca;
             QString codigo, agencia;

@@ -42,10 +42,12 @@ class DbNavigator;
 
 namespace sales {
 
+// A field of the header (the frame's kinds of editor) and its page.
 struct CampoCabecera {
+    using enum documents::TipoCampo;
     const char* columna;
     const char* etiqueta;
-    enum Tipo { Texto, Memo, Fecha, Marca, Combo, Lectura } tipo = Texto;
+    documents::TipoCampo tipo = Texto;
     enum Pagina { Datos, Facturacion } pagina = Datos;
 };
 
