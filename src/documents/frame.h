@@ -6,9 +6,13 @@
 // Proveedor") and the load of a known party's card that was never loaded
 // before the header is saved, the lines grid with its visible "+" and its
 // keys (Insert and Ctrl+Insert add a line; Enter moves along the line and
-// stays in the grid after posting it), the status bar that says what a
+// stays in the grid after posting it), the header fields and their address
+// rules, the totals, the due dates, the printing through one template
+// chooser, the search of the headers, the status bar that says what a
 // button did, and the opening and closing of the datasets. Each window is a
-// configuration: it adds its header fields, totals, due dates and buttons.
+// configuration: its constructor declares those parts from small tables
+// (Campo, Totales, Vencimientos, Impresion, Busqueda), lays them out and
+// adds its own buttons and rules.
 
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
