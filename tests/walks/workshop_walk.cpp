@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <tuple>
 
@@ -56,7 +58,11 @@ QString ImprimePdf(Paseo& p) {
     QStringList nuevos = Pdfs(p);
     for (const QString& f : antes) nuevos.removeAll(f);
     p.verifica(nuevos.size() == 1, "un PDF nuevo en Documentos PDF: " + nuevos.join(", "));
-    return p.pdf(p.fichero("Documentos PDF/" + nuevos.value(0)));
+    const QString pdf = p.fichero("Documentos PDF/" + nuevos.value(0));
+    // Kept beside the steps' screenshots, to be looked at.
+    if (const QString fotos = qEnvironmentVariable("BRENVO_WALK_SHOTS"); !fotos.isEmpty())
+        QFile::copy(pdf, fotos + "/" + nuevos.value(0));
+    return p.pdf(pdf);
 }
 
 // A line typed into a lines grid of the order: the grid clicked, a new row
@@ -159,7 +165,11 @@ TEST(Paseo, taller) {
         p.paso("El resguardo en PDF");
         p.pestanya("Resguardo");
         const QString resguardo = ImprimePdf(p);
-        p.contiene(resguardo, {"RESGUARDO", "Nº " + numero, "MARTA GIL", "SN-4471", "NO DA IMAGEN"}, "el resguardo");
+        p.contiene(resguardo,
+                   {"RESGUARDO DE DEPÓSITO", "Nº " + numero, "Entrada: " + hoy.toString("dd/MM/yyyy"), "MARTA GIL",
+                    "NIF: 12345678Z", "Teléfonos: 600111222", "TELEVISOR", "SAMSUNG", "UE55", "Nº serie: SN-4471",
+                    "NO DA IMAGEN"},
+                   "el resguardo");
 
         p.paso("El presupuesto: mano de obra y el recambio");
         Proceso(p, "Presupuestar");
@@ -214,7 +224,14 @@ TEST(Paseo, taller) {
 
         p.paso("La factura en PDF");
         const QString factura = ImprimePdf(p);
-        p.contiene(factura, {"MARTA GIL", "12345678Z", "125,00", "26,25", "151,25"}, "la factura impresa");
+        p.contiene(factura,
+                   {"FACTURA", "01/1", "Fecha: " + hoy.toString("dd/MM/yyyy"), "MARTA GIL", "NIF: 12345678Z",
+                    "MO MANO DE OBRA 1 45,00 45,00", "PANT55 PANTALLA LED 55 1 80,00 80,00", "Base imponible 125,00",
+                    "IVA (21 %) 26,25", "TOTAL FACTURA 151,25 €", hoy.toString("dd/MM/yyyy") + " 151,25"},
+                   "la factura impresa");
+        // One due date: no amounts of instalments it does not have.
+        p.verifica(!factura.contains(QRegularExpression("^\\s*0,00\\s*$", QRegularExpression::MultilineOption)),
+                   "vencimientos vacíos impresos con importe:\n" + factura);
 
         p.paso("La entrega del aparato");
         Proceso(p, "Entregadas");
