@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QWheelEvent>
 
 #include <tuple>
 
@@ -72,6 +75,23 @@ void LineaOrden(Paseo& p, const char* grid, const QStringList& celdas) {
     QWidget* g = p.gui([&] { return p.activa()->findChild<QWidget*>(grid); });
     p.verifica(g, QString("la rejilla %1").arg(grid));
     QWidget* sat = p.activa();
+    // The page scrolls under the mouse wheel until the grid's top rows show.
+    for (int i = 0; i < 20; ++i) {
+        auto* vista = p.gui([g]() -> QWidget* {
+            auto* area = qobject_cast<QScrollArea*>(g->parentWidget() ? g->parentWidget()->parentWidget() : nullptr);
+            for (QWidget* w = g; w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+            if (!area) return nullptr;
+            const QRect enVista(g->mapTo(area->viewport(), QPoint(0, 0)), QSize(g->width(), 80));
+            return area->viewport()->rect().contains(enVista) ? nullptr : area->viewport();
+        });
+        if (!vista) break;
+        p.actua([vista] {
+            const QPointF centro = QRectF(vista->rect()).center();
+            QWheelEvent e(centro, vista->mapToGlobal(centro), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(vista, &e);
+        });
+    }
     p.clic(g);
     p.tecla(Qt::Key_Insert, Qt::ControlModifier);
     for (int i = 0; i < celdas.size(); ++i) {
