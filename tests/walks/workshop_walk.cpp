@@ -257,6 +257,9 @@ TEST(Paseo, taller) {
         Proceso(p, "Entregadas");
         p.igual(p.filas("SELECT PROCESO, F_ENTREGA FROM REPARACIONES"), {"8|" + hoy.toString(Qt::ISODate)},
                 "la entrega");
+        // Each change of process once on "Cambios Estados", from the intake on.
+        p.igual(p.filas("SELECT PROCESO_INICIAL, PROCESO_FINAL FROM REPARACIONES_EST ORDER BY ID"),
+                {"-1|1", "1|2", "2|3", "3|4", "4|6", "6|8"}, "los cambios de proceso");
     });
 }
 
