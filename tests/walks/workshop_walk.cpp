@@ -198,15 +198,16 @@ TEST(Paseo, taller) {
         Hoy(p, "Fecha Presupuesto");
         // The labour's price is the one agreed, typed over the card's.
         LineaOrden(p, "DBGridRepuestosPresupuesto", {"MO", "", "1", "45"});
-        LineaOrden(p, "DBGridRepuestosPresupuesto", {"PANT55", "", "1"});
+        // The spare part at the card's price, with a 10 % discount.
+        LineaOrden(p, "DBGridRepuestosPresupuesto", {"PANT55", "", "1", "", "", "10"});
         p.pulsa("Grabar");
         p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
                         "CAST(PRECIO AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRES_REP ORDER BY ID"),
-                {"MO|MANO DE OBRA|1.00|45.00|45.00", "PANT55|PANTALLA LED 55|1.00|80.00|80.00"},
+                {"MO|MANO DE OBRA|1.00|45.00|45.00", "PANT55|PANTALLA LED 55|1.00|80.00|72.00"},
                 "las líneas del presupuesto");
         p.igual(p.filas("SELECT CAST(P_BASE_IMPONIBLE AS NUMERIC(9,2)), CAST(P_CUOTA_IVA AS NUMERIC(9,2)), "
                         "CAST(P_LIQUIDO AS NUMERIC(9,2)), PROCESO FROM REPARACIONES"),
-                {"125.00|26.25|151.25|2"}, "el presupuesto");
+                {"117.00|24.57|141.57|2"}, "el presupuesto");
 
         p.paso("El cliente acepta el presupuesto");
         Proceso(p, "Aceptación");
@@ -218,11 +219,13 @@ TEST(Paseo, taller) {
         p.responde(ui::MessageKind::Confirmation, "¿Borrar recambios actuales?", ui::Result::No);
         p.pulsa("Cargar datos del presupuesto");
         p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
-                        "CAST(PRECIO AS NUMERIC(9,2)) FROM LINEAS_REPARACION ORDER BY ID"),
-                {"MO|MANO DE OBRA|1.00|45.00", "PANT55|PANTALLA LED 55|1.00|80.00"}, "las líneas de la reparación");
+                        "CAST(PRECIO AS NUMERIC(9,2)), CAST(DESCUENTO AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) "
+                        "FROM LINEAS_REPARACION ORDER BY ID"),
+                {"MO|MANO DE OBRA|1.00|45.00||45.00", "PANT55|PANTALLA LED 55|1.00|80.00|10.00|72.00"},
+                "las líneas de la reparación");
         p.igual(p.filas("SELECT F_REPARACION, CAST(F_BASE_IMPONIBLE AS NUMERIC(9,2)), "
                         "CAST(F_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES"),
-                {hoy.toString(Qt::ISODate) + "|125.00|151.25"}, "la reparación");
+                {hoy.toString(Qt::ISODate) + "|117.00|141.57"}, "la reparación");
         Proceso(p, "Facturar");
         p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "6", "el proceso de facturar");
 
@@ -235,19 +238,19 @@ TEST(Paseo, taller) {
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, NIF, CAST(BASE_IMPONIBLE AS NUMERIC(9,2)), IVA, "
                         "CAST(CUOTA_IVA AS NUMERIC(9,2)), CAST(LIQUIDO AS NUMERIC(9,2)), VENCIMIENTO1 "
                         "FROM CABECERAS_FACTURAS"),
-                {"01|1|MARTA GIL|12345678Z|125.00|21.00|26.25|151.25|" + hoy.toString(Qt::ISODate)}, "la factura");
+                {"01|1|MARTA GIL|12345678Z|117.00|21.00|24.57|141.57|" + hoy.toString(Qt::ISODate)}, "la factura");
         p.igual(p.filas("SELECT DESCRIPCION, CAST(IMPORTE AS NUMERIC(9,2)), REPARACION FROM LINEAS_FACTURAS"),
-                {"Reparación Nº " + numero + "|125.00|" + numero}, "la línea de la factura");
+                {"Reparación Nº " + numero + "|117.00|" + numero}, "la línea de la factura");
         p.igual(p.filas("SELECT NEFECTO, CAST(IMPORTE AS NUMERIC(9,2)), VENCIMIENTO FROM "
                         "FACTURAS_CLIENTES_VENCIMIENTOS"),
-                {"1|151.25|" + hoy.toString(Qt::ISODate)}, "el vencimiento de la factura");
+                {"1|141.57|" + hoy.toString(Qt::ISODate)}, "el vencimiento de la factura");
 
         p.paso("La factura en PDF");
         const QString factura = ImprimePdf(p);
         p.contiene(factura,
                    {"FACTURA", "01/1", "Fecha: " + hoy.toString("dd/MM/yyyy"), "MARTA GIL", "NIF: 12345678Z",
-                    "MO MANO DE OBRA 1 45,00 45,00", "PANT55 PANTALLA LED 55 1 80,00 80,00", "Base imponible 125,00",
-                    "IVA (21 %) 26,25", "TOTAL FACTURA 151,25 €", hoy.toString("dd/MM/yyyy") + " 151,25"},
+                    "MO MANO DE OBRA 1 45,00 45,00", "PANT55 PANTALLA LED 55 1 80,00 10 72,00", "Base imponible 117,00",
+                    "IVA (21 %) 24,57", "TOTAL FACTURA 141,57 €", hoy.toString("dd/MM/yyyy") + " 141,57"},
                    "la factura impresa");
         // One due date: no amounts of instalments it does not have.
         p.verifica(!factura.contains(QRegularExpression("^\\s*0,00\\s*$", QRegularExpression::MultilineOption)),
