@@ -211,6 +211,12 @@ TEST(Paseo, taller) {
 
         p.paso("El cliente acepta el presupuesto");
         Proceso(p, "Aceptación");
+        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "3", "el proceso de aceptación");
+        p.pulsa("Editar");
+        Hoy(p, "Fecha Respuesta");
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT F_RESPUESTA_PPTO, COALESCE(RECHAZADO, 'N') FROM REPARACIONES"),
+                {hoy.toString(Qt::ISODate) + "|N"}, "la respuesta del cliente");
         Proceso(p, "Reparación");
         p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "4", "el proceso de reparar");
 
