@@ -1,7 +1,8 @@
-// Walk: a day of the workshop. A spare part made in the article card; a
-// device taken in with "Aviso" and its receipt printed; a quote with a
-// labour line and the spare part, accepted; the repair done; the invoice
-// in series 01 with its due date and its printout; the device delivered.
+// Walk: a day of the workshop. A spare part and the labour made in the
+// article card (a line without an article is never priced); a device taken
+// in with "Aviso" and its receipt printed; a quote with a labour line and
+// the spare part, accepted; the repair loaded from it; the invoice in
+// series 01 with its due date and its printout; the device delivered.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
