@@ -11,8 +11,10 @@ db::Value RegistroDataset::valor(const QString& campo) const { return ds_.fieldB
 
 void RegistroDataset::pon(const QString& campo, const db::Value& v) { ds_.fieldByName(campo).setValue(v); }
 
-std::optional<ImporteLinea> importeLinea(const QString& articulo, double unidades, double precio, double descuento) {
-    if (articulo.trimmed().isEmpty() || unidades == 0 || precio == 0) return std::nullopt;
+std::optional<ImporteLinea> importeLinea(const QString&, double unidades, double precio, double descuento) {
+    // A line without an article (typed text with units and a price) is
+    // charged like any other: left at 0 it would make a document of 0,00.
+    if (unidades == 0 || precio == 0) return std::nullopt;
     ImporteLinea l;
     l.bruto = Redondea(unidades * precio);
     l.importe = Redondea(l.bruto * (100 - descuento) / 100);

@@ -58,8 +58,8 @@ struct ImporteLinea {
     double importe = 0;
 };
 
-// BRUTO and IMPORTE of a line; nothing when it has no article, units or
-// price (its stored amounts stay). Both are rounded to the currency, so a
+// BRUTO and IMPORTE of a line, with or without an article; nothing when it
+// has no units or no price (its stored amounts stay). Both are rounded to the currency, so a
 // document's gross is the sum of amounts it prints.
 std::optional<ImporteLinea> importeLinea(const QString& articulo, double unidades, double precio, double descuento);
 

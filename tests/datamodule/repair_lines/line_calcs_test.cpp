@@ -36,7 +36,7 @@ TEST_F(LineCalcs, LineAmounts) {
         {"gross rounded to the currency", "A1", 3, 0.333, 0, ImporteLinea{1.0, 1.0}},
         {"no units", "A1", 0, 10, 0, std::nullopt},
         {"no price", "A1", 2, 0, 0, std::nullopt},
-        {"no article", "  ", 2, 10, 0, std::nullopt},
+        {"typed text without an article is charged too", "  ", 2, 10, 0, ImporteLinea{20, 20}},
         {"negative units (a return)", "A1", -2, 10, 50, ImporteLinea{-20, -10}},
     };
     for (const Caso& c : casos) {
