@@ -150,7 +150,11 @@ bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usua
                     {"SERIEGARANTIA", kSerie},
                     {"ALMACEN", kAlmacen},
                     {"BOTONESFILTRO", QString("111111111")},
-                    {"ESTILO", QString("Windows")}});
+                    {"ESTILO", QString("Windows")},
+                    // Typing into a stored record or ticking its box edits
+                    // it: without this a click on a check box of a saved
+                    // record is undone without a word.
+                    {"F9OPCIONAL", true}});
     // A new article controls its stock: the card takes the column's default.
     db::Query::exec(c, "ALTER TABLE ARTICULOS ALTER COLUMN CONTROL_STOCK SET DEFAULT TRUE", {}, &t);
     return true;
