@@ -119,14 +119,15 @@ void TSAT::construyeFrame() {
     // Centred on the main screen; a smaller screen gets the whole window, not a cut one.
     QSize tamano(1264, 804);
     if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
-        // Its title bar, drawn by the window manager, must fit too; move()
-        // places the frame, so the title bar is below the point given.
-        const QRect area = pantalla->availableGeometry();
-        const int titulo = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        tamano = tamano.boundedTo(area.size() - QSize(0, titulo));
+        // Its frame and title bar, drawn by the window manager, must fit
+        // too: the size leaves room for them and the frame is centred.
+        const QRect disponible = pantalla->availableGeometry();
+        const int borde = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const QSize marco(borde, borde + style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        tamano = tamano.boundedTo(disponible.size() - marco);
         resize(tamano);
-        move(area.topLeft() +
-             QPoint((area.width() - tamano.width()) / 2, (area.height() - titulo - tamano.height()) / 2));
+        move(disponible.topLeft() + QPoint((disponible.width() - tamano.width() - marco.width()) / 2,
+                                           (disponible.height() - tamano.height() - marco.height()) / 2));
     } else {
         resize(tamano);
     }
