@@ -30,13 +30,17 @@ TEST(Paseo, ventas) {
         p.igual(walk::Texto(p, "NIF"), "23456789D", "el NIF de la ficha en el presupuesto");
         walk::Linea(p, "", "CABLE HDMI", "2", "10");
         p.pulsa("Guardar cambios");
-        p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF FROM CABECERAS_PRESUPUESTOS"), {"1|LUIS PEREZ|23456789D"},
-                "el presupuesto");
-        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)) "
-                        "FROM LINEAS_PRESUPUESTOS"),
-                {"CABLE HDMI|2.00|10.00"}, "la línea del presupuesto");
+        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)), "
+                        "CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRESUPUESTOS"),
+                {"CABLE HDMI|2.00|10.00|20.00"}, "la línea del presupuesto");
+        walk::Guarda(p);
+        p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_PRESUPUESTOS"),
+                {"1|LUIS PEREZ|23456789D|24.20"}, "el presupuesto");
 
-        p.paso("El presupuesto pasa a pedido");
+        p.paso("El presupuesto aceptado pasa a pedido");
+        p.pulsa("Aceptado");
+        walk::Guarda(p);
+        p.igual(p.filas("SELECT ACEPTADO FROM CABECERAS_PRESUPUESTOS"), {"TRUE"}, "el presupuesto aceptado");
         p.pulsa("Generar Pedido");
         p.igual(p.filas("SELECT PEDIDO, NOMBRE FROM CABECERAS_PEDIDOS"), {"1|LUIS PEREZ"}, "el pedido");
         p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_PEDIDOS"), {"CABLE HDMI|2.00"},
@@ -48,8 +52,8 @@ TEST(Paseo, ventas) {
         p.menu({"Gestión", "Pedidos de Venta"});
         p.espera("QDialog", "Pedido");
         p.pulsa("Generar Albarán");
-        p.igual(p.filas("SELECT ALBARAN, NOMBRE, FACTURADA FROM CABECERAS_ALBARANES"), {"1|LUIS PEREZ|false"},
-                "el albarán");
+        p.igual(p.filas("SELECT ALBARAN, NOMBRE, COALESCE(FACTURADA, FALSE) FROM CABECERAS_ALBARANES"),
+                {"1|LUIS PEREZ|FALSE"}, "el albarán");
         p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_ALBARANES"),
                 {"CABLE HDMI|2.00"}, "la línea del albarán");
         p.pulsa("Salir");
@@ -60,7 +64,7 @@ TEST(Paseo, ventas) {
         p.pulsa("Generar Factura");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS"),
                 {"01|1|LUIS PEREZ|24.20"}, "la factura del albarán");
-        p.igual(p.filas("SELECT FACTURADA, SERIE_FACTURA, FACTURA FROM CABECERAS_ALBARANES"), {"true|01|1"},
+        p.igual(p.filas("SELECT FACTURADA, SERIE_FACTURA, FACTURA FROM CABECERAS_ALBARANES"), {"TRUE|01|1"},
                 "el albarán facturado");
 
         p.paso("Otro albarán, a mano");
@@ -68,13 +72,18 @@ TEST(Paseo, ventas) {
         walk::ClienteDocumento(p, "LUIS PEREZ");
         walk::Linea(p, "", "MANDO UNIVERSAL", "1", "15");
         p.pulsa("Guardar cambios");
-        p.igual(p.filas("SELECT ALBARAN, FACTURADA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"1|true", "2|false"},
-                "los albaranes");
+        walk::Guarda(p);
+        p.igual(
+            p.filas("SELECT CAST(L.IMPORTE AS NUMERIC(9,2)), CAST(A.LIQUIDO AS NUMERIC(9,2)) FROM LINEAS_ALBARANES L "
+                    "JOIN CABECERAS_ALBARANES A ON A.ALBARAN = L.ALBARAN WHERE A.ALBARAN = 2"),
+            {"15.00|18.15"}, "el importe del albarán a mano");
+        p.igual(p.filas("SELECT ALBARAN, COALESCE(FACTURADA, FALSE) FROM CABECERAS_ALBARANES ORDER BY ALBARAN"),
+                {"1|TRUE", "2|FALSE"}, "los albaranes");
         p.pulsa("Salir");
 
         p.paso("Facturación de albaranes con su fecha propuesta");
         p.menu({"Gestión", "Facturación de Albaranes"});
-        p.espera("QDialog", "Facturación de Albaranes");
+        p.espera("QDialog", "Facturacion Albaranes");
         p.pulsa("Seleccionar albaranes");
         p.pulsa("Generar facturas");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, FECHA, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
@@ -82,7 +91,7 @@ TEST(Paseo, ventas) {
                 {"01|1|" + QDate::currentDate().toString(Qt::ISODate) + "|24.20",
                  "01|2|" + QDate::currentDate().toString(Qt::ISODate) + "|18.15"},
                 "las facturas");
-        p.igual(p.filas("SELECT FACTURADA, FACTURA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"true|1", "true|2"},
+        p.igual(p.filas("SELECT FACTURADA, FACTURA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"TRUE|1", "TRUE|2"},
                 "los albaranes facturados");
         p.pulsa("Salir");
     });

@@ -1,6 +1,11 @@
 #include "walks/steps.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
+
+#include <optional>
 #include <QToolButton>
 
 namespace walk {
@@ -31,13 +36,39 @@ void ClienteDocumento(Paseo& p, const QString& nombre) {
 void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QString& unidades,
            const QString& precio) {
     p.pulsa("Añadir línea (Insert)");
-    p.teclea(codigo);
-    p.tab();
-    if (!descripcion.isEmpty()) p.teclea(descripcion);
-    p.tab();
-    p.teclea(unidades);
-    p.tab();
-    p.teclea(precio);
+    // The cells in the order the grid shows them, by their captions, as
+    // a user reads them (the delivery note starts with the units).
+    const QStringList titulos = p.gui([&] {
+        QStringList t;
+        auto* g = qobject_cast<QTableView*>(QApplication::focusWidget());
+        if (!g) return t;
+        const QHeaderView* h = g->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (!h->isSectionHidden(c) && g->columnWidth(c) > 0)
+                t << g->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        return t;
+    });
+    p.verifica(!titulos.isEmpty(), "el foco en la rejilla de líneas tras \"+\": " + p.arbol());
+    const auto valor = [&](const QString& t) -> std::optional<QString> {
+        if (t == QString::fromUtf8("Código")) return codigo;
+        if (t == QString::fromUtf8("Descripción")) return descripcion;
+        if (t.startsWith("Ud") || t.startsWith("Unid")) return unidades;
+        if (t == "Precio") return precio;
+        return std::nullopt;
+    };
+    int faltan = 4;
+    for (const QString& t : titulos) {
+        const std::optional<QString> v = valor(t);
+        if (v) {
+            if (!v->isEmpty()) p.teclea(*v);
+            --faltan;
+        }
+        if (faltan == 0) break;
+        p.tab();
+    }
+    p.verifica(faltan == 0, "las columnas de la línea: " + titulos.join(", "));
     p.tecla(Qt::Key_Return);
 }
 

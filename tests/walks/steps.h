@@ -14,7 +14,8 @@ void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QStr
 void ClienteDocumento(Paseo& p, const QString& nombre);
 
 // A line typed into the lines grid of a money document after its visible
-// "+": code (empty for free text), description, units, price, then Enter.
+// "+": code (empty for free text), description, units and price, each in
+// its column as the grid orders them, then Enter.
 void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QString& unidades, const QString& precio);
 
 // Saves what the navigator holds in edit, when it still does (its tick is

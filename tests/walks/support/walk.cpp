@@ -33,7 +33,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -119,7 +122,13 @@ QString faltas(QWidget* w) {
         r << QString("tamaño mínimo %1x%2").arg(minimo.width()).arg(minimo.height());
     const QRect marco = w->frameGeometry();
     if (!pantalla.contains(QRect(w->geometry().topLeft(), w->size())))
-        r << QString("ocupa %1,%2 %3x%4").arg(marco.x()).arg(marco.y()).arg(w->width()).arg(w->height());
+        r << QString("ocupa %1,%2 %3x%4 (marco %5x%6)")
+                 .arg(w->x())
+                 .arg(w->geometry().y())
+                 .arg(w->width())
+                 .arg(w->height())
+                 .arg(marco.width())
+                 .arg(marco.height());
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || b->window() != w) continue;
         const QRect g(b->mapTo(w, QPoint(0, 0)) + w->geometry().topLeft(), b->size());
@@ -420,6 +429,13 @@ void Paseo::clic(QWidget* w) {
         if (!p || !p->isVisible()) throw Fallo("el control ya no está visible");
         QWidget* destino = p;
         QPoint punto = p->rect().center();
+        // A check box is clicked on its box, as a user does: the rest of a
+        // wide one is empty space that ticks nothing.
+        if (auto* c = qobject_cast<QCheckBox*>(destino)) {
+            QStyleOptionButton o;
+            o.initFrom(c);
+            punto = c->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, c).center();
+        }
         while (QWidget* c = destino->childAt(punto)) {
             punto = c->mapFrom(destino, punto);
             destino = c;
