@@ -501,6 +501,11 @@ void dm::AreaReparaciones::CopiaDatosCliente(db::Dataset& Origen, db::Dataset& D
         if (f->name().toUpper() == "NOTAS") continue;
         const db::Field* o = Origen.findField(f->name());
         if (!o || o->kind() != db::FieldKind::Data) continue;
+        // A card without a sales account keeps the document's default one:
+        // an empty account would leave the invoice out of the accounting.
+        if (f->name().toUpper() == "GRUPO_DE_VENTAS" && o->asString().trimmed().isEmpty() &&
+            !f->asString().trimmed().isEmpty())
+            continue;
         f->setValue(o->value());
     }
     if (&Destino == TReparaciones) {

@@ -548,6 +548,14 @@ TEST_F(RepairOrderTest, CargaClienteCopiesTheCardOrAsksTheLookup) {
     EXPECT_EQ(R()["DEPOSITARIO"].asString(), kCliente);              // who left it: the customer
     EXPECT_EQ(R()["C_DESCRIPCION"].asString(), "Condición normal");  // its condition loaded
     EXPECT_TRUE(R()["NOTAS"].isNull());
+    // A card without a sales account keeps the document's; one with its own brings it.
+    for (const auto& [tarjeta, esperada] : {std::pair{"", "7000000"}, std::pair{"7000009", "7000009"}}) {
+        exec("UPDATE CLIENTES SET GRUPO_DE_VENTAS = :G WHERE NOMBRE = :N",
+             {{"G", *tarjeta ? db::Value(QString(tarjeta)) : db::Value()}, {"N", kCliente}});
+        R()["GRUPO_DE_VENTAS"].setAsString("7000000");
+        dm().CargaCliente(kCliente, R());
+        EXPECT_EQ(R()["GRUPO_DE_VENTAS"].asString(), esperada) << tarjeta;
+    }
 
     // Not on file: the user picks one in the lookup, or nothing changes.
     R()["CALLE"].clear();
