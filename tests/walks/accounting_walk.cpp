@@ -77,6 +77,12 @@ TEST(Paseo, contabilidad) {
         p.escribe("Fichero Diario", diario);
         p.escribe("Fichero SubCuentas", subcuentas);
         p.pulsa("Configurar");
+        // The sales invoices to export, from 01-1 to 01-1.
+        p.escribe("Desde la Factura", "01");
+        p.reescribe("1");
+        p.escribe("Hasta la Factura", "01");
+        p.reescribe("1");
+        p.tab();
         p.pulsa("Generar");
         p.esperaQue(
             [&] {

@@ -38,7 +38,7 @@ TEST(Paseo, tpv) {
         p.teclea("01");
         p.clic(p.gui([&] { return familias->findChild<QCheckBox*>("DBCheckTPV"); }));
         walk::Guarda(p);
-        p.igual(p.filas("SELECT FAMILA, TPV FROM FAMILIAS"), {"01|true"}, "la familia");
+        p.igual(p.filas("SELECT FAMILA, TPV FROM FAMILIAS"), {"01|TRUE"}, "la familia");
         p.pulsa("Salir");
 
         p.paso("Dos artículos de la familia");
