@@ -24,18 +24,34 @@ void CompruebaBaseConfigurada(const QString& fichero) {
                             .arg(ficheroAjustes()));
 }
 
-QString TextoBaseInaccesible(const db::Error& e, const db::ConnectionParams& p) {
+namespace {
+
+QString textoInaccesible(const db::Error& e, const db::ConnectionParams& p, const QString& ajustes,
+                         bool ficheroEnAjustes) {
     if (e.hasCode(kErrorRed))
         return QString(
                    "No se puede conectar con el servidor de la base de datos %1 (clave SERVIDOR de la sección "
                    "[DATABASE] de %2).")
-            .arg(p.server, ficheroAjustes());
-    if (e.hasCode(kErrorES) || e.hasCode(kSinBase) || e.hasCode(kNoEsBase))
-        return QString(
-                   "No se puede abrir la base de datos %1: el fichero no existe, no se puede leer o no es una "
-                   "base de datos. Compruebe la clave FICHERO de la sección [DATABASE] de %2.")
-            .arg(QDir::toNativeSeparators(p.database), ficheroAjustes());
+            .arg(p.server, ajustes);
+    if (e.hasCode(kErrorES) || e.hasCode(kSinBase) || e.hasCode(kNoEsBase)) {
+        QString t = QString(
+                        "No se puede abrir la base de datos %1: el fichero no existe, no se puede leer o no es "
+                        "una base de datos.")
+                        .arg(QDir::toNativeSeparators(p.database));
+        if (ficheroEnAjustes) t += QString(" Compruebe la clave FICHERO de la sección [DATABASE] de %1.").arg(ajustes);
+        return t;
+    }
     return {};
+}
+
+}  // namespace
+
+QString TextoBaseInaccesible(const db::Error& e, const db::ConnectionParams& p) {
+    return textoInaccesible(e, p, ficheroAjustes(), true);
+}
+
+QString TextoBaseElegidaInaccesible(const db::Error& e, const db::ConnectionParams& p, const QString& ajustes) {
+    return textoInaccesible(e, p, QDir::toNativeSeparators(ajustes), false);
 }
 
 namespace {

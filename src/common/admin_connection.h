@@ -23,6 +23,9 @@ void AbreBase(db::Connection& c, const db::ConnectionParams& p);
 // The Spanish text for a database or server the engine could not open or
 // reach (`e`), naming the settings file; empty for any other failure.
 QString TextoBaseInaccesible(const db::Error& e, const db::ConnectionParams& p);
+// The same for a program whose server is a key of its own settings file
+// `ajustes` and whose database file the user chose in its window.
+QString TextoBaseElegidaInaccesible(const db::Error& e, const db::ConnectionParams& p, const QString& ajustes);
 
 // The administrator's attach parameters from a settings file's server
 // ("" for the embedded engine, "host" on port 3050, "host/port"), file and

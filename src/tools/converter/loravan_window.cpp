@@ -1,5 +1,7 @@
 #include "tools/converter/loravan_window.h"
 
+#include "common/admin_connection.h"
+
 #include "platform/db/error.h"
 #include "platform/files/file_error.h"
 #include "platform/ui/messages.h"
@@ -258,11 +260,14 @@ void TMain::CambiaDatabaseFirebird(const QString& fichero) {
     } catch (...) {
     }
     eDatabaseFirebird->setText(QDir::toNativeSeparators(fichero));
+    const db::ConnectionParams p = ajustes_.Conexion(fichero);
     try {
-        cnDestino_->open(ajustes_.Conexion(fichero));
+        cnDestino_->open(p);
     } catch (const db::Error& e) {
         ui::Messages::error("No se puede abrir la base de datos");
-        Memo1->appendPlainText(e.message());
+        // The engine's own text only for a failure that is not a file or server out of reach.
+        const QString texto = TextoBaseElegidaInaccesible(e, p, GetServerIni());
+        Memo1->appendPlainText(texto.isEmpty() ? e.message() : texto);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "tools/converter/converter_fixture.h"
 
 #include "tools/converter/loravan_window.h"
+#include "platform/net/script_server.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -132,6 +134,42 @@ TEST_F(LoravanWindow, OperationsNeedTheirDatabaseAndFolder) {
     EXPECT_FALSE(triggersActivos());
     QTest::mouseClick(w.Button7, Qt::LeftButton);
     EXPECT_TRUE(triggersActivos());
+}
+
+// A database that cannot be opened is said in the log in Spanish, the
+// file or the server named, not in the engine's words.
+TEST_F(LoravanWindow, AnUnopenableDatabaseIsSaidInSpanishInTheLog) {
+    const QString falta = tempPath("no-existe.fdb");
+    const QString noEsBase = tempPath("no-es-base.fdb");
+    QFile f(noEsBase);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'x'));
+    f.close();
+    const QString servidorMudo = QString("127.0.0.1/%1").arg(test::closedPort());
+    struct Caso {
+        QString servidor, fichero, texto;
+    };
+    const Caso casos[] = {
+        {ajustes().servidor, falta,
+         QString("No se puede abrir la base de datos %1: el fichero no existe, no se puede leer o no es una base de "
+                 "datos.")
+             .arg(QDir::toNativeSeparators(falta))},
+        {ajustes().servidor, noEsBase, QString("No se puede abrir la base de datos %1").arg(noEsBase)},
+        {servidorMudo, databaseFile(), "No se puede conectar con el servidor de la base de datos 127.0.0.1"},
+    };
+    for (const Caso& c : casos) {
+        AjustesLoravan a = ajustes();
+        a.servidor = c.servidor;
+        TMain w(a);
+        mensajes_.expect(ui::MessageKind::Error, "No se puede abrir la base de datos", ui::Result::Ok);
+        w.CambiaDatabaseFirebird(c.fichero);
+        EXPECT_FALSE(w.cnDestino().isOpen());
+        const QString log = w.Memo1->toPlainText();
+        EXPECT_TRUE(log.contains(c.texto)) << log.toStdString();
+        EXPECT_FALSE(log.contains("I/O error") || log.contains("Unable to complete network request") ||
+                     log.contains("not a valid database"))
+            << log.toStdString();
+    }
 }
 
 TEST_F(LoravanWindow, ParametrosShowsTheOldFileAndLogsWhatWasPassed) {
