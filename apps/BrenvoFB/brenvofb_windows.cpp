@@ -15,6 +15,7 @@
 #include "selection/registration.h"
 #include "stock/registration.h"
 #include "suppliers/registration.h"
+#include "workshop/web/web_help.h"
 #include "workshop/windows/registration.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 
 void RegistraVentanasBrenvoFB() {
     workshop::RegistraVentanas();
+    workshop::InstalaNavegadorWeb();
     notify::RegistraVentanas();
     sales::RegistraVentanas();
     purchasing::RegistraVentanas();

@@ -78,6 +78,11 @@ std::function<bool(const QString&)>& ComandosTSAT::abreDireccion() {
     return f;
 }
 
+std::function<NavegadorAyuda*(QWidget*)>& ComandosTSAT::creaNavegador() {
+    static std::function<NavegadorAyuda*(QWidget*)> f;
+    return f;
+}
+
 ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     setObjectName("ComandosTSAT");
     sbOcultarMostrar = botonComando("sbOcultarMostrar", "Hojas", "Mostrar/Ocultar Hojas de Datos");
@@ -86,6 +91,7 @@ ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     bbOrsina = botonComando("bbOrsina", "Orsina", QString::fromUtf8("Buscar Avería en Orsina"));
     SpeedButton20 = botonComando("SpeedButton20", "Informes", "Informes Reparaciones");
     sbSAM = botonComando("sbSAM", "Web", "Ayuda Web");
+    sbSAM->setCheckable(bool(creaNavegador()));
     sbMensajes = botonComando("sbMensajes", "Mensajes", "Mostrar mensajes");
     SpeedButton1 = botonComando("SpeedButton1", "Ayuda", "Indice de la Ayuda");
     QWidget* barra = sat_.findChild<QWidget*>("PanelBotonesOrden");
@@ -174,16 +180,51 @@ void ComandosTSAT::OcultaMuestraPaginas() {
 }
 
 void ComandosTSAT::AyudaWeb() {
+    if (creaNavegador() && !sbSAM->isChecked()) {
+        MuestraNavegador(false);
+        return;
+    }
     // The maker's support page is a setting; only a web address is opened.
     const QString direccion = os::readSetting("PaginaSoporte").trimmed();
     const QUrl u(direccion);
-    if (direccion.isEmpty()) return;
-    if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))) {
-        ui::Messages::error(QString::fromUtf8("La página de soporte «%1» no es una dirección web.").arg(direccion));
+    QString falta;
+    if (direccion.isEmpty()) falta = QString::fromUtf8("No hay ninguna página de soporte configurada.");
+    else if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http")))
+        falta = QString::fromUtf8("La página de soporte «%1» no es una dirección web.").arg(direccion);
+    if (!creaNavegador()) {
+        if (!falta.isEmpty()) {
+            if (!direccion.isEmpty()) ui::Messages::error(falta);
+        } else if (!abreDireccion()(u.toString()))
+            ui::Messages::error(QString::fromUtf8("No se puede abrir la página «%1» en el navegador.").arg(direccion));
         return;
     }
-    if (!abreDireccion()(u.toString()))
-        ui::Messages::error(QString::fromUtf8("No se puede abrir la página «%1» en el navegador.").arg(direccion));
+    if (!navegador_ || !navegador_->TienePagina()) {
+        if (!falta.isEmpty()) {
+            sbSAM->setChecked(false);
+            ui::Messages::error(falta);
+            return;
+        }
+        if (!navegador_) {
+            navegador_ = creaNavegador()(nullptr);
+            sat_.Splitter1->widget(0)->layout()->addWidget(navegador_);
+        }
+        navegador_->Abre(u);
+    }
+    MuestraNavegador(true);
+}
+
+void ComandosTSAT::MuestraNavegador(bool visible) {
+    // Down: the browser fills the window; up: the list and the pages again.
+    QWidget* grid = sat_.lista() ? sat_.lista()->DBGrid1() : nullptr;
+    if (grid) grid->setVisible(!visible);
+    if (navegador_) navegador_->setVisible(visible);
+    QList<int> tamanos = sat_.Splitter1->sizes();
+    if (tamanos.size() < 2) return;
+    const int total = tamanos[0] + tamanos[1];
+    tamanos[1] = visible ? 0 : std::min(448, total);
+    tamanos[0] = total - tamanos[1];
+    sat_.Splitter1->setSizes(tamanos);
+    sbOcultarMostrar->setChecked(tamanos[1] == 0);
 }
 
 void ComandosTSAT::BuscaAveriaOrsina() {

@@ -6,6 +6,7 @@
 // designers and the batch jobs of "&Utilidades".
 
 #include <QObject>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +16,18 @@
 #include <optional>
 
 class QToolButton;
+class QUrl;
 class TSAT;
 
 namespace workshop {
+
+// The browser "Ayuda Web" shows inside the main window (workshop/web).
+class NavegadorAyuda : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual void Abre(const QUrl& direccion) = 0;
+    virtual bool TienePagina() const = 0;
+};
 
 // How Orsina is started: the program, its arguments and working folder.
 struct ProgramaExterno {
@@ -70,10 +80,17 @@ public:
     // Tests: how a program or a page is started (default: the desktop's).
     static std::function<bool(const ProgramaExterno&)>& arranca();
     static std::function<bool(const QString& direccion)>& abreDireccion();
+    // Who makes the browser of "Ayuda Web" (InstalaNavegadorWeb); without
+    // one the page opens in the desktop's browser.
+    static std::function<NavegadorAyuda*(QWidget* padre)>& creaNavegador();
+    NavegadorAyuda* navegador() const { return navegador_; }
 
 private:
+    void MuestraNavegador(bool visible);
+
     TSAT& sat_;
     int alturaPaginas_ = 0;
+    NavegadorAyuda* navegador_ = nullptr;
 };
 
 void ConectaComandos(TSAT& sat);
