@@ -10,6 +10,7 @@
 #include "workshop/editing/order_pages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QEvent>
@@ -222,6 +223,24 @@ void ExtrasOrden::RotulaReferencias() {
 // What the order shows and nobody types: whether the depositary is a
 // distributor, the model's business area, the CTG code's policy; and the
 // quote's outgoing carriage beside the amount typed for it, in one row.
+// The customer's card as it is now: the customers' lookup table is read
+// once, so a card made or changed since would show its old mark.
+void ExtrasOrden::MuestraDistribuidor(bool releer) {
+    if (!distribuidor_) return;
+    db::Dataset* orden = dm_.TReparaciones;
+    const QString nombre = orden && orden->isActive() && !orden->isEmpty() ? (*orden)["NOMBRE"].asString() : QString();
+    if (!releer && nombre == nombreDistribuidor_) return;
+    nombreDistribuidor_ = nombre;
+    bool es = false;
+    if (!nombre.isEmpty())
+        ui::guard([&] {
+            es = dm_.DatabaseMAESTROS
+                     .scalar("SELECT DISTRIBUIDOR FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}})
+                     .asBool();
+        });
+    distribuidor_->setChecked(es);
+}
+
 void ExtrasOrden::construyeSoloLectura() {
     if (db::DataSource* orden = dm_.dsTReparaciones) {
         for (auto senal : {&db::DataSource::activeChanged, &db::DataSource::scrolled, &db::DataSource::dataChanged})
@@ -230,11 +249,19 @@ void ExtrasOrden::construyeSoloLectura() {
     RotulaReferencias();
 
     if (QFormLayout* form = formDe(paginas_.control("DEPOSITARIO"))) {
-        auto* distribuidor = new ui::DbCheckBox("Es un distribuidor");
-        distribuidor->setObjectName("cbDistribuidorDepositario");
-        distribuidor->bind(dm_.dsTReparaciones, "LKDistrribuidorDepositario");
-        distribuidor->setEnabled(false);
-        form->addRow(distribuidor);
+        distribuidor_ = new QCheckBox("Es un distribuidor");
+        distribuidor_->setObjectName("cbDistribuidorDepositario");
+        distribuidor_->setEnabled(false);
+        form->addRow(distribuidor_);
+        if (db::DataSource* orden = dm_.dsTReparaciones) {
+            for (auto senal : {&db::DataSource::activeChanged, &db::DataSource::scrolled})
+                connect(orden, senal, this, [this] { MuestraDistribuidor(true); });
+            // The customer typed on the order: read only when it changed.
+            for (auto senal : {&db::DataSource::dataChanged, &db::DataSource::stateChanged})
+                connect(orden, senal, this, [this] { MuestraDistribuidor(false); });
+            connect(orden, &db::DataSource::recordChanged, this, [this] { MuestraDistribuidor(false); });
+        }
+        MuestraDistribuidor(true);
     }
     if (QFormLayout* form = formDe(paginas_.control("ADDITIONAL_LABOUR"))) {
         const struct {

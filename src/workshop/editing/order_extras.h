@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLineEdit;
 class QToolButton;
 class TDM;
@@ -55,12 +56,15 @@ private:
     void construyeCondiciones();
     void construyeFiltroAvanzado();
     void construyeSoloLectura();
+    void MuestraDistribuidor(bool releer);
 
     TDM& dm_;
     TPaginasOrden& paginas_;
     QString pendiente_;
     QList<ui::DbCheckBox*> accesorios_;
     QPointer<QLineEdit> emailEnvio_;
+    QCheckBox* distribuidor_ = nullptr;  // "Es un distribuidor"
+    QString nombreDistribuidor_;
 };
 
 }  // namespace workshop

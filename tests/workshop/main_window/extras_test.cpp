@@ -81,6 +81,33 @@ protected:
     ExtrasOrden* extras = nullptr;
 };
 
+// "Es un distribuidor" shows the mark of the order's customer's card as it
+// is now (a card changed while the program runs too), and follows the
+// customer typed on the order.
+TEST_F(ExtrasTest, EsUnDistribuidorMuestraLaMarcaDelCliente) {
+    paginas->setCurrentIndex(TPaginasOrden::Resguardo);
+    auto* distribuidor = paginas->findChild<QCheckBox*>("cbDistribuidorDepositario");
+    ASSERT_TRUE(distribuidor);
+    EXPECT_TRUE(distribuidor->isVisible());
+    EXPECT_FALSE(distribuidor->isChecked()) << "ANA LOPEZ is no distributor";
+    sql("UPDATE CLIENTES SET DISTRIBUIDOR = TRUE WHERE NOMBRE = 'LUIS PEREZ'");
+    db::Dataset& r = *DM->TReparaciones;
+    r.edit();
+    test::Teclea(*paginas, "NOMBRE", "LUIS PEREZ");
+    EXPECT_EQ(r["NOMBRE"].asString(), "LUIS PEREZ");
+    EXPECT_TRUE(distribuidor->isChecked());
+    r.post();
+    sql("UPDATE CLIENTES SET DISTRIBUIDOR = FALSE WHERE NOMBRE = 'LUIS PEREZ'");
+    sql("UPDATE CLIENTES SET DISTRIBUIDOR = TRUE WHERE NOMBRE = 'ANA LOPEZ'");
+    sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, F_ENTRADA) VALUES (71, 1, 0, 'ANA LOPEZ', "
+        "CURRENT_DATE)");
+    sat_->SBFiltrosClick();
+    ASSERT_TRUE(vaA(71));
+    EXPECT_TRUE(distribuidor->isChecked());
+    ASSERT_TRUE(vaA(70));
+    EXPECT_FALSE(distribuidor->isChecked());
+}
+
 TEST_F(ExtrasTest, DosTeclasAnadenElTipoDeAveriaYLaPosicionComoUnaLineaNueva) {
     db::Dataset& r = *DM->TReparaciones;
     r.edit();
