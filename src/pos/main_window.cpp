@@ -444,7 +444,8 @@ bool TMain::Arranca() {
     // The same notice as the main program's: a newer version is installed
     // with the system's packages; nothing is downloaded.
     ui::guard([] {
-        if (const auto nueva = BuscaVersionNueva(kVersionPrograma)) InformaVersionNueva(*nueva, kVersionPrograma);
+        if (const auto nueva = BuscaVersionNueva(kVersionPrograma))
+            InformaVersionNueva(nueva->version, kVersionPrograma);
     });
     try {
         Parametros.CargaDatosDatabase(OpcionesTPV());

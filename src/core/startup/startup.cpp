@@ -5,6 +5,7 @@
 #include "common/password_hash.h"
 #include "core/schema/upgrade.h"
 #include "core/startup/update_check.h"
+#include "core/startup/update_wizard.h"
 #include "core/startup/restrictions.h"
 #include "core/startup/session.h"
 #include "core/startup/splash.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -146,6 +148,7 @@ EntornoArranque EntornoArranque::programa() {
                                            kNombreProducto);
     };
     e.buscaVersionNueva = &BuscaVersionNueva;
+    e.ofreceActualizacion = &OfreceActualizacion;
     return e;
 }
 
@@ -168,6 +171,8 @@ db::Connection& TArranque::conexion() {
 }
 
 ResultadoArranque TArranque::Ejecuta() {
+    // This start is the new version's after an update: the old files go.
+    ConfirmaActualizacion(QFileInfo(entorno_.rutaPrograma).absolutePath());
     if (GetParametroLinea("Splash", entorno_.argumentos) != "N") {
         SplashFrm = new TSplashFrm(ventana_);
         SplashFrm->Muestra(kVersionPrograma);
@@ -349,10 +354,16 @@ void TArranque::buscaRol() {
                      .asString()
                      .trimmed();
     if (RolUsuario.toUpper() != "RDB$ADMIN" || dm_->NumeroConexiones() != 1 || !entorno_.buscaVersionNueva) return;
-    if (std::optional<QString> nueva = entorno_.buscaVersionNueva(kVersionPrograma)) {
+    if (std::optional<ActualizacionPublicada> nueva = entorno_.buscaVersionNueva(kVersionPrograma)) {
         Loguea(LineaLog("Actualizando update"));
-        InformaVersionNueva(*nueva, kVersionPrograma);
+        // The program folder is the current folder while the wizard runs.
+        const QString antes = QDir::currentPath();
+        QDir::setCurrent(GetDirectorioPrograma());
+        const bool arrancada = entorno_.ofreceActualizacion && entorno_.ofreceActualizacion(*nueva, kVersionPrograma);
+        QDir::setCurrent(antes);
         Loguea(LineaLog("Aplicación Update finalizado"));
+        // The new version runs: this one ends here.
+        if (arrancada) throw Parada();
     }
 }
 

@@ -11,6 +11,7 @@
 // logs its line.
 
 #include "common/login_dialog.h"
+#include "core/startup/program_update.h"
 
 #include <QString>
 #include <QStringList>
@@ -151,8 +152,10 @@ struct EntornoArranque {
     std::function<bool()> login;
     // Step 1: rewrites the desktop shortcut.
     std::function<void()> creaAccesoDirecto;
-    // Step 14: the newer version on offer for an administrator.
-    std::function<std::optional<QString>(const QString& actual)> buscaVersionNueva;
+    // Step 14: the newer version on offer for an administrator, and its
+    // wizard (true: the new version runs and this start ends).
+    std::function<std::optional<ActualizacionPublicada>(const QString& actual)> buscaVersionNueva;
+    std::function<bool(const ActualizacionPublicada& a, const QString& actual)> ofreceActualizacion;
 
     // The running program's: its arguments, file, the real login dialog,
     // the desktop and the update server.

@@ -2,7 +2,6 @@
 
 #include "common/program_files.h"
 #include "platform/files/ini_file.h"
-#include "platform/net/http.h"
 #include "platform/ui/messages.h"
 
 #include <QStringList>
@@ -21,31 +20,16 @@ bool VersionPosterior(const QString& a, const QString& b) {
     return false;
 }
 
-std::optional<QString> VersionPublicada(const QString& url) {
+std::optional<ActualizacionPublicada> BuscaVersionNueva(const QString& actual) {
+    const QString url = DireccionActualizacion();
     if (url.isEmpty()) return std::nullopt;
-    QByteArray cuerpo;
     try {
-        net::HttpRequest r;
-        r.url = url;
-        r.userAgent = "TWebUpdate";
-        r.timeoutMs = 10000;
-        cuerpo = net::send(r).body;
-    } catch (const std::exception&) {
-        // Like the wizard: no server, no update; the start-up goes on.
-        return std::nullopt;
+        ActualizacionPublicada a = LeeActualizacion(url, ClavePublicaActualizacion());
+        if (VersionPosterior(a.version, actual)) return a;
+    } catch (const ErrorActualizacion& e) {
+        // The start-up goes on with this version.
+        ui::Messages::error(e.texto());
     }
-    for (const QString& linea : QString::fromUtf8(cuerpo).split('\n')) {
-        const qsizetype igual = linea.indexOf('=');
-        if (igual < 0 || linea.left(igual).trimmed().compare("version", Qt::CaseInsensitive) != 0) continue;
-        const QString v = linea.mid(igual + 1).trimmed();
-        if (!v.isEmpty()) return v;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> BuscaVersionNueva(const QString& actual) {
-    std::optional<QString> v = VersionPublicada(DireccionActualizacion());
-    if (v && VersionPosterior(*v, actual)) return v;
     return std::nullopt;
 }
 

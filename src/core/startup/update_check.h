@@ -1,9 +1,10 @@
 #pragma once
-// The program update check. The suite is updated by the system's packages,
-// so where the update wizard ran the program only reports that a newer
-// version exists. The update server's description file is a small text
-// file with a line "version=7.12.1.228"; its address is the setting URL of
-// section ACTUALIZACION of the connection settings file (no check when empty).
+// The program update check. The update server's description file is a
+// small signed text file with a line "version=7.12.1.228" and the files it
+// replaces (program_update.h); its address is the setting URL of section
+// ACTUALIZACION of the connection settings file (no check when empty).
+
+#include "core/startup/program_update.h"
 
 #include <QString>
 
@@ -17,12 +18,9 @@ QString DireccionActualizacion();
 // Whether dotted version `a` is later than `b` ("7.12.1.228" > "7.12.1.227").
 bool VersionPosterior(const QString& a, const QString& b);
 
-// The version the description file at `url` offers; nothing when the
-// address is empty, the server cannot be reached or the file names none.
-std::optional<QString> VersionPublicada(const QString& url);
-
-// The newer version on offer, when there is one.
-std::optional<QString> BuscaVersionNueva(const QString& actual);
+// The newer version on offer, signed by the update's key, when there is
+// one; a description that cannot be had or is not so signed is said.
+std::optional<ActualizacionPublicada> BuscaVersionNueva(const QString& actual);
 
 // Tells the user that `nueva` can be installed with the system's packages.
 void InformaVersionNueva(const QString& nueva, const QString& actual);

@@ -84,12 +84,22 @@ std::function<void(Arranque&, EntornoArranque&)> parametroUsuario(const char* co
     };
 }
 
-std::function<void(Arranque&, EntornoArranque&)> administrador(const char* publicada) {
+// An administrator; `publicada` on offer, whose wizard says what it was
+// offered and answers whether the new version now runs.
+std::function<void(Arranque&, EntornoArranque&)> administrador(const char* publicada, bool arrancada = false) {
     return [=](Arranque& t, EntornoArranque& e) {
         t.usuario = t.creaUsuario("secreta", "RDB$ADMIN");
-        e.buscaVersionNueva = [=](const QString&) -> std::optional<QString> {
+        e.buscaVersionNueva = [=](const QString&) -> std::optional<ActualizacionPublicada> {
             if (!publicada) return std::nullopt;
-            return QString(publicada);
+            ActualizacionPublicada a;
+            a.version = publicada;
+            return a;
+        };
+        e.ofreceActualizacion = [=](const ActualizacionPublicada& a, const QString& actual) {
+            // Run from the program folder.
+            EXPECT_EQ(QDir::currentPath() + "/", GetDirectorioPrograma());
+            ui::Messages::information(QString("Asistente: %1 sobre %2").arg(a.version, actual));
+            return arrancada;
         };
     };
 }
@@ -221,10 +231,15 @@ const Caso kCasos[] = {
     {.nombre = "administrador, una conexión y versión nueva",
      .prepara = administrador("7.12.2.1"),
      .ganchos = conexiones(1),
-     .mensajes = {"Se ha detectado una nueva versión\n\nNueva versión: 7.12.2.1\nVersión actual: 7.12.1.227\n\n"
-                  "Instálela con el gestor de paquetes del sistema."},
+     .mensajes = {"Asistente: 7.12.2.1 sobre 7.12.1.227"},
      .log = esperadas(62, false, true),
      .comprueba = [](Arranque& t) { EXPECT_TRUE(t.ventana_->windowTitle().endsWith("[ROL:RDB$ADMIN]")); }},
+    {.nombre = "administrador, la versión nueva arranca y esta termina",
+     .prepara = administrador("7.12.2.1", true),
+     .ganchos = conexiones(1),
+     .resultado = ResultadoArranque::Parado,
+     .mensajes = {"Asistente: 7.12.2.1 sobre 7.12.1.227"},
+     .log = esperadas(14, false, true)},
     {.nombre = "administrador sin otras conexiones", .prepara = administrador("7.12.2.1"), .ganchos = conexiones(0)},
     {.nombre = "administrador con dos conexiones", .prepara = administrador("7.12.2.1"), .ganchos = conexiones(2)},
     {.nombre = "administrador sin versión nueva", .prepara = administrador(nullptr), .ganchos = conexiones(1)},

@@ -1,5 +1,5 @@
-// The update check: versions compared part by part, the description file
-// read from the update server, and no update when it cannot be reached.
+// The update check: versions compared part by part, the signed description
+// file read from the update server, and no update when it cannot be had.
 
 #include "core/startup/update_check.h"
 #include "platform/net/script_server.h"
@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sodium.h>
 
 namespace {
 
@@ -29,15 +31,65 @@ TEST(Actualizacion, ReadsTheDescriptionFile) {
     QTemporaryDir dir;
     QFile f(dir.filePath("brenvo.inf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[update]\r\nfecha=01/02/2026\r\nVersion = 7.12.2.5\r\n");
+    const QByteArray d =
+        "[update]\r\nfecha=01/02/2026\r\nVersion = 7.12.2.5\r\n"
+        "fichero=BrenvoFB 00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff\r\n";
+    f.write(d);
     f.close();
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(pk, sk);
+    QByteArray firma(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(firma.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(d.constData()), size_t(d.size()), sk);
+    QFile s(dir.filePath("brenvo.inf.sig"));
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write(firma.toBase64());
+    s.close();
+    const QByteArray clave(reinterpret_cast<const char*>(pk), sizeof pk);
     test::ScriptServer servidor(test::sourceDir() + "/tests/platform/net/http_server.py",
                                 {"--dir", dir.path(), "--type", "text/plain"});
     const QString base = QString("http://127.0.0.1:%1/file/").arg(servidor.port());
-    EXPECT_EQ(VersionPublicada(base + "brenvo.inf"), std::optional<QString>("7.12.2.5"));
-    EXPECT_EQ(VersionPublicada(base + "no-existe.inf"), std::nullopt);
-    EXPECT_EQ(VersionPublicada(QString("http://127.0.0.1:%1/x").arg(test::closedPort())), std::nullopt);
-    EXPECT_EQ(VersionPublicada(""), std::nullopt);
+    const ActualizacionPublicada a = LeeActualizacion(base + "brenvo.inf", clave);
+    EXPECT_EQ(a.version, "7.12.2.5");
+    ASSERT_EQ(a.ficheros.size(), 1);
+    EXPECT_EQ(a.ficheros[0].nombre, "BrenvoFB");
+    EXPECT_EQ(a.ficheros[0].sha256.toHex(), "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    for (const QString& url :
+         {base + "no-existe.inf", QString("http://127.0.0.1:%1/x").arg(test::closedPort()), QString()})
+        EXPECT_THROW(LeeActualizacion(url, clave), ErrorActualizacion) << url.toStdString();
+}
+
+// A signed description still names only plain files of the program folder.
+TEST(Actualizacion, OnlyPlainFileNamesAreTaken) {
+    QTemporaryDir dir;
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+    ASSERT_GE(sodium_init(), 0);
+    crypto_sign_keypair(pk, sk);
+    test::ScriptServer servidor(test::sourceDir() + "/tests/platform/net/http_server.py",
+                                {"--dir", dir.path(), "--type", "text/plain"});
+    const QString url = QString("http://127.0.0.1:%1/file/brenvo.inf").arg(servidor.port());
+    const QByteArray huella(64, 'a');
+    for (const char* nombre : {"../BrenvoFB", "/usr/bin/BrenvoFB", "sub/BrenvoFB", ".bashrc", "BrenvoFB.anterior",
+                               "ACTUALIZACION.PENDIENTE"}) {
+        const QByteArray d = "version=7.13\nfichero=" + QByteArray(nombre) + " " + huella + "\n";
+        QByteArray firma(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(firma.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(d.constData()), size_t(d.size()), sk);
+        for (const auto& [f, bytes] :
+             {std::pair{QString("brenvo.inf"), d}, std::pair{QString("brenvo.inf.sig"), firma.toBase64()}}) {
+            QFile file(dir.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        try {
+            LeeActualizacion(url, QByteArray(reinterpret_cast<const char*>(pk), sizeof pk));
+            ADD_FAILURE() << nombre;
+        } catch (const ErrorActualizacion& e) {
+            EXPECT_TRUE(e.texto().startsWith(QString::fromUtf8("La actualización nombra un fichero no válido")))
+                << e.texto().toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ EntornoArranque ArranqueTest::entorno(const QStringList& argumentos, const QStri
         return true;
     };
     e.creaAccesoDirecto = [this] { ++accesosDirectos_; };
-    e.buscaVersionNueva = [](const QString&) { return std::optional<QString>(); };
+    e.buscaVersionNueva = [](const QString&) { return std::optional<ActualizacionPublicada>(); };
     return e;
 }
 
