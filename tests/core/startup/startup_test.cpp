@@ -239,7 +239,8 @@ const Caso kCasos[] = {
      .ganchos = conexiones(1),
      .resultado = ResultadoArranque::Parado,
      .mensajes = {"Asistente: 7.12.2.1 sobre 7.12.1.227"},
-     .log = esperadas(14, false, true)},
+     // A stop: the previous start's log stays.
+     .log = {}},
     {.nombre = "administrador sin otras conexiones", .prepara = administrador("7.12.2.1"), .ganchos = conexiones(0)},
     {.nombre = "administrador con dos conexiones", .prepara = administrador("7.12.2.1"), .ganchos = conexiones(2)},
     {.nombre = "administrador sin versión nueva", .prepara = administrador(nullptr), .ganchos = conexiones(1)},
