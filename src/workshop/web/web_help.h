@@ -21,7 +21,8 @@ public:
     explicit NavegadorWeb(QWidget* parent = nullptr);
 
     void Abre(const QUrl& direccion) override;
-    bool TienePagina() const override { return !direccion_.isEmpty(); }
+    // A page that could not be loaded is no page: the next press tries again.
+    bool TienePagina() const override { return !direccion_.isEmpty() && !MuestraAviso(); }
 
     QUrl Direccion() const { return direccion_; }
     // The page shown, once loaded.

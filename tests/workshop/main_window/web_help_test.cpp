@@ -109,6 +109,21 @@ TEST_F(AyudaWebTest, UnaPaginaQueNoCargaLoDiceYOfreceElNavegador) {
     EXPECT_EQ(n->bNavegador->text(), "Abrir en el navegador");
     QTest::mouseClick(n->bNavegador, Qt::LeftButton);
     EXPECT_EQ(abiertas, QStringList{pagina});
+
+    // Raised and pressed again once the page is there: it is tried again.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("soporte.html"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><head><title>Soporte Brenvo</title></head><body>Ya responde</body></html>");
+    f.close();
+    test::ScriptServer servidor(test::sourceDir() + "/tests/platform/net/http_server.py",
+                                {"--dir", dir.path(), "--type", "text/html; charset=utf-8"});
+    os::writeSetting("PaginaSoporte", QString("http://127.0.0.1:%1/file/soporte.html").arg(servidor.port()));
+    QTest::mouseClick(comandos->sbSAM, Qt::LeftButton);
+    EXPECT_FALSE(n->isVisible());
+    EXPECT_EQ(pulsaYEspera(), n);
+    EXPECT_FALSE(n->MuestraAviso());
+    EXPECT_EQ(n->Titulo(), "Soporte Brenvo");
 }
 
 TEST_F(AyudaWebTest, SinPaginaWebConfiguradaLoDiceYNoCambiaLaVentana) {
