@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
         ref::Db& rdb = *rdbHolder;
 
         // Open and scroll every row, reading two fields of each; the
-        // reference keeps every row as the dataset does (to scroll back),
-        // as a plain client would: each message appended to one buffer.
+        // reference fetches as a plain client would, every row into one
+        // message buffer, the two fields decoded from it.
         qint64 sink = 0;
         double dsScroll = best([&] {
             db::TableDataset ds(&c, "ARTICULOS");
@@ -138,12 +138,8 @@ int main(int argc, char** argv) {
                 ref::Stmt q(
                     rdb, t,
                     "SELECT ID, CODIGO, DESCRIPCION, PRECIO, STOCK, FAMILIA, ALTA, NOTAS FROM ARTICULOS ORDER BY ID");
-                std::vector<unsigned char> kept;
                 q.open(t);
-                while (q.fetch()) {
-                    kept.insert(kept.end(), q.row().begin(), q.row().end());
-                    sink += q.textAt(1).size() + q.intAt(3);
-                }
+                while (q.fetch()) sink += q.textAt(1).size() + q.intAt(3);
                 q.close();
             }
             ref::Db::commit(t);
