@@ -1,0 +1,367 @@
+// Walk: the purchases of a shop. An article given in its card, a supplier in
+// his; the supplier's price list imported from a CSV file and again from a
+// workbook, and carried into the articles; a purchase order whose second
+// article is made by the quick entry, printed; the order received by a
+// supplier delivery note, the stock seen risen in the article card and in
+// the warehouse's rows; the note taken into the supplier's invoice.
+
+#include "platform/files/support/sheet_writer.h"
+#include "walks/steps.h"
+#include "walks/support/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+using walk::Paseo;
+
+// The view of the active window with this name.
+template <class T>
+T* Vista(Paseo& p, const QString& nombre) {
+    T* v = p.gui([&] { return p.activa() ? p.activa()->findChild<T*>(nombre) : nullptr; });
+    p.verifica(v != nullptr, "no hay ninguna vista " + nombre);
+    return v;
+}
+
+// Double-clicks a cell of a view with the mouse, brought into sight first.
+void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna) {
+    p.actua([v, fila, columna] {
+        const QModelIndex i = v->model()->index(fila, columna);
+        if (!i.isValid()) throw walk::Fallo("no hay tal celda en la vista");
+        v->scrollTo(i);
+        // What a mouse sends: press and release, then the second press as a
+        // double click, and its release.
+        const QPoint c = v->visualRect(i).center();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+    });
+}
+
+// What a grid shows, a row a line, its cells joined by "|".
+QStringList Filas(Paseo& p, QAbstractItemView* v) {
+    return p.gui([v] {
+        QStringList r;
+        const QAbstractItemModel* m = v->model();
+        for (int f = 0; f < m->rowCount(); ++f) {
+            QStringList c;
+            for (int k = 0; k < m->columnCount(); ++k) c << m->index(f, k).data().toString();
+            r << c.join("|");
+        }
+        return r;
+    });
+}
+
+// Clicks a cell of a view with the mouse.
+void Clic(Paseo& p, QAbstractItemView* v, int fila, int columna) {
+    p.actua([v, fila, columna] {
+        const QModelIndex i = v->model()->index(fila, columna);
+        if (!i.isValid()) throw walk::Fallo("no hay tal celda en la vista");
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
+    });
+}
+
+// Double-clicks the entry of a list that reads `texto`.
+void DobleClicEntrada(Paseo& p, QListWidget* l, const QString& texto) {
+    const int fila = p.gui([&] {
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->text() == texto) return i;
+        return -1;
+    });
+    p.verifica(fila >= 0, "la lista no ofrece " + texto);
+    DobleClic(p, l, fila, 0);
+}
+
+// A price-list file imported into the list `tarifa` of the import window,
+// its columns paired by double clicks (the sheet's title, then the list's
+// column), the data from the second line on.
+void ImportaTarifa(Paseo& p, const QString& fichero, const QList<QPair<int, QString>>& enlaces, bool borrar) {
+    p.escribe("Archivo", fichero);
+    p.pulsa("Cargar Fichero Excel");
+    auto* hoja = Vista<QTableView>(p, "Grid");
+    p.esperaQue([&] { return hoja->model()->rowCount() > 0; }, "se carga la hoja");
+    for (const auto& [columna, campo] : enlaces) {
+        DobleClic(p, hoja, 0, columna);
+        DobleClicEntrada(p, Vista<QListWidget>(p, "lbCampos"), campo);
+    }
+    // The prices start on the second line (a click on the titles made them the first).
+    Clic(p, hoja, 1, 0);
+    p.responde(ui::MessageKind::Confirmation, "¿Borrar datos anteriores?", borrar ? ui::Result::Yes : ui::Result::No);
+    p.responde(ui::MessageKind::Confirmation, "¿Confirma la importación de datos?", ui::Result::Ok);
+    p.pulsa("Importar a Tarifa");
+    p.contiene(p.mensajes().join("\n"), {"Importación completada."}, "la importación");
+    // Its progress window closed: the window is active again.
+    p.espera("suppliers::TFImportacionTarifas");
+}
+
+// The supplier's card loaded into the document of `ventana` by "Buscar
+// Proveedor", then his earlier document taken in through the button
+// `importar` and the chooser `eleccion`; the document saved.
+void DelProveedor(Paseo& p, const char* ventana, const QString& importar, const char* eleccion) {
+    p.escribe("Proveedor", "ACME REPUESTOS");
+    p.pulsa("Buscar Proveedor");
+    p.pulsa(importar);
+    p.espera(eleccion);
+    p.pulsa("Ok");
+    p.espera(ventana);
+    walk::Guarda(p);
+}
+
+TEST(Paseo, compras) {
+    Paseo p("compras");
+    p.recorre([&] {
+        p.paso("Arranque del programa principal");
+        p.arrancaBrenvoFB();
+
+        p.paso("Alta de un artículo en su ficha");
+        p.menu({"Almacén", "Artículos"});
+        p.espera("articles::TFRMArticulos");
+        p.pulsa("Nuevo Recambio");
+        p.teclea("BOMBA-10");
+        p.tab();
+        p.escribe("Descripción", "BOMBA DE AGUA");
+        p.escribe("P.V.P", "40");
+        p.pulsa("Editar/Guardar");
+        p.igual(p.filas("SELECT DESCRIPCION_ARTICULO, CAST(PRECIO AS NUMERIC(9,2)), "
+                        "CAST(PRECIO_CON_IVA AS NUMERIC(9,2)), TIPO_IVA, CONTROL_STOCK FROM ARTICULOS "
+                        "WHERE CODIGO_ARTICULO = 'BOMBA-10'"),
+                {"BOMBA DE AGUA|40.00|48.40|1|TRUE"}, "el artículo de la ficha");
+
+        p.paso("Alta del proveedor en su ficha");
+        p.pulsa("Salir");
+        p.menu({"Auxiliares", "Proveedores"});
+        p.espera("suppliers::TFProveedores");
+        p.pulsa("Insertar registro");
+        p.escribe("Nombre/Valor Búsqueda", "ACME REPUESTOS");
+        p.escribe("NIF", "B30123456");
+        // The postal code first: the town then looks for no code of its own.
+        p.escribe("Distrito", "30001");
+        p.escribe("Ciudad", "MURCIA");
+        walk::Guarda(p);
+        p.igual(p.filas("SELECT NIF, DISTRITO, CIUDAD, TIPO_IVA FROM PROVEEDORES WHERE NOMBRE = 'ACME REPUESTOS'"),
+                {"B30123456|30001|MURCIA|1"}, "la ficha del proveedor");
+
+        p.paso("Tarifa del proveedor desde un fichero CSV");
+        p.pulsa("Salir");
+        const QString csv = p.temporal("acme.csv");
+        {
+            QFile f(csv);
+            p.verifica(f.open(QIODevice::WriteOnly), "se escribe el CSV");
+            f.write(
+                "CODIGO,DESCRIPCION,COSTE,PVP\r\n"
+                "BOMBA-10,BOMBA DE AGUA,25.50,40\r\n"
+                "TERMO-30,TERMOSTATO,8.20,15\r\n");
+        }
+        p.menu({"Almacén", "Importar Tarifas Proveedores"});
+        p.espera("suppliers::TFImportacionTarifas");
+        p.pulsa("Nueva Tarifa");
+        p.teclea("ACME 2026");
+        p.tab();
+        p.escribe("Descripción", "TARIFA ACME");
+        ImportaTarifa(p, csv, {{1, "DESCRIPCION"}, {2, "PRECIO_COSTE"}, {3, "PRECIO_VENTA"}}, false);
+        p.igual(p.filas("SELECT CODIGO_ARTICULO, DESCRIPCION, CAST(PRECIO_COSTE AS NUMERIC(9,2)), "
+                        "CAST(PRECIO_VENTA AS NUMERIC(9,2)) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME 2026' "
+                        "ORDER BY CODIGO_ARTICULO"),
+                {"BOMBA-10|BOMBA DE AGUA|25.50|40.00", "TERMO-30|TERMOSTATO|8.20|15.00"}, "la tarifa del CSV");
+
+        p.paso("La tarifa puesta al día desde un libro XLSX");
+        const QString xlsx = p.temporal("acme.xlsx");
+        test::EscribeLibro(xlsx, {{"Tarifa", QJsonArray{QJsonArray{"CODIGO", "DESCRIPCION", "COSTE", "PVP"},
+                                                        QJsonArray{"BOMBA-10", "BOMBA DE AGUA", 24.75, 40},
+                                                        QJsonArray{"TERMO-30", "TERMOSTATO", 8.2, 15},
+                                                        QJsonArray{"JUNTA-50", "JUNTA TORICA", 0.9, 2.5}}}});
+        // The list is stored: it is put in edit before its file is typed.
+        p.pulsa("Guardar/Editar");
+        ImportaTarifa(p, xlsx, {}, false);
+        p.igual(p.filas("SELECT CODIGO_ARTICULO, CAST(PRECIO_COSTE AS NUMERIC(9,2)), CAST(PRECIO_VENTA AS "
+                        "NUMERIC(9,2)) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME 2026' ORDER BY CODIGO_ARTICULO"),
+                {"BOMBA-10|24.75|40.00", "JUNTA-50|0.90|2.50", "TERMO-30|8.20|15.00"}, "la tarifa del libro");
+        p.igual(p.filas("SELECT ARCHIVO FROM TARIFAS_PROVEEDORES WHERE TARIFA = 'ACME 2026'"), {xlsx},
+                "el fichero de la tarifa");
+
+        p.paso("La tarifa pasa a los artículos del proveedor");
+        p.pulsa("Salir");
+        p.menu({"Almacén", "Consultar Tarifas Proveedores"});
+        p.espera("suppliers::TFTarifasProveedores");
+        p.escribe("Proveedor", "ACME REPUESTOS");
+        p.pulsa("Exportar a Fichero de Artículos");
+        p.espera("suppliers::TFImportarTarifa");
+        p.pulsa("Actualizar y añadir nuevos");
+        p.responde(ui::MessageKind::Confirmation, "¿Confirma la exportación al Fichero de Artículos?", ui::Result::Yes);
+        p.pulsa("Aceptar");
+        p.igual(p.filas("SELECT CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CAST(COSTE AS NUMERIC(9,2)), "
+                        "CAST(PRECIO AS NUMERIC(9,2)), TIPO_IVA FROM ARTICULOS ORDER BY CODIGO_ARTICULO"),
+                {"BOMBA-10|BOMBA DE AGUA|24.75|40.00|1", "JUNTA-50|JUNTA TORICA|0.90|2.50|1",
+                 "TERMO-30|TERMOSTATO|8.20|15.00|1"},
+                "los artículos de la tarifa");
+        p.igual(p.filas("SELECT CODIGO, PROVEEDOR, CAST(PRECIO AS NUMERIC(9,2)), DEFECTO FROM ARTICULOS_PROVEEDORES "
+                        "ORDER BY CODIGO"),
+                {"BOMBA-10|ACME REPUESTOS|24.75|TRUE", "JUNTA-50|ACME REPUESTOS|0.90|TRUE",
+                 "TERMO-30|ACME REPUESTOS|8.20|TRUE"},
+                "el proveedor de los artículos");
+        p.espera("suppliers::TFTarifasProveedores");
+
+        p.paso("Pedido al proveedor");
+        p.pulsa("Salir");
+        p.menu({"Almacén", "Pedidos Almacén"});
+        p.espera("purchasing::TFPedidos");
+        p.pulsa("Insertar registro");
+        p.escribe("Proveedor", "ACME REPUESTOS");
+        p.pulsa("Buscar Proveedor");
+        p.pulsa("Añadir línea (Insert)");
+        // The line's "#" and "Inf" are left empty.
+        p.tab(2);
+        p.teclea("BOMBA-10");
+        p.tab(2);
+        p.teclea("3");
+        walk::Guarda(p);
+        p.igual(
+            p.filas("SELECT P.NUMERO, P.NOMBRE, P.ALMACEN, L.CODIGO_RECAMBIO, L.DESCRIPCION, "
+                    "CAST(L.UNIDADES AS NUMERIC(9,2)), CAST(L.COSTE AS NUMERIC(9,2)) FROM CABECERA_PEDIDO_MATERIAL P "
+                    "JOIN LINEAS_PEDIDOS_MAT L ON L.NUMERO = P.NUMERO"),
+            {"1|ACME REPUESTOS|01|BOMBA-10|BOMBA DE AGUA|3.00|24.75"}, "el pedido y su línea");
+        p.igual(
+            p.filas(
+                "SELECT CAST(UNIDADES_EN_PEDIDO AS NUMERIC(9,2)) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'BOMBA-10'"),
+            {"3.00"}, "las unidades en pedido");
+
+        p.paso("Un artículo nuevo del pedido, por la entrada rápida");
+        p.pulsa("Añadir línea (Insert)");
+        p.tab(2);
+        p.teclea("FILTRO-70");
+        p.tab();
+        // The code is not in the articles: their lookup opens, and is left.
+        p.espera("articles::TVLocArt");
+        p.pulsa("Cancelar");
+        p.espera("purchasing::TFPedidos");
+        p.responde(ui::MessageKind::Confirmation, "Este artículo no existe. ¿Desea darlo de alta?", ui::Result::Yes);
+        p.tecla(Qt::Key_O, Qt::ControlModifier);
+        p.espera("articles::TFRMArticulosRapido");
+        p.igual(walk::Texto(p, "Código"), "FILTRO-70", "el código de la línea en la entrada rápida");
+        p.escribe("Descripción", "FILTRO DE AIRE");
+        p.escribe("P.V.P", "12");
+        p.pulsa("Editar/Guardar");
+        p.igual(p.filas("SELECT DESCRIPCION_ARTICULO, CAST(PRECIO AS NUMERIC(9,2)), CAST(PRECIO_CON_IVA AS "
+                        "NUMERIC(9,2)), TIPO_IVA, CONTROL_STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'FILTRO-70'"),
+                {"FILTRO DE AIRE|12.00|14.52|1|TRUE"}, "el artículo de la entrada rápida");
+
+        p.paso("La línea del artículo nuevo");
+        p.pulsa("Salir");
+        p.espera("purchasing::TFPedidos");
+        // Back on the line's code, which now finds its article.
+        auto* lineas = Vista<QTableView>(p, "DBGridLineasPedidos");
+        Clic(p, lineas, 1, 2);
+        p.tab();
+        p.tab();
+        p.teclea("2");
+        p.tab(3);
+        p.teclea("7,50");
+        p.responde(ui::MessageKind::Information, "El artículo no es de este proveedor. ¿Desea asignarlo?",
+                   ui::Result::Ok);
+        walk::Guarda(p);
+        p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(COSTE AS "
+                        "NUMERIC(9,2)) FROM LINEAS_PEDIDOS_MAT ORDER BY ID"),
+                {"BOMBA-10|BOMBA DE AGUA|3.00|24.75", "FILTRO-70|FILTRO DE AIRE|2.00|7.50"}, "las líneas del pedido");
+        p.igual(p.filas("SELECT PROVEEDOR FROM ARTICULOS_PROVEEDORES WHERE CODIGO = 'FILTRO-70'"), {"ACME REPUESTOS"},
+                "el proveedor del artículo nuevo");
+
+        p.paso("El pedido impreso");
+        p.pulsa("Imprimir");
+        p.espera("TFSelInformeFormato");
+        p.pulsa("Generar PDF");
+        p.pulsa("Mostrar PDF");
+        p.pulsa("Standard");
+        p.espera("purchasing::TFPedidos");
+        const QStringList pdfs = QDir(p.fichero("Documentos PDF")).entryList({"*.pdf"}, QDir::Files);
+        p.verifica(pdfs.size() == 1, "un PDF del pedido: " + pdfs.join(", "));
+        p.contiene(
+            p.pdf(p.fichero("Documentos PDF/" + pdfs.value(0))),
+            {"PEDIDO", "ACME REPUESTOS", "NIF: B30123456", "Entregar en: Almacén general",
+             "BOMBA-10 BOMBA DE AGUA 3 24,75 74,25", "FILTRO-70 FILTRO DE AIRE 2 7,50 15,00", "Total pedido 89,25 €"},
+            "el PDF del pedido");
+        p.igual(p.filas("SELECT EMITIDO FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = 1"), {"TRUE"},
+                "el pedido emitido");
+
+        p.paso("Albarán del proveedor desde el pedido");
+        p.pulsa("Salir");
+        p.menu({"Almacén", "Albaranes Recepción"});
+        p.espera("purchasing::TFAlbProv");
+        p.pulsa("Insertar registro");
+        p.escribe("Su/Referencia", "ALB-778");
+        DelProveedor(p, "purchasing::TFAlbProv", "Importar pedido", "purchasing::TFSeleccionPedidosProveedores");
+        p.igual(walk::Texto(p, "NIF"), "B30123456", "el NIF de la ficha en el albarán");
+        p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF, SU_REFERENCIA, ALMACEN, CAST(BRUTO AS NUMERIC(9,2)), "
+                        "CAST(TOTAL AS NUMERIC(9,2)) FROM CABECERAS_ALBARANES_ENTRADA"),
+                {"1|ACME REPUESTOS|B30123456|ALB-778|01|89.25|107.99"}, "el albarán del proveedor");
+        p.igual(p.filas("SELECT CODIGO_RECAMBIO, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)), "
+                        "CAST(IMPORTE AS NUMERIC(9,2)), PEDIDO FROM LINEAS_ALBARANES_ENTRADA ORDER BY ID"),
+                {"BOMBA-10|3.00|24.75|74.25|1", "FILTRO-70|2.00|7.50|15.00|1"}, "las líneas del albarán");
+        p.igual(p.filas("SELECT CODIGO_RECAMBIO, CAST(RECIBIDAS AS NUMERIC(9,2)) FROM LINEAS_PEDIDOS_MAT ORDER BY ID"),
+                {"BOMBA-10|3.00", "FILTRO-70|2.00"}, "el pedido recibido");
+        p.igual(
+            p.filas("SELECT CODIGO_ARTICULO, CAST(STOCK AS NUMERIC(9,2)), CAST(UNIDADES_EN_PEDIDO AS NUMERIC(9,2)), "
+                    "CAST(COSTE AS NUMERIC(9,2)) FROM ARTICULOS WHERE CODIGO_ARTICULO IN ('BOMBA-10', 'FILTRO-70') "
+                    "ORDER BY CODIGO_ARTICULO"),
+            {"BOMBA-10|3.00|0.00|24.75", "FILTRO-70|2.00|0.00|7.50"}, "el stock de los artículos");
+        p.igual(p.filas("SELECT ALMACEN, CODIGO_ARTICULO, CAST(STOCK AS NUMERIC(9,2)) FROM ALMACENES ORDER BY "
+                        "CODIGO_ARTICULO"),
+                {"01|BOMBA-10|3.00", "01|FILTRO-70|2.00"}, "el stock del almacén");
+
+        p.paso("El stock en la ficha del artículo y en su almacén");
+        p.pulsa("Salir");
+        p.menu({"Almacén", "Artículos"});
+        p.espera("articles::TFRMArticulos");
+        p.pulsa("Buscar Recambio");
+        p.espera("articles::TVLocArt");
+        p.teclea("BOMBA-10");
+        p.pulsa("OK");
+        p.espera("articles::TFRMArticulos");
+        p.igual(walk::Texto(p, "Código"), "BOMBA-10", "el artículo buscado");
+        p.pestanya("Stocks");
+        p.igual(walk::Texto(p, "Stock Actual"), "3,000", "el stock de la ficha");
+        auto* almacenes = Vista<QTableView>(p, "DBGridAlmacenes");
+        p.igual(Filas(p, almacenes), {"Almacén general|01||3,000||"}, "el stock del almacén en la ficha");
+        p.verifica(p.gui([&] {
+            return almacenes->viewport()->rect().contains(almacenes->visualRect(almacenes->model()->index(0, 3)));
+        }),
+                   "el stock del almacén se ve sin desplazar la rejilla");
+
+        p.paso("Factura del proveedor con su albarán");
+        p.pulsa("Salir");
+        p.menu({"Gestión", "Facturas de Compra"});
+        p.espera("purchasing::TFFactProv");
+        p.pulsa("Insertar registro");
+        p.escribe("Serie", "01");
+        p.escribe("S/Ref", "FRA-2611");
+        DelProveedor(p, "purchasing::TFFactProv", "Importar Albarán", "purchasing::TFSeleccionAlbaranesProveedor");
+        p.igual(p.filas("SELECT SERIE, NUMERO, NOMBRE, NIF, SU_REF, TIPO_IVA, CAST(BRUTO AS NUMERIC(9,2)), "
+                        "CAST(CUOTA_IVA AS NUMERIC(9,2)), CAST(TOTAL AS NUMERIC(9,2)) FROM FACTURAS_PROVEEDORES"),
+                {"01|1|ACME REPUESTOS|B30123456|FRA-2611|1|89.25|18.74|107.99"}, "la factura del proveedor");
+        p.igual(p.filas("SELECT CODIGO_RECAMBIO, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)), "
+                        "CAST(IMPORTE AS NUMERIC(9,2)), PEDIDO, ALBARAN FROM LINEAS_FACTURAS_PRO ORDER BY ID"),
+                {"BOMBA-10|3.00|24.75|74.25|1|1", "FILTRO-70|2.00|7.50|15.00|1|1"}, "las líneas de la factura");
+        p.igual(p.filas("SELECT FACTURADO, FACTURA FROM CABECERAS_ALBARANES_ENTRADA"), {"TRUE|1"},
+                "el albarán facturado");
+        p.igual(p.filas("SELECT NEFECTO, CAST(IMPORTE AS NUMERIC(9,2)) FROM FACTURAS_PROVEEDORES_VTOS"), {"1|107.99"},
+                "el vencimiento de la factura");
+        p.igual(p.filas("SELECT CAST(STOCK AS NUMERIC(9,2)) FROM ARTICULOS WHERE CODIGO_ARTICULO IN ('BOMBA-10', "
+                        "'FILTRO-70') ORDER BY CODIGO_ARTICULO"),
+                {"3.00", "2.00"}, "el stock, que la factura no mueve");
+
+        p.paso("Salida de la factura");
+        p.pulsa("Salir");
+    });
+}
+
+}  // namespace
