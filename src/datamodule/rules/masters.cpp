@@ -69,6 +69,11 @@ void dm::AreaClientes::TClientesBeforeDelete(db::Dataset& C) {
 }
 
 void dm::AreaClientes::TProveedoresAfterInsert(db::Dataset& P) {
+    // A new supplier sells at the purchases' own taxes, as the card shows:
+    // without them its delivery notes would go without VAT.
+    P["TIPO_IVA"].setAsString(Parametros.TipoIVAFacturaCompra);
+    P["TIPO_RE"].setAsString(Parametros.TipoREFacturaCompra);
+    P["TIPO_IRPF"].setAsString(Parametros.TipoIRPFFacturaCompra);
     int n = -1;
     if (Parametros.GenerarCuentas && GetNumero("CUENTA PROVEEDOR", n))
         P["CODIGO_CONTABLE"].setAsString(utils::FormateaNumeroSerie(Parametros.PrefijoProveedor, n));

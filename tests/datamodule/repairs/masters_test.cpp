@@ -22,6 +22,9 @@ TEST_F(MastersTest, NewCustomerAndSupplierDefaults) {
     Parametros.ClientesReferencia2 = "Obra";
     Parametros.PrefijoCliente = "430;5";
     Parametros.PrefijoProveedor = "400;4";
+    Parametros.TipoIVAFacturaCompra = "1";
+    Parametros.TipoREFacturaCompra = "0";
+    Parametros.TipoIRPFFacturaCompra = "2";
     exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('CUENTA CLIENTE', 12)");
     exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('CUENTA PROVEEDOR', 7)");
     const struct {
@@ -52,6 +55,8 @@ TEST_F(MastersTest, NewCustomerAndSupplierDefaults) {
         else EXPECT_TRUE(C["CONFIDENCIALIDAD"].isNull());
         P.append();
         EXPECT_EQ(P["CODIGO_CONTABLE"].asString(), c.proveedor);
+        // The purchases' taxes, as the supplier card shows them.
+        EXPECT_EQ(P["TIPO_IVA"].asString() + P["TIPO_RE"].asString() + P["TIPO_IRPF"].asString(), "102");
         db::HandlerHook sinPregunta(C, db::DatasetEvent::BeforeCancel, {});
         db::HandlerHook sinPreguntaP(P, db::DatasetEvent::BeforeCancel, {});
         C.cancel();
