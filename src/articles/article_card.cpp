@@ -132,6 +132,10 @@ void TFRMArticulos::abre() {
     if (ui::DataGrid* g = grid("DBGridAlmacenes")) {
         g->datasetModel()->setColumnReadOnly("ALMACEN", true);
         g->datasetModel()->setColumnReadOnly("STOCK", !Parametros.EditarStock);
+        // Beside the figures: the stock in sight without scrolling, unless the user laid it out.
+        if (!QFileInfo::exists(utils::GetFicheroGrid(g->objectName())))
+            for (int c = 0; c < g->model()->columnCount(); ++c)
+                if (g->columnWidth(c) > 120) g->setColumnWidth(c, 120);
     }
     if (ui::DataGrid* g = grid("DBGridEquivalentes")) g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto lista = [this](const char* tabla, const char* campo) {

@@ -57,7 +57,13 @@ void DisenoUsuario(ui::DataGrid* g) {
     const QString usuario = utils::GetFicheroGrid(g->objectName()),
                   fabrica = utils::GetFicheroGridOriginal(g->objectName());
     if (!QFile::exists(usuario) && QFile::exists(fabrica)) QFile::copy(fabrica, usuario);
-    if (QFile::exists(usuario) && m->dataset() && m->dataset()->isActive()) g->loadLastLayout();
+    if (QFile::exists(usuario) && m->dataset() && m->dataset()->isActive()) {
+        g->loadLastLayout();
+        return;
+    }
+    // A long description would push the units and amounts out of sight.
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->columnWidth(c) > 200) g->setColumnWidth(c, 200);
 }
 
 ListaDocumentos::ListaDocumentos(const QString& titulo, bool elige, QWidget* parent) : QDialog(parent) {

@@ -250,7 +250,9 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(panel, 2);
     auto* medio = new QVBoxLayout;
-    medio->addWidget(new QLabel("Proveedor", this));
+    auto* rotulo = new QLabel("&Proveedor", this);
+    rotulo->setBuddy(proveedor_);
+    medio->addWidget(rotulo);
     medio->addWidget(proveedor_);
     medio->addStretch(1);
     arriba->addLayout(medio, 1);
