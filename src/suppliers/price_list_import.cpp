@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/table_metadata.h"
 #include "platform/db/transaction.h"
 
@@ -133,7 +134,7 @@ struct ImportadorTarifa::Impl {
         const QString t = celda.trimmed();
         if (t.isEmpty()) {
             if (c.notNull && !c.hasDefault) {
-                error = QString::fromUtf8("falta %1").arg(c.name);
+                error = QString::fromUtf8("falta %1").arg(db::readableName(c.name));
                 return false;
             }
             v = db::Value();
@@ -142,7 +143,10 @@ struct ImportadorTarifa::Impl {
         switch (c.type()) {
         case db::FieldType::String:
             if (c.charLength > 0 && t.size() > c.charLength) {
-                error = QString::fromUtf8("«%1» tiene más de %2 caracteres (%3)").arg(t).arg(c.charLength).arg(c.name);
+                error = QString::fromUtf8("«%1» tiene más de %2 caracteres (%3)")
+                            .arg(t)
+                            .arg(c.charLength)
+                            .arg(db::readableName(c.name));
                 return false;
             }
             v = t;
@@ -157,7 +161,7 @@ struct ImportadorTarifa::Impl {
                                 : c.type() == db::FieldType::Integer ? 2147483647
                                                                      : std::numeric_limits<qint64>::max();
             if (!ok || n > tope || n < -tope - 1) {
-                error = QString::fromUtf8("«%1» no es un número entero (%2)").arg(t, c.name);
+                error = QString::fromUtf8("«%1» no es un número entero (%2)").arg(t, db::readableName(c.name));
                 return false;
             }
             v = db::Value(n);
@@ -171,12 +175,12 @@ struct ImportadorTarifa::Impl {
                 v = db::Value(d);
                 return true;
             }
-            error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, c.name);
+            error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, db::readableName(c.name));
             return false;
         case db::FieldType::Float: {
             db::Decimal d;
             if (!leeImporte(t, d)) {
-                error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, c.name);
+                error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, db::readableName(c.name));
                 return false;
             }
             v = db::Value(d.toDouble());
@@ -308,7 +312,7 @@ struct ImportadorTarifa::Impl {
             if (!requeridaSinDar.isEmpty()) {
                 r.errores << lineaError(n, QString::fromUtf8("Línea %1: falta %2 (ninguna columna de la hoja la da)")
                                                .arg(n + 1)
-                                               .arg(requeridaSinDar));
+                                               .arg(db::readableName(requeridaSinDar)));
                 return;
             }
             existentes.insert(codigoTexto);
@@ -344,7 +348,8 @@ ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& tr
             rechazaImportacion(
                 QString::fromUtf8("«%1» no es una columna de la tarifa que se pueda importar.").arg(e.columna));
         if (vistas.contains(c->name))
-            rechazaImportacion(QString::fromUtf8("La columna %1 está enlazada dos veces.").arg(c->name));
+            rechazaImportacion(
+                QString::fromUtf8("La columna %1 está enlazada dos veces.").arg(db::readableName(c->name)));
         vistas.insert(c->name);
         Destino d{c->name, *c, -1, e.titulo};
         if (titulos >= 0 && titulos < int(hoja.filas.size())) {

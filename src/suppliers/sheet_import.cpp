@@ -3,6 +3,7 @@
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/transaction.h"
 #include "platform/os/paths.h"
 #include "platform/ui/bound_editors.h"
@@ -123,7 +124,11 @@ TFImportacionTarifas::TFImportacionTarifas(TDM& dm, QWidget* parent)
     lbColSel_ = lista("lbColSel");
     lbFieldSel_ = lista("lbFieldSel");
     lbCampos_ = lista("lbCampos");
-    lbCampos_->addItems(ColumnasTarifa(dm_.DatabaseMAESTROS).filter(QRegularExpression("^(?!CODIGO_ARTICULO$)")));
+    // Each column as the user reads it; the item keeps the column's name.
+    for (const QString& c : ColumnasTarifa(dm_.DatabaseMAESTROS).filter(QRegularExpression("^(?!CODIGO_ARTICULO$)"))) {
+        auto* i = new QListWidgetItem(db::readableName(c), lbCampos_);
+        i->setData(Qt::UserRole, c);
+    }
     connect(lbCampos_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* i) { AnadeCampo(lbCampos_->row(i)); });
     for (QListWidget* l : {lbColSel_, lbFieldSel_})
@@ -274,7 +279,7 @@ void TFImportacionTarifas::DobleClickCelda(int fila, int columna) {
 }
 
 void TFImportacionTarifas::AnadeCampo(int indice) {
-    if (QListWidgetItem* i = lbCampos_->item(indice)) lbFieldSel_->addItem(i->text());
+    if (QListWidgetItem* i = lbCampos_->item(indice)) lbFieldSel_->addItem(i->clone());
 }
 
 void TFImportacionTarifas::QuitaEnlace(QListWidget* lista, int indice) { delete lista->takeItem(indice); }
@@ -323,7 +328,7 @@ void TFImportacionTarifas::Importa() {
     op.primeraFila = primeraFila_;
     op.filaTitulos = filaTitulos_;
     for (int i = 0; i < lbColSel_->count(); ++i)
-        op.enlaces.push_back({lbColSel_->item(i)->text(), lbFieldSel_->item(i)->text()});
+        op.enlaces.push_back({lbColSel_->item(i)->text(), lbFieldSel_->item(i)->data(Qt::UserRole).toString()});
     op.borrarAnteriores = ui::Messages::askYes(QString::fromUtf8("¿Borrar datos anteriores?"));
 
     // Its own transaction: the deletion and the rows commit together, or neither.

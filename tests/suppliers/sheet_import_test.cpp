@@ -13,6 +13,7 @@
 #include "core/startup/support/startup_fixture.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ protected:
         for (const auto& [titulo, columna] : enlaces) {
             for (int c = 0; c < m->columnCount(); ++c)
                 if (m->index(0, c).data().toString() == titulo) v->DobleClickCelda(0, c);
-            const auto encontrados = v->campos()->findItems(columna, Qt::MatchExactly);
+            // The list shows each column as the user reads it.
+            const auto encontrados = v->campos()->findItems(db::readableName(columna), Qt::MatchExactly);
             EXPECT_EQ(encontrados.size(), 1) << columna.toStdString();
             if (!encontrados.isEmpty()) v->AnadeCampo(v->campos()->row(encontrados[0]));
         }
@@ -93,7 +95,7 @@ TEST_F(ImportacionTarifas, ImportsTheSheetAndNamesTheBadRow) {
                                 "A-4 Altavoz 12.3450 20.0000 R4"};
     EXPECT_EQ(filas(), esperadas) << mensajes().toStdString();
     EXPECT_EQ(v->errores()->toPlainText(),
-              QString::fromUtf8("     3 Línea 4, columna C («Coste»): «abc» no es un importe (PRECIO_COSTE)"));
+              QString::fromUtf8("     3 Línea 4, columna C («Coste»): «abc» no es un importe (Precio Coste)"));
     EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación completada.")));
     importa(*v, ui::Result::No, ui::Result::Ok);
     EXPECT_EQ(filas(), esperadas) << "updated, not added again";
@@ -139,7 +141,7 @@ TEST_F(ImportacionTarifas, MappingErrors) {
     importa(*v, ui::Result::No, ui::Result::Ok);
     EXPECT_EQ(filas(), QStringList());
     EXPECT_TRUE(v->errores()->toPlainText().startsWith(
-        QString::fromUtf8("     1 Línea 2: falta DESCRIPCION (ninguna columna de la hoja la da)")))
+        QString::fromUtf8("     1 Línea 2: falta Descripción (ninguna columna de la hoja la da)")))
         << v->errores()->toPlainText().toStdString();
     v->accept();
 }
@@ -173,7 +175,7 @@ TEST_F(ImportacionTarifas, AmountsInEveryWritingKeepTheirValue) {
     EXPECT_EQ(r.nuevas, int(std::size(casos)));
     ASSERT_EQ(r.errores.size(), int(std::size(malos))) << r.errores.join("\n").toStdString();
     for (int m = 0; m < int(std::size(malos)); ++m)
-        EXPECT_TRUE(r.errores[m].endsWith(QString::fromUtf8("«%1» no es un importe (PRECIO_COSTE)").arg(malos[m])))
+        EXPECT_TRUE(r.errores[m].endsWith(QString::fromUtf8("«%1» no es un importe (Precio Coste)").arg(malos[m])))
             << r.errores[m].toStdString();
     i = 0;
     for (const auto& [texto, esperado] : casos)
@@ -310,7 +312,7 @@ TEST_F(ImportacionTarifas, ACsvFileThatIsNotWellFormedImportsOnlyWhenAccepted) {
     for (const auto& [titulo, columna] : {std::pair{"Desc", "DESCRIPCION"}, std::pair{"Coste", "PRECIO_COSTE"}}) {
         for (int c = 0; c < m->columnCount(); ++c)
             if (m->index(0, c).data().toString() == titulo) v->DobleClickCelda(0, c);
-        v->AnadeCampo(v->campos()->row(v->campos()->findItems(columna, Qt::MatchExactly).value(0)));
+        v->AnadeCampo(v->campos()->row(v->campos()->findItems(db::readableName(columna), Qt::MatchExactly).value(0)));
     }
     const QString pregunta = QString::fromUtf8(
         "El fichero tiene líneas mal formadas:\n"

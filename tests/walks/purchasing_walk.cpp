@@ -169,7 +169,7 @@ TEST(Paseo, compras) {
         p.teclea("ACME 2026");
         p.tab();
         p.escribe("Descripción", "TARIFA ACME");
-        ImportaTarifa(p, csv, {{1, "DESCRIPCION"}, {2, "PRECIO_COSTE"}, {3, "PRECIO_VENTA"}}, false);
+        ImportaTarifa(p, csv, {{1, "Descripción"}, {2, "Precio Coste"}, {3, "Precio Venta"}}, false);
         p.igual(p.filas("SELECT CODIGO_ARTICULO, DESCRIPCION, CAST(PRECIO_COSTE AS NUMERIC(9,2)), "
                         "CAST(PRECIO_VENTA AS NUMERIC(9,2)) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME 2026' "
                         "ORDER BY CODIGO_ARTICULO"),
