@@ -181,8 +181,7 @@ TEST(Paseo, compras) {
                                                         QJsonArray{"BOMBA-10", "BOMBA DE AGUA", 24.75, 40},
                                                         QJsonArray{"TERMO-30", "TERMOSTATO", 8.2, 15},
                                                         QJsonArray{"JUNTA-50", "JUNTA TORICA", 0.9, 2.5}}}});
-        // The list is stored: it is put in edit before its file is typed.
-        p.pulsa("Guardar/Editar");
+        // The stored list takes the new file as it is typed.
         ImportaTarifa(p, xlsx, {}, false);
         p.igual(p.filas("SELECT CODIGO_ARTICULO, CAST(PRECIO_COSTE AS NUMERIC(9,2)), CAST(PRECIO_VENTA AS "
                         "NUMERIC(9,2)) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME 2026' ORDER BY CODIGO_ARTICULO"),
