@@ -10,6 +10,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/query_dataset.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/data_grid.h"
@@ -267,9 +268,17 @@ void TVLocArt::abreTablas() {
 void TVLocArt::llenaCampos() {
     const QString texto = cbCampos->currentText();
     cbCampos->clear();
+    // Each column as the user reads it; the item keeps the column's name.
     for (const db::Field* f : TArt->fields())
-        if (f->kind() == db::FieldKind::Data) cbCampos->addItem(f->name());
+        if (f->kind() == db::FieldKind::Data) cbCampos->addItem(db::caption(*f), f->name());
     cbCampos->setEditText(texto);
+}
+
+QString TVLocArt::columnaElegida() const {
+    // A caption of the list gives its column; anything else is taken as typed.
+    const QString texto = cbCampos->currentText().trimmed();
+    const int i = cbCampos->findText(texto, Qt::MatchFixedString);
+    return i >= 0 ? cbCampos->itemData(i).toString() : texto;
 }
 
 void TVLocArt::muestraTabla() {
@@ -308,7 +317,8 @@ int TVLocArt::Busca(const QString& Columna) {
     abreTablas();
     llenaCampos();
     Clave->setText(Columna);
-    cbCampos->setEditText(Columna);
+    const int i = cbCampos->findData(Columna);
+    cbCampos->setEditText(i >= 0 ? cbCampos->itemText(i) : Columna);
     eValor->clear();
     muestraTabla();
     return exec();
@@ -324,7 +334,7 @@ void TVLocArt::busca(bool exacta) {
     } restaura;
     db::Connection& c = *TArt->connection();
     // Only a real column of the table enters the statement, quoted.
-    const QString columna = utils::CompruebaColumna(c, "ARTICULOS", cbCampos->currentText().trimmed());
+    const QString columna = utils::CompruebaColumna(c, "ARTICULOS", columnaElegida());
     if (!TArt->isActive()) TArt->open();
     const db::Field& campo = TArt->fieldByName(columna);
     const QString col = "A.\"" + QString(columna).replace('"', "\"\"") + "\"";

@@ -102,6 +102,8 @@ protected:
 private:
     void abreTablas();
     void llenaCampos();
+    // The column "Campos Disponibles" names: its caption's, or the text typed.
+    QString columnaElegida() const;
     void muestraTabla();
     void muestraResultado();
     void busca(bool exacta);

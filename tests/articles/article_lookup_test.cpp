@@ -106,6 +106,8 @@ TEST_F(LocalizaArticulos, ApproximateAndExactSearchesFindAnyColumn) {
         EXPECT_EQ(codigos(*w->QArt), QStringList{"M-4"}) << "only the articles of the model";
         busca(w, "FAMILIA", "MANDO", "btnExacto");
         EXPECT_EQ(codigos(*w->QArt), QStringList{"M-3"}) << "exact, in any case, without the model";
+        busca(w, QString::fromUtf8("Descripción Artículo"), "mando", "btnAprox");
+        EXPECT_EQ(codigos(*w->QArt), QStringList{"M-4"}) << "the column by the caption the list shows";
         busca(w, "DESCRIPCION_ARTICULO", "mando", "btnExacto");
         EXPECT_TRUE(codigos(*w->QArt).isEmpty());
         w->findChild<QPushButton*>("btnOK")->click();
