@@ -5,6 +5,7 @@
 // changing runs again once that one is done.
 
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/stock_ops.h"
 #include "datamodule/rules/line_families.h"
 
@@ -110,5 +111,5 @@ void dm::AreaArticulos::ActualizaCosteyPrecio(const QString& Codigo, double Cost
     }
     if (abierto) TArticulos->gotoBookmark(donde);
     else TArticulos->close();
-    if (Precio != -1) modulo.ActualizaPreciosPedidosPresupuestosNoEmitidos(Codigo, Precio);
+    if (Precio != -1) modulo.LineasStock().ActualizaPreciosPedidosPresupuestosNoEmitidos(Codigo, Precio);
 }

@@ -63,7 +63,6 @@ TDM::TDM(QObject* owner)
       compras_(std::make_unique<dm::AreaCompras>(*this)),
       caja_(std::make_unique<dm::AreaCaja>(*this)),
       listados_(std::make_unique<dm::AreaListados>(*this)),
-      IndicarStockCero(lineasStock_->Stock.IndicarStockCero),
       PrecioArticuloEditado(articulos_->PrecioArticuloEditado),
       IndicarActualizacion(reparaciones_->IndicarActualizacion),
       NombreContadorResguardo(reparaciones_->NombreContadorResguardo),
@@ -256,7 +255,7 @@ db::DataSource* TDM::Origen(const QString& nombreDataset) const {
 
 void TDM::ConfiguraDM() {
     IndicarActualizacion = Parametros.AvisoActualizacion;
-    IndicarStockCero = Parametros.AvisoStockCero;
+    Stock().IndicarStockCero = Parametros.AvisoStockCero;
     NombreContadorResguardo = "RESGUARDO";
     for (size_t i = 0; i < datasets_.size(); ++i) {
         origenes_[i]->setAutoEdit(ParametrosUsuario.F9Opcional);

@@ -160,29 +160,6 @@ public:
     using TFormatosCliente = dm::TFormatosCliente;
     using TExportacionPDF = dm::TExportacionPDF;
 
-    // lines and stock (areas/lines_stock.h, stock_ops.h)
-    bool& IndicarStockCero;
-    void ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo);
-    void ActualizaCompras(const QString& Codigo, double Unidades, double Ptas, int Signo);
-    void ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo);
-    void ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo);
-    void ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo);
-    void ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
-                             const QString& serie);
-    void ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo);
-    void ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo);
-    void ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas, int Signo);
-    QString Sustituto(const QString& Codigo);
-    void RecalculaStockTotal();
-    void AvisaStockCero();
-    void CalculosLinea(db::Dataset& TLin);
-    void ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio);
-    int CargaFicheroStock(const QString& fichero);
-    void ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo);
-    dm::FamiliaLineas& RegistraFamiliaLineas(dm::FamiliaLineas familia);
-    dm::FamiliaLineas* FamiliaLineas(const db::Dataset& lineas) const;
-    void GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero);
-
     // articles (areas/articles.h)
     double& PrecioArticuloEditado;
     void ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,

@@ -9,52 +9,6 @@
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_families.h"
 
-void TDM::ActualizaVentas(const QString& Codigo, double Unidades, double Ptas, int Signo) {
-    lineasStock_->Stock.ActualizaVentas(Codigo, Unidades, Ptas, Signo);
-}
-void TDM::ActualizaCompras(const QString& Codigo, double Unidades, double Ptas, int Signo) {
-    lineasStock_->Stock.ActualizaCompras(Codigo, Unidades, Ptas, Signo);
-}
-void TDM::ActualizaAcumuladoEtradas(const QString& Codigo, double Unidades, int Signo) {
-    lineasStock_->Stock.ActualizaAcumuladoEtradas(Codigo, Unidades, Signo);
-}
-void TDM::ActualizaEnPedido(const QString& Codigo, double Pedidas, double Recibidas, int Signo) {
-    lineasStock_->Stock.ActualizaEnPedido(Codigo, Pedidas, Recibidas, Signo);
-}
-void TDM::ActualizaReservadas(const QString& Codigo, double Unidades, double Entregadas, int Signo) {
-    lineasStock_->Stock.ActualizaReservadas(Codigo, Unidades, Entregadas, Signo);
-}
-void TDM::ActualizaStockSerie(const QString& Alma, const QString& Codigo, double Unidades, int Signo,
-                              const QString& serie) {
-    lineasStock_->Stock.ActualizaStockSerie(Alma, Codigo, Unidades, Signo, serie);
-}
-void TDM::ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas, int Signo) {
-    lineasStock_->Stock.ActualizaVentaStock(Alma, Codigo, Unidades, Ptas, Signo);
-}
-void TDM::ActualizaStocksTotal(const QString& Codigo, double Unidades, int Signo) {
-    lineasStock_->Stock.ActualizaStocksTotal(Codigo, Unidades, Signo);
-}
-void TDM::ActualizaStock(const QString& Alma, const QString& Codigo, double Unidades, int Signo) {
-    lineasStock_->Stock.ActualizaStock(Alma, Codigo, Unidades, Signo);
-}
-QString TDM::Sustituto(const QString& Codigo) { return lineasStock_->Stock.Sustituto(Codigo); }
-void TDM::RecalculaStockTotal() { lineasStock_->Stock.RecalculaStockTotal(); }
-void TDM::AvisaStockCero() { lineasStock_->Stock.AvisaStockCero(); }
-void TDM::CalculosLinea(db::Dataset& TLin) { lineasStock_->Stock.CalculosLinea(TLin); }
-void TDM::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QString& ACodigo, double APrecio) {
-    lineasStock_->ActualizaPreciosPedidosPresupuestosNoEmitidos(ACodigo, APrecio);
-}
-int TDM::CargaFicheroStock(const QString& fichero) { return lineasStock_->CargaFicheroStock(fichero); }
-void TDM::ActualizaAlmacenCSV(bool ABorrarStock, bool ARecalcularTotal, int ATipoCodigo) {
-    lineasStock_->ActualizaAlmacenCSV(ABorrarStock, ARecalcularTotal, ATipoCodigo);
-}
-dm::FamiliaLineas& TDM::RegistraFamiliaLineas(dm::FamiliaLineas familia) {
-    return lineasStock_->RegistraFamiliaLineas(std::move(familia));
-}
-dm::FamiliaLineas* TDM::FamiliaLineas(const db::Dataset& lineas) const { return lineasStock_->FamiliaLineas(lineas); }
-void TDM::GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero) {
-    lineasStock_->GeneraEtiquetasAlbaranes(ATabla, ACampo, Anumero);
-}
 void TDM::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
                                 double Precio_Distribuidor) {
     articulos_->ActualizaCosteyPrecio(Codigo, Coste, Precio, Precio_Garantia, Precio_Distribuidor);

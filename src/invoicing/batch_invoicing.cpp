@@ -2,6 +2,7 @@
 
 #include "core/utils/regional.h"
 #include "core/utils/tax.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
@@ -101,7 +102,7 @@ NotaBloqueada bloqueaAlbaran(db::Connection& c, int albaran) {
 // the invoice's last line is in.
 class TotalesAlFinal {
 public:
-    explicit TotalesAlFinal(TDM& dm) : familia_(dm.FamiliaLineas(*dm.TLineasFactura)) {
+    explicit TotalesAlFinal(TDM& dm) : familia_(dm.LineasStock().FamiliaLineas(*dm.TLineasFactura)) {
         if (!familia_) return;
         guardados_ = std::exchange(familia_->totales, {});
         alFinal_ = std::exchange(familia_->cabeceraAlFinal, true);

@@ -15,6 +15,7 @@
 #include "datamodule/areas/customers.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
+#include "datamodule/stock_ops.h"
 #include "invoicing/import_notes.h"
 #include "invoicing/invoice_rules.h"
 #include "platform/db/data_source.h"
@@ -638,7 +639,7 @@ void TFFacturas::salidaColumna(const QString& campo) {
         if (L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() && !L["DESCRIPCION"].asString().trimmed().isEmpty())
             dm_.BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), true);
     }
-    if (L.isEditing()) dm_.CalculosLinea(L);
+    if (L.isEditing()) dm_.Stock().CalculosLinea(L);
 }
 
 // ---- toolbar and menu ------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
+#include "datamodule/stock_ops.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress_window.h"
@@ -108,7 +109,7 @@ ResultadoGeneraAlbaranes GeneraAlbaranesPedidos(TDM& dm, const RangoGeneracion& 
             const db::Row& p = pendientes[i];
             if (progreso.avanza) progreso.avanza(int(i + 1));
             const QString codigo = p[4].asString();
-            const QString sustituto = dm.Sustituto(codigo);
+            const QString sustituto = dm.Stock().Sustituto(codigo);
             const double stock = std::trunc(stockDe(dm, sustituto.isEmpty() ? codigo : sustituto));
             if (stock <= 0) continue;
             const double unidades = std::min(p[6].asDouble(), stock);

@@ -8,6 +8,7 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/windows/help_viewer.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
@@ -423,7 +424,7 @@ void TFAlbProv::ImprimeEtiquetas() {
     postea({def_.lineas, def_.cabecera, def_.series});
     db::Dataset& A = *def_.cabecera;
     if (!A.isActive() || A.isEmpty()) return;
-    dm_.GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", int(A["NUMERO"].asInt()));
+    dm_.LineasStock().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", int(A["NUMERO"].asInt()));
     const QString carpeta = QString::fromUtf8("Almacén/Albaranes de Compra/");
     // The chooser keeps the template last chosen.
     TFSelInformeFormato& selector = selectorFormatos();

@@ -14,6 +14,7 @@
 #include "datamodule/areas/articles.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
+#include "datamodule/stock_ops.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
@@ -460,7 +461,7 @@ void VentanaDocumento::salidaColumna(const QString& campo) {
         dm_.BuscaRecambiosporDescripcion(almacen(), lin_, tipoPrecio_, sinStock);
         descuentoFamilia();
     }
-    if (def_.totales && lin_.isEditing()) dm_.CalculosLinea(lin_);
+    if (def_.totales && lin_.isEditing()) dm_.Stock().CalculosLinea(lin_);
 }
 
 void VentanaDocumento::descuentoFamilia() {

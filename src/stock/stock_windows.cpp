@@ -2,6 +2,7 @@
 
 #include "common/parameters.h"
 #include "core/utils/regional.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/data_grid.h"
@@ -226,14 +227,14 @@ TFLecturaStocks::TFLecturaStocks(TDM& dm, QWidget* parent) : QDialog(parent), dm
 }
 
 void TFLecturaStocks::AbreCSV() {
-    ui::guard([this] { dm_.CargaFicheroStock(fichero_->text()); });
+    ui::guard([this] { dm_.LineasStock().CargaFicheroStock(fichero_->text()); });
 }
 
 void TFLecturaStocks::Actualiza() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::guard([this] {
-        dm_.ActualizaAlmacenCSV(borrarFamilia_->isChecked(), recalcularTotal_->isChecked(),
-                                barras_->isChecked() ? 0 : 1);
+        dm_.LineasStock().ActualizaAlmacenCSV(borrarFamilia_->isChecked(), recalcularTotal_->isChecked(),
+                                              barras_->isChecked() ? 0 : 1);
     });
     QApplication::restoreOverrideCursor();
 }

@@ -7,6 +7,7 @@
 #include "core/registry/openers.h"
 #include "core/utils/folders.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
@@ -293,7 +294,7 @@ void TFAlbaranes::ImprimeEtiquetas() {
     if (!guardaPendientes() || !cab_->isActive() || cab_->isEmpty()) return;
     const int numero = int((*cab_)["NUMERO"].asInt());
     ui::guard([&] {
-        dm_.GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ALM", "NUMERO", numero);
+        dm_.LineasStock().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ALM", "NUMERO", numero);
         const QString carpeta = QString::fromUtf8(kCarpetaAlbaranes);
         QString formato;
         TSalidasImpresion salidas;

@@ -36,17 +36,21 @@ TEST_F(ArticlesTest, AccumulatorsMoveByTheSignedAmount) {
         const char* columna;
         double esperado;
     } casos[] = {
-        {"venta", [](TDM& d) { d.ActualizaVentas("ART", 3, 45.5, 1); }, "VENTAS_UNIDADES", 13},
-        {"venta, importe", [](TDM& d) { d.ActualizaVentas("ART", 3, 45.5, 1); }, "VENTAS_PESETAS", 145.5},
-        {"venta anulada", [](TDM& d) { d.ActualizaVentas("ART", 3, 45.5, -1); }, "VENTAS_UNIDADES", 7},
-        {"compra", [](TDM& d) { d.ActualizaCompras("ART", 4, 99, 1); }, "ACUMULADO_ENTRADAS", 9},
-        {"entrada con control", [](TDM& d) { d.ActualizaAcumuladoEtradas("ART", 4, -1); }, "ACUMULADO_ENTRADAS", 1},
-        {"pedido 5 recibidas 2, -1", [](TDM& d) { d.ActualizaEnPedido("ART", 5, 2, -1); }, "UNIDADES_EN_PEDIDO", 11},
-        {"pedido 5 recibidas 2, +1", [](TDM& d) { d.ActualizaEnPedido("ART", 5, 2, 1); }, "UNIDADES_EN_PEDIDO", 5},
-        {"pedido 5 recibidas 7", [](TDM& d) { d.ActualizaEnPedido("ART", 5, 7, -1); }, "UNIDADES_EN_PEDIDO", 8},
-        {"reserva 4 entregada 1", [](TDM& d) { d.ActualizaReservadas("ART", 4, 1, 1); }, "UNIDADES_RESERVADAS", 5},
-        {"reserva anulada", [](TDM& d) { d.ActualizaReservadas("ART", 4, 1, -1); }, "UNIDADES_RESERVADAS", -1},
-        {"total sin efecto", [](TDM& d) { d.ActualizaStocksTotal("ART", 4, 1); }, "STOCK", 0},
+        {"venta", [](TDM& d) { d.Stock().ActualizaVentas("ART", 3, 45.5, 1); }, "VENTAS_UNIDADES", 13},
+        {"venta, importe", [](TDM& d) { d.Stock().ActualizaVentas("ART", 3, 45.5, 1); }, "VENTAS_PESETAS", 145.5},
+        {"venta anulada", [](TDM& d) { d.Stock().ActualizaVentas("ART", 3, 45.5, -1); }, "VENTAS_UNIDADES", 7},
+        {"compra", [](TDM& d) { d.Stock().ActualizaCompras("ART", 4, 99, 1); }, "ACUMULADO_ENTRADAS", 9},
+        {"entrada con control", [](TDM& d) { d.Stock().ActualizaAcumuladoEtradas("ART", 4, -1); }, "ACUMULADO_ENTRADAS",
+         1},
+        {"pedido 5 recibidas 2, -1", [](TDM& d) { d.Stock().ActualizaEnPedido("ART", 5, 2, -1); }, "UNIDADES_EN_PEDIDO",
+         11},
+        {"pedido 5 recibidas 2, +1", [](TDM& d) { d.Stock().ActualizaEnPedido("ART", 5, 2, 1); }, "UNIDADES_EN_PEDIDO",
+         5},
+        {"pedido 5 recibidas 7", [](TDM& d) { d.Stock().ActualizaEnPedido("ART", 5, 7, -1); }, "UNIDADES_EN_PEDIDO", 8},
+        {"reserva 4 entregada 1", [](TDM& d) { d.Stock().ActualizaReservadas("ART", 4, 1, 1); }, "UNIDADES_RESERVADAS",
+         5},
+        {"reserva anulada", [](TDM& d) { d.Stock().ActualizaReservadas("ART", 4, 1, -1); }, "UNIDADES_RESERVADAS", -1},
+        {"total sin efecto", [](TDM& d) { d.Stock().ActualizaStocksTotal("ART", 4, 1); }, "STOCK", 0},
     };
     for (const Caso& c : casos) {
         exec(
@@ -57,24 +61,24 @@ TEST_F(ArticlesTest, AccumulatorsMoveByTheSignedAmount) {
     }
     // Without stock control only the purchases move the received units; a
     // code that does not exist changes nothing; an empty total starts at 0.
-    dm().ActualizaAcumuladoEtradas("LIBRE", 4, 1);
+    dm().Stock().ActualizaAcumuladoEtradas("LIBRE", 4, 1);
     EXPECT_DOUBLE_EQ(col("ACUMULADO_ENTRADAS", "LIBRE"), 5);
-    dm().ActualizaCompras("LIBRE", 4, 0, 1);
+    dm().Stock().ActualizaCompras("LIBRE", 4, 0, 1);
     EXPECT_DOUBLE_EQ(col("ACUMULADO_ENTRADAS", "LIBRE"), 9);
-    dm().ActualizaVentas("NO EXISTE", 1, 1, 1);
-    dm().ActualizaVentas("LIBRE", 2, 7, 1);
+    dm().Stock().ActualizaVentas("NO EXISTE", 1, 1, 1);
+    dm().Stock().ActualizaVentas("LIBRE", 2, 7, 1);
     EXPECT_DOUBLE_EQ(col("VENTAS_UNIDADES", "LIBRE"), 2);
     EXPECT_DOUBLE_EQ(col("VENTAS_PESETAS", "LIBRE"), 7);
 }
 
 TEST_F(ArticlesTest, FirstReservationDatesTheArticleOnce) {
     exec("UPDATE ARTICULOS SET FECHA_ULTIMO_PEDIDO = NULL WHERE CODIGO_ARTICULO = 'ART'");
-    dm().ActualizaReservadas("ART", 4, 1, 1);
+    dm().Stock().ActualizaReservadas("ART", 4, 1, 1);
     EXPECT_EQ(scalar("SELECT FECHA_ULTIMO_PEDIDO FROM ARTICULOS WHERE CODIGO_ARTICULO = 'ART'").asDate(),
               QDate::currentDate());
     const QDate ayer = QDate::currentDate().addDays(-1);
     exec("UPDATE ARTICULOS SET FECHA_ULTIMO_PEDIDO = :D WHERE CODIGO_ARTICULO = 'ART'", {{"D", ayer}});
-    dm().ActualizaReservadas("ART", 1, 0, 1);
+    dm().Stock().ActualizaReservadas("ART", 1, 0, 1);
     EXPECT_EQ(scalar("SELECT FECHA_ULTIMO_PEDIDO FROM ARTICULOS WHERE CODIGO_ARTICULO = 'ART'").asDate(), ayer);
 }
 
@@ -157,7 +161,7 @@ TEST_F(ArticlesTest, StockMovesOnlyArticlesUnderControlAndCreatesTheRow) {
 
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('02', 'ART', 7)");
     exec("UPDATE ARTICULOS SET STOCK = 99");
-    dm().RecalculaStockTotal();
+    dm().Stock().RecalculaStockTotal();
     EXPECT_DOUBLE_EQ(col("STOCK"), 5);
     // No warehouse rows: no stock, 0 rather than empty.
     EXPECT_DOUBLE_EQ(scalar("SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'LIBRE'").asDouble(), 0);

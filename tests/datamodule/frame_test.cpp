@@ -8,6 +8,7 @@
 #include <QHeaderView>
 
 #include "common/parameters.h"
+#include "datamodule/stock_ops.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"
 #include "platform/ui/data_grid.h"
@@ -36,7 +37,7 @@ TEST_F(FrameTest, ConfiguraDMTakesTheParametersAndTheUsersEditMode) {
     dm().CambioPoliza = true;
     dm().ConfiguraDM();
     EXPECT_TRUE(dm().IndicarActualizacion);
-    EXPECT_TRUE(dm().IndicarStockCero);
+    EXPECT_TRUE(dm().Stock().IndicarStockCero);
     EXPECT_EQ(dm().NombreContadorResguardo, "RESGUARDO");
     EXPECT_FALSE(dm().CambioPoliza);
     EXPECT_FALSE(dm().dsTReparaciones->autoEdit());

@@ -2,6 +2,7 @@
 // read) and applying it to the warehouse stock rows.
 
 #include "datamodule/support/dm_fixture.h"
+#include "datamodule/areas/lines_stock.h"
 
 #include <QFile>
 
@@ -45,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(StockImportTest, ReadsRecordsWithOrWithoutColumnNames) {
-    EXPECT_EQ(dm().CargaFicheroStock(fichero("alm,codigo,stock\r\n01, B1 ,5\r\n\r\n02,B3,-2\n")), 2);
+    EXPECT_EQ(dm().LineasStock().CargaFicheroStock(fichero("alm,codigo,stock\r\n01, B1 ,5\r\n\r\n02,B3,-2\n")), 2);
     db::MemoryDataset& m = *dm().MemTable1;
     ASSERT_EQ(m.recordCount(), 2);
     m.first();
@@ -55,7 +56,7 @@ TEST_F(StockImportTest, ReadsRecordsWithOrWithoutColumnNames) {
     m.next();
     EXPECT_EQ(m["STOCK"].asInt(), -2);
     // A later read replaces the rows.
-    EXPECT_EQ(dm().CargaFicheroStock(fichero("01,B2,1")), 1);
+    EXPECT_EQ(dm().LineasStock().CargaFicheroStock(fichero("01,B2,1")), 1);
     EXPECT_EQ(m.recordCount(), 1);
 }
 
@@ -73,35 +74,35 @@ TEST_F(StockImportTest, BadLineIsNamedAndNothingIsRead) {
         {"01,B1,99999999999\n", "Línea 1 del fichero de stock"},
     };
     for (const Caso& c : casos) {
-        dm().CargaFicheroStock(fichero("01,B1,1\n"));
+        dm().LineasStock().CargaFicheroStock(fichero("01,B1,1\n"));
         try {
-            dm().CargaFicheroStock(fichero(c.contenido));
+            dm().LineasStock().CargaFicheroStock(fichero(c.contenido));
             ADD_FAILURE() << "sin error: " << c.contenido.toStdString();
         } catch (const db::Error& e) {
             EXPECT_TRUE(e.message().contains(c.error)) << e.message().toStdString();
         }
         EXPECT_EQ(dm().MemTable1->recordCount(), 1) << "se conserva lo leído antes";
     }
-    EXPECT_THROW(dm().CargaFicheroStock(tempPath("no-existe.csv")), db::Error);
+    EXPECT_THROW(dm().LineasStock().CargaFicheroStock(tempPath("no-existe.csv")), db::Error);
 }
 
 TEST_F(StockImportTest, SetsStockByBarcodeOrCodeWithoutCreatingRows) {
-    dm().CargaFicheroStock(fichero("01,B1,5\n02,B3,4\n02,B2,8\n01,B9,1\n"));
-    dm().ActualizaAlmacenCSV(false, false, 0);
+    dm().LineasStock().CargaFicheroStock(fichero("01,B1,5\n02,B3,4\n02,B2,8\n01,B9,1\n"));
+    dm().LineasStock().ActualizaAlmacenCSV(false, false, 0);
     EXPECT_DOUBLE_EQ(stock("01", "TV1"), 5);
     EXPECT_DOUBLE_EQ(stock("02", "TV3"), 4);
     EXPECT_DOUBLE_EQ(stock("01", "TV2"), 9);  // no row of TV2 in 02: skipped
     EXPECT_EQ(filasAlmacenes(), 7);
 
-    dm().CargaFicheroStock(fichero("01,TV2,3\n01,B1,0\n"));
-    dm().ActualizaAlmacenCSV(false, false, 1);
+    dm().LineasStock().CargaFicheroStock(fichero("01,TV2,3\n01,B1,0\n"));
+    dm().LineasStock().ActualizaAlmacenCSV(false, false, 1);
     EXPECT_DOUBLE_EQ(stock("01", "TV2"), 3);
     EXPECT_DOUBLE_EQ(stock("01", "TV1"), 5);  // "B1" is no article code
 }
 
 TEST_F(StockImportTest, ClearingTheFamilyTouchesOnlyTheFirstRowsWarehouse) {
-    dm().CargaFicheroStock(fichero("01,B1,5\n02,B3,4\n"));
-    dm().ActualizaAlmacenCSV(true, false, 0);
+    dm().LineasStock().CargaFicheroStock(fichero("01,B1,5\n02,B3,4\n"));
+    dm().LineasStock().ActualizaAlmacenCSV(true, false, 0);
     EXPECT_DOUBLE_EQ(stock("01", "TV1"), 5);
     EXPECT_DOUBLE_EQ(stock("01", "TV2"), 0);
     EXPECT_DOUBLE_EQ(stock("01", "TV3"), 0);
@@ -114,8 +115,8 @@ TEST_F(StockImportTest, ClearingTheFamilyTouchesOnlyTheFirstRowsWarehouse) {
 TEST_F(StockImportTest, FirstRowWithoutFamilyClearsNothing) {
     exec("UPDATE ARTICULOS SET FAMILIA = NULL WHERE CODIGO_ARTICULO = 'RADIO'");
     for (const char* contenido : {"01,NADA,1\n01,B1,5\n", "01,B5,1\n01,B1,5\n"}) {
-        dm().CargaFicheroStock(fichero(contenido));
-        dm().ActualizaAlmacenCSV(true, false, 0);
+        dm().LineasStock().CargaFicheroStock(fichero(contenido));
+        dm().LineasStock().ActualizaAlmacenCSV(true, false, 0);
         EXPECT_DOUBLE_EQ(stock("01", "TV2"), 9) << contenido;
         EXPECT_DOUBLE_EQ(stock("01", "RADIO"), 9) << contenido;
     }
@@ -123,15 +124,15 @@ TEST_F(StockImportTest, FirstRowWithoutFamilyClearsNothing) {
 
 TEST_F(StockImportTest, SharedBarcodeStopsTheImportAndChangesNothing) {
     exec("UPDATE ARTICULOS SET CODIGO_BARRAS = 'B1' WHERE CODIGO_ARTICULO = 'TV2'");
-    dm().CargaFicheroStock(fichero("01,B3,1\n01,B1,5\n"));
-    EXPECT_THROW(dm().ActualizaAlmacenCSV(false, false, 0), db::Error);
+    dm().LineasStock().CargaFicheroStock(fichero("01,B3,1\n01,B1,5\n"));
+    EXPECT_THROW(dm().LineasStock().ActualizaAlmacenCSV(false, false, 0), db::Error);
     EXPECT_DOUBLE_EQ(stock("01", "TV3"), 9);
     EXPECT_FALSE(dm().FDTransaction1.isActive());
 }
 
 TEST_F(StockImportTest, RecalculatedTotalsFollowTheImport) {
-    dm().CargaFicheroStock(fichero("01,B1,5\n"));
-    dm().ActualizaAlmacenCSV(false, true, 0);
+    dm().LineasStock().CargaFicheroStock(fichero("01,B1,5\n"));
+    dm().LineasStock().ActualizaAlmacenCSV(false, true, 0);
     EXPECT_DOUBLE_EQ(scalar("SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'TV1'").asDouble(), 14);
     EXPECT_DOUBLE_EQ(scalar("SELECT STOCK FROM ARTICULOS WHERE CODIGO_ARTICULO = 'TV2'").asDouble(), 9);
     EXPECT_FALSE(dm().FDTransaction1.isActive());

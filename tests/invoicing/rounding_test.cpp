@@ -5,6 +5,7 @@
 
 #include "invoicing_fixture.h"
 
+#include "datamodule/stock_ops.h"
 #include "platform/db/memory_dataset.h"
 #include "platform/db/query.h"
 
@@ -92,7 +93,7 @@ TEST_F(RedondeoTest, EveryDocumentLineRoundsItsAmountToTheCurrency) {
         m["UNIDADES"].setAsDouble(c.unidades);
         m["PRECIO"].setAsMoney(c.precio);
         m["DESCUENTO"].setAsDouble(c.descuento);
-        dm().CalculosLinea(m);
+        dm().Stock().CalculosLinea(m);
         EXPECT_EQ(m["BRUTO"].value().asDecimal(4).toString(), c.bruto);
         EXPECT_EQ(m["IMPORTE"].value().asDecimal(4).toString(), c.importe);
         m.post();

@@ -3,7 +3,9 @@
 // that a new price brings.
 
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
+#include "datamodule/stock_ops.h"
 
 #include "common/parameters.h"
 #include "core/utils/identifiers.h"
@@ -70,7 +72,8 @@ void dm::AreaArticulos::InstalaReglasArticulos() {
         const double precio = a.fieldByName("PRECIO").asDouble();
         if (precio != PrecioArticuloEditado) {
             PrecioArticuloEditado = precio;
-            modulo.ActualizaPreciosPedidosPresupuestosNoEmitidos(a.fieldByName("CODIGO_ARTICULO").asString(), precio);
+            modulo.LineasStock().ActualizaPreciosPedidosPresupuestosNoEmitidos(
+                a.fieldByName("CODIGO_ARTICULO").asString(), precio);
         }
         if (TEquivalentes->isActive() && !TEquivalentes->isEditing()) TEquivalentes->refresh();
         a.refresh();
@@ -200,7 +203,7 @@ void dm::AreaArticulos::RecalculaPresupuestoVentas() {
     TLineasPresupuestos->post();
     // Each line saved through its rules, then the gross amount summed anew.
     for (TLineasPresupuestos->first(); !TLineasPresupuestos->eof(); TLineasPresupuestos->next()) {
-        modulo.CalculosLinea(*TLineasPresupuestos);
+        modulo.Stock().CalculosLinea(*TLineasPresupuestos);
         TLineasPresupuestos->post();
     }
     TPresupuestos->edit();
@@ -208,7 +211,7 @@ void dm::AreaArticulos::RecalculaPresupuestoVentas() {
     for (TLineasPresupuestos->first(); !TLineasPresupuestos->eof(); TLineasPresupuestos->next())
         bruto = utils::Redondea(bruto + TLineasPresupuestos->fieldByName("IMPORTE").asDouble());
     TPresupuestos->fieldByName("BRUTO").setAsMoney(bruto);
-    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLineasPresupuestos); f && f->totales)
+    if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TLineasPresupuestos); f && f->totales)
         f->totales(modulo, *TPresupuestos);
     {
         // A change of totals, not the user's save of the quote.

@@ -5,6 +5,7 @@
 // out and its new ones in, in the change of the instalment that moved it.
 
 #include "datamodule/areas/sales.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 
@@ -132,7 +133,7 @@ void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto)
     const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto);
     if (id.isNull()) return;
     dm::CambioDocumento cambio(modulo);
-    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TEfectos); f && f->efectos) {
+    if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TEfectos); f && f->efectos) {
         const QHash<QString, db::Value> fila = dm::LeeFila(modulo, "EFECTOS", id);
         dm::Linea l(modulo, *TEfectos, nullptr, -1, &fila, &cambio);
         if (!fila.isEmpty()) f->efectos(l);

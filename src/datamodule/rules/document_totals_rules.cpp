@@ -3,6 +3,7 @@
 // the rows' own rules, the bills, run), and the line families' totals slots.
 
 #include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/document_totals.h"
 #include "datamodule/rules/line_families.h"
@@ -111,17 +112,17 @@ void dm::AreaCompras::CalculosFacturaProveedor(db::Dataset& TCab, db::Dataset& T
 
 // Every line change that moves a header's gross amount ends in its totals.
 void dm::AreaVentas::InstalaReglasTotales() {
-    if (auto* f = modulo.FamiliaLineas(*TLineasFactura))
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasFactura))
         f->totales = [this](TDM&, db::Dataset& c) { CalculosFacturayVencimientos(c, *TFacCliVen); };
-    if (auto* f = modulo.FamiliaLineas(*TLinAlbVentas))
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLinAlbVentas))
         f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaran(c); };
-    if (auto* f = modulo.FamiliaLineas(*TLineasPresupuestos))
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasPresupuestos))
         f->totales = [this](TDM&, db::Dataset&) { CalculosPresupuestoVentas(); };
 }
 
 void dm::AreaCompras::InstalaReglasTotales() {
-    if (auto* f = modulo.FamiliaLineas(*TLineasAlbProv))
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasAlbProv))
         f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaranProveedor(c, *TAlbProvVenc); };
-    if (auto* f = modulo.FamiliaLineas(*TLineasFacProv))
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasFacProv))
         f->totales = [this](TDM&, db::Dataset& c) { CalculosFacturaProveedor(c, *TFacProvVenc); };
 }

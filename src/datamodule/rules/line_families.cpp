@@ -190,7 +190,7 @@ void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
             } else {
                 c->refreshRecord();
             }
-            FamiliaLineas* f = dm.FamiliaLineas(lineas);
+            FamiliaLineas* f = dm.LineasStock().FamiliaLineas(lineas);
             bool sinFamilia = false;
             QScopedValueRollback<bool> marca(f ? f->editandoCabecera : sinFamilia, true);
             c->edit();
@@ -212,7 +212,7 @@ void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
 }
 
 void Linea::stock(const QString& campoAlmacen, double unidades, int sentido) {
-    dm.ActualizaStock(deCabecera(campoAlmacen).asString().trimmed(), articulo(), unidades, sentido * signo);
+    dm.Stock().ActualizaStock(deCabecera(campoAlmacen).asString().trimmed(), articulo(), unidades, sentido * signo);
 }
 
 // ---- helpers -------------------------------------------------------------------
@@ -244,7 +244,7 @@ QHash<QString, db::Value> LeeFila(TDM& dm, const QString& tabla, const db::Value
 
 void CambiaLineaGuardada(TDM& dm, db::TableDataset& lineas, const db::Value& id, const QString& sets,
                          const db::Params& params) {
-    FamiliaLineas* f = dm.FamiliaLineas(lineas);
+    FamiliaLineas* f = dm.LineasStock().FamiliaLineas(lineas);
     CambioDocumento cambio(dm);
     auto mueve = [&](int signo) {
         const QHash<QString, db::Value> fila = LeeFila(dm, lineas.tableName(), id);
@@ -418,7 +418,7 @@ void instala(TDM& dm, const Familia& f) {
         bool cabecera = false;
         try {
             if (!op.insertando) cabecera = quitaGuardada(*d, *f, *op.cambio);
-            if (f->calculaLinea) d->CalculosLinea(x);
+            if (f->calculaLinea) d->Stock().CalculosLinea(x);
             if (f->antesDeGuardar) f->antesDeGuardar(*d, x);
         } catch (...) {
             op.cambio->anula();

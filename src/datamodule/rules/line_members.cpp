@@ -98,7 +98,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             l.sumaCabecera("BRUTO", l.numero("IMPORTE"));
             if (l.esCanon() || l.numero("REPARACION") > 0) return;
             if (l.vacio("REPARACION") && l.vacio("PEDIDO")) l.stock("ALMACEN", l.numero("UNIDADES"), -1);
-            l.dm.ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
+            l.dm.Stock().ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
         TLineasFactura->addHandler(db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {
@@ -113,7 +113,8 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.descuentoCabecera = true;
         f.guardaAlCerrar = true;
         f.efectos = [](Linea& l) {
-            l.dm.ActualizaReservadas(l.articulo(), l.numero("UNIDADES"), l.numero("UNIDADES_SERVIDAS"), l.signo);
+            l.dm.Stock().ActualizaReservadas(l.articulo(), l.numero("UNIDADES"), l.numero("UNIDADES_SERVIDAS"),
+                                             l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
     }
@@ -142,7 +143,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.guardaAlCerrar = true;
         f.efectos = [](Linea& l) {
             l.sumaCabecera(totalDeCompra(l), l.numero("IMPORTE"));
-            l.dm.ActualizaCompras(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
+            l.dm.Stock().ActualizaCompras(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
     }
@@ -175,7 +176,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
                 dm::CambiaLineaGuardada(modulo, *TLineasPedidos, linea, "RECIBIDAS = COALESCE(RECIBIDAS, 0) + :U",
                                         {{"U", l.signo * unidades}});
             else l.stock("ALMACEN", unidades, 1);
-            modulo.ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
+            modulo.Stock().ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
         };
         f.alGuardar = [this](Linea& l) {
             modulo.CambiaCosteArticulo(l.articulo(), l.deCabecera("NOMBRE").asString().trimmed(), l.numero("PRECIO"));
@@ -197,7 +198,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
                 db::Query::scalar(DatabaseMAESTROS, "SELECT FACTURADO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = :N",
                                   {{"N", l.valor("NUMERO")}})
                     .asBool();
-            if (!pasado) l.dm.ActualizaReservadas(l.articulo(), l.numero("UNIDADES"), 0, l.signo);
+            if (!pasado) l.dm.Stock().ActualizaReservadas(l.articulo(), l.numero("UNIDADES"), 0, l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
     }
@@ -211,7 +212,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.almacenesCabecera = {"ALMACEN"};
         f.efectos = [](Linea& l) {
             l.stock("ALMACEN", l.numero("RECIBIDAS"), 1);
-            l.dm.ActualizaEnPedido(l.articulo(), l.numero("UNIDADES"), l.numero("RECIBIDAS"), -l.signo);
+            l.dm.Stock().ActualizaEnPedido(l.articulo(), l.numero("UNIDADES"), l.numero("RECIBIDAS"), -l.signo);
         };
         f.alGuardar = [](Linea& l) {
             // Any real cost counts, a part cheaper than half a unit too.
@@ -255,7 +256,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             const std::vector<db::Row> recibidas = q.fetchAll();
             q.close();
             for (const db::Row& r : recibidas)
-                modulo.ActualizaStock(r[0].asString().trimmed(), l.articulo(), r[1].asDouble(), 1);
+                modulo.Stock().ActualizaStock(r[0].asString().trimmed(), l.articulo(), r[1].asDouble(), 1);
         };
         f.trasConfirmar = [this](Linea& l) {
             const QString proveedor = l.deCabecera("NOMBRE").asString().trimmed();

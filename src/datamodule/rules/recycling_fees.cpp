@@ -6,6 +6,7 @@
 // of the same article keeps its own fee line.
 
 #include "datamodule/areas/sales.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
@@ -107,7 +108,7 @@ void dm::AreaVentas::InstalaReglasCanon() {
         {TLinAlbVentas, {"LINEAS_ALBARANES", "LINEAS_ALBARANES_ID_GEN", {"ALBARAN"}}},
     };
     for (const auto& [lineas, documento] : documentos) {
-        dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas);
+        dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*lineas);
         if (!f) continue;
         // The dataset shows the fee lines written beside it once the change is stored.
         auto cambiado = std::make_shared<bool>(false);

@@ -2,6 +2,7 @@
 // current order of TReparaciones through the plain calculations.
 
 #include "datamodule/areas/repairs.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
 
@@ -104,11 +105,11 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
     // The repair order's rules may have registered the two families (with
     // their pre-save steps): their effects and the order's totals fill them.
     auto familia = [this](db::TableDataset* lineas) -> dm::FamiliaLineas& {
-        if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas)) return *f;
+        if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*lineas)) return *f;
         dm::FamiliaLineas nueva;
         nueva.lineas = lineas;
         nueva.cabecera = TReparaciones;
-        return modulo.RegistraFamiliaLineas(std::move(nueva));
+        return modulo.LineasStock().RegistraFamiliaLineas(std::move(nueva));
     };
     dm::FamiliaLineas& reparacion = familia(TLineasReparacion);
     reparacion.calculaLinea = true;
@@ -117,10 +118,11 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
         if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
         const QString descontar = l.texto("DESCONTAR");
         if (descontar == "S")
-            l.dm.ActualizaVentaStock(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades,
-                                     l.numero("IMPORTE"), l.signo);
+            l.dm.Stock().ActualizaVentaStock(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades,
+                                             l.numero("IMPORTE"), l.signo);
         // With negative stock allowed nothing is ever reserved.
-        if (!Parametros.StockNegativo && descontar == "R") l.dm.ActualizaReservadas(l.articulo(), unidades, 0, l.signo);
+        if (!Parametros.StockNegativo && descontar == "R")
+            l.dm.Stock().ActualizaReservadas(l.articulo(), unidades, 0, l.signo);
     };
     reparacion.totales = [](TDM& d, db::Dataset&) { d.CalculosReparacion(); };
 

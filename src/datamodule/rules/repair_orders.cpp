@@ -14,6 +14,7 @@
 #include "datamodule/areas/customers.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
+#include "datamodule/stock_ops.h"
 
 #include "common/parameters.h"
 #include "core/utils/identifiers.h"
@@ -391,8 +392,8 @@ void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
     const QString sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
     const QString& prestado = InstantaneaReparacion.Sustituto;
     if (!Parametros.AlmacenSustitutos.isEmpty() && sustituto != prestado) {
-        if (!prestado.isEmpty()) modulo.ActualizaStock(Parametros.AlmacenSustitutos, prestado, 1, 1);
-        if (!sustituto.isEmpty()) modulo.ActualizaStock(Parametros.AlmacenSustitutos, sustituto, 1, -1);
+        if (!prestado.isEmpty()) modulo.Stock().ActualizaStock(Parametros.AlmacenSustitutos, prestado, 1, 1);
+        if (!sustituto.isEmpty()) modulo.Stock().ActualizaStock(Parametros.AlmacenSustitutos, sustituto, 1, -1);
     }
     InstantaneaReparacion.Sustituto = sustituto;
     ReglasExternas.GeneraFactura();

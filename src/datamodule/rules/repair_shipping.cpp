@@ -6,6 +6,7 @@
 // that came back.
 
 #include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
@@ -38,7 +39,7 @@ void dm::AreaCompras::InstalaReglasEnvios() {
         numeraCabecera(A, "ALBARAN ENVIO", QString::fromUtf8("No puedo obtener Número de Albarán de Envío"), false);
     });
     dm::BorraConLineas(modulo, *TAlbEnvio, *TLinAlbEnvio, {}, {});
-    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLinAlbEnvio)) {
+    if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TLinAlbEnvio)) {
         auto antes = f->antesDeGuardar;
         // A repair shipped: one entry in its incident log, in the line's change.
         f->antesDeGuardar = [this, antes](TDM& d, db::Dataset& L) {

@@ -4,8 +4,10 @@
 // of the lines' serial numbers and the repair movements' defaults.
 
 #include "datamodule/areas/repairs.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
+#include "datamodule/stock_ops.h"
 
 #include "common/parameters.h"
 #include "core/utils/identifiers.h"
@@ -37,7 +39,7 @@ void dm::AreaReparaciones::TReparacionesBeforeEdit(db::Dataset& R) {
     // Into edit for a line's totals: what the user would edit need not be
     // read again, the line's own save keeps the totals up to date.
     for (db::TableDataset* lineas : {TLineasReparacion, TLineasPresupuesto})
-        if (const dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas); f && f->editandoCabecera) return;
+        if (const dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*lineas); f && f->editandoCabecera) return;
     RefrescaTablas();
 }
 
@@ -60,12 +62,12 @@ void dm::AreaReparaciones::InstalaLineasReparacion() {
     // The lines' own families carry their stock and totals; these rules fill
     // their pre-save step and the discount default.
     for (db::TableDataset* lineas : {TLineasReparacion, TLineasPresupuesto}) {
-        dm::FamiliaLineas* f = modulo.FamiliaLineas(*lineas);
+        dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*lineas);
         if (!f) {
             dm::FamiliaLineas nueva;
             nueva.lineas = lineas;
             nueva.cabecera = TReparaciones;
-            f = &modulo.RegistraFamiliaLineas(std::move(nueva));
+            f = &modulo.LineasStock().RegistraFamiliaLineas(std::move(nueva));
         }
         f->descuentoCabecera = true;
         if (lineas == TLineasPresupuesto) {
@@ -151,7 +153,7 @@ void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
 
     // Some stock: this line takes what there is, a reservation line the rest.
     L["UNIDADES"].setAsDouble(falta);
-    modulo.CalculosLinea(L);
+    modulo.Stock().CalculosLinea(L);
     QStringList columnas{"ID"};
     QStringList valores{"GEN_ID(LINEAS_REPARACION_ID_GEN, 1)"};
     db::Params params;
@@ -163,11 +165,11 @@ void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
         params.push_back({p, f->name().compare("DESCONTAR", Qt::CaseInsensitive) == 0 ? db::Value("R") : f->value()});
     }
     L["UNIDADES"].setAsDouble(stock);
-    modulo.CalculosLinea(L);
+    modulo.Stock().CalculosLinea(L);
     DatabaseMAESTROS.execute(
         QString("INSERT INTO LINEAS_REPARACION (%1) VALUES (%2)").arg(columnas.join(", "), valores.join(", ")), params);
     lineaPartida_ = true;
-    modulo.ActualizaReservadas(L["CODIGO_RECAMBIO"].asString(), falta, 0, 1);
+    modulo.Stock().ActualizaReservadas(L["CODIGO_RECAMBIO"].asString(), falta, 0, 1);
 }
 
 void dm::AreaReparaciones::TLineasPresupuestoBeforePost(db::Dataset& L) {
@@ -175,7 +177,7 @@ void dm::AreaReparaciones::TLineasPresupuestoBeforePost(db::Dataset& L) {
         ui::Messages::notice(kSinDescripcion);
         throw db::Abort();
     }
-    modulo.CalculosLinea(L);
+    modulo.Stock().CalculosLinea(L);
 }
 
 void dm::AreaReparaciones::CopiaDato() {

@@ -124,7 +124,8 @@ void dm::AreaVentas::ReservasPresupuesto(const db::Value& Numero, int Signo) {
                                "SELECT CODIGO_RECAMBIO, UNIDADES FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " +
                                    kNoLineasCanon + " ORDER BY ID",
                                {{"N", Numero}}))
-        modulo.ActualizaReservadas(l["CODIGO_RECAMBIO"].asString().trimmed(), l["UNIDADES"].asDouble(), 0, Signo);
+        modulo.Stock().ActualizaReservadas(l["CODIGO_RECAMBIO"].asString().trimmed(), l["UNIDADES"].asDouble(), 0,
+                                           Signo);
 }
 
 bool dm::AreaVentas::GeneraFacturaAlbaran() {
@@ -297,7 +298,7 @@ bool dm::AreaVentas::SirvePedido(const db::Value& pedido, bool enNotaActual) {
         if (leida.empty()) continue;
         const Fila& o = leida.front();
         const QString articulo = o["CODIGO_RECAMBIO"].asString().trimmed();
-        const QString sustituto = modulo.Sustituto(articulo);
+        const QString sustituto = modulo.Stock().Sustituto(articulo);
         const QString servido = sustituto.isEmpty() ? articulo : sustituto;
         const double stock = modulo.HayStockRecambio(almacen, servido);
         const double pendiente = o["UNIDADES"].asDouble() - o["UNIDADES_SERVIDAS"].asDouble();

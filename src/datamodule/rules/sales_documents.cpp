@@ -6,10 +6,12 @@
 // order asks before making a customer card.
 
 #include "datamodule/areas/repairs.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
+#include "datamodule/stock_ops.h"
 
 #include "common/parameters.h"
 #include "platform/db/query.h"
@@ -39,7 +41,7 @@ QString sustitutoFinal(TDM& dm, const QString& articulo) {
     QString actual = articulo;
     QStringList vistos{articulo};
     for (;;) {
-        const QString s = dm.Sustituto(actual);
+        const QString s = dm.Stock().Sustituto(actual);
         if (s.isEmpty() || vistos.contains(s)) break;
         vistos << s;
         actual = s;
@@ -224,7 +226,7 @@ void dm::AreaVentas::InstalaReglasDocumentos() {
     // with 0 units and no amounts, and a line of the substitute takes its
     // units (its stock, the header's gross, the order's served units and
     // its fee line), all in the line's save.
-    dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLinAlbVentas);
+    dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TLinAlbVentas);
     if (!f) return;
     auto sustituida = std::make_shared<db::Value>();
     f->alGuardar = [this, f, sustituida](Linea& l) {

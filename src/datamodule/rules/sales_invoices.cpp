@@ -6,6 +6,7 @@
 // a document names a customer that is not on file.
 
 #include "datamodule/areas/repairs.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
@@ -129,13 +130,13 @@ void dm::AreaVentas::InstalaReglasFacturas() {
 
     // Lines of a closed invoice or an invoiced delivery note: refused before
     // anything of the change is stored.
-    if (auto* f = modulo.FamiliaLineas(*TLineasFactura)) {
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasFactura)) {
         f->compruebaCambio = [this](TDM&, db::Dataset&) {
             if (facturaCerrada(*TFacturas)) throw db::Error(kFacturaCerrada);
         };
         f->alMoverCabecera = [this](TDM&, db::Dataset& c) { TFacturasAfterScroll(c); };
     }
-    if (auto* f = modulo.FamiliaLineas(*TLinAlbVentas)) {
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLinAlbVentas)) {
         f->compruebaCambio = [this](TDM&, db::Dataset&) {
             if (albaranFacturado(*TAlbVentas)) throw db::Error(kAlbaranFacturado);
         };

@@ -9,6 +9,7 @@
 // article on one document keep their serials apart.
 
 #include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 
@@ -256,7 +257,7 @@ void dm::AreaCompras::InstalaReglasSeries() {
     for (const Miembro& m : miembros) {
         // The line's save tops its serial rows up, its deletion takes them
         // out, both in the line's change.
-        if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*m.lineas)) {
+        if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*m.lineas)) {
             auto antes = f->alGuardar;
             db::TableDataset* series = m.series;
             const int clase = m.clase;

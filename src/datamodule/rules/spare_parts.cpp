@@ -7,6 +7,7 @@
 // the order's save.
 
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
@@ -211,7 +212,7 @@ void dm::AreaReparaciones::InstalaReglasRecambios() {
         modulo.BuscaRecambios(Almacen, TLin, 0, true, false);
     };
     ReglasExternas.CargaCondicionesPhilips = [this] { CargaCondicionesPhilips(); };
-    if (dm::FamiliaLineas* f = modulo.FamiliaLineas(*TLineasReparacion)) {
+    if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TLineasReparacion)) {
         // After the save is committed: a failed merge leaves both lines as they were saved.
         auto antes = f->trasConfirmar;
         f->trasConfirmar = [this, antes](dm::Linea& l) {

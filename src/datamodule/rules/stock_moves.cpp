@@ -43,7 +43,7 @@ void dm::AreaLineasStock::InstalaReglasAlmacen() {
         l.stock("ALMACEN_DESTINO", unidades, 1);
         // Goods from outside are entries of the article.
         if (l.deCabecera("ALMACEN_ORIGEN").asString().trimmed().isEmpty())
-            modulo.ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
+            modulo.Stock().ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
     };
     // The article takes the line's cost and prices; they are not taken back.
     f.alGuardar = [this](Linea& l) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/distance.h"
 #include "datamodule/areas/repairs.h"
+#include "datamodule/stock_ops.h"
 #include "workshop/editing/price_type.h"
 #include "workshop/windows/models.h"
 
@@ -59,9 +60,9 @@ OperacionesLineas OperacionesLineasDM(TDM& dm) {
         dm.BuscaRecambiosporDescripcion(almacen, lineas, tipo, sinStock);
     };
     o.BuscaIRIS = [&dm](const QString& columna, db::Dataset& lineas) { dm.BuscaIRIS(columna, lineas); };
-    o.CalculosLinea = [&dm](db::Dataset& lineas) { dm.CalculosLinea(lineas); };
+    o.CalculosLinea = [&dm](db::Dataset& lineas) { dm.Stock().CalculosLinea(lineas); };
     o.ActualizaStock = [&dm](const QString& almacen, const QString& codigo, double unidades, int signo) {
-        dm.ActualizaStock(almacen, codigo, unidades, signo);
+        dm.Stock().ActualizaStock(almacen, codigo, unidades, signo);
     };
     return o;
 }

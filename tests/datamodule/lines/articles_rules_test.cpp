@@ -5,6 +5,7 @@
 #include "lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
 using test::LinesTest;
@@ -172,7 +173,7 @@ TEST_F(ArticlesRulesTest, ANewPriceReachesOpenQuotesWithTwoDecimalsAndTheirTotal
     }
     EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = 1"), 40);
     dm().TPresupuestos->locate("NUMERO", {2});
-    dm().ActualizaPreciosPedidosPresupuestosNoEmitidos("A", 12.347);
+    dm().LineasStock().ActualizaPreciosPedidosPresupuestosNoEmitidos("A", 12.347);
     EXPECT_TRUE(sinTransaccion());
     EXPECT_DOUBLE_EQ(num("SELECT MIN(PRECIO) FROM LINEAS_PRESUPUESTOS WHERE NUMERO = 1"), 12.35);
     EXPECT_DOUBLE_EQ(num("SELECT MAX(IMPORTE) FROM LINEAS_PRESUPUESTOS WHERE NUMERO = 1"), 24.7);

@@ -6,6 +6,7 @@
 #include "lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
 #include <functional>
@@ -300,7 +301,7 @@ TEST_F(FamiliesTest, AFailureAfterTheLineIsWrittenLeavesNothingAndKeepsWhatWasTy
     abreFactura(*this, dm());
     db::Dataset& l = *dm().TLineasFactura;
     bool falla = true;
-    dm().FamiliaLineas(l)->alGuardar = [&falla](dm::Linea&) {
+    dm().LineasStock().FamiliaLineas(l)->alGuardar = [&falla](dm::Linea&) {
         if (falla) throw db::Error("Fallo a propósito");
     };
     auto estado = [this](double stockA, double ventas, double bruto, int lineas) {

@@ -4,6 +4,7 @@
 #include "lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/stock_ops.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -18,23 +19,23 @@ class StockMovesTest : public LinesTest {};
 }  // namespace
 
 TEST_F(StockMovesTest, StockAtZeroOrBelowWarnsUnlessABatchIsRunning) {
-    dm().IndicarStockCero = true;
-    dm().ActualizaStock("01", "A", 3, -1);
+    dm().Stock().IndicarStockCero = true;
+    dm().Stock().ActualizaStock("01", "A", 3, -1);
     EXPECT_DOUBLE_EQ(stock("01", "A"), 7);
     EXPECT_EQ(pitidos, 0);
-    dm().ActualizaStock("01", "A", 7, -1);
+    dm().Stock().ActualizaStock("01", "A", 7, -1);
     EXPECT_DOUBLE_EQ(stock("01", "A"), 0);
     EXPECT_EQ(pitidos, 1);
-    dm().ActualizaStock("03", "A", 2, -1);  // a new row below zero
+    dm().Stock().ActualizaStock("03", "A", 2, -1);  // a new row below zero
     EXPECT_DOUBLE_EQ(stock("03", "A"), -2);
     EXPECT_EQ(pitidos, 2);
 
     GenerandoLineas = true;
-    dm().ActualizaStock("01", "A", 1, -1);
+    dm().Stock().ActualizaStock("01", "A", 1, -1);
     GenerandoLineas = false;
     EXPECT_EQ(pitidos, 2);
-    dm().IndicarStockCero = false;
-    dm().ActualizaStock("01", "A", 1, -1);
+    dm().Stock().IndicarStockCero = false;
+    dm().Stock().ActualizaStock("01", "A", 1, -1);
     EXPECT_EQ(pitidos, 2);
     EXPECT_DOUBLE_EQ(stock("01", "A"), -2);
     // The total follows the warehouse rows.
@@ -43,7 +44,7 @@ TEST_F(StockMovesTest, StockAtZeroOrBelowWarnsUnlessABatchIsRunning) {
 
 TEST_F(StockMovesTest, AStockRowTwiceInTheTableMovesOnce) {
     exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'B', 0)");
-    dm().ActualizaStock("01", "B", 4, 1);
+    dm().Stock().ActualizaStock("01", "B", 4, 1);
     EXPECT_DOUBLE_EQ(stock("01", "B"), 14);
 }
 
@@ -78,10 +79,10 @@ TEST_F(StockMovesTest, TwoWorkstationsSellingTheSameArticleBothCount) {
 TEST_F(StockMovesTest, TwoDataModulesMovingOneArticleInTurnKeepEveryMove) {
     auto otro = otroPuesto();
     for (int i = 0; i < 5; ++i) {
-        dm().ActualizaStock("01", "A", 1, -1);
-        otro->ActualizaStock("01", "A", 2, 1);
-        otro->ActualizaVentas("A", 1, 10, 1);
-        dm().ActualizaVentas("A", 1, 10, 1);
+        dm().Stock().ActualizaStock("01", "A", 1, -1);
+        otro->Stock().ActualizaStock("01", "A", 2, 1);
+        otro->Stock().ActualizaVentas("A", 1, 10, 1);
+        dm().Stock().ActualizaVentas("A", 1, 10, 1);
     }
     EXPECT_DOUBLE_EQ(stock("01", "A"), 15);
     EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", "A"), 10);
@@ -200,14 +201,14 @@ TEST_F(StockMovesTest, ASaleCountsOnTheArticleAndMovesOnlyTheStockItShould) {
         {"con sustituto", "01", "VIEJO", 1, 10, 0, 3, 30, 0},
         {"artículo que no existe", "01", "NADA", 1, 0, 0, 0, 0, 0},
     };
-    dm().IndicarStockCero = true;
+    dm().Stock().IndicarStockCero = true;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         exec("UPDATE ARTICULOS SET VENTAS_UNIDADES = 0, VENTAS_PESETAS = 0");
         exec("UPDATE ALMACENES SET STOCK = 10 WHERE ALMACEN = '01'");
         exec("DELETE FROM ALMACENES WHERE ALMACEN = '03'");
         pitidos = 0;
-        dm().ActualizaVentaStock(c.almacen, c.articulo, 3, 30, c.signo);
+        dm().Stock().ActualizaVentaStock(c.almacen, c.articulo, 3, 30, c.signo);
         EXPECT_DOUBLE_EQ(stock("01", c.articulo), c.stock01);
         EXPECT_DOUBLE_EQ(stock("03", c.articulo), c.stock03);
         EXPECT_DOUBLE_EQ(articulo("VENTAS_UNIDADES", c.articulo), c.ventas);

@@ -4,6 +4,7 @@
 #include "repair_lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/lines_stock.h"
 #include "platform/db/error.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ protected:
 
 TEST_F(Labels, UnitsTimesCopiesPerLine) {
     msgs->expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Etiquetas"), ui::Result::Ok, "2");
-    dm().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", 5);
+    dm().LineasStock().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", 5);
     EXPECT_EQ(mias(), 8);
     EXPECT_EQ(mias("CODIGO_ARTICULO = 'A1' AND DESCRIPCION_ARTICULO = 'Artículo uno' AND PRECIO = 10"), 6);
     // An article that is not on file still gives its labels, with the user alone.
@@ -155,14 +156,15 @@ TEST_F(Labels, CopiesTyped) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.respuesta);
         msgs->reply(ui::Result::Ok, c.respuesta);
-        dm().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", 5);
+        dm().LineasStock().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", 5);
         EXPECT_EQ(mias(), c.filas);
     }
 }
 
 TEST_F(Labels, OnlyTheProgramsOwnLineTables) {
-    EXPECT_THROW(dm().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN = 5 OR 1", 5), db::Error);
-    EXPECT_THROW(dm().GeneraEtiquetasAlbaranes("ETIART", "ID", 5), db::Error);
+    EXPECT_THROW(dm().LineasStock().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN = 5 OR 1", 5),
+                 db::Error);
+    EXPECT_THROW(dm().LineasStock().GeneraEtiquetasAlbaranes("ETIART", "ID", 5), db::Error);
     EXPECT_EQ(mias(), 1);  // nothing removed
     EXPECT_EQ(msgs->count(), 0);
 }

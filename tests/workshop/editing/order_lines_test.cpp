@@ -3,6 +3,7 @@
 // the stock blocking of marked lines through the module's stock moves.
 
 #include "editing_fixture.h"
+#include "datamodule/stock_ops.h"
 #include "platform/ui/support/scripted_messages.h"
 #include "workshop/editing/order_lines.h"
 
@@ -47,7 +48,7 @@ protected:
         o.BuscaIRIS = [&l](const QString& col, db::Dataset&) { l << "BuscaIRIS(" + col + ")"; };
         o.CalculosLinea = [&l](db::Dataset&) { l << "CalculosLinea"; };
         o.ActualizaStock = [this](const QString& a, const QString& c, double u, int s) {
-            dm().ActualizaStock(a, c, u, s);
+            dm().Stock().ActualizaStock(a, c, u, s);
         };
         return o;
     }
