@@ -63,7 +63,6 @@ TDM::TDM(QObject* owner)
       compras_(std::make_unique<dm::AreaCompras>(*this)),
       caja_(std::make_unique<dm::AreaCaja>(*this)),
       listados_(std::make_unique<dm::AreaListados>(*this)),
-      PrecioArticuloEditado(articulos_->PrecioArticuloEditado),
       IndicarActualizacion(reparaciones_->IndicarActualizacion),
       NombreContadorResguardo(reparaciones_->NombreContadorResguardo),
       CambioPoliza(reparaciones_->CambioPoliza),

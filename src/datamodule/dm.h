@@ -160,22 +160,6 @@ public:
     using TFormatosCliente = dm::TFormatosCliente;
     using TExportacionPDF = dm::TExportacionPDF;
 
-    // articles (areas/articles.h)
-    double& PrecioArticuloEditado;
-    void ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
-                               double Precio_Distribuidor);
-    void CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste);
-    void RecalculaPresupuestoVentas();
-    QString GetFamilia(const QString& AProducto);
-    double GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia);
-    double GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo);
-    void TArticulosBeforeEdit();
-    bool BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras);
-    bool BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock);
-    bool BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
-                                     const QString& AProveedor);
-    void CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, const QString& SerieEnVL = {});
-
     // customers and masters (areas/customers.h)
     void TClientesAfterOpen(db::Dataset& DataSet);
     void TClientesAfterPost(db::Dataset& DataSet);

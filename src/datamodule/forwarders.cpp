@@ -9,35 +9,6 @@
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_families.h"
 
-void TDM::ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
-                                double Precio_Distribuidor) {
-    articulos_->ActualizaCosteyPrecio(Codigo, Coste, Precio, Precio_Garantia, Precio_Distribuidor);
-}
-void TDM::CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste) {
-    articulos_->CambiaCosteArticulo(Codigo, Proveedor, Coste);
-}
-void TDM::RecalculaPresupuestoVentas() { articulos_->RecalculaPresupuestoVentas(); }
-QString TDM::GetFamilia(const QString& AProducto) { return articulos_->GetFamilia(AProducto); }
-double TDM::GetDescuentoFamilia(const QString& ANombre, const QString& AFamilia) {
-    return articulos_->GetDescuentoFamilia(ANombre, AFamilia);
-}
-double TDM::GetDescuentoFamiliaArticulo(const QString& Anombre, const QString& ACodigoArticulo) {
-    return articulos_->GetDescuentoFamiliaArticulo(Anombre, ACodigoArticulo);
-}
-void TDM::TArticulosBeforeEdit() { articulos_->TArticulosBeforeEdit(); }
-bool TDM::BuscaRecambios(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock, bool CBarras) {
-    return articulos_->BuscaRecambios(Almacen, TLin, Tipo, PermiteSinStock, CBarras);
-}
-bool TDM::BuscaRecambiosporDescripcion(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock) {
-    return articulos_->BuscaRecambiosporDescripcion(Almacen, TLin, Tipo, PermiteSinStock);
-}
-bool TDM::BuscaRecambiosporReferencia(const QString& Almacen, db::Dataset& TLin, int Tipo, bool PermiteSinStock,
-                                      const QString& AProveedor) {
-    return articulos_->BuscaRecambiosporReferencia(Almacen, TLin, Tipo, PermiteSinStock, AProveedor);
-}
-void TDM::CargaArticulo(const QString& Codigo, db::Dataset& TLin, int Tipo, const QString& SerieEnVL) {
-    articulos_->CargaArticulo(Codigo, TLin, Tipo, SerieEnVL);
-}
 void TDM::TClientesAfterOpen(db::Dataset& DataSet) { clientes_->TClientesAfterOpen(DataSet); }
 void TDM::TClientesAfterPost(db::Dataset& DataSet) { clientes_->TClientesAfterPost(DataSet); }
 void TDM::BuscaAparatoYCliente(const QString& Serie) { clientes_->BuscaAparatoYCliente(Serie); }

@@ -1,6 +1,7 @@
 // Stock of an article per warehouse (ALMACENES) and its total on the article.
 
 #include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/stock_ops.h"
 #include "datamodule/rules/line_families.h"
 
@@ -189,7 +190,7 @@ void dm::AreaLineasStock::ActualizaPreciosPedidosPresupuestosNoEmitidos(const QS
         if (!TPresupuestos->locate("NUMERO", {db::Value(numero)})) continue;
         TLineasPresupuestos->applyMasterChange();
         TLineasPresupuestos->refresh();
-        modulo.RecalculaPresupuestoVentas();
+        modulo.Articulos().RecalculaPresupuestoVentas();
     }
     if (abierto) TPresupuestos->gotoBookmark(donde);
     else TPresupuestos->close();

@@ -12,6 +12,8 @@
 #include "core/utils/tax.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/incident_register.h"
+#include "core/windows/lookup_window.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/areas/customers.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
@@ -631,13 +633,13 @@ void TFFacturas::salidaColumna(const QString& campo) {
     if (campo == QLatin1String("CODIGO_RECAMBIO")) {
         if (L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) return;
         const int tipo = dm_.Ventas().BuscaTipoPrecio(cliente);
-        if (dm_.BuscaRecambios(almacen, L, tipo, true, sbBarras_->isChecked())) {
-            const double dto = dm_.GetDescuentoFamiliaArticulo(cliente, L["CODIGO_RECAMBIO"].asString());
+        if (dm_.Articulos().BuscaRecambios(almacen, L, tipo, true, sbBarras_->isChecked())) {
+            const double dto = dm_.Articulos().GetDescuentoFamiliaArticulo(cliente, L["CODIGO_RECAMBIO"].asString());
             if (dto > 0) L["DESCUENTO"].setAsDouble(dto);
         }
     } else if (campo == QLatin1String("DESCRIPCION")) {
         if (L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() && !L["DESCRIPCION"].asString().trimmed().isEmpty())
-            dm_.BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), true);
+            dm_.Articulos().BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), true);
     }
     if (L.isEditing()) dm_.Stock().CalculosLinea(L);
 }

@@ -6,6 +6,7 @@
 #include "core/registry/openers.h"
 #include "core/startup/restrictions.h"
 #include "core/windows/help_viewer.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
@@ -235,13 +236,13 @@ void TFPedidos::SaleColumna(const QString& campo) {
     const bool sinCodigo = L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty();
     if (campo == QLatin1String("CODIGO_RECAMBIO")) {
         if (sinCodigo) return;
-        dm_.BuscaRecambios(almacen, L, 1, true, false);
+        dm_.Articulos().BuscaRecambios(almacen, L, 1, true, false);
     } else if (campo == QLatin1String("DESCRIPCION") && sinCodigo) {
         if (L["DESCRIPCION"].asString().trimmed().isEmpty()) return;
-        dm_.BuscaRecambiosporDescripcion(almacen, L, 1, true);
+        dm_.Articulos().BuscaRecambiosporDescripcion(almacen, L, 1, true);
     } else if (campo == QLatin1String("REFERENCIA") && sinCodigo) {
         if (L["REFERENCIA"].asString().trimmed().isEmpty()) return;
-        dm_.BuscaRecambiosporReferencia(almacen, L, 1, true, proveedor);
+        dm_.Articulos().BuscaRecambiosporReferencia(almacen, L, 1, true, proveedor);
     } else {
         return;
     }

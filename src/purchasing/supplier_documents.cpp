@@ -8,6 +8,7 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/windows/help_viewer.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
@@ -487,9 +488,10 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
             db::Dataset& L = *def_.lineas;
             if (!L.isEditing()) return;
             const bool sinCodigo = L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty();
-            if (campo == QLatin1String("CODIGO_RECAMBIO") && !sinCodigo) dm_.BuscaRecambios("00", L, 1, true, false);
+            if (campo == QLatin1String("CODIGO_RECAMBIO") && !sinCodigo)
+                dm_.Articulos().BuscaRecambios("00", L, 1, true, false);
             else if (campo == QLatin1String("DESCRIPCION") && sinCodigo && !L["DESCRIPCION"].asString().isEmpty())
-                dm_.BuscaRecambiosporDescripcion("00", L, 1, true);
+                dm_.Articulos().BuscaRecambiosporDescripcion("00", L, 1, true);
         });
     });
     for (const char* c : {"NOMBRE", "SU_REF", "SERIE"})

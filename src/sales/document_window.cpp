@@ -454,11 +454,11 @@ void VentanaDocumento::salidaColumna(const QString& campo) {
     const bool sinStock = !def_.controlaStock;
     if (campo == QLatin1String("CODIGO_RECAMBIO")) {
         tipoPrecio_ = dm_.Ventas().BuscaTipoPrecio(nombre);
-        dm_.BuscaRecambios(almacen(), lin_, tipoPrecio_, sinStock, codigoBarras());
+        dm_.Articulos().BuscaRecambios(almacen(), lin_, tipoPrecio_, sinStock, codigoBarras());
         descuentoFamilia();
     } else if (campo == QLatin1String("DESCRIPCION") && lin_["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) {
         tipoPrecio_ = dm_.Ventas().BuscaTipoPrecio(nombre);
-        dm_.BuscaRecambiosporDescripcion(almacen(), lin_, tipoPrecio_, sinStock);
+        dm_.Articulos().BuscaRecambiosporDescripcion(almacen(), lin_, tipoPrecio_, sinStock);
         descuentoFamilia();
     }
     if (def_.totales && lin_.isEditing()) dm_.Stock().CalculosLinea(lin_);
@@ -466,8 +466,8 @@ void VentanaDocumento::salidaColumna(const QString& campo) {
 
 void VentanaDocumento::descuentoFamilia() {
     if (!lin_.isEditing()) return;
-    const double d =
-        dm_.GetDescuentoFamiliaArticulo(cab_["NOMBRE"].asString().trimmed(), lin_["CODIGO_RECAMBIO"].asString());
+    const double d = dm_.Articulos().GetDescuentoFamiliaArticulo(cab_["NOMBRE"].asString().trimmed(),
+                                                                 lin_["CODIGO_RECAMBIO"].asString());
     // A delivery note takes any family discount but 0 (a negative one is a
     // surcharge); quotes and orders only one above 0.
     const bool albaran = qstrcmp(def_.tabla, "CABECERAS_ALBARANES") == 0;

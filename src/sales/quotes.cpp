@@ -1,6 +1,7 @@
 #include "sales/quotes.h"
 
 #include "core/registry/openers.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
 #include "platform/db/query.h"
@@ -103,7 +104,7 @@ void TFPresupuestos::trasMover() {
 void TFPresupuestos::Recalcula() {
     if (cab_.isEmpty()) return;
     if (cab_.isEditing()) cab_.post();
-    dm_.RecalculaPresupuestoVentas();
+    dm_.Articulos().RecalculaPresupuestoVentas();
 }
 
 void TFPresupuestos::GeneraPedido() {

@@ -7,6 +7,7 @@
 #include "core/registry/openers.h"
 #include "core/utils/folders.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
@@ -227,7 +228,7 @@ void TFAlbaranes::ajustaAlmacenes() {
 
 void TFAlbaranes::columnaDejada(const QString& campo) {
     if (campo != QLatin1String("CODIGO_RECAMBIO") || !lin_->isEditing()) return;
-    ui::guard([&] { dm_.BuscaRecambios(ParametrosUsuario.Almacen, *lin_, 1, true, barras_->isChecked()); });
+    ui::guard([&] { dm_.Articulos().BuscaRecambios(ParametrosUsuario.Almacen, *lin_, 1, true, barras_->isChecked()); });
 }
 
 void TFAlbaranes::Elimina() {

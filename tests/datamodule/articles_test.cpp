@@ -3,6 +3,7 @@
 
 #include "datamodule/support/dm_fixture.h"
 
+#include "datamodule/areas/articles.h"
 #include "datamodule/stock_ops.h"
 
 #include <QDate>
@@ -85,7 +86,7 @@ TEST_F(ArticlesTest, FirstReservationDatesTheArticleOnce) {
 TEST_F(ArticlesTest, CostAloneRecomputesThePricesWithVat) {
     exec("INSERT INTO CABECERAS_PEDIDOS (PEDIDO, NOMBRE, EMITIDO) VALUES (1, 'C', FALSE)");
     exec("INSERT INTO LINEAS_PEDIDOS (PEDIDO, CODIGO_RECAMBIO, PRECIO) VALUES (1, 'ART', 50)");
-    dm().ActualizaCosteyPrecio("ART", 12.5, -1, -1, -1);
+    dm().Articulos().ActualizaCosteyPrecio("ART", 12.5, -1, -1, -1);
     EXPECT_DOUBLE_EQ(col("COSTE"), 12.5);
     EXPECT_DOUBLE_EQ(col("PRECIO"), 50);
     EXPECT_DOUBLE_EQ(col("PRECIO_CON_IVA"), 60.5);
@@ -111,7 +112,7 @@ TEST_F(ArticlesTest, NewPriceReachesUnsentOrdersAndOpenQuotesOnly) {
     exec("INSERT INTO LINEAS_PRESUPUESTOS (NUMERO, CODIGO_RECAMBIO, PRECIO) VALUES (1, 'ART', 50)");
     exec("INSERT INTO LINEAS_PRESUPUESTOS (NUMERO, CODIGO_RECAMBIO, PRECIO) VALUES (2, 'ART', 50)");
     dm().TArticulos->open();  // a window has the articles open: they stay so
-    dm().ActualizaCosteyPrecio("ART", -1, 100, -1, -1);
+    dm().Articulos().ActualizaCosteyPrecio("ART", -1, 100, -1, -1);
     EXPECT_TRUE(dm().TArticulos->isActive());
     EXPECT_DOUBLE_EQ(col("PRECIO"), 100);
     EXPECT_DOUBLE_EQ(col("PRECIO_CON_IVA"), 121);
@@ -129,7 +130,7 @@ TEST_F(ArticlesTest, NewPriceReachesUnsentOrdersAndOpenQuotesOnly) {
 
     // An article that does not exist still hands its price on.
     exec("INSERT INTO LINEAS_PEDIDOS (PEDIDO, CODIGO_RECAMBIO, PRECIO) VALUES (1, 'FANTASMA', 1)");
-    dm().ActualizaCosteyPrecio("FANTASMA", 5, 7, -1, -1);
+    dm().Articulos().ActualizaCosteyPrecio("FANTASMA", 5, 7, -1, -1);
     EXPECT_DOUBLE_EQ(precio("LINEAS_PEDIDOS", "PEDIDO", 1, "FANTASMA"), 7);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'FANTASMA'").asInt(), 0);
 }

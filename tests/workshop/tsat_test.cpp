@@ -5,6 +5,7 @@
 #include "common/parameters.h"
 #include "core/startup/support/startup_fixture.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -643,7 +644,7 @@ TEST_F(RuleWindowsTest, SparePartSearchLoadsTheArticlePickedInTheWindow) {
                   if (auto* t = d.findChild<QPlainTextEdit*>()) notas = t->toPlainText();
                   d.reject();
               }});
-    EXPECT_TRUE(DM->BuscaRecambios("01", L, 1, false, false));
+    EXPECT_TRUE(DM->Articulos().BuscaRecambios("01", L, 1, false, false));
     EXPECT_EQ(vistas, (QStringList{"REC-200", "REC-300"}));  // by code, from the typed one
     EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "REC-200");
     EXPECT_EQ(L["DESCRIPCION"].asString(), "FUENTE");
@@ -653,7 +654,7 @@ TEST_F(RuleWindowsTest, SparePartSearchLoadsTheArticlePickedInTheWindow) {
     // Closed without a pick: the line keeps what was typed.
     L["CODIGO_RECAMBIO"].setAsString("NO-EXISTE");
     responde({cierra});
-    EXPECT_TRUE(DM->BuscaRecambios("01", L, 1, false, false));
+    EXPECT_TRUE(DM->Articulos().BuscaRecambios("01", L, 1, false, false));
     EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "NO-EXISTE");
     EXPECT_EQ(L["DESCRIPCION"].asString(), "FUENTE");
     L.cancel();

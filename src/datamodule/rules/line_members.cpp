@@ -6,6 +6,7 @@
 // into the same registrations' slots.
 
 #include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/rules/line_families.h"
 
 #include "platform/db/query.h"
@@ -179,7 +180,8 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             modulo.Stock().ActualizaAcumuladoEtradas(l.articulo(), unidades, l.signo);
         };
         f.alGuardar = [this](Linea& l) {
-            modulo.CambiaCosteArticulo(l.articulo(), l.deCabecera("NOMBRE").asString().trimmed(), l.numero("PRECIO"));
+            modulo.Articulos().CambiaCosteArticulo(l.articulo(), l.deCabecera("NOMBRE").asString().trimmed(),
+                                                   l.numero("PRECIO"));
         };
         RegistraFamiliaLineas(std::move(f));
     }
@@ -217,7 +219,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.alGuardar = [](Linea& l) {
             // Any real cost counts, a part cheaper than half a unit too.
             const double coste = l.numero("COSTE_REAL");
-            if (coste != 0) l.dm.ActualizaCosteyPrecio(l.articulo(), coste, -1, -1, -1);
+            if (coste != 0) l.dm.Articulos().ActualizaCosteyPrecio(l.articulo(), coste, -1, -1, -1);
         };
         f.antesDeGuardar = [](TDM&, db::Dataset& x) {
             if (x.fieldByName("UNIDADES").asDouble() == 0) {

@@ -209,7 +209,7 @@ void dm::AreaReparaciones::fusionaReserva(dm::Linea& l) {
 void dm::AreaReparaciones::InstalaReglasRecambios() {
     // The repair line's save loads its article again when its serial was missing.
     ReglasExternas.BuscaRecambios = [this](const QString& Almacen, db::Dataset& TLin) {
-        modulo.BuscaRecambios(Almacen, TLin, 0, true, false);
+        modulo.Articulos().BuscaRecambios(Almacen, TLin, 0, true, false);
     };
     ReglasExternas.CargaCondicionesPhilips = [this] { CargaCondicionesPhilips(); };
     if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TLineasReparacion)) {

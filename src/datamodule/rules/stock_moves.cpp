@@ -2,6 +2,7 @@
 // warehouse from outside when the note has no origin.
 
 #include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/rules/line_families.h"
 
 #include "common/parameters.h"
@@ -48,8 +49,8 @@ void dm::AreaLineasStock::InstalaReglasAlmacen() {
     // The article takes the line's cost and prices; they are not taken back.
     f.alGuardar = [this](Linea& l) {
         if (l.articulo().isEmpty()) return;
-        modulo.ActualizaCosteyPrecio(l.articulo(), oMenosUno(l, "COSTE"), oMenosUno(l, "PRECIO"),
-                                     oMenosUno(l, "PRECIO_GARANTIA"), -1);
+        modulo.Articulos().ActualizaCosteyPrecio(l.articulo(), oMenosUno(l, "COSTE"), oMenosUno(l, "PRECIO"),
+                                                 oMenosUno(l, "PRECIO_GARANTIA"), -1);
     };
     RegistraFamiliaLineas(std::move(f));
 }

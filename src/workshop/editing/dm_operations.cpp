@@ -1,6 +1,7 @@
 #include "workshop/editing/dm_operations.h"
 
 #include "core/utils/distance.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/stock_ops.h"
 #include "workshop/editing/price_type.h"
@@ -54,10 +55,10 @@ OperacionesLineas OperacionesLineasDM(TDM& dm) {
     OperacionesLineas o;
     o.BuscaTipoPrecio = [&dm](const QString& nombre) { return BuscaTipoPrecio(dm.DatabaseMAESTROS, nombre); };
     o.BuscaRecambios = [&dm](const QString& almacen, db::Dataset& lineas, int tipo, bool sinStock, bool barras) {
-        dm.BuscaRecambios(almacen, lineas, tipo, sinStock, barras);
+        dm.Articulos().BuscaRecambios(almacen, lineas, tipo, sinStock, barras);
     };
     o.BuscaRecambiosporDescripcion = [&dm](const QString& almacen, db::Dataset& lineas, int tipo, bool sinStock) {
-        dm.BuscaRecambiosporDescripcion(almacen, lineas, tipo, sinStock);
+        dm.Articulos().BuscaRecambiosporDescripcion(almacen, lineas, tipo, sinStock);
     };
     o.BuscaIRIS = [&dm](const QString& columna, db::Dataset& lineas) { dm.BuscaIRIS(columna, lineas); };
     o.CalculosLinea = [&dm](db::Dataset& lineas) { dm.Stock().CalculosLinea(lineas); };

@@ -5,6 +5,7 @@
 #include "lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/articles.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
@@ -95,7 +96,7 @@ TEST_F(ArticlesRulesTest, ANewCostGivesTheFourPricesFromTheMargins) {
             "PRECIO = 1, PRECIO_GARANTIA = 1, PRECIO_DISTRIBUIDOR = 1, PRECIO_CAMBIO = 1 WHERE CODIGO_ARTICULO = 'A'");
         Parametros.CalculoBeneficio = c.calcula;
         Parametros.CalculoBeneficioInverso = c.inverso;
-        DB_ASSERT_NO_THROW(dm().CambiaCosteArticulo("A", "PROV", c.coste));
+        DB_ASSERT_NO_THROW(dm().Articulos().CambiaCosteArticulo("A", "PROV", c.coste));
         EXPECT_DOUBLE_EQ(articulo("COSTE", "A"), c.coste);
         for (int i = 0; i < 4; ++i) {
             EXPECT_DOUBLE_EQ(articulo(precios[i], "A"), c.precios[i]) << precios[i];
@@ -110,8 +111,8 @@ TEST_F(ArticlesRulesTest, ANewCostGivesTheFourPricesFromTheMargins) {
 }
 
 TEST_F(ArticlesRulesTest, TheLastSupplierBoughtFromIsTheDefaultOne) {
-    dm().CambiaCosteArticulo("A", "UNO", 5);
-    dm().CambiaCosteArticulo("A", "DOS", 6);
+    dm().Articulos().CambiaCosteArticulo("A", "UNO", 5);
+    dm().Articulos().CambiaCosteArticulo("A", "DOS", 6);
     auto defecto = [this](const char* proveedor) {
         return scalar("SELECT DEFECTO FROM ARTICULOS_PROVEEDORES WHERE CODIGO = 'A' AND PROVEEDOR = :P",
                       {{"P", proveedor}})
@@ -126,29 +127,29 @@ TEST_F(ArticlesRulesTest, TheLastSupplierBoughtFromIsTheDefaultOne) {
     exec("INSERT INTO LINEAS_PEDIDOS_MAT (NUMERO, CODIGO_RECAMBIO, REFERENCIA, UNIDADES) VALUES (1, 'A', 'REF-77', 1)");
     dm().TPedidos->open();
     dm().TLineasPedidos->open();
-    dm().CambiaCosteArticulo("A", "UNO", 4);
+    dm().Articulos().CambiaCosteArticulo("A", "UNO", 4);
     EXPECT_EQ(scalar("SELECT REF_PROVEEDOR FROM ARTICULOS_PROVEEDORES WHERE PROVEEDOR = 'UNO'").asString(), "REF-77");
     EXPECT_TRUE(defecto("UNO"));
     EXPECT_FALSE(defecto("DOS"));
 
     // No supplier: no default left, the cost still set.
-    dm().CambiaCosteArticulo("A", "", 3);
+    dm().Articulos().CambiaCosteArticulo("A", "", 3);
     EXPECT_FALSE(defecto("UNO"));
     EXPECT_DOUBLE_EQ(articulo("COSTE", "A"), 3);
     // An article that does not exist still gets its supplier row.
-    dm().CambiaCosteArticulo("NO EXISTE", "UNO", 2);
+    dm().Articulos().CambiaCosteArticulo("NO EXISTE", "UNO", 2);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ARTICULOS_PROVEEDORES WHERE CODIGO = 'NO EXISTE'").asInt(), 1);
 }
 
 TEST_F(ArticlesRulesTest, FamilyDiscountsOfACustomer) {
     exec("UPDATE ARTICULOS SET FAMILIA = 'TV' WHERE CODIGO_ARTICULO = 'A'");
     exec("INSERT INTO DESCUENTOS_FAMILIA (NOMBRE, FAMILIA, DESCUENTO) VALUES ('C', 'TV', 7.5)");
-    EXPECT_EQ(dm().GetFamilia("A"), "TV");
-    EXPECT_EQ(dm().GetFamilia("NO EXISTE"), "");
-    EXPECT_DOUBLE_EQ(dm().GetDescuentoFamilia("C", "TV"), 7.5);
-    EXPECT_DOUBLE_EQ(dm().GetDescuentoFamilia("OTRO", "TV"), 0);
-    EXPECT_DOUBLE_EQ(dm().GetDescuentoFamiliaArticulo("C", "A"), 7.5);
-    EXPECT_DOUBLE_EQ(dm().GetDescuentoFamiliaArticulo("C", "B"), 0);
+    EXPECT_EQ(dm().Articulos().GetFamilia("A"), "TV");
+    EXPECT_EQ(dm().Articulos().GetFamilia("NO EXISTE"), "");
+    EXPECT_DOUBLE_EQ(dm().Articulos().GetDescuentoFamilia("C", "TV"), 7.5);
+    EXPECT_DOUBLE_EQ(dm().Articulos().GetDescuentoFamilia("OTRO", "TV"), 0);
+    EXPECT_DOUBLE_EQ(dm().Articulos().GetDescuentoFamiliaArticulo("C", "A"), 7.5);
+    EXPECT_DOUBLE_EQ(dm().Articulos().GetDescuentoFamiliaArticulo("C", "B"), 0);
 }
 
 TEST_F(ArticlesRulesTest, ANewPriceReachesOpenQuotesWithTwoDecimalsAndTheirTotals) {

@@ -6,6 +6,7 @@
 #include "repair_lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/articles.h"
 #include "platform/db/memory_dataset.h"
 #include "platform/db/query.h"
 
@@ -143,7 +144,7 @@ TEST_F(SpareParts, SearchByCodeOrBarcodeLoadsTheArticleWhenThereIsStock) {
         buscado.clear();
         if (c.aviso) msgs->expect(ui::MessageKind::Information, kSinStock, ui::Result::Ok);
         tecleada(c.tecleado, c.unidades);
-        EXPECT_EQ(dm().BuscaRecambios("01", lin, c.tipo, c.permite, c.barras), c.respuesta);
+        EXPECT_EQ(dm().Articulos().BuscaRecambios("01", lin, c.tipo, c.permite, c.barras), c.respuesta);
         EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), S(c.codigo));
         EXPECT_EQ(lin["DESCRIPCION"].asString(), S(c.descripcion));
         EXPECT_DOUBLE_EQ(lin["PRECIO"].asDouble(), c.precio);
@@ -181,7 +182,7 @@ TEST_F(SpareParts, LoadedArticleBringsCostWarrantyPriceAndSerial) {
         if (c.serieElegida) eleccion.Serie = c.serieElegida;
         eleccion.StockSerie = c.stockSerie;
         tecleada("?", 2);
-        EXPECT_TRUE(dm().BuscaRecambios("01", lin, c.tipo, false, false));
+        EXPECT_TRUE(dm().Articulos().BuscaRecambios("01", lin, c.tipo, false, false));
         EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), S(c.codigo));
         EXPECT_DOUBLE_EQ(lin["UNIDADES"].asDouble(), 1);
         EXPECT_EQ(lin["NSERIE"].asString(), S(c.nserie));
@@ -190,7 +191,7 @@ TEST_F(SpareParts, LoadedArticleBringsCostWarrantyPriceAndSerial) {
         EXPECT_TRUE(lin["SERIES"].asBool());
     }
     tecleada("A1", 1);
-    dm().BuscaRecambios("01", lin, 1, false, false);
+    dm().Articulos().BuscaRecambios("01", lin, 1, false, false);
     EXPECT_DOUBLE_EQ(lin["COSTE"].asDouble(), 4);
     EXPECT_DOUBLE_EQ(lin["PRECIO_GARANTIA"].asDouble(), 7);
     EXPECT_FALSE(lin["SERIES"].asBool());
@@ -205,7 +206,7 @@ TEST_F(SpareParts, LoadedArticleBringsCostWarrantyPriceAndSerial) {
     corta.append();
     corta["CODIGO_RECAMBIO"].setAsString("S1");
     corta["UNIDADES"].setAsDouble(2);
-    EXPECT_TRUE(dm().BuscaRecambios("01", corta, 1, false, false));
+    EXPECT_TRUE(dm().Articulos().BuscaRecambios("01", corta, 1, false, false));
     EXPECT_EQ(corta["DESCRIPCION"].asString(), "Art S1");
     EXPECT_DOUBLE_EQ(corta["UNIDADES"].asDouble(), 2);
 }
@@ -218,7 +219,7 @@ TEST_F(SpareParts, SearchByDescriptionOrSupplierReference) {
     tecleada("", 1);
     lin["DESCRIPCION"].setAsString("Art");
     eleccion.Codigo = "A1";
-    EXPECT_TRUE(dm().BuscaRecambiosporDescripcion("01", lin, 1, false));
+    EXPECT_TRUE(dm().Articulos().BuscaRecambiosporDescripcion("01", lin, 1, false));
     EXPECT_EQ(buscado, QStringList{"IDX_ARTICULOS_DESCRIPCION|Art"});
     EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), "A1");
     // A description no article begins with (or none) is a free-text line:
@@ -242,7 +243,7 @@ TEST_F(SpareParts, SearchByDescriptionOrSupplierReference) {
     buscado.clear();
     tecleada("", 1);
     lin["REFERENCIA"].setAsString("R-77");
-    EXPECT_TRUE(dm().BuscaRecambiosporReferencia("01", lin, 1, false, "PROV"));
+    EXPECT_TRUE(dm().Articulos().BuscaRecambiosporReferencia("01", lin, 1, false, "PROV"));
     EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), "A2");
     EXPECT_DOUBLE_EQ(lin["PRECIO"].asDouble(), 12);
     EXPECT_TRUE(buscado.isEmpty());
@@ -250,7 +251,7 @@ TEST_F(SpareParts, SearchByDescriptionOrSupplierReference) {
     tecleada("A", 1);
     lin["REFERENCIA"].setAsString("R-77");
     eleccion = TArticuloElegido();
-    EXPECT_TRUE(dm().BuscaRecambiosporReferencia("01", lin, 1, false, "OTRO"));
+    EXPECT_TRUE(dm().Articulos().BuscaRecambiosporReferencia("01", lin, 1, false, "OTRO"));
     EXPECT_EQ(buscado.last(), "|A");
     EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), "A");
 }
@@ -264,9 +265,9 @@ TEST_F(SpareParts, ArticleNotesAreShownWhenAsked) {
     for (bool mostrar : {false, true}) {
         Parametros.MostrarNotasArticulos = mostrar;
         tecleada("A1", 1);
-        dm().BuscaRecambios("01", lin, 1, false, false);
+        dm().Articulos().BuscaRecambios("01", lin, 1, false, false);
         tecleada("A2", 1);  // no notes
-        dm().BuscaRecambios("01", lin, 1, false, false);
+        dm().Articulos().BuscaRecambios("01", lin, 1, false, false);
     }
     EXPECT_EQ(mostradas, QStringList{S("A1:Frágil")});
 }
