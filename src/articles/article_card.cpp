@@ -14,6 +14,7 @@
 #include "core/windows/document_library.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
@@ -111,7 +112,7 @@ void TFRMArticulos::abre() {
     db::Dataset& a = *dm_.TArticulos;
     manejadores_.emplace_back(a, db::DatasetEvent::AfterScroll, [this](db::Dataset&) { calculaPendientes(); });
     QStringList familias;
-    ui::guard([&] { dm_.CargaComboTabla("FAMILIAS", "FAMILA", familias); });
+    ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", familias); });
     if (ui::DbComboBox* f = combo("FAMILIA")) f->setItems(familias);
     AbreDatasetsArticulo({dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtSeries, dm_.TEquivalentes, dm_.TArtInv,
                           dm_.TArtMod, dm_.TArtDoc},
@@ -140,7 +141,7 @@ void TFRMArticulos::abre() {
     if (ui::DataGrid* g = grid("DBGridEquivalentes")) g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto lista = [this](const char* tabla, const char* campo) {
         QStringList l;
-        ui::guard([&] { dm_.CargaComboTabla(tabla, campo, l); });
+        ui::guard([&] { dm_.Clientes().CargaComboTabla(tabla, campo, l); });
         return l;
     };
     if (ui::DataGrid* g = grid("DBGridProveedores"))

@@ -6,6 +6,7 @@
 #include "core/registry/openers.h"
 #include "core/startup/restrictions.h"
 #include "core/windows/help_viewer.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/bound_editors.h"
@@ -128,7 +129,7 @@ void TFRMArticulosRapido::construye() {
 
 void TFRMArticulosRapido::abre() {
     QStringList familias;
-    ui::guard([&] { dm_.CargaComboTabla("FAMILIAS", "FAMILA", familias); });
+    ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", familias); });
     if (ui::DbComboBox* f = combo("FAMILIA")) f->setItems(familias);
     AbreDatasetsArticulo({dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtInv}, abiertos_);
     PreparaRejillas(rejillas_);
@@ -137,7 +138,7 @@ void TFRMArticulosRapido::abre() {
         g->datasetModel()->setColumnReadOnly("STOCK", !Parametros.EditarStock);
     }
     QStringList nombres;
-    ui::guard([&] { dm_.CargaComboTabla("PROVEEDORES", "NOMBRE", nombres); });
+    ui::guard([&] { dm_.Clientes().CargaComboTabla("PROVEEDORES", "NOMBRE", nombres); });
     if (ui::DataGrid* g = grid("DBGridProveedores")) g->datasetModel()->setPickList("PROVEEDOR", nombres);
 }
 

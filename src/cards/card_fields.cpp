@@ -3,6 +3,7 @@
 #include "core/utils/identifiers.h"
 #include "core/windows/help_viewer.h"
 #include "core/utils/parameters.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
@@ -157,9 +158,9 @@ void SalidaCampos::sale(ui::DbEdit* e, db::Dataset& t) {
         if (!e->store()) return;
         const QString texto = e->text();
         if (campo == QLatin1String("DISTRITO")) {
-            dm_.BuscaCiudadProvincia(texto, t);
+            dm_.Clientes().BuscaCiudadProvincia(texto, t);
         } else if (campo == QLatin1String("CIUDAD")) {
-            if (texto.length() != 5) dm_.BuscaCodigoProvincia(texto, t);
+            if (texto.length() != 5) dm_.Clientes().BuscaCodigoProvincia(texto, t);
         } else if (campo == QLatin1String("NIF") && utils::GetCalcularNIF()) {
             if (t.isEditing() && !texto.contains('-')) t["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));
             if (nifRepetido_ && t.state() == db::DatasetState::Insert) nifRepetido_(t["NIF"].asString());

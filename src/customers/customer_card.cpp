@@ -11,6 +11,7 @@
 #include "core/utils/identifiers.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
@@ -162,7 +163,7 @@ void TFClientes::abre() {
     // Lists filled once; a missing table leaves its list empty.
     auto llena = [this](const QString& columna, const QString& tabla, const QString& campo) {
         QStringList l;
-        ui::guard([&] { dm_.CargaComboTabla(tabla, campo, l); });
+        ui::guard([&] { dm_.Clientes().CargaComboTabla(tabla, campo, l); });
         if (ui::DbComboBox* c = combo(columna)) c->setItems(l);
         return l;
     };
@@ -170,7 +171,7 @@ void TFClientes::abre() {
     llena("FORMA_PAGO", "FORMAS_DE_PAGO", "FORMA_PAGO");
     llena("COMERCIAL", "COMERCIALES", "COMERCIAL");
     QStringList familias;
-    ui::guard([&] { dm_.CargaComboTabla("FAMILIAS", "FAMILA", familias); });
+    ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", familias); });
 
     for (db::Dataset* d : {dm_.TClientes, dm_.TAparatosClientes, dm_.TCliDir, dm_.TCliDtos, dm_.TClientesDocumentos})
         if (!d->isActive()) {
@@ -214,7 +215,7 @@ ui::DbEdit* TFClientes::nuevoEdit(QWidget* dueno, db::DataSource* origen, const 
 
 void TFClientes::construye() {
     salidas_ = new cards::SalidaCampos(dm_, this, [this](const QString& nif) {
-        if (dm_.TestNifDuplicadoCliente(nif)) ui::Messages::warning("Ya existe un cliente con este NIF");
+        if (dm_.Clientes().TestNifDuplicadoCliente(nif)) ui::Messages::warning("Ya existe un cliente con este NIF");
     });
 
     // The top bar: navigator, the card's own buttons, help and exit.

@@ -160,34 +160,6 @@ public:
     using TFormatosCliente = dm::TFormatosCliente;
     using TExportacionPDF = dm::TExportacionPDF;
 
-    // customers and masters (areas/customers.h)
-    void TClientesAfterOpen(db::Dataset& DataSet);
-    void TClientesAfterPost(db::Dataset& DataSet);
-    void BuscaAparatoYCliente(const QString& Serie);
-    void BuscaAparatoCliente(const QString& Nombre);
-    void BuscaClientePoliza(const QString& Poliza);
-    void RegeneraAparatosCliente(const std::function<void(int, int)>& avance = {});
-    int RegeneraModelos(const std::function<void(int, int)>& avance = {});
-    void CargaCondicion(const QString& Condicion);
-    void BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla);
-    void BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla);
-    void CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista);
-    void TAccesosAfterOpen(db::Dataset& DataSet);
-    void TClientesAfterInsert(db::Dataset& DataSet);
-    void TClientesBeforePost(db::Dataset& DataSet);
-    void TClientesBeforeDelete(db::Dataset& DataSet);
-    void TProveedoresAfterInsert(db::Dataset& DataSet);
-    void TProveedoresBeforeDelete(db::Dataset& DataSet);
-    void TUsuariosBeforeDelete(db::Dataset& DataSet);
-    void TComercialesBeforeDelete(db::Dataset& DataSet);
-    void TCondicionesBeforeDelete(db::Dataset& DataSet);
-    void TAlmacenesAfterOpen(db::Dataset& DataSet);
-    QColor ColorAlertaCliente(const QString& Nombre);
-    void frxPDFExport1BeforeExport(TExportacionPDF& Exportacion);
-    TFormatosCliente getFormatosCliente(const QString& ANombre);
-    bool TestNifDuplicadoCliente(const QString& Nif);
-    bool TestNifDuplicadoProveedor(const QString& Nif);
-
     // repair orders (areas/repairs.h)
     bool& IndicarActualizacion;
     QString& NombreContadorResguardo;

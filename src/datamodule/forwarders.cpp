@@ -9,40 +9,6 @@
 #include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_families.h"
 
-void TDM::TClientesAfterOpen(db::Dataset& DataSet) { clientes_->TClientesAfterOpen(DataSet); }
-void TDM::TClientesAfterPost(db::Dataset& DataSet) { clientes_->TClientesAfterPost(DataSet); }
-void TDM::BuscaAparatoYCliente(const QString& Serie) { clientes_->BuscaAparatoYCliente(Serie); }
-void TDM::BuscaAparatoCliente(const QString& Nombre) { clientes_->BuscaAparatoCliente(Nombre); }
-void TDM::BuscaClientePoliza(const QString& Poliza) { clientes_->BuscaClientePoliza(Poliza); }
-void TDM::RegeneraAparatosCliente(const std::function<void(int, int)>& avance) {
-    clientes_->RegeneraAparatosCliente(avance);
-}
-int TDM::RegeneraModelos(const std::function<void(int, int)>& avance) { return clientes_->RegeneraModelos(avance); }
-void TDM::CargaCondicion(const QString& Condicion) { clientes_->CargaCondicion(Condicion); }
-void TDM::BuscaCiudadProvincia(const QString& Codigo, db::Dataset& Tabla) {
-    clientes_->BuscaCiudadProvincia(Codigo, Tabla);
-}
-void TDM::BuscaCodigoProvincia(const QString& Pueblo, db::Dataset& Tabla) {
-    clientes_->BuscaCodigoProvincia(Pueblo, Tabla);
-}
-void TDM::CargaComboTabla(const QString& Tabla, const QString& Campo, QStringList& Lista) {
-    clientes_->CargaComboTabla(Tabla, Campo, Lista);
-}
-void TDM::TAccesosAfterOpen(db::Dataset& DataSet) { clientes_->TAccesosAfterOpen(DataSet); }
-void TDM::TClientesAfterInsert(db::Dataset& DataSet) { clientes_->TClientesAfterInsert(DataSet); }
-void TDM::TClientesBeforePost(db::Dataset& DataSet) { clientes_->TClientesBeforePost(DataSet); }
-void TDM::TClientesBeforeDelete(db::Dataset& DataSet) { clientes_->TClientesBeforeDelete(DataSet); }
-void TDM::TProveedoresAfterInsert(db::Dataset& DataSet) { clientes_->TProveedoresAfterInsert(DataSet); }
-void TDM::TProveedoresBeforeDelete(db::Dataset& DataSet) { clientes_->TProveedoresBeforeDelete(DataSet); }
-void TDM::TUsuariosBeforeDelete(db::Dataset& DataSet) { clientes_->TUsuariosBeforeDelete(DataSet); }
-void TDM::TComercialesBeforeDelete(db::Dataset& DataSet) { clientes_->TComercialesBeforeDelete(DataSet); }
-void TDM::TCondicionesBeforeDelete(db::Dataset& DataSet) { clientes_->TCondicionesBeforeDelete(DataSet); }
-void TDM::TAlmacenesAfterOpen(db::Dataset& DataSet) { clientes_->TAlmacenesAfterOpen(DataSet); }
-QColor TDM::ColorAlertaCliente(const QString& Nombre) { return clientes_->ColorAlertaCliente(Nombre); }
-void TDM::frxPDFExport1BeforeExport(TExportacionPDF& Exportacion) { clientes_->frxPDFExport1BeforeExport(Exportacion); }
-TDM::TFormatosCliente TDM::getFormatosCliente(const QString& ANombre) { return clientes_->getFormatosCliente(ANombre); }
-bool TDM::TestNifDuplicadoCliente(const QString& Nif) { return clientes_->TestNifDuplicadoCliente(Nif); }
-bool TDM::TestNifDuplicadoProveedor(const QString& Nif) { return clientes_->TestNifDuplicadoProveedor(Nif); }
 void TDM::CalculosPresupuesto() { reparaciones_->CalculosPresupuesto(); }
 void TDM::CalculosReparacion() { reparaciones_->CalculosReparacion(); }
 int TDM::GetFactorCliente(const QString& Campo) { return reparaciones_->GetFactorCliente(Campo); }

@@ -590,7 +590,7 @@ void TFFacturas::trasMover() {
     }
     if (lbEmail_) lbEmail_->setText(email);
     if (ui::DbEdit* n = edit("NOMBRE")) {
-        const QColor c = hay ? dm_.ColorAlertaCliente(nombre) : QColor();
+        const QColor c = hay ? dm_.Clientes().ColorAlertaCliente(nombre) : QColor();
         n->setStyleSheet(c.isValid() ? QString("QLineEdit { background-color: %1; }").arg(c.name()) : QString());
     }
     dm_.Ventas().TFacturasAfterScroll(F());
@@ -685,7 +685,7 @@ void TFFacturas::ImprimeGrafico() {
 
     const QString serie = F()["SERIE_FACTURA"].asString();
     const int numero = int(F()["FACTURA"].asInt());
-    const dm::TFormatosCliente propios = dm_.getFormatosCliente(F()["NOMBRE"].asString());
+    const dm::TFormatosCliente propios = dm_.Clientes().getFormatosCliente(F()["NOMBRE"].asString());
     QString formato = propios.FacturaVentas;
     if (formato.isEmpty()) formato = Parametros.ForCliFacturaVentas;
     if (formato.isEmpty()) formato = QStringLiteral("Standard");

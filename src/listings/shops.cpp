@@ -3,6 +3,7 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/parameters.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/table_dataset.h"
@@ -166,9 +167,9 @@ void TFTiendas::saleDe(const QString& columna) {
         // What is typed goes into the field before the rule looks at it.
         if (!e->store()) return;
         if (columna == QLatin1String("DISTRITO")) {
-            dm_.BuscaCiudadProvincia(e->text(), t);
+            dm_.Clientes().BuscaCiudadProvincia(e->text(), t);
         } else if (columna == QLatin1String("CIUDAD")) {
-            if (e->text().length() != 5) dm_.BuscaCodigoProvincia(e->text(), t);
+            if (e->text().length() != 5) dm_.Clientes().BuscaCodigoProvincia(e->text(), t);
         } else if (columna == QLatin1String("NIF")) {
             if (utils::GetCalcularNIF() && t.isEditing() && !e->text().contains('-'))
                 t["NIF"].setAsString(e->text() + utils::CalculaLetraNIF(e->text()));

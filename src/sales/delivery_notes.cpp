@@ -118,7 +118,7 @@ QString TFAlbaranesVentas::almacen() const { return cab_["ALMACEN"].asString(); 
 void TFAlbaranesVentas::calculaTotales() { dm_.Ventas().CalculosAlbaran(cab_); }
 
 QString TFAlbaranesVentas::formatoInicial() {
-    const QString propio = dm_.getFormatosCliente(cab_["NOMBRE"].asString()).Albaran;
+    const QString propio = dm_.Clientes().getFormatosCliente(cab_["NOMBRE"].asString()).Albaran;
     if (!propio.trimmed().isEmpty()) return propio;
     if (!Parametros.ForCliAlbaranVentas.trimmed().isEmpty()) return Parametros.ForCliAlbaranVentas;
     return QStringLiteral("Standard");

@@ -12,6 +12,7 @@
 #include "core/windows/help_viewer.h"
 #include "core/windows/incident_register.h"
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
 #include "datamodule/stock_ops.h"
@@ -349,7 +350,7 @@ QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
             connect(e, &QLineEdit::textChanged, this, [this, e](const QString& t) {
                 if (e->link().isLoading()) return;
                 ui::guard([&] {
-                    const QColor color = dm_.ColorAlertaCliente(t);
+                    const QColor color = dm_.Clientes().ColorAlertaCliente(t);
                     QPalette pal = e->palette();
                     pal.setColor(QPalette::Base, color.isValid() ? color : QColor(Qt::white));
                     e->setPalette(pal);
@@ -385,7 +386,7 @@ QWidget* VentanaDocumento::construyeEnvios() {
         QWidget* w =
             creaCampo(p, {columna, "", agencia ? documents::TipoCampo::Combo : documents::TipoCampo::Texto}, [this] {
                 QStringList lista;
-                dm_.CargaComboTabla("AGENCIAS", "AGENCIA", lista);
+                dm_.Clientes().CargaComboTabla("AGENCIAS", "AGENCIA", lista);
                 return lista;
             });
         controles_.insert(columna, w);

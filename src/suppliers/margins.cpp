@@ -3,6 +3,7 @@
 #include "cards/card_fields.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
@@ -284,7 +285,7 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
     lista->datasetModel()->setColumns({"NOMBRE"});
     lista->datasetModel()->setColumnTitle("NOMBRE", QString::fromUtf8("Nombre/Valor Búsqueda"));
     QStringList lfam;
-    ui::guard([&] { dm_.CargaComboTabla("FAMILIAS", "FAMILA", lfam); });
+    ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", lfam); });
     gf->datasetModel()->setColumns({"FAMILIA"});
     gf->datasetModel()->setPickList("FAMILIA", lfam);
     gf->applyColumnWidths();
@@ -403,7 +404,7 @@ TFCambiaPrecios::TFCambiaPrecios(TDM& dm, QWidget* parent) : QDialog(parent), dm
     familia_->setObjectName("cbFamilia");
     familia_->setEditable(true);
     QStringList lfam;
-    ui::guard([&] { dm_.CargaComboTabla("FAMILIAS", "FAMILA", lfam); });
+    ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", lfam); });
     familia_->addItems(lfam);
     familia_->setCurrentIndex(-1);
     familia_->setEditText({});

@@ -10,6 +10,7 @@
 #include "core/utils/identifiers.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
@@ -139,7 +140,7 @@ ui::DbEdit* TFProveedores::nuevoEdit(QWidget* dueno, const QString& columna) {
 
 void TFProveedores::construye() {
     salidas_ = new cards::SalidaCampos(dm_, this, [this](const QString& nif) {
-        if (dm_.TestNifDuplicadoProveedor(nif)) ui::Messages::warning("Ya existe un proveedor con este NIF");
+        if (dm_.Clientes().TestNifDuplicadoProveedor(nif)) ui::Messages::warning("Ya existe un proveedor con este NIF");
     });
     const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyudaProveedores);
     navegador_ = barra.navegador;

@@ -7,6 +7,7 @@
 
 #include "core/schema/upgrade.h"
 #include "core/utils/folders.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_grid.h"
@@ -37,7 +38,7 @@ void TSAT::CargaModelosCasio() {
     if (!paginas_ || !DM) return;
     paginas_->ModelosCasio.clear();
     if (schema::TablaExiste(DM->DatabaseMAESTROS, "CS_CLAIM_MODELS"))
-        DM->CargaComboTabla("CS_CLAIM_MODELS", "MODELO", paginas_->ModelosCasio);
+        DM->Clientes().CargaComboTabla("CS_CLAIM_MODELS", "MODELO", paginas_->ModelosCasio);
 }
 // Combos of the order pages.
 void TSAT::CargaComboMarcas() { CargaCombosPaginas(); }

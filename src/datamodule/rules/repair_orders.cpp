@@ -147,7 +147,7 @@ void dm::AreaReparaciones::TReparacionesAfterInsert(db::Dataset& R) {
         R["GRUPO_DE_VENTAS"].setAsString(Parametros.Cuenta);
         R["CODIGO_CONTABLE"].setAsString(Parametros.CuentaCliente);
         R["ALMACEN"].setReadOnly(false).setAsString(ParametrosUsuario.Almacen);
-        modulo.CargaCondicion(R["CONDICION"].asString());
+        modulo.Clientes().CargaCondicion(R["CONDICION"].asString());
         R["NOMREF1"].setAsString(Parametros.ClientesReferencia1);
         R["NOMREF2"].setAsString(Parametros.ClientesReferencia2);
         R["NOMREF3"].setAsString(Parametros.ClientesReferencia3);
@@ -510,7 +510,7 @@ void dm::AreaReparaciones::CopiaDatosCliente(db::Dataset& Origen, db::Dataset& D
         f->setValue(o->value());
     }
     if (&Destino == TReparaciones) {
-        modulo.CargaCondicion(Destino["CONDICION"].asString());
+        modulo.Clientes().CargaCondicion(Destino["CONDICION"].asString());
         if (dm::vacio(Destino["DEPOSITARIO"])) Destino["DEPOSITARIO"].assign(Destino["NOMBRE"]);
     }
 }

@@ -4,6 +4,7 @@
 // of the lines' serial numbers and the repair movements' defaults.
 
 #include "datamodule/areas/repairs.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
@@ -199,7 +200,7 @@ void dm::AreaReparaciones::CopiaDato() {
             R[campo].assign(origen[campo]);
     }
     origen.close();
-    modulo.CargaCondicion(R["CONDICION"].asString());
+    modulo.Clientes().CargaCondicion(R["CONDICION"].asString());
 }
 
 void dm::AreaReparaciones::CargaCondicionesEmpresaGarantia(const QString& Nombre) {
@@ -229,7 +230,7 @@ void dm::AreaReparaciones::GeneraReparacion(const QString& Empresa, const QStrin
     R["MARCA"].setAsString(marca);
     R["TIPO_APARATO"].setAsString(Tipo);
     R["MODELO"].setAsString(Modelo);
-    modulo.CargaCondicion(R["CONDICION"].asString());
+    modulo.Clientes().CargaCondicion(R["CONDICION"].asString());
     R["F_PREVISTA"].setAsDate(QDate::currentDate().addDays(GetPlazoTipoAparato(Tipo)));
     // A warranty order by intent: the save does not work the type out again.
     R["TIPO_REPARACION"].setAsString("2");

@@ -2,6 +2,7 @@
 
 #include "core/utils/distance.h"
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/stock_ops.h"
 #include "workshop/editing/price_type.h"
@@ -16,19 +17,19 @@ OperacionesOrden OperacionesOrdenDM(TDM& dm) {
     o.CargaCliente = [&dm](const QString& nombre, db::Dataset& tabla) { dm.CargaCliente(nombre, tabla); };
     o.RefrescaTablas = [&dm] { dm.RefrescaTablas(); };
     o.BuscaCiudadProvincia = [&dm](const QString& codigo, db::Dataset& tabla) {
-        dm.BuscaCiudadProvincia(codigo, tabla);
+        dm.Clientes().BuscaCiudadProvincia(codigo, tabla);
     };
     o.BuscaCodigoProvincia = [&dm](const QString& pueblo, db::Dataset& tabla) {
-        dm.BuscaCodigoProvincia(pueblo, tabla);
+        dm.Clientes().BuscaCodigoProvincia(pueblo, tabla);
     };
     o.EscogeModelo = [](const QList<ModeloCatalogo>& filas) {
         return EscogeModelo(filas, QApplication::activeWindow());
     };
     o.GetNumero = [&dm](const QString& nombre, int& n) { return dm.GetNumero(nombre, n); };
-    o.BuscaAparatoYCliente = [&dm](const QString& serie) { dm.BuscaAparatoYCliente(serie); };
-    o.BuscaAparatoCliente = [&dm](const QString& nombre) { dm.BuscaAparatoCliente(nombre); };
-    o.BuscaClientePoliza = [&dm](const QString& poliza) { dm.BuscaClientePoliza(poliza); };
-    o.CargaCondicion = [&dm](const QString& condicion) { dm.CargaCondicion(condicion); };
+    o.BuscaAparatoYCliente = [&dm](const QString& serie) { dm.Clientes().BuscaAparatoYCliente(serie); };
+    o.BuscaAparatoCliente = [&dm](const QString& nombre) { dm.Clientes().BuscaAparatoCliente(nombre); };
+    o.BuscaClientePoliza = [&dm](const QString& poliza) { dm.Clientes().BuscaClientePoliza(poliza); };
+    o.CargaCondicion = [&dm](const QString& condicion) { dm.Clientes().CargaCondicion(condicion); };
     o.CargaCondicionesEmpresaGarantia = [&dm](const QString& empresa) { dm.CargaCondicionesEmpresaGarantia(empresa); };
     o.GetPlazoTipoAparato = [&dm](const QString& tipo) { return dm.GetPlazoTipoAparato(tipo); };
     o.EstableceTipoReparacion = [&dm] { dm.EstableceTipoReparacion(); };
@@ -47,7 +48,7 @@ OperacionesOrden OperacionesOrdenDM(TDM& dm) {
     o.Localiza = [&dm](const QString& tabla, const QString& texto, QString& clave) {
         return dm.Hooks.Localiza ? dm.Hooks.Localiza(tabla, QString(), texto, clave) : 2;
     };
-    o.ColorAlertaCliente = [&dm](const QString& nombre) { return dm.ColorAlertaCliente(nombre); };
+    o.ColorAlertaCliente = [&dm](const QString& nombre) { return dm.Clientes().ColorAlertaCliente(nombre); };
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include "common/parameters.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
+#include "datamodule/areas/customers.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 
@@ -111,7 +112,7 @@ ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pa
     const Orden o = leeOrden(conn, numero);
     ResultadoImpresion r;
 
-    const DocumentoPagina doc = DocumentoDePagina(pagina, dm.getFormatosCliente(o.nombre), par);
+    const DocumentoPagina doc = DocumentoDePagina(pagina, dm.Clientes().getFormatosCliente(o.nombre), par);
     QStringList para;
     for (const QString& e : {o.email, o.emailEnvio})
         if (!e.isEmpty()) para << e;

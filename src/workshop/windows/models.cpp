@@ -1,6 +1,7 @@
 #include "workshop/windows/models.h"
 
 #include "core/windows/help_viewer.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/db/data_source.h"
 #include "platform/db/memory_dataset.h"
@@ -58,7 +59,7 @@ TFGeneraModelos::TFGeneraModelos(TDM& dm, QWidget* parent) : QDialog(parent), dm
 }
 
 int TFGeneraModelos::Genera() {
-    return dm_.RegeneraModelos([this](int posicion, int maximo) {
+    return dm_.Clientes().RegeneraModelos([this](int posicion, int maximo) {
         Progreso->setRange(0, maximo);
         Progreso->setValue(posicion);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -81,7 +82,7 @@ TFRegeneracionAparatosClientes::TFRegeneracionAparatosClientes(TDM& dm, QWidget*
 }
 
 void TFRegeneracionAparatosClientes::Regenera() {
-    dm_.RegeneraAparatosCliente([this](int posicion, int maximo) {
+    dm_.Clientes().RegeneraAparatosCliente([this](int posicion, int maximo) {
         Progreso->setRange(0, maximo);
         Progreso->setValue(posicion);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -5,6 +5,7 @@
 #include "core/utils/parameters.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/error.h"
@@ -396,9 +397,9 @@ void TFOperarios::salida(const QString& campo) {
         e->store();
         const QString texto = e->text();
         if (campo == QLatin1String("DISTRITO")) {
-            dm_.BuscaCiudadProvincia(texto, tabla_);
+            dm_.Clientes().BuscaCiudadProvincia(texto, tabla_);
         } else if (campo == QLatin1String("CIUDAD")) {
-            if (texto.length() != 5) dm_.BuscaCodigoProvincia(texto, tabla_);
+            if (texto.length() != 5) dm_.Clientes().BuscaCodigoProvincia(texto, tabla_);
         } else if (campo == QLatin1String("NIF")) {
             // Each exit appends its letter, as the workshop has always had it.
             if (tabla_.isEditing() && utils::GetCalcularNIF()) {

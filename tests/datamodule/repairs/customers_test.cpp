@@ -3,6 +3,7 @@
 #include "repairs_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/customers.h"
 
 using test::RepairsTest;
 
@@ -92,7 +93,7 @@ TEST_F(CustomersTest, KnownSerialFillsDeviceAndCustomerOfANewOrder) {
         }
         R()["NOMBRE"].setAsString(c.nombre);
         R()["MARCA"].clear();
-        dm().BuscaAparatoYCliente("SN-1");
+        dm().Clientes().BuscaAparatoYCliente("SN-1");
         EXPECT_EQ(R()["MARCA"].asString(), c.aparato ? "SONY" : "");
         EXPECT_EQ(R()["TIPO_APARATO"].asString(), c.aparato ? "TV" : "");
         EXPECT_EQ(R()["NOMBRE"].asString(), c.cliente);
@@ -114,16 +115,16 @@ TEST_F(CustomersTest, DeviceChooserAndPolicyNumberFindTheCustomer) {
     };
     nuevaOrden();
     R()["NOMBRE"].clear();
-    dm().BuscaClientePoliza("");  // nobody's
+    dm().Clientes().BuscaClientePoliza("");  // nobody's
     EXPECT_TRUE(preguntados.isEmpty());
-    dm().BuscaClientePoliza("P-7");
+    dm().Clientes().BuscaClientePoliza("P-7");
     EXPECT_EQ(R()["NOMBRE"].asString(), "A ASEGURADO");  // the first one
     EXPECT_EQ(R()["CALLE"].asString(), "Calle A");
     EXPECT_EQ(preguntados, QStringList({"A ASEGURADO"}));
     EXPECT_TRUE(R()["MARCA"].isNull());  // no device chosen
 
     eleccion = "SN-A";
-    dm().BuscaAparatoCliente("A ASEGURADO");
+    dm().Clientes().BuscaAparatoCliente("A ASEGURADO");
     EXPECT_EQ(R()["SERIE"].asString(), "SN-A");
     EXPECT_EQ(R()["MARCA"].asString(), "LG");
 }
@@ -141,7 +142,7 @@ TEST_F(CustomersTest, DeviceTableIsRebuiltFromTheOrders) {
     }
     exec("DELETE FROM CLIENTES_APARATOS");
     std::vector<std::pair<int, int>> avances;
-    dm().RegeneraAparatosCliente([&](int pos, int max) { avances.push_back({pos, max}); });
+    dm().Clientes().RegeneraAparatosCliente([&](int pos, int max) { avances.push_back({pos, max}); });
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES_APARATOS"), 2);
     EXPECT_EQ(scalar("SELECT CLIENTE FROM CLIENTES_APARATOS WHERE SERIE = 'SN-1'").asString(), "TERCERO");
     EXPECT_EQ(scalar("SELECT MARCA FROM CLIENTES_APARATOS WHERE SERIE = 'SN-1'").asString(), "PHILIPS");
@@ -174,7 +175,7 @@ TEST_F(CustomersTest, ConditionOfTheOrderWithItsDeviceTypeOverrides) {
         nuevaOrden();
         R()["TIPO_APARATO"].setAsString(c.tipo);
         R()["C_MODIFICADA"].setAsString(c.modificada);
-        dm().CargaCondicion(c.condicion);
+        dm().Clientes().CargaCondicion(c.condicion);
         EXPECT_EQ(R()["C_MESES_GARANTIA"].asInt(), c.meses);
         EXPECT_DOUBLE_EQ(R()["C_PRECIO_MANO_OBRA"].asDouble(), c.manoObra);
         EXPECT_EQ(R()["C_DESCRIPCION"].asString(), c.descripcion);
@@ -187,5 +188,5 @@ TEST_F(CustomersTest, ConditionOfTheOrderWithItsDeviceTypeOverrides) {
         R().cancel();
     }
     // An order not being edited is left alone.
-    dm().CargaCondicion("TALLER");
+    dm().Clientes().CargaCondicion("TALLER");
 }

@@ -4,6 +4,7 @@
 
 #include "common/parameters.h"
 #include "core/utils/identifiers.h"
+#include "datamodule/areas/customers.h"
 
 using test::RepairsTest;
 using ui::MessageKind;
@@ -153,11 +154,11 @@ TEST_F(MastersTest, DeletionsOfSuppliersUsersSalesmenAndConditions) {
 TEST_F(MastersTest, AlertColourOfACustomer) {
     exec("INSERT INTO CLIENTES (NOMBRE, NIVEL_ALERTA) VALUES ('AMARILLO', 1)");
     exec("INSERT INTO CLIENTES (NOMBRE, NIVEL_ALERTA) VALUES ('ROJO', 2)");
-    EXPECT_EQ(dm().ColorAlertaCliente("AMARILLO"), utils::ColorNivelAlerta(1));
-    EXPECT_EQ(dm().ColorAlertaCliente("ROJO"), utils::ColorNivelAlerta(2));
-    EXPECT_EQ(dm().ColorAlertaCliente("NADIE"), utils::ColorNivelAlerta(0));
+    EXPECT_EQ(dm().Clientes().ColorAlertaCliente("AMARILLO"), utils::ColorNivelAlerta(1));
+    EXPECT_EQ(dm().Clientes().ColorAlertaCliente("ROJO"), utils::ColorNivelAlerta(2));
+    EXPECT_EQ(dm().Clientes().ColorAlertaCliente("NADIE"), utils::ColorNivelAlerta(0));
     dm().DatabaseMAESTROS.close();  // the query fails: white
-    EXPECT_EQ(dm().ColorAlertaCliente("ROJO"), QColor(Qt::white));
+    EXPECT_EQ(dm().Clientes().ColorAlertaCliente("ROJO"), QColor(Qt::white));
 }
 
 TEST_F(MastersTest, PdfExportStartsInTheCopiesFolder) {
@@ -170,7 +171,7 @@ TEST_F(MastersTest, PdfExportStartsInTheCopiesFolder) {
         SCOPED_TRACE(c.fichero.toStdString());
         TDM::TExportacionPDF e;
         e.FileName = c.fichero;
-        dm().frxPDFExport1BeforeExport(e);
+        dm().Clientes().frxPDFExport1BeforeExport(e);
         EXPECT_EQ(e.DefaultPath, "/srv/copias");
         EXPECT_EQ(e.ShowDialog, c.dialogo);
     }
@@ -183,20 +184,20 @@ TEST_F(MastersTest, DuplicateTaxNumbersOnlyForNewCards) {
     db::Dataset& P = *dm().TProveedores;
     C.open();
     P.open();
-    EXPECT_FALSE(dm().TestNifDuplicadoCliente("12345678Z"));  // browsing
+    EXPECT_FALSE(dm().Clientes().TestNifDuplicadoCliente("12345678Z"));  // browsing
     C.append();
-    EXPECT_TRUE(dm().TestNifDuplicadoCliente("12345678Z"));
-    EXPECT_FALSE(dm().TestNifDuplicadoCliente("00000000T"));
+    EXPECT_TRUE(dm().Clientes().TestNifDuplicadoCliente("12345678Z"));
+    EXPECT_FALSE(dm().Clientes().TestNifDuplicadoCliente("00000000T"));
     db::HandlerHook sinPregunta(C, db::DatasetEvent::BeforeCancel, {});
     C.cancel();
     ASSERT_TRUE(C.findKey({kCliente}));
     C.edit();
-    EXPECT_FALSE(dm().TestNifDuplicadoCliente("12345678Z"));
+    EXPECT_FALSE(dm().Clientes().TestNifDuplicadoCliente("12345678Z"));
     P.append();
-    EXPECT_TRUE(dm().TestNifDuplicadoProveedor("B12345678"));
+    EXPECT_TRUE(dm().Clientes().TestNifDuplicadoProveedor("B12345678"));
     db::HandlerHook sinPreguntaP(P, db::DatasetEvent::BeforeCancel, {});
     P.cancel();
-    EXPECT_FALSE(dm().TestNifDuplicadoProveedor("B12345678"));
+    EXPECT_FALSE(dm().Clientes().TestNifDuplicadoProveedor("B12345678"));
 }
 
 TEST_F(MastersTest, CustomersOwnTemplates) {
@@ -204,10 +205,10 @@ TEST_F(MastersTest, CustomersOwnTemplates) {
         "UPDATE CLIENTES SET FORMATO_RESGUARDO = 'R', FORMATO_REPARACION = 'P', FORMATO_FACTURA_REPARACIO = 'FR', "
         "FORMATO_ALBARAN = 'A', FORMATO_FACTURA = 'F' WHERE NOMBRE = :C",
         {{"C", kCliente}});
-    const TDM::TFormatosCliente f = dm().getFormatosCliente(kCliente);
+    const TDM::TFormatosCliente f = dm().Clientes().getFormatosCliente(kCliente);
     EXPECT_EQ(QStringList({f.Resguardo, f.Reparacion, f.FacturaReparacion, f.Albaran, f.FacturaVentas}),
               QStringList({"R", "P", "FR", "A", "F"}));
-    const TDM::TFormatosCliente nadie = dm().getFormatosCliente("NADIE");
+    const TDM::TFormatosCliente nadie = dm().Clientes().getFormatosCliente("NADIE");
     EXPECT_TRUE(
         (nadie.Resguardo + nadie.Reparacion + nadie.FacturaReparacion + nadie.Albaran + nadie.FacturaVentas).isEmpty());
 }

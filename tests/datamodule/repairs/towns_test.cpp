@@ -3,6 +3,7 @@
 #include "repairs_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/customers.h"
 
 using test::RepairsTest;
 
@@ -64,7 +65,7 @@ TEST_F(TownsTest, TownsFromThePostalCode) {
         R()["PROVINCIA"].clear();
         ofrecidas.clear();
         eleccion = c.eleccion;
-        dm().BuscaCiudadProvincia(c.codigo, R());
+        dm().Clientes().BuscaCiudadProvincia(c.codigo, R());
         EXPECT_EQ(ofrecidas.size(), c.lista ? 1 : 0);
         if (c.lista && !ofrecidas.isEmpty()) {
             EXPECT_EQ(ofrecidas.first(), c.ofrecidas);
@@ -76,10 +77,10 @@ TEST_F(TownsTest, TownsFromThePostalCode) {
 
 TEST_F(TownsTest, TownFromThePostalDistrictsWhenNotFromTowns) {
     exec("INSERT INTO DISTRITOS_POSTALES (DISTRITO, CIUDAD, PROVINCIA) VALUES ('46001', 'VALENCIA', 'VALENCIA')");
-    dm().BuscaCiudadProvincia("46001", R());
+    dm().Clientes().BuscaCiudadProvincia("46001", R());
     EXPECT_EQ(R()["CIUDAD"].asString(), "VALENCIA");
     EXPECT_EQ(R()["PROVINCIA"].asString(), "VALENCIA");
-    dm().BuscaCiudadProvincia("46999", R());  // not found: unchanged
+    dm().Clientes().BuscaCiudadProvincia("46999", R());  // not found: unchanged
     EXPECT_EQ(R()["CIUDAD"].asString(), "VALENCIA");
     EXPECT_TRUE(ofrecidas.isEmpty());
 
@@ -87,16 +88,16 @@ TEST_F(TownsTest, TownFromThePostalDistrictsWhenNotFromTowns) {
     db::Dataset& P = *dm().TProveedores;
     P.open();
     P.append();
-    dm().BuscaCiudadProvincia("46001", P);
+    dm().Clientes().BuscaCiudadProvincia("46001", P);
     EXPECT_EQ(P["CIUDAD"].asString(), "VALENCIA");
     db::HandlerHook sinPregunta(P, db::DatasetEvent::BeforeCancel, {});
     P.cancel();
-    dm().BuscaCiudadProvincia("46001", P);
+    dm().Clientes().BuscaCiudadProvincia("46001", P);
 }
 
 TEST_F(TownsTest, PostalCodeFromATownSharedByTwoCodes) {
     claveElegida = "5";  // the second SANTIAGO
-    dm().BuscaCodigoProvincia("SANTIAGO", R());
+    dm().Clientes().BuscaCodigoProvincia("SANTIAGO", R());
     EXPECT_EQ(buscados, QStringList({"PUEBLOS/IDX_PUEBLOS_PUEBLO/SANTIAGO"}));
     EXPECT_EQ(R()["CIUDAD"].asString(), "SANTIAGO");
     EXPECT_EQ(R()["DISTRITO"].asString(), "15705");
@@ -104,14 +105,14 @@ TEST_F(TownsTest, PostalCodeFromATownSharedByTwoCodes) {
 
     // With the postal code filled, leaving the town does nothing.
     buscados.clear();
-    dm().BuscaCodigoProvincia("LUGO", R());
+    dm().Clientes().BuscaCodigoProvincia("LUGO", R());
     EXPECT_TRUE(buscados.isEmpty());
     EXPECT_EQ(R()["DISTRITO"].asString(), "15705");
 
     // No choice in the lookup: nothing changes.
     R()["DISTRITO"].clear();
     claveElegida.clear();
-    dm().BuscaCodigoProvincia("LUGO", R());
+    dm().Clientes().BuscaCodigoProvincia("LUGO", R());
     EXPECT_EQ(buscados.size(), 1);
     EXPECT_TRUE(R()["DISTRITO"].isNull());
 }
@@ -126,11 +127,11 @@ TEST_F(TownsTest, ComboListsFromTheProgramsOwnListsOnly) {
     exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'TV', 'A1')");
     exec("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'RADIO', 'A1')");
     QStringList lista{"lo que había"};
-    dm().CargaComboTabla("FAMILIAS", "FAMILA", lista);
+    dm().Clientes().CargaComboTabla("FAMILIAS", "FAMILA", lista);
     EXPECT_EQ(lista, QStringList({"A", "B"}));
-    dm().CargaComboTabla("Modelos", "Modelo", lista);
+    dm().Clientes().CargaComboTabla("Modelos", "Modelo", lista);
     EXPECT_EQ(lista, QStringList({"A1", "B1"}));
     EXPECT_FALSE(dm().TRManual.isActive());
-    EXPECT_THROW(dm().CargaComboTabla("CLIENTES", "NOMBRE", lista), db::Error);
-    EXPECT_THROW(dm().CargaComboTabla("MODELOS", "MODELO FROM MODELOS; --", lista), db::Error);
+    EXPECT_THROW(dm().Clientes().CargaComboTabla("CLIENTES", "NOMBRE", lista), db::Error);
+    EXPECT_THROW(dm().Clientes().CargaComboTabla("MODELOS", "MODELO FROM MODELOS; --", lista), db::Error);
 }

@@ -2,6 +2,7 @@
 #include "platform/report/support/read_back.h"
 #include "common/parameters.h"
 #include "core/output/document_output.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
 #include "platform/db/query.h"
 #include "workshop/printing/repair_printing.h"
@@ -192,9 +193,9 @@ TEST_F(PrintingTest, TheGroupedReceiptListsTheCustomersOrdersOfThatDayByNumber) 
 
 TEST_F(PrintingTest, ThePageChoosesTheFolderAndTheCustomersOwnTemplate) {
     const TFormatosCliente vacio;
-    const TFormatosCliente propio = dm_->getFormatosCliente("Pedro Gil");
+    const TFormatosCliente propio = dm_->Clientes().getFormatosCliente("Pedro Gil");
     EXPECT_EQ(propio.Resguardo, "Propio");
-    EXPECT_EQ(dm_->getFormatosCliente("Nadie").Resguardo, "");
+    EXPECT_EQ(dm_->Clientes().getFormatosCliente("Nadie").Resguardo, "");
     struct Case {
         PaginaReparacion pagina;
         TFormatosCliente f;
