@@ -63,17 +63,6 @@ TDM::TDM(QObject* owner)
       compras_(std::make_unique<dm::AreaCompras>(*this)),
       caja_(std::make_unique<dm::AreaCaja>(*this)),
       listados_(std::make_unique<dm::AreaListados>(*this)),
-      IndicarActualizacion(reparaciones_->IndicarActualizacion),
-      NombreContadorResguardo(reparaciones_->NombreContadorResguardo),
-      CambioPoliza(reparaciones_->CambioPoliza),
-      UltimasAlertas(reparaciones_->UltimasAlertas),
-      InstantaneaReparacion(reparaciones_->InstantaneaReparacion),
-      ReparacionModificada(reparaciones_->ReparacionModificada),
-      MarcaAnyadida(reparaciones_->MarcaAnyadida),
-      TipoAparatoAnyadido(reparaciones_->TipoAparatoAnyadido),
-      ModeloAnyadido(reparaciones_->ModeloAnyadido),
-      ReglasExternas(reparaciones_->ReglasExternas),
-      LineaEraReservada(reparaciones_->LineaEraReservada),
       ModoTicketFacturas(ventas_->ModoTicketFacturas),
       NumeroTicketFacturas(ventas_->NumeroTicketFacturas) {
     setObjectName("DM");
@@ -253,9 +242,9 @@ db::DataSource* TDM::Origen(const QString& nombreDataset) const {
 }
 
 void TDM::ConfiguraDM() {
-    IndicarActualizacion = Parametros.AvisoActualizacion;
+    Reparaciones().IndicarActualizacion = Parametros.AvisoActualizacion;
     Stock().IndicarStockCero = Parametros.AvisoStockCero;
-    NombreContadorResguardo = "RESGUARDO";
+    Reparaciones().NombreContadorResguardo = "RESGUARDO";
     for (size_t i = 0; i < datasets_.size(); ++i) {
         origenes_[i]->setAutoEdit(ParametrosUsuario.F9Opcional);
         auto* t = qobject_cast<db::TableDataset*>(datasets_[i]);
@@ -266,7 +255,7 @@ void TDM::ConfiguraDM() {
         t->setTransaction(nullptr);
         if (abierto) t->open();
     }
-    CambioPoliza = false;
+    Reparaciones().CambioPoliza = false;
 }
 
 void TDM::TReparacionesBeforeClose(db::Dataset& dataset) {

@@ -160,69 +160,6 @@ public:
     using TFormatosCliente = dm::TFormatosCliente;
     using TExportacionPDF = dm::TExportacionPDF;
 
-    // repair orders (areas/repairs.h)
-    bool& IndicarActualizacion;
-    QString& NombreContadorResguardo;
-    bool& CambioPoliza;
-    QString& UltimasAlertas;
-    TInstantaneaReparacion& InstantaneaReparacion;
-    bool& ReparacionModificada;
-    bool& MarcaAnyadida;
-    bool& TipoAparatoAnyadido;
-    bool& ModeloAnyadido;
-    TReglasExternas& ReglasExternas;
-    bool& LineaEraReservada;
-    void CalculosPresupuesto();
-    void CalculosReparacion();
-    int GetFactorCliente(const QString& Campo);
-    int GetFactorGarantia(const QString& Campo);
-    void PortesHalcourier(const QString& ADistrito, double APeso, double APeso2);
-    void CargaCondicionesPhilips();
-    void CargaDatosPresupuesto();
-    void BuscaIRIS(const QString& Tipo, db::Dataset& TLin);
-    bool CompruebaAlertas(const TDatosAlertas& Datos);
-    bool PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos);
-    bool PermiteCambioProceso(int NuevoProceso);
-    void TReparacionesAfterOpen(db::Dataset& DataSet);
-    void TReparacionesAfterInsert(db::Dataset& DataSet);
-    void TReparacionesAfterScroll(db::Dataset* DataSet = nullptr);
-    void TReparacionesBeforePost(db::Dataset& DataSet);
-    void TReparacionesAfterPost(db::Dataset& DataSet);
-    void TReparacionesBeforeCancel(db::Dataset& DataSet);
-    void TReparacionesBeforeDelete(db::Dataset& DataSet);
-    void CargaCliente(const QString& Nombre, db::Dataset& Tabla);
-    void EstableceTipoReparacion();
-    TNombresProcesos GetNombresProcesos(int Tag1, int Tag2);
-    TNombresProcesos GetNombresEstados(int Tag1, int Tag2);
-    void GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
-                          const QString& Incidencia);
-    void GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
-                                   int ANuevoEstado);
-    void TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet);
-    void TReparacionesEstadosAfterInsert(db::Dataset& DataSet);
-    void TReparacionesBeforeEdit(db::Dataset& DataSet);
-    void TReparacionesAfterClose(db::Dataset& DataSet);
-    void CopiaDato();
-    void CargaCondicionesEmpresaGarantia(const QString& Nombre);
-    void GeneraReparacion(const QString& Empresa, const QString& marca, const QString& Suref, const QString& Modelo,
-                          const QString& Tipo);
-    void RefrescaTablas();
-    bool ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor);
-    void BorraSeries();
-    double HayStockRecambio(const QString& Alma, const QString& Codigo);
-    void TLineasReparacionBeforePost(db::Dataset& DataSet);
-    void TLineasPresupuestoBeforePost(db::Dataset& DataSet);
-    void TReparacionesMovimientosAfterInsert(db::Dataset& DataSet);
-    void TReparacionesMovimientosAfterOpen(db::Dataset& DataSet);
-    void TReparacionesCalcFields(db::Dataset& DataSet);
-    void RecalculaPresupuestoReparacion();
-    void RecalculaFacturasReparacion();
-    void dsTReparacionesDataChange(db::Field* Field);
-    void GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza);
-    int GetPlazoTipoAparato(const QString& ATipoAparato);
-    void QRepAfterOpen(db::Dataset& DataSet);
-    void EstableceObjetoIRIS();
-
     // sales documents (areas/sales.h)
     bool& ModoTicketFacturas;
     int& NumeroTicketFacturas;

@@ -8,6 +8,7 @@
 #include "core/windows/date_picker.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
@@ -415,7 +416,7 @@ bool MarcoDocumento::existeFicha(const QString& nombre) const {
 
 void MarcoDocumento::cargaFicha(const QString& nombre) {
     if (parte_ == Parte::Ninguna) return;
-    if (parte_ == Parte::Cliente) dm_.CargaCliente(nombre, cabecera_);
+    if (parte_ == Parte::Cliente) dm_.Reparaciones().CargaCliente(nombre, cabecera_);
     else dm_.Compras().CargaProveedor(nombre, cabecera_);
     cargado_ = nombreDe(cabecera_);
 }

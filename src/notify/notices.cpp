@@ -1,6 +1,7 @@
 #include "notify/notices.h"
 
 #include "core/mail/dispatch.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "core/mail/templates.h"
 #include "core/sms/gateway.h"
@@ -190,7 +191,7 @@ AvisosReparacion::AvisosReparacion(TDM& dm, ServiciosAviso servicios)
 }
 
 void AvisosReparacion::anota(qint64 numero, Destinatario d, const QString& incidencia) {
-    dm_.GuardaIncidencia(int(numero), kTipoIncidenciaSMS, EtiquetaSMS(d), usuario, incidencia);
+    dm_.Reparaciones().GuardaIncidencia(int(numero), kTipoIncidenciaSMS, EtiquetaSMS(d), usuario, incidencia);
 }
 
 void AvisosReparacion::RegistraSMS(qint64 numero, Destinatario d, const QString& plantilla) {

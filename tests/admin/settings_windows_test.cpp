@@ -61,8 +61,8 @@ protected:
         ASSERT_EQ((*dm().TReparaciones)["NUMERO"].asInt(), 900);
     }
     bool encuentra(const QString& texto) {
-        dm().CompruebaAlertas({});
-        return dm().UltimasAlertas.contains(texto);
+        dm().Reparaciones().CompruebaAlertas({});
+        return dm().Reparaciones().UltimasAlertas.contains(texto);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/stock_ops.h"
 #include "platform/db/query.h"
 #include "platform/ui/alert_window.h"
@@ -34,12 +35,12 @@ TEST_F(FrameTest, ConfiguraDMTakesTheParametersAndTheUsersEditMode) {
     Parametros.AvisoActualizacion = true;
     Parametros.AvisoStockCero = true;
     ParametrosUsuario.F9Opcional = false;
-    dm().CambioPoliza = true;
+    dm().Reparaciones().CambioPoliza = true;
     dm().ConfiguraDM();
-    EXPECT_TRUE(dm().IndicarActualizacion);
+    EXPECT_TRUE(dm().Reparaciones().IndicarActualizacion);
     EXPECT_TRUE(dm().Stock().IndicarStockCero);
-    EXPECT_EQ(dm().NombreContadorResguardo, "RESGUARDO");
-    EXPECT_FALSE(dm().CambioPoliza);
+    EXPECT_EQ(dm().Reparaciones().NombreContadorResguardo, "RESGUARDO");
+    EXPECT_FALSE(dm().Reparaciones().CambioPoliza);
     EXPECT_FALSE(dm().dsTReparaciones->autoEdit());
     EXPECT_FALSE(dm().dsQRep->autoEdit());
     EXPECT_EQ(dm().LKClientes->transaction(), nullptr);

@@ -18,6 +18,7 @@
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/support/startup_fixture.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/areas/sales.h"
 #include "platform/db/query.h"
 #include "platform/db/query_dataset.h"
@@ -245,7 +246,7 @@ TEST_F(FacturasTest, ALineTakesTheCustomersPriceAndFamilyDiscount) {
         SCOPED_TRACE(c.cliente);
         F.append();
         F["NOMBRE"].setAsString(c.cliente);
-        dm().CargaCliente(c.cliente, F);
+        dm().Reparaciones().CargaCliente(c.cliente, F);
         v->lineas()->setFocus();
         ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
         pulsa(Qt::Key_Insert, Qt::ControlModifier);
@@ -478,7 +479,7 @@ TEST_F(FacturasTest, ImportingTheCustomersNotesIntoTheInvoice) {
     db::Dataset& F = *dm().TFacturas;
     F.append();
     F["NOMBRE"].setAsString("ANA");
-    dm().CargaCliente("ANA", F);
+    dm().Reparaciones().CargaCliente("ANA", F);
     F.post();
     ASSERT_TRUE(v->boton("sbImportarAlbaranes")->isEnabled());
     QStringList listados;

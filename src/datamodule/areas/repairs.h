@@ -107,7 +107,7 @@ public:
     bool CompruebaAlertas(const TDatosAlertas& Datos);
     // Whether the current order may move to process NuevoProceso: the rules
     // of that process find nothing critical (the findings are shown).
-    bool PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos);
+    bool PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos = {});
     QString UltimasAlertas;  // the alert window's last message (HTML)
 
     // ---- repair orders (rules/repair_orders.cpp) ------------------------------

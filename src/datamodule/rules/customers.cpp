@@ -4,6 +4,7 @@
 // and the commercial condition copied into the order.
 
 #include "datamodule/areas/customers.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 
 #include "platform/db/query.h"
@@ -142,7 +143,7 @@ void dm::AreaClientes::BuscaAparatoYCliente(const QString& Serie) {
     R["MARCA"].setValue(aparato[0]);
     R["MODELO"].setValue(aparato[1]);
     R["TIPO_APARATO"].setValue(aparato[2]);
-    if (dm::vacio(R["NOMBRE"])) modulo.CargaCliente(aparato[3].asString(), R);
+    if (dm::vacio(R["NOMBRE"])) modulo.Reparaciones().CargaCliente(aparato[3].asString(), R);
 }
 
 void dm::AreaClientes::BuscaAparatoCliente(const QString& Nombre) {
@@ -162,7 +163,7 @@ void dm::AreaClientes::BuscaClientePoliza(const QString& Poliza) {
         DatabaseMAESTROS, "SELECT FIRST 1 NOMBRE FROM CLIENTES WHERE NUMERO_POLIZA = :POLIZA ORDER BY NOMBRE",
         {{"POLIZA", Poliza}});
     if (nombre.isNull()) return;
-    modulo.CargaCliente(nombre.asString(), *TReparaciones);
+    modulo.Reparaciones().CargaCliente(nombre.asString(), *TReparaciones);
     BuscaAparatoCliente(nombre.asString());
 }
 

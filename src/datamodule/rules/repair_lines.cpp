@@ -124,14 +124,14 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
         if (!Parametros.StockNegativo && descontar == "R")
             l.dm.Stock().ActualizaReservadas(l.articulo(), unidades, 0, l.signo);
     };
-    reparacion.totales = [](TDM& d, db::Dataset&) { d.CalculosReparacion(); };
+    reparacion.totales = [](TDM& d, db::Dataset&) { d.Reparaciones().CalculosReparacion(); };
 
     dm::FamiliaLineas& presupuesto = familia(TLineasPresupuesto);
     presupuesto.calculaLinea = true;
     presupuesto.efectos = [](Linea& l) {
         if (l.texto("MOSTRAR") != "N") l.sumaCabecera("TP_MATERIALES", l.numero("IMPORTE"));
     };
-    presupuesto.totales = [](TDM& d, db::Dataset&) { d.CalculosPresupuesto(); };
+    presupuesto.totales = [](TDM& d, db::Dataset&) { d.Reparaciones().CalculosPresupuesto(); };
 }
 
 void dm::AreaReparaciones::CargaDatosPresupuesto() {

@@ -72,10 +72,10 @@ void dm::AreaReparaciones::InstalaLineasReparacion() {
         }
         f->descuentoCabecera = true;
         if (lineas == TLineasPresupuesto) {
-            f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasPresupuestoBeforePost(L); };
+            f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.Reparaciones().TLineasPresupuestoBeforePost(L); };
             continue;
         }
-        f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.TLineasReparacionBeforePost(L); };
+        f->antesDeGuardar = [](TDM& d, db::Dataset& L) { d.Reparaciones().TLineasReparacionBeforePost(L); };
         // The reservation line a save split off is stored beside it: shown too.
         auto despues = f->trasConfirmar;
         f->trasConfirmar = [this, despues](dm::Linea& l) {

@@ -300,7 +300,7 @@ bool dm::AreaVentas::SirvePedido(const db::Value& pedido, bool enNotaActual) {
         const QString articulo = o["CODIGO_RECAMBIO"].asString().trimmed();
         const QString sustituto = modulo.Stock().Sustituto(articulo);
         const QString servido = sustituto.isEmpty() ? articulo : sustituto;
-        const double stock = modulo.HayStockRecambio(almacen, servido);
+        const double stock = modulo.Reparaciones().HayStockRecambio(almacen, servido);
         const double pendiente = o["UNIDADES"].asDouble() - o["UNIDADES_SERVIDAS"].asDouble();
         const double unidades = Parametros.StockNegativo ? pendiente : std::min(pendiente, stock);
         if (pendiente <= 0 || (stock <= 0 && !Parametros.StockNegativo)) continue;

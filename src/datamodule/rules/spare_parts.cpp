@@ -43,7 +43,7 @@ bool dm::AreaArticulos::cargaEncontrado(const QString& Almacen, db::Dataset& TLi
                                         const QString& Codigo, const QString& Serie) {
     if (Codigo.isEmpty()) return true;  // nothing found: no limit (999999)
     const double unidades = TLin.fieldByName("UNIDADES").asDouble();
-    const double stock = modulo.HayStockRecambio(Almacen, Codigo);
+    const double stock = modulo.Reparaciones().HayStockRecambio(Almacen, Codigo);
     if (unidades <= stock || PermiteSinStock || Parametros.StockNegativo) CargaArticulo(Codigo, TLin, Tipo, Serie);
     else ui::Messages::information(QString::fromUtf8("No hay stock de este artículo."));
     return stock > 0;

@@ -14,8 +14,10 @@ namespace workshop {
 
 OperacionesOrden OperacionesOrdenDM(TDM& dm) {
     OperacionesOrden o;
-    o.CargaCliente = [&dm](const QString& nombre, db::Dataset& tabla) { dm.CargaCliente(nombre, tabla); };
-    o.RefrescaTablas = [&dm] { dm.RefrescaTablas(); };
+    o.CargaCliente = [&dm](const QString& nombre, db::Dataset& tabla) {
+        dm.Reparaciones().CargaCliente(nombre, tabla);
+    };
+    o.RefrescaTablas = [&dm] { dm.Reparaciones().RefrescaTablas(); };
     o.BuscaCiudadProvincia = [&dm](const QString& codigo, db::Dataset& tabla) {
         dm.Clientes().BuscaCiudadProvincia(codigo, tabla);
     };
@@ -30,16 +32,18 @@ OperacionesOrden OperacionesOrdenDM(TDM& dm) {
     o.BuscaAparatoCliente = [&dm](const QString& nombre) { dm.Clientes().BuscaAparatoCliente(nombre); };
     o.BuscaClientePoliza = [&dm](const QString& poliza) { dm.Clientes().BuscaClientePoliza(poliza); };
     o.CargaCondicion = [&dm](const QString& condicion) { dm.Clientes().CargaCondicion(condicion); };
-    o.CargaCondicionesEmpresaGarantia = [&dm](const QString& empresa) { dm.CargaCondicionesEmpresaGarantia(empresa); };
-    o.GetPlazoTipoAparato = [&dm](const QString& tipo) { return dm.GetPlazoTipoAparato(tipo); };
-    o.EstableceTipoReparacion = [&dm] { dm.EstableceTipoReparacion(); };
-    o.CalculosPresupuesto = [&dm] { dm.CalculosPresupuesto(); };
-    o.CalculosReparacion = [&dm] { dm.CalculosReparacion(); };
+    o.CargaCondicionesEmpresaGarantia = [&dm](const QString& empresa) {
+        dm.Reparaciones().CargaCondicionesEmpresaGarantia(empresa);
+    };
+    o.GetPlazoTipoAparato = [&dm](const QString& tipo) { return dm.Reparaciones().GetPlazoTipoAparato(tipo); };
+    o.EstableceTipoReparacion = [&dm] { dm.Reparaciones().EstableceTipoReparacion(); };
+    o.CalculosPresupuesto = [&dm] { dm.Reparaciones().CalculosPresupuesto(); };
+    o.CalculosReparacion = [&dm] { dm.Reparaciones().CalculosReparacion(); };
     o.PortesHalcourier = [&dm](const QString& distrito, double peso, double peso2) {
-        dm.PortesHalcourier(distrito, peso, peso2);
+        dm.Reparaciones().PortesHalcourier(distrito, peso, peso2);
     };
     o.ExisteRegistro = [&dm](const QString& tabla, const QString& indice, const QString& valor) {
-        return dm.ExisteRegistro(tabla, indice, valor);
+        return dm.Reparaciones().ExisteRegistro(tabla, indice, valor);
     };
     o.CalculaDistancia = [](const QString& origen, const QString& destino, int decimales) {
         return utils::CalculaDistancia(origen, destino, decimales);
@@ -61,7 +65,7 @@ OperacionesLineas OperacionesLineasDM(TDM& dm) {
     o.BuscaRecambiosporDescripcion = [&dm](const QString& almacen, db::Dataset& lineas, int tipo, bool sinStock) {
         dm.Articulos().BuscaRecambiosporDescripcion(almacen, lineas, tipo, sinStock);
     };
-    o.BuscaIRIS = [&dm](const QString& columna, db::Dataset& lineas) { dm.BuscaIRIS(columna, lineas); };
+    o.BuscaIRIS = [&dm](const QString& columna, db::Dataset& lineas) { dm.Reparaciones().BuscaIRIS(columna, lineas); };
     o.CalculosLinea = [&dm](db::Dataset& lineas) { dm.Stock().CalculosLinea(lineas); };
     o.ActualizaStock = [&dm](const QString& almacen, const QString& codigo, double unidades, int signo) {
         dm.Stock().ActualizaStock(almacen, codigo, unidades, signo);

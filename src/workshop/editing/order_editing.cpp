@@ -13,7 +13,7 @@ namespace workshop {
 
 EdicionOrden::EdicionOrden(TDM& dm, TPaginasOrden& paginas, QObject* parent)
     : QObject(parent), dm_(dm), paginas_(paginas) {
-    copiaDato = [this] { dm_.CopiaDato(); };
+    copiaDato = [this] { dm_.Reparaciones().CopiaDato(); };
 }
 
 void EdicionOrden::NuevaOrden() {
@@ -31,7 +31,7 @@ void EdicionOrden::CargaContadores(QMenu& menu) {
         for (const QString& contador : ContadoresResguardo(dm_.DatabaseMAESTROS)) {
             QAction* a = menu.addAction(contador);
             connect(a, &QAction::triggered, this, [this, contador] {
-                dm_.NombreContadorResguardo = contador;
+                dm_.Reparaciones().NombreContadorResguardo = contador;
                 NuevaOrden();
             });
         }

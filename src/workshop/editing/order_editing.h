@@ -24,7 +24,7 @@ public:
     // What the list does for a new order (process filters, technician
     // filter, extra filter, disabling its grid); the window installs it.
     std::function<void()> preparaListaParaAlta;
-    // The copy of the current order into a new one (TDM.CopiaDato).
+    // The copy of the current order into a new one (AreaReparaciones::CopiaDato).
     std::function<void()> copiaDato;
     // The user may delete (the rights of the login).
     bool puedeBorrar = true;

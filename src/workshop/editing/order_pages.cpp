@@ -690,7 +690,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         break;
     case Presupuesto:
         boton(" Resumen del Presupuesto ", "sbRecalcularPresupuesto", "Recalcular importes presupuesto",
-              [this] { dm_.RecalculaPresupuestoReparacion(); });
+              [this] { dm_.Reparaciones().RecalculaPresupuestoReparacion(); });
         boton(" Descripción Reparación Presupuestada ", "sbTrabajosPresupuesto", "Trabajos Standard", [this] {
             if (eligeDescripciones)
                 eligeDescripciones("TFTrabajosStandard", qobject_cast<QPlainTextEdit*>(control("PRESUPUESTO")));
@@ -698,7 +698,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         break;
     case Facturas:
         boton("Importes a Facturar", "sbRecalcularImportes", "Recalcular importes",
-              [this] { dm_.RecalculaFacturasReparacion(); });
+              [this] { dm_.Reparaciones().RecalculaFacturasReparacion(); });
         for (const bool garantia : {false, true}) {
             const char* grupo = garantia ? "Documento Garantía" : "Documento Cliente";
             boton(grupo, garantia ? "sbDocumentoGarantia" : "sbDocumentoCliente",
@@ -719,7 +719,7 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
                 eligeDescripciones("TFTrabajosStandard", qobject_cast<QPlainTextEdit*>(control("REPARACION")));
         });
         boton(" Descripción Reparación ", "sbCargarPresupuesto", "Cargar datos del presupuesto",
-              [this] { dm_.CargaDatosPresupuesto(); });
+              [this] { dm_.Reparaciones().CargaDatosPresupuesto(); });
         boton(" Descripción Reparación ", "sbAyudaIRIS", "Mostrar ayuda IRIS Philips TV", [this] {
             if (abreVentana) abreVentana("TFIRISTV");
         });

@@ -130,7 +130,7 @@ QStringList TFReciclado::Contadores() const {
 int TFReciclado::GenerarReparaciones() {
     // An empty choice keeps the counter the orders use now.
     if (const QString contador = cbContador->currentText().trimmed(); !contador.isEmpty())
-        dm_.NombreContadorResguardo = contador;
+        dm_.Reparaciones().NombreContadorResguardo = contador;
     bool ok = false;
     const int n = eUnidades->text().trimmed().toInt(&ok);
     if (!ok || n < 0) {
@@ -150,8 +150,9 @@ int TFReciclado::GenerarReparaciones() {
             db::TransactionGuard guarda(t);
             if (!R.isActive()) R.open();
             for (int i = 0; i < n; ++i) {
-                dm_.GeneraReparacion(cbEmpresa->currentText(), cbMarca->currentText(), eSuReferencia->text(),
-                                     cbModelo->currentText(), cbTipo->currentText());
+                dm_.Reparaciones().GeneraReparacion(cbEmpresa->currentText(), cbMarca->currentText(),
+                                                    eSuReferencia->text(), cbModelo->currentText(),
+                                                    cbTipo->currentText());
                 Progreso->setValue(i + 1);
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }

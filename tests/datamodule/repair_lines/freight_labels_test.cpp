@@ -5,6 +5,7 @@
 
 #include "common/parameters.h"
 #include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/error.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
                {"ENTREGA_EN_DOMICILIO", domicilio},
                {"T_PORTES_SALIDA", db::Value::money(99)}});
         R().edit();
-        dm().PortesHalcourier(distrito, peso, peso2);
+        dm().Reparaciones().PortesHalcourier(distrito, peso, peso2);
         const double r = R()["T_PORTES_SALIDA"].asDouble();
         db::HandlerHook sinReglas(R(), db::DatasetEvent::BeforeCancel, {});
         R().cancel();
@@ -95,7 +96,7 @@ TEST_F(Freight, OrderAmountsOnTheOrder) {
            {"CODIGO_ENVIO", QString("01")},
            {"PESO", 2.0},
            {"PESO2", 0.0}});
-    dm().CalculosReparacion();
+    dm().Reparaciones().CalculosReparacion();
     ASSERT_TRUE(R().isEditing());
     EXPECT_DOUBLE_EQ(R()["T_MANO_OBRA"].asDouble(), 45);
     EXPECT_DOUBLE_EQ(R()["F_BRUTO"].asDouble(), 55);
@@ -104,16 +105,16 @@ TEST_F(Freight, OrderAmountsOnTheOrder) {
     EXPECT_DOUBLE_EQ(R()["T_PORTES_SALIDA"].asDouble(), 14);
     EXPECT_DOUBLE_EQ(R()["G_PORTES_SALIDA"].asDouble(), 14);
     EXPECT_DOUBLE_EQ(R()["G_LIQUIDO"].asDouble(), 16.94);
-    EXPECT_EQ(dm().GetFactorGarantia("C_TIPO_PORTES_SALIDA"), 1);
-    EXPECT_EQ(dm().GetFactorCliente("C_TIPO_PORTES_SALIDA"), 0);
+    EXPECT_EQ(dm().Reparaciones().GetFactorGarantia("C_TIPO_PORTES_SALIDA"), 1);
+    EXPECT_EQ(dm().Reparaciones().GetFactorCliente("C_TIPO_PORTES_SALIDA"), 0);
 
     // No quote date: the quote side is left alone.
     R()["P_LIQUIDO"].setAsMoney(3.0);
-    dm().CalculosPresupuesto();
+    dm().Reparaciones().CalculosPresupuesto();
     EXPECT_DOUBLE_EQ(R()["P_LIQUIDO"].asDouble(), 3);
     R()["F_PRESUPUESTO"].setAsDate(QDate(2026, 1, 10));
     R()["P_HORAS"].setAsInt(2);
-    dm().CalculosPresupuesto();
+    dm().Reparaciones().CalculosPresupuesto();
     EXPECT_DOUBLE_EQ(R()["P_LIQUIDO"].asDouble(), 72.6);
     db::HandlerHook sinReglas(R(), db::DatasetEvent::BeforeCancel, {});
     R().cancel();

@@ -3,6 +3,7 @@
 #include "repair_lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
         for (const QString& s : secciones)
             exec("INSERT INTO LINEAS_REPARACION (NUMERO, IRIS_SECCION) VALUES (:N, :S)", {{"N", n}, {"S", s}});
         R().edit();
-        dm().CargaCondicionesPhilips();
+        dm().Reparaciones().CargaCondicionesPhilips();
         QHash<QString, QString> r;
         for (const char* c : {"MODELO_SUSTUTUCION", "CTG", "KIND_OF_CLAIM", "T_PORTES_ENTRADA", "C_PRECIO_MANO_OBRA",
                               "ADDITIONAL_LABOUR"})

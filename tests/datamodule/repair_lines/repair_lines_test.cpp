@@ -5,6 +5,7 @@
 #include "repair_lines_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST_F(RepairLines, QuoteOfThreeLinesCopiedToTheRepair) {
     R().post();
 
     msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Borrar recambios actuales?"), ui::Result::Yes);
-    dm().CargaDatosPresupuesto();
+    dm().Reparaciones().CargaDatosPresupuesto();
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :N", {{"N", numero}}), 3);
     // The deleted line gave its unit back; the copies took theirs through the stock check.
@@ -170,19 +171,19 @@ TEST_F(Alerts, TheStoredOrderAndTheProcessChange) {
     orden({{"TIPO_REPARACION", QString("1")}, {"PROCESO", 1}, {"RMA", QString("O'R 1")}, {"MARCA", QString("LG")}});
 
     // In its own process: a street missing is no reason to refuse.
-    EXPECT_FALSE(dm().CompruebaAlertas({}));
-    EXPECT_TRUE(dm().UltimasAlertas.contains("Falta la calle del cliente"));
-    EXPECT_TRUE(dm().PermiteCambioProceso(1));
+    EXPECT_FALSE(dm().Reparaciones().CompruebaAlertas({}));
+    EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains("Falta la calle del cliente"));
+    EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(1));
     // Process 2 needs the repair date.
-    EXPECT_FALSE(dm().PermiteCambioProceso(2));
-    EXPECT_TRUE(dm().UltimasAlertas.contains(QString::fromUtf8("Falta la fecha de reparación")));
+    EXPECT_FALSE(dm().Reparaciones().PermiteCambioProceso(2));
+    EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains(QString::fromUtf8("Falta la fecha de reparación")));
 
     // The same RMA of the same brand on another order, quote and all.
     R().edit();
     R()["MARCA"].setAsString("SONY");
     R()["CALLE"].setAsString("Mayor 1");
-    EXPECT_TRUE(dm().CompruebaAlertas({}));
-    EXPECT_TRUE(dm().UltimasAlertas.contains("RMA repetido para la misma marca"));
+    EXPECT_TRUE(dm().Reparaciones().CompruebaAlertas({}));
+    EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains("RMA repetido para la misma marca"));
     db::HandlerHook sinReglas(R(), db::DatasetEvent::BeforeCancel, {});
     R().cancel();
 
@@ -191,8 +192,8 @@ TEST_F(Alerts, TheStoredOrderAndTheProcessChange) {
     regla(5, 3);
     TDM::TDatosAlertas nuevos;
     nuevos.ModeloNuevo = true;
-    EXPECT_TRUE(dm().PermiteCambioProceso(1, nuevos));
-    EXPECT_TRUE(dm().UltimasAlertas.contains("Generada nueva Modelo: "));
+    EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(1, nuevos));
+    EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains("Generada nueva Modelo: "));
 }
 
 TEST_F(Alerts, TechnicianConditionAndPhilipsTables) {
@@ -222,7 +223,7 @@ TEST_F(Alerts, TechnicianConditionAndPhilipsTables) {
                {"CONDICION", QString(c.condicion)},
                {"MODELO", QString(c.modelo)},
                {"EMPRESA_GARANTIA", QString("PHILIPS IBERICA")}});
-        EXPECT_EQ(dm().CompruebaAlertas({}), c.bloquea);
+        EXPECT_EQ(dm().Reparaciones().CompruebaAlertas({}), c.bloquea);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/parameters.h"
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/db/memory_dataset.h"
 #include "platform/db/query.h"
 
@@ -424,7 +425,7 @@ TEST_F(Iris, AnUnknownCodeIsLookedUpInItsTable) {
         elegido = c.elegido;
         L.edit();
         L[c.campo].setAsString(c.valor);
-        dm().BuscaIRIS(c.campo, L);
+        dm().Reparaciones().BuscaIRIS(c.campo, L);
         EXPECT_EQ(L[c.campo].asString(), S(c.queda));
         EXPECT_EQ(pedidos, c.pedido ? QStringList{S(c.pedido)} : QStringList{});
         db::HandlerHook sin(L, db::DatasetEvent::BeforeCancel, {});
@@ -440,11 +441,11 @@ TEST_F(Iris, AnUnknownCodeIsLookedUpInItsTable) {
     R().edit();
     R()["IRIS_SECCION"].setAsString("LCD");
     pedidos.clear();
-    dm().BuscaIRIS("IRIS_SECCION", R());
+    dm().Reparaciones().BuscaIRIS("IRIS_SECCION", R());
     EXPECT_TRUE(pedidos.isEmpty());
     EXPECT_EQ(vObjetoIRIS, "Philips_TV");
     R()["IRIS_SECCION"].setAsString("A");
-    dm().BuscaIRIS("IRIS_SECCION", R());
+    dm().Reparaciones().BuscaIRIS("IRIS_SECCION", R());
     EXPECT_EQ(pedidos, QStringList{"IRIS_SECCION|SECCION|Philips_TV|A"});
     db::HandlerHook sin(R(), db::DatasetEvent::BeforeCancel, {});
     R().cancel();

@@ -4,6 +4,7 @@
 #include "repairs_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 
 using test::RepairsTest;
 
@@ -41,8 +42,8 @@ TEST_F(RepairCalcTest, TravelTotalCountsEveryTripTwice) {
 
 TEST_F(RepairCalcTest, MaterialsAreSummedFromTheShownLines) {
     int presupuestos = 0, reparaciones = 0;
-    dm().ReglasExternas.CalculosPresupuesto = [&] { ++presupuestos; };
-    dm().ReglasExternas.CalculosReparacion = [&] { ++reparaciones; };
+    dm().Reparaciones().ReglasExternas.CalculosPresupuesto = [&] { ++presupuestos; };
+    dm().Reparaciones().ReglasExternas.CalculosReparacion = [&] { ++reparaciones; };
     const int n = ordenGuardada();
     for (const auto& [tabla, mostrar, importe] :
          {std::tuple{"LINEAS_PRES_REP", "S", 10.5}, std::tuple{"LINEAS_PRES_REP", "N", 100.0},
@@ -53,10 +54,10 @@ TEST_F(RepairCalcTest, MaterialsAreSummedFromTheShownLines) {
                  .arg(tabla),
              {{"N", n}, {"M", mostrar}, {"I", importe}});
     muestra(n);
-    dm().RecalculaPresupuestoReparacion();
+    dm().Reparaciones().RecalculaPresupuestoReparacion();
     EXPECT_EQ(R().state(), db::DatasetState::Edit);
     EXPECT_DOUBLE_EQ(R()["TP_MATERIALES"].asDouble(), 12.75);
-    dm().RecalculaFacturasReparacion();
+    dm().Reparaciones().RecalculaFacturasReparacion();
     EXPECT_DOUBLE_EQ(R()["T_MATERIALES"].asDouble(), 7);
     EXPECT_EQ(presupuestos, 1);
     EXPECT_EQ(reparaciones, 1);
@@ -85,21 +86,21 @@ TEST_F(RepairCalcTest, PolicyNumberGoesToTheCustomerOnlyWhenChanged) {
     muestra(n);
     R().edit();
     R()["NUMERO_POLIZA"].setAsString("POL-1");
-    EXPECT_TRUE(dm().CambioPoliza);
+    EXPECT_TRUE(dm().Reparaciones().CambioPoliza);
     DB_ASSERT_NO_THROW(R().post());
     EXPECT_EQ(poliza(), "POL-1");
-    EXPECT_FALSE(dm().CambioPoliza);
+    EXPECT_FALSE(dm().Reparaciones().CambioPoliza);
     // A customer that does not exist: nothing, and no message.
-    dm().GuardaPolizaCliente("NADIE", "POL-2");
+    dm().Reparaciones().GuardaPolizaCliente("NADIE", "POL-2");
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NUMERO_POLIZA = 'POL-2'"), 0);
 }
 
 TEST_F(RepairCalcTest, RepairTermOfADeviceType) {
     exec("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO, PLAZO) VALUES ('TV', 15)");
     exec("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO) VALUES ('RADIO')");
-    EXPECT_EQ(dm().GetPlazoTipoAparato("TV"), 15);
-    EXPECT_EQ(dm().GetPlazoTipoAparato("RADIO"), 0);
-    EXPECT_EQ(dm().GetPlazoTipoAparato("NO EXISTE"), 0);
+    EXPECT_EQ(dm().Reparaciones().GetPlazoTipoAparato("TV"), 15);
+    EXPECT_EQ(dm().Reparaciones().GetPlazoTipoAparato("RADIO"), 0);
+    EXPECT_EQ(dm().Reparaciones().GetPlazoTipoAparato("NO EXISTE"), 0);
 }
 
 TEST_F(RepairCalcTest, IrisObjectOfTheCurrentDevice) {
@@ -125,7 +126,7 @@ TEST_F(RepairCalcTest, IrisObjectOfTheCurrentDevice) {
         R()["MODELO"].setAsString(c.modelo);
         R()["CTG"].setAsString(c.ctg);
         vObjetoIRIS = c.antes;
-        dm().EstableceObjetoIRIS();
+        dm().Reparaciones().EstableceObjetoIRIS();
         EXPECT_EQ(vObjetoIRIS, c.despues);
         EXPECT_EQ(EsPhilipsTV, c.philipsTV);
     }

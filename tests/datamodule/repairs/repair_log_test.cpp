@@ -6,6 +6,7 @@
 #include "repairs_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 
 using test::RepairsTest;
 
@@ -132,8 +133,8 @@ TEST_F(RepairLogTest, EachProcessAndStateChangeIsLoggedOnce) {
 
 TEST_F(RepairLogTest, NewKindIsCreatedOnceWithItsFirstDescription) {
     const int n = ordenGuardada();
-    dm().GuardaIncidencia(n, "98", "SMS ENVIADO", "PRUEBAS", "Aviso por SMS");
-    dm().GuardaIncidencia(n, "98", "OTRA DESCRIPCION", "PRUEBAS", "Segundo aviso");
+    dm().Reparaciones().GuardaIncidencia(n, "98", "SMS ENVIADO", "PRUEBAS", "Aviso por SMS");
+    dm().Reparaciones().GuardaIncidencia(n, "98", "OTRA DESCRIPCION", "PRUEBAS", "Segundo aviso");
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM TIPOS_INCIDENCIAS WHERE CODIGO = '98'").asString(), "SMS ENVIADO");
     EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = '98'", {{"N", n}}), 2);
 }
@@ -142,7 +143,7 @@ TEST_F(RepairLogTest, LoggingAgainstAnotherOrderLeavesTheDatasetAsItWas) {
     const int otra = ordenGuardada();
     ordenGuardada();
     ASSERT_FALSE(dm().TReparacionesIncidencias->isActive());
-    dm().GuardaIncidencia(otra, "PA", "ENVIO REPARACION", "PRUEBAS", "Envío Reparación en Albarán 7");
+    dm().Reparaciones().GuardaIncidencia(otra, "PA", "ENVIO REPARACION", "PRUEBAS", "Envío Reparación en Albarán 7");
     EXPECT_FALSE(dm().TReparacionesIncidencias->isActive());
     EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = 'PA'", {{"N", otra}}), 1);
 }
@@ -150,9 +151,9 @@ TEST_F(RepairLogTest, LoggingAgainstAnotherOrderLeavesTheDatasetAsItWas) {
 TEST_F(RepairLogTest, ChangeRowOnlyWhenSomethingChanged) {
     const int n = ordenGuardada();
     const qint64 est = ultimo("REPARACIONES_EST");
-    dm().GuardaCambioProcesoEstado(n, 4, 4, 2, 2);
+    dm().Reparaciones().GuardaCambioProcesoEstado(n, 4, 4, 2, 2);
     EXPECT_TRUE(cambios(n, est).empty());
-    dm().GuardaCambioProcesoEstado(n, 4, 5, 2, 2);
+    dm().Reparaciones().GuardaCambioProcesoEstado(n, 4, 5, 2, 2);
     EXPECT_EQ(cambios(n, est), (std::vector<Cambio>{{4, 5, 2, 2}}));
     EXPECT_FALSE(scalar("SELECT FECHA FROM REPARACIONES_EST WHERE ID > :D", {{"D", est}}).isNull());
 }

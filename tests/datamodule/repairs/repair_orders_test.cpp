@@ -3,6 +3,7 @@
 
 #include "repairs_fixture.h"
 
+#include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 
 #include "common/parameters.h"
@@ -64,7 +65,7 @@ TEST_F(RepairOrderTest, NewOrderTakesItsNumberAndTheDefaults) {
     EXPECT_EQ(R()["PROCESO"].asInt(), 1);
     EXPECT_FALSE(R()["RECOGIDA"].asBool());
     EXPECT_FALSE(R()["ENTREGA"].asBool());
-    EXPECT_EQ(dm().InstantaneaReparacion.Proceso, -1);
+    EXPECT_EQ(dm().Reparaciones().InstantaneaReparacion.Proceso, -1);
 }
 
 TEST_F(RepairOrderTest, TwoWorkstationsGetDifferentNumbers) {
@@ -194,9 +195,9 @@ TEST_F(RepairOrderTest, StrictModelsRefuseUnknownDevicesOtherwiseTheyAreAdded) {
         R()["MODELO"].setAsString(c.modelo);
         if (c.guardada) {
             DB_ASSERT_NO_THROW(R().post());
-            EXPECT_EQ(dm().MarcaAnyadida, c.marcaNueva);
-            EXPECT_EQ(dm().TipoAparatoAnyadido, c.tipoNuevo);
-            EXPECT_EQ(dm().ModeloAnyadido, c.modeloNuevo);
+            EXPECT_EQ(dm().Reparaciones().MarcaAnyadida, c.marcaNueva);
+            EXPECT_EQ(dm().Reparaciones().TipoAparatoAnyadido, c.tipoNuevo);
+            EXPECT_EQ(dm().Reparaciones().ModeloAnyadido, c.modeloNuevo);
             EXPECT_EQ(count("SELECT COUNT(*) FROM MODELOS WHERE MARCA = :M AND TIPO = :T AND MODELO = :O",
                             {{"M", c.marca}, {"T", c.tipo}, {"O", c.modelo}}),
                       1);
@@ -273,10 +274,10 @@ TEST_F(RepairOrderTest, AnOrderWithoutCustomerNameAsksForNoCard) {
 }
 
 TEST_F(RepairOrderTest, UpdateNoticeAndDocumentsOnlyForSavesThatChangeSomething) {
-    dm().IndicarActualizacion = true;
+    dm().Reparaciones().IndicarActualizacion = true;
     QStringList documentos;
-    dm().ReglasExternas.GeneraFactura = [&] { documentos << "cliente"; };
-    dm().ReglasExternas.GeneraFacturaGarantia = [&] { documentos << "garantia"; };
+    dm().Reparaciones().ReglasExternas.GeneraFactura = [&] { documentos << "cliente"; };
+    dm().Reparaciones().ReglasExternas.GeneraFacturaGarantia = [&] { documentos << "garantia"; };
     const int n = nuevaOrden();
     msgs->expect(MessageKind::Information, "Reparación actualizada", Result::Ok);
     DB_ASSERT_NO_THROW(R().post());
@@ -298,7 +299,7 @@ TEST_F(RepairOrderTest, UpdateNoticeAndDocumentsOnlyForSavesThatChangeSomething)
     EXPECT_TRUE(documentos.isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC"), incidencias);
     EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_EST"), cambios);
-    EXPECT_FALSE(dm().ReparacionModificada);
+    EXPECT_FALSE(dm().Reparaciones().ReparacionModificada);
     EXPECT_EQ(msgs->count(), 2);
 }
 
@@ -351,7 +352,7 @@ TEST_F(RepairOrderTest, SubstituteDeviceIsOutOnceOverSeveralSaves) {
 
 TEST_F(RepairOrderTest, CriticalAlertsPutTheProcessBack) {
     bool critica = true;
-    dm().ReglasExternas.CompruebaAlertas = [&] { return critica; };
+    dm().Reparaciones().ReglasExternas.CompruebaAlertas = [&] { return critica; };
     Parametros.ProcesoPorDefecto = 2;
     const int n = nuevaOrden();
     R()["PROCESO"].setAsInt(5);
@@ -424,7 +425,7 @@ TEST_F(RepairOrderTest, CancelAsksFirst) {
 
 TEST_F(RepairOrderTest, AFailingSaveLeavesNoneOfItsSideWrites) {
     exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('SERIE', 900)");
-    dm().ReglasExternas.CompruebaAlertas = []() -> bool { throw db::Error("fallo de prueba"); };
+    dm().Reparaciones().ReglasExternas.CompruebaAlertas = []() -> bool { throw db::Error("fallo de prueba"); };
     const int n = nuevaOrden();
     R()["NOMBRE"].setAsString("CLIENTE FALLIDO");
     R()["DISTRITO"].setAsString("41001");
@@ -450,7 +451,7 @@ TEST_F(RepairOrderTest, AFailingSaveLeavesNoneOfItsSideWrites) {
     EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = 'SERIE'").asInt(), 901);
 
     // Corrected, the same order saves with all of it.
-    dm().ReglasExternas.CompruebaAlertas = [] { return false; };
+    dm().Reparaciones().ReglasExternas.CompruebaAlertas = [] { return false; };
     R()["SERIE"].clear();
     msgs->expect(MessageKind::Confirmation, kFicha, Result::Ok);
     DB_ASSERT_NO_THROW(R().post());
@@ -541,7 +542,7 @@ TEST_F(RepairOrderTest, CargaClienteCopiesTheCardOrAsksTheLookup) {
     nuevaOrden();
     R()["NOMBRE"].clear();
     R()["CONDICION"].clear();
-    dm().CargaCliente(kCliente, R());
+    dm().Reparaciones().CargaCliente(kCliente, R());
     EXPECT_TRUE(buscados.isEmpty());
     EXPECT_EQ(R()["NOMBRE"].asString(), kCliente);
     EXPECT_EQ(R()["CALLE"].asString(), "Calle Mayor 1");
@@ -559,17 +560,17 @@ TEST_F(RepairOrderTest, CargaClienteCopiesTheCardOrAsksTheLookup) {
 
     // Not on file: the user picks one in the lookup, or nothing changes.
     R()["CALLE"].clear();
-    dm().CargaCliente("CLIENTE DESCONOCIDO", R());
+    dm().Reparaciones().CargaCliente("CLIENTE DESCONOCIDO", R());
     EXPECT_EQ(buscados, QStringList({"CLIENTES:CLIENTE DESCONOCIDO"}));
     EXPECT_TRUE(R()["CALLE"].isNull());
     eleccion = kCliente;
-    dm().CargaCliente("CLIENTE DESC", R());
+    dm().Reparaciones().CargaCliente("CLIENTE DESC", R());
     EXPECT_EQ(R()["CALLE"].asString(), "Calle Mayor 1");
     R().post();
 
     // Not being edited: nothing happens.
     buscados.clear();
-    dm().CargaCliente("OTRO", R());
+    dm().Reparaciones().CargaCliente("OTRO", R());
     EXPECT_TRUE(buscados.isEmpty());
 }
 
@@ -607,7 +608,7 @@ TEST_F(RepairOrderTest, RepairTypeFromThePurchaseDate) {
         if (c.respuesta)
             msgs->expect(MessageKind::Confirmation, "Garantía \"IN SITU\". ¿ Desplazamientos a cargo GARANTIA ?",
                          *c.respuesta);
-        dm().EstableceTipoReparacion();
+        dm().Reparaciones().EstableceTipoReparacion();
         EXPECT_EQ(R()["TIPO_REPARACION"].asString(), c.tipo);
         EXPECT_EQ(R()["C_TIPO_DESPLAZAMIENTOS"].asString(), c.desplazamientos);
         EXPECT_EQ(R()["C_MODIFICADA"].asString(), c.respuesta == Result::Yes ? "S" : "");
@@ -637,7 +638,7 @@ TEST_F(RepairOrderTest, ScrollLocksTheWarehouseWhileTheOrderHasLines) {
     dm().Hooks.ClaveReparacion = [&](int n) { clave = n; };
     const int n = ordenGuardada();
     dm().TLineasReparacion->open();
-    dm().TReparacionesAfterScroll();
+    dm().Reparaciones().TReparacionesAfterScroll();
     EXPECT_EQ(clave, n);
     EXPECT_FALSE(R()["ALMACEN"].isReadOnly());
     exec(
@@ -645,7 +646,7 @@ TEST_F(RepairOrderTest, ScrollLocksTheWarehouseWhileTheOrderHasLines) {
         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'Pieza', 1)",
         {{"N", n}});
     dm().TLineasReparacion->refresh();
-    dm().TReparacionesAfterScroll();
+    dm().Reparaciones().TReparacionesAfterScroll();
     EXPECT_TRUE(R()["ALMACEN"].isReadOnly());
 }
 

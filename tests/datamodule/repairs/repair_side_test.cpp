@@ -5,6 +5,7 @@
 #include "repairs_fixture.h"
 
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 
 using test::RepairsTest;
 using ui::MessageKind;
@@ -42,7 +43,7 @@ TEST_F(RepairSideTest, EditTakesTheSnapshot) {
         {{"N", n}});
     muestra(n);
     R().edit();
-    const TDM::TInstantaneaReparacion& s = dm().InstantaneaReparacion;
+    const TDM::TInstantaneaReparacion& s = dm().Reparaciones().InstantaneaReparacion;
     EXPECT_TRUE(s.Rechazado);
     EXPECT_EQ(s.TipoFacturacion, "A");
     EXPECT_EQ(s.Factura, 37);
@@ -155,7 +156,7 @@ TEST_F(RepairSideTest, SpareStockOfAnArticle) {
     for (const auto& c : casos) {
         SCOPED_TRACE(QString("%1 %2").arg(c.codigo, c.almacen).toStdString());
         Parametros.StockNegativo = c.negativo;
-        EXPECT_DOUBLE_EQ(dm().HayStockRecambio(c.almacen, c.codigo), c.stock);
+        EXPECT_DOUBLE_EQ(dm().Reparaciones().HayStockRecambio(c.almacen, c.codigo), c.stock);
     }
 }
 
@@ -168,7 +169,7 @@ TEST_F(RepairSideTest, CopyOfAnOrderSavesItFirstAndCarriesCustomerAndDevice) {
     R()["MODELO"].setAsString("KDL40");
     R()["F_PREVISTA"].setAsDate(QDate(2031, 5, 6));
     R()["OBSERVACIONES"].setAsString("no se copia");
-    dm().CopiaDato();
+    dm().Reparaciones().CopiaDato();
     EXPECT_EQ(scalar("SELECT SU_REFERENCIA FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}).asString(), "REF-9");
     EXPECT_EQ(R().state(), db::DatasetState::Insert);
     EXPECT_NE(R()["NUMERO"].asInt(), n);
@@ -185,9 +186,9 @@ TEST_F(RepairSideTest, WarrantyCompanyConditionsGoToTheWarrantySide) {
         "INSERT INTO CLIENTES (NOMBRE, TIPO_FACTURACION, DESCUENTO, DPP, TIPO_IVA, TIPO_RE) "
         "VALUES ('ASEGURADORA', 'A', 10, 1, '2', '1')");
     nuevaOrden();
-    dm().CargaCondicionesEmpresaGarantia("NADIE");
+    dm().Reparaciones().CargaCondicionesEmpresaGarantia("NADIE");
     EXPECT_EQ(R()["TIPO_FACTURACION_GARANTIA"].asString(), "F");
-    dm().CargaCondicionesEmpresaGarantia("ASEGURADORA");
+    dm().Reparaciones().CargaCondicionesEmpresaGarantia("ASEGURADORA");
     EXPECT_EQ(R()["TIPO_FACTURACION_GARANTIA"].asString(), "A");
     EXPECT_DOUBLE_EQ(R()["DESCUENTO_GARANTIA"].asDouble(), 10);
     EXPECT_DOUBLE_EQ(R()["DPP_GARANTIA"].asDouble(), 1);
@@ -202,7 +203,7 @@ TEST_F(RepairSideTest, QuickWarrantyOrderIsStoredReadyForRepair) {
     exec("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO, PLAZO) VALUES ('TV', 10)");
     exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('SERIE', 300)");
     exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('GARANTIA', 40)");
-    dm().GeneraReparacion(kCliente, "SONY", "SU-1", "KDL40", "TV");
+    dm().Reparaciones().GeneraReparacion(kCliente, "SONY", "SU-1", "KDL40", "TV");
     EXPECT_EQ(R().state(), db::DatasetState::Browse);
     const int n = int(R()["NUMERO"].asInt());
     db::Query q(conn(),
@@ -224,9 +225,9 @@ TEST_F(RepairSideTest, QuickWarrantyOrderIsStoredReadyForRepair) {
 
 TEST_F(RepairSideTest, RecordExistsByKeyOrIndex) {
     exec("INSERT INTO TIENDAS (NOMBRE) VALUES ('MEDIAMARKT')");
-    EXPECT_TRUE(dm().ExisteRegistro("TIENDAS", "", "MEDIAMARKT"));
-    EXPECT_FALSE(dm().ExisteRegistro("TIENDAS", "", "OTRA"));
-    EXPECT_THROW(dm().ExisteRegistro("NO_EXISTE", "", "X"), db::Error);
+    EXPECT_TRUE(dm().Reparaciones().ExisteRegistro("TIENDAS", "", "MEDIAMARKT"));
+    EXPECT_FALSE(dm().Reparaciones().ExisteRegistro("TIENDAS", "", "OTRA"));
+    EXPECT_THROW(dm().Reparaciones().ExisteRegistro("NO_EXISTE", "", "X"), db::Error);
 }
 
 TEST_F(RepairSideTest, SerialsOfTheOrdersLinesAreReleased) {
@@ -237,7 +238,7 @@ TEST_F(RepairSideTest, SerialsOfTheOrdersLinesAreReleased) {
         "INSERT INTO LINEAS_REPARACION (ID, NUMERO, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, NSERIE) "
         "VALUES (GEN_ID(LINEAS_REPARACION_ID_GEN, 1), :N, 'PIEZA', 'Pieza', 1, 'SN1')",
         {{"N", n}});
-    dm().BorraSeries();
+    dm().Reparaciones().BorraSeries();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN1'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN2'"), 1);
 }

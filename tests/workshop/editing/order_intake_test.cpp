@@ -6,6 +6,7 @@
 #include "editing_fixture.h"
 #include "common/parameters.h"
 #include "core/registry/openers.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
@@ -62,7 +63,7 @@ protected:
             "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, PRECIO, COSTE, SERIES, CONTROL_STOCK) "
             "VALUES ('LIBRE', 'TORNILLO', 1, 0.5, FALSE, FALSE)");
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'REC1', 5)");
-        dm().NombreContadorResguardo = "RESGUARDO";
+        dm().Reparaciones().NombreContadorResguardo = "RESGUARDO";
         auto localiza = [this](const QString& tabla, const QString& indice, const QString& valor, QString& clave) {
             busquedas << tabla + "|" + indice + "|" + valor;
             clave = eleccion;

@@ -4,6 +4,7 @@
 
 #include "editing_fixture.h"
 #include "common/parameters.h"
+#include "datamodule/areas/repairs.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -145,7 +146,7 @@ TEST_F(PaginasTest, NewOrderFromTheReceiptCounterOfThePopup) {
     ASSERT_TRUE(textos.contains("RESGUARDO TALLER"));
     paginas->setCurrentIndex(TPaginasOrden::Reparacion);
     menu.actions().at(int(textos.indexOf("RESGUARDO TALLER")))->trigger();
-    EXPECT_EQ(dm().NombreContadorResguardo, "RESGUARDO TALLER");
+    EXPECT_EQ(dm().Reparaciones().NombreContadorResguardo, "RESGUARDO TALLER");
     EXPECT_EQ(dm().TReparaciones->state(), db::DatasetState::Insert);
     EXPECT_EQ(paginas->currentIndex(), int(TPaginasOrden::Resguardo));
     EXPECT_TRUE(listaPreparada);

@@ -11,6 +11,7 @@
 #include "core/registry/openers.h"
 #include "core/startup/support/startup_fixture.h"
 #include "core/utils/wiring.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "core/sms/settings.h"
 #include "notify/sms_gateway.h"
@@ -132,7 +133,7 @@ protected:
         QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
         db::Dataset& rep = *DM->TReparaciones;
         EXPECT_EQ(rep.state(), db::DatasetState::Insert);
-        DM->CargaCliente(QString::fromUtf8("Lucía Fernández"), rep);
+        DM->Reparaciones().CargaCliente(QString::fromUtf8("Lucía Fernández"), rep);
         rep["TIPO_APARATO"].setAsString("Televisor");
         rep["MARCA"].setAsString("Philips");
         rep["MODELO"].setAsString("55PUS8507");

@@ -3,6 +3,7 @@
 
 #include "windows_fixture.h"
 
+#include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/support/scripted_messages.h"
@@ -68,7 +69,7 @@ TEST_F(EntradaRapidaTest, CreatesTheOrdersFromTheChosenCounter) {
     TFReciclado w(dm());
     rellena(w, "3");
     EXPECT_EQ(w.GenerarReparaciones(), 3);
-    EXPECT_EQ(dm().NombreContadorResguardo, "RESGUARDO TALLER");
+    EXPECT_EQ(dm().Reparaciones().NombreContadorResguardo, "RESGUARDO TALLER");
     EXPECT_EQ(w.Progreso->value(), 3);
     db::Query q(dmConn(),
                 "SELECT NUMERO, PROCESO, NOMBRE, MARCA, TIPO_APARATO, MODELO, SU_REFERENCIA "
