@@ -62,9 +62,7 @@ TDM::TDM(QObject* owner)
       ventas_(std::make_unique<dm::AreaVentas>(*this)),
       compras_(std::make_unique<dm::AreaCompras>(*this)),
       caja_(std::make_unique<dm::AreaCaja>(*this)),
-      listados_(std::make_unique<dm::AreaListados>(*this)),
-      ModoTicketFacturas(ventas_->ModoTicketFacturas),
-      NumeroTicketFacturas(ventas_->NumeroTicketFacturas) {
+      listados_(std::make_unique<dm::AreaListados>(*this)) {
     setObjectName("DM");
     // Until the start-up sets them from the settings file and the login.
     db::ConnectionParams p;

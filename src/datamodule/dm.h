@@ -5,7 +5,8 @@
 // timer with its alert window, every dataset and data source the windows
 // bind to, the counters and the shared close rule. Each area's rules live
 // in its own object (areas/*.h), which owns its state and installs its
-// handlers; the module forwards the names other code calls (DM->X) to them.
+// handlers; callers reach an area's rules through its accessor
+// (DM->Reparaciones().CargaCliente(...)), the module keeps only its own.
 // One instance, DM, created by the start-up and owned by the main window.
 //
 // The datasets are built from the definitions (datasets.def, definitions.h);
@@ -47,12 +48,6 @@ class AreaVentas;
 class AreaCompras;
 class AreaCaja;
 class AreaListados;
-struct TNombresProcesos;
-struct TInstantaneaReparacion;
-struct TDatosAlertas;
-struct TReglasExternas;
-struct TFormatosCliente;
-struct TExportacionPDF;
 
 // Every dataset and its data source as a member, written from datasets.def.
 struct MiembrosDatasets {
@@ -123,14 +118,10 @@ public:
     // Attachments to the database other than this one and the server's own.
     int NumeroConexiones();
     void LeeTraduccionForm(QWidget* form);
-    void GeneraTraduccionForm(QWidget* form);
     // The timer's tick: lists the repair orders flagged by outside applications.
     void TMensajesTimer();
     // Its message (HTML), empty when nothing is flagged.
     QString TextoMensajes();
-    void EventsAlertsAlert(const QString& evento, int cuenta);
-    // The shared close rule of the edited tables.
-    void TReparacionesBeforeClose(db::Dataset& dataset);
     // Closes every dataset, details first, each by its close rule; errors are
     // shown and do not stop the others.
     void CierraDatasets();
@@ -140,7 +131,6 @@ public:
     bool GetNumeroSerie(const QString& Nombre, const QString& Serie, int& N);
 
 private:
-    // Built before the forwarders below, which name their members.
     std::unique_ptr<dm::AreaLineasStock> lineasStock_;
     std::unique_ptr<dm::AreaArticulos> articulos_;
     std::unique_ptr<dm::AreaClientes> clientes_;
@@ -150,25 +140,16 @@ private:
     std::unique_ptr<dm::AreaCaja> caja_;
     std::unique_ptr<dm::AreaListados> listados_;
 
-public:
-    // ---- forwarders: the areas' names as other code calls them ---------------
-    // Each is the member of the same name of its area (forwarders.cpp).
-    using TNombresProcesos = dm::TNombresProcesos;
-    using TInstantaneaReparacion = dm::TInstantaneaReparacion;
-    using TDatosAlertas = dm::TDatosAlertas;
-    using TReglasExternas = dm::TReglasExternas;
-    using TFormatosCliente = dm::TFormatosCliente;
-    using TExportacionPDF = dm::TExportacionPDF;
-
-    // sales documents (areas/sales.h)
-    bool& ModoTicketFacturas;
-    int& NumeroTicketFacturas;
-
-private:
     void creaDatasets();
     // Each area's install step, one line per area.
     void InstalaReglas();
     void cierraDataset(db::Dataset& ds);
+    // "PARAR_PROGRAMAS": every dataset closed, then the program ends.
+    void EventsAlertsAlert(const QString& evento, int cuenta);
+    // The shared close rule of the edited tables.
+    void TReparacionesBeforeClose(db::Dataset& dataset);
+    // The label rows of a form that has none yet.
+    void GeneraTraduccionForm(QWidget* form);
 
     std::vector<db::Dataset*> datasets_;
     std::vector<db::DataSource*> origenes_;

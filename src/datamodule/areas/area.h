@@ -1,8 +1,8 @@
 #pragma once
 // What an area's rule object starts from: the module's connection,
 // transactions, hooks and datasets under the names its rules use, and the
-// area's install step. One object per area, owned by the module; the module
-// keeps forwarders under the old names (DM->X) for the code that calls them.
+// area's install step. One object per area, owned by the module, which
+// hands it out by accessor (DM->Ventas(), DM->Compras()...).
 
 #include "datamodule/dm.h"
 

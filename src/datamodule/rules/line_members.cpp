@@ -7,6 +7,7 @@
 
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_families.h"
 
 #include "platform/db/query.h"
@@ -103,7 +104,8 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         };
         RegistraFamiliaLineas(std::move(f));
         TLineasFactura->addHandler(db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {
-            if (modulo.ModoTicketFacturas) x.fieldByName("TICKET").setAsInt(modulo.NumeroTicketFacturas);
+            if (modulo.Ventas().ModoTicketFacturas)
+                x.fieldByName("TICKET").setAsInt(modulo.Ventas().NumeroTicketFacturas);
         });
     }
     // Customer orders: the pending units stay reserved.

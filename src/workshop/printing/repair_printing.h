@@ -32,7 +32,7 @@ inline const char* kCarpetaFacturas = "Reparaciones\\Facturas\\";
 inline const char* kCarpetaFacturasGarantia = "Reparaciones\\Facturas Garantía\\";
 
 // The customer's own templates, as TDM::getFormatosCliente reads them.
-using TFormatosCliente = TDM::TFormatosCliente;
+using TFormatosCliente = dm::TFormatosCliente;
 
 // Folder of the page's document (relative to the document root) and the
 // template to preselect (none: the chooser keeps its previous one).

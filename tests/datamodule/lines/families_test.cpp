@@ -7,6 +7,7 @@
 
 #include "common/parameters.h"
 #include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/sales.h"
 #include "datamodule/rules/line_families.h"
 
 #include <functional>
@@ -507,8 +508,8 @@ TEST_F(FamiliesTest, InTicketModeANewInvoiceLineTakesTheTicketNumber) {
     db::Dataset& l = *dm().TLineasFactura;
     for (bool modo : {true, false}) {
         SCOPED_TRACE(modo ? "modo ticket" : "sin modo ticket");
-        dm().ModoTicketFacturas = modo;
-        dm().NumeroTicketFacturas = 27;
+        dm().Ventas().ModoTicketFacturas = modo;
+        dm().Ventas().NumeroTicketFacturas = 27;
         l.append();
         if (modo) EXPECT_EQ(l["TICKET"].asInt(), 27);
         else EXPECT_TRUE(l["TICKET"].isNull());

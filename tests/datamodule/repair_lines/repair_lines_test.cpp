@@ -190,7 +190,7 @@ TEST_F(Alerts, TheStoredOrderAndTheProcessChange) {
     // New masters are reported, never blocking.
     exec("UPDATE ALERTAS SET MOSTRAR = FALSE");
     regla(5, 3);
-    TDM::TDatosAlertas nuevos;
+    dm::TDatosAlertas nuevos;
     nuevos.ModeloNuevo = true;
     EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(1, nuevos));
     EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains("Generada nueva Modelo: "));

@@ -169,7 +169,7 @@ TEST_F(MastersTest, PdfExportStartsInTheCopiesFolder) {
     } casos[] = {{"/srv/copias/factura.pdf", false}, {"", true}, {"/srv/copias/", true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.fichero.toStdString());
-        TDM::TExportacionPDF e;
+        dm::TExportacionPDF e;
         e.FileName = c.fichero;
         dm().Clientes().frxPDFExport1BeforeExport(e);
         EXPECT_EQ(e.DefaultPath, "/srv/copias");
@@ -205,10 +205,10 @@ TEST_F(MastersTest, CustomersOwnTemplates) {
         "UPDATE CLIENTES SET FORMATO_RESGUARDO = 'R', FORMATO_REPARACION = 'P', FORMATO_FACTURA_REPARACIO = 'FR', "
         "FORMATO_ALBARAN = 'A', FORMATO_FACTURA = 'F' WHERE NOMBRE = :C",
         {{"C", kCliente}});
-    const TDM::TFormatosCliente f = dm().Clientes().getFormatosCliente(kCliente);
+    const dm::TFormatosCliente f = dm().Clientes().getFormatosCliente(kCliente);
     EXPECT_EQ(QStringList({f.Resguardo, f.Reparacion, f.FacturaReparacion, f.Albaran, f.FacturaVentas}),
               QStringList({"R", "P", "FR", "A", "F"}));
-    const TDM::TFormatosCliente nadie = dm().Clientes().getFormatosCliente("NADIE");
+    const dm::TFormatosCliente nadie = dm().Clientes().getFormatosCliente("NADIE");
     EXPECT_TRUE(
         (nadie.Resguardo + nadie.Reparacion + nadie.FacturaReparacion + nadie.Albaran + nadie.FacturaVentas).isEmpty());
 }

@@ -43,7 +43,7 @@ TEST_F(RepairSideTest, EditTakesTheSnapshot) {
         {{"N", n}});
     muestra(n);
     R().edit();
-    const TDM::TInstantaneaReparacion& s = dm().Reparaciones().InstantaneaReparacion;
+    const dm::TInstantaneaReparacion& s = dm().Reparaciones().InstantaneaReparacion;
     EXPECT_TRUE(s.Rechazado);
     EXPECT_EQ(s.TipoFacturacion, "A");
     EXPECT_EQ(s.Factura, 37);
