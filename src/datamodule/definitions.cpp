@@ -111,10 +111,19 @@ void leeAtributo(DefinicionDataset& d, const QString& a, int linea) {
     else if (clave == "filtered") d.filtrado = true;
     else if (clave == "source") d.origen = valor;
     else if (clave == "file") d.fichero = valor;
-    else fallo(linea, "atributo desconocido " + a);
+    else if (clave == "area") {
+        if (!AreasDatasets().contains(valor)) fallo(linea, "área desconocida " + valor);
+        d.area = valor;
+    } else fallo(linea, "atributo desconocido " + a);
 }
 
 }  // namespace
+
+const QStringList& AreasDatasets() {
+    static const QStringList areas = {"LineasStock", "Articulos", "Clientes", "Reparaciones",
+                                      "Ventas",      "Compras",   "Caja",     "Listados"};
+    return areas;
+}
 
 QString DefinicionColumna::textoTipo() const {
     for (const TipoTexto& t : kTipos) {

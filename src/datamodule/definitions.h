@@ -44,6 +44,7 @@ struct DefinicionDataset {
     QString origen;          // its data source: dsTReparaciones, dsFacturas...
     QString tabla;           // empty: set when used
     QString fichero;         // an old-version file named as the table: never opened
+    QString area;            // the area that owns it ("Ventas": TDM::Ventas()); empty: the module's own
     QString sql;             // queries; empty: set by whoever uses it
     QString indice;          // index name or field list
     QString maestro;         // the master's data source
@@ -63,6 +64,9 @@ struct DefinicionDataset {
 
     const DefinicionColumna* columna(const QString& nombre) const;
 };
+
+// The areas a dataset may belong to (area=NAME), named as TDM's accessors.
+const QStringList& AreasDatasets();
 
 // Every dataset of the module, in the order the module declares them.
 const std::vector<DefinicionDataset>& Definiciones();

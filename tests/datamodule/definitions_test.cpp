@@ -4,10 +4,19 @@
 
 #include "datamodule/support/dm_fixture.h"
 
+#include "datamodule/areas/articles.h"
+#include "datamodule/areas/cash.h"
+#include "datamodule/areas/customers.h"
+#include "datamodule/areas/lines_stock.h"
+#include "datamodule/areas/listings.h"
+#include "datamodule/areas/purchasing.h"
+#include "datamodule/areas/repairs.h"
+#include "datamodule/areas/sales.h"
 #include "datamodule/definitions.h"
 #include "platform/db/query.h"
 #include "platform/db/table_metadata.h"
 
+#include <QHash>
 #include <QSet>
 
 using dm::DefinicionColumna;
@@ -187,6 +196,65 @@ TEST(Definiciones, MembersAndDataSourcesFollowTheDefinitions) {
     EXPECT_EQ(conRegla, 43);
 }
 
+// Each area hands out the datasets marked with its name, as the module holds
+// them, and no others.
+TEST(Definiciones, EachAreaHandsOutTheDatasetsItOwns) {
+    TDM dm;
+    QHash<QString, QString> vistos;  // dataset -> area
+#define DM_DATASET(clase, nombre, origen)         \
+    EXPECT_EQ(area.nombre, dm.nombre) << #nombre; \
+    EXPECT_EQ(area.origen, dm.origen) << #origen; \
+    vistos.insert(#nombre, nombreArea);
+    {
+        auto& area = dm.LineasStock();
+        const QString nombreArea = "LineasStock";
+#include "datamodule/datasets_LineasStock.inc"
+    }
+    {
+        auto& area = dm.Articulos();
+        const QString nombreArea = "Articulos";
+#include "datamodule/datasets_Articulos.inc"
+    }
+    {
+        auto& area = dm.Clientes();
+        const QString nombreArea = "Clientes";
+#include "datamodule/datasets_Clientes.inc"
+    }
+    {
+        auto& area = dm.Reparaciones();
+        const QString nombreArea = "Reparaciones";
+#include "datamodule/datasets_Reparaciones.inc"
+    }
+    {
+        auto& area = dm.Ventas();
+        const QString nombreArea = "Ventas";
+#include "datamodule/datasets_Ventas.inc"
+    }
+    {
+        auto& area = dm.Compras();
+        const QString nombreArea = "Compras";
+#include "datamodule/datasets_Compras.inc"
+    }
+    {
+        auto& area = dm.Caja();
+        const QString nombreArea = "Caja";
+#include "datamodule/datasets_Caja.inc"
+    }
+    {
+        auto& area = dm.Listados();
+        const QString nombreArea = "Listados";
+#include "datamodule/datasets_Listados.inc"
+    }
+#undef DM_DATASET
+    int conArea = 0;
+    for (const DefinicionDataset& d : dm::Definiciones()) {
+        if (d.area.isEmpty()) continue;
+        ++conArea;
+        EXPECT_EQ(vistos.value(d.nombre), d.area) << d.nombre.toStdString();
+    }
+    EXPECT_EQ(vistos.size(), conArea);
+}
+
 TEST(Definiciones, MalformedLinesNameTheirNumber) {
     struct Caso {
         const char* texto;
@@ -196,6 +264,7 @@ TEST(Definiciones, MalformedLinesNameTheirNumber) {
         {"table A X\n  C varchar(3)\n", "línea 2: tipo no válido varchar(3)"},
         {"  C integer\n", "línea 1: columna fuera de un dataset"},
         {"table A X colour=red\n", "línea 1: atributo desconocido colour=red"},
+        {"table A X area=Taller\n", "línea 1: área desconocida Taller"},
         {"view A X\n", "línea 1: clase desconocida view"},
         {"table A X\n  L string(5) lookup B K\n", "línea 2: búsqueda incompleta en L"},
     };

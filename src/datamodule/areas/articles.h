@@ -12,6 +12,12 @@ public:
     using Area::Area;
     void instala() override;
 
+    // The datasets the area owns (area=Articulos in datasets.def) and their data
+    // sources: DM->Articulos().TArticulos.
+#define DM_DATASET(clase, nombre, origen) using MiembrosDatasets::nombre, MiembrosDatasets::origen;
+#include "datamodule/datasets_Articulos.inc"
+#undef DM_DATASET
+
     void ActualizaCosteyPrecio(const QString& Codigo, double Coste, double Precio, double Precio_Garantia,
                                double Precio_Distribuidor);
     void CambiaCosteArticulo(const QString& Codigo, const QString& Proveedor, double Coste);

@@ -36,6 +36,12 @@ public:
     using Area::Area;
     void instala() override;
 
+    // The datasets the area owns (area=Caja in datasets.def) and their data
+    // sources: DM->Caja().TCaja.
+#define DM_DATASET(clase, nombre, origen) using MiembrosDatasets::nombre, MiembrosDatasets::origen;
+#include "datamodule/datasets_Caja.inc"
+#undef DM_DATASET
+
     // ---- cash boxes --------------------------------------------------------
     // The cash movement of a document: the ID of the row of that series and
     // number, 0 when there is none. A document number 0 has none.

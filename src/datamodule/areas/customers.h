@@ -30,6 +30,12 @@ public:
     using Area::Area;
     void instala() override;
 
+    // The datasets the area owns (area=Clientes in datasets.def) and their data
+    // sources: DM->Clientes().TClientes.
+#define DM_DATASET(clase, nombre, origen) using MiembrosDatasets::nombre, MiembrosDatasets::origen;
+#include "datamodule/datasets_Clientes.inc"
+#undef DM_DATASET
+
     // ---- customers, devices and conditions (rules/customers.cpp) -------------
     void TClientesAfterOpen(db::Dataset& DataSet);
     void TClientesAfterPost(db::Dataset& DataSet);

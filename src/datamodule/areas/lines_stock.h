@@ -16,6 +16,12 @@ public:
     explicit AreaLineasStock(TDM& modulo);
     void instala() override;
 
+    // The datasets the area owns (area=LineasStock in datasets.def) and their data
+    // sources: DM->LineasStock().TAlbaranes.
+#define DM_DATASET(clase, nombre, origen) using MiembrosDatasets::nombre, MiembrosDatasets::origen;
+#include "datamodule/datasets_LineasStock.inc"
+#undef DM_DATASET
+
     // Stock moves, accumulators and line amounts over the module's connection.
     OperacionesStock Stock;
 

@@ -39,6 +39,12 @@ public:
     using Area::Area;
     void instala() override;
 
+    // The datasets the area owns (area=Compras in datasets.def) and their data
+    // sources: DM->Compras().TPedidos.
+#define DM_DATASET(clase, nombre, origen) using MiembrosDatasets::nombre, MiembrosDatasets::origen;
+#include "datamodule/datasets_Compras.inc"
+#undef DM_DATASET
+
     // ---- totals and due dates (rules/document_totals_rules.cpp) ---------------
     // As the sales documents' totals (areas/sales.h), with the withholding
     // tax and the expenses; the instalments go into rows of TVen.

@@ -70,6 +70,12 @@ public:
     // The order's rules, then its lines', then the spare-part search's.
     void instala() override;
 
+    // The datasets the area owns (area=Reparaciones in datasets.def) and their data
+    // sources: DM->Reparaciones().TReparaciones.
+#define DM_DATASET(clase, nombre, origen) using MiembrosDatasets::nombre, MiembrosDatasets::origen;
+#include "datamodule/datasets_Reparaciones.inc"
+#undef DM_DATASET
+
     // ---- set by the configuration --------------------------------------------
     bool IndicarActualizacion = false;
     QString NombreContadorResguardo;

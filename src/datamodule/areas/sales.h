@@ -39,6 +39,12 @@ public:
     using Area::Area;
     void instala() override;
 
+    // The datasets the area owns (area=Ventas in datasets.def) and their data
+    // sources: DM->Ventas().TFacturas.
+#define DM_DATASET(clase, nombre, origen) using MiembrosDatasets::nombre, MiembrosDatasets::origen;
+#include "datamodule/datasets_Ventas.inc"
+#undef DM_DATASET
+
     // Published by the sales invoice window while open: its ticket button is
     // down, and the ticket number typed; a new invoice line takes the number.
     bool ModoTicketFacturas = false;
