@@ -3,6 +3,7 @@
 #include "admin/window_helpers.h"
 #include "common/password_hash.h"
 #include "core/registry/main_menu.h"
+#include "core/utils/processes.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/base/error.h"
@@ -216,16 +217,16 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     };
     QList<QPair<QString, QString>> procesos;
     QList<QPair<QString, int>> tags;
-    for (const BotonProceso& b : {BotonProceso{"BbResguardo", 1},
-                                  {"BbPresupuestar", 2},
-                                  {"BbAceptacion", 3},
-                                  {"BbReparacion", 4},
-                                  {"BbMaterial", 5},
-                                  {"BbFacturar", 6},
-                                  {"BbRecoger", 7},
-                                  {"BbEntragadas", 8},
-                                  {"BbDomicilio", 9},
-                                  {"BbArchivar", 99}}) {
+    for (const BotonProceso& b : {BotonProceso{"BbResguardo", utils::Proceso::Resguardo},
+                                  {"BbPresupuestar", utils::Proceso::Presupuestar},
+                                  {"BbAceptacion", utils::Proceso::PendienteAceptacion},
+                                  {"BbReparacion", utils::Proceso::Reparar},
+                                  {"BbMaterial", utils::Proceso::PendienteMaterial},
+                                  {"BbFacturar", utils::Proceso::Facturar},
+                                  {"BbRecoger", utils::Proceso::PendienteRecoger},
+                                  {"BbEntragadas", utils::Proceso::Entregadas},
+                                  {"BbDomicilio", utils::Proceso::ReparacionDomicilio},
+                                  {"BbArchivar", utils::Proceso::Archivar}}) {
         procesos << qMakePair(QString(b.campo), QString(b.campo));
         tags << qMakePair(QString(b.campo), b.tag);
     }

@@ -1,5 +1,6 @@
 #include "articles/compatible_devices.h"
 
+#include "core/utils/processes.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query_dataset.h"
 #include "platform/ui/data_grid.h"
@@ -74,8 +75,8 @@ void TFAparatosCompatibles::Carga(const QString& AMarca, const QString& AModelo)
     Q->close();
     Q->setSql(
         "SELECT NUMERO, MARCA, MODELO, SITUACION_ALMACEN FROM REPARACIONES "
-        "WHERE MARCA = :MARCA AND MODELO = :MODELO AND PROCESO IS DISTINCT FROM 8 ORDER BY NUMERO");
-    Q->setParams({{"MARCA", AMarca}, {"MODELO", AModelo}});
+        "WHERE MARCA = :MARCA AND MODELO = :MODELO AND PROCESO IS DISTINCT FROM :ENTREGADAS ORDER BY NUMERO");
+    Q->setParams({{"MARCA", AMarca}, {"MODELO", AModelo}, {"ENTREGADAS", utils::Proceso::Entregadas}});
     Q->open();
     Q1->close();
     Q1->setSql(

@@ -1,5 +1,7 @@
 #include "selection/repair_listing.h"
 
+#include "core/utils/processes.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 
@@ -121,17 +123,18 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
                                    {QString::fromUtf8("Garantía"), "2", {}, true},
                                    {QString::fromUtf8("Reclamación"), "3", {}, true}},
                                   kTablaReparaciones, "TIPO_REPARACION", true);
-    procesos = grupoMarcas(" Procesos ",
-                           {{"Resguardo", "1", "RESGUARDO"},
-                            {"Pte. Presupuestar", "2", "PRESUPUESTAR"},
-                            {QString::fromUtf8("Pte. Aceptación"), "3", "ACEPTACION"},
-                            {"Reparacion", "4", "REPARACION"},
-                            {"Material", "5", "MATERIAL"},
-                            {"Facturar", "6", "FACTURAR"},
-                            {"Recoger", "7", "RECOGER"},
-                            {"Entregado", "8", "ENTREGADA", false, true},
-                            {"Domicilio", "9", "DOMICILIO"}},
-                           kTablaReparaciones, "PROCESO", false);
+    procesos = grupoMarcas(
+        " Procesos ",
+        {{"Resguardo", QString::number(utils::Proceso::Resguardo), "RESGUARDO"},
+         {"Pte. Presupuestar", QString::number(utils::Proceso::Presupuestar), "PRESUPUESTAR"},
+         {QString::fromUtf8("Pte. Aceptación"), QString::number(utils::Proceso::PendienteAceptacion), "ACEPTACION"},
+         {"Reparacion", QString::number(utils::Proceso::Reparar), "REPARACION"},
+         {"Material", QString::number(utils::Proceso::PendienteMaterial), "MATERIAL"},
+         {"Facturar", QString::number(utils::Proceso::Facturar), "FACTURAR"},
+         {"Recoger", QString::number(utils::Proceso::PendienteRecoger), "RECOGER"},
+         {"Entregado", QString::number(utils::Proceso::Entregadas), "ENTREGADA", false, true},
+         {"Domicilio", QString::number(utils::Proceso::ReparacionDomicilio), "DOMICILIO"}},
+        kTablaReparaciones, "PROCESO", false);
 
     usaSeccion(datos);
     cbTiposMovimiento = listaCodigos(

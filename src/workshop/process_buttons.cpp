@@ -1,27 +1,35 @@
 #include "workshop/process_buttons.h"
 
+#include "core/utils/processes.h"
 #include "platform/db/query.h"
 
 namespace workshop {
 
 QString NombreBotonProceso(int tag) {
-    static const QHash<int, QString> nombres = {
-        {1, "bbResguardo"}, {2, "bbPresupuestar"}, {3, "bbAceptacion"}, {4, "bbReparacion"}, {5, "bbMaterial"},
-        {6, "bbFacturar"},  {7, "bbRecoger"},      {8, "bbEntragadas"}, {9, "bbDomicilio"},  {99, "bbArchivar"}};
+    static const QHash<int, QString> nombres = {{utils::Proceso::Resguardo, "bbResguardo"},
+                                                {utils::Proceso::Presupuestar, "bbPresupuestar"},
+                                                {utils::Proceso::PendienteAceptacion, "bbAceptacion"},
+                                                {utils::Proceso::Reparar, "bbReparacion"},
+                                                {utils::Proceso::PendienteMaterial, "bbMaterial"},
+                                                {utils::Proceso::Facturar, "bbFacturar"},
+                                                {utils::Proceso::PendienteRecoger, "bbRecoger"},
+                                                {utils::Proceso::Entregadas, "bbEntragadas"},
+                                                {utils::Proceso::ReparacionDomicilio, "bbDomicilio"},
+                                                {utils::Proceso::Archivar, "bbArchivar"}};
     return nombres.value(tag);
 }
 
 const QList<FiltroProceso>& FiltrosProceso() {
     static const QList<FiltroProceso> f = {
-        {"SBFiltros", 1, "Mostrar Resguardos"},
-        {"SpeedButton10", 2, "Mostrar pendientes de presupuestar"},
-        {"SpeedButton11", 3, "Mostrar pendientes de aceptación"},
-        {"SpeedButton12", 4, "Mostrar pendientes de reparación"},
-        {"SpeedButton17", 9, "Mostrar pendientes de reparación a domicilio"},
-        {"SpeedButton13", 5, "Mostrar pendientes de recambio"},
-        {"SpeedButton14", 6, "Mostrar pendientes de facturar"},
-        {"SpeedButton15", 7, "Mostrar pendientes de recoger"},
-        {"sbEntregadas", 8, "Mostrar entregados"},
+        {"SBFiltros", utils::Proceso::Resguardo, "Mostrar Resguardos"},
+        {"SpeedButton10", utils::Proceso::Presupuestar, "Mostrar pendientes de presupuestar"},
+        {"SpeedButton11", utils::Proceso::PendienteAceptacion, "Mostrar pendientes de aceptación"},
+        {"SpeedButton12", utils::Proceso::Reparar, "Mostrar pendientes de reparación"},
+        {"SpeedButton17", utils::Proceso::ReparacionDomicilio, "Mostrar pendientes de reparación a domicilio"},
+        {"SpeedButton13", utils::Proceso::PendienteMaterial, "Mostrar pendientes de recambio"},
+        {"SpeedButton14", utils::Proceso::Facturar, "Mostrar pendientes de facturar"},
+        {"SpeedButton15", utils::Proceso::PendienteRecoger, "Mostrar pendientes de recoger"},
+        {"sbEntregadas", utils::Proceso::Entregadas, "Mostrar entregados"},
     };
     return f;
 }

@@ -1,5 +1,6 @@
 #include "workshop/repair_flow.h"
 
+#include "core/utils/processes.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/ui/messages.h"
@@ -28,7 +29,7 @@ void FlujoReparacion::PulsaProceso(int tag, db::Dataset* navegador) {
             navegador->cancel();
         }
     }
-    if (tag < 1 || tag > 9) return;
+    if (tag < utils::Proceso::Resguardo || tag > utils::Proceso::ReparacionDomicilio) return;
     if (ui::Messages::askYes(QString::fromUtf8("¿Cambiar Estado?"))) CambiaProceso(tag);
     if (s_.CambioNumero) s_.CambioNumero();
     if (s_.Refresca) s_.Refresca();
@@ -38,20 +39,22 @@ bool FlujoReparacion::CambiaProceso(int p) {
     const int anterior = int(rep_["PROCESO"].asInt());
     editaSiHaceFalta();
     rep_["PROCESO"].setAsInt(p);
-    if (p == 2) rep_["PRESUPUESTAR"].setAsString("S");
-    if (p == 6 && s_.BorraSeries) s_.BorraSeries(int(rep_["NUMERO"].asInt()));
-    if (p == 8) {
+    if (p == utils::Proceso::Presupuestar) rep_["PRESUPUESTAR"].setAsString("S");
+    if (p == utils::Proceso::Facturar && s_.BorraSeries) s_.BorraSeries(int(rep_["NUMERO"].asInt()));
+    if (p == utils::Proceso::Entregadas) {
         rep_["F_ENTREGA"].setValue(db::Value(hoy()));
         rep_["SITUACION_ALMACEN"].setAsString("");
     }
-    if ((p == 2 || p == 4 || p == 9) && rep_["F_ENTRADA"].isNull()) {
+    if ((p == utils::Proceso::Presupuestar || p == utils::Proceso::Reparar ||
+         p == utils::Proceso::ReparacionDomicilio) &&
+        rep_["F_ENTRADA"].isNull()) {
         if (a_.FechaEntradaDonde == 1) rep_["F_ENTRADA"].setValue(db::Value(hoy()));
         else if (a_.FechaEntradaDonde == 2) rep_["F_ENTRADA"].setValue(rep_["F_AVISO"].value());
     }
     // The pre-save rule may keep the old process (a critical alert); it says so itself.
     rep_.post();
 
-    if (anterior == 5 && lineas_ && lineas_->isActive()) {
+    if (anterior == utils::Proceso::PendienteMaterial && lineas_ && lineas_->isActive()) {
         // The line rules depend on the order's process: run them again.
         lineas_->first();
         while (!lineas_->eof()) {

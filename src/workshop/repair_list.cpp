@@ -1,5 +1,7 @@
 #include "workshop/repair_list.h"
 
+#include "core/utils/processes.h"
+
 #include <QRegularExpression>
 
 namespace workshop {
@@ -113,7 +115,8 @@ QString CondicionValorCampo(const QString& campo, const QString& valor) {
 }
 
 bool FilaVencida(const QDate& prevista, int proceso, const QDate& hoy) {
-    const bool enTaller = (proceso >= 1 && proceso <= 5) || proceso == 9;
+    const bool enTaller = (proceso >= utils::Proceso::Resguardo && proceso <= utils::Proceso::PendienteMaterial) ||
+                          proceso == utils::Proceso::ReparacionDomicilio;
     return enTaller && (!prevista.isValid() || prevista <= hoy);
 }
 

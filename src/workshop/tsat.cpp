@@ -1,4 +1,5 @@
 #include "workshop/tsat.h"
+#include "core/utils/processes.h"
 #include "workshop/windows/company_headers.h"
 #include "workshop/process_buttons.h"
 
@@ -160,7 +161,7 @@ void TSAT::construyeFrame() {
         t->setChecked(true);
         t->setFixedSize(25, 25);
         filtros->addWidget(t);
-        if (b.tag == 8) sbEntregadas = t;
+        if (b.tag == utils::Proceso::Entregadas) sbEntregadas = t;
     }
     barra->addWidget(PanelFiltro);
     barra->addWidget(new QLabel("Nº"));

@@ -3,6 +3,7 @@
 
 #include "workshop/repair_flow.h"
 
+#include "core/utils/processes.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/support/scripted_messages.h"
 #include "support/database_fixture.h"
@@ -65,7 +66,7 @@ protected:
 TEST_F(FlujoTest, NoAlCambiarNoCambiaNadaPeroRefresca) {
     test::ScriptedMessages m;
     m.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Cambiar Estado?"), ui::Result::No);
-    flujo().PulsaProceso(4);
+    flujo().PulsaProceso(utils::Proceso::Reparar);
     EXPECT_EQ(guardado("PROCESO").asInt(), 5);
     EXPECT_EQ(refrescos_, 1);
     EXPECT_EQ(cambiosNumero_, 1);
@@ -77,7 +78,7 @@ TEST_F(FlujoTest, DeMaterialAReparacionRepostaSoloLasLineasRYAvisa) {
     m.yes();
     AjustesFlujo a;
     a.FechaEntradaDonde = 2;
-    flujo(a).PulsaProceso(4);
+    flujo(a).PulsaProceso(utils::Proceso::Reparar);
     EXPECT_EQ(guardado("PROCESO").asInt(), 4);
     EXPECT_EQ(guardado("F_ENTRADA").asDate(), QDate(2026, 3, 1));  // copied from the notice date
     EXPECT_EQ(repostadas_, (QStringList{"R", "R"}));
@@ -90,7 +91,7 @@ TEST_F(FlujoTest, EfectosDeCadaProceso) {
         SCOPED_TRACE("presupuestar con fecha de entrada hoy");
         AjustesFlujo a;
         a.FechaEntradaDonde = 1;
-        EXPECT_TRUE(flujo(a).CambiaProceso(2));
+        EXPECT_TRUE(flujo(a).CambiaProceso(utils::Proceso::Presupuestar));
         EXPECT_EQ(guardado("PRESUPUESTAR").asString(), "S");
         EXPECT_EQ(guardado("F_ENTRADA").asDate(), QDate(2026, 3, 15));
     }
@@ -98,17 +99,17 @@ TEST_F(FlujoTest, EfectosDeCadaProceso) {
         SCOPED_TRACE("una fecha de entrada puesta no cambia");
         AjustesFlujo a;
         a.FechaEntradaDonde = 2;
-        EXPECT_TRUE(flujo(a).CambiaProceso(9));
+        EXPECT_TRUE(flujo(a).CambiaProceso(utils::Proceso::ReparacionDomicilio));
         EXPECT_EQ(guardado("F_ENTRADA").asDate(), QDate(2026, 3, 15));
     }
     {
         SCOPED_TRACE("facturar libera las series");
-        EXPECT_TRUE(flujo().CambiaProceso(6));
+        EXPECT_TRUE(flujo().CambiaProceso(utils::Proceso::Facturar));
         EXPECT_EQ(series_, QList<int>{10});
     }
     {
         SCOPED_TRACE("entregada: fecha de entrega y sin posición");
-        EXPECT_TRUE(flujo().CambiaProceso(8));
+        EXPECT_TRUE(flujo().CambiaProceso(utils::Proceso::Entregadas));
         EXPECT_EQ(guardado("F_ENTREGA").asDate(), QDate(2026, 3, 15));
         EXPECT_EQ(guardado("SITUACION_ALMACEN").asString(), "");
     }
@@ -118,8 +119,9 @@ TEST_F(FlujoTest, EfectosDeCadaProceso) {
 
 TEST_F(FlujoTest, UnaReglaQueRetieneElProcesoNoEnviaAvisos) {
     // A critical alert in the pre-save rule saves the order with its old process.
-    rep_->addHandler(db::DatasetEvent::BeforePost, [](db::Dataset& d) { d["PROCESO"].setAsInt(5); });
-    EXPECT_FALSE(flujo().CambiaProceso(4));
+    rep_->addHandler(db::DatasetEvent::BeforePost,
+                     [](db::Dataset& d) { d["PROCESO"].setAsInt(utils::Proceso::PendienteMaterial); });
+    EXPECT_FALSE(flujo().CambiaProceso(utils::Proceso::Reparar));
     EXPECT_EQ(guardado("PROCESO").asInt(), 5);
     EXPECT_TRUE(avisos_.isEmpty());
     EXPECT_EQ(repostadas_, (QStringList{"R", "R"}));
@@ -185,7 +187,7 @@ TEST_F(FlujoTest, UnaLineaQueNoSeGuardaSeCancelaYElCambioSigue) {
     (*lineas_)["DESCRIPCION"].setAsString("cambiada");
     test::ScriptedMessages m;
     m.yes();
-    flujo().PulsaProceso(4, lineas_.get());
+    flujo().PulsaProceso(utils::Proceso::Reparar, lineas_.get());
     EXPECT_FALSE(lineas_->isEditing());
     EXPECT_EQ(guardado("PROCESO").asInt(), 4);
 }

@@ -1,6 +1,7 @@
 #include "core/startup/first_user.h"
 
 #include "common/password_hash.h"
+#include "core/utils/processes.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -118,7 +119,7 @@ bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usua
     const db::Value sinRecargo = QString("0");
     insertaSiFalta(c, t, "PARAMETROS", {{"ID", 0}},
                    {// New orders start in "Resguardo" with today's entry date.
-                    {"PROCESOPORDEFECTO", 1},
+                    {"PROCESOPORDEFECTO", utils::Proceso::Resguardo},
                     {"FECHAENTRADAAUTO", 1},
                     // Articles, repairs and documents sell at the general rate, without surcharge.
                     {"TIPOIVA", general},

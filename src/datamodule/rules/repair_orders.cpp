@@ -12,6 +12,7 @@
 // an order and its detail rows is one transaction as well.
 
 #include "datamodule/areas/customers.h"
+#include "core/utils/processes.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/support.h"
 #include "datamodule/stock_ops.h"
@@ -401,10 +402,10 @@ void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
     const int proceso = entero(R["PROCESO"]);
     if (!dm::vacio(R["SITUACION_ALMACEN"])) {
         const db::Value situacion = R["SITUACION_ALMACEN"].value();
-        if (proceso < 8 && !dm::vacio(R["SERIE"]))
+        if (proceso < utils::Proceso::Entregadas && !dm::vacio(R["SERIE"]))
             DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = :SERIE WHERE SITUACION = :SITUACION",
                                      {{"SERIE", R["SERIE"].value()}, {"SITUACION", situacion}});
-        else if (proceso == 8)
+        else if (proceso == utils::Proceso::Entregadas)
             DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = NULL WHERE SITUACION = :SITUACION",
                                      {{"SITUACION", situacion}});
     }
@@ -458,17 +459,17 @@ qint64 dm::AreaReparaciones::PonNombreDepositario() {
 }
 
 int dm::AreaReparaciones::BorraHistorico(int Primero, int Ultimo) {
-    const db::Params p{{"PRIMERO", Primero}, {"ULTIMO", Ultimo}};
+    const db::Params p{{"PRIMERO", Primero}, {"ULTIMO", Ultimo}, {"ENTREGADAS", utils::Proceso::Entregadas}};
     const QString seleccion =
         "SELECT NUMERO FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO "
-        "AND PROCESO = 8";
+        "AND PROCESO = :ENTREGADAS";
     db::TransactionGuard guarda(FDTransaction1);
     // The rows that hang from an order go with it: left behind they would
     // show under a later order given the same number.
     for (const db::TableDataset* d : DetallesReparacion())
         DatabaseMAESTROS.execute(QString("DELETE FROM %1 WHERE NUMERO IN (%2)").arg(d->tableName(), seleccion), p);
     const int n = int(DatabaseMAESTROS.execute(
-        "DELETE FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO AND PROCESO = 8", p));
+        "DELETE FROM REPARACIONES WHERE NUMERO BETWEEN :PRIMERO AND :ULTIMO AND PROCESO = :ENTREGADAS", p));
     guarda.commit();
     return n;
 }

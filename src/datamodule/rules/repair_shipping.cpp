@@ -6,6 +6,7 @@
 // that came back.
 
 #include "datamodule/areas/purchasing.h"
+#include "core/utils/processes.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/rules/line_families.h"
@@ -86,8 +87,13 @@ void dm::AreaCompras::InstalaReglasEnvios() {
         cambio->ejecuta([&] {
             if (numero.isNull()) return;
             DatabaseMAESTROS.execute(
-                "UPDATE REPARACIONES SET PROCESO = CASE PROCESO WHEN 2 THEN 3 WHEN 4 THEN 6 ELSE PROCESO END, "
-                "AVERIA = :AVERIA, REPARACION = :REPARACION WHERE NUMERO = :N",
+                // Received back: to quote becomes awaiting acceptance, to repair becomes to invoice.
+                QString("UPDATE REPARACIONES SET PROCESO = CASE PROCESO WHEN %1 THEN %2 WHEN %3 THEN %4 ELSE PROCESO "
+                        "END, AVERIA = :AVERIA, REPARACION = :REPARACION WHERE NUMERO = :N")
+                    .arg(utils::Proceso::Presupuestar)
+                    .arg(utils::Proceso::PendienteAceptacion)
+                    .arg(utils::Proceso::Reparar)
+                    .arg(utils::Proceso::Facturar),
                 {{"AVERIA", L["AVERIA"].value()}, {"REPARACION", L["REPARACION"].value()}, {"N", numero}});
         });
         cambio->confirma();

@@ -4,6 +4,7 @@
 // of the lines' serial numbers and the repair movements' defaults.
 
 #include "datamodule/areas/repairs.h"
+#include "core/utils/processes.h"
 #include "datamodule/areas/customers.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
@@ -238,7 +239,7 @@ void dm::AreaReparaciones::GeneraReparacion(const QString& Empresa, const QStrin
     int n = -1;
     if (GetNumero("SERIE", n)) R["SERIE"].setAsString(QString::number(n));
     if (GetNumero("GARANTIA", n)) R["NUMERO_GARANTIA"].setAsString(QString::number(n));
-    R["PROCESO"].setAsInt(4);
+    R["PROCESO"].setAsInt(utils::Proceso::Reparar);
     R.post();
 }
 

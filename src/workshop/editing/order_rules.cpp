@@ -2,6 +2,7 @@
 
 #include "common/parameters.h"
 #include "core/utils/identifiers.h"
+#include "core/utils/processes.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -250,7 +251,7 @@ void ReglasOrden::FechaHoy(const QString& campo) {
 
 void ReglasOrden::FechaPresupuestoHoy() {
     FechaHoy(QStringLiteral("F_PRESUPUESTO"));
-    if (ajustes_.pasoProceso && ops_.CambiaProceso) ops_.CambiaProceso(3);
+    if (ajustes_.pasoProceso && ops_.CambiaProceso) ops_.CambiaProceso(utils::Proceso::PendienteAceptacion);
 }
 
 // ---- amounts -------------------------------------------------------------------

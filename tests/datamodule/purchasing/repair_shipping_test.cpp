@@ -6,6 +6,7 @@
 #include "purchasing_fixture.h"
 
 #include "common/parameters.h"
+#include "core/utils/processes.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/db/query_dataset.h"
 
@@ -122,9 +123,9 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoSinLasReglasDeLaOrden) {
 
     const int recepcion = nuevaRecepcion();
     for (int n : {20, 40, 50}) DB_ASSERT_NO_THROW(recibe(n, "Fuente", "Cambio de fuente"));
-    EXPECT_EQ(deOrden("PROCESO", 20).asInt(), 3);
-    EXPECT_EQ(deOrden("PROCESO", 40).asInt(), 6);
-    EXPECT_EQ(deOrden("PROCESO", 50).asInt(), 5);
+    EXPECT_EQ(deOrden("PROCESO", 20).asInt(), utils::Proceso::PendienteAceptacion);
+    EXPECT_EQ(deOrden("PROCESO", 40).asInt(), utils::Proceso::Facturar);
+    EXPECT_EQ(deOrden("PROCESO", 50).asInt(), utils::Proceso::PendienteMaterial);
     EXPECT_EQ(deOrden("AVERIA", 50).asString(), "Fuente");
     EXPECT_EQ(deOrden("REPARACION", 50).asString(), "Cambio de fuente");
     for (int n : {20, 40, 50})
@@ -134,7 +135,7 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoSinLasReglasDeLaOrden) {
     EXPECT_EQ(msgs->count(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN-40'"), 1);
     EXPECT_EQ((*dm().TReparaciones)["NUMERO"].asInt(), 40);
-    EXPECT_EQ((*dm().TReparaciones)["PROCESO"].asInt(), 6);
+    EXPECT_EQ((*dm().TReparaciones)["PROCESO"].asInt(), utils::Proceso::Facturar);
     EXPECT_EQ((*dm().TReparaciones)["REPARACION"].asString(), "Cambio de fuente");
     EXPECT_FALSE(dm().TReparaciones->isEditing());
 
@@ -144,7 +145,7 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoSinLasReglasDeLaOrden) {
     L.edit();
     L["AVERIA"].setAsString("Condensador");
     DB_ASSERT_NO_THROW(L.post());
-    EXPECT_EQ(deOrden("PROCESO", 20).asInt(), 3);
+    EXPECT_EQ(deOrden("PROCESO", 20).asInt(), utils::Proceso::PendienteAceptacion);
     EXPECT_EQ(deOrden("AVERIA", 20).asString(), "Condensador");
     EXPECT_EQ(incidencias(20, "PA").size(), 1);
 
@@ -170,7 +171,7 @@ TEST_F(RepairShippingTest, BorrarLasNotas) {
     recibe(70, "A", "B");
     DB_ASSERT_NO_THROW(dm().TAlbRecepcion->deleteRecord());
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_REC"), 0);
-    EXPECT_EQ(deOrden("PROCESO", 70).asInt(), 3);
+    EXPECT_EQ(deOrden("PROCESO", 70).asInt(), utils::Proceso::PendienteAceptacion);
     EXPECT_EQ(deOrden("REPARACION", 70).asString(), "B");
 }
 

@@ -5,6 +5,7 @@
 #include "repair_lines_fixture.h"
 
 #include "common/parameters.h"
+#include "core/utils/processes.h"
 #include "datamodule/areas/repairs.h"
 
 #include <gtest/gtest.h>
@@ -168,14 +169,17 @@ TEST_F(Alerts, TheStoredOrderAndTheProcessChange) {
     regla(18, 3, "[02]");  // no repair date, in process 2 only
     regla(23, 3, "[01][02]");
     exec("INSERT INTO REPARACIONES (NUMERO, RMA, MARCA) VALUES (900, 'O''R 1', 'SONY')");
-    orden({{"TIPO_REPARACION", QString("1")}, {"PROCESO", 1}, {"RMA", QString("O'R 1")}, {"MARCA", QString("LG")}});
+    orden({{"TIPO_REPARACION", QString("1")},
+           {"PROCESO", utils::Proceso::Resguardo},
+           {"RMA", QString("O'R 1")},
+           {"MARCA", QString("LG")}});
 
     // In its own process: a street missing is no reason to refuse.
     EXPECT_FALSE(dm().Reparaciones().CompruebaAlertas({}));
     EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains("Falta la calle del cliente"));
-    EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(1));
+    EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(utils::Proceso::Resguardo));
     // Process 2 needs the repair date.
-    EXPECT_FALSE(dm().Reparaciones().PermiteCambioProceso(2));
+    EXPECT_FALSE(dm().Reparaciones().PermiteCambioProceso(utils::Proceso::Presupuestar));
     EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains(QString::fromUtf8("Falta la fecha de reparación")));
 
     // The same RMA of the same brand on another order, quote and all.
@@ -192,7 +196,7 @@ TEST_F(Alerts, TheStoredOrderAndTheProcessChange) {
     regla(5, 3);
     dm::TDatosAlertas nuevos;
     nuevos.ModeloNuevo = true;
-    EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(1, nuevos));
+    EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(utils::Proceso::Resguardo, nuevos));
     EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains("Generada nueva Modelo: "));
 }
 
@@ -218,7 +222,7 @@ TEST_F(Alerts, TechnicianConditionAndPhilipsTables) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.operario << " " << c.condicion << " " << c.modelo);
         orden({{"TIPO_REPARACION", QString("1")},
-               {"PROCESO", 1},
+               {"PROCESO", utils::Proceso::Resguardo},
                {"OPERARIO", QString(c.operario)},
                {"CONDICION", QString(c.condicion)},
                {"MODELO", QString(c.modelo)},

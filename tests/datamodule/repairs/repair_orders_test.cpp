@@ -3,6 +3,7 @@
 
 #include "repairs_fixture.h"
 
+#include "core/utils/processes.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 
@@ -62,7 +63,7 @@ TEST_F(RepairOrderTest, NewOrderTakesItsNumberAndTheDefaults) {
     EXPECT_EQ(R()["C_MESES_GARANTIA"].asInt(), 24);
     EXPECT_EQ(R()["NOMREF1"].asString(), "Pedido");
     EXPECT_FALSE(R()["TIPO_MODIFICADO"].asBool());
-    EXPECT_EQ(R()["PROCESO"].asInt(), 1);
+    EXPECT_EQ(R()["PROCESO"].asInt(), utils::Proceso::Resguardo);
     EXPECT_FALSE(R()["RECOGIDA"].asBool());
     EXPECT_FALSE(R()["ENTREGA"].asBool());
     EXPECT_EQ(dm().Reparaciones().InstantaneaReparacion.Proceso, -1);
@@ -309,7 +310,7 @@ TEST_F(RepairOrderTest, StoragePositionIsTakenAndFreedAtDelivery) {
     const int n = nuevaOrden();
     R()["SERIE"].setAsString("SN-77");
     R()["SITUACION_ALMACEN"].setAsString("E1");
-    R()["PROCESO"].setAsInt(4);
+    R()["PROCESO"].setAsInt(utils::Proceso::Reparar);
     DB_ASSERT_NO_THROW(R().post());
     EXPECT_EQ(aparato().asString(), "SN-77");
     for (const auto& [proceso, ocupada] : {std::pair{8, false}, std::pair{7, true}}) {
@@ -355,7 +356,7 @@ TEST_F(RepairOrderTest, CriticalAlertsPutTheProcessBack) {
     dm().Reparaciones().ReglasExternas.CompruebaAlertas = [&] { return critica; };
     Parametros.ProcesoPorDefecto = 2;
     const int n = nuevaOrden();
-    R()["PROCESO"].setAsInt(5);
+    R()["PROCESO"].setAsInt(utils::Proceso::PendienteMaterial);
     msgs->expect(MessageKind::Error, "Hay errores críticos. Cambio de Proceso Cancelado", Result::Ok);
     DB_ASSERT_NO_THROW(R().post());
     // A new order has no earlier process: it keeps the default one.
@@ -364,12 +365,12 @@ TEST_F(RepairOrderTest, CriticalAlertsPutTheProcessBack) {
     critica = false;
     muestra(n);
     R().edit();
-    R()["PROCESO"].setAsInt(4);
+    R()["PROCESO"].setAsInt(utils::Proceso::Reparar);
     DB_ASSERT_NO_THROW(R().post());
     critica = true;
     muestra(n);
     R().edit();
-    R()["PROCESO"].setAsInt(6);
+    R()["PROCESO"].setAsInt(utils::Proceso::Facturar);
     R()["OBSERVACIONES"].setAsString("se guarda igual");
     msgs->expect(MessageKind::Error, "Hay errores críticos. Cambio de Proceso Cancelado", Result::Ok);
     DB_ASSERT_NO_THROW(R().post());
