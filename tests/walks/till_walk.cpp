@@ -21,8 +21,8 @@ void AltaArticulo(Paseo& p, const QString& codigo, const QString& descripcion, c
     p.escribe("Familia", "01");
     p.escribe("P.V.P", pvp);
     p.pulsa("Editar/Guardar");
-    p.igual(p.filas("SELECT DESCRIPCION, FAMILIA FROM ARTICULOS WHERE CODIGO = :C", {codigo}), {descripcion + "|01"},
-            "la ficha del artículo " + codigo);
+    p.igual(p.filas("SELECT DESCRIPCION_ARTICULO, FAMILIA FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {codigo}),
+            {descripcion + "|01"}, "la ficha del artículo " + codigo);
 }
 
 TEST(Paseo, tpv) {
@@ -43,7 +43,7 @@ TEST(Paseo, tpv) {
 
         p.paso("Dos artículos de la familia");
         p.menu({"Almacén", "Artículos"});
-        p.espera("QDialog", "Artículos");
+        p.espera("QDialog", "Ficha de Artículo");
         AltaArticulo(p, "AGUA", "AGUA MINERAL", "1,00");
         AltaArticulo(p, "ZUMO", "ZUMO NARANJA", "2,00");
         p.pulsa("Salir");
