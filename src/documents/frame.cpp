@@ -134,23 +134,12 @@ ui::TopBar* MarcoDocumento::creaBarra(const QList<ui::DbNavigator::Button>& boto
 }
 
 QWidget* MarcoDocumento::creaLineas(const QString& nombre) {
-    auto* caja = new QWidget(this);
-    caja->setObjectName("PanelLineas");
-    auto* h = new QHBoxLayout(caja);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
-    auto* izquierda = new QVBoxLayout;
-    QToolButton* mas = ui::toolButton(caja, "btnNuevaLinea", "+", QString::fromUtf8("Añadir línea (Insert)"),
-                                      [this] { NuevaLinea(); });
-    mas->setAutoRaise(false);
-    izquierda->addWidget(mas);
-    izquierda->addStretch(1);
-    h->addLayout(izquierda);
-    gridLineas_ = new ui::DataGrid(caja);
+    gridLineas_ = new ui::DataGrid(this);
     gridLineas_->setObjectName(nombre);
     gridLineas_->setDatasetModel(new ui::DatasetModel(origenLineas_, gridLineas_));
     gridLineas_->setSortOnTitleClick(false);
-    h->addWidget(gridLineas_, 1);
+    QWidget* caja = ui::withAddLineButton(this, gridLineas_, "btnNuevaLinea", [this] { NuevaLinea(); });
+    caja->setObjectName("PanelLineas");
     return caja;
 }
 

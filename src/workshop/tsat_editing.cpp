@@ -245,6 +245,7 @@ void EdicionTSAT::ejecuta(AccionTecla a) {
     case AccionTecla::Elimina: eliminaActual(); break;
     case AccionTecla::Inserta:
         if (orden) edicion_->NuevaOrden();
+        else if (const auto g = paginas_.gridNavegador()) paginas_.NuevaLinea(*g);
         else if (nav && nav->isActive()) nav->insert();
         break;
     case AccionTecla::EditaOGraba:

@@ -69,10 +69,13 @@ QString ImprimePdf(Paseo& p) {
     return p.pdf(pdf);
 }
 
-// A line typed into a lines grid of the order: the grid clicked, a new row
-// (Ctrl+Insert), then its cells from the code on, each left with Tab, and
-// Enter. A code the articles lack opens the article lookup: that fails.
-void LineaOrden(Paseo& p, const char* grid, const QStringList& celdas) {
+// How a line is begun: the "+" beside the grid, or Ctrl+Insert in it.
+enum class NuevaFila { Boton, Teclas };
+
+// A line typed into a lines grid of the order: a new row, then its cells
+// from the code on, each left with Tab, and Enter. A code the articles
+// lack opens the article lookup: that fails.
+void LineaOrden(Paseo& p, const char* grid, NuevaFila como, const QStringList& celdas) {
     QWidget* g = p.gui([&] { return p.activa()->findChild<QWidget*>(grid); });
     p.verifica(g, QString("la rejilla %1").arg(grid));
     QWidget* sat = p.activa();
@@ -93,8 +96,14 @@ void LineaOrden(Paseo& p, const char* grid, const QStringList& celdas) {
             QApplication::sendEvent(vista, &e);
         });
     }
-    p.clic(g);
-    p.tecla(Qt::Key_Insert, Qt::ControlModifier);
+    if (como == NuevaFila::Boton) {
+        p.pulsa(QString::fromUtf8("Añadir línea (Insert)"));
+        p.verifica(p.gui([g] { return QApplication::focusWidget() == g; }),
+                   "el \"+\" deja el foco en la rejilla: " + p.arbol());
+    } else {
+        p.clic(g);
+        p.tecla(Qt::Key_Insert, Qt::ControlModifier);
+    }
     for (int i = 0; i < celdas.size(); ++i) {
         if (!celdas[i].isEmpty()) p.teclea(celdas[i]);
         if (i + 1 == celdas.size()) break;
@@ -198,9 +207,9 @@ TEST(Paseo, taller) {
         p.pulsa("Editar");
         Hoy(p, "Fecha Presupuesto");
         // The labour's price is the one agreed, typed over the card's.
-        LineaOrden(p, "DBGridRepuestosPresupuesto", {"MO", "", "1", "45"});
+        LineaOrden(p, "DBGridRepuestosPresupuesto", NuevaFila::Boton, {"MO", "", "1", "45"});
         // The spare part at the card's price, with a 10 % discount.
-        LineaOrden(p, "DBGridRepuestosPresupuesto", {"PANT55", "", "1", "", "", "10"});
+        LineaOrden(p, "DBGridRepuestosPresupuesto", NuevaFila::Teclas, {"PANT55", "", "1", "", "", "10"});
         p.pulsa("Grabar");
         p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
                         "CAST(PRECIO AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRES_REP ORDER BY ID"),

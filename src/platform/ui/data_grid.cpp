@@ -5,14 +5,18 @@
 #include "platform/db/field.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace ui {
 
@@ -224,6 +228,22 @@ bool focusNewRecord(QWidget* window, const db::Dataset* dataset) {
         if (g->focusFirstEditableCell()) return true;
     }
     return false;
+}
+
+QWidget* withAddLineButton(QWidget* parent, QWidget* grid, const QString& buttonName, std::function<void()> add) {
+    auto* caja = new QWidget(parent);
+    auto* h = new QHBoxLayout(caja);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    auto* izquierda = new QVBoxLayout;
+    QToolButton* mas = toolButton(caja, buttonName, "+", QString::fromUtf8("Añadir línea (Insert)"), std::move(add));
+    mas->setAutoRaise(false);
+    izquierda->addWidget(mas);
+    izquierda->addStretch(1);
+    h->addLayout(izquierda);
+    grid->setParent(caja);
+    h->addWidget(grid, 1);
+    return caja;
 }
 
 // The grid follows the dataset: another record became current.

@@ -16,6 +16,8 @@ class Dataset;
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+
 class QMenu;
 class QAction;
 
@@ -40,6 +42,12 @@ public:
 // visible grid of `window` over `dataset`, takes the focus (after "+" or
 // Ctrl+Insert, so the next keys go there); false when no such grid shows.
 bool focusNewRecord(QWidget* window, const db::Dataset* dataset);
+
+// A lines grid with its visible way to add a line: a "+" tool button
+// (named `buttonName`, hint "Añadir línea (Insert)") left of `grid`, in a
+// new box under `parent` that the caller lays out. The button takes no
+// focus, so a pending cell edit stays where it is until `add` runs.
+QWidget* withAddLineButton(QWidget* parent, QWidget* grid, const QString& buttonName, std::function<void()> add);
 
 class DataGrid : public QTableView {
     Q_OBJECT

@@ -457,6 +457,16 @@ void TPaginasOrden::fijaNavegador(std::optional<GridOrden> g) {
     emit navegadorCambiado(navegador());
 }
 
+void TPaginasOrden::NuevaLinea(GridOrden tipo) {
+    ui::DataGrid* g = grid(tipo);
+    db::Dataset* ds = g ? g->datasetModel()->dataset() : nullptr;
+    if (!ds || !ds->isActive()) return;
+    g->setFocus(Qt::OtherFocusReason);
+    fijaNavegador(tipo);
+    ds->insert();
+    g->focusFirstEditableCell();
+}
+
 QString TPaginasOrden::campoActivo() const {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
         const QString campo = camposDe_.value(w);
@@ -759,8 +769,13 @@ void TPaginasOrden::construyeGrids() {
             fijaNavegador(std::nullopt);
         });
         grids_.insert(int(d.grid), g);
-        capa->addWidget(g, capa->rowCount(), 0, 1, 3);
         const GridOrden tipo = d.grid;
+        if (tipo == GridOrden::LineasPresupuesto || tipo == GridOrden::LineasReparacion)
+            capa->addWidget(
+                ui::withAddLineButton(contenido, g, QStringLiteral("btnNuevaLinea") + QLatin1String(d.nombre),
+                                      [this, tipo] { NuevaLinea(tipo); }),
+                capa->rowCount(), 0, 1, 3);
+        else capa->addWidget(g, capa->rowCount(), 0, 1, 3);
         connect(g, &ui::DataGrid::cellLeft, this, [this, tipo, modelo](int, int, const QString& campo) {
             ui::guard([&] {
                 db::Dataset* ds = modelo->dataset();

@@ -72,6 +72,9 @@ public:
     // focused grid's while one has the focus.
     db::DataSource* navegador() const;
     std::optional<GridOrden> gridNavegador() const { return gridNavegador_; }
+    // A new row in that grid, its first cell a user can type into focused
+    // (Ctrl+Insert in the grid and the "+" beside a lines grid).
+    void NuevaLinea(GridOrden g);
 
     // The field of the focused data control, empty when no data control has the focus.
     QString campoActivo() const;
