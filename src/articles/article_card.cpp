@@ -63,6 +63,9 @@ const QColor kAzulCielo(0xa6, 0xca, 0xf0);
 
 registry::Entradas& e() { return registry::entradas(); }
 
+// The caption of free value `n` while the article's family names none.
+QString CaptionValorLibre(int n) { return QString("Valor libre %1").arg(n); }
+
 // The columns whose edits are only open with the parameter EditarStock.
 const char* const kCifrasStock[] = {
     "STOCK",           "ACUMULADO_ENTRADAS", "FECHA_ULTIMA_ENTRADA",    "FECHA_ULTIMO_PEDIDO",
@@ -247,7 +250,7 @@ QWidget* TFRMArticulos::paginaGeneral() {
     auto* derecha = new QGridLayout;
     int fd = CreaFamiliaIvaArticulo(partes_, p, derecha, 0);
     for (int i = 1; i <= 5; ++i, ++fd) {
-        derecha->addWidget(RotuloArticulo(QString(), p, QString("LabelPRE%1").arg(i)), fd, 0);
+        derecha->addWidget(RotuloArticulo(CaptionValorLibre(i), p, QString("LabelPRE%1").arg(i)), fd, 0);
         derecha->addWidget(nuevoEdit(p, QString("PRE%1").arg(i)), fd, 1, 1, 2);
     }
     const std::pair<const char*, const char*> cuentas[] = {
@@ -480,8 +483,10 @@ void TFRMArticulos::articuloMovido() {
     db::Dataset& a = *dm_.TArticulos;
     const bool hay = a.isActive() && (a.isEditing() || !a.isEmpty());
     for (int i = 1; i <= 5; ++i)
-        if (QLabel* l = etiqueta(QString("LabelPRE%1").arg(i)))
-            l->setText(hay ? a[QString("calPREDEFINIDO%1").arg(i)].asString() : QString());
+        if (QLabel* l = etiqueta(QString("LabelPRE%1").arg(i))) {
+            const QString familia = hay ? a[QString("calPREDEFINIDO%1").arg(i)].asString().trimmed() : QString();
+            l->setText(familia.isEmpty() ? CaptionValorLibre(i) : familia);
+        }
     Desfase();
 }
 

@@ -179,7 +179,9 @@ TEST_F(FichaArticulos, ANewArticleIsSavedThroughTheRules) {
     EXPECT_EQ(v->etiqueta("LabelPRE1")->text(), "Pulgadas");
     EXPECT_EQ(v->etiqueta("LabelPRE5")->text(), "Panel");
     art().findKey({db::Value("A-0")});
-    EXPECT_EQ(v->etiqueta("LabelPRE1")->text(), "") << "no family, no presets";
+    // Without a family's captions each free value still says what it is.
+    EXPECT_EQ(v->etiqueta("LabelPRE1")->text(), "Valor libre 1") << "no family, no presets";
+    EXPECT_EQ(v->etiqueta("LabelPRE5")->text(), "Valor libre 5");
 }
 
 // An article with stock rows in two warehouses goes with them, each
