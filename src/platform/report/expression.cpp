@@ -150,14 +150,15 @@ private:
         if (eat('(')) {
             e->kind = Expr::Call;
             e->name = upper;
-            static const QStringList known = {"FORMAT", "SUM", "COUNT", "AVG", "MIN", "MAX", "UPPER", "LOWER", "TRIM"};
+            static const QStringList known = {"FORMAT", "SUM",   "COUNT", "AVG",  "MIN",
+                                              "MAX",    "UPPER", "LOWER", "TRIM", "SUFFIX"};
             if (!known.contains(upper)) fail(QStringLiteral("función desconocida \"%1\"").arg(first));
             if (!eat(')')) {
                 do e->args.push_back(additive());
                 while (eat(','));
                 if (!eat(')')) fail(QStringLiteral("falta \")\" tras los argumentos de %1").arg(first));
             }
-            const size_t want = upper == "FORMAT" ? 2 : upper == "COUNT" ? 0 : 1;
+            const size_t want = upper == "FORMAT" || upper == "SUFFIX" ? 2 : upper == "COUNT" ? 0 : 1;
             if (e->args.size() != want && !(upper == "COUNT" && e->args.size() == 1))
                 fail(QStringLiteral("%1 lleva %2 argumento(s)").arg(upper).arg(want));
             return e;
@@ -247,6 +248,11 @@ db::Value Expr::eval(const EvalContext& ctx) const {
         if (name == "UPPER") return displayText(args[0]->eval(ctx)).toUpper();
         if (name == "LOWER") return displayText(args[0]->eval(ctx)).toLower();
         if (name == "TRIM") return displayText(args[0]->eval(ctx)).trimmed();
+        if (name == "SUFFIX") {
+            // A footer's "company - " must not leave a dangling dash when there is no company.
+            const QString texto = displayText(args[0]->eval(ctx)).trimmed();
+            return texto.isEmpty() ? QString() : texto + displayText(args[1]->eval(ctx));
+        }
         const Aggregate a = name == "SUM"     ? Aggregate::Sum
                             : name == "COUNT" ? Aggregate::Count
                             : name == "AVG"   ? Aggregate::Avg

@@ -2,8 +2,9 @@
 // The expressions inside a text item: "Factura [qMain.FACTURA] de [FORMAT(qMain.FECHA, 'dd/mm/yyyy')]".
 // Fields are DATASET.FIELD (a bare FIELD is one of the detail's data);
 // variables PAGE, PAGES, LINE, DATE, TIME, NOW; functions FORMAT, SUM,
-// COUNT, AVG, MIN, MAX, UPPER, LOWER, TRIM; operators + - * / and
-// parentheses; 'text' in single quotes. "[[" is a literal "[".
+// COUNT, AVG, MIN, MAX, UPPER, LOWER, TRIM, SUFFIX (text, suffix: the text
+// followed by the suffix, nothing when the text is blank); operators
+// + - * / and parentheses; 'text' in single quotes. "[[" is a literal "[".
 
 #include "platform/db/value.h"
 

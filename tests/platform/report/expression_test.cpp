@@ -42,6 +42,8 @@ public:
         if (name == "IMPORTE") return db::Decimal{105000, 4};
         if (name == "UNIDADES") return qint64(3);
         if (name == "NOMBRE") return QString("Ana");
+        if (name == "VACIO") return QString();
+        if (name == "BLANCO") return QString("  ");
         throw report::Error("el campo \"" + dataset + "." + name + "\" no existe");
     }
     db::Value variable(const QString& name) const override { return name == "PAGE" ? qint64(2) : db::Value(); }
@@ -64,13 +66,18 @@ TEST(ExpressionTest, TextItemsEvaluateFieldsOperatorsAndFunctions) {
         {"[[literal]", "[literal]"},
         {"[qMain.UNIDADES / 0]", ""},
         {"[Page#]", "2"},
+        // A footer's company and dash, with and without a company.
+        {"[SUFFIX(NOMBRE, ' - ')]Factura 01/1", "Ana - Factura 01/1"},
+        {"[SUFFIX(qEmpresa.VACIO, ' - ')]Factura 01/1", "Factura 01/1"},
+        {"[SUFFIX(qEmpresa.BLANCO, ' - ')]Factura 01/1", "Factura 01/1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(report::TextTemplate::parse(QString::fromUtf8(c.text)).evaluate(ctx, {}),
                   QString::fromUtf8(c.expected))
             << c.text;
 
-    for (const char* bad : {"[qMain.]", "[FORMAT(1)]", "[NADA(1)]", "[1 +]", "[sin cerrar", "['abierta]"})
+    for (const char* bad :
+         {"[qMain.]", "[FORMAT(1)]", "[SUFFIX(NOMBRE)]", "[NADA(1)]", "[1 +]", "[sin cerrar", "['abierta]"})
         EXPECT_THROW(report::TextTemplate::parse(bad), report::Error) << bad;
 }
 
