@@ -7,6 +7,7 @@
 #include "core/utils/parameters.h"
 #include "core/windows/date_picker.h"
 #include "core/windows/lookup_window.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
@@ -198,9 +199,9 @@ QWidget* MarcoDocumento::creaCampo(QWidget* p, const Campo& c, std::function<QSt
 
 bool MarcoDocumento::salidaDireccion(const QString& columna, const QString& texto, bool codigoEntero) {
     if (columna == QLatin1String("DISTRITO")) {
-        if (!codigoEntero || texto.size() == 5) dm_.BuscaCiudadProvincia(texto, cabecera_);
+        if (!codigoEntero || texto.size() == 5) dm_.Clientes().BuscaCiudadProvincia(texto, cabecera_);
     } else if (columna == QLatin1String("CIUDAD")) {
-        if (texto.size() != 5) dm_.BuscaCodigoProvincia(texto, cabecera_);
+        if (texto.size() != 5) dm_.Clientes().BuscaCodigoProvincia(texto, cabecera_);
     } else if (columna == QLatin1String("NIF")) {
         if (utils::GetCalcularNIF() && cabecera_.isEditing() && !texto.contains('-'))
             cabecera_["NIF"].setAsString(texto + utils::CalculaLetraNIF(texto));

@@ -9,6 +9,7 @@
 #include "core/registry/window_factory.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/areas/articles.h"
+#include "datamodule/areas/customers.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/dm.h"
@@ -170,7 +171,7 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
         "FORMA_PAGO", "Forma de Pago", "sbFormasPago", "TFFormasDePago",
         [this] {
             QStringList l;
-            dm_.CargaComboTabla("FORMAS_DE_PAGO", "FORMA_PAGO", l);
+            dm_.Clientes().CargaComboTabla("FORMAS_DE_PAGO", "FORMA_PAGO", l);
             return l;
         },
         false);
@@ -179,7 +180,7 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
         "AGENCIA", "Agencia", "sbAgencias", "TFAgencias",
         [this] {
             QStringList l;
-            dm_.CargaComboTabla("AGENCIAS", "AGENCIA", l);
+            dm_.Clientes().CargaComboTabla("AGENCIAS", "AGENCIA", l);
             l.prepend("LO RECOGERA");
             return l;
         },

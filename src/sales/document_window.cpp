@@ -332,7 +332,7 @@ QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
                                                                           : "COMERCIAL";
         QWidget* w = creaCampo(p, {c.columna, c.etiqueta, c.tipo}, [this, tabla, campoLista] {
             QStringList lista;
-            dm_.CargaComboTabla(tabla, campoLista, lista);
+            dm_.Clientes().CargaComboTabla(tabla, campoLista, lista);
             return lista;
         });
         if (columna == QLatin1String("RAZON_SOCIAL")) w->installEventFilter(this);

@@ -229,7 +229,7 @@ TEST_F(SpareParts, SearchByDescriptionOrSupplierReference) {
         buscado.clear();
         tecleada("", 1);
         lin["DESCRIPCION"].setAsString(libre);
-        EXPECT_TRUE(dm().BuscaRecambiosporDescripcion("01", lin, 1, false));
+        EXPECT_TRUE(dm().Articulos().BuscaRecambiosporDescripcion("01", lin, 1, false));
         EXPECT_TRUE(buscado.isEmpty()) << libre;
         EXPECT_TRUE(lin["CODIGO_RECAMBIO"].asString().isEmpty());
     }
@@ -237,7 +237,7 @@ TEST_F(SpareParts, SearchByDescriptionOrSupplierReference) {
     buscado.clear();
     tecleada("", 1);
     lin["DESCRIPCION"].setAsString("art a");
-    dm().BuscaRecambiosporDescripcion("01", lin, 1, false);
+    dm().Articulos().BuscaRecambiosporDescripcion("01", lin, 1, false);
     EXPECT_EQ(buscado, QStringList{"IDX_ARTICULOS_DESCRIPCION|art a"});
 
     // The supplier's reference becomes the article's code, found directly.

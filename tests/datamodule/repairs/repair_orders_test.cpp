@@ -555,7 +555,7 @@ TEST_F(RepairOrderTest, CargaClienteCopiesTheCardOrAsksTheLookup) {
         exec("UPDATE CLIENTES SET GRUPO_DE_VENTAS = :G WHERE NOMBRE = :N",
              {{"G", *tarjeta ? db::Value(QString(tarjeta)) : db::Value()}, {"N", kCliente}});
         R()["GRUPO_DE_VENTAS"].setAsString("7000000");
-        dm().CargaCliente(kCliente, R());
+        dm().Reparaciones().CargaCliente(kCliente, R());
         EXPECT_EQ(R()["GRUPO_DE_VENTAS"].asString(), esperada) << tarjeta;
     }
 
