@@ -115,7 +115,9 @@ TEST_F(BaseNueva, HoldsWhatTheFirstDaysSalesNeed) {
             1)
             << d;
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM NOMBRES_ALMACENES WHERE ALMACEN = '01' AND NOMBRE <> ''"), 1);
-    EXPECT_EQ(texto("SELECT REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'CONTADO'"), "N");
+    EXPECT_EQ(texto("SELECT EMITIR_RECIBO || REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'CONTADO'"), "NN");
+    // And a direct debit whose bills are remitted.
+    EXPECT_EQ(texto("SELECT EMITIR_RECIBO || REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = 'RECIBO 30-60'"), "DS");
     // New repair orders take a condition under which the customer pays every item.
     EXPECT_EQ(texto("SELECT CONDICION FROM PARAMETROS"), "GENERAL");
     EXPECT_EQ(texto("SELECT C_TIPO_PORTES_ENTRADA || C_TIPO_PORTES_SALIDA || C_TIPO_DESPLAZAMIENTOS || "

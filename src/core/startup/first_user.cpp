@@ -67,6 +67,7 @@ void insertaSiFalta(db::Connection& c, db::Transaction& t, const QString& tabla,
 const QString kSerie = QStringLiteral("01");
 const QString kAlmacen = QStringLiteral("01");
 const QString kContado = QStringLiteral("CONTADO");
+const QString kRecibo = QStringLiteral("RECIBO 30-60");
 const QString kCondicion = QStringLiteral("GENERAL");
 
 }  // namespace
@@ -87,6 +88,10 @@ bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usua
     insertaSiFalta(c, t, "NOMBRES_ALMACENES", {{"ALMACEN", kAlmacen}}, {{"NOMBRE", QString("Almacén general")}});
     insertaSiFalta(c, t, "FORMAS_DE_PAGO", {{"FORMA_PAGO", kContado}},
                    {{"EMITIR_RECIBO", QString("N")}, {"REMESAR", QString("N")}});
+    // A direct debit: the invoice issues a pending bill per instalment (the
+    // customer's terms) and the bills go into a remittance.
+    insertaSiFalta(c, t, "FORMAS_DE_PAGO", {{"FORMA_PAGO", kRecibo}},
+                   {{"EMITIR_RECIBO", QString("D")}, {"REMESAR", QString("S")}});
     // The VAT sub-accounts of every rate with and without its surcharge.
     struct Subcuenta {
         const char* tipo;
