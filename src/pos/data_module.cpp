@@ -140,12 +140,22 @@ void TDM::NuevoTiquet() {
     SetNumeroTiquet(ultimo <= 0 ? 2 : ultimo + 1);
 }
 
+// The ticket customer is set in the till's own settings: the message says where.
+QString TDM::ClienteTiquetNoExiste() const {
+    const QString donde = QString::fromUtf8(
+        "El cliente de los tíquets se indica en «Configurar» del TPV (campo «Cliente Tíquet») y debe tener su "
+        "ficha en el programa principal (Auxiliares > Clientes).");
+    if (ParametrosTPV.ClienteTiquet.trimmed().isEmpty())
+        return QString::fromUtf8("El TPV no tiene cliente de los tíquets.\n") + donde;
+    return QString("El cliente %1 no existe\n").arg(ParametrosTPV.ClienteTiquet) + donde;
+}
+
 bool TDM::GeneraFacturaTiquetDelDia() {
     const QString serie = ParametrosTPV.SerieDeFacturas;
     // An invoice for a customer without card would carry none of its data.
     if (DatabaseMAESTROS.scalar("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N", {{"N", ParametrosTPV.ClienteTiquet}})
             .asInt() == 0) {
-        ui::Messages::error(QString("El cliente %1 no existe").arg(ParametrosTPV.ClienteTiquet));
+        ui::Messages::error(ClienteTiquetNoExiste());
         return false;
     }
     bool hayContador = true;
@@ -188,7 +198,7 @@ bool TDM::GeneraFacturaTiquetDelDia() {
         ui::Messages::error(QString("El contador de la serie de facturas %1 no existe").arg(serie));
         return false;
     }
-    if (!hayCliente) ui::Messages::error(QString("El cliente %1 no existe").arg(ParametrosTPV.ClienteTiquet));
+    if (!hayCliente) ui::Messages::error(ClienteTiquetNoExiste());
     vFacturaTiquet = factura;
     vSerieFactura = serie;
     SetNumeroTiquet(2);

@@ -85,6 +85,8 @@ public:
     void NuevoTiquet();
     // False (with its message) when the series counter does not exist.
     bool GeneraFacturaTiquetDelDia();
+    // "El cliente X no existe" and where the ticket customer is set.
+    QString ClienteTiquetNoExiste() const;
     int GetUltimoTiquet();
     // Takes the next number of the series counter in one statement.
     bool GetNumeroSerie(const QString& Nombre, const QString& Serie, int& N);

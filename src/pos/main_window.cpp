@@ -477,7 +477,11 @@ bool TMain::Arranca() {
             }
         }
         if (!CargaFamilias()) {
-            ui::Messages::error(QString::fromUtf8("No hay ninguna familia de artículos."));
+            // The till lists the families ticked for it that have a till description.
+            ui::Messages::error(QString::fromUtf8(
+                "No hay ninguna familia de artículos.\nEn el programa principal, ventana «Familias» (Almacén > "
+                "Familias): marque «Incluir artículos de esta familia en el TPV» y escriba su descripción en el "
+                "TPV (columna «Descripción TPV»)."));
             throw db::Abort();
         }
         DM->AbreDatasets();

@@ -506,6 +506,19 @@ TEST_F(TillWindow, WithoutUsableSettingsSaysWhereTheDatabaseIsSetUp) {
     }
 }
 
+// A family ticked for the till but without its till description lists
+// nothing: the till does not start and says where both are set.
+TEST_F(TillWindow, WithoutAFamilyForTheTillSaysWhereItIsSet) {
+    exec("UPDATE FAMILIAS SET DESCRIPCION_TPV = NULL");
+    ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Error,
+                QString::fromUtf8("No hay ninguna familia de artículos.\nEn el programa principal, ventana "
+                                  "«Familias» (Almacén > Familias): marque «Incluir artículos de esta familia en el "
+                                  "TPV» y escriba su descripción en el TPV (columna «Descripción TPV»)."),
+                ui::Result::Ok);
+    EXPECT_FALSE(arranca("CAJERA", "caja1"));
+}
+
 TEST_F(TillWindow, LoginTable) {
     struct Caso {
         const char* usuario;
