@@ -146,6 +146,11 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
         d.cuenta = q.value(4).asString().trimmed();
     }
     QStringList fallos;
+    // The presenter is the company: the bank refuses a file without its NIF or name.
+    if (d.nif.isEmpty() || d.empresa.isEmpty())
+        fallos << QString::fromUtf8(
+            "Faltan los datos del presentador (el nombre y el NIF de la empresa): se indican en Configuración > "
+            "Cabeceras Empresas, campos «Empresa» y «NIF».");
     // No account leaves its fields blank; one that is there must be right.
     if (!(d.entidad + d.oficina + d.dc + d.cuenta).isEmpty() &&
         !utils::DigitosControlCuenta(d.entidad, d.oficina, d.dc, d.cuenta))

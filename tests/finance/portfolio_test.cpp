@@ -602,6 +602,30 @@ TEST_F(Cartera, AccountsWithWrongCheckDigitsAreRefused) {
     }
 }
 
+// Without the company's name or NIF the bank has no presenter: the export
+// stops and says where they are set.
+TEST_F(Cartera, WithoutThePresentersDataSaysWhereItIsSet) {
+    factura(1, "C", "RECIBO", 1, 100);
+    const QString r = remesaNueva();
+    exec("UPDATE EFECTOS SET REMESA = :R", {{"R", r}});
+    const QString donde = QString::fromUtf8(
+        "Faltan los datos del presentador (el nombre y el NIF de la empresa): se indican en Configuración > "
+        "Cabeceras Empresas, campos «Empresa» y «NIF».");
+    for (const char* que : {"UPDATE DATOS_EMPRESA SET NIF = NULL", "UPDATE DATOS_EMPRESA SET EMPRESA = ''",
+                            "DELETE FROM DATOS_EMPRESA"}) {
+        SCOPED_TRACE(que);
+        exec("DELETE FROM DATOS_EMPRESA");
+        exec("INSERT INTO DATOS_EMPRESA (EMPRESA, NIF) VALUES ('Talleres Brenvo SL', 'B12345678')");
+        exec(que);
+        try {
+            finance::LeeRemesa(dm(), r);
+            ADD_FAILURE() << "exported without a presenter";
+        } catch (const finance::RemesaNoExportable& e) {
+            EXPECT_TRUE(e.message().contains(donde)) << e.message().toStdString();
+        }
+    }
+}
+
 // A customer entered through the card has only the IBAN: a Spanish one
 // gives its national account, when both its check digits and the
 // account's hold; any other is reported.
