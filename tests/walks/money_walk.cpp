@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QFile>
 
 namespace {
@@ -21,7 +22,7 @@ TEST(Paseo, dinero) {
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
-        p.paso("Cliente con dos plazos y su cuenta del banco");
+        p.paso("Cliente con dos plazos, pago por recibo y su cuenta del banco");
         p.menu({"Auxiliares", "Clientes"});
         p.espera("customers::TFClientes");
         p.pulsa("Insertar registro");
@@ -29,6 +30,7 @@ TEST(Paseo, dinero) {
         p.escribe("NIF", "34567890V");
         p.escribe("Ciudad", "YECLA");
         p.pestanya("Datos Comerciales");
+        p.escribe("Forma de Pago", "RECIBO 30-60");
         p.escribe("IBAN", "ES9121000418450200051332");
         p.clic(p.campo("Plazos"));
         p.teclea("30");
@@ -36,8 +38,10 @@ TEST(Paseo, dinero) {
         p.teclea("60");
         p.tab();
         walk::Guarda(p);
-        p.igual(p.filas("SELECT CODIGO_IBAN, PLAZO1, PLAZO2, PLAZO3 FROM CLIENTES WHERE NOMBRE = 'EVA SOLER'"),
-                {"ES9121000418450200051332|30|60|"}, "los plazos y la cuenta de la ficha");
+        p.igual(p.filas("SELECT FORMA_PAGO, CODIGO_IBAN, PLAZO1, PLAZO2, PLAZO3 FROM CLIENTES WHERE NOMBRE = 'EVA "
+                        "SOLER'"),
+                {"RECIBO 30-60|ES9121000418450200051332|30|60|"},
+                "la forma de pago, los plazos y la cuenta de la ficha");
         p.pulsa("Salir");
 
         p.paso("La factura y sus dos efectos");
@@ -50,10 +54,22 @@ TEST(Paseo, dinero) {
         walk::Linea(p, "", "MANTENIMIENTO", "1", "100");
         p.pulsa("Guardar cambios");
         const QDate hoy = QDate::currentDate();
-        p.igual(
-            p.filas("SELECT NEFECTO, CAST(LIQUIDO AS NUMERIC(9,2)), VENCIMIENTO FROM EFECTOS ORDER BY NEFECTO"),
-            {"1|60.50|" + hoy.addDays(30).toString(Qt::ISODate), "2|60.50|" + hoy.addDays(60).toString(Qt::ISODate)},
-            "los efectos de la factura");
+        p.igual(p.filas("SELECT NEFECTO, CAST(LIQUIDO AS NUMERIC(9,2)), VENCIMIENTO, ESTADO, REMESAR FROM EFECTOS "
+                        "ORDER BY NEFECTO"),
+                {"1|60.50|" + hoy.addDays(30).toString(Qt::ISODate) + "|2|S",
+                 "2|60.50|" + hoy.addDays(60).toString(Qt::ISODate) + "|2|S"},
+                "los efectos de la factura, pendientes y por remesar");
+
+        p.paso("Un movimiento de caja de la factura");
+        // "Mostrar Caja" of the options, by its key.
+        p.tecla(Qt::Key_F8, Qt::ControlModifier);
+        p.espera("QDialog", "Caja");
+        p.escribe("Caja", "01");
+        p.escribe("Entregado", "150");
+        p.tecla(Qt::Key_Return);
+        p.igual(p.filas("SELECT CAJA, DOCUMENTO, CAST(IMPORTE AS NUMERIC(9,2)), CAST(ENTREGADO AS NUMERIC(9,2)) "
+                        "FROM MOVIMIENTOS_CAJAS"),
+                {"01|1|121.00|150.00"}, "el movimiento de caja");
         p.pulsa("Salir");
 
         p.paso("La cuenta de remesas");
@@ -62,43 +78,73 @@ TEST(Paseo, dinero) {
         p.pulsa("Mantener Cuentas Descuento");
         p.espera("QDialog", "Cuentas Remesas");
         p.pulsa("Insertar registro");
-        p.escribe("Código Remesa", "01");
-        p.escribe("Nº Cuenta", "ES7921000813610123456789");
+        p.escribe("Código", "01");
+        p.escribe("Nombre", "BANCO DE YECLA");
+        p.escribe("Entidad", "2100");
+        p.escribe("Oficina", "0813");
+        p.escribe("DC", "61");
+        p.escribe("Nº Cuenta", "0123456789");
         walk::Guarda(p);
-        p.igual(p.filas("SELECT CODIGO_REMESA, CUENTA FROM CUENTAS_REMESAS"), {"01|ES7921000813610123456789"},
-                "la cuenta de remesas");
+        p.igual(p.filas("SELECT CODIGO, ENTIDAD, OFICINA, DC, CUENTA FROM CUENTAS_REMESAS"),
+                {"01|2100|0813|61|0123456789"}, "la cuenta de remesas");
         p.pulsa("Salir");
 
         p.paso("Remesa de los dos efectos");
         p.pulsa("Crear Remesa");
-        p.igual(p.filas("SELECT COUNT(*) FROM EFECTOS WHERE REMESA IS NOT NULL"), {"2"}, "los efectos remesados");
+        p.pulsa("...");
+        p.espera("TVLoc", "Localización");
+        p.pulsa("Aceptar");
+        auto* efectos = p.gui([&] { return p.activa()->findChild<QAbstractItemView*>("DBGrid1"); });
+        p.verifica(efectos != nullptr, "la rejilla de efectos");
+        walk::DobleClic(p, efectos, 0, 0);
+        walk::DobleClic(p, efectos, 1, 0);
+        // The remittance's number comes from its account; it is stored with its first export.
+        const QString remesa = p.valor("SELECT FIRST 1 REMESA FROM EFECTOS WHERE NEFECTO = 1");
+        p.verifica(!remesa.isEmpty(), "la remesa nueva");
+        p.igual(p.filas("SELECT NEFECTO, REMESA FROM EFECTOS ORDER BY NEFECTO"), {"1|" + remesa, "2|" + remesa},
+                "los efectos remesados");
+
+        p.paso("Sin los datos del presentador, dice dónde se ponen");
+        const QString fichero = p.fichero("remesa.txt");
+        const QString sinPresentador =
+            QString("No se ha generado el fichero de la remesa %1:\n").arg(remesa) +
+            "Faltan los datos del presentador (el nombre y el NIF de la empresa): se indican en Configuración > "
+            "Cabeceras Empresas, campos «Empresa» y «NIF».";
+        p.responde(ui::MessageKind::Error, sinPresentador, ui::Result::Ok);
+        p.pulsa("Exportar a Soporte Magnético");
+        p.verifica(p.mensajes().contains(sinPresentador), "dice dónde se ponen los datos del presentador");
         p.igual(p.filas("SELECT CAST(T_REMESA AS NUMERIC(9,2)) FROM REMESAS"), {"121.00"}, "el total de la remesa");
+        p.pulsa("Salir");
+        p.menu({"Configuración", "Cabeceras Empresas"});
+        p.espera("QDialog", "Cabeceras Empresas");
+        p.escribe("Empresa", "TALLERES YECLA SL");
+        p.escribe("NIF", "B12345678");
+        p.pulsa("Salir");
+        p.igual(p.filas("SELECT EMPRESA, NIF FROM DATOS_EMPRESA"), {"TALLERES YECLA SL|B12345678"},
+                "los datos del presentador");
 
         p.paso("El fichero de adeudos, registro a registro");
+        p.menu({"Gestión", "Gestión de Efectos"});
+        p.espera("QDialog", "Efectos");
+        p.pulsa("Crear Remesa");
         p.pulsa("Exportar a Soporte Magnético");
-        const QStringList ficheros = QDir(p.carpeta()).entryList({"*.txt", "*.TXT", "*.19", "*.xml"}, QDir::Files);
-        p.verifica(ficheros.size() == 1, "un fichero de adeudos en la carpeta: " + ficheros.join(", "));
-        QFile f(p.fichero(ficheros.value(0)));
+        p.espera("QFileDialog");
+        p.teclea(fichero);
+        p.tecla(Qt::Key_Return);
+        QFile f(fichero);
+        p.esperaQue([&] { return QFile::exists(fichero); }, "se escribe el fichero de la remesa");
         p.verifica(f.open(QIODevice::ReadOnly), "el fichero se lee");
         const QStringList registros = QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
         QStringList tipos;
-        for (const QString& r : registros) tipos << r.left(2);
-        p.igual(tipos, {"01", "02", "03", "03", "04", "99"}, "los registros del fichero");
-        p.contiene(registros.value(2), {"ES9121000418450200051332", "EVA SOLER"}, "el primer adeudo");
-        p.pulsa("Salir");
-
-        p.paso("Un movimiento de caja");
-        p.menu({"Gestión", "Movimientos Cajas"});
-        p.espera("QDialog", "Caja");
-        p.pulsa("Insertar registro");
-        p.teclea("01");
-        p.tab();
-        p.teclea("CAMBIO INICIAL");
-        p.tab();
-        p.teclea("50");
-        walk::Guarda(p);
-        p.igual(p.filas("SELECT CAJA, CONCEPTO, CAST(IMPORTE AS NUMERIC(9,2)) FROM MOVIMIENTOS_CAJAS"),
-                {"01|CAMBIO INICIAL|50.00"}, "el movimiento de caja");
+        for (const QString& r : registros) {
+            p.igual(QString::number(r.size()), "162", "el ancho del registro " + r.left(4));
+            tipos << r.left(4);
+        }
+        p.igual(tipos, {"5180", "5380", "5680", "5680", "5880", "5980"}, "los registros del fichero");
+        p.contiene(registros.value(0), {"B12345678", "TALLERES YECLA SL"}, "el presentador");
+        p.contiene(registros.value(1), {"21000813610123456789"}, "el ordenante y su cuenta");
+        p.contiene(registros.value(2), {"21000418450200051332", "EVA SOLER", "0000006050"}, "el primer adeudo");
+        p.contiene(registros.value(4), {"0000012100"}, "el total del ordenante");
         p.pulsa("Salir");
     });
 }

@@ -23,6 +23,7 @@
 
 namespace {
 
+using walk::DobleClic;
 using walk::Paseo;
 
 // The view of the active window with this name.
@@ -31,21 +32,6 @@ T* Vista(Paseo& p, const QString& nombre) {
     T* v = p.gui([&] { return p.activa() ? p.activa()->findChild<T*>(nombre) : nullptr; });
     p.verifica(v != nullptr, "no hay ninguna vista " + nombre);
     return v;
-}
-
-// Double-clicks a cell of a view with the mouse, brought into sight first.
-void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna) {
-    p.actua([v, fila, columna] {
-        const QModelIndex i = v->model()->index(fila, columna);
-        if (!i.isValid()) throw walk::Fallo("no hay tal celda en la vista");
-        v->scrollTo(i);
-        // What a mouse sends: press and release, then the second press as a
-        // double click, and its release.
-        const QPoint c = v->visualRect(i).center();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
-        QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
-        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
-    });
 }
 
 // What a grid shows, a row a line, its cells joined by "|".

@@ -1,14 +1,30 @@
 #include "walks/steps.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <optional>
 #include <QToolButton>
 
 namespace walk {
+
+void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna) {
+    p.actua([v, fila, columna] {
+        const QModelIndex i = v->model()->index(fila, columna);
+        if (!i.isValid()) throw Fallo("no hay tal celda en la vista");
+        v->scrollTo(i);
+        // What a mouse sends: press and release, then the second press as a
+        // double click, and its release.
+        const QPoint c = v->visualRect(i).center();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, c);
+    });
+}
 
 void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QString& ciudad) {
     p.menu({"Auxiliares", "Clientes"});

@@ -3,7 +3,12 @@
 
 #include "walks/support/walk.h"
 
+class QAbstractItemView;
+
 namespace walk {
+
+// Double-clicks a cell of a view with the mouse, brought into sight first.
+void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna);
 
 // A customer given through "Auxiliares > Clientes": the card's "+", the
 // fields by their labels, saved with the navigator's tick; the card closes.
