@@ -545,11 +545,6 @@ void Paseo::pestanya(const QString& caption) {
 }
 
 void Paseo::responde(ui::MessageKind tipo, const QString& texto, ui::Result r, const QString& valor) {
-    // A notice with its one button is acknowledged as it comes: it is only expected.
-    if (r == ui::Result::Ok && tipo != ui::MessageKind::Confirmation) {
-        esperados_ << texto;
-        return;
-    }
     gui([&] { msgs_->expect(tipo, texto, r, valor); });
     esperados_ << texto;
 }

@@ -67,6 +67,9 @@ void ScriptedMessages::clear() {
 ui::Answer ScriptedMessages::respond(const ui::Message& m) {
     ui::Answer answer;
     if (acknowledge_ && m.buttons.size() == 1) {
+        // A notice scripted all the same is taken off the queue, so the next
+        // question gets its own answer.
+        if (!queue_.empty() && queue_.front().text && *queue_.front().text == m.text) queue_.pop_front();
         answer.result = m.buttons.first();
     } else if (queue_.empty()) {
         ADD_FAILURE() << "Unanswered message: " << describe(m);
