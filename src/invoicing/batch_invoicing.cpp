@@ -96,31 +96,6 @@ NotaBloqueada bloqueaAlbaran(db::Connection& c, int albaran) {
     return nota;
 }
 
-// While it lives an invoice line's save leaves the invoice's header alone
-// but for its gross, carried in the header's edit from line to line: the
-// run works out the totals and due dates and stores the header once, when
-// the invoice's last line is in.
-class TotalesAlFinal {
-public:
-    explicit TotalesAlFinal(TDM& dm) : familia_(dm.LineasStock().FamiliaLineas(*dm.TLineasFactura)) {
-        if (!familia_) return;
-        guardados_ = std::exchange(familia_->totales, {});
-        alFinal_ = std::exchange(familia_->cabeceraAlFinal, true);
-    }
-    ~TotalesAlFinal() {
-        if (!familia_) return;
-        familia_->totales = std::move(guardados_);
-        familia_->cabeceraAlFinal = alFinal_;
-    }
-    TotalesAlFinal(const TotalesAlFinal&) = delete;
-    TotalesAlFinal& operator=(const TotalesAlFinal&) = delete;
-
-private:
-    dm::FamiliaLineas* familia_;
-    std::function<void(TDM&, db::Dataset&)> guardados_;
-    bool alFinal_ = false;
-};
-
 // The conditions of the window's fields over A (the notes) and C (their cards).
 QString condiciones(const FiltroAlbaranes& f, db::Params& p) {
     QStringList w{"A.ALBARAN BETWEEN :PRIMERO AND :ULTIMO", "A.SERIE_FACTURA BETWEEN :SERIE1 AND :SERIE2",
@@ -226,7 +201,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
         else ui::Messages::information(texto);
     };
 
-    TotalesAlFinal totales(dm);
+    dm::TotalesAlFinal totales(dm, *dm.TLineasFactura);
     size_t i = 0;
     int hechas = 0;
     while (i < filas.size()) {

@@ -10,8 +10,11 @@
 // (rules/sales_conversions.cpp).
 
 #include "datamodule/areas/area.h"
+#include "datamodule/rules/support.h"
 
 #include <QDate>
+
+#include <QHash>
 
 #include <array>
 #include <functional>
@@ -152,6 +155,14 @@ private:
     bool SirvePedido(const db::Value& pedido, bool enNotaActual);
     // The documents the order named when its edit began (customer's, warranty company's).
     std::array<DocumentoDeOrden, 2> documentosAntes_{};
+    // How a payment form issues bills (EMITIR_RECIBO, REMESAR; absent when
+    // the form is not on file), read once per transaction: the instalments
+    // of one totals run share it.
+    struct FormaPagoEfectos {
+        bool existe = false;
+        QString emitir, remesar;
+    };
+    DeLaTransaccion<QHash<QString, FormaPagoEfectos>> formasPago_;
 };
 
 // The columns an invoice line takes from a delivery-note line, in this

@@ -69,16 +69,29 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
         razonSocial = q->value(2);
         q->close();
     }
-    QString emitir, remesar;
-    {
+    auto lee = [&] {
+        FormaPagoEfectos f;
         db::CachedQuery q(DatabaseMAESTROS, "SELECT EMITIR_RECIBO, REMESAR FROM FORMAS_DE_PAGO WHERE FORMA_PAGO = :F");
         q->setParam("F", formaPago);
         q->execute();
-        if (!q->next()) return;  // no payment form: no bills
-        emitir = q->value(0).asString().trimmed();
-        remesar = q->value(1).asString();
+        if (q->next()) {
+            f.existe = true;
+            f.emitir = q->value(0).asString().trimmed();
+            f.remesar = q->value(1).asString();
+        }
         q->close();
+        return f;
+    };
+    if (formaPago.isNull()) return;  // no payment form: no bills
+    FormaPagoEfectos forma;
+    if (QHash<QString, FormaPagoEfectos>* leidas = formasPago_.valores(DatabaseMAESTROS)) {
+        auto it = leidas->constFind(formaPago.asString());
+        forma = it != leidas->constEnd() ? *it : *leidas->insert(formaPago.asString(), lee());
+    } else {
+        forma = lee();
     }
+    if (!forma.existe) return;  // no payment form: no bills
+    const QString emitir = forma.emitir, remesar = forma.remesar;
     if (emitir == "N") return;
     if (Importe == 0) {
         BorraEfecto(Serie, Factura, Nefecto);

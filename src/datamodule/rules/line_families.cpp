@@ -18,6 +18,7 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+#include <utility>
 
 namespace dm {
 
@@ -263,6 +264,18 @@ void CambiaLineaGuardada(TDM& dm, db::TableDataset& lineas, const db::Value& id,
         lineas.refresh();
     }
     cambio.confirma();
+}
+
+TotalesAlFinal::TotalesAlFinal(TDM& dm, const db::Dataset& lineas) : familia_(dm.LineasStock().FamiliaLineas(lineas)) {
+    if (!familia_) return;
+    guardados_ = std::exchange(familia_->totales, {});
+    alFinal_ = std::exchange(familia_->cabeceraAlFinal, true);
+}
+
+TotalesAlFinal::~TotalesAlFinal() {
+    if (!familia_) return;
+    familia_->totales = std::move(guardados_);
+    familia_->cabeceraAlFinal = alFinal_;
 }
 
 SinReglas::SinReglas(db::Dataset& ds, std::initializer_list<db::DatasetEvent> eventos) {

@@ -199,6 +199,23 @@ private:
     std::vector<std::unique_ptr<db::HandlerHook>> hooks_;
 };
 
+// While it lives a line's save of the family of `lineas` leaves its header
+// alone but for the running totals, carried in the header's edit from line
+// to line: whoever holds the change works out the derived totals and due
+// dates and stores the header once, when the document's last line is in.
+class TotalesAlFinal {
+public:
+    TotalesAlFinal(TDM& dm, const db::Dataset& lineas);
+    ~TotalesAlFinal();
+    TotalesAlFinal(const TotalesAlFinal&) = delete;
+    TotalesAlFinal& operator=(const TotalesAlFinal&) = delete;
+
+private:
+    FamiliaLineas* familia_;
+    std::function<void(TDM&, db::Dataset&)> guardados_;
+    bool alFinal_ = false;
+};
+
 // A header's BeforeDelete that deletes its lines first (each through its
 // line rules), all in one change with the header's own deletion; `pregunta`
 // (when not empty) must be answered Yes, `despues` runs once the lines are

@@ -162,6 +162,8 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F.post();
     L.applyMasterChange();
 
+    // The lines carry the gross; totals and due dates once, with the last.
+    dm::TotalesAlFinal alFinal(modulo, L);
     for (const Fila& n :
          filas(DatabaseMAESTROS,
                "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND " + kNoLineasCanon + " ORDER BY ID",
