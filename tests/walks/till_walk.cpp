@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -25,6 +29,22 @@ void AltaArticulo(Paseo& p, const QString& codigo, const QString& descripcion, c
             {descripcion + "|01"}, "la ficha del artículo " + codigo);
 }
 
+// Taps the product of the till's list whose picture caption holds that text.
+void Toca(Paseo& p, const QString& texto) {
+    auto* l = p.gui([&] { return p.activa() ? p.activa()->findChild<QListWidget*>("ilbProductos") : nullptr; });
+    p.verifica(l != nullptr, "la lista de productos");
+    p.actua([l, texto] {
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->text().contains(texto)) {
+                l->scrollToItem(l->item(i));
+                QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  l->visualItemRect(l->item(i)).center());
+                return;
+            }
+        throw walk::Fallo(QString("no hay producto %1 en la lista").arg(texto).toStdString());
+    });
+}
+
 TEST(Paseo, tpv) {
     Paseo p("tpv");
     p.recorre([&] {
@@ -36,9 +56,25 @@ TEST(Paseo, tpv) {
         QWidget* familias = p.espera("QDialog", "Familias");
         p.pulsa("Insertar registro");
         p.teclea("01");
+        p.tab();
+        // The name the till shows, typed into its cell of the grid.
+        auto* rejilla = p.gui([&] { return familias->findChild<QAbstractItemView*>("DBGrid1"); });
+        p.verifica(rejilla != nullptr, "la rejilla de familias");
+        p.actua([rejilla] {
+            const QAbstractItemModel* m = rejilla->model();
+            int columna = -1;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Descripción TPV")) columna = c;
+            if (columna < 0) throw walk::Fallo("no hay columna «Descripción TPV»");
+            const QModelIndex i = m->index(0, columna);
+            rejilla->scrollTo(i);
+            QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, Qt::NoModifier, rejilla->visualRect(i).center());
+        });
+        p.teclea("BEBIDAS");
+        p.tecla(Qt::Key_Return);
         p.clic(p.gui([&] { return familias->findChild<QCheckBox*>("DBCheckTPV"); }));
         walk::Guarda(p);
-        p.igual(p.filas("SELECT FAMILA, TPV FROM FAMILIAS"), {"01|TRUE"}, "la familia");
+        p.igual(p.filas("SELECT FAMILA, TPV, DESCRIPCION_TPV FROM FAMILIAS"), {"01|TRUE|BEBIDAS"}, "la familia");
         p.pulsa("Salir");
 
         p.paso("Dos artículos de la familia");
@@ -48,37 +84,67 @@ TEST(Paseo, tpv) {
         AltaArticulo(p, "ZUMO", "ZUMO NARANJA", "2,00");
         p.pulsa("Salir");
 
-        p.paso("Arranque del TPV y su configuración");
+        p.paso("El cliente de los tíquets");
+        walk::AltaCliente(p, "CLIENTE CONTADO", "12345678Z", "YECLA");
+
+        p.paso("Arranque del TPV: sin cliente de los tíquets dice dónde se pone");
         p.arrancaDravikTPV();
+        p.responde(ui::MessageKind::Error,
+                   "El TPV no tiene cliente de los tíquets.\nEl cliente de los tíquets se indica en «Configurar» del "
+                   "TPV (campo «Cliente Tíquet») y debe tener su ficha en el programa principal (Auxiliares > "
+                   "Clientes).",
+                   ui::Result::Ok);
+        p.pulsa("Nuevo Tiquet [F5]");
+        p.igual(p.filas("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), {"0"}, "ninguna factura sin cliente");
+
+        p.paso("La configuración del TPV");
         p.pulsa("Configurar");
         p.espera("QDialog", "Configuración del TPV");
-        p.escribe("Serie de Factura", "01");
+        // The lists are chosen from: opened with a click, the item by its first letters, taken with Intro.
+        const auto elige = [&](const QString& etiqueta, const QString& inicio) {
+            p.clic(p.campo(etiqueta));
+            p.teclea(inicio);
+            p.tecla(Qt::Key_Return);
+        };
+        elige("Serie de Factura", "01");
+        elige("Forma de Pago", "CONTADO");
+        elige("Almacén", "A");
         p.escribe("Cliente Tíquet", "CLIENTE CONTADO");
         p.pulsa("Aceptar");
-        p.igual(p.filas("SELECT SERIE_FACTURA, CLIENTE_TIQUET FROM PARAMETROS_TPV"), {"01|CLIENTE CONTADO"},
-                "la configuración del TPV");
+        p.igual(p.filas("SELECT SERIE_DE_FACTURAS, FORMA_DE_PAGO, CLIENTE_TIQUET, ALMACEN FROM PARAMETROS_TPV"),
+                {"01|CONTADO|CLIENTE CONTADO|01"}, "la configuración del TPV");
 
         p.paso("Venta en efectivo con cambio");
         p.pulsa("Nuevo Tiquet [F5]");
-        p.pulsa("AGUA MINERAL");
-        p.pulsa("AGUA MINERAL");
+        Toca(p, "AGUA MINERAL");
+        p.pulsa("Nuevo Articulo [F12]");
+        Toca(p, "AGUA MINERAL");
+        const QString codigoPostal = QString::fromUtf8("Introduzca el Código Postal del Cliente:");
+        p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
         p.pulsa("Efectivo");
-        p.espera("QDialog", "Cambio");
-        p.teclea("5");
+        p.espera("pos::TFCambio");
+        p.pulsa("5");
         p.pulsa("Intro");
+        p.pulsa("✔");
+        // The ticket goes to the printer: the walk prints nothing.
+        p.espera("QPrintDialog");
+        p.pulsa("Cancelar");
         p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)), CAST(EFECTIVO AS NUMERIC(9,2)), "
                         "CAST(CAMBIO AS NUMERIC(9,2)) FROM TIQUETS"),
-                {"1|EFECTIVO|2.42|5.00|2.58"}, "el tíquet en efectivo");
+                {"2|Efectivo|2.42|5.00|2.58"}, "el tíquet en efectivo");
 
         p.paso("Venta con tarjeta");
         p.pulsa("Nuevo Tiquet [F5]");
-        p.pulsa("ZUMO NARANJA");
+        Toca(p, "ZUMO NARANJA");
+        p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
         p.pulsa("Tarjeta");
+        p.espera("QPrintDialog");
+        p.pulsa("Cancelar");
         p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)) FROM TIQUETS ORDER BY TICKET"),
-                {"1|EFECTIVO|2.42", "2|TARJETA|2.42"}, "los tíquets");
+                {"2|Efectivo|2.42", "3|Tarjeta|2.42"}, "los tíquets");
         p.igual(p.filas("SELECT TICKET, CODIGO_RECAMBIO, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_FACTURAS "
                         "ORDER BY TICKET, ID"),
-                {"1|AGUA|2.00", "2|ZUMO|1.00"}, "las líneas de los tíquets");
+                {"2|AGUA|1.00", "2|AGUA|1.00", "3|ZUMO|1.00"}, "las líneas de los tíquets");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS"),
                 {"01|1|CLIENTE CONTADO|4.84"}, "la factura del día");
         p.pulsa("Finalizar");
@@ -87,7 +153,12 @@ TEST(Paseo, tpv) {
         p.menu({"Gestión", "Facturas de Venta"});
         p.espera("invoicing::TFFacturas");
         p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), "CLIENTE CONTADO", "la factura que se ve");
-        p.igual(walk::Texto(p, "Total Factura"), "4,84", "su total");
+        // The totals' captions stand above their fields.
+        p.igual(p.gui([&] {
+            auto* e = p.activa()->findChild<QLineEdit*>("DBEditLIQUIDO");
+            return e ? e->text() : QString();
+        }),
+                "4,84", "su total");
         p.pulsa("Salir");
     });
 }
