@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         conn.open();
         schema::UpgradeOptions o;
         o.onStep = [&err](int paso, int hechos, int total) {
-            err << QString::fromUtf8("Actualizando la base de datos a la versión %1 (paso %2 de %3)")
+            err << QStringLiteral("Actualizando la base de datos a la versión %1 (paso %2 de %3)")
                        .arg(paso)
                        .arg(hechos + 1)
                        .arg(total)

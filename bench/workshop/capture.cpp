@@ -127,11 +127,11 @@ int main(int argc, char** argv) {
         lf->addWidget(b);
     }
     barra->addWidget(filtro);
-    barra->addWidget(new QLabel(QString::fromUtf8("Nº")));
+    barra->addWidget(new QLabel(QStringLiteral("Nº")));
     auto* numero = new QLineEdit("45000");
     numero->setFixedWidth(56);
     barra->addWidget(numero);
-    barra->addWidget(new QLabel(QString::fromUtf8("Días")));
+    barra->addWidget(new QLabel(QStringLiteral("Días")));
     auto* dias = new QLineEdit("365");
     dias->setFixedWidth(56);
     barra->addWidget(dias);
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     be->setContentsMargins(2, 1, 2, 1);
     auto* origen = new QComboBox;
     origen->setFixedWidth(142);
-    origen->addItems({QString::fromUtf8("<Todos los orígenes>"), "<Sin Origen>"});
+    origen->addItems({QStringLiteral("<Todos los orígenes>"), "<Sin Origen>"});
     be->addWidget(origen);
     auto* filtroEstados = new ui::ToggleButtonPanel;
     filtroEstados->setArrangement(ui::ToggleButtonPanel::Arrangement::Row);

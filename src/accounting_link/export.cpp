@@ -173,7 +173,7 @@ QString subcuentaDeIVA(double iva, double re) {
 
 void rehusaSinCuentas(const QStringList& faltan) {
     if (faltan.isEmpty()) return;
-    throw base::Error(QString::fromUtf8("No se ha exportado nada: hay asientos sin cuenta.\n") + faltan.join("\n"));
+    throw base::Error(QStringLiteral("No se ha exportado nada: hay asientos sin cuenta.\n") + faltan.join("\n"));
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ QStringList FaltanCuentas(const std::vector<FacturaVentaEnlace>& facturas, const
     for (const auto& f : facturas)
         anota(faltan, DocumentoFactura(f.Serie, f.Factura),
               {{f.GrupoDeVentas, true, "la cuenta de ventas"},
-               {f.CodigoContable, true, QString::fromUtf8("la cuenta del cliente (Código Contable)")},
+               {f.CodigoContable, true, QStringLiteral("la cuenta del cliente (Código Contable)")},
                {f.SubcuentaIVA, f.CuotaIVA != 0, subcuentaDeIVA(f.IVA, f.RE)},
                {c.REVentas, f.CuotaRE != 0, "la cuenta del recargo de equivalencia de ventas"},
                {c.DPP, f.ImporteDPP != 0, "la cuenta del descuento por pronto pago"},
@@ -196,7 +196,7 @@ QStringList FaltanCuentas(const std::vector<FacturaCompraEnlace>& facturas, cons
     for (const auto& f : facturas)
         anota(faltan, DocumentoFactura(f.Serie, f.Numero),
               {{f.GrupoGasto, true, "la cuenta de compras"},
-               {f.CuentaProveedor, true, QString::fromUtf8("la cuenta del proveedor (Código Contable)")},
+               {f.CuentaProveedor, true, QStringLiteral("la cuenta del proveedor (Código Contable)")},
                {f.SubcuentaIVA, f.CuotaIVA != 0, subcuentaDeIVA(f.IVA, f.RE)},
                {c.RECompras, f.CuotaRE != 0, "la cuenta del recargo de equivalencia de compras"},
                {c.Caja, f.Pagada, "la cuenta de caja"}});

@@ -115,8 +115,8 @@ qint64 AdministradoresConAccesos(db::Connection& c, const QString& sinUsuario, d
 }
 
 namespace {
-const QString kSinAdministrador = QString::fromUtf8(
-    "Al menos un administrador debe conservar el acceso a «Definir Accesos»: no se ha guardado nada.");
+const QString kSinAdministrador =
+    QStringLiteral("Al menos un administrador debe conservar el acceso a «Definir Accesos»: no se ha guardado nada.");
 }
 
 void GuardaPermisos(db::Connection& c, const QString& usuario, const QStringList& denegadas) {
@@ -137,7 +137,7 @@ void GuardaPermisos(db::Connection& c, const QString& usuario, const QStringList
 
 TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FAccesos");
-    setWindowTitle(QString::fromUtf8("Definición de Accesos"));
+    setWindowTitle(QStringLiteral("Definición de Accesos"));
     usuarios_ = dm.Dataset("TUsuarios");
     accesos_ = dm.Dataset("TAccesos");
     db::DataSource* origen = dm.Origen("TUsuarios");
@@ -243,25 +243,25 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
                         c->setToolTip(q.value(2).asString());
                     }
     });
-    QGroupBox* gPaginas = casillas(QString::fromUtf8("Páginas"),
+    QGroupBox* gPaginas = casillas(QStringLiteral("Páginas"),
                                    {{"TabSheetResguardo", "Resguardo"},
                                     {"TabSheetCondiciones", "Condiciones"},
                                     {"TabSheetPresupuesto", "Presupuesto"},
                                     {"TabSheetRPresupuesto", "Resumen Presupuesto"},
-                                    {"TabSheetReparacion", QString::fromUtf8("Reparación")},
+                                    {"TabSheetReparacion", QStringLiteral("Reparación")},
                                     {"TabSheetFacturas", "Facturas"},
                                     {"TabSheetHistorial", "Historico Reparacion"}},
                                    2);
-    QGroupBox* gGestion = casillas(QString::fromUtf8("Gestión"),
-                                   {{"SbOperarios", QString::fromUtf8("Asignación Operarios")},
+    QGroupBox* gGestion = casillas(QStringLiteral("Gestión"),
+                                   {{"SbOperarios", QStringLiteral("Asignación Operarios")},
                                     {"ModificarFacturas", "Modificar Facturas"},
                                     {"ModificarPedidos", "Modificar Pedidos"},
                                     {"ModificarAlbaranes", "Modificar Albaranes"},
-                                    {"ModificarArticulos", QString::fromUtf8("Modificar Artículos")},
+                                    {"ModificarArticulos", QStringLiteral("Modificar Artículos")},
                                     {"ModificarClientes", "Modificar Clientes"},
                                     {"ModificarProveedores", "Modificar Proveedores"}},
                                    2);
-    QGroupBox* gTpv = casillas("Opciones TPV", {{"ADMIN_TPV", QString::fromUtf8("Configuración TPV")}}, 1);
+    QGroupBox* gTpv = casillas("Opciones TPV", {{"ADMIN_TPV", QStringLiteral("Configuración TPV")}}, 1);
     auto* gFiltro = new QGroupBox(" Filtro de Reparaciones ");
     auto* ff = new QVBoxLayout(gFiltro);
     auto* filtro = new ui::DbMemo;
@@ -331,7 +331,7 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
         }
     });
     auto* teclas = new ui::DataWindowKeys(this, navegador);
-    teclas->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este dato?"));
+    teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este dato?"));
     teclas->setDelete([this] { EliminaUsuario(); });
     teclas->setHelp([] { TFHelp::MuestraTema(kTema); });
 

@@ -42,7 +42,7 @@ TFAlertas::TFAlertas(db::Connection& c, QWidget* parent) : QDialog(parent) {
     nivel->setObjectName("rgNivel");
     nivel->setItems({"Baja", "Media", "Alta"}, {"1", "2", "3"});
     nivel->bind(origen_, "NIVEL");
-    auto* tipos = new QGroupBox(QString::fromUtf8(" Tipos Reparación "));
+    auto* tipos = new QGroupBox(QStringLiteral(" Tipos Reparación "));
     auto* ft = new QVBoxLayout(tipos);
     struct Casilla {
         const char* texto;

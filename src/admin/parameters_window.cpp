@@ -366,7 +366,7 @@ QString sinEspacios(const char* s) { return QString::fromUtf8(s).trimmed(); }
 
 TFParametros::TFParametros(db::Connection& conexion, QWidget* parent) : QDialog(parent), conexion_(conexion) {
     setObjectName("FParametros");
-    setWindowTitle(QString::fromUtf8("Parámetros"));
+    setWindowTitle(QStringLiteral("Parámetros"));
     construye();
     Carga();
     resize(1180, 700);
@@ -624,7 +624,7 @@ TFParametros::Editor TFParametros::creaEditor(const PresentacionParametro& pr) {
 void TFParametros::construye() {
     auto* guardar = new QPushButton("Guardar");
     guardar->setObjectName("btnGuardar");
-    guardar->setToolTip(QString::fromUtf8("Guardar configuración"));
+    guardar->setToolTip(QStringLiteral("Guardar configuración"));
     auto* ayuda = new QPushButton("A&yuda");
     ayuda->setObjectName("btnAyuda");
     ayuda->setToolTip("Indice de la Ayuda");

@@ -110,7 +110,7 @@ void incidencia(db::Connection& c, db::Transaction& t, const QString& documento,
 }
 
 QString textoRecuento(const Recuento& r) {
-    return QString::fromUtf8("%1 albaranes, %2 facturas de venta, %3 facturas de compra y %4 reparaciones")
+    return QStringLiteral("%1 albaranes, %2 facturas de venta, %3 facturas de compra y %4 reparaciones")
         .arg(r.albaranes)
         .arg(r.facturas)
         .arg(r.compras)
@@ -175,7 +175,7 @@ void AplicaCambio(db::Connection& c, const CambioSerie& x) {
     const QString choque = ChoqueCambio(c, x);
     if (!choque.isEmpty())
         throw base::Error(
-            QString::fromUtf8("La factura %1 ya existe o no es válida: no se ha cambiado nada.").arg(choque));
+            QStringLiteral("La factura %1 ya existe o no es válida: no se ha cambiado nada.").arg(choque));
     const Recuento r = CuentaCambio(c, x);
     db::Transaction t(c);
     db::TransactionGuard g(t);
@@ -192,8 +192,8 @@ TFCambioSerieyNumerosFactura::TFCambioSerieyNumerosFactura(db::Connection& c, QW
     setObjectName("FCambioSerieyNumerosFactura");
     setWindowTitle("Cambio Serie y Numeros Factura");
     auto* aviso = new QLabel(
-        QString::fromUtf8("Es aconsejable cerrar el resto de Talioras y realizar una copia de seguridad antes de  "
-                          "ejecutar este proceso."));
+        QStringLiteral("Es aconsejable cerrar el resto de Talioras y realizar una copia de seguridad antes de  "
+                       "ejecutar este proceso."));
     aviso->setWordWrap(true);
     eSerieOriginal = new QLineEdit("99");
     eSerieOriginal->setObjectName("eSerieOriginal");
@@ -207,7 +207,7 @@ TFCambioSerieyNumerosFactura::TFCambioSerieyNumerosFactura(db::Connection& c, QW
     auto* f = new QFormLayout(grupo);
     f->addRow("Serie Original", eSerieOriginal);
     f->addRow("Nueva Serie", eNuevaSerie);
-    f->addRow(QString::fromUtf8("Incremento Número Factura"), eIncremento);
+    f->addRow(QStringLiteral("Incremento Número Factura"), eIncremento);
     QPushButton* realizar = boton("Realizar Cambios", "btnRealizar");
     QPushButton* ayuda = boton("Ayuda", "btnAyuda");
     QPushButton* cancelar = boton("Cancelar", "btnCancelar");
@@ -234,24 +234,24 @@ bool TFCambioSerieyNumerosFactura::RealizarCambios() {
     bool ok = false;
     x.salto = eIncremento->text().toInt(&ok);
     if (x.antigua.isEmpty() || x.nueva.isEmpty() || !ok) {
-        ui::Messages::error(QString::fromUtf8("Indique las dos series y un incremento numérico."));
+        ui::Messages::error(QStringLiteral("Indique las dos series y un incremento numérico."));
         return false;
     }
     bool hecho = false;
     ui::guard([&] {
         const Recuento r = CuentaCambio(conexion_, x);
         if (r.total() == 0) {
-            ui::Messages::information(QString::fromUtf8("No hay ningún documento que cambiar."));
+            ui::Messages::information(QStringLiteral("No hay ningún documento que cambiar."));
             return;
         }
         const QString choque = ChoqueCambio(conexion_, x);
         if (!choque.isEmpty()) {
             ui::Messages::error(
-                QString::fromUtf8("La factura %1 ya existe o no es válida: no se ha cambiado nada.").arg(choque));
+                QStringLiteral("La factura %1 ya existe o no es válida: no se ha cambiado nada.").arg(choque));
             return;
         }
-        if (!ui::Messages::askYes(QString::fromUtf8("Se cambiarán %1 de la serie %2 a la serie %3 (incremento %4). "
-                                                    "¿Desea continuar?")
+        if (!ui::Messages::askYes(QStringLiteral("Se cambiarán %1 de la serie %2 a la serie %3 (incremento %4). "
+                                                 "¿Desea continuar?")
                                       .arg(textoRecuento(r), x.antigua, x.nueva)
                                       .arg(x.salto)))
             return;
@@ -337,8 +337,8 @@ void TFCambioSeries::Actualizar(Fila fila) {
     const CambioSerie x{actual[size_t(fila)]->text().trimmed(), nueva[size_t(fila)]->text().trimmed(), 0};
     ui::guard([&] {
         const qint64 n = cuenta(conexion_, QString("SELECT COUNT(*) FROM %1 WHERE %2").arg(f.tabla, donde), x);
-        if (n > 0 && !ui::Messages::askYes(QString::fromUtf8("Se cambiarán %1 documentos de la serie %2 a la serie "
-                                                             "%3. ¿Desea continuar?")
+        if (n > 0 && !ui::Messages::askYes(QStringLiteral("Se cambiarán %1 documentos de la serie %2 a la serie "
+                                                          "%3. ¿Desea continuar?")
                                                .arg(n)
                                                .arg(x.antigua, x.nueva)))
             return;

@@ -210,7 +210,7 @@ TFSQL::TFSQL(db::Connection& c, QWidget* parent) : QDialog(parent), conexion_(c)
     estadoBarra->setSizeGripEnabled(false);
     estadoBarra->addWidget(new QLabel(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)));
     estadoBarra->addWidget(new QLabel(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat)));
-    estadoBarra->addWidget(new QLabel(QString::fromUtf8("<B> Nº Líneas</B>")));
+    estadoBarra->addWidget(new QLabel(QStringLiteral("<B> Nº Líneas</B>")));
     lineas_ = new QLabel;
     lineas_->setObjectName("lNumeroLineas");
     lineas_->setMinimumWidth(60);
@@ -390,7 +390,7 @@ void TFSQL::done(int r) {
     // What ran and was neither confirmed nor undone is decided on leaving.
     if (cambios_ && tra_ && tra_->isActive()) {
         const ui::Result respuesta = ui::Messages::confirm(
-            QString::fromUtf8("Hay cambios sin confirmar. ¿Desea confirmarlos?"), ui::Buttons::YesNoCancel);
+            QStringLiteral("Hay cambios sin confirmar. ¿Desea confirmarlos?"), ui::Buttons::YesNoCancel);
         if (respuesta == ui::Result::Cancel) return;
         const bool ok = ui::guard([&] {
             if (respuesta == ui::Result::Yes) Confirmar();

@@ -39,7 +39,7 @@ TFTraduccion::TFTraduccion(TDM& dm, QWidget* parent) : QDialog(parent) {
     v->addWidget(barra_);
     v->addWidget(grid_, 1);
     teclas_ = new ui::DataWindowKeys(this, barra_->navegador());
-    teclas_->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar esta entrada?"));
+    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar esta entrada?"));
     teclas_->setHelp([] { TFHelp::MuestraTema(kTema); });
     new ui::PositionSaver(this, "FTraduccion");
     resize(700, 440);

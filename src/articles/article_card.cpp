@@ -81,7 +81,7 @@ TFRMArticulos::TFRMArticulos(TDM& dm, QWidget* parent)
                                                                           nullptr,
                                                                           {}} {
     setObjectName("FRMArticulos");
-    setWindowTitle(QString::fromUtf8("Ficha de Artículo"));
+    setWindowTitle(QStringLiteral("Ficha de Artículo"));
     construye();
     if (!ModificarArticulos)
         ui::setReadOnlyWhileOpen(this, {dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtSeries, dm_.TEquivalentes,
@@ -208,7 +208,7 @@ void TFRMArticulos::construye() {
     paginas_->addTab(paginaGeneral(), "General");
     paginas_->addTab(paginaStocks(), "Stocks");
     paginas_->addTab(paginaEquivalencias(), "Equivalencias");
-    paginas_->addTab(paginaSeries(), QString::fromUtf8("Números de Serie"));
+    paginas_->addTab(paginaSeries(), QStringLiteral("Números de Serie"));
     paginas_->addTab(paginaCompras(), "Compras");
     paginas_->addTab(paginaDocumentos(), "Documentos");
     paginas_->addTab(paginaBiblioteca(), "Biblioteca");
@@ -407,7 +407,7 @@ QWidget* TFRMArticulos::paginaCompras() {
     h->addWidget(RotuloArticulo("Ultima Factura", p));
     h->addWidget(nuevoEdit(p, "SERIE_ULTIMA_FACTURA"));
     h->addWidget(nuevoEdit(p, "NUMERO_ULTIMA_FACTURA"));
-    auto* devolucion = new ui::DbCheckBox(QString::fromUtf8("Devolución"), p);
+    auto* devolucion = new ui::DbCheckBox(QStringLiteral("Devolución"), p);
     devolucion->setObjectName("DBCheckDEVOLUCION");
     devolucion->bind(origen_, "DEVOLUCION");
     h->addWidget(devolucion);
@@ -455,7 +455,7 @@ QWidget* TFRMArticulos::paginaBiblioteca() {
     p->setObjectName("TabBiblioteca");
     auto* v = new QVBoxLayout(p);
     auto* h = new QHBoxLayout;
-    h->addWidget(RotuloArticulo(QString::fromUtf8("Arrastre el documento sobre la ventana o pulse el botón"), p));
+    h->addWidget(RotuloArticulo(QStringLiteral("Arrastre el documento sobre la ventana o pulse el botón"), p));
     h->addLayout(windows::CreaBotonesDocumentos(
         p, [this] { BuscaDocumento(); }, [this] { Escanea(); }, bool(e().TFEscaner.Escanea)));
     v->addLayout(h);
@@ -530,7 +530,7 @@ void TFRMArticulos::EstableceEquivalencia() {
     const QString grupo = a["EQUIVALENCIA"].asString();
     if (grupo != a["CODIGO_ARTICULO"].asString()) {
         ui::Messages::information(
-            QString::fromUtf8("Este artículo tiene equivalente (%1). Póngala en el nuevo.").arg(grupo));
+            QStringLiteral("Este artículo tiene equivalente (%1). Póngala en el nuevo.").arg(grupo));
         return;
     }
     TVLoc v(this);
@@ -613,7 +613,7 @@ void TFRMArticulos::ImprimeEtiquetas() {
     db::Dataset& a = *dm_.TArticulos;
     if (a.isEditing()) a.post();
     if (!a.isActive() || a.isEmpty()) return;
-    const QString carpeta = QString::fromUtf8("Artículos/");
+    const QString carpeta = QStringLiteral("Artículos/");
     if (!etiquetas_) etiquetas_ = new TFSelInformeFormato(this);
     if (etiquetas_->SeleccionaNombreFormato(utils::GetFormatosEtiquetas() + carpeta) != 1) return;
     const TSalidasImpresion salidas = etiquetas_->SalidasImpresion;
@@ -642,7 +642,7 @@ QStringList TFRMArticulos::AnadeDocumentos(const QStringList& ficheros, bool sol
     // The article must be stored before its documents name it.
     if (a.isEditing()) a.post();
     if (!a.isActive() || a.isEmpty()) {
-        ui::Messages::error(QString::fromUtf8("No hay ningún artículo al que añadir el documento."));
+        ui::Messages::error(QStringLiteral("No hay ningún artículo al que añadir el documento."));
         return guardados;
     }
     const QString cod = a["CODIGO_ARTICULO"].asString();

@@ -92,7 +92,7 @@ QString SentenciaPendientesRecibir() {
 }
 
 QString SentenciaPendientesServir() {
-    return QString::fromUtf8(
+    return QStringLiteral(
         "SELECT CAST('Reparación' AS VARCHAR(10)) AS DOCUMENTO, R.NUMERO, R.F_ENTRADA AS FECHA, R.NOMBRE, "
         "L.UNIDADES AS PENDIENTES FROM REPARACIONES R JOIN LINEAS_REPARACION L ON L.NUMERO = R.NUMERO "
         "WHERE L.CODIGO_RECAMBIO = :CODIGO AND L.DESCONTAR = 'R' AND L.UNIDADES > 0 "

@@ -114,9 +114,9 @@ QString IndiceArticulos(const QString& indice) {
 
 TVLocArt::TVLocArt(QWidget* parent) : QDialog(parent) {
     setObjectName("VLocArt");
-    setWindowTitle(QString::fromUtf8("Ventana de Localización"));
+    setWindowTitle(QStringLiteral("Ventana de Localización"));
     db::Connection* c = db::Connection::find("MAESTROS");
-    if (!c || !c->isOpen()) throw db::Error(QString::fromUtf8("No hay conexión con la base de datos"));
+    if (!c || !c->isOpen()) throw db::Error(QStringLiteral("No hay conexión con la base de datos"));
 
     TArt = tablaLectura(c, "ARTICULOS", "PK_ARTICULOS", "TArt", this);
     dsArt_ = new db::DataSource(TArt, this);
@@ -148,7 +148,7 @@ TVLocArt::TVLocArt(QWidget* parent) : QDialog(parent) {
     cbModelos->setObjectName("cbModelos");
     rbCampo = new QRadioButton("Campo");
     rbCampo->setChecked(true);
-    rbCodigo = new QRadioButton(QString::fromUtf8("Código"));
+    rbCodigo = new QRadioButton(QStringLiteral("Código"));
     auto* aprox = new QPushButton("Aprox.");
     aprox->setObjectName("btnAprox");
     auto* exacto = new QPushButton("Exacto");
@@ -209,7 +209,7 @@ TVLocArt::TVLocArt(QWidget* parent) : QDialog(parent) {
     navegador_->setDataSource(dsArt_);
     auto* sinStock = new QLabel("No hay stock del producto");
     sinStock->setStyleSheet("color: red; background: #fffbf0;");
-    auto* sustituto = new QLabel(QString::fromUtf8("El artículo tiene sustituto"));
+    auto* sustituto = new QLabel(QStringLiteral("El artículo tiene sustituto"));
     sustituto->setStyleSheet("color: yellow; background: red;");
     auto* ok = new QPushButton("OK");
     ok->setObjectName("btnOK");
@@ -366,7 +366,7 @@ void TVLocArt::busca(bool exacta) {
         break;
     case db::FieldType::Boolean: {
         const QString t = texto.trimmed().toUpper();
-        const bool si = t == QLatin1String("S") || t == QString::fromUtf8("SÍ") || t == QLatin1String("SI") ||
+        const bool si = t == QLatin1String("S") || t == QStringLiteral("SÍ") || t == QLatin1String("SI") ||
                         t == QLatin1String("1") || t == QLatin1String("TRUE");
         expresion = col;
         condicion = col + " = :V";
@@ -374,13 +374,12 @@ void TVLocArt::busca(bool exacta) {
         break;
     }
     case db::FieldType::Blob:
-    case db::FieldType::Time:
-        throw utils::Error(QString::fromUtf8("No se puede buscar en la columna %1.").arg(columna));
+    case db::FieldType::Time: throw utils::Error(QStringLiteral("No se puede buscar en la columna %1.").arg(columna));
     default: {
         // Numbers as numbers, with either decimal point.
         bool ok = false;
         const double n = QString(texto).replace(',', '.').trimmed().toDouble(&ok);
-        if (!ok) throw utils::Error(QString::fromUtf8("«%1» no es un número.").arg(texto));
+        if (!ok) throw utils::Error(QStringLiteral("«%1» no es un número.").arg(texto));
         expresion = col;
         condicion = col + " = :V";
         p.push_back({"V", n});

@@ -43,7 +43,7 @@ void SaleDeCampoArticulo(TDM& dm, const QString& columna) {
             !db::Query::scalar(dm.DatabaseMAESTROS, "SELECT 1 FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
                                {{"C", a["CODIGO_ARTICULO"].asString()}})
                  .isNull())
-            ui::Messages::information(QString::fromUtf8("Este código ya existe."));
+            ui::Messages::information(QStringLiteral("Este código ya existe."));
         return;
     }
     if (columna == QLatin1String("COSTE") || columna.startsWith(QLatin1String("BENEFICIO_"))) {

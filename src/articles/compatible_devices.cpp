@@ -55,7 +55,7 @@ TFAparatosCompatibles::TFAparatosCompatibles(db::Connection& conn, QWidget* pare
     v->addWidget(lblModelo);
     v->addWidget(new QLabel("Reparaciones", this));
     v->addWidget(gridQ_, 1);
-    v->addWidget(new QLabel(QString::fromUtf8("Almacén"), this));
+    v->addWidget(new QLabel(QStringLiteral("Almacén"), this));
     v->addWidget(gridQ1_, 1);
     auto* pie = new QHBoxLayout;
     pie->addStretch(1);

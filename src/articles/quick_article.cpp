@@ -41,7 +41,7 @@ TFRMArticulosRapido::TFRMArticulosRapido(TDM& dm, QWidget* parent)
                                                                           nullptr,
                                                                           {}} {
     setObjectName("FRMArticulosRapido");
-    setWindowTitle(QString::fromUtf8("Entrada Rápida de Artículo"));
+    setWindowTitle(QStringLiteral("Entrada Rápida de Artículo"));
     construye();
     if (!ModificarArticulos)
         ui::setReadOnlyWhileOpen(this, {dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtInv});
@@ -60,8 +60,8 @@ void TFRMArticulosRapido::construye() {
     navegador_->setDataSource(origen_);
     navegador_->hide();
     barra_ = new ui::CardToolbar(navegador_, this);
-    barra_->setDeleteQuestion(QString::fromUtf8("Desea eliminar este dato ?"));
-    barra_->setCancelQuestion(QString::fromUtf8("Anular los cambios efectuados?"));
+    barra_->setDeleteQuestion(QStringLiteral("Desea eliminar este dato ?"));
+    barra_->setCancelQuestion(QStringLiteral("Anular los cambios efectuados?"));
     barra_->setAction(ui::CardToolbar::New, [this] {
         if (ui::DbEdit* c = edit("CODIGO_ARTICULO")) c->setFocus();
         navegador_->run(ui::DbNavigator::Insert);
@@ -121,7 +121,7 @@ void TFRMArticulosRapido::construye() {
     navegador_->followFocus(this, origen_);
     connect(qApp, &QApplication::focusChanged, this, &TFRMArticulosRapido::focoMovido);
     teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este dato"));
+    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este dato"));
     teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaRapida); });
     teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaArticulo(); });
     resize(900, 600);

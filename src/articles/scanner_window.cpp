@@ -33,12 +33,12 @@ QString NombreNumerado(const QString& carpeta, const QString& nombreBase, const 
         const QString f = QString("%1 %2%3").arg(nombre).arg(n, 3, 10, QChar('0')).arg(extension);
         if (!dir.exists(f)) return dir.filePath(f);
     }
-    throw base::Error(QString::fromUtf8("No queda ningún número libre para «%1» en «%2».").arg(nombre, carpeta));
+    throw base::Error(QStringLiteral("No queda ningún número libre para «%1» en «%2».").arg(nombre, carpeta));
 }
 
 TFEscaner::TFEscaner(QWidget* parent) : QDialog(parent) {
     setObjectName("FEscaner");
-    setWindowTitle(QString::fromUtf8("Escanéo de  Documentos"));
+    setWindowTitle(QStringLiteral("Escanéo de  Documentos"));
     cbEscaneres = new QComboBox(this);
     cbEscaneres->setObjectName("cbEscaneres");
     PRImage1 = new QLabel(this);
@@ -57,7 +57,7 @@ TFEscaner::TFEscaner(QWidget* parent) : QDialog(parent) {
         return b;
     };
     auto* lateral = new QVBoxLayout;
-    lateral->addWidget(new QLabel(QString::fromUtf8("Seleccione el Escáner"), this));
+    lateral->addWidget(new QLabel(QStringLiteral("Seleccione el Escáner"), this));
     lateral->addWidget(cbEscaneres);
     lateral->addWidget(boton("btnBuscar", "Buscar Escáneres", [this] { BuscaEscaneres(); }));
     lateral->addWidget(boton("btnDirecto", "Escanear Directamente", [this] { Escanear(false); }));
@@ -110,7 +110,7 @@ void TFEscaner::Escanear(bool dialogo) {
     if (dialogo) {
         // SANE has no dialog of its own: the settings are asked here.
         const std::optional<QString> r =
-            ui::Messages::input(QString::fromUtf8("Escáner"), QString::fromUtf8("Resolución (ppp)"), "150");
+            ui::Messages::input(QStringLiteral("Escáner"), QStringLiteral("Resolución (ppp)"), "150");
         if (!r) return;
         ajustes.resolucion = r->toInt();
         ajustes.modo = "Color";
@@ -134,17 +134,16 @@ void TFEscaner::muestraImagen() {
 
 bool TFEscaner::pideTitulo() {
     if (imagen_.isNull()) {
-        ui::Messages::information(QString::fromUtf8("No hay ningún documento escaneado."));
+        ui::Messages::information(QStringLiteral("No hay ningún documento escaneado."));
         return false;
     }
     // Cancelled: an empty description.
-    Titulo = ui::Messages::input("Guardar Documento", QString::fromUtf8("Descripción documento")).value_or(QString());
+    Titulo = ui::Messages::input("Guardar Documento", QStringLiteral("Descripción documento")).value_or(QString());
     return true;
 }
 
 QString TFEscaner::guardaNumerado(const QString& extension, const std::function<void(QIODevice&)>& escribe) {
-    if (!QDir().mkpath(carpeta_))
-        throw base::Error(QString::fromUtf8("No se puede crear la carpeta «%1».").arg(carpeta_));
+    if (!QDir().mkpath(carpeta_)) throw base::Error(QStringLiteral("No se puede crear la carpeta «%1».").arg(carpeta_));
     // The prefix and description name a file: what a file name cannot hold goes.
     const QString nombreBase = CodigoParaFichero(nombre_ + " " + Titulo);
     for (int intento = 0; intento < 1000; ++intento) {
@@ -153,7 +152,7 @@ QString TFEscaner::guardaNumerado(const QString& extension, const std::function<
         // Created here or not at all: another workstation may take the name meanwhile.
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(ruta)) continue;
-            throw base::Error(QString::fromUtf8("No se puede crear «%1»: %2").arg(ruta, f.errorString()));
+            throw base::Error(QStringLiteral("No se puede crear «%1»: %2").arg(ruta, f.errorString()));
         }
         try {
             escribe(f);
@@ -164,7 +163,7 @@ QString TFEscaner::guardaNumerado(const QString& extension, const std::function<
         f.close();
         return QFileInfo(ruta).fileName();
     }
-    throw base::Error(QString::fromUtf8("No se puede guardar el documento en «%1».").arg(carpeta_));
+    throw base::Error(QStringLiteral("No se puede guardar el documento en «%1».").arg(carpeta_));
 }
 
 void TFEscaner::GuardaPDF() {
@@ -178,7 +177,7 @@ void TFEscaner::GuardaPDF() {
         const QRect pagina(QPoint(0, 0), QSize(pdf.width(), pdf.height()));
         const QSize s = imagen_.size().scaled(pagina.size(), Qt::KeepAspectRatio);
         p.drawImage(QRect(QPoint((pagina.width() - s.width()) / 2, 0), s), imagen_);
-        if (!p.end()) throw base::Error(QString::fromUtf8("No se puede escribir el PDF."));
+        if (!p.end()) throw base::Error(QStringLiteral("No se puede escribir el PDF."));
     });
     accept();
 }
@@ -186,7 +185,7 @@ void TFEscaner::GuardaPDF() {
 void TFEscaner::GuardaImagen() {
     if (!pideTitulo()) return;
     NombreArchivo = guardaNumerado(".JPEG", [this](QIODevice& f) {
-        if (!imagen_.save(&f, "JPEG", 90)) throw base::Error(QString::fromUtf8("No se puede escribir la imagen."));
+        if (!imagen_.save(&f, "JPEG", 90)) throw base::Error(QStringLiteral("No se puede escribir la imagen."));
     });
     accept();
 }

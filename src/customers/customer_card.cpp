@@ -254,7 +254,7 @@ void TFClientes::construye() {
     paginas_->setObjectName("PageControl1");
     paginas_->addTab(paginaFicha(), "Ficha");
     paginas_->addTab(paginaComercial(), "Datos Comerciales");
-    paginas_->addTab(paginaDirecciones(), QString::fromUtf8("Direcciones Envíos"));
+    paginas_->addTab(paginaDirecciones(), QStringLiteral("Direcciones Envíos"));
     paginas_->addTab(paginaDetalle("DBGridAparatos", dm_.Origen("TAparatosClientes"),
                                    {"MARCA", "MODELO", "SERIE", "TIPO_APARATO"}, {{"TIPO_APARATO", "Tipo de Aparato"}}),
                      "Aparatos");

@@ -50,7 +50,7 @@ const TipoDocumento kTipos[] = {
 
 TFMail::TFMail(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FMail");
-    setWindowTitle(QString::fromUtf8("Mensajería de Taliora"));
+    setWindowTitle(QStringLiteral("Mensajería de Taliora"));
     auto* l = new QGridLayout;
     int fila = 0;
     auto linea = [&](QLineEdit*& e, const char* nombre, const char* etiqueta) {

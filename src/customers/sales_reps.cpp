@@ -94,7 +94,7 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     comision->addWidget(eComision);
     comision->addWidget(new QLabel(" %", this));
     comision->addStretch(1);
-    ficha->addWidget(new QLabel(QString::fromUtf8("Comisión"), this), f, 0);
+    ficha->addWidget(new QLabel(QStringLiteral("Comisión"), this), f, 0);
     ficha->addLayout(comision, f++, 1);
     ficha->setRowStretch(f, 1);
 
@@ -108,7 +108,7 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     capa->addLayout(cuerpo, 1);
 
     teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este Comercial?"));
+    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este Comercial?"));
     teclas_->setHelp([] { TFHelp::MuestraTema(kAyuda); });
     teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaComercial(); });
     // A new representative starts at its code.
@@ -125,7 +125,7 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     abrio_ = !ds_->isActive();
     ds_->open();
     modelo->setColumns({"NOMBRE"});
-    modelo->setColumnTitle("NOMBRE", QString::fromUtf8("Nombre/Valor Búsqueda"));
+    modelo->setColumnTitle("NOMBRE", QStringLiteral("Nombre/Valor Búsqueda"));
     lista->applyColumnWidths();
 }
 

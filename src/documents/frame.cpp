@@ -428,8 +428,8 @@ void MarcoDocumento::cargaOlvidada() {
     cargaFicha(nombre);
     trasCargarParte();
     avisa(parte_ == Parte::Cliente
-              ? QString::fromUtf8("Datos del cliente %1 cargados de su ficha antes de guardar").arg(nombre)
-              : QString::fromUtf8("Datos del proveedor %1 cargados de su ficha antes de guardar").arg(nombre));
+              ? QStringLiteral("Datos del cliente %1 cargados de su ficha antes de guardar").arg(nombre)
+              : QStringLiteral("Datos del proveedor %1 cargados de su ficha antes de guardar").arg(nombre));
 }
 
 bool MarcoDocumento::enLineas() const {

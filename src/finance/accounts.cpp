@@ -179,8 +179,8 @@ void TFGenerarCuentas::Genera() {
     ui::guard([this] {
         const Partes p = CuentaPartes(dm_);
         if (p.clientes + p.proveedores == 0) return;
-        if (!ui::Messages::askYes(QString::fromUtf8("Se dará una cuenta nueva a %1 clientes y %2 proveedores. "
-                                                    "¿Desea continuar?")
+        if (!ui::Messages::askYes(QStringLiteral("Se dará una cuenta nueva a %1 clientes y %2 proveedores. "
+                                                 "¿Desea continuar?")
                                       .arg(p.clientes)
                                       .arg(p.proveedores)))
             return;
@@ -210,8 +210,8 @@ void TFGenerarCuentas::Genera() {
         ok->setEnabled(true);
         if (!hecho)
             ui::Messages::information(
-                QString::fromUtf8("Generación de cuentas interrumpida: no se ha "
-                                  "cambiado ninguna cuenta."));
+                QStringLiteral("Generación de cuentas interrumpida: no se ha "
+                               "cambiado ninguna cuenta."));
     });
 }
 

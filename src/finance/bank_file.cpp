@@ -70,7 +70,7 @@ QByteArray registroCuaderno(const QString& linea) {
         return b < 0x20 || b == 0x7F;
     });
     if (r.size() != kAnchoRegistro || !limpio)
-        throw base::Error(QString::fromUtf8("Un registro del fichero de la remesa no tiene %1 caracteres de texto: %2")
+        throw base::Error(QStringLiteral("Un registro del fichero de la remesa no tiene %1 caracteres de texto: %2")
                               .arg(kAnchoRegistro)
                               .arg(linea.left(4)));
     return r;
@@ -84,10 +84,10 @@ QString ImporteCuaderno(double importe) {
     const qint64 c = centimos(importe);
     if (c < 0)
         throw RemesaNoExportable(
-            QString::fromUtf8("Un importe negativo (%1) no se puede enviar al banco.").arg(importe, 0, 'f', 2));
+            QStringLiteral("Un importe negativo (%1) no se puede enviar al banco.").arg(importe, 0, 'f', 2));
     if (c > kMaximoImporte)
         throw RemesaNoExportable(
-            QString::fromUtf8("El importe %1 no cabe en el fichero del banco.").arg(importe, 0, 'f', 2));
+            QStringLiteral("El importe %1 no cabe en el fichero del banco.").arg(importe, 0, 'f', 2));
     return cuenta10(c);
 }
 
@@ -109,7 +109,7 @@ QStringList LineasCuaderno19(const DatosRemesa& d) {
                  enBlancos(8);
     }
     if (total > kMaximoImporte)
-        throw RemesaNoExportable(QString::fromUtf8("El total de la remesa (%1) no cabe en el fichero del banco.")
+        throw RemesaNoExportable(QStringLiteral("El total de la remesa (%1) no cabe en el fichero del banco.")
                                      .arg(double(total) / 100, 0, 'f', 2));
     const qint64 n = qint64(d.adeudos.size());
     l << cabeceraNif(d, "5880") + enBlancos(12) + enBlancos(40) + enBlancos(20) + cuenta10(total) + enBlancos(6) +
@@ -148,13 +148,13 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
     QStringList fallos;
     // The presenter is the company: the bank refuses a file without its NIF or name.
     if (d.nif.isEmpty() || d.empresa.isEmpty())
-        fallos << QString::fromUtf8(
+        fallos << QStringLiteral(
             "Faltan los datos del presentador (el nombre y el NIF de la empresa): se indican en Configuración > "
             "Cabeceras Empresas, campos «Empresa» y «NIF».");
     // No account leaves its fields blank; one that is there must be right.
     if (!(d.entidad + d.oficina + d.dc + d.cuenta).isEmpty() &&
         !utils::DigitosControlCuenta(d.entidad, d.oficina, d.dc, d.cuenta))
-        fallos << QString::fromUtf8("La cuenta bancaria de la remesa (%1-%2-%3-%4) tiene mal los dígitos de control.")
+        fallos << QStringLiteral("La cuenta bancaria de la remesa (%1-%2-%3-%4) tiene mal los dígitos de control.")
                       .arg(d.entidad, d.oficina, d.dc, d.cuenta);
     // The debtor is the invoice's customer, by its code: legal names repeat.
     db::Query q(c,
@@ -173,11 +173,11 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
         a.importe = q.value(3).asDouble();
         const QString efecto = QString("%1/%2-%3").arg(a.serie).arg(a.factura).arg(a.efecto);
         if (q.value(4).isNull()) {
-            fallos << QString::fromUtf8("Efecto %1: no se encuentra su factura.").arg(efecto);
+            fallos << QStringLiteral("Efecto %1: no se encuentra su factura.").arg(efecto);
             continue;
         }
         if (q.value(5).isNull()) {
-            fallos << QString::fromUtf8("Efecto %1: no se encuentra la ficha del cliente %2.")
+            fallos << QStringLiteral("Efecto %1: no se encuentra la ficha del cliente %2.")
                           .arg(efecto, q.value(4).asString().trimmed());
             continue;
         }
@@ -191,24 +191,24 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
             if (!deIBAN.isEmpty()) a.cuenta = deIBAN;
         }
         if (!utils::FormaCuenta(a.cuenta)) {
-            fallos << QString::fromUtf8("Efecto %1: el cliente %2 no tiene una cuenta bancaria válida.")
-                          .arg(efecto, cliente);
+            fallos
+                << QStringLiteral("Efecto %1: el cliente %2 no tiene una cuenta bancaria válida.").arg(efecto, cliente);
             continue;
         }
         if (!utils::CuentaValida(a.cuenta)) {
-            fallos << QString::fromUtf8(
+            fallos << QStringLiteral(
                           "Efecto %1: la cuenta bancaria del cliente %2 (%3) tiene mal los dígitos de "
                           "control.")
                           .arg(efecto, cliente, a.cuenta);
             continue;
         }
         if (const QString iban = q.value(9).asString().trimmed(); !iban.isEmpty() && !utils::IbanValido(iban)) {
-            fallos << QString::fromUtf8("Efecto %1: el IBAN del cliente %2 (%3) tiene mal los dígitos de control.")
+            fallos << QStringLiteral("Efecto %1: el IBAN del cliente %2 (%3) tiene mal los dígitos de control.")
                           .arg(efecto, cliente, iban);
             continue;
         }
         if (centimos(a.importe) < 0 || centimos(a.importe) > kMaximoImporte) {
-            fallos << QString::fromUtf8("Efecto %1: su importe (%2) no se puede enviar al banco.")
+            fallos << QStringLiteral("Efecto %1: su importe (%2) no se puede enviar al banco.")
                           .arg(efecto)
                           .arg(a.importe, 0, 'f', 2);
             continue;
@@ -216,7 +216,7 @@ DatosRemesa LeeRemesa(TDM& dm, const QString& remesa) {
         d.adeudos.push_back(a);
     }
     if (!fallos.isEmpty())
-        throw RemesaNoExportable(QString::fromUtf8("No se ha generado el fichero de la remesa %1:\n").arg(remesa) +
+        throw RemesaNoExportable(QStringLiteral("No se ha generado el fichero de la remesa %1:\n").arg(remesa) +
                                  fallos.join("\n"));
     return d;
 }

@@ -236,8 +236,8 @@ void TFConsultaCajas::BorraMovimientos() {
             ui::Messages::information("No hay movimientos de cajas.");
             return;
         }
-        if (!ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar todos los movimientos de cajas?\n"
-                                                    "Se eliminarán %1 movimientos.")
+        if (!ui::Messages::askYes(QStringLiteral("¿Desea eliminar todos los movimientos de cajas?\n"
+                                                 "Se eliminarán %1 movimientos.")
                                       .arg(n)))
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);

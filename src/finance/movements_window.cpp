@@ -59,7 +59,7 @@ TFMantenimientoMovimientos* TFMantenimientoMovimientos::abierta() { return gAbie
 
 TFMantenimientoMovimientos::TFMantenimientoMovimientos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FMantenimientoMovimientos");
-    setWindowTitle(QString::fromUtf8("Mantenimiento Movimientos Económicos"));
+    setWindowTitle(QStringLiteral("Mantenimiento Movimientos Económicos"));
     db::DataSource* seleccion = dm.Origen("TWMovimientos");
     db::DataSource* movimientos = dm.Origen("TMovimientos");
 
@@ -107,7 +107,7 @@ TFMantenimientoMovimientos::TFMantenimientoMovimientos(TDM& dm, QWidget* parent)
 
     navegador_ = new ui::DbNavigator(this);
     navegador_->setDataSource(movimientos);
-    navegador_->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este movimiento?"));
+    navegador_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este movimiento?"));
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
     auto* modelo = new ui::DatasetModel(movimientos, this);
@@ -140,7 +140,7 @@ TFMantenimientoMovimientos::TFMantenimientoMovimientos(TDM& dm, QWidget* parent)
     capa->addLayout(pie);
 
     auto* teclas = new ui::DataWindowKeys(this, navegador_);
-    teclas->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este movimiento?"));
+    teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este movimiento?"));
     teclas->setHelp([] { TFHelp::MuestraTema(kAyudaMovimientos); });
     new ui::PositionSaver(this, "FMantenimientoMovimientos");
     resize(820, 520);
@@ -243,7 +243,7 @@ void TFMantenimientoMovimientos::done(int r) {
     if (QWidget* f = focusWidget()) f->clearFocus();
     db::Dataset& m = *dm_.TMovimientos;
     if (m.isActive() && m.isEditing()) {
-        if (ui::Messages::askYes(QString::fromUtf8("¿ Guardar cambios ?"))) {
+        if (ui::Messages::askYes(QStringLiteral("¿ Guardar cambios ?"))) {
             if (!ui::guard([&] { m.post(); })) return;
         } else {
             ui::guard([&] {

@@ -35,7 +35,7 @@ std::optional<double> LeeImporte(const QString& texto) {
 
 double ExigeImporte(const QString& texto) {
     const std::optional<double> v = LeeImporte(texto);
-    if (!v) throw base::Error(QString::fromUtf8("'%1' no es un importe válido").arg(texto.trimmed()));
+    if (!v) throw base::Error(QStringLiteral("'%1' no es un importe válido").arg(texto.trimmed()));
     return *v;
 }
 

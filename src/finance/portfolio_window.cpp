@@ -158,15 +158,15 @@ void TFTiposEstadoEfectos::CambiaColor() {
 
 TFDevolucion::TFDevolucion(QWidget* parent) : QDialog(parent) {
     setObjectName("FDevolucion");
-    setWindowTitle(QString::fromUtf8("Devolución Efecto"));
+    setWindowTitle(QStringLiteral("Devolución Efecto"));
     fecha = new QCalendarWidget(this);
     fecha->setSelectedDate(QDate::currentDate());
     gastos = new QLineEdit(this);
     gastos->setObjectName("eGastos");
     QDialogButtonBox* botones = botonesDialogo(this, "VentanaDevolucionEfecto.html");
     auto* capa = new QFormLayout(this);
-    capa->addRow(QString::fromUtf8("Fecha Devolución"), fecha);
-    capa->addRow(QString::fromUtf8("Gastos Devolución"), gastos);
+    capa->addRow(QStringLiteral("Fecha Devolución"), fecha);
+    capa->addRow(QStringLiteral("Gastos Devolución"), gastos);
     capa->addRow(botones);
 }
 
@@ -263,7 +263,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(cliente_->lineEdit(), &QLineEdit::editingFinished, this, [this] { AplicaFiltro(); });
 
     // Order.
-    auto* orden = new QGroupBox(QString::fromUtf8("Ordenación Efectos"), this);
+    auto* orden = new QGroupBox(QStringLiteral("Ordenación Efectos"), this);
     auto* lo = new QVBoxLayout(orden);
     auto* grupoOrden = new QButtonGroup(this);
     const char* nombresOrden[] = {"Número de Factura", "Vencimiento", "Nombre Cliente", "Número de Remesa"};
@@ -312,7 +312,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     auto* lop = new QVBoxLayout(opciones);
     auto* crear = nuevoBoton(opciones, "btnCrearEfecto", "Crear Efecto");
     auto* eliminar = nuevoBoton(opciones, "btnEliminarEfecto", "Eliminar Efecto");
-    auto* devolucion = nuevoBoton(opciones, "btnDevolucion", QString::fromUtf8("Devolución Efecto"));
+    auto* devolucion = nuevoBoton(opciones, "btnDevolucion", QStringLiteral("Devolución Efecto"));
     auto* presentar = nuevoBoton(opciones, "btnPresentar", "Presentar Nuevo Efecto");
     aplicar_ = nuevoBoton(opciones, "btnAplicarFiltro", "Aplicar Filtro");
     aplicar_->setCheckable(true);
@@ -335,7 +335,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     crearRemesa_ = nuevoBoton(opcionesRemesa, "btnCrearRemesa", "Crear Remesa");
     crearRemesa_->setCheckable(true);
     auto* porFechas = nuevoBoton(opcionesRemesa, "btnRemesarFechas", "Remesar Efectos por Fechas");
-    auto* exportar = nuevoBoton(opcionesRemesa, "btnExportar", QString::fromUtf8("Exportar a Soporte Magnético"));
+    auto* exportar = nuevoBoton(opcionesRemesa, "btnExportar", QStringLiteral("Exportar a Soporte Magnético"));
     auto* imprimirRemesa = nuevoBoton(opcionesRemesa, "btnImprimirRemesa", "Imprimir Remesa");
     auto* eliminarRemesa = nuevoBoton(opcionesRemesa, "btnEliminarRemesa", "Eliminar Remesa");
     for (QPushButton* b : {crearRemesa_, porFechas, exportar, imprimirRemesa, eliminarRemesa}) lor->addWidget(b);
@@ -378,7 +378,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     connect(salir, &QPushButton::clicked, this, &QDialog::accept);
 
     // The current remittance.
-    auto* remesa = new QGroupBox(QString::fromUtf8("Creación Nueva Remesa "), this);
+    auto* remesa = new QGroupBox(QStringLiteral("Creación Nueva Remesa "), this);
     auto* lre = new QGridLayout(remesa);
     const std::pair<const char*, const char*> camposRemesa[] = {{"REMESA", "Remesa"},
                                                                 {"F_ENTRADA", "Fecha"},
@@ -416,7 +416,7 @@ TFCartera::TFCartera(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     lateral->addStretch(1);
     auto* centro = new QVBoxLayout;
     centro->addWidget(filtro);
-    auto* nav = new QGroupBox(QString::fromUtf8("Navegación"), this);
+    auto* nav = new QGroupBox(QStringLiteral("Navegación"), this);
     auto* ln = new QHBoxLayout(nav);
     ln->addWidget(navegador_);
     centro->addWidget(nav);
@@ -673,8 +673,8 @@ void TFCartera::EliminaPagados() {
             ui::Messages::information("No hay efectos pagados con vencimiento anterior a esa fecha.");
             return;
         }
-        if (!ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar los %1 efectos pagados con vencimiento anterior "
-                                                    "al %2?")
+        if (!ui::Messages::askYes(QStringLiteral("¿Desea eliminar los %1 efectos pagados con vencimiento anterior "
+                                                 "al %2?")
                                       .arg(n)
                                       .arg(desde.toString("dd/MM/yyyy"))))
             return;

@@ -160,7 +160,7 @@ bool ImportaAlbaran(TDM& dm, int albaran, int factura) {
     const NotaBloqueada nota = bloqueaAlbaran(c, albaran);
     if (!nota.existe) {
         cambio.anula();
-        ui::Messages::error(QString::fromUtf8("No se encuentra el Albarán %1.").arg(albaran));
+        ui::Messages::error(QStringLiteral("No se encuentra el Albarán %1.").arg(albaran));
         return false;
     }
     if (nota.facturada) {
@@ -174,7 +174,7 @@ bool ImportaAlbaran(TDM& dm, int albaran, int factura) {
 }
 
 QString CabeceraAlbaran(int albaran, const QDate& fecha) {
-    return QString::fromUtf8("Albarán Nº: %1  Fecha: %2")
+    return QStringLiteral("Albarán Nº: %1  Fecha: %2")
         .arg(albaran)
         .arg(fecha.toString(utils::formatoRegional().formatoFechaCorta));
 }
@@ -223,20 +223,20 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                 const AlbaranAFacturar& a = filas[k];
                 const FilaLote* cliente = ficha(a.nombre);
                 if (!cliente) {
-                    avisos << QString::fromUtf8("Albarán nº %1 no tiene ficha de cliente.").arg(a.albaran);
+                    avisos << QStringLiteral("Albarán nº %1 no tiene ficha de cliente.").arg(a.albaran);
                     continue;
                 }
                 // Locked and read again: another workstation may have invoiced it.
                 const NotaBloqueada nota = bloqueaAlbaran(c, a.albaran);
                 if (!nota.existe) {
-                    avisos << QString::fromUtf8("Problema, no se encuentra el albarán %1").arg(a.albaran);
+                    avisos << QStringLiteral("Problema, no se encuentra el albarán %1").arg(a.albaran);
                     continue;
                 }
                 if (nota.facturada) continue;
                 const std::vector<db::Row> lineasNota = lineasAlbaran(c, a.albaran);
                 if (lineasNota.empty() &&
                     !dm::hayFila(c, "SELECT FIRST 1 1 FROM LINEAS_ALBARANES WHERE ALBARAN = :A", {{"A", a.albaran}})) {
-                    avisos << QString::fromUtf8("Problema, no se linea del albarán %1").arg(a.albaran);
+                    avisos << QStringLiteral("Problema, no se linea del albarán %1").arg(a.albaran);
                     continue;
                 }
 
@@ -245,7 +245,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                     if (!dm.GetNumeroSerie("FACTURA VENTAS", a.serie.trimmed(), numero)) {
                         numero = -1;
                         cambio.anula();
-                        avisa(QString::fromUtf8("No puedo obtener Número de Factura"), true);
+                        avisa(QStringLiteral("No puedo obtener Número de Factura"), true);
                         return r;
                     }
                     F.append();

@@ -151,7 +151,7 @@ void TFFacturacion::construye() {
 
     campos->addWidget(new QLabel("Albaranes", this), f, 0);
     campos->addWidget(linea("ePrimerAlbaran", QString::number(defecto.primerAlbaran), 90), f, 1);
-    campos->addWidget(new QLabel(QString::fromUtf8("Ultimo Albarán"), this), f, 2);
+    campos->addWidget(new QLabel(QStringLiteral("Ultimo Albarán"), this), f, 2);
     campos->addWidget(linea("eUltimoAlbaran", QString::number(defecto.ultimoAlbaran), 90), f++, 3);
     campos->addWidget(new QLabel("Serie Facturas", this), f, 0);
     campos->addWidget(linea("ePrimeraSerie", defecto.primeraSerie, 50), f, 1);
@@ -169,7 +169,7 @@ void TFFacturacion::construye() {
     QLineEdit* c1 = linea("ePrimeraCuenta", defecto.primeraCuenta, 110);
     QLineEdit* c2 = linea("eUltimaCuenta", defecto.ultimaCuenta, 110);
     campos->addWidget(todasCuentas, f, 0);
-    campos->addWidget(new QLabel(QString::fromUtf8("1ª Subcuenta"), this), f, 1);
+    campos->addWidget(new QLabel(QStringLiteral("1ª Subcuenta"), this), f, 1);
     campos->addWidget(c1, f, 2);
     campos->addWidget(new QLabel("Ultima Scta.", this), f, 3);
     campos->addWidget(c2, f++, 4);
@@ -187,10 +187,10 @@ void TFFacturacion::construye() {
     campos->addWidget(fecha("eFechaFacturas", QDate::currentDate()), f++, 1);
 
     auto* opciones = new QVBoxLayout;
-    opciones->addWidget(marca("cbDatosReparacion", QString::fromUtf8("Mostrar Datos Reparación"), false));
+    opciones->addWidget(marca("cbDatosReparacion", QStringLiteral("Mostrar Datos Reparación"), false));
     opciones->addWidget(marca("cbPagadas", "Generar Facturas Como Pagadas", Parametros.PagadaFactura));
     opciones->addWidget(marca("cbExcluirCero", "Excuir Albaranes de Importe 0", false));
-    opciones->addWidget(marca("cbUnaPorAlbaran", QString::fromUtf8("Generar una Factura por Albarán"), false));
+    opciones->addWidget(marca("cbUnaPorAlbaran", QStringLiteral("Generar una Factura por Albarán"), false));
     auto* tipo = new QGroupBox(" Tipo Cliente ", this);
     auto* lt = new QVBoxLayout(tipo);
     cbTipoCliente_ = new QComboBox(tipo);
@@ -278,7 +278,7 @@ void TFFacturacion::Selecciona() {
     cierraLista();
     const FiltroAlbaranes f = filtro();
     if (!f.todasFechas && (!f.primeraFecha.isValid() || !f.ultimaFecha.isValid())) {
-        ui::Messages::error(QString::fromUtf8("La fecha no es válida."));
+        ui::Messages::error(QStringLiteral("La fecha no es válida."));
         return;
     }
     // A snapshot of its own: the list does not change while the user marks rows.
@@ -297,12 +297,12 @@ void TFFacturacion::Selecciona() {
     const Seleccion suma = SumaSeleccion(f);
     lbImporte_->setText(
         TextoImporte(db::Query::scalar(dm_.DatabaseMAESTROS, suma.sql, suma.params, seleccion_.get()).asDouble()) +
-        QString::fromUtf8("€"));
+        QStringLiteral("€"));
     grid_->datasetModel()->setColumns(lista_->fieldNames());
     grid_->applyColumnWidths();
     lbMarcados_->clear();
     if (lista_->isEmpty()) {
-        ui::Messages::information(QString::fromUtf8("No hay albaranes de estas características."));
+        ui::Messages::information(QStringLiteral("No hay albaranes de estas características."));
         cierraLista();
         return;
     }
@@ -316,7 +316,7 @@ void TFFacturacion::SumaMarcados() {
             const db::Value v = lista_->lookup("ALBARAN", {k}, "LIQUIDO");
             suma += v.asDouble();
         }
-    lbMarcados_->setText(TextoImporte(suma) + QString::fromUtf8("€"));
+    lbMarcados_->setText(TextoImporte(suma) + QStringLiteral("€"));
 }
 
 ResultadoFacturacion TFFacturacion::Genera() {
@@ -334,17 +334,17 @@ ResultadoFacturacion TFFacturacion::Genera() {
     OpcionesFacturacion o;
     o.fecha = fechaDe(campo("eFechaFacturas"));
     if (!o.fecha.isValid()) {
-        ui::Messages::error(QString::fromUtf8("La fecha de las facturas no es válida."));
+        ui::Messages::error(QStringLiteral("La fecha de las facturas no es válida."));
         return r;
     }
     o.pagadas = opcion("cbPagadas")->isChecked();
     o.unaPorAlbaran = opcion("cbUnaPorAlbaran")->isChecked();
     cierraLista();
 
-    ui::ProgressWindow progreso(QString::fromUtf8("Facturación de Albaranes"), this);
+    ui::ProgressWindow progreso(QStringLiteral("Facturación de Albaranes"), this);
     progreso.setObjectName("TFEstadoProceso");
     progreso.setCancellable(true);
-    progreso.setText(QString::fromUtf8("Generando facturas..."));
+    progreso.setText(QStringLiteral("Generando facturas..."));
     progreso.start(int(filas.size()));
     if (alEmpezar()) alEmpezar()(progreso);
     r = FacturaAlbaranes(dm_, filas, o, [&progreso](int hechas) {
@@ -362,9 +362,9 @@ void TFFacturacion::InformaResultado(const ResultadoFacturacion& r) {
         QStringList hechas;
         for (const auto& [serie, numero] : r.facturas) hechas << serie.trimmed() + "/" + QString::number(numero);
         ui::Messages::information(
-            QString::fromUtf8("Facturas generadas: %1 (%2 albaranes).").arg(hechas.join(", ")).arg(r.albaranes));
+            QStringLiteral("Facturas generadas: %1 (%2 albaranes).").arg(hechas.join(", ")).arg(r.albaranes));
     } else if (!r.parada) {
-        ui::Messages::information(QString::fromUtf8("No se ha generado ninguna factura."));
+        ui::Messages::information(QStringLiteral("No se ha generado ninguna factura."));
     }
 }
 

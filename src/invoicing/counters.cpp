@@ -145,7 +145,7 @@ TFContadores::TFContadores(TDM& dm, QWidget* parent)
         if (!d.isEmpty()) d.refreshRecord();
     });
     anular_ = db::ScopedHandler(*datos_, db::DatasetEvent::BeforeCancel, [](db::Dataset&) {
-        if (!ui::Messages::askYes(QString::fromUtf8("¿Anular los cambios efectuados?"))) throw db::Abort();
+        if (!ui::Messages::askYes(QStringLiteral("¿Anular los cambios efectuados?"))) throw db::Abort();
     });
 }
 
@@ -170,12 +170,10 @@ void TFContadoresEmpresa::NuevaSerie() {
     const QString serie = d.eSerie->text().trimmed();
     if (datos_->isEditing()) datos_->post();
     switch (CreaSerie(dm_.DatabaseMAESTROS, serie, d.eDescripcion->text())) {
-    case AltaSerie::NoValida:
-        ui::Messages::error(QString::fromUtf8("La serie debe tener uno o dos caracteres."));
-        return;
+    case AltaSerie::NoValida: ui::Messages::error(QStringLiteral("La serie debe tener uno o dos caracteres.")); return;
     case AltaSerie::Existe: ui::Messages::error(QString("La serie %1 ya existe.").arg(serie)); return;
     case AltaSerie::SinDescripcion:
-        ui::Messages::error(QString::fromUtf8("No se pudo guardar la descripción de la serie %1.").arg(serie));
+        ui::Messages::error(QStringLiteral("No se pudo guardar la descripción de la serie %1.").arg(serie));
         break;
     case AltaSerie::Creada: break;
     }
@@ -193,8 +191,8 @@ TFNuevaSerie::TFNuevaSerie(QWidget* parent) : QDialog(parent) {
     eDescripcion = new QLineEdit(this);
     eDescripcion->setObjectName("eDescripcion");
     eDescripcion->setMaxLength(30);
-    l->addRow(QString::fromUtf8("Serie (Dos dígitos)"), eSerie);
-    l->addRow(QString::fromUtf8("Descripción"), eDescripcion);
+    l->addRow(QStringLiteral("Serie (Dos dígitos)"), eSerie);
+    l->addRow(QStringLiteral("Descripción"), eDescripcion);
     auto* b = new QDialogButtonBox(this);
     b->addButton("OK", QDialogButtonBox::AcceptRole)->setObjectName("btnOK");
     b->addButton("Cancelar", QDialogButtonBox::RejectRole)->setObjectName("btnCancelar");
@@ -207,7 +205,7 @@ TFNuevaSerie::TFNuevaSerie(QWidget* parent) : QDialog(parent) {
 
 TFSeleccionEmpresa::TFSeleccionEmpresa(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FSeleccionEmpresa");
-    setWindowTitle(QString::fromUtf8("Selección Series"));
+    setWindowTitle(QStringLiteral("Selección Series"));
     auto* capa = new QVBoxLayout(this);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGridSeries");

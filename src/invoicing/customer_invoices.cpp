@@ -62,7 +62,7 @@ TDlgFacCliente::TDlgFacCliente(TDM& dm, QWidget* parent)
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { ui::guard([this] { CambiaPago(); }); });
     capa->addWidget(grid_, 2);
     auto* aviso = new QLabel(
-        QString::fromUtf8("Efectúe un doble clic de ratón sobre una factura para cambiar su estado de pago."), this);
+        QStringLiteral("Efectúe un doble clic de ratón sobre una factura para cambiar su estado de pago."), this);
     aviso->setObjectName("lbAviso");
     capa->addWidget(aviso);
     notas_ = new QPlainTextEdit(this);

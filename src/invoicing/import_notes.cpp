@@ -20,7 +20,7 @@ namespace invoicing {
 TFImportarALbaranesAFactura::TFImportarALbaranesAFactura(TDM& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), q_(std::make_unique<db::QueryDataset>(&dm.DatabaseMAESTROS)) {
     setObjectName("FImportarALbaranesAFactura");
-    setWindowTitle(QString::fromUtf8("Importación de  Albaranes de Clientes a Factura"));
+    setWindowTitle(QStringLiteral("Importación de  Albaranes de Clientes a Factura"));
     q_->setName("Q");
     q_->setReadOnly(true);
     q_->setSql(
@@ -43,7 +43,7 @@ TFImportarALbaranesAFactura::TFImportarALbaranesAFactura(TDM& dm, QWidget* paren
     auto* importar = new QPushButton("Importar Seleccionados", this);
     importar->setObjectName("btnImportar");
     connect(importar, &QPushButton::clicked, this, [this] { ui::guard([this] { ImportaMarcados(); }); });
-    auto* cancelar = new QPushButton(QString::fromUtf8("Cancelar importación"), this);
+    auto* cancelar = new QPushButton(QStringLiteral("Cancelar importación"), this);
     cancelar->setObjectName("btnCancelar");
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     botones->addWidget(importar);

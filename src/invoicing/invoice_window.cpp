@@ -317,7 +317,7 @@ QWidget* TFFacturas::barra() {
         });
     if (QToolButton* t = b->findChild<QToolButton*>("sbImprimirTexto"))
         t->setEnabled(bool(registry::entradas().TFSelFacturas.SeleccionaDocumento));
-    sbBarras_ = b->add("sbCodigoBarras", "Barras", QString::fromUtf8("Utilizar código de barras"));
+    sbBarras_ = b->add("sbCodigoBarras", "Barras", QStringLiteral("Utilizar código de barras"));
     sbBarras_->setCheckable(true);
 
     menuOpciones_ = new QMenu(this);
@@ -471,7 +471,7 @@ QWidget* TFFacturas::cabecera() {
 }
 
 QWidget* TFFacturas::grupoTicket() {
-    auto* g = new QGroupBox(QString::fromUtf8(" Nº Tiquet "), this);
+    auto* g = new QGroupBox(QStringLiteral(" Nº Tiquet "), this);
     g->setObjectName("GroupTicket");
     auto* l = new QGridLayout(g);
     eTicket_ = new QLineEdit("0", g);
@@ -835,7 +835,7 @@ void TFFacturas::refrescaTotalTicket() {
     }
     const double total = TotalTicket(dm_.DatabaseMAESTROS, F()["SERIE_FACTURA"].value(), F()["FACTURA"].value(),
                                      numeroTicket(), F()["TIPO_IVA"].asString());
-    eTotalTicket_->setText(TextoImporte(total) + QString::fromUtf8(" €"));
+    eTotalTicket_->setText(TextoImporte(total) + QStringLiteral(" €"));
 }
 
 int TFFacturas::ticketExtremo(bool mayor) const {

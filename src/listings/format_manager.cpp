@@ -85,12 +85,12 @@ QString ErrorNombreFormato(const QString& nombre) {
     const QString n = sinExtensionFormato(nombre);
     if (n.isEmpty()) return QStringLiteral("Escriba el nombre del formato.");
     if (n.contains('/') || n.contains('\\'))
-        return QString::fromUtf8(
+        return QStringLiteral(
             "El nombre del formato no puede llevar carpetas: escriba sólo el nombre y elija la carpeta en la lista.");
     for (const QChar c : n)
         if (QStringLiteral(":*?\"<>|").contains(c) || c.category() == QChar::Other_Control)
-            return QString::fromUtf8("El nombre del formato no puede llevar los caracteres : * ? \" < > |.");
-    if (n.startsWith('.')) return QString::fromUtf8("El nombre «%1» no es válido para un formato.").arg(n);
+            return QStringLiteral("El nombre del formato no puede llevar los caracteres : * ? \" < > |.");
+    if (n.startsWith('.')) return QStringLiteral("El nombre «%1» no es válido para un formato.").arg(n);
     return {};
 }
 
@@ -102,7 +102,7 @@ TDlgNombreFormato::TDlgNombreFormato(const QString& raiz, const QStringList& car
     auto* form = new QFormLayout(this);
     carpeta_ = new QComboBox(this);
     carpeta_->setObjectName("cbCarpeta");
-    for (const QString& c : carpetas) carpeta_->addItem(c.isEmpty() ? QString::fromUtf8("Formatos Impresión") : c, c);
+    for (const QString& c : carpetas) carpeta_->addItem(c.isEmpty() ? QStringLiteral("Formatos Impresión") : c, c);
     carpeta_->setCurrentIndex(std::max(0, carpeta_->findData(carpeta)));
     form->addRow(QStringLiteral("Carpeta:"), carpeta_);
     nombre_ = new QLineEdit(sinExtensionFormato(nombre), this);
@@ -130,11 +130,11 @@ void TDlgNombreFormato::accept() {
     const QString fichero = QDir::cleanPath(base + '/' + relativa + '/' + nombre);
     // The folders come from the tree itself; this holds whatever the list held.
     if (!fichero.startsWith(base + '/')) {
-        ui::Messages::error(QString::fromUtf8("La carpeta elegida no está dentro de «Formatos Impresión»."));
+        ui::Messages::error(QStringLiteral("La carpeta elegida no está dentro de «Formatos Impresión»."));
         return;
     }
     if (QFileInfo::exists(fichero)) {
-        ui::Messages::error(QString::fromUtf8("Ya existe el formato «%1» en la carpeta «%2»: elija otro nombre.")
+        ui::Messages::error(QStringLiteral("Ya existe el formato «%1» en la carpeta «%2»: elija otro nombre.")
                                 .arg(nombre, carpeta_->currentText()));
         return;
     }
@@ -145,10 +145,10 @@ void TDlgNombreFormato::accept() {
 TFConfiguracionFormatos::TFConfiguracionFormatos(QWidget* parent)
     : QDialog(parent), raiz_(utils::GetDirectorioFormatos()) {
     setObjectName("FConfiguracionFormatos");
-    setWindowTitle(QString::fromUtf8("Informes y Formatos Gráficos"));
+    setWindowTitle(QStringLiteral("Informes y Formatos Gráficos"));
     // A program folder not yet given the shipped templates gets them now
     // (the user's own files are never replaced).
-    ui::guard([] { os::completeFromShipped(QString::fromUtf8("Formatos Impresión/")); });
+    ui::guard([] { os::completeFromShipped(QStringLiteral("Formatos Impresión/")); });
     QDir().mkpath(raiz_);
 
     auto* barra = new QToolBar(this);
@@ -282,7 +282,7 @@ QString TFConfiguracionFormatos::ficheroFocalizado() const {
     }
     const QString ruta = RutaNodo(n);
     if (!QFileInfo(ruta).isFile()) {
-        ui::Messages::error(QString::fromUtf8("No se encuentra el formato «%1».").arg(ruta));
+        ui::Messages::error(QStringLiteral("No se encuentra el formato «%1».").arg(ruta));
         return {};
     }
     return ruta;
@@ -346,7 +346,7 @@ void TFConfiguracionFormatos::Copiar() {
     if (pide.exec() != QDialog::Accepted) return;
     // QFile::copy never writes over a file that appeared meanwhile.
     if (!QFile::copy(origen, pide.fichero())) {
-        ui::Messages::error(QString::fromUtf8("No se puede copiar el formato en «%1».").arg(pide.fichero()));
+        ui::Messages::error(QStringLiteral("No se puede copiar el formato en «%1».").arg(pide.fichero()));
         return;
     }
     QFile copia(pide.fichero());

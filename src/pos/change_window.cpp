@@ -87,9 +87,9 @@ TFCambio::TFCambio(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
     raiz->addLayout(teclas);
 
     auto* botones = new QHBoxLayout;
-    btnAceptar = teclaTactil(QString::fromUtf8("✔"), this);
+    btnAceptar = teclaTactil(QStringLiteral("✔"), this);
     btnAceptar->setObjectName("btnAceptar");
-    btnCancelar = teclaTactil(QString::fromUtf8("✘"), this);
+    btnCancelar = teclaTactil(QStringLiteral("✘"), this);
     btnCancelar->setObjectName("btnCancelar");
     connect(btnAceptar, &QPushButton::clicked, this, &TFCambio::acepta);
     connect(btnCancelar, &QPushButton::clicked, this, &TFCambio::cancela);
@@ -135,7 +135,7 @@ bool TFCambio::Calcula() {
     bool ok = false;
     const double valor = QString(t).replace(',', '.').toDouble(&ok);
     if (!ok) {
-        ui::Messages::error(QString::fromUtf8("«%1» no es un importe válido").arg(LEntregado->text()));
+        ui::Messages::error(QStringLiteral("«%1» no es un importe válido").arg(LEntregado->text()));
         return false;
     }
     LEntregado->setText(t);

@@ -51,16 +51,16 @@ TFCliente::TFCliente(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     pmPoblaciones->setObjectName("pmPoblaciones");
 
     form->addRow("Nombre", eNombre);
-    form->addRow(QString::fromUtf8("Razón Social"), eRazonSocial);
-    form->addRow(QString::fromUtf8("Dirección"), eCalle);
+    form->addRow(QStringLiteral("Razón Social"), eRazonSocial);
+    form->addRow(QStringLiteral("Dirección"), eCalle);
     auto* poblacion = new QHBoxLayout;
     poblacion->addWidget(eDistrito);
     poblacion->addWidget(eCiudad, 1);
-    form->addRow(QString::fromUtf8("CP-Población"), poblacion);
+    form->addRow(QStringLiteral("CP-Población"), poblacion);
     form->addRow("Provincia", eProvincia);
     auto* telefonos = new QHBoxLayout;
     telefonos->addWidget(eTel1);
-    telefonos->addWidget(new QLabel(QString::fromUtf8("Móvil"), this));
+    telefonos->addWidget(new QLabel(QStringLiteral("Móvil"), this));
     telefonos->addWidget(eTel2);
     telefonos->addWidget(new QLabel("Fax", this));
     telefonos->addWidget(eFax);

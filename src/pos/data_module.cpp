@@ -142,11 +142,11 @@ void TDM::NuevoTiquet() {
 
 // The ticket customer is set in the till's own settings: the message says where.
 QString TDM::ClienteTiquetNoExiste() const {
-    const QString donde = QString::fromUtf8(
+    const QString donde = QStringLiteral(
         "El cliente de los tíquets se indica en «Configurar» del TPV (campo «Cliente Tíquet») y debe tener su "
         "ficha en el programa principal (Auxiliares > Clientes).");
     if (ParametrosTPV.ClienteTiquet.trimmed().isEmpty())
-        return QString::fromUtf8("El TPV no tiene cliente de los tíquets.\n") + donde;
+        return QStringLiteral("El TPV no tiene cliente de los tíquets.\n") + donde;
     return QString("El cliente %1 no existe\n").arg(ParametrosTPV.ClienteTiquet) + donde;
 }
 

@@ -59,7 +59,7 @@ constexpr int kAnchoProducto = 183;
 
 // "#,##0.00 €"
 QString TextoPVP(double v) {
-    return QLocale(QLocale::Spanish, QLocale::Spain).toString(v, 'f', 2) + QString::fromUtf8(" €");
+    return QLocale(QLocale::Spanish, QLocale::Spain).toString(v, 'f', 2) + QStringLiteral(" €");
 }
 
 QFont letra(QWidget* w, int puntos, bool negrita = false) {
@@ -129,10 +129,10 @@ void TMain::construye() {
     acTarjeta = accion("acTarjeta", "Tarjeta", "Pago en tarjeta");
     acImprimirTiquet = accion("acImprimirTiquet", "Imprimir Tiquet", "Imprimir Tiquet");
     acImprimirFactura = accion("acImprimirFactura", "Imprimir Factura", "Imprimir Factura");
-    acAbrirCajon = accion("acAbrirCajon", QString::fromUtf8("Abrir cajón"), QString::fromUtf8("Abrir cajón"));
+    acAbrirCajon = accion("acAbrirCajon", QStringLiteral("Abrir cajón"), QStringLiteral("Abrir cajón"));
     acInformes = accion("acInformes", "Informe de Cierre", "Informe de Cierre");
     acConfigurar = accion("acConfigurar", "Configurar", "Configurar TPV");
-    acEstilo = accion("acEstilo", "Estilo", QString::fromUtf8("Cambiar configuración de color"));
+    acEstilo = accion("acEstilo", "Estilo", QStringLiteral("Cambiar configuración de color"));
     acMostrarCalculadora = accion("acMostrarCalculadora", "Mostrar Calculadora", "Mostrar Calculadora");
     acMostrarTeclado = accion("acMostrarTeclado", "Mostrar Teclado", "Mostrar Teclado");
     acFinalizar = accion("acFinalizar", "Finalizar", "Finalizar programa");
@@ -156,7 +156,7 @@ void TMain::construye() {
     connect(acEfectivo, &QAction::triggered, this, guardado([this] { Efectivo(); }));
     connect(acTarjeta, &QAction::triggered, this, guardado([this] { Tarjeta(); }));
     connect(acImprimirTiquet, &QAction::triggered, this, guardado([this] {
-                RegistraAperturaCajon(QString::fromUtf8("Botón Impresión Tiquet ") + DM->ReferenciaLinea());
+                RegistraAperturaCajon(QStringLiteral("Botón Impresión Tiquet ") + DM->ReferenciaLinea());
                 ImprimeTiquet();
             }));
     connect(acImprimirFactura, &QAction::triggered, this, guardado([this] { ImprimeFactura(); }));
@@ -200,7 +200,7 @@ void TMain::construye() {
     ImageTrans = new QLabel(this);
     ImageTrans->setObjectName("ImageTrans");
     ImageTrans->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(24, 24));
-    ImageTrans->setToolTip(QString::fromUtf8("Transacción abierta"));
+    ImageTrans->setToolTip(QStringLiteral("Transacción abierta"));
     // A tool bar shows and hides its widgets through their actions.
     imagenTransaccion_ = estado->addWidget(ImageTrans);
     imagenTransaccion_->setVisible(false);
@@ -394,7 +394,7 @@ void TMain::construye() {
         {acTarjeta, "Tarjeta"},
         {acImprimirTiquet, "Imprimir Tiquet"},
         {acBorrarLinea, "Borrar Linea"},
-        {acAbrirCajon, QString::fromUtf8("Abrir cajón")},
+        {acAbrirCajon, QStringLiteral("Abrir cajón")},
         {acFinalizar, "Finalizar"},
     };
     int i = 0;
@@ -478,7 +478,7 @@ bool TMain::Arranca() {
         }
         if (!CargaFamilias()) {
             // The till lists the families ticked for it that have a till description.
-            ui::Messages::error(QString::fromUtf8(
+            ui::Messages::error(QStringLiteral(
                 "No hay ninguna familia de artículos.\nEn el programa principal, ventana «Familias» (Almacén > "
                 "Familias): marque «Incluir artículos de esta familia en el TPV» y escriba su descripción en el "
                 "TPV (columna «Descripción TPV»)."));
@@ -518,7 +518,7 @@ bool TMain::acLoginExecute() {
         DM->vAdministrarTPV = false;
     }
     ActivaBotones(valido);
-    if (!valido) ui::Messages::error(QString::fromUtf8("Usuario y/o contraseña no definidos"));
+    if (!valido) ui::Messages::error(QStringLiteral("Usuario y/o contraseña no definidos"));
     LUsuario->setText(ParametrosUsuario.Usuario);
     return true;
 }
@@ -614,7 +614,7 @@ QString TMain::PistaArticulo(const QString& codigo) {
     q.setParam("C", codigo);
     q.execute();
     while (q.next())
-        pista += QString::fromUtf8("Almacén <b>%1</b>:   <b>%2</b> Udes.  <b>[%3]</b><BR>")
+        pista += QStringLiteral("Almacén <b>%1</b>:   <b>%2</b> Udes.  <b>[%3]</b><BR>")
                      .arg(q.value(0).asString().toHtmlEscaped())
                      .arg(int(q.value(1).asDouble()), 3)
                      .arg(q.value(2).asString().toHtmlEscaped());
@@ -744,7 +744,7 @@ void TMain::borraLinea() {
 }
 
 void TMain::borraTiquet() {
-    if (ui::Messages::confirm(QString::fromUtf8("¿Confirma el borrado del tiquét?"), ui::Buttons::OkCancel) ==
+    if (ui::Messages::confirm(QStringLiteral("¿Confirma el borrado del tiquét?"), ui::Buttons::OkCancel) ==
         ui::Result::Ok)
         DM->BorraTiquet(DM->vTicket);
 }
@@ -784,7 +784,7 @@ void TMain::teclaNumerica(const QString& tecla) {
     }
     int tecla_ = 0;
     QString texto;
-    if (tecla == QString::fromUtf8("←")) tecla_ = Qt::Key_Backspace;
+    if (tecla == QStringLiteral("←")) tecla_ = Qt::Key_Backspace;
     else if (tecla == "Supr") tecla_ = Qt::Key_Delete;
     else if (tecla == "Intro") tecla_ = Qt::Key_Return;
     else {
@@ -817,7 +817,7 @@ void TMain::Efectivo() {
     UltimoPago.ImporteTotal = importe;
     UltimoPago.ImporteRecibido = cambio.vImporteRecibido;
     UltimoPago.ImporteCambio = cambio.vImporteCambio;
-    RegistraAperturaCajon(QString::fromUtf8("Botón Pago Efectivo ") + DM->ReferenciaLinea());
+    RegistraAperturaCajon(QStringLiteral("Botón Pago Efectivo ") + DM->ReferenciaLinea());
     EnviaPulsoCajon(ParametrosTPV.AperturaCajon);
     ImprimeTiquet();
 }
@@ -830,15 +830,15 @@ void TMain::Tarjeta() {
     UltimoPago.ImporteTotal = importe;
     UltimoPago.ImporteRecibido = importe;
     UltimoPago.ImporteCambio = 0;
-    RegistraAperturaCajon(QString::fromUtf8("Botón Pago Targeta ") + DM->ReferenciaLinea());
+    RegistraAperturaCajon(QStringLiteral("Botón Pago Targeta ") + DM->ReferenciaLinea());
     ImprimeTiquet();
 }
 
 void TMain::ImprimeTiquet() {
     guardaLineaPendiente();
-    UltimoPago.Distrito = ui::Messages::input(QString::fromUtf8("Código Postal"),
-                                              QString::fromUtf8("Introduzca el Código Postal del Cliente:"))
-                              .value_or(QString());
+    UltimoPago.Distrito =
+        ui::Messages::input(QStringLiteral("Código Postal"), QStringLiteral("Introduzca el Código Postal del Cliente:"))
+            .value_or(QString());
     UltimoPago.TipoPago = TipoPago;
     DM->GuardaTiquet(UltimoPago);
     imprime(QString("Tiquet%1%2.fr3").arg(TipoPago == 1 ? "Efectivo" : "Tarjeta", ParametrosTPV.SerieDeFacturas), true);
@@ -846,10 +846,10 @@ void TMain::ImprimeTiquet() {
 
 void TMain::ImprimeFactura() {
     guardaLineaPendiente();
-    RegistraAperturaCajon(QString::fromUtf8("(Posible) Botón Impresión Factura ") + DM->ReferenciaLinea());
-    UltimoPago.Distrito = ui::Messages::input(QString::fromUtf8("Código Postal"),
-                                              QString::fromUtf8("Introduzca el Código Postal del Cliente:"))
-                              .value_or(QString());
+    RegistraAperturaCajon(QStringLiteral("(Posible) Botón Impresión Factura ") + DM->ReferenciaLinea());
+    UltimoPago.Distrito =
+        ui::Messages::input(QStringLiteral("Código Postal"), QStringLiteral("Introduzca el Código Postal del Cliente:"))
+            .value_or(QString());
     UltimoPago.TipoPago = TipoPago;
     DM->GuardaTiquet(UltimoPago);
     imprime(QString("Factura%1.fr3").arg(ParametrosTPV.SerieDeFacturas), true);
@@ -858,7 +858,7 @@ void TMain::ImprimeFactura() {
 void TMain::AbreCajon() {
     RegistraAperturaCajon("Botón Apertura de Cajon");
     if (!EnviaPulsoCajon(ParametrosTPV.AperturaCajon))
-        ui::Messages::error(QString::fromUtf8("No se ha podido abrir el cajón en %1").arg(ParametrosTPV.AperturaCajon));
+        ui::Messages::error(QStringLiteral("No se ha podido abrir el cajón en %1").arg(ParametrosTPV.AperturaCajon));
     imprime("cajon.fr3", false);
 }
 

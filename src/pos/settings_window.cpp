@@ -39,7 +39,7 @@ QString codigoDe(db::Connection& c, const QString& sql, const QString& valor) {
 
 TFConfig::TFConfig(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FConfig");
-    setWindowTitle(QString::fromUtf8("Configuración del TPV"));
+    setWindowTitle(QStringLiteral("Configuración del TPV"));
     auto* raiz = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     raiz->addWidget(PageControl);
@@ -63,10 +63,10 @@ TFConfig::TFConfig(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     form->addRow("Serie de Factura", cbSeriesFactura);
     form->addRow("Forma de Pago", cbFormasDePagp);
     form->addRow(QString(), cbPagadaPorDefecto);
-    form->addRow(QString::fromUtf8("Cliente Tíquet"), eClienteTiquet);
+    form->addRow(QStringLiteral("Cliente Tíquet"), eClienteTiquet);
     form->addRow("Subcuenta de Ventas", eSubcuentaVentas);
-    form->addRow(QString::fromUtf8("Apertura Cajón"), eAperturaCajon);
-    form->addRow(QString::fromUtf8("Almacén"), cbAlmacen);
+    form->addRow(QStringLiteral("Apertura Cajón"), eAperturaCajon);
+    form->addRow(QStringLiteral("Almacén"), cbAlmacen);
     PageControl->addTab(valores, "Valores por defecto");
 
     auto* formatos = new QWidget(PageControl);
@@ -147,12 +147,11 @@ void TFConfig::aceptar() {
     const QString cliente = eClienteTiquet->text().trimmed();
     QString motivo;
     if (cliente.isEmpty())
-        motivo =
-            QString::fromUtf8("Indique el cliente de los tíquets: el nombre de un cliente de la ficha de clientes.");
+        motivo = QStringLiteral("Indique el cliente de los tíquets: el nombre de un cliente de la ficha de clientes.");
     else if (db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :N",
                                {{"N", cliente}})
                  .asInt() == 0)
-        motivo = QString::fromUtf8(
+        motivo = QStringLiteral(
                      "El cliente de los tíquets «%1» no existe: escriba el nombre de un cliente de la "
                      "ficha de clientes.")
                      .arg(cliente);

@@ -34,7 +34,7 @@ TecladoTactil::TecladoTactil(QWidget* parent) : QWidget(parent) {
     setObjectName("TouchKeyboard1");
     auto* rejilla = new QGridLayout(this);
     rejilla->setSpacing(3);
-    const QStringList filas{"1234567890", "QWERTYUIOP", QString::fromUtf8("ASDFGHJKLÑ"), "ZXCVBNM,.-"};
+    const QStringList filas{"1234567890", "QWERTYUIOP", QStringLiteral("ASDFGHJKLÑ"), "ZXCVBNM,.-"};
     for (int f = 0; f < filas.size(); ++f) {
         for (int c = 0; c < filas[f].size(); ++c) {
             const QString t = filas[f].mid(c, 1);
@@ -43,7 +43,7 @@ TecladoTactil::TecladoTactil(QWidget* parent) : QWidget(parent) {
             rejilla->addWidget(b, f, c);
         }
     }
-    const std::pair<QString, int> especiales[] = {{QString::fromUtf8("←"), 3}, {"Espacio", 4}, {"Intro", 3}};
+    const std::pair<QString, int> especiales[] = {{QStringLiteral("←"), 3}, {"Espacio", 4}, {"Intro", 3}};
     int columna = 0;
     for (const auto& [t, ancho] : especiales) {
         QPushButton* b = teclaPanel(t, this);
@@ -60,7 +60,7 @@ void TecladoTactil::pulsa(const QString& texto) {
     if (!destino) return;
     int codigo = Qt::Key_unknown;
     QString letra = texto;
-    if (texto == QString::fromUtf8("←")) {
+    if (texto == QStringLiteral("←")) {
         codigo = Qt::Key_Backspace;
         letra.clear();
     } else if (texto == "Intro") {

@@ -23,8 +23,8 @@ RangoPedidosDlg::RangoPedidosDlg(bool clientes, QWidget* parent)
     pNum->setObjectName("pNum");
     uNum = new QLineEdit("0", this);
     uNum->setObjectName("uNum");
-    f->addRow(QString::fromUtf8("Primer número de pedido"), pNum);
-    f->addRow(QString::fromUtf8("Ultimo número de pedido"), uNum);
+    f->addRow(QStringLiteral("Primer número de pedido"), pNum);
+    f->addRow(QStringLiteral("Ultimo número de pedido"), uNum);
     if (clientes) {
         cbBorrarNoCompletos = new QCheckBox("Eliminar tambien pedidos no completos", this);
         cbBorrarNoCompletos->setObjectName("cbBorrarNoCompletos");
@@ -55,7 +55,7 @@ bool RangoPedidosDlg::Rango(int& primero, int& ultimo) const {
     primero = pNum->text().trimmed().toInt(&ok1);
     ultimo = uNum->text().trimmed().toInt(&ok2);
     if (ok1 && ok2) return true;
-    ui::Messages::error(QString::fromUtf8("Los números de pedido deben ser números enteros."));
+    ui::Messages::error(QStringLiteral("Los números de pedido deben ser números enteros."));
     return false;
 }
 

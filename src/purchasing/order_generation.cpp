@@ -22,9 +22,9 @@ dm::ProgresoLote ProgresoEn(ui::ProgressWindow& ventana, const QString& texto) {
 }
 
 dm::ResultadoGeneraPedidos GeneraPedidos(TDM& dm, QWidget* parent) {
-    ui::ProgressWindow ventana(QString::fromUtf8("Información"), parent);
+    ui::ProgressWindow ventana(QStringLiteral("Información"), parent);
     ventana.setObjectName("TFEstadoProceso");
-    const dm::ProgresoLote progreso = ProgresoEn(ventana, QString::fromUtf8("Generando pedidos..."));
+    const dm::ProgresoLote progreso = ProgresoEn(ventana, QStringLiteral("Generando pedidos..."));
     dm::ResultadoGeneraPedidos r;
     try {
         r = dm.Compras().GeneraPedidos(progreso);
@@ -34,11 +34,11 @@ dm::ResultadoGeneraPedidos GeneraPedidos(TDM& dm, QWidget* parent) {
     }
     ventana.finish();
     if (!r.sinProveedor.isEmpty())
-        ui::Messages::warning(QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: ") +
+        ui::Messages::warning(QStringLiteral("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: ") +
                               r.sinProveedor.join(", "));
     if (r.parado)
         ui::Messages::information(
-            QString::fromUtf8("Generación de pedidos detenida. Lo que falta sigue en el bloc de pedidos."));
+            QStringLiteral("Generación de pedidos detenida. Lo que falta sigue en el bloc de pedidos."));
     return r;
 }
 

@@ -135,7 +135,7 @@ int PropuestaPedidos(TDM& dm, const QString& proveedor, const QString& familia) 
 
 TFSelPedidos::TFSelPedidos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FSelPedidos");
-    setWindowTitle(QString::fromUtf8("Selección"));
+    setWindowTitle(QStringLiteral("Selección"));
     auto* l = new QGridLayout;
     auto fila = [&](int f, const char* texto, QComboBox* combo, const char* nombre, const char* boton,
                     void (TFSelPedidos::*busca)()) {

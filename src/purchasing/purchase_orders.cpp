@@ -60,7 +60,7 @@ TFPedidos::TFPedidos(TDM& dm, QWidget* parent)
       seriesPedido_(*dm.TLinPedidosSerie),
       origen_(origenCabecera_) {
     setObjectName("FPedidos");
-    setWindowTitle(QString::fromUtf8("Pedidos de Almacén"));
+    setWindowTitle(QStringLiteral("Pedidos de Almacén"));
     configuraBusqueda({"CABECERA_PEDIDO_MATERIAL", {"NUMERO"}});
     construye();
     if (!ModificarPedidos) ui::setReadOnlyWhileOpen(this, {&pedidos_, &lineasPedido_, &seriesPedido_});
@@ -85,8 +85,8 @@ void TFPedidos::abre() {
                 "calSITUACION", "REPARACION", "DEVOLUCION", "SERIES"},
                {{"ITEM", "#"},
                 {"INFORMACION", "Inf"},
-                {"CODIGO_RECAMBIO", QString::fromUtf8("Código")},
-                {"DESCRIPCION", QString::fromUtf8("Descripción")},
+                {"CODIGO_RECAMBIO", QStringLiteral("Código")},
+                {"DESCRIPCION", QStringLiteral("Descripción")},
                 {"UDES_CANCELADAS", "Canceladas"},
                 {"COSTE_REAL", "Coste Real"},
                 {"DESCUENTO", "Dto"},
@@ -355,7 +355,7 @@ TFConsultaPedidos::TFConsultaPedidos(TDM& dm, QWidget* parent)
     : ListaDocumentos("Consulta Pedidos", false, parent), dm_(dm) {
     setObjectName("FConsultaPedidos");
     auto* fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(QString::fromUtf8("Código del Recambio"), this));
+    fila->addWidget(new QLabel(QStringLiteral("Código del Recambio"), this));
     codigo_ = new QLineEdit(this);
     codigo_->setObjectName("eCodigo");
     fila->addWidget(codigo_, 1);
@@ -382,7 +382,7 @@ void TFConsultaPedidos::Ejecuta() {
 TFMostrarPendientes::TFMostrarPendientes(TDM& dm, QWidget* parent)
     : ListaDocumentos("Mostrar Pendientes", false, parent), dm_(dm) {
     setObjectName("FMostrarPendientes");
-    auto* pedido = new QPushButton(QString::fromUtf8("Pedido Almacén"), this);
+    auto* pedido = new QPushButton(QStringLiteral("Pedido Almacén"), this);
     pedido->setObjectName("btnPedido");
     connect(pedido, &QPushButton::clicked, this, [this] { ui::guard([this] { AbrePedido(); }); });
     botones()->insertWidget(1, pedido);

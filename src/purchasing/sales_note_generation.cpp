@@ -159,7 +159,7 @@ ResultadoGeneraAlbaranes GeneraAlbaranesPedidos(TDM& dm, const RangoGeneracion& 
 
 TFGeneraAlbaranes::TFGeneraAlbaranes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FGeneraAlbaranes");
-    setWindowTitle(QString::fromUtf8("Generación Albaranes de Ventas"));
+    setWindowTitle(QStringLiteral("Generación Albaranes de Ventas"));
     auto edit = [this](const char* nombre, const QString& valor) {
         auto* e = new QLineEdit(valor, this);
         e->setObjectName(nombre);
@@ -228,8 +228,7 @@ bool TFGeneraAlbaranes::rango(RangoGeneracion& r) const {
     r.primerPedido = pNum->text().trimmed().toInt(&ok1);
     r.ultimoPedido = uNum->text().trimmed().toInt(&ok2);
     if (!ok1 || !ok2) {
-        ui::Messages::error(
-            QString::fromUtf8("«%1» no es un número de pedido.").arg(ok1 ? uNum->text() : pNum->text()));
+        ui::Messages::error(QStringLiteral("«%1» no es un número de pedido.").arg(ok1 ? uNum->text() : pNum->text()));
         return false;
     }
     r.primerCliente = pNom->text();
@@ -262,9 +261,9 @@ void TFGeneraAlbaranes::Visualiza() {
 ResultadoGeneraAlbaranes TFGeneraAlbaranes::Genera() {
     RangoGeneracion r;
     if (!rango(r)) return {};
-    ui::ProgressWindow ventana(QString::fromUtf8("Información"), this);
+    ui::ProgressWindow ventana(QStringLiteral("Información"), this);
     ventana.setObjectName("TFEstadoProceso");
-    const dm::ProgresoLote progreso = ProgresoEn(ventana, QString::fromUtf8("Generando albaranes..."));
+    const dm::ProgresoLote progreso = ProgresoEn(ventana, QStringLiteral("Generando albaranes..."));
     ResultadoGeneraAlbaranes hecho;
     try {
         hecho = GeneraAlbaranesPedidos(dm_, r, progreso);
@@ -275,16 +274,16 @@ ResultadoGeneraAlbaranes TFGeneraAlbaranes::Genera() {
     ventana.finish();
     if (hecho.parado)
         ui::Messages::information(
-            QString::fromUtf8("Generación de albaranes detenida. Los pedidos que faltan siguen pendientes."));
+            QStringLiteral("Generación de albaranes detenida. Los pedidos que faltan siguen pendientes."));
     else if (!hecho.numeros.isEmpty()) {
         QStringList numeros;
         for (int n : hecho.numeros) numeros << QString::number(n);
-        ui::Messages::information(QString::fromUtf8("Albaranes generados: %1.").arg(numeros.join(", ")));
+        ui::Messages::information(QStringLiteral("Albaranes generados: %1.").arg(numeros.join(", ")));
     } else if (hecho.pendientes == 0)
         ui::Messages::information(
-            QString::fromUtf8("No se ha generado ningún albarán: no hay pedidos pendientes de servir en el rango."));
+            QStringLiteral("No se ha generado ningún albarán: no hay pedidos pendientes de servir en el rango."));
     else
-        ui::Messages::information(QString::fromUtf8(
+        ui::Messages::information(QStringLiteral(
             "No se ha generado ningún albarán: no hay stock de las unidades pendientes de los pedidos del rango."));
     Visualiza();
     return hecho;

@@ -355,16 +355,16 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
                         dm.TAlbProvVenc,
                         dm.TLineasAlbProv_Series},
                        parent) {
-    construye({{"NUMERO", QString::fromUtf8("Número")},
+    construye({{"NUMERO", QStringLiteral("Número")},
                {"FECHA", "Fecha"},
-               {"ALMACEN", QString::fromUtf8("Almacén")},
+               {"ALMACEN", QStringLiteral("Almacén")},
                {"LKALMACEN", ""},
                {"SU_REFERENCIA", "Su/Referencia"},
                {"FACTURADO", "Facturado"},
                {"FACTURA", "Factura"}},
               {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "DESCUENTO", "IMPORTE", "PEDIDO", "ITEM",
                "ALBARAN", "SERIES"},
-              {{"CODIGO_RECAMBIO", QString::fromUtf8("Código")}, {"DESCRIPCION", QString::fromUtf8("Descripción")}});
+              {{"CODIGO_RECAMBIO", QStringLiteral("Código")}, {"DESCRIPCION", QStringLiteral("Descripción")}});
     AnadeBotones(barraSuperior(),
                  {{"btnBuscar", "Buscar", "Buscar Factura", [this] { Busca(); }},
                   {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); }},
@@ -385,10 +385,10 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
 
 QString TFAlbProv::preguntaTeclas() const {
     db::DataSource* s = navegador() ? navegador()->dataSource() : nullptr;
-    QString que = QString::fromUtf8("esta Albarán?");
-    if (s && s->dataset() == def_.lineas) que = QString::fromUtf8("esta Linea de Albarán?");
+    QString que = QStringLiteral("esta Albarán?");
+    if (s && s->dataset() == def_.lineas) que = QStringLiteral("esta Linea de Albarán?");
     else if (s && s->dataset() == def_.vencimientos) que = "este vencimiento";
-    return QString::fromUtf8("¿Desea eliminar ") + que;
+    return QStringLiteral("¿Desea eliminar ") + que;
 }
 
 void TFAlbProv::recalcula() { dm_.Compras().CalculosAlbaranProveedor(*def_.cabecera, *def_.vencimientos); }
@@ -427,7 +427,7 @@ void TFAlbProv::ImprimeEtiquetas() {
     db::Dataset& A = *def_.cabecera;
     if (!A.isActive() || A.isEmpty()) return;
     dm_.LineasStock().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", int(A["NUMERO"].asInt()));
-    const QString carpeta = QString::fromUtf8("Almacén/Albaranes de Compra/");
+    const QString carpeta = QStringLiteral("Almacén/Albaranes de Compra/");
     // The chooser keeps the template last chosen.
     TFSelInformeFormato& selector = selectorFormatos();
     if (selector.SeleccionaNombreFormato(output::formatosEtiquetas() + carpeta) != 1) return;
@@ -467,13 +467,13 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
                        parent) {
     construye(
         {{"SERIE", "Serie"},
-         {"NUMERO", QString::fromUtf8("Número")},
+         {"NUMERO", QStringLiteral("Número")},
          {"SU_REF", "S/Ref"},
          {"FECHA", "Fecha"},
-         {"CODIGO_CONTABLE", QString::fromUtf8("Código Contable")},
+         {"CODIGO_CONTABLE", QStringLiteral("Código Contable")},
          {"PAGADA", "Pagada"}},
         {"CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES", "PRECIO", "DESCUENTO", "IMPORTE", "PEDIDO", "ITEM", "ALBARAN"},
-        {{"CODIGO_RECAMBIO", QString::fromUtf8("Código")}, {"DESCRIPCION", QString::fromUtf8("Descripción")}});
+        {{"CODIGO_RECAMBIO", QStringLiteral("Código")}, {"DESCRIPCION", QStringLiteral("Descripción")}});
     AnadeBotones(barraSuperior(),
                  {{"btnBuscar", "Buscar", "Buscar Factura", [this] { Busca(); }},
                   {"btnEliminar", "Eliminar", "Eliminar Factura", [this] { Elimina(); }},
@@ -525,7 +525,7 @@ TFFactProv::TFFactProv(TDM& dm, QWidget* parent)
     });
 }
 
-QString TFFactProv::preguntaTeclas() const { return QString::fromUtf8("¿Desea eliminar esta Factura?"); }
+QString TFFactProv::preguntaTeclas() const { return QStringLiteral("¿Desea eliminar esta Factura?"); }
 QString TFFactProv::preguntaBoton() const { return "Desea eliminar este dato ?"; }
 
 void TFFactProv::recalcula() { dm_.Compras().CalculosFacturaProveedor(*def_.cabecera, *def_.vencimientos); }
@@ -555,7 +555,7 @@ void TFFactProv::NumeraFactura() {
     if (F.state() != db::DatasetState::Insert || !F["NUMERO"].isNull()) return;
     int n = 0;
     if (!dm_.GetNumeroSerie("FACTURA COMPRAS", F["SERIE"].asString(), n)) {
-        ui::Messages::error(QString::fromUtf8("No puedo obtener Número de Factura"));
+        ui::Messages::error(QStringLiteral("No puedo obtener Número de Factura"));
         return;
     }
     F["NUMERO"].setAsInt(n);
@@ -576,7 +576,7 @@ void TFFactProv::CompruebaReferencia() {
                  {"NUMERO", F["NUMERO"].isNull() ? db::Value(qint64(-1)) : F["NUMERO"].value()}});
     q.execute();
     if (!q.next()) return;
-    ui::Messages::notice(QString::fromUtf8("\"Su referencia\" has sido utilizada en el pedido de este proveeedor") +
+    ui::Messages::notice(QStringLiteral("\"Su referencia\" has sido utilizada en el pedido de este proveeedor") +
                          q.value(0).asString() + "/" + q.value(1).asString());
 }
 
@@ -594,12 +594,12 @@ void TFFactProv::SacaAlbaran() {
     db::Dataset& L = *def_.lineas;
     if (!F.isActive() || F.isEmpty()) return;
     const std::optional<QString> respuesta =
-        ui::Messages::input(QString::fromUtf8("Sacar albarán"), QString::fromUtf8("Nº de Albarán"), "0");
+        ui::Messages::input(QStringLiteral("Sacar albarán"), QStringLiteral("Nº de Albarán"), "0");
     if (!respuesta || respuesta->trimmed() == QLatin1String("0")) return;
     bool ok = false;
     const int albaran = respuesta->trimmed().toInt(&ok);
     if (!ok || albaran <= 0) {
-        ui::Messages::error(QString::fromUtf8("«%1» no es un número de albarán.").arg(*respuesta));
+        ui::Messages::error(QStringLiteral("«%1» no es un número de albarán.").arg(*respuesta));
         return;
     }
     postea({&L, &F});

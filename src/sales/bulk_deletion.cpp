@@ -39,9 +39,9 @@ TFSelAlbVentasEliminar::TFSelAlbVentasEliminar(QWidget* parent) : QDialog(parent
     OKBtn->setDefault(true);
 
     auto* l = new QGridLayout(this);
-    l->addWidget(new QLabel(QString::fromUtf8("Primer número de albarán"), this), 0, 0);
+    l->addWidget(new QLabel(QStringLiteral("Primer número de albarán"), this), 0, 0);
     l->addWidget(pNum, 0, 1, 1, 3);
-    l->addWidget(new QLabel(QString::fromUtf8("Ultimo número de albarán"), this), 1, 0);
+    l->addWidget(new QLabel(QStringLiteral("Ultimo número de albarán"), this), 1, 0);
     l->addWidget(uNum, 1, 1, 1, 3);
     l->addWidget(new QLabel("Series de Factura de Ventas", this), 2, 0);
     l->addWidget(pSer, 2, 1);
@@ -62,7 +62,7 @@ void TFSelAlbVentasEliminar::accept() {
         bool ok = false;
         e->text().trimmed().toInt(&ok);
         if (!ok) {
-            ui::Messages::error(QString::fromUtf8("«%1» no es un número de albarán.").arg(e->text()));
+            ui::Messages::error(QStringLiteral("«%1» no es un número de albarán.").arg(e->text()));
             e->setFocus();
             e->selectAll();
             return;

@@ -109,7 +109,7 @@ int TFAlbaranesAgencia::Muestra(const QString& documento) {
             dm_.DatabaseMAESTROS,
             "SELECT FIRST 1 NUMERO FROM LINEAS_ALBARANES_SAL WHERE DOCUMENTO = :D ORDER BY NUMERO", {{"D", documento}});
         if (numero.isNull() || !cab_.findKey({numero}))
-            ui::Messages::information(QString::fromUtf8("No se encuentra el Albarán de Agencia."));
+            ui::Messages::information(QStringLiteral("No se encuentra el Albarán de Agencia."));
     });
     return exec();
 }

@@ -139,7 +139,7 @@ void TFPedidosClientes::GeneraAlbaran() {
         if (lin_.isActive()) lin_.refresh();
         const db::Value nota = db::Query::scalar(
             dm_.DatabaseMAESTROS, "SELECT MAX(ALBARAN) FROM LINEAS_ALBARANES WHERE PEDIDO = :P", {{"P", pedido}});
-        return avisa(QString::fromUtf8("Generado el albarán %1 del pedido %2").arg(nota.asString(), pedido.asString()));
+        return avisa(QStringLiteral("Generado el albarán %1 del pedido %2").arg(nota.asString(), pedido.asString()));
     }
     // The rule serves nothing without a word: say why.
     const bool pendientes = !db::Query::scalar(dm_.DatabaseMAESTROS,
@@ -149,14 +149,14 @@ void TFPedidosClientes::GeneraAlbaran() {
                                  .isNull();
     if (!pendientes)
         ui::Messages::information(
-            QString::fromUtf8("No se ha generado ningún albarán: el pedido no tiene unidades pendientes de servir."));
+            QStringLiteral("No se ha generado ningún albarán: el pedido no tiene unidades pendientes de servir."));
     else if (almacen.isEmpty())
         ui::Messages::information(
-            QString::fromUtf8("No se ha generado ningún albarán: ni el pedido ni el usuario tienen almacén elegido."));
+            QStringLiteral("No se ha generado ningún albarán: ni el pedido ni el usuario tienen almacén elegido."));
     else
         ui::Messages::information(
-            QString::fromUtf8("No se ha generado ningún albarán: no hay stock en el almacén %1 de las unidades "
-                              "pendientes del pedido.")
+            QStringLiteral("No se ha generado ningún albarán: no hay stock en el almacén %1 de las unidades "
+                           "pendientes del pedido.")
                 .arg(almacen));
 }
 

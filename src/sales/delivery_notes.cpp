@@ -128,10 +128,10 @@ void TFAlbaranesVentas::GeneraFactura() {
     GuardaPendientes();
     if (cab_.isEmpty()) return;
     if (dm_.Ventas().GeneraFacturaAlbaran())
-        avisa(QString::fromUtf8("Generada la factura %1/%2 del albarán %3")
+        avisa(QStringLiteral("Generada la factura %1/%2 del albarán %3")
                   .arg(cab_["SERIE_FACTURA"].asString().trimmed(), cab_["FACTURA"].asString(),
                        cab_["ALBARAN"].asString()));
-    else avisa(QString::fromUtf8("No se ha generado ninguna factura"));
+    else avisa(QStringLiteral("No se ha generado ninguna factura"));
 }
 
 void TFAlbaranesVentas::ImportaPedido() {

@@ -251,8 +251,8 @@ void VentanaDocumento::construye() {
     paginas_->addTab(datos_, "Datos");
     QWidget* facturacion = construyeCampos(CampoCabecera::Facturacion);
     if (def_.cliente) {
-        paginas_->addTab(facturacion, QString::fromUtf8("Facturación"));
-        paginas_->addTab(construyeEnvios(), QString::fromUtf8("Envíos"));
+        paginas_->addTab(facturacion, QStringLiteral("Facturación"));
+        paginas_->addTab(construyeEnvios(), QStringLiteral("Envíos"));
         auto* notas = new ui::DbMemo(this);
         notas->setObjectName("DBMemoNOTAS");
         notas->bind(origenCab_, "NOTAS");
@@ -290,7 +290,7 @@ void VentanaDocumento::construye() {
         db::Dataset* d = navegador()->dataset();
         if (!d) return;
         const QString que = QString::fromUtf8(d == &cab_ ? def_.esteDoc : def_.estaLinea);
-        if (ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar ") + que)) d->deleteRecord();
+        if (ui::Messages::askYes(QStringLiteral("¿Desea eliminar ") + que)) d->deleteRecord();
     });
     teclas_->setHelp([ayuda] { TFHelp::MuestraTema(ayuda); });
     teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
@@ -307,7 +307,7 @@ QToolButton* VentanaDocumento::botonMantener(QWidget* dueno, const QString& colu
     QToolButton* b =
         ui::toolButton(dueno, forma ? "sbFormasPago" : "sbAgencias", "...", "Mantener Formas de Pago", [this, clase] {
             if (!registry::FabricaVentanas::Existe(clase))
-                avisa(QString::fromUtf8("La ventana %1 no está disponible").arg(clase));
+                avisa(QStringLiteral("La ventana %1 no está disponible").arg(clase));
             else registry::FabricaVentanas::Abre(clase, this);
         });
     b->setAutoRaise(false);
@@ -392,8 +392,8 @@ QWidget* VentanaDocumento::construyeEnvios() {
         controles_.insert(columna, w);
         if (QToolButton* mantener = botonMantener(p, columna)) l->addWidget(mantener, fila, 2);
         l->addWidget(
-            new QLabel(
-                QLatin1String(columna) == QLatin1String("AGENCIA") ? "Agencia" : QString::fromUtf8("Código Envío"), p),
+            new QLabel(QLatin1String(columna) == QLatin1String("AGENCIA") ? "Agencia" : QStringLiteral("Código Envío"),
+                       p),
             fila, 0);
         l->addWidget(w, fila++, 1);
     }

@@ -78,7 +78,7 @@ TFPresupuestos::TFPresupuestos(TDM& dm, QWidget* parent)
     anadeOpcion("Mostrar Pedidos", QKeyCombination(Qt::ControlModifier, Qt::Key_P), [this] { MuestraPedidos(); });
 
     // The customer's telephone beside the e-mail address.
-    telefono_ = new QLabel(QString::fromUtf8("<teléfono>"), etiquetaEmail()->parentWidget());
+    telefono_ = new QLabel(QStringLiteral("<teléfono>"), etiquetaEmail()->parentWidget());
     telefono_->setObjectName("lTelefono");
     if (auto* l = qobject_cast<QGridLayout*>(etiquetaEmail()->parentWidget()->layout())) {
         const int fila = l->rowCount();
@@ -93,7 +93,7 @@ void TFPresupuestos::calculaTotales() { dm_.Ventas().CalculosPresupuestoVentas()
 void TFPresupuestos::trasMover() {
     VentanaDocumento::trasMover();
     if (!telefono_) return;
-    telefono_->setText(QString::fromUtf8("<teléfono>"));
+    telefono_->setText(QStringLiteral("<teléfono>"));
     if (!cab_.isActive()) return;
     db::Query q(dm_.DatabaseMAESTROS, "SELECT TELEFONO1 FROM CLIENTES WHERE NOMBRE = :NOMBRE");
     q.setParam("NOMBRE", cab_["NOMBRE"].asString());
@@ -111,11 +111,11 @@ void TFPresupuestos::GeneraPedido() {
     GuardaPendientes();
     if (cab_.isEmpty()) return;
     const QString presupuesto = cab_["NUMERO"].asString();
-    if (!dm_.Ventas().GeneraPedidoPresupuesto()) return avisa(QString::fromUtf8("No se ha generado ningún pedido"));
+    if (!dm_.Ventas().GeneraPedidoPresupuesto()) return avisa(QStringLiteral("No se ha generado ningún pedido"));
     const db::Value pedido =
         db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT MAX(PEDIDO) FROM CABECERAS_PEDIDOS WHERE SUPEDIDO = :S",
                           {{"S", "N/Ppto. " + presupuesto}});
-    avisa(QString::fromUtf8("Generado el pedido %1 del presupuesto %2").arg(pedido.asString(), presupuesto));
+    avisa(QStringLiteral("Generado el pedido %1 del presupuesto %2").arg(pedido.asString(), presupuesto));
 }
 
 void TFPresupuestos::MuestraPedidos() {

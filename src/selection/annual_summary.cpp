@@ -133,7 +133,7 @@ ResultadoResumen3000 CalculaResumen3000(db::Connection& c, int anyo, const QStri
     }
     if (filas.empty()) {
         guarda.commit();
-        ui::Messages::information(QString::fromUtf8("No hay ningún dato con los criterios especificados."));
+        ui::Messages::information(QStringLiteral("No hay ningún dato con los criterios especificados."));
         return ResultadoResumen3000::SinDatos;
     }
 
@@ -168,7 +168,7 @@ ResultadoResumen3000 CalculaResumen3000(db::Connection& c, int anyo, const QStri
         ins.execute();
     }
     guarda.commit();
-    ui::Messages::information(QString::fromUtf8("Seleccione el informe de 3005 € y pulse imprimir."));
+    ui::Messages::information(QStringLiteral("Seleccione el informe de 3005 € y pulse imprimir."));
     return ResultadoResumen3000::Calculado;
 }
 

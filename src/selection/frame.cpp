@@ -162,9 +162,9 @@ qint64 marcoEntero(const QString& texto, const QString& titulo) {
     bool ok = false;
     const qint64 n = texto.toLongLong(&ok);
     if (!ok)
-        throw ErrorSeleccion(
-            texto.isEmpty() ? QString::fromUtf8("Falta el último valor de «%1».").arg(titulo)
-                            : QString::fromUtf8("«%1» no es un número entero válido para «%2».").arg(texto, titulo));
+        throw ErrorSeleccion(texto.isEmpty()
+                                 ? QStringLiteral("Falta el último valor de «%1».").arg(titulo)
+                                 : QStringLiteral("«%1» no es un número entero válido para «%2».").arg(texto, titulo));
     return n;
 }
 
@@ -288,7 +288,7 @@ void VentanaSeleccion::terminaFormulario() {
     BitBtn1->setAutoDefault(true);
     BitBtn2 = new QPushButton("Cancelar", this);
     BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setToolTip(QString::fromUtf8("Cancelar impresión"));
+    BitBtn2->setToolTip(QStringLiteral("Cancelar impresión"));
     BitBtn2->setAutoDefault(false);
     botones->addWidget(BitBtn1);
     botones->addWidget(BitBtn2);
@@ -671,10 +671,10 @@ void VentanaSeleccion::ejecuta() {
     report::PrepareProgressScope avance([&progreso](report::PrepareStage fase, int hecho, int total) {
         switch (fase) {
         case report::PrepareStage::Reading:
-            progreso.setText(QString::fromUtf8("Leyendo los datos: %1 filas").arg(hecho));
+            progreso.setText(QStringLiteral("Leyendo los datos: %1 filas").arg(hecho));
             break;
         case report::PrepareStage::Placing:
-            progreso.setText(QString::fromUtf8("Componiendo las páginas: %1 de %2 filas").arg(hecho).arg(total));
+            progreso.setText(QStringLiteral("Componiendo las páginas: %1 de %2 filas").arg(hecho).arg(total));
             progreso.setMaximum(total);
             progreso.setValue(hecho);
             break;
@@ -696,7 +696,7 @@ void VentanaSeleccion::ejecuta() {
     } catch (const report::Cancelled&) {
         salida.abrirPdfTrasExportar = abrirPdf;
         progreso.finish();
-        ui::Messages::information(QString::fromUtf8("Listado interrumpido: no se ha generado ninguna salida."));
+        ui::Messages::information(QStringLiteral("Listado interrumpido: no se ha generado ninguna salida."));
         return;
     }
     progreso.finish();

@@ -273,7 +273,7 @@ private:
     Condiciones condiciones_;
     QString ultimo_;
     bool sinExportacion_ = false;
-    QString mensajeSinConsulta_ = QString::fromUtf8("No se encuentra la consulta principal \"qMain\".");
+    QString mensajeSinConsulta_ = QStringLiteral("No se encuentra la consulta principal \"qMain\".");
 };
 
 }  // namespace seleccion

@@ -58,7 +58,7 @@ void moneyPonRango(const RangoEdits& r, const QString& desde, const QString& has
 // ---- customers ------------------------------------------------------------------
 
 TFSelClientes::TFSelClientes(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelClientes", QString::fromUtf8("Selección de Clientes"), "Clientes/", parent) {
+    : VentanaSeleccion(dm, "TFSelClientes", QStringLiteral("Selección de Clientes"), "Clientes/", parent) {
     seccion("Clientes");
     subcuentas = rangoTexto("Subcuentas", {"pSub", "SUBCUENTA1"}, {"uSub", "SUBCUENTA2"}, "CLIENTES",
                             "CODIGO_CONTABLE BETWEEN :pSub AND :uSub)");
@@ -88,8 +88,8 @@ int TFSelClientes::SeleccionaInforme(const QString& desde, const QString& hasta)
 // ---- bills ----------------------------------------------------------------------
 
 TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelEfectos", QString::fromUtf8("Selección de Efectos"), "Efectos/", parent) {
-    seccion(QString::fromUtf8("Número Efecto"));
+    : VentanaSeleccion(dm, "TFSelEfectos", QStringLiteral("Selección de Efectos"), "Efectos/", parent) {
+    seccion(QStringLiteral("Número Efecto"));
     series = rangoTexto("Serie Factura", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, "EFECTOS",
                         "SERIE_FACTURA BETWEEN :pSer AND :uSer)");
     // A bill of an invoice without series, printed from the portfolio: only
@@ -99,7 +99,7 @@ TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
         c.agregaTexto(QString("(COALESCE(%1SERIE_FACTURA, '') = '')").arg(c.alias("EFECTOS")));
         c.describe("Serie Factura", "(sin serie)");
     });
-    numeros = rangoNumero(QString::fromUtf8("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "EFECTOS",
+    numeros = rangoNumero(QStringLiteral("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "EFECTOS",
                           "FACTURA BETWEEN :pNum AND :uNum)");
     efectos = rangoNumero("Efecto", {"pEfe", "NUMERO_EFECTO1"}, {"uEfe", "NUMERO_EFECTO2"}, "EFECTOS",
                           "NEFECTO BETWEEN :pEfe AND :uEfe)");
@@ -109,13 +109,13 @@ TFSelEfectos::TFSelEfectos(TDM& dm, QWidget* parent)
     vencimientos = rangoFechas("Vencimiento", {"cbTodosVencimientos", "Todos"}, {"pVen", "VENCIMIENTO1"},
                                {"uVen", "VENCIMIENTO2"}, "EFECTOS", "VENCIMIENTO BETWEEN :pVen AND :uVen)");
     devoluciones =
-        rangoFechas(QString::fromUtf8("Fecha Devolución"), {"cbTodosDevolucion", "Todos"}, {"pDev", "F_DEVOLUCION1"},
+        rangoFechas(QStringLiteral("Fecha Devolución"), {"cbTodosDevolucion", "Todos"}, {"pDev", "F_DEVOLUCION1"},
                     {"uDev", "F_DEVOLUCION2"}, "EFECTOS", "FECHA_DEVOLUCION BETWEEN :pDev AND :uDev)");
     seccion("Cliente y Remesa");
     cliente = valorUnico("Nombre Cliente", {"pCli", "CLIENTE1"}, "EFECTOS", "NOMBRE = :pCli)");
     // The bills carry the invoice's business name, not the customer's code.
     botonBusqueda({cliente, cliente}, moneyRazonSocial(this, moneyClientesPorNombre))->setObjectName("sbClientes");
-    remesas = rangoTexto(QString::fromUtf8("Número Remesas"), {"pRem", "REMESA1"}, {"uRem", "REMESA2"}, "EFECTOS",
+    remesas = rangoTexto(QStringLiteral("Número Remesas"), {"pRem", "REMESA1"}, {"uRem", "REMESA2"}, "EFECTOS",
                          "REMESA BETWEEN :pRem AND :uRem)");
     estados = grupoMarcas("Estados",
                           {{"Pagadas", "1", "EFECTOS_PAGADOS"},
@@ -160,7 +160,7 @@ int TFSelEfectos::ImprimeEfecto(const QString& pSer, int pFac, int pEfe, const Q
 // ---- cash-box movements ------------------------------------------------------------
 
 TFSelCajas::TFSelCajas(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelCajas", QString::fromUtf8("Selección de Cajas"), "Movimientos Cajas/", parent) {
+    : VentanaSeleccion(dm, "TFSelCajas", QStringLiteral("Selección de Cajas"), "Movimientos Cajas/", parent) {
     seccion("Movimientos de Caja");
     cajas = rangoTexto("Cajas", {"pCaja", "CAJA1"}, {"uCaja", "CAJA2"}, "MOVIMIENTOS_CAJAS",
                        "CAJA BETWEEN :pCaja AND :uCaja)");
@@ -174,15 +174,15 @@ TFSelCajas::TFSelCajas(TDM& dm, QWidget* parent)
 // ---- economic movements -------------------------------------------------------------
 
 TFSelMovimientos::TFSelMovimientos(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelMovimientos", QString::fromUtf8("Selección de Movimientos Económicos"), "Movimientos/",
+    : VentanaSeleccion(dm, "TFSelMovimientos", QStringLiteral("Selección de Movimientos Económicos"), "Movimientos/",
                        parent) {
     seccion("Movimientos");
     cajas =
         rangoTexto("Cajas", {"pCaja", "CAJA1"}, {"uCaja", "CAJA2"}, "MOVIMIENTOS", "CAJA BETWEEN :pCaja AND :uCaja)");
-    seccion(QString::fromUtf8("Número Factura"));
+    seccion(QStringLiteral("Número Factura"));
     series = rangoTexto("Serie", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, "MOVIMIENTOS",
                         "SERIE_FACTURA BETWEEN :pSer AND :uSer)");
-    numeros = rangoTexto(QString::fromUtf8("Número"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "MOVIMIENTOS",
+    numeros = rangoTexto(QStringLiteral("Número"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "MOVIMIENTOS",
                          "DOCUMENTO BETWEEN :pNum AND :uNum)");
     seccion("Fechas");
     fechas = rangoFechas("Fecha Factura", {"cbTodasFechasFactura", "Todas"}, {"pFec", "F_MOVIMIENTO1"},

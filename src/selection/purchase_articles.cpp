@@ -20,14 +20,14 @@
 namespace seleccion {
 
 TFSelArticulos::TFSelArticulos(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelArticulos", QString::fromUtf8("Selección de Artículos"), QString::fromUtf8("Almacén/"),
+    : VentanaSeleccion(dm, "TFSelArticulos", QStringLiteral("Selección de Artículos"), QStringLiteral("Almacén/"),
                        parent) {
-    setMensajeSinConsulta(QString::fromUtf8("No se encuentra la consulta principal \"QMain\"."));
+    setMensajeSinConsulta(QStringLiteral("No se encuentra la consulta principal \"QMain\"."));
     // A template without the article's suppliers still filters by them.
     enlazaDetalle("ARTICULOS_PROVEEDORES", "ARTICULOS", "CODIGO=CODIGO_ARTICULO");
-    seccion(QString::fromUtf8("Artículos"));
+    seccion(QStringLiteral("Artículos"));
     // Declared in the order the conditions are built, each lookup beside its range.
-    codigos_ = rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
+    codigos_ = rangoTexto(QStringLiteral("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
                           "ARTICULOS", "CODIGO_ARTICULO BETWEEN :pCod AND :uCod)");
     botonBusqueda(codigos_, BuscaArticulo("PK_ARTICULOS"));
     // The article lookup serves the references too: it writes a code there.
@@ -73,8 +73,8 @@ TFSelArticulos::TFSelArticulos(TDM& dm, QWidget* parent)
     genera->setObjectName("bbEtiquetas");
     genera->setAutoDefault(false);
     connect(genera, &QPushButton::clicked, this, [this] { bbEtiquetasClick(); });
-    anadeFila(QString::fromUtf8("Nº de Etiquetas a Generar"), generar_);
-    anadeFila(QString::fromUtf8("Nº de Etiquetas a Saltar"), saltar_);
+    anadeFila(QStringLiteral("Nº de Etiquetas a Generar"), generar_);
+    anadeFila(QStringLiteral("Nº de Etiquetas a Saltar"), saltar_);
     anadeFila({}, genera);
     terminaFormulario();
 }

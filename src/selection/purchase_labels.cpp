@@ -54,8 +54,7 @@ bool GeneraEtiquetasArticulo(db::Connection& c, const QString& usuario, const QS
         guarda.commit();
         return true;
     } catch (const db::Error&) {
-        ui::Messages::information(
-            QString::fromUtf8("EL fichero de etiquetas no está disponible. Inténtelo mas tarde."));
+        ui::Messages::information(QStringLiteral("EL fichero de etiquetas no está disponible. Inténtelo mas tarde."));
         return false;
     }
 }

@@ -24,13 +24,13 @@ ui::DbEdit* almacenPedido(QWidget* v, db::DataSource* origen, const QString& nom
 }  // namespace
 
 TFSelPedidosAProveedores::TFSelPedidosAProveedores(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelPedidosAProveedores", QString::fromUtf8("Selección de Pedidos a Proveedores"),
+    : VentanaSeleccion(dm, "TFSelPedidosAProveedores", QStringLiteral("Selección de Pedidos a Proveedores"),
                        "Pedidos a Proveedores/", parent) {
     // A template without the lines still filters by them.
     enlazaDetalle("LINEAS_PEDIDOS_MAT", "CABECERA_PEDIDO_MATERIAL", "NUMERO");
     seccion("Pedidos");
-    rangoNumero(QString::fromUtf8("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"},
-                "CABECERA_PEDIDO_MATERIAL", "NUMERO BETWEEN :pNum AND :uNum)");
+    rangoNumero(QStringLiteral("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "CABECERA_PEDIDO_MATERIAL",
+                "NUMERO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fecha Pedido", {"cbTodasFechasPedido", "Todas"}, {"pFec", "FECHA_PEDIDO1"}, {"uFec", "FECHA_PEDIDO2"},
                 "CABECERA_PEDIDO_MATERIAL", "FECHA BETWEEN :pFec AND :uFec)");
     rangoFechas("Fecha Entrega", {"cbTodasFechasEntrega", "Todas"}, {"pFen", "F_ENTREGA1"}, {"uFen", "F_ENTREGA2"},
@@ -40,20 +40,20 @@ TFSelPedidosAProveedores::TFSelPedidosAProveedores(TDM& dm, QWidget* parent)
     // filters by it.
     ui::DbEdit* deOrigen = almacenPedido(this, origen(), "pAlm", "ALMACEN1");
     ui::DbEdit* deDestino = almacenPedido(this, origen(), "uAlm", "ALMACEN2");
-    anadeFila(QString::fromUtf8("Almacén"), deOrigen, deDestino);
+    anadeFila(QStringLiteral("Almacén"), deOrigen, deDestino);
     agregaCondicion([deOrigen, deDestino](Condiciones& c) {
         for (ui::DbEdit* e : {deOrigen, deDestino}) {
             if (e->text().isEmpty()) continue;
             c.agrega("CABECERA_PEDIDO_MATERIAL", QString("ALMACEN = :%1)").arg(e == deOrigen ? "pAlm" : "uAlm"),
                      {e->text()});
-            c.describe(QString::fromUtf8("Almacén"), e->text());
+            c.describe(QStringLiteral("Almacén"), e->text());
         }
     });
 
     botonBusqueda(rangoTexto("Nombre Proveedor", {"pPro", "CLIENTE1"}, {"uPro", "CLIENTE2"}, "CABECERA_PEDIDO_MATERIAL",
                              "NOMBRE BETWEEN :pPro AND :uPro)"),
                   BuscaPorClave(this, "PROVEEDORES"));
-    botonBusqueda(rangoTexto(QString::fromUtf8("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
+    botonBusqueda(rangoTexto(QStringLiteral("Códigos"), {"pCod", "CODIGO_ARTICULO1"}, {"uCod", "CODIGO_ARTICULO2"},
                              "LINEAS_PEDIDOS_MAT", "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)"),
                   BuscaPorClave(this, "ARTICULOS"));
 
@@ -83,7 +83,7 @@ TFImpDocumentosCompra::TFImpDocumentosCompra(TDM& dm, const QString& clase, cons
     : VentanaSeleccion(dm, clase, titulo, {}, parent), carpetaDocumentos_(carpeta) {
     sinExportacion();
     seccion(titulo);
-    numeros_ = rangoNumero(QString::fromUtf8("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, tabla,
+    numeros_ = rangoNumero(QStringLiteral("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, tabla,
                            "NUMERO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fechas", {"cbTodasFechas", "Todas las Fechas"}, {"pFec", "FECHA_ALBARAN1"}, {"uFec", "FECHA_ALBARAN2"},
                 tabla, "FECHA BETWEEN :pFec AND :uFec)");
@@ -98,13 +98,13 @@ void TFImpDocumentosCompra::PresetNumero(int numero) {
 }
 
 TFImpPedidosCompras::TFImpPedidosCompras(TDM& dm, QWidget* parent)
-    : TFImpDocumentosCompra(dm, "TFImpPedidosCompras", QString::fromUtf8("Impresión Pedidos de Compras"),
+    : TFImpDocumentosCompra(dm, "TFImpPedidosCompras", QStringLiteral("Impresión Pedidos de Compras"),
                             "CABECERA_PEDIDO_MATERIAL", "Compras/Pedidos de Compra/", parent) {
     terminaFormulario();
 }
 
 TFImpAlbaranesCompras::TFImpAlbaranesCompras(TDM& dm, QWidget* parent)
-    : TFImpDocumentosCompra(dm, "TFImpAlbaranesCompras", QString::fromUtf8("Impresión Albaranes de Compras"),
+    : TFImpDocumentosCompra(dm, "TFImpAlbaranesCompras", QStringLiteral("Impresión Albaranes de Compras"),
                             "CABECERAS_ALBARANES_ENTRADA", "Compras/Albaranes de Compra/", parent) {
     rangoTexto("Agencias", {"pAgen", "AGENCIA"}, {"uAgen", "AGENCIA2"}, "CABECERAS_ALBARANES_ENTRADA",
                "AGENCIA BETWEEN :pAgen AND :uAgen)");

@@ -45,12 +45,12 @@ QLineEdit* editNombreAlmacen(QWidget* parent, const QString& nombre) {
 }  // namespace
 
 TFImpAlbaranesAlmacen::TFImpAlbaranesAlmacen(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFImpAlbaranesAlmacen", QString::fromUtf8("Selección Albaranes Almacén"),
-                       QString::fromUtf8("Albaranes de Almacén/"), parent) {
+    : VentanaSeleccion(dm, "TFImpAlbaranesAlmacen", QStringLiteral("Selección Albaranes Almacén"),
+                       QStringLiteral("Albaranes de Almacén/"), parent) {
     sinExportacion();
     enlazaDetalle("LINEAS_ALBARANES_ALM", "CABECERAS_ALBARANES_ALMACEN", "NUMERO");
     seccion("Albaranes");
-    numeros_ = rangoNumero(QString::fromUtf8("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"},
+    numeros_ = rangoNumero(QStringLiteral("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"},
                            "CABECERAS_ALBARANES_ALMACEN", "NUMERO BETWEEN :pNum AND :uNum)");
     const RangoFechas fechas =
         rangoFechas("Fechas", {"cbTodasFechas", "Todas las Fechas"}, {"pFec", "F_ENTRADA1"}, {"uFec", "F_ENTRADA2"},
@@ -118,7 +118,7 @@ void TFImpAlbaranesAlmacen::muestraNombreAlmacen(QLineEdit* edit, QLineEdit* nom
 
 TFSelMovimientosAlmacen::TFSelMovimientosAlmacen(QWidget* parent) : QDialog(parent) {
     setObjectName("TFSelMovimientosAlmacen");
-    setWindowTitle(QString::fromUtf8("Selección Movimientos Almacén"));
+    setWindowTitle(QStringLiteral("Selección Movimientos Almacén"));
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     const QString mascara = ui::EditMask::parse(utils::GetMascaraFecha()).inputMask;
@@ -136,8 +136,8 @@ TFSelMovimientosAlmacen::TFSelMovimientosAlmacen(QWidget* parent) : QDialog(pare
     ultimoCodigo_->setObjectName("eUltimoCodigo");
     f->addRow("Primera Fecha", primeraFecha_);
     f->addRow("Ultima Fecha", ultimaFecha_);
-    f->addRow(QString::fromUtf8("Primer Código"), primerCodigo_);
-    f->addRow(QString::fromUtf8("Ultimo Código"), ultimoCodigo_);
+    f->addRow(QStringLiteral("Primer Código"), primerCodigo_);
+    f->addRow(QStringLiteral("Ultimo Código"), ultimoCodigo_);
     l->addLayout(f);
     auto* botones = new QDialogButtonBox(this);
     auto boton = [&](const char* nombre, const QString& texto, QDialogButtonBox::ButtonRole papel) {

@@ -17,7 +17,7 @@
 namespace seleccion {
 
 TFSelProveedores::TFSelProveedores(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelProveedores", QString::fromUtf8("Selección de Proveedores"), "Proveedores/", parent) {
+    : VentanaSeleccion(dm, "TFSelProveedores", QStringLiteral("Selección de Proveedores"), "Proveedores/", parent) {
     seccion("Proveedores");
     rangoTexto("Subcuentas", {"pSub", "SUBCUENTA1"}, {"uSub", "SUBCUENTA2"}, "PROVEEDORES",
                "CODIGO_CONTABLE BETWEEN :pSub AND :uSub)");
@@ -33,14 +33,14 @@ void TFSelProveedores::PresetNombres(const QString& desde, const QString& hasta)
 }
 
 TFSelCompras::TFSelCompras(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelCompras", QString::fromUtf8("Selección Facturas de Compra"),
-                       QString::fromUtf8("Facturas de Compra/"), parent) {
+    : VentanaSeleccion(dm, "TFSelCompras", QStringLiteral("Selección Facturas de Compra"),
+                       QStringLiteral("Facturas de Compra/"), parent) {
     // A template without the due dates still filters by them.
     enlazaDetalle("FACTURAS_PROVEEDORES_VTOS", "FACTURAS_PROVEEDORES", "SERIE=SERIE,NUMERO=NUMERO");
     seccion("Facturas");
-    series_ = rangoTexto(QString::fromUtf8("Número Factura"), {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"},
+    series_ = rangoTexto(QStringLiteral("Número Factura"), {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"},
                          "FACTURAS_PROVEEDORES", "SERIE BETWEEN :pSer AND :uSer)");
-    rangoNumero(QString::fromUtf8("Número"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "FACTURAS_PROVEEDORES",
+    rangoNumero(QStringLiteral("Número"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, "FACTURAS_PROVEEDORES",
                 "NUMERO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fecha Factura", {"cbTodasFechas", "Todas"}, {"pFec", "F_FACTURA1"}, {"uFec", "F_FACTURA2"},
                 "FACTURAS_PROVEEDORES", "FECHA BETWEEN :pFec AND :uFec)");
@@ -55,10 +55,10 @@ TFSelCompras::TFSelCompras(TDM& dm, QWidget* parent)
     // A supplier invoice keeps its group in GRUPO_GASTO (it has no sales group).
     rangoTexto("Grupo de Ventas", {"pGru", "GRUPO_VENTAS1"}, {"uGru", "GRUPO_VENTAS2"}, "FACTURAS_PROVEEDORES",
                "GRUPO_GASTO BETWEEN :pGru AND :uGru)");
-    rangoTexto(QString::fromUtf8("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"},
+    rangoTexto(QStringLiteral("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"},
                "FACTURAS_PROVEEDORES", "CODIGO_CONTABLE BETWEEN :pCta AND :uCta)");
 
-    seccion(QString::fromUtf8("Proveedores de más de 3.005,06 €"));
+    seccion(QStringLiteral("Proveedores de más de 3.005,06 €"));
     eSerieAbonos_ = new QLineEdit(this);
     eSerieAbonos_->setObjectName("eSerieAbonos");
     eSerieAbonos_->setMaxLength(2);
@@ -66,12 +66,12 @@ TFSelCompras::TFSelCompras(TDM& dm, QWidget* parent)
     Any_->setObjectName("Any");
     Any_->setInputMask(ui::EditMask::parse("0000;1;_").inputMask);
     Any_->setText(QString::number(QDate::currentDate().year() - 1));
-    auto* calcula = new QPushButton(QString::fromUtf8("Calcular Proveedores 3,000 €"), this);
+    auto* calcula = new QPushButton(QStringLiteral("Calcular Proveedores 3,000 €"), this);
     calcula->setObjectName("Button1");
     calcula->setAutoDefault(false);
     connect(calcula, &QPushButton::clicked, this, [this] { Button1Click(); });
     anadeFila("Serie Abonos", eSerieAbonos_);
-    anadeFila(QString::fromUtf8("Año Listado 3,000 €"), Any_);
+    anadeFila(QStringLiteral("Año Listado 3,000 €"), Any_);
     anadeFila({}, calcula);
     terminaFormulario();
     fila()["PAGADA"].setValue("Todas");

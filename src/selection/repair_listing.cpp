@@ -12,28 +12,26 @@ constexpr const char* kTablaReparaciones = "REPARACIONES";
 }
 
 TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelReparaciones", QString::fromUtf8("Selección de Reparaciones"), "Reparaciones/",
-                       parent) {
+    : VentanaSeleccion(dm, "TFSelReparaciones", QStringLiteral("Selección de Reparaciones"), "Reparaciones/", parent) {
     // Movements and incidents filter the repairs that have them, also
     // through a template that does not join them.
     enlazaDetalle("REPARACIONES_MOV", kTablaReparaciones, "NUMERO");
     enlazaDetalle("REPARACIONES_INC", kTablaReparaciones, "NUMERO");
     // The blocks are declared in the order their conditions are built;
     // the sections only place them.
-    seccion(QString::fromUtf8(" Reparación "));
-    rangoNumero(QString::fromUtf8("Número Reparación"), {"pRep", "NUMERO1"}, {"uRep", "NUMERO2"}, kTablaReparaciones,
+    seccion(QStringLiteral(" Reparación "));
+    rangoNumero(QStringLiteral("Número Reparación"), {"pRep", "NUMERO1"}, {"uRep", "NUMERO2"}, kTablaReparaciones,
                 "NUMERO BETWEEN :pRep AND :uRep)");
-    valorUnico(QString::fromUtf8("Nº Serie Aparato"), {"pSer", "SERIE"}, kTablaReparaciones, "SERIE = :pSer)");
+    valorUnico(QStringLiteral("Nº Serie Aparato"), {"pSer", "SERIE"}, kTablaReparaciones, "SERIE = :pSer)");
     rangoTexto("Serie Factura Cliente", {"pSerFac", "SERIE_FACTURA1"}, {"uSerFac", "SERIE_FACTURA2"},
                kTablaReparaciones, "SERIE_FACTURA BETWEEN :pSerFac AND :uSerFac)");
     rangoNumero("Factura Cliente", {"pFac", "FACTURA1"}, {"uFac", "FACTURA2"}, kTablaReparaciones,
                 "FACTURA BETWEEN :pFac AND :uFac)");
-    rangoTexto(QString::fromUtf8("Serie Factura Garantía"), {"pSerFacGar", "SERIE_FACTURA_GARANTIA1"},
+    rangoTexto(QStringLiteral("Serie Factura Garantía"), {"pSerFacGar", "SERIE_FACTURA_GARANTIA1"},
                {"uSerFacGar", "SERIE_FACTURA_GARANTIA2"}, kTablaReparaciones,
                "SERIE_FACTURA_GARANTIA BETWEEN :pSerFacGar AND :uSerFacGar)");
-    rangoNumero(QString::fromUtf8("Factura Garantía"), {"pFacGar", "FACTURA_GARANTIA1"},
-                {"uFacGar", "FACTURA_GARANTIA2"}, kTablaReparaciones,
-                "FACTURA_GARANTIA BETWEEN :pFacGar AND :uFacGar)");
+    rangoNumero(QStringLiteral("Factura Garantía"), {"pFacGar", "FACTURA_GARANTIA1"}, {"uFacGar", "FACTURA_GARANTIA2"},
+                kTablaReparaciones, "FACTURA_GARANTIA BETWEEN :pFacGar AND :uFacGar)");
 
     nuevaColumna();
     seccion(" Fechas ");
@@ -79,7 +77,7 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
     cbCliente = combo("Cliente", {"cbCliente", "CLIENTE1"}, {"Todos", "Ninguno"}, "Todos",
                       filas("SELECT DISTINCT NOMBRE FROM CLIENTES\nWHERE NOMBRE <> ''\nORDER BY NOMBRE"),
                       kTablaReparaciones, "NOMBRE = :Cliente)");
-    cbEG = combo(QString::fromUtf8("Empresa de Garantía"), {"cbEG", "EMPRESA_GARANTIA"}, {"Todas", "Ninguna"}, "Todas",
+    cbEG = combo(QStringLiteral("Empresa de Garantía"), {"cbEG", "EMPRESA_GARANTIA"}, {"Todas", "Ninguna"}, "Todas",
                  filas("SELECT DISTINCT EMPRESA_GARANTIA FROM REPARACIONES\nWHERE EMPRESA_GARANTIA <> ''\n"
                        "ORDER BY EMPRESA_GARANTIA"),
                  kTablaReparaciones, "EMPRESA_GARANTIA = :EGarantia)");
@@ -118,16 +116,16 @@ TFSelReparaciones::TFSelReparaciones(TDM& dm, QWidget* parent)
     };
 
     nuevaColumna();
-    tiposReparacion = grupoMarcas(QString::fromUtf8(" Tipos Reparación "),
-                                  {{QString::fromUtf8("NO Garantía"), "1", {}, true},
-                                   {QString::fromUtf8("Garantía"), "2", {}, true},
-                                   {QString::fromUtf8("Reclamación"), "3", {}, true}},
+    tiposReparacion = grupoMarcas(QStringLiteral(" Tipos Reparación "),
+                                  {{QStringLiteral("NO Garantía"), "1", {}, true},
+                                   {QStringLiteral("Garantía"), "2", {}, true},
+                                   {QStringLiteral("Reclamación"), "3", {}, true}},
                                   kTablaReparaciones, "TIPO_REPARACION", true);
     procesos = grupoMarcas(
         " Procesos ",
         {{"Resguardo", QString::number(utils::Proceso::Resguardo), "RESGUARDO"},
          {"Pte. Presupuestar", QString::number(utils::Proceso::Presupuestar), "PRESUPUESTAR"},
-         {QString::fromUtf8("Pte. Aceptación"), QString::number(utils::Proceso::PendienteAceptacion), "ACEPTACION"},
+         {QStringLiteral("Pte. Aceptación"), QString::number(utils::Proceso::PendienteAceptacion), "ACEPTACION"},
          {"Reparacion", QString::number(utils::Proceso::Reparar), "REPARACION"},
          {"Material", QString::number(utils::Proceso::PendienteMaterial), "MATERIAL"},
          {"Facturar", QString::number(utils::Proceso::Facturar), "FACTURAR"},

@@ -37,13 +37,13 @@ QToolButton* nombraBotonVentas(QToolButton* b, const QString& nombre) {
 // ---- sales delivery notes -----------------------------------------------------
 
 TFSelAlbaranes::TFSelAlbaranes(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelAlbaranes", QString::fromUtf8("Selección de Albaranes Ventas"), "Albaranes de Venta/",
+    : VentanaSeleccion(dm, "TFSelAlbaranes", QStringLiteral("Selección de Albaranes Ventas"), "Albaranes de Venta/",
                        parent) {
     const QString t = QStringLiteral("CABECERAS_ALBARANES");
-    seccion(QString::fromUtf8("Albaranes"));
-    rangoNumero(QString::fromUtf8("Número Albarán"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+    seccion(QStringLiteral("Albaranes"));
+    rangoNumero(QStringLiteral("Número Albarán"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
                 "ALBARAN BETWEEN :pNum AND :uNum)");
-    rangoFechas(QString::fromUtf8("Fecha Albarán"), {"cbTodasFechas", "Todas"}, {"pFec", "FECHA_ALBARAN1"},
+    rangoFechas(QStringLiteral("Fecha Albarán"), {"cbTodasFechas", "Todas"}, {"pFec", "FECHA_ALBARAN1"},
                 {"uFec", "FECHA_ALBARAN2"}, t, "FECHA BETWEEN :pFec AND :uFec)");
     seccion(QStringLiteral("Cliente"));
     nombraBotonVentas(botonBusqueda(rangoTexto("Nombre Cliente", {"pCli", "CLIENTE1"}, {"uCli", "CLIENTE2"}, t,
@@ -51,12 +51,12 @@ TFSelAlbaranes::TFSelAlbaranes(TDM& dm, QWidget* parent)
                                     "CLIENTES", "NOMBRE"),
                       "sbClientes");
     tresOpciones("Facturados", {"rgFacturado", "FACTURADO"}, {"No", "Si", "Todos"}, t, "FACTURADA");
-    seccion(QString::fromUtf8("Envío"));
-    nombraBotonVentas(botonBusqueda(rangoTexto(QString::fromUtf8("Agencia de Envío"), {"pAge", "AGENCIA"},
+    seccion(QStringLiteral("Envío"));
+    nombraBotonVentas(botonBusqueda(rangoTexto(QStringLiteral("Agencia de Envío"), {"pAge", "AGENCIA"},
                                                {"uAge", "AGENCIA2"}, t, "AGENCIA BETWEEN :pAge AND :uAge)"),
                                     "AGENCIAS", "AGENCIA"),
                       "sbAgencias");
-    rangoTexto(QString::fromUtf8("Almacén"), {"pAlm", "ALMACEN1"}, {"uAlm", "ALMACEN2"}, t,
+    rangoTexto(QStringLiteral("Almacén"), {"pAlm", "ALMACEN1"}, {"uAlm", "ALMACEN2"}, t,
                "ALMACEN BETWEEN :pAlm AND :uAlm)");
     terminaFormulario();
 }
@@ -68,7 +68,7 @@ int TFSelAlbaranes::SeleccionaDocumento() {
 // ---- sales invoices -----------------------------------------------------------
 
 TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelFacturas", QString::fromUtf8("Selección de Facturas Ventas"), "Facturas de Venta/",
+    : VentanaSeleccion(dm, "TFSelFacturas", QStringLiteral("Selección de Facturas Ventas"), "Facturas de Venta/",
                        parent) {
     const QString t = QStringLiteral("CABECERAS_FACTURAS");
     // The due dates are rows of their own and the sales representative is
@@ -80,7 +80,7 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
     seccion("Facturas");
     series_ = rangoTexto("Serie Factura", {"pSer", "SERIE_FACTURA1"}, {"uSer", "SERIE_FACTURA2"}, t,
                          "SERIE_FACTURA BETWEEN :pSer AND :uSer)");
-    rangoNumero(QString::fromUtf8("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+    rangoNumero(QStringLiteral("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
                 "FACTURA BETWEEN :pNum AND :uNum)");
     rangoFechas("Fecha Factura", {"cbTodasFechasFactura", "Todas"}, {"pFec", "F_FACTURA1"}, {"uFec", "F_FACTURA2"}, t,
                 "FECHA BETWEEN :pFec AND :uFec)");
@@ -100,7 +100,7 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
                       "sbCodigos");
     rangoTexto("Grupo de Ventas", {"pGru", "GRUPO_VENTAS1"}, {"uGru", "GRUPO_VENTAS2"}, t,
                "GRUPO_DE_VENTAS BETWEEN :pGru AND :uGru)");
-    rangoTexto(QString::fromUtf8("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
+    rangoTexto(QStringLiteral("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
                "CODIGO_CONTABLE BETWEEN :pCta AND :uCta)");
     nombraBotonVentas(botonBusqueda(rangoTexto("Comercial", {"pCom", "COMERCIAL1"}, {"uCom", "COMERCIAL2"}, "CLIENTES",
                                                "COMERCIAL BETWEEN :pCom AND :uCom)"),
@@ -108,7 +108,7 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
                       "sbComerciales");
 
     // The annual summary above 3005.06.
-    QGroupBox* resumen = seccion(QString::fromUtf8("Resumen anual de operaciones"));
+    QGroupBox* resumen = seccion(QStringLiteral("Resumen anual de operaciones"));
     auto* g = qobject_cast<QGridLayout*>(resumen->layout());
     Any = new QLineEdit(this);
     Any->setObjectName("Any");
@@ -117,13 +117,13 @@ TFSelFacturas::TFSelFacturas(TDM& dm, QWidget* parent)
     eSerieAbonos = new QLineEdit(this);
     eSerieAbonos->setObjectName("eSerieAbonos");
     eSerieAbonos->setMaxLength(2);
-    bCalcular3000 = new QPushButton(QString::fromUtf8("Calcular Clientes 3,000 €"), this);
+    bCalcular3000 = new QPushButton(QStringLiteral("Calcular Clientes 3,000 €"), this);
     bCalcular3000->setObjectName("bCalcular3000");
     bCalcular3000->setAutoDefault(false);
     connect(bCalcular3000, &QPushButton::clicked, this, [this] { CalculaClientes3000(); });
     if (g) {
         const int r = g->rowCount();
-        g->addWidget(new QLabel(QString::fromUtf8("Año Listado 3,000 €"), this), r, 0);
+        g->addWidget(new QLabel(QStringLiteral("Año Listado 3,000 €"), this), r, 0);
         g->addWidget(Any, r, 1);
         g->addWidget(new QLabel("Serie Abonos", this), r + 1, 0);
         g->addWidget(eSerieAbonos, r + 1, 1);
@@ -192,11 +192,11 @@ void TFSelFacturas::despuesDeListar(const QString&) {
 // ---- sales quotes -------------------------------------------------------------
 
 TFSelPresupuestos::TFSelPresupuestos(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelPresupuestos", QString::fromUtf8("Selección de Presupuestos de Venta"),
+    : VentanaSeleccion(dm, "TFSelPresupuestos", QStringLiteral("Selección de Presupuestos de Venta"),
                        "Presupuestos de Venta/", parent) {
     const QString t = QStringLiteral("CABECERAS_PRESUPUESTOS");
     seccion("Presupuestos");
-    rangoNumero(QString::fromUtf8("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+    rangoNumero(QStringLiteral("Número Factura"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
                 "NUMERO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fecha Factura", {"cbTodasFechasPresupuesto", "Todas"}, {"pFec", "F_PRESUPUESTO1"},
                 {"uFec", "F_PRESUPUESTO2"}, t, "FECHA BETWEEN :pFec AND :uFec)");
@@ -209,7 +209,7 @@ TFSelPresupuestos::TFSelPresupuestos(TDM& dm, QWidget* parent)
                                                "NOMBRE BETWEEN :pCli AND :uCli)"),
                                     "CLIENTES", "NOMBRE"),
                       "sbClientes");
-    rangoTexto(QString::fromUtf8("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
+    rangoTexto(QStringLiteral("Código Contable"), {"pCta", "SUBCUENTA1"}, {"uCta", "SUBCUENTA2"}, t,
                "CODIGO_CONTABLE BETWEEN :pCta AND :uCta)");
     terminaFormulario();
 }
@@ -221,14 +221,14 @@ int TFSelPresupuestos::SeleccionaDocumento() {
 // ---- customer orders -----------------------------------------------------------
 
 TFSelLisPedVentas::TFSelLisPedVentas(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFSelLisPedVentas", QString::fromUtf8("Selección de Pedidos Ventas"), "Pedidos de Venta/",
+    : VentanaSeleccion(dm, "TFSelLisPedVentas", QStringLiteral("Selección de Pedidos Ventas"), "Pedidos de Venta/",
                        parent) {
     const QString t = QStringLiteral("CABECERAS_PEDIDOS");
     sinExportacion();
     enlazaDetalle("LINEAS_PEDIDOS", t, "PEDIDO");
     seccion("Pedidos");
     // The orders are numbered by PEDIDO.
-    rangoNumero(QString::fromUtf8("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+    rangoNumero(QStringLiteral("Número Pedido"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
                 "PEDIDO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fecha Pedido", {"cbTodasFechas", "Todas"}, {"pFec", "F_ENTRADA1"}, {"uFec", "F_ENTRADA2"}, t,
                 "FECHA BETWEEN :pFec AND :uFec)");
@@ -239,7 +239,7 @@ TFSelLisPedVentas::TFSelLisPedVentas(TDM& dm, QWidget* parent)
                                                "NOMBRE BETWEEN :pCli AND :uCli)"),
                                     "CLIENTES", "NOMBRE"),
                       "sbClientes");
-    nombraBotonVentas(botonBusqueda(rangoTexto(QString::fromUtf8("Código Artículo"), {"pCod", "CODIGO_ARTICULO1"},
+    nombraBotonVentas(botonBusqueda(rangoTexto(QStringLiteral("Código Artículo"), {"pCod", "CODIGO_ARTICULO1"},
                                                {"uCod", "DESCRIPCION_ARTICULO2"}, "LINEAS_PEDIDOS",
                                                "CODIGO_RECAMBIO BETWEEN :pCod AND :uCod)"),
                                     "ARTICULOS", "CODIGO_ARTICULO"),
@@ -252,12 +252,12 @@ TFSelLisPedVentas::TFSelLisPedVentas(TDM& dm, QWidget* parent)
 // ---- carrier shipping notes ------------------------------------------------------
 
 TFImpAlbaranesAgencias::TFImpAlbaranesAgencias(TDM& dm, QWidget* parent)
-    : VentanaSeleccion(dm, "TFImpAlbaranesAgencias", QString::fromUtf8("Impresión Albaranes de Agencia"), QString(),
+    : VentanaSeleccion(dm, "TFImpAlbaranesAgencias", QStringLiteral("Impresión Albaranes de Agencia"), QString(),
                        parent) {
     const QString t = QStringLiteral("ALBARANES_SALIDA");
     sinExportacion();
     seccion("Albaranes de Agencia");
-    numeros_ = rangoNumero(QString::fromUtf8("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
+    numeros_ = rangoNumero(QStringLiteral("Números"), {"pNum", "NUMERO1"}, {"uNum", "NUMERO2"}, t,
                            "NUMERO BETWEEN :pNum AND :uNum)");
     rangoFechas("Fechas", {"cbTodasFechas", "Todas las Fechas"}, {"pFec", "F_PRESUPUESTO1"}, {"uFec", "F_PRESUPUESTO2"},
                 t, "FECHA BETWEEN :pFec AND :uFec)");

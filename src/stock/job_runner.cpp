@@ -36,7 +36,7 @@ FinTrabajo EjecutaTrabajo(QWidget* ventana, const QString& titulo, QLabel* etiqu
     });
     progreso.finish();
     if (parado) {
-        ui::Messages::information(QString::fromUtf8("Proceso detenido: no se ha cambiado nada."));
+        ui::Messages::information(QStringLiteral("Proceso detenido: no se ha cambiado nada."));
         return FinTrabajo::Parado;
     }
     return ok ? FinTrabajo::Hecho : FinTrabajo::Fallo;

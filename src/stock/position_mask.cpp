@@ -5,8 +5,8 @@ namespace stock {
 namespace {
 
 [[noreturn]] void mascaraMala(const QString& texto, const QString& motivo) {
-    throw ErrorMascara(QString::fromUtf8("La máscara de posiciones \"%1\" no es válida: %2. Debe tener un campo de "
-                                         "texto y tres numéricos, como \"%3\".")
+    throw ErrorMascara(QStringLiteral("La máscara de posiciones \"%1\" no es válida: %2. Debe tener un campo de "
+                                      "texto y tres numéricos, como \"%3\".")
                            .arg(texto, motivo, QString::fromLatin1(MascaraPosiciones::kDefecto)));
 }
 
@@ -15,12 +15,12 @@ int leeNumero(const QString& texto, qsizetype& i) {
     int n = -1;
     int cifras = 0;
     while (i < texto.size() && texto[i].isDigit() && texto[i].unicode() < 128) {
-        if (++cifras > 2) mascaraMala(texto, QString::fromUtf8("un ancho o precisión de más de dos cifras"));
+        if (++cifras > 2) mascaraMala(texto, QStringLiteral("un ancho o precisión de más de dos cifras"));
         n = (n < 0 ? 0 : n * 10) + (texto[i].unicode() - '0');
         ++i;
     }
     if (n > MascaraPosiciones::kMaximoAncho)
-        mascaraMala(texto, QString::fromUtf8("un ancho o precisión mayor que %1").arg(MascaraPosiciones::kMaximoAncho));
+        mascaraMala(texto, QStringLiteral("un ancho o precisión mayor que %1").arg(MascaraPosiciones::kMaximoAncho));
     return n;
 }
 
@@ -58,21 +58,21 @@ MascaraPosiciones MascaraPosiciones::analiza(const QString& texto) {
             ++i;
             c.precision = qMax(0, leeNumero(texto, i));
         }
-        if (i >= texto.size()) mascaraMala(texto, QString::fromUtf8("termina en medio de un campo"));
+        if (i >= texto.size()) mascaraMala(texto, QStringLiteral("termina en medio de un campo"));
         const QChar tipo = texto[i++];
         const bool primero = m.campos_.isEmpty();
         if (tipo == 's') {
-            if (!primero) mascaraMala(texto, QString::fromUtf8("el campo de texto debe ser el primero"));
+            if (!primero) mascaraMala(texto, QStringLiteral("el campo de texto debe ser el primero"));
             c.texto = true;
         } else if (tipo == 'd' || tipo == 'i') {
-            if (primero) mascaraMala(texto, QString::fromUtf8("el primer campo debe ser de texto (%s)"));
+            if (primero) mascaraMala(texto, QStringLiteral("el primer campo debe ser de texto (%s)"));
         } else {
-            mascaraMala(texto, QString::fromUtf8("el campo \"%%1\" no está permitido").arg(tipo));
+            mascaraMala(texto, QStringLiteral("el campo \"%%1\" no está permitido").arg(tipo));
         }
-        if (m.campos_.size() == 4) mascaraMala(texto, QString::fromUtf8("tiene más de cuatro campos"));
+        if (m.campos_.size() == 4) mascaraMala(texto, QStringLiteral("tiene más de cuatro campos"));
         m.campos_ << c;
     }
-    if (m.campos_.size() != 4) mascaraMala(texto, QString::fromUtf8("tiene %1 campos").arg(m.campos_.size()));
+    if (m.campos_.size() != 4) mascaraMala(texto, QStringLiteral("tiene %1 campos").arg(m.campos_.size()));
     m.cola_ = literal;
     return m;
 }

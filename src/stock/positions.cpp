@@ -45,14 +45,14 @@ int GeneraPosiciones(db::Connection& c, const QString& mascara, const Avance& av
     qint64 total = 0;
     for (const FilaGenerador& f : filas)
         if (f.nivel2 > 0 && f.nivel3 > 0 && f.nivel4 >= 0) total += f.nivel2 * f.nivel3 * (f.nivel4 + 1);
-    avance.empieza(QString::fromUtf8("Generando posiciones..."), int(qMin<qint64>(total, INT_MAX)));
+    avance.empieza(QStringLiteral("Generando posiciones..."), int(qMin<qint64>(total, INT_MAX)));
     db::Query::exec(c, "DELETE FROM SITUACIONES", {}, &t);
     db::Query inserta(c, t, "INSERT INTO SITUACIONES (SITUACION) VALUES (:SITUACION)");
     int hechas = 0;
     RecorrePosiciones(m, filas, [&](const QString& codigo) {
         if (codigo.size() > kAnchoSituacion)
-            throw db::Error(QString::fromUtf8("La posición \"%1\" tiene más de %2 caracteres: acorte la máscara o "
-                                              "el prefijo.")
+            throw db::Error(QStringLiteral("La posición \"%1\" tiene más de %2 caracteres: acorte la máscara o "
+                                           "el prefijo.")
                                 .arg(codigo)
                                 .arg(kAnchoSituacion));
         inserta.setParam("SITUACION", codigo);

@@ -44,7 +44,7 @@ bool cierraDataset(db::Dataset* d) {
 TFGenPosiciones::TFGenPosiciones(TDM& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), gen_(dm.TGenPos), pos_(dm.TSituaciones) {
     setObjectName("FGenPosiciones");
-    setWindowTitle(QString::fromUtf8("Generador de Posiciones de Almacén"));
+    setWindowTitle(QStringLiteral("Generador de Posiciones de Almacén"));
     db::DataSource* origenGen = dm.Origen("TGenPos");
     db::DataSource* origenPos = dm.Origen("TSituaciones");
     barra_ = new BarraAlmacen(origenGen, this);
@@ -59,7 +59,7 @@ TFGenPosiciones::TFGenPosiciones(TDM& dm, QWidget* parent)
     mascara_ = new QLineEdit(QString::fromLatin1(MascaraPosiciones::kDefecto), this);
     mascara_->setObjectName("eMascara");
     auto* fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(QString::fromUtf8("Máscara"), this));
+    fila->addWidget(new QLabel(QStringLiteral("Máscara"), this));
     fila->addWidget(mascara_, 1);
 
     gridGen_ = gridSobre(origenGen, "DBGrid1", this);
@@ -140,7 +140,7 @@ void TFGenPosiciones::done(int r) {
 
 TVlocSituacion::TVlocSituacion(TDM& dm, QWidget* parent) : QDialog(parent), ds_(dm.TSituaciones) {
     setObjectName("VlocSituacion");
-    setWindowTitle(QString::fromUtf8("Selección Posiciones"));
+    setWindowTitle(QStringLiteral("Selección Posiciones"));
     busqueda_ = new QLineEdit(this);
     busqueda_->setObjectName("eBusqueda");
     auto* fila = new QHBoxLayout;

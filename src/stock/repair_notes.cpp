@@ -135,14 +135,14 @@ TFAlbaranesReparacion::TFAlbaranesReparacion(TDM& dm, const DefinicionNotaRepara
     db::DataSource* origenCab = dm.Origen(d.cabecera);
     db::DataSource* origenLin = dm.Origen(d.lineas);
     barra_ = new BarraAlmacen(origenCab, this);
-    QToolButton* eliminar = barra_->anade("btnEliminar", QString::fromUtf8("Eliminar Albarán"));
-    QToolButton* buscar = barra_->anade("btnBuscar", QString::fromUtf8("Buscar Albarán"));
-    QToolButton* imprimir = barra_->anade("btnImprimir", QString::fromUtf8("Imprimir Formato Gráfico"));
+    QToolButton* eliminar = barra_->anade("btnEliminar", QStringLiteral("Eliminar Albarán"));
+    QToolButton* buscar = barra_->anade("btnBuscar", QStringLiteral("Buscar Albarán"));
+    QToolButton* imprimir = barra_->anade("btnImprimir", QStringLiteral("Imprimir Formato Gráfico"));
     connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
     connect(buscar, &QToolButton::clicked, this, [this] { Busca(); });
     connect(imprimir, &QToolButton::clicked, this, [this] { Imprime(); });
     if (d.botonCancelar) {
-        QToolButton* cancelar = barra_->anade("btnCancelar", QString::fromUtf8("Cancelar cambios efectuados"));
+        QToolButton* cancelar = barra_->anade("btnCancelar", QStringLiteral("Cancelar cambios efectuados"));
         connect(cancelar, &QToolButton::clicked, this, [this] { Cancela(); });
     }
     barra_->anadeAyudaYSalir(QString::fromUtf8(d.ayuda), this);
@@ -217,8 +217,8 @@ db::Dataset* TFAlbaranesReparacion::objetivo() const {
 void TFAlbaranesReparacion::Elimina() {
     db::Dataset* d = objetivo();
     if (!d->isActive() || d->isEmpty()) return;
-    const QString que = d == lin_ ? QString::fromUtf8("esta Linea del Albarán?") : QString::fromUtf8("este Albarán?");
-    if (!ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar ") + que)) return;
+    const QString que = d == lin_ ? QStringLiteral("esta Linea del Albarán?") : QStringLiteral("este Albarán?");
+    if (!ui::Messages::askYes(QStringLiteral("¿Desea eliminar ") + que)) return;
     ui::guard([d] { d->deleteRecord(); });
 }
 
@@ -233,7 +233,7 @@ void TFAlbaranesReparacion::Busca() {
     ui::guard([this] {
         if (def_.buscaPorReparacion && objetivo() == lin_) {
             const std::optional<QString> r =
-                ui::Messages::input(QString::fromUtf8("Busqueda Albarán Envío"), QString::fromUtf8("Nº de Resguardo"));
+                ui::Messages::input(QStringLiteral("Busqueda Albarán Envío"), QStringLiteral("Nº de Resguardo"));
             bool ok = false;
             const qint64 resguardo = r ? r->trimmed().toLongLong(&ok) : 0;
             if (!ok) return;
@@ -296,7 +296,7 @@ TFImpAlbaranesReparacion::TFImpAlbaranesReparacion(const QString& titulo, QWidge
     hasta->setObjectName("edHasta");
     informe = new QLineEdit(this);
     informe->setObjectName("edInforme");
-    auto* numeros = new QGroupBox(QString::fromUtf8("Números"), this);
+    auto* numeros = new QGroupBox(QStringLiteral("Números"), this);
     auto* fn = new QHBoxLayout(numeros);
     fn->addWidget(desde);
     fn->addWidget(hasta);

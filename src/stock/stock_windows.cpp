@@ -58,13 +58,13 @@ QHBoxLayout* botonesComunes(QDialog* v, const QString& tema, const QString& text
 
 TFRecalculaStocks::TFRecalculaStocks(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FRecalculaStocks");
-    setWindowTitle(QString::fromUtf8("Recálculo del Stock Total"));
+    setWindowTitle(QStringLiteral("Recálculo del Stock Total"));
     proceso_ = new QLabel(this);
     proceso_->setObjectName("lbProceso");
     ok_ = botonVentana("OK", "btnOK", this);
     connect(ok_, &QPushButton::clicked, this, [this] { Ejecuta(); });
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QString::fromUtf8("El stock total de cada artículo será la suma de sus almacenes."), this));
+    v->addWidget(new QLabel(QStringLiteral("El stock total de cada artículo será la suma de sus almacenes."), this));
     v->addWidget(proceso_);
     v->addLayout(botonesComunes(this, "RecalcularStockTotal.html", "Cancelar", {ok_}));
 }
@@ -77,7 +77,7 @@ void TFRecalculaStocks::Ejecuta() {
 
 TFInicializarStocks::TFInicializarStocks(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FInicializarStocks");
-    setWindowTitle(QString::fromUtf8("Inicialización de Stocks"));
+    setWindowTitle(QStringLiteral("Inicialización de Stocks"));
     principal_ = new QLabel("0", this);
     principal_->setObjectName("lbPrincipal");
     almacenes_ = new QLabel("0", this);
@@ -85,19 +85,19 @@ TFInicializarStocks::TFInicializarStocks(TDM& dm, QWidget* parent) : QDialog(par
     inicializar_ = botonVentana("Inicializar", "btnInicializar", this);
     connect(inicializar_, &QPushButton::clicked, this, [this] { Inicializa(); });
     auto* cifras = new QGridLayout;
-    cifras->addWidget(new QLabel(QString::fromUtf8("Nº de Artículos en Principal actualizados:"), this), 0, 0);
+    cifras->addWidget(new QLabel(QStringLiteral("Nº de Artículos en Principal actualizados:"), this), 0, 0);
     cifras->addWidget(principal_, 0, 1);
-    cifras->addWidget(new QLabel(QString::fromUtf8("Nº de Artículos en Almacenes actualizados:"), this), 1, 0);
+    cifras->addWidget(new QLabel(QStringLiteral("Nº de Artículos en Almacenes actualizados:"), this), 1, 0);
     cifras->addWidget(almacenes_, 1, 1);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(
-        QString::fromUtf8("¿ Realmente desea poner a cero todos los stocks del archivo de artículos ?"), this));
+    v->addWidget(
+        new QLabel(QStringLiteral("¿ Realmente desea poner a cero todos los stocks del archivo de artículos ?"), this));
     v->addLayout(cifras);
     v->addLayout(botonesComunes(this, "InicializarStocks.html", "Salir", {inicializar_}));
 }
 
 void TFInicializarStocks::Inicializa() {
-    if (!ui::Messages::askYes(QString::fromUtf8("Todos los stocks se pondrán a CERO. ¿Desea proceder con el proceso?")))
+    if (!ui::Messages::askYes(QStringLiteral("Todos los stocks se pondrán a CERO. ¿Desea proceder con el proceso?")))
         return;
     StocksInicializados r;
     const FinTrabajo fin = EjecutaTrabajo(this, windowTitle(), nullptr,
@@ -109,7 +109,7 @@ void TFInicializarStocks::Inicializa() {
 
 TFRecalculoPendientes::TFRecalculoPendientes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FRecalculoPendientes");
-    setWindowTitle(QString::fromUtf8("Recálculo de Pendientes y Reservadas"));
+    setWindowTitle(QStringLiteral("Recálculo de Pendientes y Reservadas"));
     auto* v = new QVBoxLayout(this);
     for (const QString& e : EtapasPendientes()) {
         auto* c = new QCheckBox(e, this);
@@ -148,9 +148,9 @@ void TFRecalculoPendientes::Recalcula() {
 
 TFRecalculoInventario::TFRecalculoInventario(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FRecalculoInventario");
-    setWindowTitle(QString::fromUtf8("Recálculo Inventario"));
+    setWindowTitle(QStringLiteral("Recálculo Inventario"));
     ultima_ = new QLabel(
-        QString::fromUtf8("Ultima actualización: ") +
+        QStringLiteral("Ultima actualización: ") +
             (Parametros.UltimoInventario.isValid() ? Parametros.UltimoInventario.toString("dd/MM/yyyy") : QString()),
         this);
     ultima_->setObjectName("lbUltima");
@@ -188,14 +188,14 @@ TFLecturaStocks::TFLecturaStocks(TDM& dm, QWidget* parent) : QDialog(parent), dm
     filaFichero->addWidget(fichero_, 1);
     filaFichero->addWidget(elegir);
     filaFichero->addWidget(abrir);
-    auto* cajaFichero = new QGroupBox(QString::fromUtf8("Archivo CSV a Importar ( 'alm,codigo,stock' )"), this);
+    auto* cajaFichero = new QGroupBox(QStringLiteral("Archivo CSV a Importar ( 'alm,codigo,stock' )"), this);
     cajaFichero->setLayout(filaFichero);
 
-    borrarFamilia_ = new QCheckBox(QString::fromUtf8("Poner Stock de la familia a 0 en el almacén"), this);
+    borrarFamilia_ = new QCheckBox(QStringLiteral("Poner Stock de la familia a 0 en el almacén"), this);
     borrarFamilia_->setObjectName("cbBorrarFamilia");
     recalcularTotal_ = new QCheckBox("Recalcular Stock Total", this);
     recalcularTotal_->setObjectName("cbRecalcularTotal");
-    auto* tipo = new QGroupBox(QString::fromUtf8(" Tipo de  Código "), this);
+    auto* tipo = new QGroupBox(QStringLiteral(" Tipo de  Código "), this);
     barras_ = new QRadioButton("Barras", tipo);
     barras_->setObjectName("rbBarras");
     articulo_ = new QRadioButton("Articulo", tipo);

@@ -85,17 +85,17 @@ ui::DataGrid* gridNota(db::DataSource* origen, const QString& nombre, QWidget* d
 TFAlbaranes::TFAlbaranes(TDM& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), cab_(dm.TAlbaranes), lin_(dm.TLineasAlbaran), ser_(dm.TLineasAlbaranSeries) {
     setObjectName("FAlbaranes");
-    setWindowTitle(QString::fromUtf8("Albaranes de Almacén"));
+    setWindowTitle(QStringLiteral("Albaranes de Almacén"));
     db::DataSource* origenCab = dm.Origen("TAlbaranes");
     barra_ = new BarraAlmacen(origenCab, this);
-    QToolButton* eliminar = barra_->anade("btnEliminar", QString::fromUtf8("Eliminar Albarán"));
-    QToolButton* buscar = barra_->anade("btnBuscar", QString::fromUtf8("Buscar Albarán"));
-    QToolButton* articulos = barra_->anade("btnArticulos", QString::fromUtf8("Abrir Fichero Artículos"));
-    QToolButton* imprimir = barra_->anade("btnImprimir", QString::fromUtf8("Imprimir Formato Gráfico"));
-    QToolButton* etiquetas = barra_->anade("btnEtiquetas", QString::fromUtf8("Imprimir Etiquetas Formato Gráfico"));
+    QToolButton* eliminar = barra_->anade("btnEliminar", QStringLiteral("Eliminar Albarán"));
+    QToolButton* buscar = barra_->anade("btnBuscar", QStringLiteral("Buscar Albarán"));
+    QToolButton* articulos = barra_->anade("btnArticulos", QStringLiteral("Abrir Fichero Artículos"));
+    QToolButton* imprimir = barra_->anade("btnImprimir", QStringLiteral("Imprimir Formato Gráfico"));
+    QToolButton* etiquetas = barra_->anade("btnEtiquetas", QStringLiteral("Imprimir Etiquetas Formato Gráfico"));
     connect(imprimir, &QToolButton::clicked, this, [this] { Imprime(); });
     connect(etiquetas, &QToolButton::clicked, this, [this] { ImprimeEtiquetas(); });
-    barras_ = barra_->anade("btnCodigoBarras", QString::fromUtf8("Utilizar código de barras"));
+    barras_ = barra_->anade("btnCodigoBarras", QStringLiteral("Utilizar código de barras"));
     barras_->setCheckable(true);
     connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
     connect(buscar, &QToolButton::clicked, this, [this] { Busca(); });
@@ -331,15 +331,15 @@ void TFAlbaranes::done(int r) {
 
 TSelAlbAmacenDlg::TSelAlbAmacenDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("SelAlbAmacenDlg");
-    setWindowTitle(QString::fromUtf8("Eliminar Albaranes de Almacén"));
+    setWindowTitle(QStringLiteral("Eliminar Albaranes de Almacén"));
     pNum = new QLineEdit("0", this);
     pNum->setObjectName("pNum");
     uNum = new QLineEdit("0", this);
     uNum->setObjectName("uNum");
     for (QLineEdit* e : {pNum, uNum}) e->setValidator(new QIntValidator(0, 2147483647, e));
     auto* campos = new QFormLayout;
-    campos->addRow(QString::fromUtf8("Primer número de albarán"), pNum);
-    campos->addRow(QString::fromUtf8("Ultimo número de albarán"), uNum);
+    campos->addRow(QStringLiteral("Primer número de albarán"), pNum);
+    campos->addRow(QStringLiteral("Ultimo número de albarán"), uNum);
     auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* ayuda = botones->addButton("&Ayuda", QDialogButtonBox::HelpRole);
     connect(botones, &QDialogButtonBox::accepted, this, &QDialog::accept);

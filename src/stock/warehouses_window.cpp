@@ -46,7 +46,7 @@ TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent)
     v->addWidget(grid_, 1);
 
     auto* teclas = new ui::DataWindowKeys(this, barra_->navegador());
-    teclas->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este Almacén?"));
+    teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este Almacén?"));
     teclas->setHelp([] { MuestraAyuda(kAyudaAlmacenes); });
     resize(520, 420);
 
@@ -75,8 +75,8 @@ void TFAlmacenes::done(int r) {
 
 TFSeleccionAlmacen::TFSeleccionAlmacen(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm), ds_(dm.TNombresAlmacenes) {
     setObjectName("FSeleccionAlmacen");
-    setWindowTitle(QString::fromUtf8("Selección Almacén"));
-    auto* texto = new QLabel(QString::fromUtf8("Seleccione el almacén por defecto y pulse OK"), this);
+    setWindowTitle(QStringLiteral("Selección Almacén"));
+    auto* texto = new QLabel(QStringLiteral("Seleccione el almacén por defecto y pulse OK"), this);
     auto* modelo = new ui::DatasetModel(dm.Origen("TNombresAlmacenes"), this);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");

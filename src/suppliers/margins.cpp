@@ -106,7 +106,7 @@ CondicionArticulos CondicionDeCambio(const QString& familia, const QString& desd
     // Every article of the file would change: never without a condition.
     if (c.params.empty())
         throw std::runtime_error(
-            QString::fromUtf8("Indique la familia o los códigos de los artículos que cambiar.").toStdString());
+            QStringLiteral("Indique la familia o los códigos de los artículos que cambiar.").toStdString());
     return c;
 }
 
@@ -167,7 +167,7 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
       familias_(dm.TMargenesFamilias),
       origen_(dm.Origen("TMargenes")) {
     setObjectName("FMargenes");
-    setWindowTitle(QString::fromUtf8("Mantenimiento de Márgenes"));
+    setWindowTitle(QStringLiteral("Mantenimiento de Márgenes"));
     // A new set starts at its name.
     antesInsertar_ = db::ScopedHandler(*margenes_, db::DatasetEvent::BeforeInsert, [this](db::Dataset&) {
         paginas_->setCurrentIndex(0);
@@ -218,7 +218,7 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
     auto* buscarCodigo = new QToolButton(ficha);
     buscarCodigo->setObjectName("sbBuscarCodigo");
     buscarCodigo->setText("...");
-    buscarCodigo->setToolTip(QString::fromUtf8("Buscar Artículo"));
+    buscarCodigo->setToolTip(QStringLiteral("Buscar Artículo"));
     buscarCodigo->setFocusPolicy(Qt::NoFocus);
     buscarCodigo->setEnabled(false);
     connect(buscarCodigo, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaCodigo(); }); });
@@ -271,7 +271,7 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
 
     navegador_->followFocus(this, origen_);
     auto* teclas = new ui::DataWindowKeys(this, navegador_);
-    teclas->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este dato?"));
+    teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este dato?"));
     teclas->setHelp([] { TFHelp::MuestraTema(kAyudaMargenes); });
     teclas->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
     teclas->addKey(QKeyCombination(Qt::Key_F3), [this] { cards::BorraCampoEnfocado(this); });
@@ -283,7 +283,7 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
     margenes_->open();
     familias_->open();
     lista->datasetModel()->setColumns({"NOMBRE"});
-    lista->datasetModel()->setColumnTitle("NOMBRE", QString::fromUtf8("Nombre/Valor Búsqueda"));
+    lista->datasetModel()->setColumnTitle("NOMBRE", QStringLiteral("Nombre/Valor Búsqueda"));
     QStringList lfam;
     ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", lfam); });
     gf->datasetModel()->setColumns({"FAMILIA"});
@@ -416,9 +416,9 @@ TFCambiaPrecios::TFCambiaPrecios(TDM& dm, QWidget* parent) : QDialog(parent), dm
     hasta_->setMaxLength(16);
     filtro->addWidget(new QLabel("Familia", this), 0, 0);
     filtro->addWidget(familia_, 0, 1);
-    filtro->addWidget(new QLabel(QString::fromUtf8("Menor Código"), this), 1, 0);
+    filtro->addWidget(new QLabel(QStringLiteral("Menor Código"), this), 1, 0);
     filtro->addWidget(desde_, 1, 1);
-    filtro->addWidget(new QLabel(QString::fromUtf8("Mayor Código"), this), 2, 0);
+    filtro->addWidget(new QLabel(QStringLiteral("Mayor Código"), this), 2, 0);
     filtro->addWidget(hasta_, 2, 1);
     const char* const titulos[] = {"% Coste", "% PVP", "% PVD", "% Garantía", "% Cambio"};
     auto* cambios = new QHBoxLayout;
@@ -457,7 +457,7 @@ TFCambiaPrecios::TFCambiaPrecios(TDM& dm, QWidget* parent) : QDialog(parent), dm
     vista_->setObjectName("DBGridArticulos");
     vista_->setModel(filas_);
     vista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* caja = new QGroupBox(QString::fromUtf8("Artículos Seleccionados"), this);
+    auto* caja = new QGroupBox(QStringLiteral("Artículos Seleccionados"), this);
     auto* lc = new QVBoxLayout(caja);
     lc->addWidget(vista_);
 
@@ -494,7 +494,7 @@ void TFCambiaPrecios::Actualiza() {
     db::Transaction t(dm_.DatabaseMAESTROS);
     db::TransactionGuard guarda(t);
     const int n = CambiaPrecios(dm_.DatabaseMAESTROS, t, w, p);
-    if (ui::Messages::askOk(QString::fromUtf8("¿Desea actualizar los %1 artículos seleccionados?").arg(n)))
+    if (ui::Messages::askOk(QStringLiteral("¿Desea actualizar los %1 artículos seleccionados?").arg(n)))
         guarda.commit();
     else guarda.rollback();
 }

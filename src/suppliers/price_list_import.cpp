@@ -123,10 +123,10 @@ struct ImportadorTarifa::Impl {
 
     QString lineaError(int fila, const QString& texto) const { return QString::asprintf("%6d ", fila) + texto; }
     QString donde(int fila, int columnaHoja, const QString& titulo) const {
-        return QString::fromUtf8("Línea %1, columna %2%3: ")
+        return QStringLiteral("Línea %1, columna %2%3: ")
             .arg(fila + 1)
             .arg(files::LetraColumna(columnaHoja))
-            .arg(titulo.isEmpty() ? QString() : QString::fromUtf8(" («%1»)").arg(titulo));
+            .arg(titulo.isEmpty() ? QString() : QStringLiteral(" («%1»)").arg(titulo));
     }
 
     // The cell's value for the column, or the reason it cannot be.
@@ -134,7 +134,7 @@ struct ImportadorTarifa::Impl {
         const QString t = celda.trimmed();
         if (t.isEmpty()) {
             if (c.notNull && !c.hasDefault) {
-                error = QString::fromUtf8("falta %1").arg(db::readableName(c.name));
+                error = QStringLiteral("falta %1").arg(db::readableName(c.name));
                 return false;
             }
             v = db::Value();
@@ -143,7 +143,7 @@ struct ImportadorTarifa::Impl {
         switch (c.type()) {
         case db::FieldType::String:
             if (c.charLength > 0 && t.size() > c.charLength) {
-                error = QString::fromUtf8("«%1» tiene más de %2 caracteres (%3)")
+                error = QStringLiteral("«%1» tiene más de %2 caracteres (%3)")
                             .arg(t)
                             .arg(c.charLength)
                             .arg(db::readableName(c.name));
@@ -161,7 +161,7 @@ struct ImportadorTarifa::Impl {
                                 : c.type() == db::FieldType::Integer ? 2147483647
                                                                      : std::numeric_limits<qint64>::max();
             if (!ok || n > tope || n < -tope - 1) {
-                error = QString::fromUtf8("«%1» no es un número entero (%2)").arg(t, db::readableName(c.name));
+                error = QStringLiteral("«%1» no es un número entero (%2)").arg(t, db::readableName(c.name));
                 return false;
             }
             v = db::Value(n);
@@ -175,12 +175,12 @@ struct ImportadorTarifa::Impl {
                 v = db::Value(d);
                 return true;
             }
-            error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, db::readableName(c.name));
+            error = QStringLiteral("«%1» no es un importe (%2)").arg(t, db::readableName(c.name));
             return false;
         case db::FieldType::Float: {
             db::Decimal d;
             if (!leeImporte(t, d)) {
-                error = QString::fromUtf8("«%1» no es un importe (%2)").arg(t, db::readableName(c.name));
+                error = QStringLiteral("«%1» no es un importe (%2)").arg(t, db::readableName(c.name));
                 return false;
             }
             v = db::Value(d.toDouble());
@@ -273,7 +273,7 @@ struct ImportadorTarifa::Impl {
                     ++(insertar ? r.nuevas : r.actualizadas);
                 } catch (const db::Error& e) {
                     r.errores << lineaError(filas[i].fila,
-                                            QString::fromUtf8("Línea %1: %2").arg(filas[i].fila + 1).arg(e.what()));
+                                            QStringLiteral("Línea %1: %2").arg(filas[i].fila + 1).arg(e.what()));
                     if (insertar) existentes.remove(filas[i].valores[0].asString());
                 }
             }
@@ -292,7 +292,7 @@ struct ImportadorTarifa::Impl {
         QString error;
         db::Value v;
         const QString codigoTexto = celdas.value(0).trimmed();
-        if (codigoTexto.isEmpty()) error = QString::fromUtf8("falta el código del artículo");
+        if (codigoTexto.isEmpty()) error = QStringLiteral("falta el código del artículo");
         else if (!convierte(codigo, codigoTexto, v, error)) {
         }
         if (!error.isEmpty()) {
@@ -310,7 +310,7 @@ struct ImportadorTarifa::Impl {
         }
         if (nueva) {
             if (!requeridaSinDar.isEmpty()) {
-                r.errores << lineaError(n, QString::fromUtf8("Línea %1: falta %2 (ninguna columna de la hoja la da)")
+                r.errores << lineaError(n, QStringLiteral("Línea %1: falta %2 (ninguna columna de la hoja la da)")
                                                .arg(n + 1)
                                                .arg(db::readableName(requeridaSinDar)));
                 return;
@@ -334,7 +334,7 @@ ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& tr
     std::unique_ptr<Impl> guarda(d_);
     if (d_->op.tarifa.trimmed().isEmpty()) rechazaImportacion("Seleccione la tarifa a la que importar.");
     if (!hoja.avisos.isEmpty() && !d_->op.aceptaAvisos)
-        rechazaImportacion(QString::fromUtf8("El fichero tiene líneas mal formadas; no se ha importado nada:\n") +
+        rechazaImportacion(QStringLiteral("El fichero tiene líneas mal formadas; no se ha importado nada:\n") +
                            hoja.avisos.join('\n'));
     auto info = db::tableInfo(conexion, kTablaTarifa);
     d_->codigo = *info->column("CODIGO_ARTICULO");
@@ -346,10 +346,9 @@ ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& tr
         if (!c || c->computed || c->name == QLatin1String("ID") || c->name == QLatin1String("TARIFA") ||
             c->name == QLatin1String("CODIGO_ARTICULO"))
             rechazaImportacion(
-                QString::fromUtf8("«%1» no es una columna de la tarifa que se pueda importar.").arg(e.columna));
+                QStringLiteral("«%1» no es una columna de la tarifa que se pueda importar.").arg(e.columna));
         if (vistas.contains(c->name))
-            rechazaImportacion(
-                QString::fromUtf8("La columna %1 está enlazada dos veces.").arg(db::readableName(c->name)));
+            rechazaImportacion(QStringLiteral("La columna %1 está enlazada dos veces.").arg(db::readableName(c->name)));
         vistas.insert(c->name);
         Destino d{c->name, *c, -1, e.titulo};
         if (titulos >= 0 && titulos < int(hoja.filas.size())) {
@@ -361,7 +360,7 @@ ImportadorTarifa::ImportadorTarifa(db::Connection& conexion, db::Transaction& tr
                 }
         }
         if (d.columnaHoja < 0)
-            rechazaImportacion(QString::fromUtf8("La columna «%1» no está en la fila de títulos (línea %2).")
+            rechazaImportacion(QStringLiteral("La columna «%1» no está en la fila de títulos (línea %2).")
                                    .arg(e.titulo)
                                    .arg(d_->op.filaTitulos));
         d_->destinos.push_back(d);
@@ -392,8 +391,8 @@ ResultadoImportacion ImportadorTarifa::importa(const std::function<bool(int, int
     } catch (const db::Error& e) {
         if (!e.isLockConflict()) throw;
         rechazaImportacion(
-            QString::fromUtf8("Otro puesto está importando la tarifa «%1» o acaba de hacerlo; no se ha importado nada. "
-                              "Vuelva a intentarlo cuando termine.")
+            QStringLiteral("Otro puesto está importando la tarifa «%1» o acaba de hacerlo; no se ha importado nada. "
+                           "Vuelva a intentarlo cuando termine.")
                 .arg(d.op.tarifa));
     }
     if (d.op.borrarAnteriores)

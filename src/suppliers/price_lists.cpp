@@ -96,7 +96,7 @@ double leeFactor(const QString& texto) {
     }
     bool ok = false;
     const double f = t.toDouble(&ok);
-    if (!ok) throw std::runtime_error(QString::fromUtf8("El factor «%1» no es un número.").arg(texto).toStdString());
+    if (!ok) throw std::runtime_error(QStringLiteral("El factor «%1» no es un número.").arg(texto).toStdString());
     return f;
 }
 
@@ -173,7 +173,7 @@ TFImportarTarifa::TFImportarTarifa(QWidget* parent) : QDialog(parent) {
     setObjectName("FImportarTarifa");
     setWindowTitle("Importar Tarifa");
     auto* v = new QVBoxLayout(this);
-    auto* grupo = new QGroupBox(QString::fromUtf8(" Opciones de Importación "), this);
+    auto* grupo = new QGroupBox(QStringLiteral(" Opciones de Importación "), this);
     auto* gv = new QVBoxLayout(grupo);
     opciones_ = new QButtonGroup(this);
     const char* const textos[] = {"Actualizar los existentes", "Actualizar y añadir nuevos", "Añadir sólo nuevos"};
@@ -231,7 +231,7 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
 
     // The lists' box, the supplier and the columns the export writes.
     QGroupBox* panel = CreaPanelTarifas(this, origenTarifa);
-    auto* opciones = new QGroupBox(QString::fromUtf8(" Campos a  Importar "), this);
+    auto* opciones = new QGroupBox(QStringLiteral(" Campos a  Importar "), this);
     opciones->setObjectName("GroupCampos");
     auto* lo = new QGridLayout(opciones);
     int i = 0;
@@ -284,7 +284,7 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
     });
 
     // The calculation panel, hidden until asked for.
-    calculo_ = new QGroupBox(QString::fromUtf8("Cálculo de PVP / Coste"), this);
+    calculo_ = new QGroupBox(QStringLiteral("Cálculo de PVP / Coste"), this);
     calculo_->setObjectName("PanelCalculo");
     auto* lc = new QHBoxLayout(calculo_);
     lc->addWidget(new QLabel("Factor", calculo_));
@@ -338,7 +338,7 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
 
     navegador_->followFocus(this, origenLineas);
     auto* teclas = new ui::DataWindowKeys(this, navegador_);
-    teclas->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este dato?"));
+    teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este dato?"));
     teclas->setHelp([] { TFHelp::MuestraTema(kAyudaTarifas); });
     new ui::PositionSaver(this, "FTarifasProveedores");
     resize(1100, 680);
@@ -416,7 +416,7 @@ QStringList TFTarifasProveedores::ListaProveedores(const QString& texto) const {
 void TFTarifasProveedores::Recalcula(const QString& origen, const QString& destino) {
     const double f = leeFactor(factor_->text());
     if (lineas_->isEditing()) lineas_->post();
-    ui::ProgressWindow progreso(QString::fromUtf8("Cálculo de PVP / Coste"), this);
+    ui::ProgressWindow progreso(QStringLiteral("Cálculo de PVP / Coste"), this);
     lineas_->last();
     progreso.start(lineas_->recordCount());
     lineas_->disableControls();
@@ -473,7 +473,7 @@ void TFTarifasProveedores::exporta(OpcionExportacion opcion) {
             lineas_->last();
             for (int r = 0; r < lineas_->rowCount(); ++r) orden << r;
         }
-        ui::ProgressWindow progreso(QString::fromUtf8("Exportar a Fichero de Artículos"), this);
+        ui::ProgressWindow progreso(QStringLiteral("Exportar a Fichero de Artículos"), this);
         progreso.setCancellable(true);
         progreso.start(int(orden.size()));
         for (int r : orden) {
@@ -485,7 +485,7 @@ void TFTarifasProveedores::exporta(OpcionExportacion opcion) {
         }
         progreso.finish();
     }
-    if (ui::Messages::askYes(QString::fromUtf8("¿Confirma la exportación al Fichero de Artículos?"))) guarda.commit();
+    if (ui::Messages::askYes(QStringLiteral("¿Confirma la exportación al Fichero de Artículos?"))) guarda.commit();
     else guarda.rollback();
 }
 
@@ -510,7 +510,7 @@ void TFTarifasProveedores::done(int r) {
 
 TFCrearTarifa::TFCrearTarifa(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FCrearTarifa");
-    setWindowTitle(QString::fromUtf8("Creación Tarifa Proveedor"));
+    setWindowTitle(QStringLiteral("Creación Tarifa Proveedor"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel("Nombre de la Tarifa", this));
     nombre_ = new QLineEdit(this);
@@ -540,7 +540,7 @@ bool TFCrearTarifa::Crea() {
             db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT COUNT(*) FROM TARIFAS_PROVEEDORES WHERE TARIFA = :T",
                               {{"T", nombre}})
                 .asInt() > 0;
-        if (existe) throw std::runtime_error(QString::fromUtf8("Ya existe la tarifa «%1».").arg(nombre).toStdString());
+        if (existe) throw std::runtime_error(QStringLiteral("Ya existe la tarifa «%1».").arg(nombre).toStdString());
         db::Query::exec(dm_.DatabaseMAESTROS,
                         "INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION, FECHA) VALUES (:T, :T, :F)",
                         {{"T", nombre}, {"F", QDate::currentDate()}});

@@ -69,7 +69,7 @@ private:
 TFImportacionTarifas::TFImportacionTarifas(TDM& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), tarifa_(dm.TTarifa), lineas_(dm.TTarifas) {
     setObjectName("FImportacionTarifas");
-    setWindowTitle(QString::fromUtf8("Importación Tarifas Proveedores"));
+    setWindowTitle(QStringLiteral("Importación Tarifas Proveedores"));
     db::DataSource* origen = dm.Origen("TTarifa");
 
     const BarraTarifas barra = CreaBarraTarifas(this, origen,
@@ -90,7 +90,7 @@ TFImportacionTarifas::TFImportacionTarifas(TDM& dm, QWidget* parent)
     });
     // Beside its button, on two lines when the screen is narrow.
     auto* indicacion =
-        new QLabel(QString::fromUtf8("Seleccione la primera fila de precios y pulse el botón"), barra.barra);
+        new QLabel(QStringLiteral("Seleccione la primera fila de precios y pulse el botón"), barra.barra);
     indicacion->setWordWrap(true);
     indicacion->setMinimumWidth(indicacion->fontMetrics().horizontalAdvance(indicacion->text()) / 2 + 8);
     barra.fila->addWidget(indicacion, 1);
@@ -286,7 +286,7 @@ void TFImportacionTarifas::QuitaEnlace(QListWidget* lista, int indice) { delete 
 
 void TFImportacionTarifas::EliminaTarifa() {
     if (!tarifa_->isActive() || tarifa_->isEmpty()) return;
-    if (!ui::Messages::askOk(QString::fromUtf8("¿Desea eliminar esta tarifa?"))) return;
+    if (!ui::Messages::askOk(QStringLiteral("¿Desea eliminar esta tarifa?"))) return;
     tarifa_->deleteRecord();
 }
 
@@ -302,8 +302,7 @@ void TFImportacionTarifas::Importa() {
     }
     if (lbColSel_->count() != lbFieldSel_->count()) {
         ui::Messages::warning(
-            QString::fromUtf8(
-                "Cada columna de la hoja debe ir con un campo de la tarifa (hay %1 columnas y %2 campos).")
+            QStringLiteral("Cada columna de la hoja debe ir con un campo de la tarifa (hay %1 columnas y %2 campos).")
                 .arg(lbColSel_->count())
                 .arg(lbFieldSel_->count()));
         return;
@@ -314,11 +313,11 @@ void TFImportacionTarifas::Importa() {
         errores_->setPlainText(avisos.join('\n'));
         constexpr int kMostradas = 10;
         QString lista = QStringList(avisos.mid(0, kMostradas)).join('\n');
-        if (avisos.size() > kMostradas) lista += QString::fromUtf8("\n... y %1 más").arg(avisos.size() - kMostradas);
-        if (!ui::Messages::askYes(QString::fromUtf8("El fichero tiene líneas mal formadas:\n%1\n\n"
-                                                    "¿Importar de todos modos?")
+        if (avisos.size() > kMostradas) lista += QStringLiteral("\n... y %1 más").arg(avisos.size() - kMostradas);
+        if (!ui::Messages::askYes(QStringLiteral("El fichero tiene líneas mal formadas:\n%1\n\n"
+                                                 "¿Importar de todos modos?")
                                       .arg(lista))) {
-            ui::Messages::information(QString::fromUtf8("Importación Cancelada."));
+            ui::Messages::information(QStringLiteral("Importación Cancelada."));
             return;
         }
     }
@@ -329,7 +328,7 @@ void TFImportacionTarifas::Importa() {
     op.filaTitulos = filaTitulos_;
     for (int i = 0; i < lbColSel_->count(); ++i)
         op.enlaces.push_back({lbColSel_->item(i)->text(), lbFieldSel_->item(i)->data(Qt::UserRole).toString()});
-    op.borrarAnteriores = ui::Messages::askYes(QString::fromUtf8("¿Borrar datos anteriores?"));
+    op.borrarAnteriores = ui::Messages::askYes(QStringLiteral("¿Borrar datos anteriores?"));
 
     // Its own transaction: the deletion and the rows commit together, or neither.
     // Another workstation importing the same list holds it: waited for a
@@ -348,12 +347,12 @@ void TFImportacionTarifas::Importa() {
     });
     progreso.finish();
     errores_->setPlainText(r.errores.join('\n'));
-    if (ui::Messages::askOk(QString::fromUtf8("¿Confirma la importación de datos?"))) {
+    if (ui::Messages::askOk(QStringLiteral("¿Confirma la importación de datos?"))) {
         guarda.commit();
-        ui::Messages::information(QString::fromUtf8("Importación completada."));
+        ui::Messages::information(QStringLiteral("Importación completada."));
     } else {
         guarda.rollback();
-        ui::Messages::information(QString::fromUtf8("Importación Cancelada."));
+        ui::Messages::information(QStringLiteral("Importación Cancelada."));
     }
     lineas_->refresh();
 }

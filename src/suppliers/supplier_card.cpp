@@ -101,7 +101,7 @@ TFProveedores::TFProveedores(TDM& dm, QWidget* parent)
         }
     if (ui::DataGrid* g = grid("DBGridProveedores")) {
         g->datasetModel()->setColumns({"NOMBRE"});
-        g->datasetModel()->setColumnTitle("NOMBRE", QString::fromUtf8("Nombre/Valor Búsqueda"));
+        g->datasetModel()->setColumnTitle("NOMBRE", QStringLiteral("Nombre/Valor Búsqueda"));
     }
     if (ui::DataGrid* g = grid("DBGridDocumentos")) {
         ui::DatasetModel* m = g->datasetModel();
@@ -177,7 +177,7 @@ void TFProveedores::construye() {
     notas->setObjectName("DBMemoNOTAS");
     notas->bind(origen_, "NOTAS");
     paginas_->addTab(notas, "Notas");
-    paginas_->addTab(paginaArticulos(), QString::fromUtf8("Artículos"));
+    paginas_->addTab(paginaArticulos(), QStringLiteral("Artículos"));
     paginas_->addTab(paginaDocumentos(), "Documentos");
     connect(paginas_, &QTabWidget::currentChanged, this, &TFProveedores::paginaCambiada);
 
@@ -198,7 +198,7 @@ void TFProveedores::construye() {
     navegador_->followFocus(this, origen_);
     connect(qApp, &QApplication::focusChanged, this, &TFProveedores::focoMovido);
     teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este Proveedor?"));
+    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este Proveedor?"));
     teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaProveedores); });
     teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaProveedor(); });
     teclas_->addKey(QKeyCombination(Qt::Key_F3), [this] { BorraCampo(); });
@@ -313,8 +313,7 @@ QWidget* TFProveedores::paginaDocumentos() {
     auto* v = new QVBoxLayout(pagina);
     QHBoxLayout* h = windows::CreaBotonesDocumentos(
         pagina, [this] { BuscaDocumento(); }, [this] { Escanea(); }, bool(registry::entradas().TFEscaner.Escanea));
-    h->insertWidget(2,
-                    new QLabel(QString::fromUtf8("Arrastre el documento sobre la ventana o pulse el botón"), pagina));
+    h->insertWidget(2, new QLabel(QStringLiteral("Arrastre el documento sobre la ventana o pulse el botón"), pagina));
     v->addLayout(h);
     auto* g = new ui::DataGrid(pagina);
     g->setObjectName("DBGridDocumentos");

@@ -27,7 +27,7 @@ namespace {
 using Rango = registry::Entradas::RangoEliminacion;
 using registry::entradas;
 
-const QString kFinalizado = QString::fromUtf8("Proceso finalizado con éxito.");
+const QString kFinalizado = QStringLiteral("Proceso finalizado con éxito.");
 
 // One kind of range deletion: which headers, and the statements of one.
 struct DefEliminacion {
@@ -180,7 +180,7 @@ void informaFin(const ResultadoLote& r, const char* documentos) {
     if (r.fallo) return;  // its error was shown
     if (r.parado)
         ui::Messages::information(
-            QString::fromUtf8("Proceso detenido: %1 de %2 %3.").arg(r.hechos).arg(r.total).arg(documentos));
+            QStringLiteral("Proceso detenido: %1 de %2 %3.").arg(r.hechos).arg(r.total).arg(documentos));
     else ui::Messages::information(kFinalizado);
 }
 
@@ -226,7 +226,7 @@ ResultadoLote UtilidadesLote::Ejecuta(const QString& destino) {
         q.close();
         const char* documentos = d->documentos;
         if (!claves.isEmpty() &&
-            !ui::Messages::askYes(QString::fromUtf8("Se van a eliminar %1 %2 con sus líneas. ¿Desea continuar?")
+            !ui::Messages::askYes(QStringLiteral("Se van a eliminar %1 %2 con sus líneas. ¿Desea continuar?")
                                       .arg(claves.size())
                                       .arg(QString::fromUtf8(documentos))))
             return {};
@@ -236,7 +236,7 @@ ResultadoLote UtilidadesLote::Ejecuta(const QString& destino) {
             cabecera ? QList<db::Dataset*>{cabecera, dm_.Dataset(d->lineasReglas)} : QList<db::Dataset*>{};
         std::optional<dm::Abierto> abierta;
         if (cabecera) abierta.emplace(*cabecera);
-        ResultadoLote r = recorre(ventana_, QString::fromUtf8("Eliminando %1 ...").arg(QString::fromUtf8(documentos)),
+        ResultadoLote r = recorre(ventana_, QStringLiteral("Eliminando %1 ...").arg(QString::fromUtf8(documentos)),
                                   int(claves.size()), [&](int i) {
                                       enUnaTransaccion(dm_, tocados, [&] {
                                           if (cabecera) {
@@ -283,8 +283,8 @@ ResultadoLote recalculaTodas(TDM& dm, QWidget* ventana, db::Dataset& cab, db::Da
     const bool abierta = cab.isActive();
     if (!abierta) cab.open();
     const int total = int(cab.recordCount());
-    if (!ui::Messages::askYes(QString::fromUtf8("¿Desea proceder con el recálculo de vencimientos?") + "\n" +
-                              QString::fromUtf8("(%1 %2)").arg(total).arg(QString::fromUtf8(documentos)))) {
+    if (!ui::Messages::askYes(QStringLiteral("¿Desea proceder con el recálculo de vencimientos?") + "\n" +
+                              QStringLiteral("(%1 %2)").arg(total).arg(QString::fromUtf8(documentos)))) {
         if (!abierta) cab.close();
         return {};
     }
@@ -335,8 +335,8 @@ ResultadoLote UtilidadesLote::GeneraFicheroEfectos() {
     const int fechas =
         int(db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS").asInt());
     if (!ui::Messages::askOk(
-            QString::fromUtf8("¿Desea generar de nuevo todos los efectos?") + "\n" +
-            QString::fromUtf8("(se borrarán %1 efectos y se generarán de %2 vencimientos)").arg(bills).arg(fechas)))
+            QStringLiteral("¿Desea generar de nuevo todos los efectos?") + "\n" +
+            QStringLiteral("(se borrarán %1 efectos y se generarán de %2 vencimientos)").arg(bills).arg(fechas)))
         return {};
     cierraPendiente(dm_);
 

@@ -60,7 +60,7 @@ bool EligeArticulo(db::Connection& conn, const QString& indice, const QString& v
              .isNull();
     if (!conSeries) return true;
     TVLoc s(padre);
-    s.setWindowTitle(QString::fromUtf8("Números de serie de %1").arg(elegido.Codigo));
+    s.setWindowTitle(QStringLiteral("Números de serie de %1").arg(elegido.Codigo));
     // ARTICULOS_SERIES: the article, then the serial.
     if (s.LocalizaConFiltro(conexion, "ARTICULOS_SERIES", "SERIE", "CODIGO_ARTICULO", elegido.Codigo, QString()) ==
             kOk &&
@@ -96,7 +96,7 @@ bool EligeCodigoIRIS(db::Connection& conn, const QString& campo, const QString& 
 
 TFNotasArticulos::TFNotasArticulos(QWidget* padre) : QDialog(padre) {
     setObjectName("TFNotasArticulos");
-    setWindowTitle(QString::fromUtf8("Notas Artículo"));
+    setWindowTitle(QStringLiteral("Notas Artículo"));
     auto* v = new QVBoxLayout(this);
     Articulo = new QLabel;
     Articulo->setObjectName("Articulo");
@@ -114,14 +114,14 @@ TFNotasArticulos::TFNotasArticulos(QWidget* padre) : QDialog(padre) {
 }
 
 void TFNotasArticulos::Muestra(const QString& codigo, const QString& notas) {
-    Articulo->setText(QString::fromUtf8("Artículo: ") + codigo);
+    Articulo->setText(QStringLiteral("Artículo: ") + codigo);
     Notas->setPlainText(notas);
     exec();
 }
 
 TVLocSintomas::TVLocSintomas(db::Connection& conn, const QString& objeto, QWidget* padre) : QDialog(padre) {
     setObjectName("TVLocSintomas");
-    setWindowTitle(QString::fromUtf8("Búsqueda IRIS - Síntomas"));
+    setWindowTitle(QStringLiteral("Búsqueda IRIS - Síntomas"));
     Grupos = RejillaLectura({"CODIGO", "DESCRIPCION"});
     Grupos->setObjectName("DBGrid1");
     Detalles = RejillaLectura({"C", "DESCRIPCION"});
@@ -140,7 +140,7 @@ TVLocSintomas::TVLocSintomas(db::Connection& conn, const QString& objeto, QWidge
     arriba->addWidget(Grupos);
     arriba->addWidget(Detalles);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QString::fromUtf8("Código IRIS: ") + objeto));
+    v->addWidget(new QLabel(QStringLiteral("Código IRIS: ") + objeto));
     v->addLayout(arriba, 1);
     v->addWidget(Sintomas, 1);
     auto* botones = new QDialogButtonBox;

@@ -118,7 +118,7 @@ void DocumentosOrden::insertaFila(const QString& documento, const QString& descr
 QStringList DocumentosOrden::anade(const QStringList& ficheros, bool elegidos) {
     QStringList guardados;
     if (!hayOrden()) {
-        ui::Messages::error(QString::fromUtf8("No hay ninguna reparación a la que añadir el documento."));
+        ui::Messages::error(QStringLiteral("No hay ninguna reparación a la que añadir el documento."));
         return guardados;
     }
     // A new order is stored first: its documents name it.
@@ -127,7 +127,7 @@ QStringList DocumentosOrden::anade(const QStringList& ficheros, bool elegidos) {
     for (const QString& fichero : ficheros) {
         ui::guard([&] {
             if (!QFileInfo(fichero).isFile())
-                throw utils::Error(QString::fromUtf8("No se encuentra el fichero «%1».").arg(fichero));
+                throw utils::Error(QStringLiteral("No se encuentra el fichero «%1».").arg(fichero));
             // Another workstation may take the name between the look and the
             // copy: the copy never replaces, so the next name is tried.
             QString nombre;
@@ -138,7 +138,7 @@ QStringList DocumentosOrden::anade(const QStringList& ficheros, bool elegidos) {
                 else if (!QDir(carpeta_).exists(candidato)) break;
             }
             if (nombre.isEmpty())
-                throw utils::Error(QString::fromUtf8("No se puede copiar «%1» en «%2».")
+                throw utils::Error(QStringLiteral("No se puede copiar «%1» en «%2».")
                                        .arg(fichero, QDir::toNativeSeparators(carpeta_)));
             try {
                 insertaFila(nombre, nombre, elegidos);
@@ -181,7 +181,7 @@ QString DocumentosOrden::GuardaFotoMovil(const QByteArray& datos) {
             f.close();
             f.remove();
         }
-        throw utils::Error(QString::fromUtf8("No se puede guardar la foto «%1»: %2").arg(f.fileName(), motivo));
+        throw utils::Error(QStringLiteral("No se puede guardar la foto «%1»: %2").arg(f.fileName(), motivo));
     }
     f.close();
     try {
@@ -197,7 +197,7 @@ void DocumentosOrden::AbreActual() {
     if (!documentos_.isActive() || documentos_.isEmpty()) return;
     const QString fichero = RutaDocumento(carpeta_, documentos_["DOCUMENTO"].asString());
     if (fichero.isEmpty()) return;
-    if (!abreFichero()(fichero)) ui::Messages::error(QString::fromUtf8("No se puede abrir «%1».").arg(fichero));
+    if (!abreFichero()(fichero)) ui::Messages::error(QStringLiteral("No se puede abrir «%1».").arg(fichero));
 }
 
 }  // namespace workshop

@@ -30,7 +30,7 @@ void FlujoReparacion::PulsaProceso(int tag, db::Dataset* navegador) {
         }
     }
     if (tag < utils::Proceso::Resguardo || tag > utils::Proceso::ReparacionDomicilio) return;
-    if (ui::Messages::askYes(QString::fromUtf8("¿Cambiar Estado?"))) CambiaProceso(tag);
+    if (ui::Messages::askYes(QStringLiteral("¿Cambiar Estado?"))) CambiaProceso(tag);
     if (s_.CambioNumero) s_.CambioNumero();
     if (s_.Refresca) s_.Refresca();
 }
@@ -91,7 +91,7 @@ void FlujoReparacion::PulsaEstado(int s) {
     // "<ninguno>" has no row of its own and no notices.
     if (a_.ConfirmarSMSMAILEstados && s != 0 && s_.EnviaAvisosEstado) {
         const bool pregunta = a_.ConfirmacionEnvio && a_.ConfirmacionEnvio(s);
-        if (!pregunta || ui::Messages::askYes(QString::fromUtf8("¿Enviar comunicación al cliente?")))
+        if (!pregunta || ui::Messages::askYes(QStringLiteral("¿Enviar comunicación al cliente?")))
             s_.EnviaAvisosEstado(s);
     }
     if (s_.Refresca) s_.Refresca();

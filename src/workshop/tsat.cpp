@@ -219,7 +219,7 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     arrancado_ = r == ResultadoArranque::Completo;
     // A company without a name prints documents headed by nothing: say where its data goes.
     if (arrancado_ && dm_ && workshop::TFCabecerasEmpresas::SinNombre(*DM))
-        statusBar()->showMessage(QString::fromUtf8(
+        statusBar()->showMessage(QStringLiteral(
             "La empresa aún no tiene nombre: sus datos, que encabezan los documentos impresos, se rellenan en "
             "Configuración > Cabeceras Empresas."));
     return r;

@@ -105,7 +105,7 @@ AdjuntosTSAT::AdjuntosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     historial->abreDocumento = [](const QString& documento) {
         const QString fichero = RutaDocumento(Parametros.GetDirectorioDocumentos(), documento);
         if (!fichero.isEmpty() && !DocumentosOrden::abreFichero()(fichero))
-            ui::Messages::error(QString::fromUtf8("No se puede abrir «%1».").arg(fichero));
+            ui::Messages::error(QStringLiteral("No se puede abrir «%1».").arg(fichero));
     };
     connect(sat_.paginas(), &QTabWidget::currentChanged, this, [this] { CambioPagina(); });
     connect(DM->dsTReparaciones, &db::DataSource::scrolled, this, [this] { OrdenCambiada(); });
@@ -121,8 +121,8 @@ AdjuntosTSAT::AdjuntosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
             return QString();
         }
         if (nombre.isEmpty())
-            *error = ExtensionFotoMovil(datos).isEmpty() ? QString::fromUtf8("No es una foto JPEG ni PNG.")
-                                                         : QString::fromUtf8("No hay ninguna orden abierta.");
+            *error = ExtensionFotoMovil(datos).isEmpty() ? QStringLiteral("No es una foto JPEG ni PNG.")
+                                                         : QStringLiteral("No hay ninguna orden abierta.");
         return nombre;
     });
     if (!devices::readPhotoReceiverSettings().address.isEmpty()) ArrancaReceptorFotos();
@@ -155,7 +155,7 @@ void AdjuntosTSAT::construyeDocs() {
     auto* modelo = new ui::DatasetModel(DM->Origen("TReparacionesDocumentos"), this);
     modelo->setColumns({"ID", "DESCRIPCION", "DOCUMENTO"});
     modelo->setColumnTitle("ID", "TIPO");
-    modelo->setColumnTitle("DESCRIPCION", QString::fromUtf8("DESCRIPCIÓN"));
+    modelo->setColumnTitle("DESCRIPCION", QStringLiteral("DESCRIPCIÓN"));
     modelo->setColumnReadOnly("ID", true);
     modelo->setColumnReadOnly("DOCUMENTO", true);
     dbgDocumentosReparaciones = new ui::DataGrid;
@@ -170,8 +170,8 @@ void AdjuntosTSAT::construyeDocs() {
     auto* botones = new QHBoxLayout;
     sbBuscarDocumento = botonAdjuntos("sbBuscarDocumento", "Buscar Documento");
     sbEscanear = botonAdjuntos("sbEscanear", "Escanear", "Escanear Documento");
-    sbFotosMovil = botonAdjuntos("sbFotosMovil", QString::fromUtf8("Fotos del Móvil"),
-                                 QString::fromUtf8("Añadir las fotos del móvil copiadas en una carpeta"));
+    sbFotosMovil = botonAdjuntos("sbFotosMovil", QStringLiteral("Fotos del Móvil"),
+                                 QStringLiteral("Añadir las fotos del móvil copiadas en una carpeta"));
     for (QToolButton* b : {sbBuscarDocumento, sbEscanear, sbFotosMovil}) botones->addWidget(b);
     botones->addStretch(1);
     connect(sbBuscarDocumento, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaDocumento(); }); });
@@ -200,7 +200,7 @@ void AdjuntosTSAT::Escanea() {
 
 void AdjuntosTSAT::BuscaFotosMovil() {
     const QStringList ficheros =
-        eligeFicheros(QString::fromUtf8("Fotos del Móvil"), QString::fromUtf8("Fotos (*.jpg *.jpeg *.png)"));
+        eligeFicheros(QStringLiteral("Fotos del Móvil"), QStringLiteral("Fotos (*.jpg *.jpeg *.png)"));
     if (!ficheros.isEmpty()) AnadeFotosMovil(ficheros);
 }
 
@@ -209,11 +209,10 @@ QStringList AdjuntosTSAT::AnadeFotosMovil(const QStringList& ficheros) {
     for (const QString& f : ficheros) {
         ui::guard([&] {
             QFile fichero(f);
-            if (!fichero.open(QIODevice::ReadOnly))
-                throw utils::Error(QString::fromUtf8("No se puede leer «%1».").arg(f));
+            if (!fichero.open(QIODevice::ReadOnly)) throw utils::Error(QStringLiteral("No se puede leer «%1».").arg(f));
             const QString nombre = documentos().GuardaFotoMovil(fichero.readAll());
             if (nombre.isEmpty())
-                throw utils::Error(QString::fromUtf8("«%1» no es una foto JPEG ni PNG.").arg(QFileInfo(f).fileName()));
+                throw utils::Error(QStringLiteral("«%1» no es una foto JPEG ni PNG.").arg(QFileInfo(f).fileName()));
             guardadas << nombre;
         });
     }
@@ -348,7 +347,7 @@ void AdjuntosTSAT::TomaFoto() {
     // The order's earlier photo is replaced whole, never left half written.
     QSaveFile f(fichero);
     if (!f.open(QIODevice::WriteOnly) || !foto.save(&f, "JPEG") || !f.commit())
-        throw utils::Error(QString::fromUtf8("No se puede guardar la foto en «%1».").arg(fichero));
+        throw utils::Error(QStringLiteral("No se puede guardar la foto en «%1».").arg(fichero));
     QFile leido(fichero);
     if (!leido.open(QIODevice::ReadOnly)) return;
     const bool editaba = orden.isEditing();
@@ -389,7 +388,7 @@ void AdjuntosTSAT::VerFotoEntrada() {
         QDir(Parametros.GetDirectorioDocumentos()).filePath(NombreFotoWebcam(int(orden["NUMERO"].asInt())));
     if (!QFileInfo::exists(fichero)) return;
     const QSize tamano = QImageReader(fichero).size();
-    if (!tamano.isValid()) throw utils::Error(QString::fromUtf8("No se puede cargar la imagen «%1».").arg(fichero));
+    if (!tamano.isValid()) throw utils::Error(QStringLiteral("No se puede cargar la imagen «%1».").arg(fichero));
     verFoto(fichero, tamano.width(), tamano.height());
 }
 

@@ -88,7 +88,7 @@ ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     sbOcultarMostrar = botonComando("sbOcultarMostrar", "Hojas", "Mostrar/Ocultar Hojas de Datos");
     sbOcultarMostrar->setCheckable(true);
     sbCompatibles = botonComando("sbCompatibles", "Compatibles", "Mostrar Aparatos en Taller");
-    bbOrsina = botonComando("bbOrsina", "Orsina", QString::fromUtf8("Buscar Avería en Orsina"));
+    bbOrsina = botonComando("bbOrsina", "Orsina", QStringLiteral("Buscar Avería en Orsina"));
     SpeedButton20 = botonComando("SpeedButton20", "Informes", "Informes Reparaciones");
     sbSAM = botonComando("sbSAM", "Web", "Ayuda Web");
     sbSAM->setCheckable(bool(creaNavegador()));
@@ -188,14 +188,14 @@ void ComandosTSAT::AyudaWeb() {
     const QString direccion = os::readSetting("PaginaSoporte").trimmed();
     const QUrl u(direccion);
     QString falta;
-    if (direccion.isEmpty()) falta = QString::fromUtf8("No hay ninguna página de soporte configurada.");
+    if (direccion.isEmpty()) falta = QStringLiteral("No hay ninguna página de soporte configurada.");
     else if (!u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http")))
-        falta = QString::fromUtf8("La página de soporte «%1» no es una dirección web.").arg(direccion);
+        falta = QStringLiteral("La página de soporte «%1» no es una dirección web.").arg(direccion);
     if (!creaNavegador()) {
         if (!falta.isEmpty()) {
             if (!direccion.isEmpty()) ui::Messages::error(falta);
         } else if (!abreDireccion()(u.toString()))
-            ui::Messages::error(QString::fromUtf8("No se puede abrir la página «%1» en el navegador.").arg(direccion));
+            ui::Messages::error(QStringLiteral("No se puede abrir la página «%1» en el navegador.").arg(direccion));
         return;
     }
     if (!navegador_ || !navegador_->TienePagina()) {
@@ -233,7 +233,7 @@ void ComandosTSAT::BuscaAveriaOrsina() {
     const auto p = ProgramaOrsina(utils::LeeRegistroWindows("Dravik Software/Orsina/DirectorioInstalacion"),
                                   r["MARCA"].asString(), r["TIPO_APARATO"].asString(), r["MODELO"].asString());
     if (!p) return;
-    if (!arranca()(*p)) ui::Messages::error(QString::fromUtf8("No se puede ejecutar «%1».").arg(p->programa));
+    if (!arranca()(*p)) ui::Messages::error(QStringLiteral("No se puede ejecutar «%1».").arg(p->programa));
 }
 
 void ComandosTSAT::MuestraAparatosCompatibles() {
@@ -248,7 +248,7 @@ void ComandosTSAT::SoporteElectronico() {
     // the mail in the desktop's mail program.
     const QString direccion = os::readSetting("CorreoSoporte").trimmed();
     if (direccion.isEmpty()) {
-        ui::Messages::information(QString::fromUtf8("No hay ninguna dirección de soporte configurada."));
+        ui::Messages::information(QStringLiteral("No hay ninguna dirección de soporte configurada."));
         return;
     }
     mail::EnviaCorreoMAPI(mail::ajustesCorreo(), QString(), direccion, "Consulta Taliora BRENVO", QString(),

@@ -152,7 +152,7 @@ PaginaReparacion DocumentosTSAT::PaginaActiva() const {
 bool DocumentosTSAT::guardaPendientes() {
     db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
     if (!hayOrden(rep)) {
-        ui::Messages::information(QString::fromUtf8("No hay ninguna reparación seleccionada."));
+        ui::Messages::information(QStringLiteral("No hay ninguna reparación seleccionada."));
         return false;
     }
     // A failed post stops here: nothing is printed from rows the database lacks.
@@ -291,7 +291,7 @@ void DocumentosTSAT::EnviaSMSManual(const QString& titulo) {
     ui::guard([&] {
         db::Dataset* rep = DM ? DM->TReparaciones : nullptr;
         if (!hayOrden(rep)) {
-            ui::Messages::information(QString::fromUtf8("No hay ninguna reparación seleccionada."));
+            ui::Messages::information(QStringLiteral("No hay ninguna reparación seleccionada."));
             return;
         }
         const notify::Aviso sms = notify::PreparaSMSManual(DM->DatabaseMAESTROS, camposOrden(*rep), titulo, foco_);

@@ -116,7 +116,7 @@ void EdicionTSAT::construyeBarra() {
     aviso->setPopupMode(QToolButton::MenuButtonPopup);
     connect(numeros, &QMenu::aboutToShow, this, [this, numeros] { edicion_->CargaContadores(*numeros); });
     connect(aviso, &QToolButton::clicked, this, [this] { edicion_->NuevaOrden(); });
-    connect(boton(capa, "bbCopiar", QString::fromUtf8("Copiar Reparación")), &QToolButton::clicked, this,
+    connect(boton(capa, "bbCopiar", QStringLiteral("Copiar Reparación")), &QToolButton::clicked, this,
             [this] { edicion_->CopiaReparacion(); });
 
     auto enNavegador = [this](void (db::Dataset::*op)()) {
@@ -129,22 +129,21 @@ void EdicionTSAT::construyeBarra() {
     connect(boton(capa, "sbEditar", "Editar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::edit));
     connect(boton(capa, "sbGrabar", "Grabar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::post));
     connect(boton(capa, "sbCancelar", "Cancelar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::cancel));
-    QToolButton* eliminar = boton(capa, "sbEliminar", "Eliminar", QString::fromUtf8("Eliminar reparación"));
+    QToolButton* eliminar = boton(capa, "sbEliminar", "Eliminar", QStringLiteral("Eliminar reparación"));
     eliminar->setProperty("tag", 6);
     connect(eliminar, &QToolButton::clicked, this, [this] { ui::guard([&] { eliminaActual(); }); });
 
-    connect(boton(capa, "sbBuscarNumero", QString::fromUtf8("Buscar Nº"),
-                  QString::fromUtf8("Buscar Reparación por Número")),
+    connect(boton(capa, "sbBuscarNumero", QStringLiteral("Buscar Nº"), QStringLiteral("Buscar Reparación por Número")),
             &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorNumero); }); });
-    connect(boton(capa, "sbBuscarCodigoBarras", QString::fromUtf8("Buscar Cód. Barras"),
-                  QString::fromUtf8("Buscar Reparación por Código de Barras")),
+    connect(boton(capa, "sbBuscarCodigoBarras", QStringLiteral("Buscar Cód. Barras"),
+                  QStringLiteral("Buscar Reparación por Código de Barras")),
             &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorCodigoBarras); }); });
     sbFiltrarPorValorCampo_ = boton(capa, "sbFiltrarPorValorCampo", "Filtrar por campo");
     sbFiltrarPorValorCampo_->setCheckable(true);
     sbFiltrarPorValorCampo_->setProperty("tag", 20);
     connect(sbFiltrarPorValorCampo_, &QToolButton::clicked, this,
             [this] { ui::guard([&] { filtraPorValorCampo(); }); });
-    sbCodigoBarras_ = boton(capa, "sbCodigoBarras", "Usar cód. barras", QString::fromUtf8("Utilizar código de barras"));
+    sbCodigoBarras_ = boton(capa, "sbCodigoBarras", "Usar cód. barras", QStringLiteral("Utilizar código de barras"));
     sbCodigoBarras_->setCheckable(true);
     paginas_.usaCodigoBarras = [this] { return sbCodigoBarras_->isChecked(); };
     muestraFiltro();

@@ -36,7 +36,7 @@ int EligeAparatoCliente(db::Connection& conn, const QString& cliente, QString& s
         return 2;
     QDialog d(padre);
     d.setObjectName("TFSelAparatoCliente");
-    d.setWindowTitle(QString::fromUtf8("Selección Aparatos Clientes"));
+    d.setWindowTitle(QStringLiteral("Selección Aparatos Clientes"));
     auto* v = new QVBoxLayout(&d);
     v->addWidget(new QLabel("Cliente: " + cliente));
     auto* grid = RejillaLectura({"TIPO APARATO", "MARCA", "MODELO", "SERIE"});
@@ -59,7 +59,7 @@ int EligeAparatoCliente(db::Connection& conn, const QString& cliente, QString& s
 int EligePoblacion(const QStringList& poblaciones, QString& poblacion, QWidget* padre) {
     QDialog d(padre);
     d.setObjectName("pdCiudades");
-    d.setWindowTitle(QString::fromUtf8("Seleccione Población"));
+    d.setWindowTitle(QStringLiteral("Seleccione Población"));
     auto* v = new QVBoxLayout(&d);
     auto* lista = new QListWidget;
     lista->addItems(poblaciones);

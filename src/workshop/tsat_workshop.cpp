@@ -153,7 +153,7 @@ void TSAT::EjecutaMenu(const QString& destino) {
 }
 
 void TSAT::PonerNombreDepositarioClick() {
-    if (!ui::Messages::askYes(QString::fromUtf8("¿Poner nombre de facturación en Depositario?"))) return;
+    if (!ui::Messages::askYes(QStringLiteral("¿Poner nombre de facturación en Depositario?"))) return;
     const qint64 n = DM->Reparaciones().PonNombreDepositario();
     ui::Messages::information(QString("%1 Modificaciones. Proceso finalizado").arg(n));
 }
@@ -211,9 +211,9 @@ void TSAT::ejecutaAccion(AccionTecla a) {
         break;
     case AccionTecla::Elimina:
         if (!nav || !nav->isActive() || nav->isEmpty()) break;
-        if (!ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar este dato?"))) break;
+        if (!ui::Messages::askYes(QStringLiteral("¿Desea eliminar este dato?"))) break;
         if (nav->property("Tag").toInt() == 1) nav->deleteRecord();
-        else ui::Messages::information(QString::fromUtf8("No está autorizado"));
+        else ui::Messages::information(QStringLiteral("No está autorizado"));
         break;
     case AccionTecla::AparatosCompatibles:
         if (auto* c = workshop::ComandosTSAT::de(*this)) c->MuestraAparatosCompatibles();
@@ -260,8 +260,7 @@ void TSAT::MuestraReparacionGrabada(int numero) {
     // Said once, where it stays until the next message: not a question to answer.
     if (DM->QRep->isActive())
         statusBar()->showMessage(
-            QString::fromUtf8("La reparación %1 está grabada, pero los filtros de la lista no la muestran.")
-                .arg(numero));
+            QStringLiteral("La reparación %1 está grabada, pero los filtros de la lista no la muestran.").arg(numero));
 }
 
 void TSAT::preparaLista() {
@@ -292,7 +291,7 @@ void TSAT::CargaComboOperarios() {
 
 void TSAT::CargaComboOrigenes() {
     cbFiltroOrigen->clear();
-    cbFiltroOrigen->addItems({QString::fromUtf8("<Todos los orígenes>"), "<Sin Origen>"});
+    cbFiltroOrigen->addItems({QStringLiteral("<Todos los orígenes>"), "<Sin Origen>"});
     cbFiltroOrigen->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Origenes));
     cbFiltroOrigen->setCurrentIndex(0);
 }
@@ -641,16 +640,16 @@ void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
     });
     cbFiltroAgencia = combo("cbFiltroAgencia");
     f->addRow("Cliente", cbFiltroCliente);
-    f->addRow(QString::fromUtf8("Empresa Garantía"), cbFiltroEmpresaGarantia);
+    f->addRow(QStringLiteral("Empresa Garantía"), cbFiltroEmpresaGarantia);
     f->addRow("Marca", cbFiltroMarca);
     f->addRow("Tipo", cbFiltroTipo);
     f->addRow("Modelo", cbFiltroModelo);
     f->addRow("Agencia", cbFiltroAgencia);
-    auto* tipos = new QGroupBox(QString::fromUtf8(" Tipo Reparación "));
+    auto* tipos = new QGroupBox(QStringLiteral(" Tipo Reparación "));
     auto* tl = new QHBoxLayout(tipos);
-    cbFiltroNoGarantia = casilla("cbFiltroNoGarantia", QString::fromUtf8("No Garantía"), 1);
-    cbFiltroGarantia = casilla("cbFiltroGarantia", QString::fromUtf8("Garantía"), 2);
-    cbFiltroReclamacion = casilla("cbFiltroReclamacion", QString::fromUtf8("Reclamación"), 3);
+    cbFiltroNoGarantia = casilla("cbFiltroNoGarantia", QStringLiteral("No Garantía"), 1);
+    cbFiltroGarantia = casilla("cbFiltroGarantia", QStringLiteral("Garantía"), 2);
+    cbFiltroReclamacion = casilla("cbFiltroReclamacion", QStringLiteral("Reclamación"), 3);
     tl->addWidget(cbFiltroNoGarantia);
     tl->addWidget(cbFiltroGarantia);
     tl->addWidget(cbFiltroReclamacion);

@@ -181,7 +181,7 @@ TEST_F(VentanaEnlaceTest, GenerateRefusesAnEntryWithoutAccount) {
     w->acGenerar->trigger();
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.messages().first().kind, ui::MessageKind::Error);
-    EXPECT_TRUE(msgs.texts().first().contains(QString::fromUtf8("Factura 02-10: falta la cuenta del cliente")))
+    EXPECT_TRUE(msgs.texts().first().contains(QStringLiteral("Factura 02-10: falta la cuenta del cliente")))
         << msgs.texts().first().toStdString();
     EXPECT_EQ(test::fileBytes(diario), diarioAntes);
     EXPECT_TRUE(w->acGenerar->isEnabled());

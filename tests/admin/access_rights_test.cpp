@@ -117,7 +117,7 @@ TEST_F(Accesos, OneAdministratorAlwaysKeepsThisWindow) {
     const QStringList camino = admin::OpcionesDeAccesos();
     ASSERT_EQ(camino.size(), 2) << camino.join('/').toStdString();
     EXPECT_EQ(camino.last(), "DefinirAccesos1");
-    const QString aviso = QString::fromUtf8(
+    const QString aviso = QStringLiteral(
         "Al menos un administrador debe conservar el acceso a «Definir Accesos»: no se ha guardado nada.");
     for (const QString& opcion : camino) {
         SCOPED_TRACE(opcion.toStdString());

@@ -358,10 +358,10 @@ TEST_F(Parametros_, ABadValueOrARefusedSaveChangesNothing) {
     };
     const Caso casos[] = {
         {"integer", false, "PlazoReparacion", "12a",
-         QString::fromUtf8("«12a» no es un número entero válido (Plazo reparación).")},
-        {"decimal", false, "DPP", "1.2.3", QString::fromUtf8("«1.2.3» no es un número válido (Descuento P.P.).")},
+         QStringLiteral("«12a» no es un número entero válido (Plazo reparación).")},
+        {"decimal", false, "DPP", "1.2.3", QStringLiteral("«1.2.3» no es un número válido (Descuento P.P.).")},
         {"folder", false, "DirectorioDocumentos", "/no/existe",
-         QString::fromUtf8("La carpeta «/no/existe» no existe (Directorio Documentos).")},
+         QStringLiteral("La carpeta «/no/existe» no existe (Directorio Documentos).")},
         {"longer than the user's column", true, "DE", QString(400, 'x'), {}},
     };
     for (const Caso& c : casos) {

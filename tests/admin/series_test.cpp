@@ -85,7 +85,7 @@ TEST_F(Series, SeriesAndNumberChange) {
          "99",
          "98",
          "1000",
-         QString::fromUtf8("La factura 98/1002 ya existe o no es válida: no se ha cambiado nada."),
+         QStringLiteral("La factura 98/1002 ya existe o no es válida: no se ha cambiado nada."),
          ui::MessageKind::Error,
          ui::Result::Ok,
          0,
@@ -94,7 +94,7 @@ TEST_F(Series, SeriesAndNumberChange) {
          "99",
          "97",
          "-1",
-         QString::fromUtf8("La factura 97/0 ya existe o no es válida: no se ha cambiado nada."),
+         QStringLiteral("La factura 97/0 ya existe o no es válida: no se ha cambiado nada."),
          ui::MessageKind::Error,
          ui::Result::Ok,
          0,
@@ -103,8 +103,8 @@ TEST_F(Series, SeriesAndNumberChange) {
          "99",
          "98",
          "0",
-         QString::fromUtf8("Se cambiarán 2 albaranes, 3 facturas de venta, 1 facturas de compra y 4 reparaciones de "
-                           "la serie 99 a la serie 98 (incremento 0). ¿Desea continuar?"),
+         QStringLiteral("Se cambiarán 2 albaranes, 3 facturas de venta, 1 facturas de compra y 4 reparaciones de "
+                        "la serie 99 a la serie 98 (incremento 0). ¿Desea continuar?"),
          ui::MessageKind::Confirmation,
          ui::Result::No,
          0,
@@ -113,7 +113,7 @@ TEST_F(Series, SeriesAndNumberChange) {
          "9'",
          "98",
          "0",
-         QString::fromUtf8("No hay ningún documento que cambiar."),
+         QStringLiteral("No hay ningún documento que cambiar."),
          ui::MessageKind::Information,
          ui::Result::Ok,
          0,
@@ -122,8 +122,8 @@ TEST_F(Series, SeriesAndNumberChange) {
          "99",
          "98",
          "0",
-         QString::fromUtf8("Se cambiarán 2 albaranes, 3 facturas de venta, 1 facturas de compra y 4 reparaciones de "
-                           "la serie 99 a la serie 98 (incremento 0). ¿Desea continuar?"),
+         QStringLiteral("Se cambiarán 2 albaranes, 3 facturas de venta, 1 facturas de compra y 4 reparaciones de "
+                        "la serie 99 a la serie 98 (incremento 0). ¿Desea continuar?"),
          ui::MessageKind::Confirmation,
          ui::Result::Yes,
          10,
@@ -133,8 +133,8 @@ TEST_F(Series, SeriesAndNumberChange) {
          "98",
          "98",
          "1000",
-         QString::fromUtf8("Se cambiarán 1 albaranes, 4 facturas de venta, 1 facturas de compra y 2 reparaciones de "
-                           "la serie 98 a la serie 98 (incremento 1000). ¿Desea continuar?"),
+         QStringLiteral("Se cambiarán 1 albaranes, 4 facturas de venta, 1 facturas de compra y 2 reparaciones de "
+                        "la serie 98 a la serie 98 (incremento 1000). ¿Desea continuar?"),
          ui::MessageKind::Confirmation,
          ui::Result::Yes,
          8,
@@ -203,12 +203,11 @@ TEST_F(Series, UnbilledDocumentsChangeSeries) {
         teclea(v.actual[c.fila], c.antigua);
         teclea(v.nueva[c.fila], c.nueva);
         if (c.cambios > 0)
-            msgs_->expect(
-                ui::MessageKind::Confirmation,
-                QString::fromUtf8("Se cambiarán %1 documentos de la serie %2 a la serie %3. ¿Desea continuar?")
-                    .arg(c.cambios)
-                    .arg(c.antigua, c.nueva),
-                ui::Result::Yes);
+            msgs_->expect(ui::MessageKind::Confirmation,
+                          QStringLiteral("Se cambiarán %1 documentos de la serie %2 a la serie %3. ¿Desea continuar?")
+                              .arg(c.cambios)
+                              .arg(c.antigua, c.nueva),
+                          ui::Result::Yes);
         QTest::mouseClick(v.findChild<QPushButton*>(QString("btnActualizar%1").arg(int(c.fila))), Qt::LeftButton);
         EXPECT_EQ(msgs_->pending(), 0);
         EXPECT_EQ(v.resultado[c.fila]->text(), QString("%1 Cambios").arg(c.cambios));

@@ -158,7 +158,7 @@ TEST_F(Ajustes, LabelTranslations) {
     EXPECT_EQ(v.dataset().state(), db::DatasetState::Browse);
 
     // Deleting asks its question; No keeps the row, Yes deletes it.
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar esta entrada?"), ui::Result::No);
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar esta entrada?"), ui::Result::No);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRADUCCIONES"), 1);
     msgs_->expect(ui::MessageKind::Confirmation, "Desea eliminar esta entrada ?", ui::Result::Yes);

@@ -123,7 +123,7 @@ TEST_F(ConsolaSQL, StatementsRunInTheConsolesOwnTransaction) {
     // Leaving with work not confirmed asks; No undoes it.
     escribe(*v, "UPDATE PROCESOS SET DESCRIPCION = 'Otra' WHERE ORDEN = 1");
     v->Ejecutar();
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Hay cambios sin confirmar. ¿Desea confirmarlos?"),
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("Hay cambios sin confirmar. ¿Desea confirmarlos?"),
                   ui::Result::No);
     v->close();
     EXPECT_FALSE(v->isVisible());

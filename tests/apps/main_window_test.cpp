@@ -136,9 +136,8 @@ TEST_F(DocumentoReparacionTest, TheCustomerDocumentNumberSaysTheDocumentComesWit
     QTest::mouseClick(generar, Qt::LeftButton);
     ASSERT_GT(R["FACTURA"].asInt(), 0) << msgs_->texts().join("|").toStdString();
     const int albaran = int(R["FACTURA"].asInt());
-    EXPECT_EQ(
-        sat_->statusBar()->currentMessage(),
-        QString::fromUtf8("Número asignado: Albarán %1. El documento se crea al pulsar \"Grabar\".").arg(albaran));
+    EXPECT_EQ(sat_->statusBar()->currentMessage(),
+              QStringLiteral("Número asignado: Albarán %1. El documento se crea al pulsar \"Grabar\".").arg(albaran));
     auto notas = [&] {
         return db::Query::scalar(conn(), "SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = :A",
                                  {{"A", albaran}})
@@ -150,7 +149,7 @@ TEST_F(DocumentoReparacionTest, TheCustomerDocumentNumberSaysTheDocumentComesWit
     QTest::mouseClick(generar, Qt::LeftButton);
     EXPECT_EQ(R["FACTURA"].asInt(), albaran);
     EXPECT_EQ(sat_->statusBar()->currentMessage(),
-              QString::fromUtf8("La reparación ya tiene su documento: Albarán %1.").arg(albaran));
+              QStringLiteral("La reparación ya tiene su documento: Albarán %1.").arg(albaran));
 
     msgs_->acknowledgeNotices();
     QTest::mouseClick(sat_->findChild<QToolButton*>("sbGrabar"), Qt::LeftButton);

@@ -100,7 +100,7 @@ TEST_F(ImpresionCartera, PrintingTheCurrentBill) {
     EXPECT_EQ(rangos, QStringList({"A-A", "2-2", "1-1", "-"}));
     EXPECT_TRUE(texto.contains("RECIBO")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("A/2-1")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QString::fromUtf8("60,50 €"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("60,50 €"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains("ES9121000418450200051332")) << "the debtor's account";
     EXPECT_FALSE(texto.contains("A/1-1")) << texto.toStdString();
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
@@ -117,7 +117,7 @@ TEST_F(ImpresionCartera, ABillWithoutSeriesPrintsAlone) {
     QStringList rangos;
     const QString texto = imprimeDesde(v->boton("btnImprimirEfecto"), rangos);
     EXPECT_EQ(rangos, QStringList({"-", "2-2", "1-1", "-"}));
-    EXPECT_TRUE(texto.contains(QString::fromUtf8("33,33 €"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("33,33 €"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains("60,50")) << texto.toStdString();
 }
 
@@ -138,7 +138,7 @@ TEST_F(ImpresionCartera, PrintingTheRemittanceSumsItFirst) {
     EXPECT_FALSE(texto.contains("A/3-1")) << texto.toStdString();
     QString plano = texto.simplified();
     EXPECT_TRUE(plano.contains("Efectos: 2")) << texto.toStdString();
-    EXPECT_TRUE(plano.contains(QString::fromUtf8("TOTAL REMESA 200,50 €"))) << texto.toStdString();
+    EXPECT_TRUE(plano.contains(QStringLiteral("TOTAL REMESA 200,50 €"))) << texto.toStdString();
 }
 
 // Outside remittance mode the remittance cannot be printed.

@@ -147,7 +147,7 @@ TEST_F(FichaArticulos, ANewArticleTakesItsCodeFromTheCounterAndADuplicateIsTold)
     teclea(v->edit("CODIGO_ARTICULO"), "D-1");
     sal();
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_EQ(msgs.texts().last(), QString::fromUtf8("Este código ya existe."));
+    EXPECT_EQ(msgs.texts().last(), QStringLiteral("Este código ya existe."));
     EXPECT_EQ(art().state(), db::DatasetState::Insert);
     art().cancel();
 }
@@ -216,7 +216,7 @@ TEST_F(FichaArticulos, EquivalencesAreSetFromAnotherArticleAndRemoved) {
     art().findKey({db::Value("E-2")});
     v->boton("btnEstableceEquivalencia")->click();
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_EQ(msgs.texts().last(), QString::fromUtf8("Este artículo tiene equivalente (G-9). Póngala en el nuevo."));
+    EXPECT_EQ(msgs.texts().last(), QStringLiteral("Este artículo tiene equivalente (G-9). Póngala en el nuevo."));
     EXPECT_EQ(art().state(), db::DatasetState::Browse) << "and nothing changes";
 
     v->boton("btnEliminaEquivalencia")->click();
@@ -262,7 +262,7 @@ TEST_F(FichaArticulos, TheSerialMismatchShowsAndGuardsTheSerials) {
         EXPECT_EQ(l->palette().color(QPalette::Window), QColor(Qt::red));
 
         v->grid("DBGridSeries")->setFocus();
-        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este dato"), ui::Result::Yes);
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este dato"), ui::Result::Yes);
         pulsa(Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(msgs.texts().last(), "Stock insuficiente para borrar serie.");
         EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE CODIGO_ARTICULO = 'S-1'"), 2);

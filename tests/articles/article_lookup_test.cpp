@@ -106,7 +106,7 @@ TEST_F(LocalizaArticulos, ApproximateAndExactSearchesFindAnyColumn) {
         EXPECT_EQ(codigos(*w->QArt), QStringList{"M-4"}) << "only the articles of the model";
         busca(w, "FAMILIA", "MANDO", "btnExacto");
         EXPECT_EQ(codigos(*w->QArt), QStringList{"M-3"}) << "exact, in any case, without the model";
-        busca(w, QString::fromUtf8("Descripción Artículo"), "mando", "btnAprox");
+        busca(w, QStringLiteral("Descripción Artículo"), "mando", "btnAprox");
         EXPECT_EQ(codigos(*w->QArt), QStringList{"M-4"}) << "the column by the caption the list shows";
         busca(w, "DESCRIPCION_ARTICULO", "mando", "btnExacto");
         EXPECT_TRUE(codigos(*w->QArt).isEmpty());
@@ -244,7 +244,7 @@ TEST_F(LocalizaArticulos, TheProgramMakesItAtStartAndTheSearchesUseIt) {
     dmConn().setDefinitionName("SIN_NOMBRE");
     {
         test::ScriptedMessages m;
-        m.expect(ui::MessageKind::Error, QString::fromUtf8("No hay conexión con la base de datos"), ui::Result::Ok);
+        m.expect(ui::MessageKind::Error, QStringLiteral("No hay conexión con la base de datos"), ui::Result::Ok);
         registry::FabricaVentanas::CreaPermanentes(principal.get());
         EXPECT_FALSE(articles::VLocArt);
     }

@@ -91,9 +91,9 @@ TEST_F(Escaneo, APageScannedIsSavedUnderNumberedNames) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         if (c.descripcion)
-            msgs.expect(ui::MessageKind::Input, QString::fromUtf8("Descripción documento"), ui::Result::Ok,
+            msgs.expect(ui::MessageKind::Input, QStringLiteral("Descripción documento"), ui::Result::Ok,
                         *c.descripcion);
-        else msgs.expect(ui::MessageKind::Input, QString::fromUtf8("Descripción documento"), ui::Result::Cancel);
+        else msgs.expect(ui::MessageKind::Input, QStringLiteral("Descripción documento"), ui::Result::Cancel);
         v.findChild<QPushButton*>(c.boton)->click();
         EXPECT_EQ(v.NombreArchivo, c.nombre);
         EXPECT_EQ(v.Titulo, c.descripcion.value_or(QString()));
@@ -131,7 +131,7 @@ TEST_F(Escaneo, TheEntryTellsWhetherAFileWasSaved) {
                              test::kIntentosVentana);
     EXPECT_FALSE(escanea(nullptr, carpeta_.path(), "CA_Z", archivo, titulo));
 
-    msgs.expect(ui::MessageKind::Input, QString::fromUtf8("Descripción documento"), ui::Result::Ok, "albaran");
+    msgs.expect(ui::MessageKind::Input, QStringLiteral("Descripción documento"), ui::Result::Ok, "albaran");
     test::AlAbrir<TFEscaner>(
         [](TFEscaner* w) {
             w->findChild<QPushButton*>("btnDirecto")->click();

@@ -223,9 +223,9 @@ TEST(ConnectionSettingsChild, DISABLED_ReadsAndReports) {
 TEST_F(ConnectionSettingsTest, AnotherProcessReadsWhatWasWritten) {
     TipoParametrosDefecto p;
     p.Servidor = "192.168.1.20";
-    p.Database = QString::fromUtf8("/srv/firebird/Compañía.FDB");
+    p.Database = QStringLiteral("/srv/firebird/Compañía.FDB");
     p.Protocolo = 0;
-    p.SysdbaPassword = QString::fromUtf8("clave ñ 1");
+    p.SysdbaPassword = QStringLiteral("clave ñ 1");
     p.GuardaDatosDatabase(opciones());
 
     QString out = env_.programDir() + "/salida.txt";

@@ -61,8 +61,8 @@ TEST(Cripta, RoundTrips) {
     } cases[] = {
         {"", 16},
         {"plumtrove", 34},
-        {QString::fromUtf8("contraseña"), 16 + 2 * 11},  // ñ takes two bytes
-        {QString(150, 'x'), 16 + 300},                   // past the first block
+        {QStringLiteral("contraseña"), 16 + 2 * 11},  // ñ takes two bytes
+        {QString(150, 'x'), 16 + 300},                // past the first block
     };
     QRegularExpression upperHex("^[0-9A-F]*$");
     for (const Case& c : cases) {
@@ -77,7 +77,7 @@ TEST(Cripta, RoundTrips) {
 
 TEST(Cripta, BadTextsRaiseClearErrors) {
     QByteArray key = "Wq7v!Tr2pX4@nB8s";
-    QString good = Cripta(QString::fromUtf8("ñandú"), true, key);
+    QString good = Cripta(QStringLiteral("ñandú"), true, key);
     // A cipher byte that deciphers to 0xFF, never valid UTF-8.
     char k0 = Salsa20(key, QByteArray(8, '\0'), QByteArray(1, '\0'))[0];
     QString notUtf8 = "0000000000000000" + QString::fromLatin1(QByteArray(1, char(0xFF ^ k0)).toHex());

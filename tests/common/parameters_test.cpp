@@ -171,7 +171,7 @@ TEST_F(ParametrosTest, EveryDescriptorRoundTripsThroughGuardaAndCarga) {
 TEST_F(ParametrosTest, SmtpPasswordIsStoredEnciphered) {
     TipoParametrosDefecto p;
     DB_ASSERT_NO_THROW(p.Carga(conn()));
-    p.SMTPpassword = QString::fromUtf8("correo-ñ-2026");
+    p.SMTPpassword = QStringLiteral("correo-ñ-2026");
     DB_ASSERT_NO_THROW(p.Guarda(conn()));
     QString stored = conn().scalar("SELECT SMTPPASSWORD FROM PARAMETROS WHERE ID = 0").asString();
     EXPECT_TRUE(stored.startsWith("{CRIPTA}")) << stored.toStdString();

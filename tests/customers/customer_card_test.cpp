@@ -289,7 +289,7 @@ TEST_F(FichaClientes, DeletingAsksAndTakesTheDetailsAlong) {
     const QString guardado = v->AnadeDocumentos({fichero("contrato.pdf", "%PDF-1.4 contrato")}).value(0);
     ASSERT_FALSE(guardado.isEmpty()) << msgs.texts().join("|").toStdString();
     v->grid("DBGridClientes")->setFocus();
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Cliente?"), ui::Result::No);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este Cliente?"), ui::Result::No);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES"), 1);
     msgs.expect(ui::MessageKind::Confirmation, "Desea eliminar este Cliente ?", ui::Result::Yes);

@@ -132,7 +132,7 @@ TEST_F(Mensajeria, AnInvoicesMessageIsMergedAndSent) {
         abierta = qobject_cast<TFMail*>(QApplication::activeModalWidget());
         if (!abierta) return;
         EXPECT_TRUE(QTest::qWaitForWindowActive(abierta));
-        EXPECT_EQ(abierta->windowTitle(), QString::fromUtf8("Mensajería de Taliora"));
+        EXPECT_EQ(abierta->windowTitle(), QStringLiteral("Mensajería de Taliora"));
         EXPECT_EQ(abierta->cbDocumentos->currentText(), "Factura Ventas");
         EXPECT_EQ(abierta->eAsunto->text(), "Factura");
         EXPECT_EQ(abierta->eDe->text(), "taller@example.com");
@@ -173,7 +173,7 @@ TEST_F(Mensajeria, AFailedSendIsReportedAndNotTakenForSent) {
         EXPECT_TRUE(v.isVisible()) << "a failed send keeps the window open";
         EXPECT_EQ(msgs.count(), 1);
         EXPECT_TRUE(msgs.messages().value(0).kind == ui::MessageKind::Error) << msgs.texts().join("|").toStdString();
-        EXPECT_EQ(v.mResultado->toPlainText(), QString::fromUtf8("Su aparato está listo.")) << "nothing lost";
+        EXPECT_EQ(v.mResultado->toPlainText(), QStringLiteral("Su aparato está listo.")) << "nothing lost";
         QTest::mouseClick(v.BitBtn1, Qt::LeftButton);
     });
     EXPECT_EQ(v.EnviaMail("ANA", "ana@cliente.es", 0), 2);
@@ -192,7 +192,7 @@ TEST_F(Mensajeria, NoAddressGivesNoRecipient) {
             v.mResultado->setPlainText("Hola");
             QTest::mouseClick(v.SendBtn, Qt::LeftButton);
             EXPECT_TRUE(v.isVisible());
-            EXPECT_EQ(msgs.texts().join("|").contains(QString::fromUtf8("ningún destinatario")), true)
+            EXPECT_EQ(msgs.texts().join("|").contains(QStringLiteral("ningún destinatario")), true)
                 << msgs.texts().join("|").toStdString();
             v.reject();
         });

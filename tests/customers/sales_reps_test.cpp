@@ -115,7 +115,7 @@ TEST_F(Comerciales, DeletingAsksAndIsRecorded) {
     exec("INSERT INTO COMERCIALES (COMERCIAL, NOMBRE) VALUES ('LUIS', 'LUIS PEREZ')");
     auto v = abre();
     v->edit("NOMBRE")->setFocus();
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Comercial?"), ui::Result::No);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este Comercial?"), ui::Result::No);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM COMERCIALES"), 1);
     msgs.expect(ui::MessageKind::Confirmation, "Desea eliminar este Comercial ?", ui::Result::Yes);
@@ -193,7 +193,7 @@ TEST_F(Comerciales, CaptionsShowWhole) {
     ASSERT_TRUE(lista);
     EXPECT_LE(lista->horizontalHeader()->sectionSize(0), lista->viewport()->width());
     EXPECT_GE(lista->horizontalHeader()->sectionSize(0),
-              lista->horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromUtf8("Nombre/Valor Búsqueda")));
+              lista->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Nombre/Valor Búsqueda")));
     const QString carpeta = qEnvironmentVariable("BRENVO_CAPTURAS");
     if (!carpeta.isEmpty()) {
         QDir().mkpath(carpeta);

@@ -80,12 +80,12 @@ TEST_F(Cuentas, TheWindowAsksFirst) {
     Parametros.GenerarCuentas = true;
     const QString antes = codigos("CLIENTES");
     msgs->expect(ui::MessageKind::Confirmation,
-                 QString::fromUtf8("Se dará una cuenta nueva a 2 clientes y 2 proveedores. ¿Desea continuar?"),
+                 QStringLiteral("Se dará una cuenta nueva a 2 clientes y 2 proveedores. ¿Desea continuar?"),
                  ui::Result::No);
     QTest::mouseClick(v.ok, Qt::LeftButton);
     EXPECT_EQ(codigos("CLIENTES"), antes);
     msgs->expect(ui::MessageKind::Confirmation,
-                 QString::fromUtf8("Se dará una cuenta nueva a 2 clientes y 2 proveedores. ¿Desea continuar?"),
+                 QStringLiteral("Se dará una cuenta nueva a 2 clientes y 2 proveedores. ¿Desea continuar?"),
                  ui::Result::Yes);
     QTest::mouseClick(v.ok, Qt::LeftButton);
     EXPECT_NE(codigos("CLIENTES"), antes);

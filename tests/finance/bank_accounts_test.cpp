@@ -136,10 +136,10 @@ TEST_F(CuentasRemesas, SearchDeleteAndCancel) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM CUENTAS_REMESAS"), 1);
 
     teclea(v.edit("NOMBRE"), "CAMBIADO");
-    msgs->expect(MessageKind::Confirmation, QString::fromUtf8("¿Anular los cambios efectuados?"), Result::No);
+    msgs->expect(MessageKind::Confirmation, QStringLiteral("¿Anular los cambios efectuados?"), Result::No);
     pulsa(Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_TRUE(t.isEditing());
-    msgs->expect(MessageKind::Confirmation, QString::fromUtf8("¿Anular los cambios efectuados?"), Result::Yes);
+    msgs->expect(MessageKind::Confirmation, QStringLiteral("¿Anular los cambios efectuados?"), Result::Yes);
     pulsa(Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_FALSE(t.isEditing());
     EXPECT_EQ(count("SELECT COUNT(*) FROM CUENTAS_REMESAS WHERE NOMBRE = 'CAMBIADO'"), 0);

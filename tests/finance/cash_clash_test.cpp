@@ -60,8 +60,8 @@ TEST_F(CobroDoble, AMovementStoredMeanwhileRefusesThisOne) {
         otro->Caja().EntradaCaja(c.serie, c.documento, 12, "Cobro", "CONTADO");
         DB_ASSERT_NO_THROW(otro->TCaja->post());
         otro->Caja().LiberaCaja();
-        EXPECT_EQ(guarda(), QString::fromUtf8("El documento %1 ya tiene su movimiento de caja: lo acaba de anotar otro "
-                                              "puesto. Cierre la caja y vuelva a abrirla para modificarlo.")
+        EXPECT_EQ(guarda(), QStringLiteral("El documento %1 ya tiene su movimiento de caja: lo acaba de anotar otro "
+                                           "puesto. Cierre la caja y vuelva a abrirla para modificarlo.")
                                 .arg(c.nombre));
         EXPECT_TRUE(dm().TCaja->isEditing()) << "still in the window";
         caja().LiberaCaja();
@@ -112,7 +112,7 @@ TEST_F(CobroDoble, TwoWorkstationsAtTheSameMoment) {
         mensaje = guarda();
         ASSERT_TRUE(otro.termina());
     }
-    EXPECT_TRUE(mensaje.startsWith(QString::fromUtf8("El documento A/57 ya tiene su movimiento de caja")))
+    EXPECT_TRUE(mensaje.startsWith(QStringLiteral("El documento A/57 ya tiene su movimiento de caja")))
         << mensaje.toStdString();
     caja().LiberaCaja();
     EXPECT_EQ(movimientos("A", 57), 1);

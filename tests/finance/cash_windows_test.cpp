@@ -110,7 +110,7 @@ TEST_F(VentanasCaja, TheMovementsOfAnInvoiceAndTheirBalance) {
 
         msgs->expect(ui::MessageKind::Input, "Importe", ui::Result::Ok, "doce");
         QTest::mouseClick(boton(v, "btnACuenta"), Qt::LeftButton);
-        EXPECT_EQ(msgs->messages().last().text, QString::fromUtf8("'doce' no es un importe válido"));
+        EXPECT_EQ(msgs->messages().last().text, QStringLiteral("'doce' no es un importe válido"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM MOVIMIENTOS"), 1);
 
         QTest::mouseClick(boton(v, "btnCobro"), Qt::LeftButton);
@@ -166,12 +166,12 @@ TEST_F(VentanasCaja, TheCashBoxQuery) {
     EXPECT_EQ(v.movimientos()->model()->rowCount(), 1);
 
     msgs->expect(ui::MessageKind::Confirmation,
-                 QString::fromUtf8("¿Desea eliminar todos los movimientos de cajas?\nSe eliminarán 1 movimientos."),
+                 QStringLiteral("¿Desea eliminar todos los movimientos de cajas?\nSe eliminarán 1 movimientos."),
                  ui::Result::No);
     QTest::mouseClick(boton(&v, "btnBorrar"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MOVIMIENTOS_CAJAS"), 1);
     msgs->expect(ui::MessageKind::Confirmation,
-                 QString::fromUtf8("¿Desea eliminar todos los movimientos de cajas?\nSe eliminarán 1 movimientos."),
+                 QStringLiteral("¿Desea eliminar todos los movimientos de cajas?\nSe eliminarán 1 movimientos."),
                  ui::Result::Yes);
     QTest::mouseClick(boton(&v, "btnBorrar"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MOVIMIENTOS_CAJAS"), 0);

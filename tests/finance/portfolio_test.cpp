@@ -378,7 +378,7 @@ TEST_F(Cartera, TheBankFileReadBackFieldByField) {
     EXPECT_EQ(f[2].at("concepto"), QString("N/F:A/123").rightJustified(17));
     EXPECT_TRUE(enBlanco(f[2].at("devolucion") + f[2].at("interna")));
     EXPECT_EQ(f[3].at("referencia").trimmed(), "430000002");
-    EXPECT_EQ(f[3].at("titular"), QString::fromUtf8("Una razón social que pasa de los cuarent"));
+    EXPECT_EQ(f[3].at("titular"), QStringLiteral("Una razón social que pasa de los cuarent"));
     EXPECT_EQ(f[3].at("entidad") + f[3].at("oficina") + f[3].at("dc") + f[3].at("cuenta"), "01825322200011112222");
     EXPECT_EQ(f[3].at("importe"), "0000006050");
 
@@ -461,10 +461,10 @@ TEST_F(Cartera, ABillThatCannotBeExportedIsReported) {
         ADD_FAILURE() << "exported";
     } catch (const finance::RemesaNoExportable& e) {
         EXPECT_TRUE(
-            e.message().contains(QString::fromUtf8("Efecto A/2-1: el cliente SINCUENTA no tiene una cuenta "
-                                                   "bancaria válida.")))
+            e.message().contains(QStringLiteral("Efecto A/2-1: el cliente SINCUENTA no tiene una cuenta "
+                                                "bancaria válida.")))
             << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QString::fromUtf8("Efecto Z/77-1: no se encuentra su factura.")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Efecto Z/77-1: no se encuentra su factura.")));
         EXPECT_FALSE(e.message().contains("A/1-1"));
     }
     QFile f(fichero);
@@ -507,7 +507,7 @@ print(json.dumps(out))
 // Every record stays 162 bytes of the code page with no control byte, the
 // name made fit before it is cut.
 TEST_F(Cartera, HostileNamesKeepEveryRecordItsWidth) {
-    exec("UPDATE DATOS_EMPRESA SET EMPRESA = :E", {{"E", QString::fromUtf8("Talleres\r\nBrenvo\tSL")}});
+    exec("UPDATE DATOS_EMPRESA SET EMPRESA = :E", {{"E", QStringLiteral("Talleres\r\nBrenvo\tSL")}});
     struct Caso {
         QString razon;
         QString titular;  // positions 29-68 as the bank reads them, trimmed
@@ -608,7 +608,7 @@ TEST_F(Cartera, WithoutThePresentersDataSaysWhereItIsSet) {
     factura(1, "C", "RECIBO", 1, 100);
     const QString r = remesaNueva();
     exec("UPDATE EFECTOS SET REMESA = :R", {{"R", r}});
-    const QString donde = QString::fromUtf8(
+    const QString donde = QStringLiteral(
         "Faltan los datos del presentador (el nombre y el NIF de la empresa): se indican en Configuración > "
         "Cabeceras Empresas, campos «Empresa» y «NIF».");
     for (const char* que : {"UPDATE DATOS_EMPRESA SET NIF = NULL", "UPDATE DATOS_EMPRESA SET EMPRESA = ''",
@@ -751,7 +751,7 @@ TEST_F(VentanaCartera, ARemittanceFromThePortfolio) {
     clic(v->boton("btnCrearRemesa"));
     EXPECT_FALSE(v->boton("btnExportar")->isEnabled());
     clic(v->boton("btnCrearRemesa"));
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿ Desea eliminar esta remesa ?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿ Desea eliminar esta remesa ?"), ui::Result::Yes);
     clic(v->boton("btnEliminarRemesa"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REMESAS"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE REMESA IS NULL"), 3);
@@ -782,7 +782,7 @@ TEST_F(VentanaCartera, AReturnWithItsCharges) {
     };
     msgs->clear();
     clic(v->boton("btnDevolucion"));
-    EXPECT_EQ(msgs->texts(), QStringList{QString::fromUtf8("'cinco' no es un importe válido")});
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("'cinco' no es un importe válido")});
     EXPECT_EQ(text("SELECT ESTADO FROM EFECTOS"), "1");
     v->PideDevolucion = [](QDate& fecha, QString& gastos) {
         fecha = QDate(2026, 1, 20);
@@ -827,7 +827,7 @@ TEST_F(VentanaCartera, PurgingAsksHowMany) {
         desde = hasta = corte;
         return true;
     };
-    const QString pregunta = QString::fromUtf8("¿Desea eliminar los 1 efectos pagados con vencimiento anterior al %1?")
+    const QString pregunta = QStringLiteral("¿Desea eliminar los 1 efectos pagados con vencimiento anterior al %1?")
                                  .arg(corte.toString("dd/MM/yyyy"));
     msgs->expect(ui::MessageKind::Confirmation, pregunta, ui::Result::No);
     clic(v->boton("btnEliminarEfectos"));
@@ -862,7 +862,7 @@ TEST_F(VentanaCartera, TheCustomerListIsReadOnEachDropDown) {
     exec(
         "INSERT INTO EFECTOS (ID, SERIE_FACTURA, FACTURA, NEFECTO, NOMBRE, ESTADO) "
         "VALUES (GEN_ID(EFECTOS_ID_GEN, 1), 'B', 2, 1, 'Otro Más SL', '2')");
-    EXPECT_EQ(lista("otro"), QString::fromUtf8("Otro Más SL|Otro SA")) << "a bill made meanwhile shows";
+    EXPECT_EQ(lista("otro"), QStringLiteral("Otro Más SL|Otro SA")) << "a bill made meanwhile shows";
     v->accept();
 }
 

@@ -84,9 +84,9 @@ TEST_F(LoteTest, NotesOfThreeCustomersBecomeThreeInvoicesAndASecondRunFindsNothi
     DB_ASSERT_NO_THROW(v.Selecciona());
     ASSERT_EQ(filasLista(v), 4);
     EXPECT_TRUE(v.boton("btnGenerar")->isEnabled());
-    EXPECT_EQ(v.importeAlbaranes()->text(), QString::fromUtf8("166,73€"));
+    EXPECT_EQ(v.importeAlbaranes()->text(), QStringLiteral("166,73€"));
     QTest::mouseClick(v.boton("btnSumar"), Qt::LeftButton);
-    EXPECT_EQ(v.importeMarcados()->text(), QString::fromUtf8("0,00€")) << "nothing marked sums zero";
+    EXPECT_EQ(v.importeMarcados()->text(), QStringLiteral("0,00€")) << "nothing marked sums zero";
 
     invoicing::ResultadoFacturacion r;
     DB_ASSERT_NO_THROW(r = v.Genera());
@@ -101,7 +101,7 @@ TEST_F(LoteTest, NotesOfThreeCustomersBecomeThreeInvoicesAndASecondRunFindsNothi
                                       QString("A|Línea A|%1|20.00").arg(-n1),
                                       asteriscos + "|" + cabecera(n3) + "|" + QString::number(-n3) + "|0.00",
                                       QString("A|Línea A|%1|10.00").arg(-n3), QString("B|Línea B|%1|51.00").arg(-n3)}));
-    EXPECT_TRUE(cabecera(n1).startsWith(QString::fromUtf8("Albarán Nº: %1  Fecha: ").arg(n1)));
+    EXPECT_TRUE(cabecera(n1).startsWith(QStringLiteral("Albarán Nº: %1  Fecha: ").arg(n1)));
     EXPECT_EQ(marca(n1), "1/1/A");
     EXPECT_EQ(marca(n2), "1/2/A");
     EXPECT_EQ(marca(n3), "1/1/A");
@@ -114,7 +114,7 @@ TEST_F(LoteTest, NotesOfThreeCustomersBecomeThreeInvoicesAndASecondRunFindsNothi
         << "ANA pays in 30 and 60 days";
     EXPECT_FALSE(v.boton("btnGenerar")->isEnabled()) << "a new selection is needed for another run";
 
-    msgs->expect(ui::MessageKind::Information, QString::fromUtf8("No hay albaranes de estas características."),
+    msgs->expect(ui::MessageKind::Information, QStringLiteral("No hay albaranes de estas características."),
                  ui::Result::Ok);
     DB_ASSERT_NO_THROW(v.Selecciona());
     EXPECT_FALSE(v.boton("btnGenerar")->isEnabled());
@@ -147,7 +147,7 @@ TEST_F(LoteTest, OnePerNoteAndMarkedRows) {
     v.marcas()->toggle(0);
     v.marcas()->toggle(3);
     QTest::mouseClick(v.boton("btnSumar"), Qt::LeftButton);
-    EXPECT_EQ(v.importeMarcados()->text(), QString::fromUtf8("135,87€"));
+    EXPECT_EQ(v.importeMarcados()->text(), QStringLiteral("135,87€"));
     DB_ASSERT_NO_THROW(v.Genera());
     EXPECT_EQ(facturas(), (QStringList{"10:ANA:98.01", "11:CARLOS:37.86"}));
     EXPECT_EQ(marca(n2), "0/0/A");
@@ -235,7 +235,7 @@ TEST_F(LoteTest, RangesAndANoteWithoutCard) {
     TFFacturacion v(dm());
     v.campo("ePrimerAlbaran")->setText(QString::number(n4));
     DB_ASSERT_NO_THROW(v.Selecciona());
-    msgs->expect(ui::MessageKind::Information, QString::fromUtf8("Albarán nº %1 no tiene ficha de cliente.").arg(n4),
+    msgs->expect(ui::MessageKind::Information, QStringLiteral("Albarán nº %1 no tiene ficha de cliente.").arg(n4),
                  ui::Result::Ok);
     DB_ASSERT_NO_THROW(v.Genera());
     EXPECT_TRUE(facturas().isEmpty());
@@ -466,7 +466,7 @@ TEST_F(LoteTest, TheGenerateButtonNamesTheInvoicesMade) {
     TFFacturacion v(dm());
     QTest::mouseClick(v.boton("btnSeleccionar"), Qt::LeftButton);
     ASSERT_EQ(filasLista(v), 4);
-    msgs->expect(ui::MessageKind::Information, QString::fromUtf8("Facturas generadas: A/1, A/2, A/3 (4 albaranes)."),
+    msgs->expect(ui::MessageKind::Information, QStringLiteral("Facturas generadas: A/1, A/2, A/3 (4 albaranes)."),
                  ui::Result::Ok);
     QTest::mouseClick(v.boton("btnGenerar"), Qt::LeftButton);
     EXPECT_EQ(msgs->pending(), 0) << msgs->texts().join("|").toStdString();

@@ -132,7 +132,7 @@ TEST_F(ContadoresTest, APlainCounterIsEditedAsStored) {
     c.edit();
     EXPECT_EQ(c["SIGUIENTE"].asInt(), 6);
     c["SIGUIENTE"].setAsInt(1);
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Anular los cambios efectuados?"), ui::Result::No);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Anular los cambios efectuados?"), ui::Result::No);
     ui::guard([&] { c.cancel(); });
     EXPECT_TRUE(c.isEditing());
     c.post();

@@ -134,7 +134,7 @@ TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
     db::Dataset& L = *dm().TLineasFactura;
     ASSERT_EQ(L.state(), db::DatasetState::Insert);
     celda(g, "CODIGO_RECAMBIO", "A");
-    EXPECT_EQ(L["DESCRIPCION"].asString(), QString::fromUtf8("Artículo A")) << "the article's lookup filled the line";
+    EXPECT_EQ(L["DESCRIPCION"].asString(), QStringLiteral("Artículo A")) << "the article's lookup filled the line";
     celda(g, "UNIDADES", "3");
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
@@ -207,7 +207,7 @@ TEST_F(FacturasTest, TheNumberIsTakenOnlyWhenTheInvoiceIsSaved) {
     v->edit("SERIE_FACTURA")->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     teclea(v->edit("NOMBRE"), "BERTA");
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Anular Cambios Efectuados?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Anular Cambios Efectuados?"), ui::Result::Yes);
     v->edit("NOMBRE")->setFocus();
     pulsa(Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_FALSE(F.isEditing());
@@ -217,7 +217,7 @@ TEST_F(FacturasTest, TheNumberIsTakenOnlyWhenTheInvoiceIsSaved) {
     teclea(v->edit("SERIE_FACTURA"), "Z");
     teclea(v->edit("NOMBRE"), "BERTA");
     pulsa(Qt::Key_F9);
-    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("No puedo obtener Número de Factura")));
+    EXPECT_TRUE(msgs->texts().contains(QStringLiteral("No puedo obtener Número de Factura")));
     EXPECT_EQ(F.state(), db::DatasetState::Insert) << "the user can change the series and save again";
     teclea(v->edit("SERIE_FACTURA"), "A");
     pulsa(Qt::Key_F9);
@@ -291,7 +291,7 @@ TEST_F(FacturasTest, TheDeleteQuestionsNameWhatTheNavigatorShows) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 1);
     v->lineas()->setFocus();
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Desea eliminar esta Linea de la Factura?"),
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("Desea eliminar esta Linea de la Factura?"),
                  ui::Result::Yes);
     QTest::mouseClick(v->boton("sbEliminar"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 0);
@@ -416,7 +416,7 @@ TEST_F(FacturasTest, TicketsInsideAnInvoice) {
     }
     v->fijaTicket(1);
     EXPECT_EQ(L.recordCount(), 2) << "the grid shows the ticket's lines";
-    EXPECT_EQ(v->totalTicket()->text(), QString::fromUtf8("24,20 €"));
+    EXPECT_EQ(v->totalTicket()->text(), QStringLiteral("24,20 €"));
 
     // The buttons stop at 1 and at the invoice's highest ticket.
     struct Paso {

@@ -47,7 +47,7 @@ namespace {
 using listings::TDlgNombreFormato;
 using listings::TFConfiguracionFormatos;
 
-const QString kRaiz = QString::fromUtf8("Formatos Impresión/");
+const QString kRaiz = QStringLiteral("Formatos Impresión/");
 
 QByteArray leeFichero(const QString& ruta) {
     QFile f(ruta);
@@ -108,7 +108,7 @@ protected:
         s.imprime = [this](const report::PreparedReport& r) { impresos << textosDe(r); };
         s.abreFichero = [this](const QString& f) { abiertos << f; };
         db::Query::exec(conn(), "INSERT INTO OPERARIOS (OPERARIO, NOMBRE, TELEFONO1) VALUES ('T1', :N, '600111222')",
-                        {{"N", QString::fromUtf8("Técnico Úrsula Peña")}});
+                        {{"N", QStringLiteral("Técnico Úrsula Peña")}});
     }
     void TearDown() override {
         ui::PositionStore::setDefault(nullptr);
@@ -155,18 +155,18 @@ TEST_F(GestorFormatos, TheTreeListsTheShippedFoldersAndTemplatesExpanded) {
     ASSERT_FALSE(QFileInfo::exists(raiz())) << "the program folder starts without templates";
     auto v = abre();
     // Titled as its menu item, not by its form's name.
-    EXPECT_EQ(v->windowTitle(), QString::fromUtf8("Informes y Formatos Gráficos"));
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Informes y Formatos Gráficos"));
     const std::set<QString> enDisco = arbolEnDisco(raiz());
     EXPECT_EQ(enDisco, arbolEnDisco(qEnvironmentVariable("BRENVO_SOURCE_DIR") + "/resources/" + kRaiz))
         << "every shipped template copied into the program folder";
     EXPECT_EQ(arbolEnVentana(v->arbol()), enDisco);
-    EXPECT_TRUE(enDisco.count(QString::fromUtf8("Informes/Auxiliares/Operarios.fr3")));
+    EXPECT_TRUE(enDisco.count(QStringLiteral("Informes/Auxiliares/Operarios.fr3")));
     EXPECT_EQ(v->arbol()->topLevelItem(0)->text(0), "Documentos") << "folders in name order";
     QTreeWidgetItemIterator it(v->arbol());
     for (; *it; ++it) EXPECT_TRUE((*it)->childCount() == 0 || (*it)->isExpanded()) << (*it)->text(0).toStdString();
 
     // A template deep down resolves to the root and every folder level.
-    const QString hondo = QString::fromUtf8("Documentos/Reparaciones/Facturas Garantía/Standard.fr3");
+    const QString hondo = QStringLiteral("Documentos/Reparaciones/Facturas Garantía/Standard.fr3");
     QTreeWidgetItem* n = v->Nodo(v->raiz() + hondo);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(v->RutaNodo(n), raiz() + hondo);
@@ -212,7 +212,7 @@ TEST_F(GestorFormatos, CopyMakesANewFileInTheChosenFolderAndTheTreeShowsIt) {
     });
     v->accion("acCopiar")->trigger();
     EXPECT_EQ(propuesto, "Copia de Operarios en Informes/Auxiliares");
-    const QString copia = raiz() + QString::fromUtf8("Informes/Reparaciones/Técnicos 2026.fr3");
+    const QString copia = raiz() + QStringLiteral("Informes/Reparaciones/Técnicos 2026.fr3");
     EXPECT_EQ(leeFichero(copia), original);
     EXPECT_EQ(leeFichero(raiz() + "Informes/Auxiliares/Operarios.fr3"), original);
     ASSERT_NE(v->arbol()->currentItem(), nullptr);
@@ -223,13 +223,12 @@ TEST_F(GestorFormatos, CopyMakesANewFileInTheChosenFolderAndTheTreeShowsIt) {
 TEST_F(GestorFormatos, CopyOntoAnExistingTemplateIsRefusedAndWritesNothing) {
     auto v = abre();
     ASSERT_NO_FATAL_FAILURE(focaliza(*v, "Informes/Auxiliares/Operarios.fr3"));
-    const QString destino = raiz() + QString::fromUtf8("Informes/Reparaciones/Listado por Cliente.fr3");
+    const QString destino = raiz() + QStringLiteral("Informes/Reparaciones/Listado por Cliente.fr3");
     const QByteArray antes = leeFichero(destino);
-    msgs.expect(
-        ui::MessageKind::Error,
-        QString::fromUtf8("Ya existe el formato «Listado por Cliente.fr3» en la carpeta «Informes/Reparaciones»: "
-                          "elija otro nombre."),
-        ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Error,
+                QStringLiteral("Ya existe el formato «Listado por Cliente.fr3» en la carpeta «Informes/Reparaciones»: "
+                               "elija otro nombre."),
+                ui::Result::Ok);
     bool siguioAbierto = false;
     test::AlAbrir<TDlgNombreFormato>([&](TDlgNombreFormato* d) {
         responde(d, "Informes/Reparaciones", "Listado por Cliente.fr3");
@@ -244,10 +243,9 @@ TEST_F(GestorFormatos, CopyOntoAnExistingTemplateIsRefusedAndWritesNothing) {
 TEST_F(GestorFormatos, HostileNamesAreRefusedAndNothingLeavesTheRoot) {
     auto v = abre();
     const std::set<QString> antes = arbolEnDisco(home_.path() + '/');
-    const QString carpetas = QString::fromUtf8(
+    const QString carpetas = QStringLiteral(
         "El nombre del formato no puede llevar carpetas: escriba sólo el nombre y elija la carpeta en la lista.");
-    const QString caracteres =
-        QString::fromUtf8("El nombre del formato no puede llevar los caracteres : * ? \" < > |.");
+    const QString caracteres = QStringLiteral("El nombre del formato no puede llevar los caracteres : * ? \" < > |.");
     const struct {
         const char* nombre;
         QString mensaje;
@@ -260,8 +258,8 @@ TEST_F(GestorFormatos, HostileNamesAreRefusedAndNothingLeavesTheRoot) {
         {"C:\\Fuera", carpetas},
         {"C:Fuera", caracteres},
         {"a*b", caracteres},
-        {"..", QString::fromUtf8("El nombre «..» no es válido para un formato.")},
-        {".oculto", QString::fromUtf8("El nombre «.oculto» no es válido para un formato.")},
+        {"..", QStringLiteral("El nombre «..» no es válido para un formato.")},
+        {".oculto", QStringLiteral("El nombre «.oculto» no es válido para un formato.")},
         {"   ", QStringLiteral("Escriba el nombre del formato.")},
         {".fr3", QStringLiteral("Escriba el nombre del formato.")},
     };
@@ -290,15 +288,15 @@ TEST_F(GestorFormatos, NuevoSavesFromTheDesignerIntoTheFocusedFolderOnly) {
     test::AlAbrir<report::DesignerWindow>([&](report::DesignerWindow* d) {
         sqlAlAbrir = d->sqlEdit()->toPlainText();
         msgs.expect(ui::MessageKind::Error,
-                    QString::fromUtf8("El nombre del formato no puede llevar carpetas: escriba sólo el nombre y elija "
-                                      "la carpeta en la lista."),
+                    QStringLiteral("El nombre del formato no puede llevar carpetas: escriba sólo el nombre y elija "
+                                   "la carpeta en la lista."),
                     ui::Result::Ok);
         test::AlAbrir<TDlgNombreFormato>([](TDlgNombreFormato* n) {
             responde(n, QString(), "../../Escapado");
             responde(n, QString(), "Mi listado");
         });
         for (QPushButton* b : d->findChildren<QPushButton*>())
-            if (b->text() == QString::fromUtf8("Guardar como...")) QTest::mouseClick(b, Qt::LeftButton);
+            if (b->text() == QStringLiteral("Guardar como...")) QTest::mouseClick(b, Qt::LeftButton);
         d->accept();
     });
     v->accion("acNuevo")->trigger();
@@ -337,7 +335,7 @@ TEST_F(GestorFormatos, EditarOpensTheDesignerOnTheFocusedTemplate) {
             QTest::mouseDClick(v->arbol()->viewport(), Qt::LeftButton, {}, p);
         }
         EXPECT_EQ(fichero, ruta);
-        EXPECT_EQ(titulo, QString::fromUtf8("Diseño de formato - Operarios.fr3"));
+        EXPECT_EQ(titulo, QStringLiteral("Diseño de formato - Operarios.fr3"));
         EXPECT_TRUE(sql.contains("FROM\nOPERARIOS O")) << sql.toStdString();
     }
     // A double click on a folder only closes it: no designer, no message.
@@ -353,11 +351,11 @@ TEST_F(GestorFormatos, PreviewAndPrintGoThroughTheOutputServices) {
     ASSERT_NO_FATAL_FAILURE(focaliza(*v, "Informes/Auxiliares/Operarios.fr3"));
     v->accion("acPrevisualizar")->trigger();
     ASSERT_EQ(vistas.size(), 1);
-    EXPECT_TRUE(vistas[0].contains(QString::fromUtf8("Técnico Úrsula Peña"))) << vistas[0].toStdString();
+    EXPECT_TRUE(vistas[0].contains(QStringLiteral("Técnico Úrsula Peña"))) << vistas[0].toStdString();
     EXPECT_TRUE(impresos.isEmpty());
     v->accion("acImprimir")->trigger();
     ASSERT_EQ(impresos.size(), 1);
-    EXPECT_TRUE(impresos[0].contains(QString::fromUtf8("Técnico Úrsula Peña")));
+    EXPECT_TRUE(impresos[0].contains(QStringLiteral("Técnico Úrsula Peña")));
     EXPECT_EQ(msgs.count(), 0);
 }
 
@@ -397,7 +395,7 @@ TEST_F(GestorFormatos, WithoutATemplateFocusedNothingIsLoadedOrShown) {
     ASSERT_NO_FATAL_FAILURE(focaliza(*v, "Informes/Auxiliares/Operarios.fr3"));
     QFile::remove(raiz() + "Informes/Auxiliares/Operarios.fr3");
     msgs.expect(ui::MessageKind::Error,
-                QString::fromUtf8("No se encuentra el formato «%1».").arg(raiz() + "Informes/Auxiliares/Operarios.fr3"),
+                QStringLiteral("No se encuentra el formato «%1».").arg(raiz() + "Informes/Auxiliares/Operarios.fr3"),
                 ui::Result::Ok);
     v->accion("acImprimir")->trigger();
     EXPECT_TRUE(vistas.isEmpty());
@@ -467,7 +465,7 @@ TEST_F(GestorFormatos, TheMainMenuItemOpensTheManager) {
     for (QAction* a : principal.findChildren<QAction*>())
         if (a->property("destino").toString() == QLatin1String("TFConfiguracionFormatos")) item = a;
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QString::fromUtf8("Informes y Formatos Gráficos"));
+    EXPECT_EQ(item->text(), QStringLiteral("Informes y Formatos Gráficos"));
     ASSERT_TRUE(item->isEnabled());
     QString abierta;
     test::AlAbrir<TFConfiguracionFormatos>([&](TFConfiguracionFormatos* v) {
@@ -475,7 +473,7 @@ TEST_F(GestorFormatos, TheMainMenuItemOpensTheManager) {
         v->reject();
     });
     item->trigger();
-    EXPECT_EQ(abierta, QString::fromUtf8("Informes y Formatos Gráficos modal"));
+    EXPECT_EQ(abierta, QStringLiteral("Informes y Formatos Gráficos modal"));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(AvisosTest, AProcessWithOnlyTheCustomersSmsSendsOneAndLogsIt) {
     EXPECT_TRUE(r.errores.isEmpty());
     // Line breaks removed; the unknown placeholder stays as written.
     EXPECT_EQ(enviados,
-              QStringList{QString::fromUtf8("SMS 600111222: Su Philips 55PUS está listo.Orden 1523 #NO_COLUMNA#")});
+              QStringList{QStringLiteral("SMS 600111222: Su Philips 55PUS está listo.Orden 1523 #NO_COLUMNA#")});
     EXPECT_EQ(incidencias(1523), (QList<QStringList>{{"98", "ENVIO SMS AL CLIENTE", "ANA", "Envío SMS LISTO"}}));
 
     // A tag without row, or a process naming no template, sends nothing.
@@ -149,7 +149,7 @@ TEST_F(AvisosTest, EachRecipientGetsItsAddressSmsFirstAndMissingOnesAreSkipped) 
 TEST_F(AvisosTest, SmsLosesItsLineBreaksTheEmailKeepsThemAndAMissingTemplateIsEmpty) {
     const db::Params orden = CamposReparacion(conn(), 1523);
     EXPECT_EQ(AvisoDestinatario(conn(), orden, Medio::Email, "LISTO", Destinatario::Cliente).texto,
-              QString::fromUtf8("Hola LUCIA,\nsu Philips 55PUS está listo."));
+              QStringLiteral("Hola LUCIA,\nsu Philips 55PUS está listo."));
     const Aviso sms = AvisoDestinatario(conn(), orden, Medio::SMS, "LISTO", Destinatario::Cliente);
     EXPECT_FALSE(sms.texto.contains('\n'));
     EXPECT_FALSE(sms.texto.contains('\r'));
@@ -213,8 +213,8 @@ TEST_F(AvisosTest, AProcessChangeSendsTheSmsToTheGatewayAndTheMailToTheServer) {
     ASSERT_EQ(mails.size(), 2);
     EXPECT_EQ(mails[0].envelope["rcpt"].toArray().first().toString(), "lucia@example.com");
     EXPECT_EQ(mails[1].envelope["rcpt"].toArray().first().toString(), "garantias@example.com");
-    EXPECT_EQ(mails[0].header("Subject"), QString::fromUtf8("Información reparación"));
-    EXPECT_EQ(mails[0].body.trimmed(), QString::fromUtf8("Hola LUCIA,\nsu Philips 55PUS está listo."));
+    EXPECT_EQ(mails[0].header("Subject"), QStringLiteral("Información reparación"));
+    EXPECT_EQ(mails[0].body.trimmed(), QStringLiteral("Hola LUCIA,\nsu Philips 55PUS está listo."));
 
     const auto inc = incidencias(1523);
     ASSERT_EQ(inc.size(), 2);
@@ -239,8 +239,8 @@ TEST_F(AvisosTest, AFailedSmsIsReportedAndLoggedAsFailedAndTheOthersStillGo) {
     EXPECT_EQ(
         r.errores,
         (QStringList{
-            QString::fromUtf8("SMS «LISTO» a Cliente (600111222): La pasarela SMS ha rechazado el envío (error 401)."),
-            QString::fromUtf8("No se ha podido enviar el e-mail «LISTO» a Garantia (garantias@example.com).")}));
+            QStringLiteral("SMS «LISTO» a Cliente (600111222): La pasarela SMS ha rechazado el envío (error 401)."),
+            QStringLiteral("No se ha podido enviar el e-mail «LISTO» a Garantia (garantias@example.com).")}));
     const auto inc = incidencias(1523);
     ASSERT_EQ(inc.size(), 2);
     EXPECT_EQ(inc[0][3], "Envío SMS LISTO FALLIDO");

@@ -103,11 +103,11 @@ TEST_F(TillDataModule, MissingCounterOrCustomer) {
         EXPECT_EQ(numero("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 0);
     }
     // Both say where the ticket customer is set.
-    const QString donde = QString::fromUtf8(
+    const QString donde = QStringLiteral(
         "El cliente de los tíquets se indica en «Configurar» del TPV (campo «Cliente Tíquet») y debe tener su "
         "ficha en el programa principal (Auxiliares > Clientes).");
     for (const auto& [cliente, texto] :
-         {std::pair<QString, QString>{"", QString::fromUtf8("El TPV no tiene cliente de los tíquets.\n") + donde},
+         {std::pair<QString, QString>{"", QStringLiteral("El TPV no tiene cliente de los tíquets.\n") + donde},
           {"NADIE", "El cliente NADIE no existe\n" + donde}}) {
         ScriptedMessages msgs;
         msgs.expect(ui::MessageKind::Error, texto, ui::Result::Ok);

@@ -164,7 +164,7 @@ TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
     EXPECT_EQ(main_->ilbFamilias->item(0)->text(), "Cables");
     EXPECT_EQ(main_->LCabeceraProductos->text(), "Cables");
     ASSERT_EQ(main_->ilbProductos->count(), 1);
-    EXPECT_TRUE(main_->ilbProductos->item(0)->text().contains(QString::fromUtf8("PVP: 6,05 €")));
+    EXPECT_TRUE(main_->ilbProductos->item(0)->text().contains(QStringLiteral("PVP: 6,05 €")));
     // An article without a picture shows the shipped "SinImagen.png".
     const QImage sinImagen(os::shippedFolder() + "Imagenes/SinImagen.png");
     ASSERT_FALSE(sinImagen.isNull());
@@ -208,8 +208,7 @@ TEST_F(TillWindow, ASaleWithCashAndChangePrintsItsTicket) {
     EXPECT_EQ(t.value(4).asString(), "28001");
     EXPECT_EQ(t.value(5).asInt(), 2);
     t.close();
-    EXPECT_EQ(scalar("SELECT MOTIVO FROM APERTURAS_CAJON").asString(),
-              QString::fromUtf8("Botón Pago Efectivo 01/40-2"));
+    EXPECT_EQ(scalar("SELECT MOTIVO FROM APERTURAS_CAJON").asString(), QStringLiteral("Botón Pago Efectivo 01/40-2"));
     ASSERT_EQ(impresos_, QStringList{"TiquetEfectivo01.fr3"});
     const QString texto = pdfText(pdfs_.first());
     for (const char* esperado : {"Electrónica Dravik", "TIQUET 01/40-2", "Cable", "18,15", "20,00", "1,85"})
@@ -392,7 +391,7 @@ TEST_F(TillWindow, TheDrawerIsLoggedAlsoWhenItsTemplateIsMissing) {
     EXPECT_EQ(msgs.messages().first().kind, ui::MessageKind::Error);
     EXPECT_TRUE(msgs.messages().first().text.contains("cajon.fr3")) << msgs.texts().join("|").toStdString();
     EXPECT_TRUE(impresos_.isEmpty());
-    EXPECT_EQ(scalar("SELECT MOTIVO FROM APERTURAS_CAJON").asString(), QString::fromUtf8("Botón Apertura de Cajon"));
+    EXPECT_EQ(scalar("SELECT MOTIVO FROM APERTURAS_CAJON").asString(), QStringLiteral("Botón Apertura de Cajon"));
     EXPECT_EQ(numero("SELECT COUNT(*) FROM APERTURAS_CAJON"), 1);
 }
 
@@ -406,7 +405,7 @@ TEST_F(TillWindow, OnScreenKeyboardAndCalculator) {
     main_->ebBusqueda->setFocus();
     for (const char* t : {"P", "I", "L"}) QTest::mouseClick(main_->TouchKeyboard1->tecla(t), Qt::LeftButton);
     EXPECT_EQ(main_->ebBusqueda->text(), "PIL");
-    QTest::mouseClick(main_->TouchKeyboard1->tecla(QString::fromUtf8("←")), Qt::LeftButton);
+    QTest::mouseClick(main_->TouchKeyboard1->tecla(QStringLiteral("←")), Qt::LeftButton);
     EXPECT_EQ(main_->ebBusqueda->text(), "PI");
     QTest::mouseClick(main_->findChild<QPushButton*>("btnBusqueda"), Qt::LeftButton);
     EXPECT_FALSE(main_->TouchKeyboard1->isVisible());
@@ -512,9 +511,9 @@ TEST_F(TillWindow, WithoutAFamilyForTheTillSaysWhereItIsSet) {
     exec("UPDATE FAMILIAS SET DESCRIPCION_TPV = NULL");
     ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Error,
-                QString::fromUtf8("No hay ninguna familia de artículos.\nEn el programa principal, ventana "
-                                  "«Familias» (Almacén > Familias): marque «Incluir artículos de esta familia en el "
-                                  "TPV» y escriba su descripción en el TPV (columna «Descripción TPV»)."),
+                QStringLiteral("No hay ninguna familia de artículos.\nEn el programa principal, ventana "
+                               "«Familias» (Almacén > Familias): marque «Incluir artículos de esta familia en el "
+                               "TPV» y escriba su descripción en el TPV (columna «Descripción TPV»)."),
                 ui::Result::Ok);
     EXPECT_FALSE(arranca("CAJERA", "caja1"));
 }

@@ -47,7 +47,7 @@ protected:
 TEST_F(TillSettings, AFirstUserChoosesTheDefaultsOfTheDaysInvoice) {
     ParametrosTPV.Carga(conn(), "NUEVA");
     pos::TFConfig f(dm());
-    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Configuración del TPV"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Configuración del TPV"));
     EXPECT_EQ(f.cbSeriesFactura->currentIndex(), -1) << "a new user's row holds only the name";
     EXPECT_EQ(f.cbAlmacen->currentIndex(), -1);
     EXPECT_EQ(f.cbFormasDePagp->currentIndex(), -1);

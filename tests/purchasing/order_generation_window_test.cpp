@@ -41,10 +41,9 @@ protected:
 TEST_F(GeneraPedidosVentanaTest, CancelarParaTrasElPedidoEnCurso) {
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Warning,
-                QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"),
-                ui::Result::Ok);
+                QStringLiteral("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"), ui::Result::Ok);
     msgs.expect(ui::MessageKind::Information,
-                QString::fromUtf8("Generación de pedidos detenida. Lo que falta sigue en el bloc de pedidos."),
+                QStringLiteral("Generación de pedidos detenida. Lo que falta sigue en el bloc de pedidos."),
                 ui::Result::Ok);
     QString titulo, texto;
     bool visible = false;
@@ -66,7 +65,7 @@ TEST_F(GeneraPedidosVentanaTest, CancelarParaTrasElPedidoEnCurso) {
     const dm::ResultadoGeneraPedidos r = purchasing::GeneraPedidos(dm());
     QApplication::processEvents();
     EXPECT_TRUE(visible);
-    EXPECT_EQ(titulo, QString::fromUtf8("Información"));
+    EXPECT_EQ(titulo, QStringLiteral("Información"));
     EXPECT_EQ(texto, "Generando pedidos...");
     EXPECT_TRUE(r.parado);
     EXPECT_EQ(pedidos(), 1);
@@ -77,8 +76,7 @@ TEST_F(GeneraPedidosVentanaTest, CancelarParaTrasElPedidoEnCurso) {
 
     // Run again to the end: every order whole, D still waiting for a supplier.
     msgs.expect(ui::MessageKind::Warning,
-                QString::fromUtf8("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"),
-                ui::Result::Ok);
+                QStringLiteral("Artículos sin proveedor por defecto; siguen en el bloc de pedidos: D"), ui::Result::Ok);
     const dm::ResultadoGeneraPedidos fin = purchasing::GeneraPedidos(dm());
     EXPECT_FALSE(fin.parado);
     EXPECT_EQ(pedidos(), 3);

@@ -182,7 +182,7 @@ TEST_F(PropuestaPedidosTest, LosDialogosDeEliminacionSoloPreguntan) {
     registry::Entradas::RangoEliminacion r;
     EXPECT_FALSE(e.TSelPedidosAmacenDlg.Pide(nullptr, r));
     EXPECT_TRUE(seguia);
-    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("Los números de pedido deben ser números enteros.")));
+    EXPECT_TRUE(msgs->texts().contains(QStringLiteral("Los números de pedido deben ser números enteros.")));
 }
 
 }  // namespace

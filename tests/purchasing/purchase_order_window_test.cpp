@@ -60,7 +60,7 @@ TEST_F(VentanaPedidos, UnPedidoTecleadoDesdeVacioSeGuardaYSeImprime) {
     q.execute();
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).asString(), "A");
-    EXPECT_EQ(q.value(1).asString(), QString::fromUtf8("Artículo A"));
+    EXPECT_EQ(q.value(1).asString(), QStringLiteral("Artículo A"));
     EXPECT_DOUBLE_EQ(q.value(2).asDouble(), 4);
     EXPECT_DOUBLE_EQ(q.value(3).asDouble(), 2.5) << "the supplier's price";
     EXPECT_EQ(q.value(4).asString(), "RA-1");
@@ -85,7 +85,7 @@ TEST_F(VentanaPedidos, UnPedidoTecleadoDesdeVacioSeGuardaYSeImprime) {
     const QString texto = test::pdfText(pdf);
     for (const QString& e :
          {QString("PEDIDO"), QString::number(numero), QString("PROV UNO"), QString("Proveedor Uno SL"), QString("RA-1"),
-          QString::fromUtf8("Artículo A"), QString("RB-7"), QString("Central")})
+          QStringLiteral("Artículo A"), QString("RB-7"), QString("Central")})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
     EXPECT_TRUE(scalar("SELECT EMITIDO FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = :N", {{"N", numero}}).asBool());
     if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS")) QFile::copy(pdf, "/tmp/pedido.pdf");
@@ -141,7 +141,7 @@ TEST_F(VentanaPedidos, EliminarPreguntaPorLoQueMuestraElNavegador) {
     msgs->acknowledgeNotices(false);
     // On the lines: the line, and its units leave the order book.
     v->lineas()->setFocus();
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar esta Linea del Pedido?"),
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar esta Linea del Pedido?"),
                  ui::Result::Yes);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS_MAT WHERE NUMERO = :N", {{"N", numero}}), 1);
@@ -150,10 +150,10 @@ TEST_F(VentanaPedidos, EliminarPreguntaPorLoQueMuestraElNavegador) {
         << "only the line left is on order";
     // The button on the header: the order and its lines go, answered No first.
     v->findChild<QWidget*>("DBEditREFERENCIA_PROVEEDOR")->setFocus();
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Desea eliminar este Pedido?"), ui::Result::No);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("Desea eliminar este Pedido?"), ui::Result::No);
     v->boton("btnEliminar")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = :N", {{"N", numero}}), 1);
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Desea eliminar este Pedido?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("Desea eliminar este Pedido?"), ui::Result::Yes);
     msgs->allowUnused();
     msgs->acknowledgeNotices();
     v->boton("btnEliminar")->click();

@@ -52,7 +52,7 @@ void PurchaseWindowTest::SetUp() {
         exec(
             "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, COSTE) "
             "VALUES (:C, :D, TRUE, '1', 10, 1)",
-            {{"C", a}, {"D", QString::fromUtf8("Artículo ") + a}});
+            {{"C", a}, {"D", QStringLiteral("Artículo ") + a}});
         exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
     }
     exec(

@@ -63,15 +63,15 @@ TEST_F(GeneraAlbaranesTest, SirveLoQueHayEnStockUnAlbaranPorSerieYCliente) {
     EXPECT_EQ(stock("A"), 0);
     EXPECT_EQ(stock("B"), 7);
     EXPECT_EQ(v->grid()->rowCount(), 2) << "what is still pending";
-    const QString hecho = QString::fromUtf8("Albaranes generados: %1.")
-                              .arg(scalar("SELECT MAX(ALBARAN) FROM CABECERAS_ALBARANES").asInt());
+    const QString hecho =
+        QStringLiteral("Albaranes generados: %1.").arg(scalar("SELECT MAX(ALBARAN) FROM CABECERAS_ALBARANES").asInt());
     EXPECT_TRUE(msgs->texts().contains(hecho)) << msgs->texts().join("|").toStdString();
 
     // Nothing in stock for what waits: it says so and writes nothing.
     msgs->clear();
     v->findChild<QPushButton*>("btnGenerar")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 1);
-    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8(
+    EXPECT_TRUE(msgs->texts().contains(QStringLiteral(
         "No se ha generado ningún albarán: no hay stock de las unidades pendientes de los pedidos del rango.")))
         << msgs->texts().join("|").toStdString();
 
@@ -89,7 +89,7 @@ TEST_F(GeneraAlbaranesTest, ElRangoLimitaYUnNumeroQueNoLoEsNoEscribeNada) {
     auto v = abre<purchasing::TFGeneraAlbaranes>();
     v->pNum->setText("uno");
     v->findChild<QPushButton*>("btnGenerar")->click();
-    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("«uno» no es un número de pedido.")));
+    EXPECT_TRUE(msgs->texts().contains(QStringLiteral("«uno» no es un número de pedido.")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES"), 0);
     // Only LUIS's order (number 2), in a series range that holds "A".
     v->pNum->setText("2");

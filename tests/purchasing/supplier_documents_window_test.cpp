@@ -129,8 +129,8 @@ TEST_F(VentanasProveedor, DelPedidoAlAlbaranYALaFactura) {
     EXPECT_EQ(QFileInfo(pdf).fileName(), QString("ALB_PRO_%1.PDF").arg(numeroAlbaran));
     ASSERT_TRUE(QFileInfo::exists(pdf)) << msgs->texts().join("|").toStdString();
     const QString texto = test::pdfText(pdf);
-    for (const QString& e : {QString::fromUtf8("ALBARÁN PROVEEDOR"), QString::number(numeroAlbaran),
-                             QString("Proveedor Uno SL"), QString::fromUtf8("Artículo B"), QString("20,69")})
+    for (const QString& e : {QStringLiteral("ALBARÁN PROVEEDOR"), QString::number(numeroAlbaran),
+                             QString("Proveedor Uno SL"), QStringLiteral("Artículo B"), QString("20,69")})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
     albaran->accept();
 
@@ -181,7 +181,7 @@ TEST_F(VentanasProveedor, DelPedidoAlAlbaranYALaFactura) {
 
     // The note taken out again: its lines go, it can be invoiced anew.
     factura->edit("SU_REF")->setFocus();
-    msgs->expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Albarán"), ui::Result::Ok,
+    msgs->expect(ui::MessageKind::Input, QStringLiteral("Nº de Albarán"), ui::Result::Ok,
                  QString::number(numeroAlbaran));
     factura->boton("btnSacar")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS_PRO WHERE SERIE = 'A' AND FACTURA = 30"), 0);
@@ -213,7 +213,7 @@ TEST_F(VentanasProveedor, SacarAlbaranSinLineasNoCambiaNada) {
     const Caso casos[] = {{"0", nullptr}, {"9", nullptr}, {"nueve", "«nueve» no es un número de albarán."}};
     for (const Caso& c : casos) {
         msgs->clear();
-        msgs->expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Albarán"), ui::Result::Ok, c.respuesta);
+        msgs->expect(ui::MessageKind::Input, QStringLiteral("Nº de Albarán"), ui::Result::Ok, c.respuesta);
         factura->boton("btnSacar")->click();
         EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS_PRO WHERE SERIE = 'A' AND FACTURA = 5"), 1)
             << c.respuesta;
@@ -237,7 +237,7 @@ TEST_F(VentanasProveedor, ReferenciaRepetidaYSerieSinContador) {
     teclea(factura->edit("SU_REF"), "F-7");
     pulsa(Qt::Key_Tab);
     EXPECT_TRUE(msgs->texts().contains(
-        QString::fromUtf8("\"Su referencia\" has sido utilizada en el pedido de este proveeedorA/7")))
+        QStringLiteral("\"Su referencia\" has sido utilizada en el pedido de este proveeedorA/7")))
         << msgs->texts().join("|").toStdString();
     pulsa(Qt::Key_F9);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_PROVEEDORES WHERE SU_REF = 'F-7'"), 2);
@@ -247,10 +247,10 @@ TEST_F(VentanasProveedor, ReferenciaRepetidaYSerieSinContador) {
     factura->navegador()->run(ui::DbNavigator::Insert);
     teclea(factura->edit("SERIE"), "ZZ");
     pulsa(Qt::Key_Tab);
-    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("No puedo obtener Número de Factura")))
+    EXPECT_TRUE(msgs->texts().contains(QStringLiteral("No puedo obtener Número de Factura")))
         << msgs->texts().join("|").toStdString();
     EXPECT_TRUE(dm().TFacProv->fieldByName("NUMERO").isNull());
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Anular los cambios efectuados?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Anular los cambios efectuados?"), ui::Result::Yes);
     pulsa(Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_FALSE(dm().TFacProv->isEditing());
 }
@@ -289,7 +289,7 @@ TEST_F(VentanasProveedor, EtiquetasDeLoRecibido) {
 
     const QString etiquetas = home_.filePath("etiquetas.pdf");
     output::SalidaDocumentos::instancia().servicios.pideNombrePdf = [etiquetas](const QString&) { return etiquetas; };
-    msgs->expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Etiquetas"), ui::Result::Ok, "2");
+    msgs->expect(ui::MessageKind::Input, QStringLiteral("Nº de Etiquetas"), ui::Result::Ok, "2");
     eligePdfStandard();
     albaran->boton("btnEtiquetas")->click();
     output::SalidaDocumentos::instancia().servicios.pideNombrePdf = nullptr;
@@ -297,9 +297,9 @@ TEST_F(VentanasProveedor, EtiquetasDeLoRecibido) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'PRUEBAS' AND CODIGO_ARTICULO = 'B'"), 2);
     ASSERT_TRUE(QFileInfo::exists(etiquetas)) << msgs->texts().join("|").toStdString();
     const QString texto = test::pdfText(etiquetas);
-    EXPECT_EQ(texto.count(QString::fromUtf8("Artículo A")), 4) << texto.toStdString();
-    EXPECT_EQ(texto.count(QString::fromUtf8("Artículo B")), 2);
-    EXPECT_TRUE(test::pdfText(pdfAlbaran).contains(QString::fromUtf8("ALBARÁN PROVEEDOR")))
+    EXPECT_EQ(texto.count(QStringLiteral("Artículo A")), 4) << texto.toStdString();
+    EXPECT_EQ(texto.count(QStringLiteral("Artículo B")), 2);
+    EXPECT_TRUE(test::pdfText(pdfAlbaran).contains(QStringLiteral("ALBARÁN PROVEEDOR")))
         << "the note's PDF is still the note";
 }
 

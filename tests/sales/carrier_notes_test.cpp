@@ -85,7 +85,7 @@ TEST_F(AlbaranesAgencia, DocumentsSentWithACarrierGatherOnItsOpenNote) {
         });
         registry::entradas().TFAlbaranesAgencia.Muestra(nullptr, c.documento);
         EXPECT_EQ(mostrada, c.nota);
-        EXPECT_EQ(msgs->texts().contains(QString::fromUtf8("No se encuentra el Albarán de Agencia.")), c.aviso);
+        EXPECT_EQ(msgs->texts().contains(QStringLiteral("No se encuentra el Albarán de Agencia.")), c.aviso);
     }
 }
 

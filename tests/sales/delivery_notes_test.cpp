@@ -116,7 +116,7 @@ TEST_F(AlbaranesVentas, AnArticleWithoutEnoughStockIsNotLoaded) {
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     celda(g, "UNIDADES", "5");
     celda(g, "CODIGO_RECAMBIO", "A");
-    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("No hay stock de este artículo.")))
+    EXPECT_TRUE(msgs->texts().contains(QStringLiteral("No hay stock de este artículo.")))
         << msgs->texts().join("|").toStdString();
     EXPECT_TRUE(v->lineas()["DESCRIPCION"].asString().isEmpty());
     v->reject();
@@ -196,13 +196,13 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     celda(v->grid(), "UNIDADES", "4");
     QTest::mouseClick(v->boton("btnGenerarFactura"), Qt::LeftButton);
     EXPECT_TRUE(A["FACTURADA"].asBool());
-    EXPECT_EQ(v->avisoEstado(), QString::fromUtf8("Generada la factura A/1 del albarán 1"));
+    EXPECT_EQ(v->avisoEstado(), QStringLiteral("Generada la factura A/1 del albarán 1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 1 "
                     "AND NOMBRE = 'C' AND BRUTO = 40"),
               1);
     msgs->clear();
     QTest::mouseClick(v->boton("btnGenerarFactura"), Qt::LeftButton);
-    EXPECT_EQ(msgs->texts(), QStringList{QString::fromUtf8("El albarán ya está facturado")});
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("El albarán ya está facturado")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
 
     // A second note, deleted from the header with Ctrl+Del.
@@ -217,7 +217,7 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     pulsa(Qt::Key_F9);
     ASSERT_EQ(A["ALBARAN"].asInt(), 2);
     EXPECT_DOUBLE_EQ(stock("A"), 4);
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Albarán?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este Albarán?"), ui::Result::Yes);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE ALBARAN = 2"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 2"), 0);
@@ -233,7 +233,7 @@ namespace {
 // alone, OK makes the card with it; a note that cannot be stored (its
 // number taken by another) leaves no card and keeps what was typed.
 TEST_F(AlbaranesVentas, TheCustomerCardOfferedOnSaveGoesWithTheNote) {
-    const QString pregunta = QString::fromUtf8("¿Desea crear una ficha para este cliente?");
+    const QString pregunta = QStringLiteral("¿Desea crear una ficha para este cliente?");
     auto v = abre();
     db::Dataset& A = v->cabecera();
     struct Caso {

@@ -77,9 +77,9 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
 
     // Not accepted yet: refused.
     QTest::mouseClick(p.boton("btnGenerarPedido"), Qt::LeftButton);
-    EXPECT_TRUE(msgs->texts().contains(QString::fromUtf8("El presupuesto no está aprobado")));
+    EXPECT_TRUE(msgs->texts().contains(QStringLiteral("El presupuesto no está aprobado")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS"), 0);
-    EXPECT_EQ(p.avisoEstado(), QString::fromUtf8("No se ha generado ningún pedido"));
+    EXPECT_EQ(p.avisoEstado(), QStringLiteral("No se ha generado ningún pedido"));
 
     auto* aceptado = p.findChild<QCheckBox*>("DBCheckACEPTADO");
     ASSERT_TRUE(aceptado);
@@ -96,7 +96,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     // Into an order: the reservations move to it.
     QTest::mouseClick(p.boton("btnGenerarPedido"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 AND SUPEDIDO = 'N/Ppto. 1'"), 1);
-    EXPECT_EQ(p.avisoEstado(), QString::fromUtf8("Generado el pedido 1 del presupuesto 1"));
+    EXPECT_EQ(p.avisoEstado(), QStringLiteral("Generado el pedido 1 del presupuesto 1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS WHERE PEDIDO = 1 AND OT = 'PR:1'"), 2);
     EXPECT_DOUBLE_EQ(reservadas("A"), 4);
     EXPECT_TRUE(Q["FACTURADO"].asBool());
@@ -129,7 +129,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     EXPECT_TRUE(emitidoTrasImprimir);
     contiene(textoPedido, {"PEDIDO", "N/Ppto. 1", "PR:1", "Tornillo"});
     EXPECT_EQ(filasNotas, 2) << "one row per note and units";
-    EXPECT_EQ(avisoPedido, QString::fromUtf8("Generado el albarán 1 del pedido 1"));
+    EXPECT_EQ(avisoPedido, QStringLiteral("Generado el albarán 1 del pedido 1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE PEDIDO = 1 AND COMPLETO AND EMITIDO"), 1);
     EXPECT_DOUBLE_EQ(reservadas("A"), 0);
     EXPECT_DOUBLE_EQ(stock("A"), 6);

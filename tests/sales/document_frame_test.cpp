@@ -190,13 +190,13 @@ TEST_P(MarcoVentas, TheButtonsBesidePaymentFormAndCarrierOpenTheirWindows) {
     for (const char* clase : {"TFFormasDePago", "TFAgencias"})
         registry::FabricaVentanas::Registra(clase, [&abiertas, clase](QWidget*) { abiertas << clase; });
     auto v = abre();
-    pagina(*v, QString::fromUtf8("Facturación"));
+    pagina(*v, QStringLiteral("Facturación"));
     QToolButton* formas = v->boton("sbFormasPago");
     ASSERT_TRUE(formas && formas->isVisible());
     EXPECT_EQ(formas->toolTip(), "Mantener Formas de Pago");
     QTest::mouseClick(formas, Qt::LeftButton);
     if (QToolButton* agencias = v->boton("sbAgencias")) {
-        pagina(*v, QString::fromUtf8("Envíos"));
+        pagina(*v, QStringLiteral("Envíos"));
         ASSERT_TRUE(agencias->isVisible());
         EXPECT_EQ(agencias->toolTip(), "Mantener Formas de Pago");
         QTest::mouseClick(agencias, Qt::LeftButton);
@@ -247,7 +247,7 @@ TEST_F(ConversionesVentas, GenerarAlbaranSaysWhatItMadeOrWhyNothing) {
     msgs->clear();
     QTest::mouseClick(o.boton("btnGenerarAlbaran"), Qt::LeftButton);
     EXPECT_EQ(msgs->texts(),
-              QStringList{QString::fromUtf8(
+              QStringList{QStringLiteral(
                   "No se ha generado ningún albarán: ni el pedido ni el usuario tienen almacén elegido.")});
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE PEDIDO = 3"), 0);
 
@@ -257,7 +257,7 @@ TEST_F(ConversionesVentas, GenerarAlbaranSaysWhatItMadeOrWhyNothing) {
     EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join("|").toStdString();
     const int nota = int(scalar("SELECT MAX(ALBARAN) FROM LINEAS_ALBARANES WHERE PEDIDO = 3").asInt());
     ASSERT_GT(nota, 0);
-    EXPECT_EQ(o.avisoEstado(), QString::fromUtf8("Generado el albarán %1 del pedido 3").arg(nota));
+    EXPECT_EQ(o.avisoEstado(), QStringLiteral("Generado el albarán %1 del pedido 3").arg(nota));
     o.accept();
 }
 

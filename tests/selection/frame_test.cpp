@@ -162,7 +162,7 @@ TEST_F(Marco, RestrictsTheTemplatesQueryKeepingItsOwnWhereAndOrder) {
     ASSERT_EQ(vistas, 1) << msgs.texts().join("|").toStdString();
     // Its own WHERE (PROCESO < 6) and ORDER BY stay: 4 and 2, descending.
     EXPECT_EQ(numeros(), QStringList({"4", "2"}));
-    EXPECT_TRUE(textosVista.contains(QString::fromUtf8("Filtro: Número: 2 - 5; Marca: Sony")))
+    EXPECT_TRUE(textosVista.contains(QStringLiteral("Filtro: Número: 2 - 5; Marca: Sony")))
         << textosVista.join("|").toStdString();
     EXPECT_EQ(v.antes, 1);
     EXPECT_TRUE(v.despues.startsWith("Orden")) << v.despues.toStdString();
@@ -213,7 +213,7 @@ TEST_F(Marco, ANumberThatIsNoneStopsBeforeTheChooserWithAMessage) {
         EXPECT_FALSE(abierto);
         EXPECT_EQ(vistas, 0);
         ASSERT_GE(msgs.count(), 1) << c.hasta;
-        EXPECT_TRUE(msgs.texts().last().contains(QString::fromUtf8("Número"))) << msgs.texts().join("|").toStdString();
+        EXPECT_TRUE(msgs.texts().last().contains(QStringLiteral("Número"))) << msgs.texts().join("|").toStdString();
     }
 }
 
@@ -226,7 +226,7 @@ TEST_F(Marco, ATemplateWithoutMainQueryIsReportedAndOutputsNothing) {
         "<report name=\"x\" version=\"1\"><query name=\"qOtra\"><sql>SELECT 1 FROM RDB$DATABASE</sql></query>"
         "<detail dataset=\"qOtra\" height=\"5\"/></report>");
     f.close();
-    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("No se encuentra la consulta principal \"qMain\"."),
+    msgs.expect(ui::MessageKind::Error, QStringLiteral("No se encuentra la consulta principal \"qMain\"."),
                 ui::Result::Ok);
     imprime(v, "Sin consulta", {tsiPDF});
     EXPECT_EQ(msgs.count(), 1);
@@ -302,8 +302,8 @@ TEST_F(Marco, ALongListingCanBeStoppedAndOutputsNothing) {
                 }
     });
     espera.start(0);
-    msgs.expect(ui::MessageKind::Information,
-                QString::fromUtf8("Listado interrumpido: no se ha generado ninguna salida."), ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Information, QStringLiteral("Listado interrumpido: no se ha generado ninguna salida."),
+                ui::Result::Ok);
     imprime(v, "Largo", {tsiPDF, tsiExportacion});
     espera.stop();
     EXPECT_TRUE(pulsado);

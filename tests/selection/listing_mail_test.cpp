@@ -50,7 +50,7 @@ protected:
 TEST_F(ListadoPorCorreo, SendsThePdfOfTheRunToTheRecipientsOfTheComposeWindow) {
     seleccion::TFSelReparaciones v(dm());
     v.setCarpetaFormatos(output::formatosInformes() + "Reparaciones/");
-    msgs.expect(ui::MessageKind::Notice, QString::fromUtf8("Mensaje enviado con éxito."), ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Notice, QStringLiteral("Mensaje enviado con éxito."), ui::Result::Ok);
     respondeSelector(v.selector(), "Standard", {tsiPDF, tsiEMAIL});
     v.botonImprimir()->click();
     EXPECT_EQ(compuesto, QStringList({"ClaveINI EMail"}));
@@ -74,7 +74,7 @@ TEST_F(ListadoPorCorreo, WithoutThePdfOutputTheMailStillCarriesThePdfOfTheRun) {
     QStringList abiertos;
     output::SalidaDocumentos::instancia().servicios.abreFichero = [&](const QString& f) { abiertos << f; };
     output::SalidaDocumentos::instancia().abrirPdfTrasExportar = true;
-    msgs.expect(ui::MessageKind::Notice, QString::fromUtf8("Mensaje enviado con éxito."), ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Notice, QStringLiteral("Mensaje enviado con éxito."), ui::Result::Ok);
     respondeSelector(v.selector(), "Standard", {tsiEMAIL});
     v.botonImprimir()->click();
     const QList<test::ReceivedMail> recibidos = servidores_.received("smtp");

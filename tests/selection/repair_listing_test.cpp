@@ -163,10 +163,10 @@ TEST_F(ListadoReparaciones, ListsWhatTheUserChoseToPdfWithGroupsTotalsAndTheFilt
     EXPECT_TRUE(
         texto.contains(QRegularExpression("3\\s+01/04/2026\\s+Pedro Gil\\s+Radio Philips R1\\s+Jorge\\s+30,00")));
     EXPECT_FALSE(texto.contains("Sony"));
-    EXPECT_TRUE(texto.contains(QString::fromUtf8("Número Reparación: 1 - 4")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Número Reparación: 1 - 4")));
     EXPECT_TRUE(texto.contains("Marca: Philips"));
     EXPECT_TRUE(texto.contains(QRegularExpression("Procesos:\\s+Reparacion,\\s+Facturar"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QString::fromUtf8("Página 1 de 1")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Página 1 de 1")));
 }
 
 TEST_F(ListadoReparaciones, HoldsExactlyTheRepairsEachChoiceSelects) {
@@ -197,7 +197,7 @@ TEST_F(ListadoReparaciones, HoldsExactlyTheRepairsEachChoiceSelects) {
         {"Ninguna empresa de garantía", [](ListadoReparaciones& t) { t.elige(t.v().cbEG, "Ninguna"); }, {}},
         {"comercial del cliente", [](ListadoReparaciones& t) { t.elige(t.v().cbComercial, "JUAN"); }, {"1", "2"}},
         {"tipo de movimiento sin la tabla en la plantilla",
-         [](ListadoReparaciones& t) { t.v().cbTiposMovimiento->marca(QString::fromUtf8("Diagnóstico"), true); },
+         [](ListadoReparaciones& t) { t.v().cbTiposMovimiento->marca(QStringLiteral("Diagnóstico"), true); },
          {"1"}},
         {"fechas de movimientos sin la tabla en la plantilla",
          [](ListadoReparaciones& t) { t.fechas("cbTodasFechasMovimientos", "pFMov", "uFMov", "01042026", "30042026"); },
@@ -243,16 +243,16 @@ TEST_F(ListadoReparaciones, ListsFollowTheBrandAndTheTextTyped) {
     elige(v().cbTIPO, "Televisor");
     EXPECT_EQ(entradas(v().cbModelo), QStringList({"Todos", "55PUS"}));
     EXPECT_EQ(entradas(v().cbCliente),
-              QStringList({"Todos", "Ninguno", QString::fromUtf8("Lucía Fernández"), "Ninguno", "Pedro Gil"}));
+              QStringList({"Todos", "Ninguno", QStringLiteral("Lucía Fernández"), "Ninguno", "Pedro Gil"}));
     teclea(v().cbDEPOSITARIO, "gil");
     EXPECT_EQ(entradas(v().cbDEPOSITARIO), QStringList({"Pedro Gil"}));
-    EXPECT_EQ(v().cbTiposMovimiento->items(), QStringList({"Desplazamiento", QString::fromUtf8("Diagnóstico")}));
+    EXPECT_EQ(v().cbTiposMovimiento->items(), QStringList({"Desplazamiento", QStringLiteral("Diagnóstico")}));
     v().cbTiposMovimiento->marca("Desplazamiento", true);
-    v().cbTiposMovimiento->marca(QString::fromUtf8("Diagnóstico"), true);
+    v().cbTiposMovimiento->marca(QStringLiteral("Diagnóstico"), true);
     EXPECT_EQ(v().cbTiposMovimiento->texto(), "DES,DIA");
     v().cbTiposMovimiento->setTexto("DIA");
     EXPECT_FALSE(v().cbTiposMovimiento->marcado("Desplazamiento"));
-    EXPECT_TRUE(v().cbTiposMovimiento->marcado(QString::fromUtf8("Diagnóstico")));
+    EXPECT_TRUE(v().cbTiposMovimiento->marcado(QStringLiteral("Diagnóstico")));
     // Each edit takes no more than its column holds; the dates start disabled.
     EXPECT_EQ(control<QLineEdit>("pSerFac")->maxLength(), 2);
     EXPECT_EQ(v().cbCliente->lineEdit()->maxLength(), 50);
@@ -262,7 +262,7 @@ TEST_F(ListadoReparaciones, ListsFollowTheBrandAndTheTextTyped) {
 }
 
 TEST_F(ListadoReparaciones, ExportsTheListingToASpreadsheetNamedAfterTheTemplateAndTime) {
-    elige(v().cbCliente, QString::fromUtf8("Lucía Fernández"));
+    elige(v().cbCliente, QStringLiteral("Lucía Fernández"));
     imprime({tsiExportacion}, tfeXLSX);
     ASSERT_EQ(msgs.count(), 0) << msgs.texts().join("|").toStdString();
     const QString base = QFileInfo(v().ultimoListado()).completeBaseName();
@@ -270,7 +270,7 @@ TEST_F(ListadoReparaciones, ExportsTheListingToASpreadsheetNamedAfterTheTemplate
     ASSERT_TRUE(QFileInfo::exists(xlsx)) << xlsx.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf(v().ultimoListado())));  // no PDF was asked for
     const QString celdas = test::xlsxCells(xlsx);
-    EXPECT_TRUE(celdas.contains(QString::fromUtf8("Lucía Fernández"))) << celdas.toStdString();
+    EXPECT_TRUE(celdas.contains(QStringLiteral("Lucía Fernández"))) << celdas.toStdString();
     EXPECT_FALSE(celdas.contains("Pedro Gil"));
     EXPECT_TRUE(celdas.contains("Total: 2 reparaciones")) << celdas.toStdString();
     EXPECT_TRUE(celdas.contains("150")) << celdas.toStdString();
@@ -293,7 +293,7 @@ TEST_F(ListadoReparaciones, OpensFromTheRegistryInListingAndDocumentMode) {
     });
     registry::FabricaVentanas::Abre("TFSelReparaciones", nullptr);
     EXPECT_EQ(carpeta, output::formatosInformes() + "Reparaciones/");
-    EXPECT_EQ(titulo, QString::fromUtf8("Selección de Reparaciones"));
+    EXPECT_EQ(titulo, QStringLiteral("Selección de Reparaciones"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM PARAMETROS_SELECCION"), 0);
 
     // Document mode: several receipts at once, one page each.

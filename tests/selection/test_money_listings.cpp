@@ -481,8 +481,7 @@ TEST_F(Listados, ABillNumberThatIsNoneStopsTheRun) {
     EXPECT_FALSE(abierto);
     EXPECT_TRUE(v.ultimoListado().isEmpty());
     ASSERT_GE(msgs.count(), 1);
-    EXPECT_TRUE(msgs.texts().last().contains(QString::fromUtf8("Número Factura")))
-        << msgs.texts().join("|").toStdString();
+    EXPECT_TRUE(msgs.texts().last().contains(QStringLiteral("Número Factura"))) << msgs.texts().join("|").toStdString();
 }
 
 // The customer lookup of the bills writes the business name the bills carry.

@@ -32,9 +32,9 @@ protected:
                 auto* e = v->template findChild<QLineEdit*>(n);
                 *leidos << (e ? e->text() : QString("<sin %1>").arg(n));
             }
-            *leidos << v->windowTitle()
-                    << QString(v->carpetaFormatos())
-                           .remove(QRegularExpression(QString::fromUtf8("^.*Formatos Impresión/")));
+            *leidos
+                << v->windowTitle()
+                << QString(v->carpetaFormatos()).remove(QRegularExpression(QStringLiteral("^.*Formatos Impresión/")));
             v->reject();
         });
         return leidos;
@@ -74,32 +74,32 @@ TEST_F(LlamadasCompras, TheEntryPointsPresetTheRecordAsBothEnds) {
              return leeAlAbrir<seleccion::TFSelArticulos>({"pCod", "uCod"});
          },
          [&] { return e.TFSelArticulos.SeleccionaInforme(nullptr, "T2"); },
-         {"T2", "T2", QString::fromUtf8("Selección de Artículos"), QString::fromUtf8("Informes/Almacén/")}},
+         {"T2", "T2", QStringLiteral("Selección de Artículos"), QStringLiteral("Informes/Almacén/")}},
         {"proveedores",
          [] {
              return leeAlAbrir<seleccion::TFSelProveedores>({"pNom", "uNom"});
          },
          [&] { return e.TFSelProveedores.SeleccionaInforme(nullptr, "PROV SUR", "PROV SUR"); },
-         {"PROV SUR", "PROV SUR", QString::fromUtf8("Selección de Proveedores"), "Informes/Proveedores/"}},
+         {"PROV SUR", "PROV SUR", QStringLiteral("Selección de Proveedores"), "Informes/Proveedores/"}},
         {"pedidos a proveedor",
          [] {
              return leeAlAbrir<seleccion::TFImpPedidosCompras>({"pNum", "uNum"});
          },
          [&] { return e.TFImpPedidosCompras.SeleccionaDocumento(nullptr, 3); },
-         {"3", "3", QString::fromUtf8("Impresión Pedidos de Compras"), "Documentos/Compras/Pedidos de Compra/"}},
+         {"3", "3", QStringLiteral("Impresión Pedidos de Compras"), "Documentos/Compras/Pedidos de Compra/"}},
         {"albaranes de proveedor",
          [] {
              return leeAlAbrir<seleccion::TFImpAlbaranesCompras>({"pNum", "uNum"});
          },
          [&] { return e.TFImpAlbaranesCompras.SeleccionaDocumento(nullptr, 2); },
-         {"2", "2", QString::fromUtf8("Impresión Albaranes de Compras"), "Documentos/Compras/Albaranes de Compra/"}},
+         {"2", "2", QStringLiteral("Impresión Albaranes de Compras"), "Documentos/Compras/Albaranes de Compra/"}},
         {"albaranes de almacén",
          [] {
              return leeAlAbrir<seleccion::TFImpAlbaranesAlmacen>({"pNum", "uNum"});
          },
          [&] { return e.TFImpAlbaranesAlmacen.SeleccionaDocumento(nullptr, 2); },
-         {"2", "2", QString::fromUtf8("Selección Albaranes Almacén"),
-          QString::fromUtf8("Documentos/Almacén/Albaranes de Almacén/")}},
+         {"2", "2", QStringLiteral("Selección Albaranes Almacén"),
+          QStringLiteral("Documentos/Almacén/Albaranes de Almacén/")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

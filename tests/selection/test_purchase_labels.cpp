@@ -46,7 +46,7 @@ protected:
 
 TEST_F(EtiquetasArticulos, BlankLabelsFirstThenTheArticleAndAgainReplacesThem) {
     seleccion::TFSelArticulos v(dm());
-    muestra(v, QString::fromUtf8("Informes/Almacén/"));
+    muestra(v, QStringLiteral("Informes/Almacén/"));
     EXPECT_EQ(v.etiquetasGenerar()->value(), 1);
     EXPECT_EQ(v.etiquetasSaltar()->value(), 0);
 
@@ -63,7 +63,7 @@ TEST_F(EtiquetasArticulos, BlankLabelsFirstThenTheArticleAndAgainReplacesThem) {
 
 TEST_F(EtiquetasArticulos, ACodeNoArticleHasGivesRowsWithTheUserOnly) {
     seleccion::TFSelArticulos v(dm());
-    muestra(v, QString::fromUtf8("Informes/Almacén/"));
+    muestra(v, QStringLiteral("Informes/Almacén/"));
     for (const QString& codigo : {QString(), QString("NOEXISTE"), QString("T1' OR '1'='1")}) {
         SCOPED_TRACE(codigo.toStdString());
         genera(v, codigo, 2, 1);
@@ -73,7 +73,7 @@ TEST_F(EtiquetasArticulos, ACodeNoArticleHasGivesRowsWithTheUserOnly) {
 
 TEST_F(EtiquetasArticulos, ATableThatRefusesKeepsTheUsersPreviousLabels) {
     seleccion::TFSelArticulos v(dm());
-    muestra(v, QString::fromUtf8("Informes/Almacén/"));
+    muestra(v, QStringLiteral("Informes/Almacén/"));
     genera(v, "T1", 1, 0);
     exec("CREATE EXCEPTION E_ETIQUETAS_CERRADAS 'cerrado'");
     exec(
@@ -81,14 +81,14 @@ TEST_F(EtiquetasArticulos, ATableThatRefusesKeepsTheUsersPreviousLabels) {
         "IF (NEW.CODIGO_ARTICULO = 'B1') THEN EXCEPTION E_ETIQUETAS_CERRADAS; END");
     genera(v, "B1", 2, 1);
     EXPECT_EQ(msgs.texts(),
-              QStringList{QString::fromUtf8("EL fichero de etiquetas no está disponible. Inténtelo mas tarde.")});
+              QStringList{QStringLiteral("EL fichero de etiquetas no está disponible. Inténtelo mas tarde.")});
     // Neither the deletion nor the blank label stayed.
     EXPECT_EQ(filas(), (QStringList{"T1|Tornillo|0.5|TORN|T1-EAN"}));
 }
 
 TEST_F(EtiquetasArticulos, TheLabelTemplatePrintsTheUsersRowsWhateverTheRanges) {
     seleccion::TFSelArticulos v(dm());
-    muestra(v, QString::fromUtf8("Informes/Almacén/"));
+    muestra(v, QStringLiteral("Informes/Almacén/"));
     genera(v, "T1", 2, 1);
     // The from-code typed to generate would match no row as a range (its to-code is empty).
     const QString texto = imprimePdf(v, "Etiquetas");

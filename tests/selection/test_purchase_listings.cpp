@@ -30,11 +30,11 @@ namespace {
 using seleccion::VentanaSeleccion;
 
 // The listings' folders under "Formatos Impresión/".
-const QString kAlmacen = QString::fromUtf8("Informes/Almacén/");
+const QString kAlmacen = QStringLiteral("Informes/Almacén/");
 const QString kProveedores = "Informes/Proveedores/";
 const QString kCompras = "Informes/Facturas de Compra/";
 const QString kPedidos = "Informes/Pedidos a Proveedores/";
-const QString kAlbaranesAlmacen = QString::fromUtf8("Informes/Albaranes de Almacén/");
+const QString kAlbaranesAlmacen = QStringLiteral("Informes/Albaranes de Almacén/");
 
 // What a user does in the window before pressing "Imprimir".
 struct Paso {
@@ -142,7 +142,7 @@ TEST_F(ListadosCompras, ArticlesAndStockByWarehouse) {
 }
 
 TEST_F(ListadosCompras, SupplierFiltersReachAnArticleTemplateWithoutSuppliers) {
-    escribeFormato(QString::fromUtf8("Almacén"), "Sin proveedores",
+    escribeFormato(QStringLiteral("Almacén"), "Sin proveedores",
                    "SELECT A.CODIGO_ARTICULO\nFROM\nARTICULOS A\nORDER BY A.CODIGO_ARTICULO", {"CODIGO_ARTICULO"});
     seleccion::TFSelArticulos v(dm());
     muestra(v, kAlmacen);
@@ -164,7 +164,7 @@ TEST_F(ListadosCompras, ATemplateWithoutItsMainQueryIsRefusedInTheWindowsOwnWord
     };
     for (const auto& [crea, carpeta, mensaje] : casos) {
         SCOPED_TRACE(carpeta.toStdString());
-        const QString dir = programa() + QString::fromUtf8("Formatos Impresión/") + carpeta;
+        const QString dir = programa() + QStringLiteral("Formatos Impresión/") + carpeta;
         QFile f(dir + "Sin consulta.fr3");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report name=\"x\" version=\"1\"><page/></report>\n");
@@ -188,7 +188,7 @@ TEST_F(ListadosCompras, StockAboveZeroLeavesOutTheEmptyWarehouses) {
     EXPECT_TRUE(texto.contains("Tornillo"));
 
     // On a template that does not join ALMACENES the condition stands unqualified (the article's own STOCK).
-    escribeFormato(QString::fromUtf8("Almacén"), "Sin almacenes",
+    escribeFormato(QStringLiteral("Almacén"), "Sin almacenes",
                    "SELECT A.CODIGO_ARTICULO, A.STOCK\nFROM\nARTICULOS A\nORDER BY A.CODIGO_ARTICULO",
                    {"CODIGO_ARTICULO"});
     exec("UPDATE ARTICULOS SET STOCK = 3 WHERE CODIGO_ARTICULO = 'T2'");
@@ -354,7 +354,7 @@ TEST_F(ListadosCompras, LineFiltersReachATemplateWithoutTheLines) {
          {"1"}},
         {"albaranes de almacén: recambios",
          [&] { return std::make_unique<seleccion::TFImpAlbaranesAlmacen>(dm()); },
-         QString::fromUtf8("Albaranes de Almacén"),
+         QStringLiteral("Albaranes de Almacén"),
          "SELECT C.NUMERO\nFROM\nCABECERAS_ALBARANES_ALMACEN C",
          {{Paso::Teclea, "pCod", "B1"}, {Paso::Teclea, "uCod", "B1"}},
          {"2"},
@@ -413,9 +413,9 @@ TEST_F(ListadosCompras, PrintWindowsWriteNoExportFile) {
     };
     const Caso casos[] = {
         {"albaranes de almacén (listado)", [&] { return std::make_unique<seleccion::TFImpAlbaranesAlmacen>(dm()); },
-         kAlbaranesAlmacen, QString::fromUtf8("Albarán 1")},
+         kAlbaranesAlmacen, QStringLiteral("Albarán 1")},
         {"albaranes de almacén (documentos)", [&] { return std::make_unique<seleccion::TFImpAlbaranesAlmacen>(dm()); },
-         QString::fromUtf8("Documentos/Almacén/Albaranes de Almacén/"), "Traspaso 1"},
+         QStringLiteral("Documentos/Almacén/Albaranes de Almacén/"), "Traspaso 1"},
         {"pedidos de compra", [&] { return std::make_unique<seleccion::TFImpPedidosCompras>(dm()); },
          "Documentos/Compras/Pedidos de Compra/", "PEDIDO"},
         {"albaranes de compra", [&] { return std::make_unique<seleccion::TFImpAlbaranesCompras>(dm()); },
@@ -465,7 +465,7 @@ TEST_F(ListadosCompras, SuppliersAboveTheThresholdByQuarterThenTheirListing) {
     teclea(&v, "pSer", "C");
     teclea(&v, "uSer", "C");
     QTest::mouseClick(calcula, Qt::LeftButton);
-    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8("Seleccione el informe de 3005 € y pulse imprimir.")});
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("Seleccione el informe de 3005 € y pulse imprimir.")});
     // PROV NORTE: 2420 in the first quarter, 1210 in the second; PROV SUR's 500 stays below.
     QStringList filas;
     db::Query q(conn(), "SELECT NIF, TRIMESTRE, LIQUIDO FROM RES3000 ORDER BY NIF, TRIMESTRE");
@@ -476,7 +476,7 @@ TEST_F(ListadosCompras, SuppliersAboveTheThresholdByQuarterThenTheirListing) {
     // The series range is emptied so that the summary's listing is not filtered by it.
     EXPECT_TRUE(v.findChild<QLineEdit*>("pSer")->text().isEmpty());
 
-    const QString texto = imprimePdf(v, QString::fromUtf8("Proveedores 3005 €"));
+    const QString texto = imprimePdf(v, QStringLiteral("Proveedores 3005 €"));
     ASSERT_FALSE(texto.isEmpty()) << msgs.texts().join("|").toStdString();
     EXPECT_TRUE(texto.contains("Norte Suministros SL")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("Trimestre 2"));

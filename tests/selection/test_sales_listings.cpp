@@ -322,8 +322,7 @@ TEST_F(FacturasVentas, HostileTextsMatchLiterallyAndNumbersThatAreNoneAreRefused
     v.Lista();
     EXPECT_FALSE(abierto);
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_TRUE(msgs.texts().first().contains(QString::fromUtf8("Número Factura")))
-        << msgs.texts().first().toStdString();
+    EXPECT_TRUE(msgs.texts().first().contains(QStringLiteral("Número Factura"))) << msgs.texts().first().toStdString();
 }
 
 // The summary from the invoice window, printed with its template to a
@@ -356,7 +355,7 @@ TEST_F(FacturasVentas, TheAnnualSummaryIsComputedAndPrintedFromTheWindow) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(control(v, "pSer"))->text(), "");
     EXPECT_EQ(qobject_cast<QLineEdit*>(control(v, "uSer"))->text(), "");
 
-    imprime(v, QString::fromUtf8("Resumen 3005 €"), {tsiExportacion}, tfeXLSX);
+    imprime(v, QStringLiteral("Resumen 3005 €"), {tsiExportacion}, tfeXLSX);
     const QString xlsx =
         programa() + "Exportaciones/" + QString(v.ultimoListado()).replace(QRegularExpression("\\.pdf$"), ".xlsx");
     // After the headings: one group per tax number, its quarters, its year and the declared total.
@@ -364,11 +363,11 @@ TEST_F(FacturasVentas, TheAnnualSummaryIsComputedAndPrintedFromTheWindow) {
     const qsizetype cabecera = celdas.indexOf("NIF|");
     ASSERT_GE(cabecera, 0) << celdas.toStdString();
     EXPECT_EQ(celdas.mid(celdas.indexOf('\n', cabecera) + 1).trimmed(),
-              QString::fromUtf8("B8|CARLOS||CARLOS\n"
-                                "||1||2000|0||2000\n"
-                                "||2||1500|0||1500\n"
-                                "|Total del año B8|||3500|0||3500\n"
-                                "Total declarado||||3500|0||3500"));
+              QStringLiteral("B8|CARLOS||CARLOS\n"
+                             "||1||2000|0||2000\n"
+                             "||2||1500|0||1500\n"
+                             "|Total del año B8|||3500|0||3500\n"
+                             "Total declarado||||3500|0||3500"));
     EXPECT_EQ(cerradas(), QStringList());
 }
 

@@ -131,7 +131,7 @@ TEST_F(Notas, ATransferOfSerialisedUnitsMovesTheStockAndMakesTheirSerials) {
 
     // The note: the data module asks.
     v->edit("DESCRIPCION")->setFocus();
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este albarán?"), ui::Result::Yes);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este albarán?"), ui::Result::Yes);
     v->barra()->findChild<QToolButton*>("btnEliminar")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ALMACEN"), 0);
     v->close();
@@ -207,11 +207,11 @@ TEST_F(Notas, TheNoteAndItsLabelsPrintWithTheStandardTemplates) {
     const QString pdf = pedidos[0];
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString() << msgs.texts().join("|").toStdString();
     const QString texto = test::pdfText(pdf);
-    for (const QString& e : {QString::fromUtf8("ALBARÁN DE ALMACÉN"), QString::number(numero), QString("01 CENTRAL"),
+    for (const QString& e : {QStringLiteral("ALBARÁN DE ALMACÉN"), QString::number(numero), QString("01 CENTRAL"),
                              QString("02 TIENDA"), QString("TELEVISOR"), QString("100, 101")})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
 
-    msgs.expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Etiquetas"), ui::Result::Ok, "1");
+    msgs.expect(ui::MessageKind::Input, QStringLiteral("Nº de Etiquetas"), ui::Result::Ok, "1");
     test::AlAbrir<TFSelInformeFormato>(comoPdf);
     v->barra()->findChild<QToolButton*>("btnEtiquetas")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'SYSDBA'"), 2);
@@ -277,28 +277,28 @@ TEST_F(NotasReparacion, AShippingNoteSendsRepairsAndItsSearchFindsThemByNumber) 
     pulsa(Qt::Key_F9);
     ASSERT_NE(cab["NUMERO"].asInt(), primera);
     v->gridLineas()->setFocus();
-    msgs.expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Resguardo"), ui::Result::Ok, "901");
+    msgs.expect(ui::MessageKind::Input, QStringLiteral("Nº de Resguardo"), ui::Result::Ok, "901");
     v->barra()->findChild<QToolButton*>("btnBuscar")->click();
     EXPECT_EQ(cab["NUMERO"].asInt(), primera);
     // A repair never shipped leaves the current note.
-    msgs.expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Resguardo"), ui::Result::Ok, "902");
+    msgs.expect(ui::MessageKind::Input, QStringLiteral("Nº de Resguardo"), ui::Result::Ok, "902");
     v->barra()->findChild<QToolButton*>("btnBuscar")->click();
     EXPECT_EQ(cab["NUMERO"].asInt(), primera);
 
     // Deleting a line asks for the line; No keeps it, Yes deletes it.
     v->gridLineas()->setFocus();
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar esta Linea del Albarán?"),
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar esta Linea del Albarán?"),
                 ui::Result::No);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENV"), 1);
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar esta Linea del Albarán?"),
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar esta Linea del Albarán?"),
                 ui::Result::Yes);
     v->barra()->findChild<QToolButton*>("btnEliminar")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENV"), 0);
     EXPECT_TRUE(scalar("SELECT OPERARIO FROM REPARACIONES WHERE NUMERO = 901").asString().isEmpty());
     // The note itself, from the header.
     v->edit("OBSERVACIONES")->setFocus();
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Albarán?"), ui::Result::Yes);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este Albarán?"), ui::Result::Yes);
     v->barra()->findChild<QToolButton*>("btnEliminar")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALBARANES_ENVIO"), 1);
 

@@ -74,7 +74,7 @@ TEST(MascaraPosicionesTest, RefusesEveryOtherMask) {
             MascaraPosiciones::analiza(QString::fromUtf8(m));
             ADD_FAILURE() << "accepted";
         } catch (const ErrorMascara& e) {
-            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("La máscara de posiciones \""))) << e.what();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("La máscara de posiciones \""))) << e.what();
         }
     }
 }

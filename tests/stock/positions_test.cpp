@@ -87,7 +87,7 @@ TEST_F(Almacenes, TheListAsksBeforeDeletingFromTheButtonAndFromCtrlDelete) {
 
     // Ctrl+Delete asks its own question.
     ASSERT_TRUE(dm().TNombresAlmacenes->locate("ALMACEN", {db::Value("02")}));
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Almacén?"), ui::Result::Yes);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este Almacén?"), ui::Result::Yes);
     QTest::keyClick(v->grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM NOMBRES_ALMACENES"), 1);
     v->close();
@@ -201,7 +201,7 @@ TEST_F(Almacenes, AHostileMaskIsRefusedAndThePositionsKept) {
     msgs.clear();
     v->findChild<QToolButton*>("btnGenerar")->click();
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_TRUE(msgs.messages()[0].text.contains(QString::fromUtf8("tiene más de 15 caracteres")))
+    EXPECT_TRUE(msgs.messages()[0].text.contains(QStringLiteral("tiene más de 15 caracteres")))
         << msgs.messages()[0].text.toStdString();
     EXPECT_EQ(posiciones(), QStringList({"VIEJA"}));
     teclea(v->mascara(), "%s%2.2d%2.2d%2.2d");
@@ -219,7 +219,7 @@ TEST_F(Almacenes, StoppingTheGenerationKeepsTheOldPositions) {
     cancelaAlEmpezar(usuario);
     v->findChild<QToolButton*>("btnGenerar")->click();
     EXPECT_EQ(posiciones(), QStringList({"VIEJA"}));
-    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8("Proceso detenido: no se ha cambiado nada.")});
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("Proceso detenido: no se ha cambiado nada.")});
 }
 
 // The repair order's chooser: every position, the search moving to the

@@ -124,14 +124,12 @@ TEST_F(StockTools, TheResetAsksAndLeavesEveryStockAtZero) {
     auto v = std::make_unique<stock::TFInicializarStocks>(dm());
     muestra(v.get());
     msgs.expect(ui::MessageKind::Confirmation,
-                QString::fromUtf8("Todos los stocks se pondrán a CERO. ¿Desea proceder con el proceso?"),
-                ui::Result::No);
+                QStringLiteral("Todos los stocks se pondrán a CERO. ¿Desea proceder con el proceso?"), ui::Result::No);
     v->botonInicializar()->click();
     EXPECT_DOUBLE_EQ(stock("A"), 7);
 
     msgs.expect(ui::MessageKind::Confirmation,
-                QString::fromUtf8("Todos los stocks se pondrán a CERO. ¿Desea proceder con el proceso?"),
-                ui::Result::Yes);
+                QStringLiteral("Todos los stocks se pondrán a CERO. ¿Desea proceder con el proceso?"), ui::Result::Yes);
     v->botonInicializar()->click();
     EXPECT_EQ(v->principal()->text(), "3");
     EXPECT_EQ(v->almacenes()->text(), "3");
@@ -170,8 +168,7 @@ TEST_F(StockTools, TheStockFileIsReadAndWrittenIntoTheWarehouses) {
     escribe("01,A,9\n01,B\n");
     v->findChild<QPushButton*>("btnAbrir")->click();
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_TRUE(msgs.messages()[0].text.contains(QString::fromUtf8("Línea 2")))
-        << msgs.messages()[0].text.toStdString();
+    EXPECT_TRUE(msgs.messages()[0].text.contains(QStringLiteral("Línea 2"))) << msgs.messages()[0].text.toStdString();
     EXPECT_DOUBLE_EQ(stock("A"), 7);
 }
 
@@ -261,7 +258,7 @@ TEST_F(Pendientes, AStopBetweenStagesLeavesTheOldFigures) {
     QTimer usuario;
     cancelaAlEmpezar(usuario);
     v->botonRecalcular()->click();
-    EXPECT_EQ(msgs.texts(), QStringList{QString::fromUtf8("Proceso detenido: no se ha cambiado nada.")});
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("Proceso detenido: no se ha cambiado nada.")});
     using C = std::array<double, 3>;
     for (const char* a : {"A", "B", "C", "D"}) EXPECT_EQ(cifras(a), (C{77, 77, 77})) << a;
 }
@@ -314,7 +311,7 @@ TEST_F(Inventario, MarchFiguresFollowTheDocumentsOfTheYear) {
     auto v = std::make_unique<stock::TFRecalculoInventario>(dm());
     v->hoy = QDate(2025, 3, 15);
     muestra(v.get());
-    EXPECT_EQ(v->ultima()->text(), QString::fromUtf8("Ultima actualización: 31/12/2024"));
+    EXPECT_EQ(v->ultima()->text(), QStringLiteral("Ultima actualización: 31/12/2024"));
     v->botonRecalcular()->click();
     EXPECT_EQ(msgs.count(), 0);
     EXPECT_EQ(inventario("A"), (std::vector<double>{10, 10, 8, 12, N, N, N, N, N, N, N, N, N}));
@@ -324,7 +321,7 @@ TEST_F(Inventario, MarchFiguresFollowTheDocumentsOfTheYear) {
     EXPECT_DOUBLE_EQ(coste("B"), 1.5) << "the real cost when there is one";
     EXPECT_EQ(scalar("SELECT ULTIMOINVENTARIO FROM PARAMETROS WHERE ID = 0").asDate(), QDate(2025, 3, 15));
     EXPECT_EQ(Parametros.UltimoInventario, QDate(2025, 3, 15));
-    EXPECT_EQ(v->ultima()->text(), QString::fromUtf8("Ultima actualización: 31/12/2024")) << "as opened";
+    EXPECT_EQ(v->ultima()->text(), QStringLiteral("Ultima actualización: 31/12/2024")) << "as opened";
 }
 
 TEST_F(Inventario, JanuaryFillsPositionsOneAndTwoOnly) {

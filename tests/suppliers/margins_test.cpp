@@ -129,11 +129,11 @@ TEST_F(PreciosArticulos, BulkChange) {
     captura(v.get(), "cambiar-precios");
     teclea(v->porcentaje(1), "10");
     v->porcentaje(3)->setValue(-100);
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea actualizar los 2 artículos seleccionados?"),
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea actualizar los 2 artículos seleccionados?"),
                 ui::Result::Cancel);
     v->boton("btnActualizar")->click();
     EXPECT_EQ(precios(), antes);
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea actualizar los 2 artículos seleccionados?"),
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea actualizar los 2 artículos seleccionados?"),
                 ui::Result::Ok);
     v->boton("btnActualizar")->click();
     EXPECT_EQ(precios(),
@@ -157,7 +157,7 @@ TEST_F(PreciosArticulos, BulkChangeGuardsAndTheDecimalComma) {
         v->boton("btnActualizar")->click();
         EXPECT_EQ(msgs.count(), 0) << "no preview, nothing happens";
         v->boton("btnVer")->click();
-        EXPECT_TRUE(mensajes().contains(QString::fromUtf8("Indique la familia o los códigos")))
+        EXPECT_TRUE(mensajes().contains(QStringLiteral("Indique la familia o los códigos")))
             << mensajes().toStdString();
         teclea(v->desde(), "B");
         v->boton("btnVer")->click();
@@ -170,8 +170,8 @@ TEST_F(PreciosArticulos, BulkChangeGuardsAndTheDecimalComma) {
         for (int i = 0; i < 5; ++i) v->porcentaje(i)->setValue(0);
         teclea(v->porcentaje(0), "12,5");
         EXPECT_DOUBLE_EQ(v->porcentaje(0)->value(), 12.5);
-        msgs.expect(ui::MessageKind::Confirmation,
-                    QString::fromUtf8("¿Desea actualizar los 2 artículos seleccionados?"), ui::Result::Ok);
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea actualizar los 2 artículos seleccionados?"),
+                    ui::Result::Ok);
         v->boton("btnActualizar")->click();
         v->accept();
     }

@@ -71,8 +71,8 @@ protected:
             d->boton(OpcionExportacion(opcion))->click();
             d->accept();
         });
-        msgs.expect(ui::MessageKind::Confirmation,
-                    QString::fromUtf8("¿Confirma la exportación al Fichero de Artículos?"), confirma);
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Confirma la exportación al Fichero de Artículos?"),
+                    confirma);
         v.boton("btnExportar")->click();
     }
     // Each article and ACME's link: code, description, cost, price, VAT
@@ -235,7 +235,7 @@ TEST_F(TarifasProveedores, RecalculatesAColumnByAFactor) {
     v->boton("btnCalcular")->click();
     teclea(v->factor(), "uno");
     v->findChild<QPushButton*>("btnCalcularPVP")->click();
-    EXPECT_TRUE(mensajes().contains(QString::fromUtf8("El factor «uno» no es un número."))) << mensajes().toStdString();
+    EXPECT_TRUE(mensajes().contains(QStringLiteral("El factor «uno» no es un número."))) << mensajes().toStdString();
     v->accept();
 }
 

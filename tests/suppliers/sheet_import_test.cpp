@@ -58,8 +58,8 @@ protected:
         return v;
     }
     void importa(TFImportacionTarifas& v, ui::Result borrar, ui::Result confirma) {
-        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Borrar datos anteriores?"), borrar);
-        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Confirma la importación de datos?"), confirma);
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Borrar datos anteriores?"), borrar);
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Confirma la importación de datos?"), confirma);
         v.boton("btnImportar")->click();
     }
     QStringList filas() {
@@ -75,7 +75,7 @@ protected:
         }
         return l;
     }
-    const QList<QPair<QString, QString>> kEnlaces = {{QString::fromUtf8("Descripción"), "DESCRIPCION"},
+    const QList<QPair<QString, QString>> kEnlaces = {{QStringLiteral("Descripción"), "DESCRIPCION"},
                                                      {"Coste", "PRECIO_COSTE"},
                                                      {"PVP", "PRECIO_VENTA"},
                                                      {"Ref", "REFERENCIA_PROVEEDOR"}};
@@ -95,8 +95,8 @@ TEST_F(ImportacionTarifas, ImportsTheSheetAndNamesTheBadRow) {
                                 "A-4 Altavoz 12.3450 20.0000 R4"};
     EXPECT_EQ(filas(), esperadas) << mensajes().toStdString();
     EXPECT_EQ(v->errores()->toPlainText(),
-              QString::fromUtf8("     3 Línea 4, columna C («Coste»): «abc» no es un importe (Precio Coste)"));
-    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación completada.")));
+              QStringLiteral("     3 Línea 4, columna C («Coste»): «abc» no es un importe (Precio Coste)"));
+    EXPECT_TRUE(msgs.texts().contains(QStringLiteral("Importación completada.")));
     importa(*v, ui::Result::No, ui::Result::Ok);
     EXPECT_EQ(filas(), esperadas) << "updated, not added again";
     captura(v.get(), "importacion-tarifas");
@@ -114,7 +114,7 @@ TEST_F(ImportacionTarifas, FirstDataRowAndACancelledImportKeepsTheOldRows) {
     EXPECT_TRUE(v->estado()->text().contains("<b>4</b>"));
     importa(*v, ui::Result::Yes, ui::Result::Cancel);
     EXPECT_EQ(filas(), QStringList({"VIEJA Vieja 0.0000 0.0000 -"}));
-    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación Cancelada.")));
+    EXPECT_TRUE(msgs.texts().contains(QStringLiteral("Importación Cancelada.")));
     importa(*v, ui::Result::Yes, ui::Result::Ok);
     EXPECT_EQ(filas(), QStringList({"A-4 Altavoz 12.3450 20.0000 R4"})) << mensajes().toStdString();
     v->accept();
@@ -131,9 +131,9 @@ TEST_F(ImportacionTarifas, MappingErrors) {
     v->QuitaEnlace(v->columnasHoja(), 1);
     v->columnasHoja()->item(0)->setText("Precio que no está");
     msgs.clear();
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Borrar datos anteriores?"), ui::Result::No);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Borrar datos anteriores?"), ui::Result::No);
     v->boton("btnImportar")->click();
-    EXPECT_TRUE(mensajes().contains(QString::fromUtf8("La columna «Precio que no está» no está en la fila de títulos")))
+    EXPECT_TRUE(mensajes().contains(QStringLiteral("La columna «Precio que no está» no está en la fila de títulos")))
         << mensajes().toStdString();
     EXPECT_EQ(filas(), QStringList());
     // Only the price: a new row lacks its description.
@@ -141,7 +141,7 @@ TEST_F(ImportacionTarifas, MappingErrors) {
     importa(*v, ui::Result::No, ui::Result::Ok);
     EXPECT_EQ(filas(), QStringList());
     EXPECT_TRUE(v->errores()->toPlainText().startsWith(
-        QString::fromUtf8("     1 Línea 2: falta Descripción (ninguna columna de la hoja la da)")))
+        QStringLiteral("     1 Línea 2: falta Descripción (ninguna columna de la hoja la da)")))
         << v->errores()->toPlainText().toStdString();
     v->accept();
 }
@@ -175,7 +175,7 @@ TEST_F(ImportacionTarifas, AmountsInEveryWritingKeepTheirValue) {
     EXPECT_EQ(r.nuevas, int(std::size(casos)));
     ASSERT_EQ(r.errores.size(), int(std::size(malos))) << r.errores.join("\n").toStdString();
     for (int m = 0; m < int(std::size(malos)); ++m)
-        EXPECT_TRUE(r.errores[m].endsWith(QString::fromUtf8("«%1» no es un importe (Precio Coste)").arg(malos[m])))
+        EXPECT_TRUE(r.errores[m].endsWith(QStringLiteral("«%1» no es un importe (Precio Coste)").arg(malos[m])))
             << r.errores[m].toStdString();
     i = 0;
     for (const auto& [texto, esperado] : casos)
@@ -261,9 +261,9 @@ TEST_F(ImportacionTarifas, BatchesKeepEveryGoodRow) {
         EXPECT_EQ(r.nuevas, 99);
         EXPECT_EQ(r.actualizadas, 1);
         ASSERT_EQ(r.errores.size(), 2) << r.errores.join("\n").toStdString();
-        EXPECT_TRUE(r.errores[0].startsWith(QString::fromUtf8("    41 Línea 42: "))) << r.errores[0].toStdString();
+        EXPECT_TRUE(r.errores[0].startsWith(QStringLiteral("    41 Línea 42: "))) << r.errores[0].toStdString();
         EXPECT_TRUE(r.errores[0].contains("fila rechazada"));
-        EXPECT_TRUE(r.errores[1].startsWith(QString::fromUtf8("   102 Línea 103, columna B («Desc»): «xxx")));
+        EXPECT_TRUE(r.errores[1].startsWith(QStringLiteral("   102 Línea 103, columna B («Desc»): «xxx")));
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME'"), 99);
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM TARIFAS_PROVEEDOR WHERE CODIGO_ARTICULO = 'C007'").asString(),
@@ -314,7 +314,7 @@ TEST_F(ImportacionTarifas, ACsvFileThatIsNotWellFormedImportsOnlyWhenAccepted) {
             if (m->index(0, c).data().toString() == titulo) v->DobleClickCelda(0, c);
         v->AnadeCampo(v->campos()->row(v->campos()->findItems(db::readableName(columna), Qt::MatchExactly).value(0)));
     }
-    const QString pregunta = QString::fromUtf8(
+    const QString pregunta = QStringLiteral(
         "El fichero tiene líneas mal formadas:\n"
         "Línea 2: tiene caracteres de control (un carácter nulo, por ejemplo)\n"
         "Línea 3: unas comillas abren un texto que no se cierra hasta el final del fichero\n\n"
@@ -322,8 +322,8 @@ TEST_F(ImportacionTarifas, ACsvFileThatIsNotWellFormedImportsOnlyWhenAccepted) {
     msgs.expect(ui::MessageKind::Confirmation, pregunta, ui::Result::No);
     QTest::mouseClick(v->boton("btnImportar"), Qt::LeftButton);
     EXPECT_EQ(filas(), QStringList()) << mensajes().toStdString();
-    EXPECT_TRUE(msgs.texts().contains(QString::fromUtf8("Importación Cancelada.")));
-    EXPECT_TRUE(v->errores()->toPlainText().contains(QString::fromUtf8("Línea 3: unas comillas")));
+    EXPECT_TRUE(msgs.texts().contains(QStringLiteral("Importación Cancelada.")));
+    EXPECT_TRUE(v->errores()->toPlainText().contains(QStringLiteral("Línea 3: unas comillas")));
 
     msgs.expect(ui::MessageKind::Confirmation, pregunta, ui::Result::Yes);
     importa(*v, ui::Result::No, ui::Result::Ok);
@@ -340,8 +340,8 @@ TEST_F(ImportacionTarifas, ACsvFileThatIsNotWellFormedImportsOnlyWhenAccepted) {
         ADD_FAILURE() << "accepted";
     } catch (const std::exception& e) {
         EXPECT_TRUE(
-            QString::fromUtf8(e.what()).startsWith(QString::fromUtf8("El fichero tiene líneas mal formadas; "
-                                                                     "no se ha importado nada:\nLínea 2")))
+            QString::fromUtf8(e.what()).startsWith(QStringLiteral("El fichero tiene líneas mal formadas; "
+                                                                  "no se ha importado nada:\nLínea 2")))
             << e.what();
     }
     v->accept();
@@ -377,7 +377,7 @@ TEST_F(ImportacionTarifas, TwoImportsOfOneListAtOnce) {
             ADD_FAILURE() << e.message().toStdString();
         } catch (const std::exception& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
-                QString::fromUtf8("Otro puesto está importando la tarifa «ACME» o acaba de hacerlo")))
+                QStringLiteral("Otro puesto está importando la tarifa «ACME» o acaba de hacerlo")))
                 << e.what();
         }
     }
@@ -433,7 +433,7 @@ TEST_F(ImportacionTarifas, DeletingAListTakesItsRows) {
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
         auto v = abre<TFImportacionTarifas>();
-        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar esta tarifa?"), k.respuesta);
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar esta tarifa?"), k.respuesta);
         v->boton("btnEliminar")->click();
         compruebaBorrado(k, "ACME");
         v->accept();

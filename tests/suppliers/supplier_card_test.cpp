@@ -163,7 +163,7 @@ TEST_F(FichaProveedores, DeletingAsksAndRecords) {
     msgs.expect(ui::MessageKind::Confirmation, "Desea eliminar este proveedor ?", ui::Result::No);
     v->boton("btnEliminar")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM PROVEEDORES"), 1);
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Proveedor?"), ui::Result::Yes);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este Proveedor?"), ui::Result::Yes);
     pulsa(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) FROM PROVEEDORES"), 0) << mensajes().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM INCIDENCIAS WHERE INCIDENCIA = 'BORRADO PROVEEDOR BORRABLE'"), 1);
@@ -181,7 +181,7 @@ TEST_F(FichaProveedores, TheArticlesPageListsTheSuppliersArticles) {
     auto v = abre();
     ASSERT_TRUE(v->proveedores().findKey({db::Value("ACME")}));
     EXPECT_FALSE(dm().qArticulosProveedores->isActive());
-    pagina(*v, QString::fromUtf8("Artículos"));
+    pagina(*v, QStringLiteral("Artículos"));
     ui::DataGrid* g = v->grid("DBGridArticulos");
     ASSERT_TRUE(dm().qArticulosProveedores->isActive());
     ASSERT_EQ(g->model()->rowCount(), 1);

@@ -68,8 +68,8 @@ void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QS
     });
     p.verifica(!titulos.isEmpty(), "el foco en la rejilla de líneas tras \"+\": " + p.arbol());
     const auto valor = [&](const QString& t) -> std::optional<QString> {
-        if (t == QString::fromUtf8("Código")) return codigo;
-        if (t == QString::fromUtf8("Descripción")) return descripcion;
+        if (t == QStringLiteral("Código")) return codigo;
+        if (t == QStringLiteral("Descripción")) return descripcion;
         if (t.startsWith("Ud") || t.startsWith("Unid")) return unidades;
         if (t == "Precio") return precio;
         return std::nullopt;

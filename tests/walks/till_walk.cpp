@@ -64,7 +64,7 @@ TEST(Paseo, tpv) {
             const QAbstractItemModel* m = rejilla->model();
             int columna = -1;
             for (int c = 0; c < m->columnCount(); ++c)
-                if (m->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8("Descripción TPV")) columna = c;
+                if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Descripción TPV")) columna = c;
             if (columna < 0) throw walk::Fallo("no hay columna «Descripción TPV»");
             const QModelIndex i = m->index(0, columna);
             rejilla->scrollTo(i);
@@ -119,7 +119,7 @@ TEST(Paseo, tpv) {
         Toca(p, "AGUA MINERAL");
         p.pulsa("Nuevo Articulo [F12]");
         Toca(p, "AGUA MINERAL");
-        const QString codigoPostal = QString::fromUtf8("Introduzca el Código Postal del Cliente:");
+        const QString codigoPostal = QStringLiteral("Introduzca el Código Postal del Cliente:");
         p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
         p.pulsa("Efectivo");
         p.espera("pos::TFCambio");

@@ -97,7 +97,7 @@ void LineaOrden(Paseo& p, const char* grid, NuevaFila como, const QStringList& c
         });
     }
     if (como == NuevaFila::Boton) {
-        p.pulsa(QString::fromUtf8("Añadir línea (Insert)"));
+        p.pulsa(QStringLiteral("Añadir línea (Insert)"));
         p.verifica(p.gui([g] { return QApplication::focusWidget() == g; }),
                    "el \"+\" deja el foco en la rejilla: " + p.arbol());
     } else {

@@ -117,7 +117,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     ASSERT_TRUE(DM->QRep->isActive());
     EXPECT_TRUE(DM->QRep->isEmpty());
     // The company has no name yet: the status bar says where its data goes.
-    EXPECT_TRUE(sat_->statusBar()->currentMessage().contains(QString::fromUtf8("Configuración > Cabeceras Empresas")))
+    EXPECT_TRUE(sat_->statusBar()->currentMessage().contains(QStringLiteral("Configuración > Cabeceras Empresas")))
         << sat_->statusBar()->currentMessage().toStdString();
     captura("1-inicio");
 
@@ -162,7 +162,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
         QTest::keyClicks(e, c.fecha.toString(corta ? "ddMMyy" : "ddMMyyyy"));
         EXPECT_EQ(e->text(), c.fecha.toString(corta ? "dd/MM/yy" : "dd/MM/yyyy"));
     }
-    teclea("NOMBRE", QString::fromUtf8("Lucía Fernández"));
+    teclea("NOMBRE", QStringLiteral("Lucía Fernández"));
     teclea("TELEFONO1", "600111222");
     teclea("SERIE", "SN-99812");
     auto* averia = sat_->findChild<QPlainTextEdit*>("AVERIA");
@@ -173,7 +173,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
 
     // "Grabar": the new order is in the list, and current.
     msgs_->acknowledgeNotices();
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este cliente?"),
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea crear una ficha para este cliente?"),
                   ui::Result::Ok);  // her customer card, made from the order
     QTest::mouseClick(boton("sbGrabar"), Qt::LeftButton);
     ASSERT_FALSE(rep.isEditing()) << msgs_->texts().join("|").toStdString();
@@ -190,7 +190,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     captura("3-grabada-en-la-lista");
 
     // The receipt on a program folder without templates: the shipped ones.
-    const QString formatos = env_->programDir() + QString::fromUtf8("/Formatos Impresión");
+    const QString formatos = env_->programDir() + QStringLiteral("/Formatos Impresión");
     ASSERT_FALSE(QFileInfo::exists(formatos));
     sat_->PageControl1->setCurrentIndex(sat_->PageControl1->indexOf(sat_->findChild<QWidget*>("TabSheetResguardo")));
     QStringList ofrecidos;
@@ -211,8 +211,8 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString() << " " << msgs_->texts().join("|").toStdString();
     const QString texto = textoPdf(pdf);
-    for (const QString& e : {QString::fromUtf8("RESGUARDO DE DEPÓSITO"), QString::fromUtf8("Nº %1").arg(numero),
-                             QString::fromUtf8("Lucía Fernández"), QString("SN-99812"), QString("No enciende"),
+    for (const QString& e : {QStringLiteral("RESGUARDO DE DEPÓSITO"), QStringLiteral("Nº %1").arg(numero),
+                             QStringLiteral("Lucía Fernández"), QString("SN-99812"), QString("No enciende"),
                              "Entrada: " + hoy.addDays(-1).toString("dd/MM/yyyy")})
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
     // The company has no data yet: its header prints no bare labels.
@@ -226,7 +226,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
         auto* nif = d->findChild<QLineEdit*>("DBEditNIF");
         if (!empresa || !nif) return d->reject();
         for (auto [e, t] :
-             {std::pair{empresa, QString::fromUtf8("Servicio Técnico Brenvo")}, std::pair{nif, QString("B12345678")}}) {
+             {std::pair{empresa, QStringLiteral("Servicio Técnico Brenvo")}, std::pair{nif, QString("B12345678")}}) {
             QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(4, e->height() / 2));
             tecleaTexto(e, t);
         }
@@ -234,7 +234,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     });
     ASSERT_TRUE(registry::FabricaVentanas::Abre("TFCabecerasEmpresas", sat_.get()));
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT EMPRESA || ' ' || NIF FROM DATOS_EMPRESA").asString(),
-              QString::fromUtf8("Servicio Técnico Brenvo B12345678"));
+              QStringLiteral("Servicio Técnico Brenvo B12345678"));
     EXPECT_TRUE(sat_->statusBar()->currentMessage().isEmpty()) << "the reminder is over";
     test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         sel->boton(tsiPDF)->setChecked(true);
@@ -247,7 +247,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     msgs_->reply(ui::Result::No);  // the process advance offered after printing, if it is
     QTest::mouseClick(boton("sbImprimirGrafico"), Qt::LeftButton);
     const QString conEmpresa = textoPdf(output::SalidaDocumentos::instancia().rutaPdf());
-    EXPECT_TRUE(conEmpresa.contains(QString::fromUtf8("Servicio Técnico Brenvo"))) << conEmpresa.toStdString();
+    EXPECT_TRUE(conEmpresa.contains(QStringLiteral("Servicio Técnico Brenvo"))) << conEmpresa.toStdString();
     EXPECT_TRUE(conEmpresa.contains("NIF: B12345678")) << conEmpresa.toStdString();
     EXPECT_FALSE(conEmpresa.contains("Tel.:")) << "no phone: no label";
 
@@ -282,7 +282,7 @@ TEST_F(PrimerDiaTest, AnOrderTheFiltersHideIsAnnounced) {
     QTest::mouseClick(boton("sbGrabar"), Qt::LeftButton);
     ASSERT_FALSE(rep.isEditing()) << msgs_->texts().join("|").toStdString();
     const QString aviso =
-        QString::fromUtf8("La reparación %1 está grabada, pero los filtros de la lista no la muestran.").arg(numero);
+        QStringLiteral("La reparación %1 está grabada, pero los filtros de la lista no la muestran.").arg(numero);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sat_->statusBar()->currentMessage() == aviso; }, 5000))
         << sat_->statusBar()->currentMessage().toStdString();
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", numero}}).asInt(),

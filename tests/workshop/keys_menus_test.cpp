@@ -110,7 +110,7 @@ TEST(MapaTeclas, ElFiltroEjecutaUnaVezYElPopUpSoloMuestraLaTecla) {
     // The pop-up shows the key beside the caption and binds none.
     const QList<QAction*> items = opciones.actions();
     const auto it = std::find_if(items.begin(), items.end(), [](QAction* a) {
-        return a->text().startsWith(QString::fromUtf8("Buscar Reparación por Número"));
+        return a->text().startsWith(QStringLiteral("Buscar Reparación por Número"));
     });
     ASSERT_NE(it, items.end());
     EXPECT_TRUE((*it)->text().endsWith("\t" + QKeySequence(Qt::CTRL | Qt::Key_B).toString(QKeySequence::NativeText)));
@@ -121,7 +121,7 @@ TEST(MapaTeclas, ElFiltroEjecutaUnaVezYElPopUpSoloMuestraLaTecla) {
     // Items are enabled by what is there each time the pop-up is shown;
     // the carrier note's item shows the key its caption names.
     const auto agencia = std::find_if(items.begin(), items.end(), [](QAction* a) {
-        return a->text().startsWith(QString::fromUtf8("Mostar Albarán de Agencia\t"));
+        return a->text().startsWith(QStringLiteral("Mostar Albarán de Agencia\t"));
     });
     ASSERT_NE(agencia, items.end());
     EXPECT_TRUE((*agencia)->text().endsWith("\tCtrl+K"));
@@ -161,7 +161,7 @@ TEST_F(BotonesTest, BotonesDeLasTablasEnSuOrdenConSusImagenes) {
     procesos.setItems(t.procesos);
     ASSERT_EQ(procesos.count(), 3);
     EXPECT_EQ(procesos.buttons()[0]->objectName(), "bbReparacion");
-    EXPECT_EQ(procesos.buttons()[0]->text(), QString::fromUtf8("Reparación"));
+    EXPECT_EQ(procesos.buttons()[0]->text(), QStringLiteral("Reparación"));
     EXPECT_EQ(procesos.buttons()[0]->toolTip(), "Reparar");
     EXPECT_EQ(colorIcono(procesos.buttons()[0]), QColor(Qt::red));
     EXPECT_TRUE(procesos.buttons()[1]->icon().isNull());  // no picture, none borrowed

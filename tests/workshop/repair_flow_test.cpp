@@ -65,7 +65,7 @@ protected:
 
 TEST_F(FlujoTest, NoAlCambiarNoCambiaNadaPeroRefresca) {
     test::ScriptedMessages m;
-    m.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Cambiar Estado?"), ui::Result::No);
+    m.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Cambiar Estado?"), ui::Result::No);
     flujo().PulsaProceso(utils::Proceso::Reparar);
     EXPECT_EQ(guardado("PROCESO").asInt(), 5);
     EXPECT_EQ(refrescos_, 1);
@@ -140,7 +140,7 @@ TEST_F(FlujoTest, EstadosConSusEfectosYAvisos) {
     EXPECT_TRUE(guardado("ENTREGA_EN_DOMICILIO").asBool());
     EXPECT_EQ(avisos_, QStringList{"E1"});
 
-    m.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Enviar comunicación al cliente?"), ui::Result::No);
+    m.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Enviar comunicación al cliente?"), ui::Result::No);
     flujo(a).PulsaEstado(7);
     EXPECT_EQ(guardado("NIF").asString(), "000000042");
     EXPECT_EQ(avisos_, QStringList{"E1"});

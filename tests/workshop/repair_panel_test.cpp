@@ -189,7 +189,7 @@ TEST_F(PanelTest, UnFiltroRechazadoAvisaYDejaLaListaCerrada) {
     test::ScriptedMessages m;
     m.expect(
         ui::MessageKind::Error,
-        QString::fromUtf8("El filtro de reparaciones no es válido: la columna «CLAVE» no existe en las reparaciones."),
+        QStringLiteral("El filtro de reparaciones no es válido: la columna «CLAVE» no existe en las reparaciones."),
         ui::Result::Ok);
     panel_->filtroUsuario = "CLAVE = 1";
     EXPECT_FALSE(panel_->RefresoReparaciones());

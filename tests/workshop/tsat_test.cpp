@@ -135,11 +135,11 @@ TEST_F(TSATTest, RightsTakeDeniedPartsAway) {
     EXPECT_EQ(sat_->moduloDatos()->TagReparaciones(), 0);
     ASSERT_NO_FATAL_FAILURE(muestraTodas(7));
     msgs_->clear();
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Desea eliminar este dato?"), ui::Result::Yes);
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("Desea eliminar este dato?"), ui::Result::Yes);
     sat_->lista()->DBGrid1()->setFocus();
     QTest::keyClick(sat_->lista()->DBGrid1(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(msgs_->texts(),
-              (QStringList{QString::fromUtf8("Desea eliminar este dato?"), QString::fromUtf8("No está autorizado")}));
+              (QStringList{QStringLiteral("Desea eliminar este dato?"), QStringLiteral("No está autorizado")}));
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = 7").asInt(), 1);
 }
 
@@ -194,12 +194,12 @@ TEST_F(TSATTest, ProcessButtonMovesTheOrderPickedInTheList) {
 
     // Declined: nothing changes.
     msgs_->clear();
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Cambiar Estado?"), ui::Result::No);
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Cambiar Estado?"), ui::Result::No);
     botonProceso("bbReparacion")->click();
     const QString proceso = "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N";
     EXPECT_EQ(db::Query::scalar(conn(), proceso, {{"N", elegida}}).asInt(), 5);
 
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Cambiar Estado?"), ui::Result::Yes);
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Cambiar Estado?"), ui::Result::Yes);
     botonProceso("bbReparacion")->click();
     EXPECT_EQ(msgs_->pending(), 0);
     EXPECT_EQ(db::Query::scalar(conn(), proceso, {{"N", elegida}}).asInt(), 4);
@@ -219,7 +219,7 @@ TEST_F(TSATTest, ProcessButtonMovesTheOrderPickedInTheList) {
     ASSERT_TRUE(DM->QRep->isActive());
     EXPECT_EQ((*DM->QRep)["NUMERO"].asInt(), elegida);
     EXPECT_EQ((*DM->QRep)["PROCESO"].asInt(), 4);
-    EXPECT_EQ(msgs_->texts(), (QStringList(2, QString::fromUtf8("¿Cambiar Estado?"))));
+    EXPECT_EQ(msgs_->texts(), (QStringList(2, QStringLiteral("¿Cambiar Estado?"))));
 }
 
 TEST_F(TSATTest, StartUpLoadsTheClaimModelsAndTheLineGridLayouts) {
@@ -362,15 +362,13 @@ TEST_F(TSATTest, StartUpAppliesTheNumberAndNotesSettingsToThePages) {
         // While the order is edited (in browse every edit is read-only).
         DB_ASSERT_NO_THROW(DM->TReparaciones->edit());
         EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
-        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"),
-                      ui::Result::Yes);
+        msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("Anular los cambios efectuados?"), ui::Result::Yes);
         DB_ASSERT_NO_THROW(DM->TReparaciones->cancel());
         // And so for the orders read after the start-up.
         DB_ASSERT_NO_THROW(DM->TReparaciones->refresh());
         DB_ASSERT_NO_THROW(DM->TReparaciones->edit());
         EXPECT_EQ(numero->isReadOnly(), !c.resguardoEditable);
-        msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Anular los cambios efectuados?"),
-                      ui::Result::Yes);
+        msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("Anular los cambios efectuados?"), ui::Result::Yes);
         DB_ASSERT_NO_THROW(DM->TReparaciones->cancel());
         EXPECT_EQ(notas->isHidden(), !c.notasVisibles);
         EXPECT_EQ(sat_->eNumeroReparaciones->text(), QString::number(Parametros.Max_Records));
@@ -405,14 +403,14 @@ TEST_F(TSATTest, RulesAskTheirQuestionsThroughTheWindowsOfTheMainWindow) {
     EXPECT_EQ(h.SeleccionaAparatoCliente("NADIE", serie), 2);  // no customer: no window
     EXPECT_TRUE(serie.isEmpty());
     aceptaFila(1);
-    EXPECT_EQ(h.SeleccionaAparatoCliente(QString::fromUtf8("ROSA NUÑEZ"), serie), 1);
-    EXPECT_EQ(titulo, QString::fromUtf8("Selección Aparatos Clientes"));
+    EXPECT_EQ(h.SeleccionaAparatoCliente(QStringLiteral("ROSA NUÑEZ"), serie), 1);
+    EXPECT_EQ(titulo, QStringLiteral("Selección Aparatos Clientes"));
     EXPECT_EQ(serie, "SN-2");  // rows by serial number
 
     QString poblacion;
     aceptaFila(1);
     EXPECT_EQ(h.SeleccionaPoblacion({"ALCALA", "ALMERIA"}, poblacion), 1);
-    EXPECT_EQ(titulo, QString::fromUtf8("Seleccione Población"));
+    EXPECT_EQ(titulo, QStringLiteral("Seleccione Población"));
     EXPECT_EQ(poblacion, "ALMERIA");
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(h.SeleccionaPoblacion({"ALCALA"}, poblacion), 2);
@@ -513,8 +511,8 @@ protected:
 TEST_F(RuleWindowsTest, ArticleLookupHandsBackTheArticleAndTheSerialPicked) {
     ASSERT_NO_FATAL_FAILURE(arrancaSAT());
     TDMHooks& h = DM->Hooks;
-    const QString lookup = QString::fromUtf8("Ventana de Localización");
-    const QString series = QString::fromUtf8("Números de serie de REC-200");
+    const QString lookup = QStringLiteral("Ventana de Localización");
+    const QString series = QStringLiteral("Números de serie de REC-200");
     auto elegido = [](const TArticuloElegido& e) {
         return QString("%1|%2|%3").arg(e.Codigo, e.Serie).arg(e.StockSerie);
     };
@@ -558,9 +556,9 @@ TEST_F(RuleWindowsTest, ArticleLookupHandsBackTheArticleAndTheSerialPicked) {
         soloLectura = t->isReadOnly();
         d.reject();
     }});
-    h.MuestraNotasArticulo("REC-200", QString::fromUtf8("Frágil\nNo apilar"));
-    EXPECT_EQ(titulos_, QStringList{QString::fromUtf8("Notas Artículo")});
-    EXPECT_EQ(notas, QString::fromUtf8("Artículo: REC-200:Frágil\nNo apilar"));
+    h.MuestraNotasArticulo("REC-200", QStringLiteral("Frágil\nNo apilar"));
+    EXPECT_EQ(titulos_, QStringList{QStringLiteral("Notas Artículo")});
+    EXPECT_EQ(notas, QStringLiteral("Artículo: REC-200:Frágil\nNo apilar"));
     EXPECT_TRUE(soloLectura);
 }
 
@@ -613,7 +611,7 @@ TEST_F(RuleWindowsTest, IrisLookupsShowOnlyTheCodeSetInUseAndHandBackTheCode) {
     }});
     QString codigo;
     EXPECT_TRUE(h.BuscaCodigoIRIS("IRIS_SINTOMA", "SINTOMA", "STANDARD", "2C", codigo));
-    EXPECT_EQ(titulos_, QStringList{QString::fromUtf8("Búsqueda IRIS - Síntomas")});
+    EXPECT_EQ(titulos_, QStringList{QStringLiteral("Búsqueda IRIS - Síntomas")});
     EXPECT_EQ(seguidos, (QStringList{"1A,2A,2B,2D", "2D", "2A", "2A", "2B"}));
     EXPECT_EQ(codigo, "2B");
 
@@ -649,7 +647,7 @@ TEST_F(RuleWindowsTest, SparePartSearchLoadsTheArticlePickedInTheWindow) {
     EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "REC-200");
     EXPECT_EQ(L["DESCRIPCION"].asString(), "FUENTE");
     EXPECT_EQ(L["NSERIE"].asString(), "S2");  // not the first serial: the one picked
-    EXPECT_EQ(notas, QString::fromUtf8("Frágil"));
+    EXPECT_EQ(notas, QStringLiteral("Frágil"));
 
     // Closed without a pick: the line keeps what was typed.
     L["CODIGO_RECAMBIO"].setAsString("NO-EXISTE");

@@ -95,7 +95,7 @@ void reparaCommitCortado(db::Connection& conn, MarcaCommit& marca, UpgradeReport
                           "AND MON$SYSTEM_FLAG = 0")
             .asInt();
     if (otras > 0) {
-        qWarning().noquote() << QString::fromUtf8(
+        qWarning().noquote() << QStringLiteral(
                                     "La última actualización de %1 se cortó al confirmar un paso; no se repara "
                                     "ahora porque hay otras conexiones abiertas")
                                     .arg(fichero);
@@ -112,7 +112,7 @@ void reparaCommitCortado(db::Connection& conn, MarcaCommit& marca, UpgradeReport
         QFile::setPermissions(nueva, QFile::permissions(fichero));
         // One rename: the file is never missing, whenever this is cut.
         if (std::rename(QFile::encodeName(nueva).constData(), QFile::encodeName(fichero).constData()) != 0)
-            throw db::Error(QString::fromUtf8("No se puede sustituir %1 por su copia reparada %2").arg(fichero, nueva));
+            throw db::Error(QStringLiteral("No se puede sustituir %1 por su copia reparada %2").arg(fichero, nueva));
     } catch (...) {
         QFile::remove(copia);
         QFile::remove(nueva);
@@ -122,7 +122,7 @@ void reparaCommitCortado(db::Connection& conn, MarcaCommit& marca, UpgradeReport
     QFile::remove(copia);
     marca.quita();
     conn.open();
-    report.mended = QString::fromUtf8(
+    report.mended = QStringLiteral(
                         "La última actualización de %1 se cortó al confirmar un paso: la base de datos se ha "
                         "reparado con una copia y restauración del motor antes de seguir")
                         .arg(fichero);

@@ -72,7 +72,7 @@ QByteArray ClavePublicaActualizacion() {
 }
 
 ActualizacionPublicada LeeActualizacion(const QString& url, const QByteArray& clavePublica) {
-    const QString noHay = QString::fromUtf8(
+    const QString noHay = QStringLiteral(
         "No se puedo establecer la conexión con el servidor de actualizaciones o no se encontró una nueva "
         "actualización en el servidor ...");
     if (url.trimmed().isEmpty()) throw ErrorActualizacion(noHay);
@@ -89,7 +89,7 @@ ActualizacionPublicada LeeActualizacion(const QString& url, const QByteArray& cl
                                     size_t(descripcion.size()),
                                     reinterpret_cast<const unsigned char*>(clavePublica.constData())) != 0)
         throw ErrorActualizacion(
-            QString::fromUtf8("La firma de la actualización no es válida: no se ha descargado ni instalado nada."));
+            QStringLiteral("La firma de la actualización no es válida: no se ha descargado ni instalado nada."));
     ActualizacionPublicada a;
     a.url = url;
     for (const QString& linea : QString::fromUtf8(descripcion).split('\n')) {
@@ -102,12 +102,11 @@ ActualizacionPublicada LeeActualizacion(const QString& url, const QByteArray& cl
         const QStringList partes = valor.split(' ', Qt::SkipEmptyParts);
         const QByteArray huella = partes.size() == 2 ? QByteArray::fromHex(partes[1].toLatin1()) : QByteArray();
         if (partes.size() != 2 || !nombreSimple(partes[0]) || huella.size() != 32)
-            throw ErrorActualizacion(
-                QString::fromUtf8("La actualización nombra un fichero no válido: «%1».").arg(valor));
+            throw ErrorActualizacion(QStringLiteral("La actualización nombra un fichero no válido: «%1».").arg(valor));
         a.ficheros.append({partes[0], huella});
     }
     if (a.version.isEmpty() || a.ficheros.isEmpty())
-        throw ErrorActualizacion(QString::fromUtf8("No se encontraron archivos para actualizar"));
+        throw ErrorActualizacion(QStringLiteral("No se encontraron archivos para actualizar"));
     return a;
 }
 
@@ -116,7 +115,7 @@ void DescargaActualizacion(const ActualizacionPublicada& a, const QString& carpe
     const QString destino = conBarra(carpetaDescarga);
     QDir(destino).removeRecursively();
     if (!QDir().mkpath(destino))
-        throw ErrorActualizacion(QString::fromUtf8("No se puede crear la carpeta «%1».").arg(destino));
+        throw ErrorActualizacion(QStringLiteral("No se puede crear la carpeta «%1».").arg(destino));
     try {
         int hechos = 0;
         for (const FicheroActualizacion& f : a.ficheros) {
@@ -125,16 +124,16 @@ void DescargaActualizacion(const ActualizacionPublicada& a, const QString& carpe
                 bytes = descarga(carpetaDe(a.url) + f.nombre);
             } catch (const std::exception& e) {
                 throw ErrorActualizacion(
-                    QString::fromUtf8("Error ar descargar actualización: %1").arg(QString::fromUtf8(e.what())));
+                    QStringLiteral("Error ar descargar actualización: %1").arg(QString::fromUtf8(e.what())));
             }
             if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != f.sha256)
                 throw ErrorActualizacion(
-                    QString::fromUtf8("El fichero «%1» de la actualización no es el firmado: no se ha instalado "
-                                      "nada.")
+                    QStringLiteral("El fichero «%1» de la actualización no es el firmado: no se ha instalado "
+                                   "nada.")
                         .arg(f.nombre));
             QSaveFile s(destino + f.nombre);
             if (!s.open(QIODevice::WriteOnly) || s.write(bytes) != bytes.size() || !s.commit())
-                throw ErrorActualizacion(QString::fromUtf8("No se puede guardar «%1».").arg(destino + f.nombre));
+                throw ErrorActualizacion(QStringLiteral("No se puede guardar «%1».").arg(destino + f.nombre));
             if (progreso) progreso(++hechos, int(a.ficheros.size()));
         }
     } catch (...) {
@@ -153,7 +152,7 @@ void InstalaActualizacion(const ActualizacionPublicada& a, const QString& carpet
         QSaveFile marca(carpeta + kMarcaActualizacion);
         const QByteArray texto = nombres.join('\n').toUtf8() + '\n';
         if (!marca.open(QIODevice::WriteOnly) || marca.write(texto) != texto.size() || !marca.commit())
-            throw ErrorActualizacion(QString::fromUtf8("No se puede escribir en la carpeta «%1».").arg(carpeta));
+            throw ErrorActualizacion(QStringLiteral("No se puede escribir en la carpeta «%1».").arg(carpeta));
     }
     for (const QString& n : nombres) {
         const QString actual = carpeta + n, anterior = actual + kSufijoAnterior;
@@ -169,8 +168,8 @@ void InstalaActualizacion(const ActualizacionPublicada& a, const QString& carpet
         bien = bien && QFile::rename(origen + n, actual) && QFile::setPermissions(actual, permisos);
         if (!bien) {
             RestauraActualizacion(carpeta);
-            throw ErrorActualizacion(QString::fromUtf8("No se puede sustituir «%1»: se ha dejado la versión "
-                                                       "anterior.")
+            throw ErrorActualizacion(QStringLiteral("No se puede sustituir «%1»: se ha dejado la versión "
+                                                    "anterior.")
                                          .arg(actual));
         }
     }

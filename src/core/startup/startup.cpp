@@ -240,11 +240,11 @@ void TArranque::ejecutaPaso(Paso p) {
         schema::UpgradeOptions o;
         o.onStep = [&](int paso, int hechos, int total) {
             if (!progreso) {
-                progreso = std::make_unique<ui::ProgressWindow>(QString::fromUtf8("Actualizando la base de datos"),
+                progreso = std::make_unique<ui::ProgressWindow>(QStringLiteral("Actualizando la base de datos"),
                                                                 ventana_ && ventana_->isVisible() ? ventana_ : nullptr);
                 progreso->start(total);
             }
-            progreso->setText(QString::fromUtf8("Actualizando la base de datos a la versión %1 (paso %2 de %3)")
+            progreso->setText(QStringLiteral("Actualizando la base de datos a la versión %1 (paso %2 de %3)")
                                   .arg(paso)
                                   .arg(hechos + 1)
                                   .arg(total));

@@ -23,16 +23,16 @@ TFActualizacion::TFActualizacion(ActualizacionPublicada a, const QString& actual
                                  QWidget* parent)
     : QDialog(parent), a_(std::move(a)), carpeta_(QDir::cleanPath(carpeta) + "/"), programa_(std::move(programa)) {
     setObjectName("TFActualizacion");
-    setWindowTitle(QString::fromUtf8("Actualización ") + kNombreProducto);
+    setWindowTitle(QStringLiteral("Actualización ") + kNombreProducto);
     QFont letra("Verdana");
     letra.setPixelSize(12);
     letra.setBold(true);
     setFont(letra);
     auto* v = new QVBoxLayout(this);
-    lTexto = new QLabel(QString::fromUtf8("Se ha detectado una nueva versión"));
+    lTexto = new QLabel(QStringLiteral("Se ha detectado una nueva versión"));
     lTexto->setWordWrap(true);
-    lNueva = new QLabel(QString::fromUtf8("Nueva versión: %1").arg(a_.version));
-    lActual = new QLabel(QString::fromUtf8("Versión actual: %1").arg(actual));
+    lNueva = new QLabel(QStringLiteral("Nueva versión: %1").arg(a_.version));
+    lActual = new QLabel(QStringLiteral("Versión actual: %1").arg(actual));
     v->addWidget(lTexto);
     v->addWidget(lNueva);
     v->addWidget(lActual);
@@ -45,7 +45,7 @@ TFActualizacion::TFActualizacion(ActualizacionPublicada a, const QString& actual
     v->addWidget(pbTotal);
     auto* botones = new QHBoxLayout;
     botones->addStretch();
-    bObtener = new QPushButton(QString::fromUtf8("Obtener actualización"));
+    bObtener = new QPushButton(QStringLiteral("Obtener actualización"));
     bReiniciar = new QPushButton("Reiniciar");
     bCancelar = new QPushButton("Cancelar");
     bSalir = new QPushButton("Salir");
@@ -57,7 +57,7 @@ TFActualizacion::TFActualizacion(ActualizacionPublicada a, const QString& actual
     connect(bReiniciar, &QPushButton::clicked, this, [this] { Reinicia(); });
     connect(bCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(bSalir, &QPushButton::clicked, this, &QDialog::reject);
-    Anota(QString::fromUtf8("Nueva versión %1 encontrada (versión actual %2)").arg(a_.version, actual));
+    Anota(QStringLiteral("Nueva versión %1 encontrada (versión actual %2)").arg(a_.version, actual));
 }
 
 void TFActualizacion::Anota(const QString& texto) const {
@@ -83,16 +83,16 @@ void TFActualizacion::Obtiene() {
         bSalir->show();
         return;
     }
-    Anota(QString::fromUtf8("Actualización %1 descargada").arg(a_.version));
+    Anota(QStringLiteral("Actualización %1 descargada").arg(a_.version));
     lTexto->setText(
-        QString::fromUtf8("Actualización completada ...\n\nPresione reiniciar para ejecutar la "
-                          "aplicación actualizada."));
+        QStringLiteral("Actualización completada ...\n\nPresione reiniciar para ejecutar la "
+                       "aplicación actualizada."));
     bObtener->hide();
     bReiniciar->show();
 }
 
 void TFActualizacion::Reinicia() {
-    if (ui::Messages::confirm(QString::fromUtf8("¿ Reiniciar aplicación para actualizar ?")) != ui::Result::Yes) return;
+    if (ui::Messages::confirm(QStringLiteral("¿ Reiniciar aplicación para actualizar ?")) != ui::Result::Yes) return;
     try {
         InstalaActualizacion(a_, carpeta_ + kCarpetaDescarga, carpeta_);
     } catch (const ErrorActualizacion& e) {
@@ -103,12 +103,12 @@ void TFActualizacion::Reinicia() {
     }
     arrancada_ = ArrancaVersionNueva(programa_, carpeta_);
     if (arrancada_) {
-        Anota(QString::fromUtf8("Versión %1 instalada").arg(a_.version));
+        Anota(QStringLiteral("Versión %1 instalada").arg(a_.version));
         accept();
         return;
     }
     const QString texto =
-        QString::fromUtf8("La versión %1 no ha arrancado: se ha vuelto a la versión anterior.").arg(a_.version);
+        QStringLiteral("La versión %1 no ha arrancado: se ha vuelto a la versión anterior.").arg(a_.version);
     Anota(texto);
     ui::Messages::error(texto);
     reject();

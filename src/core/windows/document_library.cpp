@@ -38,7 +38,7 @@ QString RutaEnDocumentos(const QString& nombre) {
 void AbreDocumentoGuardado(const QString& fichero) {
     if (fichero.isEmpty()) return;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fichero)))
-        ui::Messages::error(QString::fromUtf8("No se puede abrir «%1».").arg(fichero));
+        ui::Messages::error(QStringLiteral("No se puede abrir «%1».").arg(fichero));
 }
 
 void MuestraIconoDocumento(ui::DatasetModel& modelo, db::Dataset& documentos, const QString& columnaId,
@@ -68,7 +68,7 @@ QHBoxLayout* CreaBotonesDocumentos(QWidget* dueno, std::function<void()> buscar,
         return b;
     };
     boton("sbBuscarDocumento", "Buscar Documento", "Buscar Documento", std::move(buscar));
-    boton("sbEscaner", QString::fromUtf8("Escáner"), "Escanear Documento", std::move(escanea))->setEnabled(hayEscaner);
+    boton("sbEscaner", QStringLiteral("Escáner"), "Escanear Documento", std::move(escanea))->setEnabled(hayEscaner);
     h->addStretch(1);
     return h;
 }

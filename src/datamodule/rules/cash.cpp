@@ -165,8 +165,8 @@ void dm::ReservaCobroDocumento(db::Connection& c, db::Transaction* t, const QStr
                                              {{"DOCUMENTO", Documento}, {"SERIE", serie}, {"PROPIO", Propio}}, t);
     if (otro.isNull()) return;
     const QString nombre = serie.isEmpty() ? QString::number(Documento) : serie + "/" + QString::number(Documento);
-    throw db::Error(QString::fromUtf8("El documento %1 ya tiene su movimiento de caja: lo acaba de anotar otro "
-                                      "puesto. Cierre la caja y vuelva a abrirla para modificarlo.")
+    throw db::Error(QStringLiteral("El documento %1 ya tiene su movimiento de caja: lo acaba de anotar otro "
+                                   "puesto. Cierre la caja y vuelva a abrirla para modificarlo.")
                         .arg(nombre));
 }
 

@@ -41,8 +41,7 @@ QStringList columnas(db::Connection& c, const QString& tabla) {
 
 void dm::AreaLineasStock::GeneraEtiquetasAlbaranes(const QString& ATabla, const QString& ACampo, int Anumero) {
     const TablaEtiquetas* t = tablaEtiquetas(ATabla, ACampo);
-    if (!t)
-        throw db::Error(QString::fromUtf8("No se generan etiquetas de las líneas de %1 por %2.").arg(ATabla, ACampo));
+    if (!t) throw db::Error(QStringLiteral("No se generan etiquetas de las líneas de %1 por %2.").arg(ATabla, ACampo));
     const QString usuario = ParametrosUsuario.Usuario;
 
     db::TransactionGuard guarda(TRManual);
@@ -51,7 +50,7 @@ void dm::AreaLineasStock::GeneraEtiquetasAlbaranes(const QString& ATabla, const 
 
     bool ok = false;
     const int copias =
-        ui::Messages::input(QString::fromUtf8("Número de Etiquetas"), QString::fromUtf8("Nº de Etiquetas"), "1")
+        ui::Messages::input(QStringLiteral("Número de Etiquetas"), QStringLiteral("Nº de Etiquetas"), "1")
             .value_or("1")
             .trimmed()
             .toInt(&ok);

@@ -141,7 +141,7 @@ void dm::AreaCompras::InstalaReglasDocumentos() {
         if (nombre.trimmed().isEmpty() ||
             dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM PROVEEDORES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}}))
             return;
-        if (!ui::Messages::askOk(QString::fromUtf8("¿Desea crear una ficha para este proveedor?"))) return;
+        if (!ui::Messages::askOk(QStringLiteral("¿Desea crear una ficha para este proveedor?"))) return;
         db::TableDataset lut(&DatabaseMAESTROS, "PROVEEDORES");
         lut.setIndexName("PK_PROVEEDORES");
         lut.open();
@@ -169,7 +169,7 @@ void dm::AreaCompras::InstalaReglasDocumentos() {
     // Purchase orders.
     TPedidos->addHandler(E::AfterInsert, [this](db::Dataset& P) {
         P["ALMACEN"].setReadOnly(false);
-        numeraCabecera(P, "PEDIDO ALMACEN", QString::fromUtf8("No puedo obtener Número de Pedido"), true);
+        numeraCabecera(P, "PEDIDO ALMACEN", QStringLiteral("No puedo obtener Número de Pedido"), true);
     });
     dm::BorraConLineas(modulo, *TPedidos, *TLineasPedidos, {}, [this](db::Dataset& P) {
         Hooks.RegistraIncidencia("PA", int(P["NUMERO"].asInt()), "BORRADO PEDIDO DE ALMACEN", true);
@@ -190,9 +190,9 @@ void dm::AreaCompras::InstalaReglasDocumentos() {
 
     // Purchase delivery notes.
     TAlbProv->addHandler(E::AfterInsert, [this](db::Dataset& A) {
-        numeraCabecera(A, "ALBARAN COMPRAS", QString::fromUtf8("No puedo obtener Número de Albarán"), true);
+        numeraCabecera(A, "ALBARAN COMPRAS", QStringLiteral("No puedo obtener Número de Albarán"), true);
     });
-    dm::BorraConLineas(modulo, *TAlbProv, *TLineasAlbProv, QString::fromUtf8("¿Desea eliminar este albarán?"),
+    dm::BorraConLineas(modulo, *TAlbProv, *TLineasAlbProv, QStringLiteral("¿Desea eliminar este albarán?"),
                        [this](db::Dataset& A) {
                            dm::CambioDocumento cambio(modulo);
                            cambio.toca(*TAlbProvVenc);
@@ -263,7 +263,7 @@ void dm::AreaCompras::CargaAlbaranProveedorEnFactura(int Numero) {
     if (albaran.empty()) return;
     // Billed twice, its goods would be paid twice.
     if (albaran[0][0].asBool()) {
-        ui::Messages::notice(QString::fromUtf8("El albarán %1 ya está facturado.").arg(Numero));
+        ui::Messages::notice(QStringLiteral("El albarán %1 ya está facturado.").arg(Numero));
         return;
     }
     dm::Abierto abiertas(L);

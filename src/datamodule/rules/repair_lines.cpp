@@ -140,7 +140,7 @@ void dm::AreaReparaciones::CargaDatosPresupuesto() {
     db::Dataset& P = *TLineasPresupuesto;
     if (!L.isActive()) L.open();
     if (!P.isActive()) P.open();
-    if (ui::Messages::askYes(QString::fromUtf8("¿Borrar recambios actuales?"))) {
+    if (ui::Messages::askYes(QStringLiteral("¿Borrar recambios actuales?"))) {
         // One by one, each through its rules: stock and reservations come back.
         while (!L.isEmpty()) {
             L.first();

@@ -37,7 +37,7 @@ void releeReparacion(TDM& dm, const db::Value& numero) {
 void dm::AreaCompras::InstalaReglasEnvios() {
     // ---- shipping notes ----
     TAlbEnvio->addHandler(E::AfterInsert, [this](db::Dataset& A) {
-        numeraCabecera(A, "ALBARAN ENVIO", QString::fromUtf8("No puedo obtener Número de Albarán de Envío"), false);
+        numeraCabecera(A, "ALBARAN ENVIO", QStringLiteral("No puedo obtener Número de Albarán de Envío"), false);
     });
     dm::BorraConLineas(modulo, *TAlbEnvio, *TLinAlbEnvio, {}, {});
     if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TLinAlbEnvio)) {
@@ -49,7 +49,7 @@ void dm::AreaCompras::InstalaReglasEnvios() {
                 return;
             d.Reparaciones().GuardaIncidencia(
                 int(L["RESGUARDO"].asInt()), "PA", "ENVIO REPARACION", ParametrosUsuario.Usuario,
-                QString::fromUtf8("Envío Reparación en Albarán %1").arg(L["NUMERO"].asInt()));
+                QStringLiteral("Envío Reparación en Albarán %1").arg(L["NUMERO"].asInt()));
         };
         auto confirmado = f->trasConfirmar;
         f->trasConfirmar = [this, confirmado](dm::Linea& l) {
@@ -65,7 +65,7 @@ void dm::AreaCompras::InstalaReglasEnvios() {
 
     // ---- reception notes ----
     TAlbRecepcion->addHandler(E::AfterInsert, [this](db::Dataset& A) {
-        numeraCabecera(A, "ALB RECEPCION", QString::fromUtf8("No puedo obtener Número de Albarán de Recepción"), false);
+        numeraCabecera(A, "ALB RECEPCION", QStringLiteral("No puedo obtener Número de Albarán de Recepción"), false);
     });
     dm::BorraConLineas(modulo, *TAlbRecepcion, *TLinAlbRecepcion, {}, {});
 
@@ -79,7 +79,7 @@ void dm::AreaCompras::InstalaReglasEnvios() {
             if (!existeReparacion(DatabaseMAESTROS, L["RESGUARDO"].value())) return;
             modulo.Reparaciones().GuardaIncidencia(
                 int(L["RESGUARDO"].asInt()), "PA", "ENVIO REPARACION", ParametrosUsuario.Usuario,
-                QString::fromUtf8("Recepción Reparación en Albarán %1").arg(L["NUMERO"].asInt()));
+                QStringLiteral("Recepción Reparación en Albarán %1").arg(L["NUMERO"].asInt()));
         });
     });
     TLinAlbRecepcion->addHandler(E::AfterPost, [this, cambio](db::Dataset& L) {

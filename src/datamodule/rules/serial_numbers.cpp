@@ -192,7 +192,7 @@ void dm::AreaCompras::seriesDeLinea(dm::Linea& l, int clase) {
         reflejaEnRegistro(DatabaseMAESTROS, clase, r, {});
     }
     if (hay > unidades)
-        ui::Messages::notice(QString::fromUtf8("Debe eliminar %1 Números de Serie del %2")
+        ui::Messages::notice(QStringLiteral("Debe eliminar %1 Números de Serie del %2")
                                  .arg(hay - unidades)
                                  .arg(QString::fromUtf8(k.palabra)));
 }

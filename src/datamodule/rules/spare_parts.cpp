@@ -45,7 +45,7 @@ bool dm::AreaArticulos::cargaEncontrado(const QString& Almacen, db::Dataset& TLi
     const double unidades = TLin.fieldByName("UNIDADES").asDouble();
     const double stock = modulo.Reparaciones().HayStockRecambio(Almacen, Codigo);
     if (unidades <= stock || PermiteSinStock || Parametros.StockNegativo) CargaArticulo(Codigo, TLin, Tipo, Serie);
-    else ui::Messages::information(QString::fromUtf8("No hay stock de este artículo."));
+    else ui::Messages::information(QStringLiteral("No hay stock de este artículo."));
     return stock > 0;
 }
 

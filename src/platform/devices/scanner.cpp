@@ -17,7 +17,7 @@ namespace {
 QString textoEstado(SANE_Status s) { return QString::fromUtf8(sane_strstatus(s)); }
 
 [[noreturn]] void falla(const QString& que, SANE_Status s) {
-    throw base::Error(QString::fromUtf8("%1: %2").arg(que, textoEstado(s)));
+    throw base::Error(QStringLiteral("%1: %2").arg(que, textoEstado(s)));
 }
 
 // The device's handle, closed on every way out.
@@ -25,7 +25,7 @@ class Dispositivo {
 public:
     explicit Dispositivo(const QString& nombre) {
         const SANE_Status s = sane_open(nombre.toUtf8().constData(), &h_);
-        if (s != SANE_STATUS_GOOD) falla(QString::fromUtf8("No se puede abrir el escáner «%1»").arg(nombre), s);
+        if (s != SANE_STATUS_GOOD) falla(QStringLiteral("No se puede abrir el escáner «%1»").arg(nombre), s);
     }
     ~Dispositivo() {
         sane_cancel(h_);
@@ -72,7 +72,7 @@ void ajusta(SANE_Handle h, const AjustesEscaneo& a) {
 
 QImage comoImagen(const SANE_Parameters& p, const QByteArray& datos, int lineas) {
     const int ancho = p.pixels_per_line, bpl = p.bytes_per_line;
-    if (ancho <= 0 || lineas <= 0) throw base::Error(QString::fromUtf8("El escáner no ha enviado ninguna imagen."));
+    if (ancho <= 0 || lineas <= 0) throw base::Error(QStringLiteral("El escáner no ha enviado ninguna imagen."));
     QImage img(ancho, lineas, p.format == SANE_FRAME_GRAY ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     for (int y = 0; y < lineas; ++y) {
         const auto* fila = reinterpret_cast<const uchar*>(datos.constData()) + qsizetype(y) * bpl;
@@ -118,25 +118,25 @@ QList<FuenteEscaner> Escaner::fuentes() const {
 
 QImage Escaner::adquiere(const QString& nombre, const AjustesEscaneo& ajustes,
                          const std::function<bool()>& parar) const {
-    if (!cargado_) throw base::Error(QString::fromUtf8("No hay soporte de escáner en este equipo."));
+    if (!cargado_) throw base::Error(QStringLiteral("No hay soporte de escáner en este equipo."));
     Dispositivo d(nombre);
     ajusta(d.h(), ajustes);
     SANE_Status s = sane_start(d.h());
-    if (s != SANE_STATUS_GOOD) falla(QString::fromUtf8("No se puede empezar a escanear"), s);
+    if (s != SANE_STATUS_GOOD) falla(QStringLiteral("No se puede empezar a escanear"), s);
     SANE_Parameters p{};
     s = sane_get_parameters(d.h(), &p);
-    if (s != SANE_STATUS_GOOD) falla(QString::fromUtf8("El escáner no da el tamaño de la imagen"), s);
+    if (s != SANE_STATUS_GOOD) falla(QStringLiteral("El escáner no da el tamaño de la imagen"), s);
     if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB)
-        throw base::Error(QString::fromUtf8("El escáner envía la imagen en un formato que no se puede leer."));
+        throw base::Error(QStringLiteral("El escáner envía la imagen en un formato que no se puede leer."));
     QByteArray datos;
     if (p.lines > 0) datos.reserve(qsizetype(p.lines) * p.bytes_per_line);
     std::vector<SANE_Byte> bloque(64 * 1024);
     for (;;) {
-        if (parar && parar()) throw base::Error(QString::fromUtf8("Escaneo interrumpido."));
+        if (parar && parar()) throw base::Error(QStringLiteral("Escaneo interrumpido."));
         SANE_Int leidos = 0;
         s = sane_read(d.h(), bloque.data(), SANE_Int(bloque.size()), &leidos);
         if (s == SANE_STATUS_EOF) break;
-        if (s != SANE_STATUS_GOOD) falla(QString::fromUtf8("Error al leer del escáner"), s);
+        if (s != SANE_STATUS_GOOD) falla(QStringLiteral("Error al leer del escáner"), s);
         datos.append(reinterpret_cast<const char*>(bloque.data()), leidos);
     }
     const int lineas = p.bytes_per_line > 0 ? int(datos.size() / p.bytes_per_line) : 0;

@@ -23,7 +23,7 @@ namespace files {
 namespace {
 
 [[noreturn]] void ficheroIlegible(const QString& fichero, const QString& motivo) {
-    throw FileError(QString::fromUtf8("No se puede leer el fichero «%1»: %2").arg(fichero, motivo));
+    throw FileError(QStringLiteral("No se puede leer el fichero «%1»: %2").arg(fichero, motivo));
 }
 
 // The format's own limits: beyond them a reference names no cell.
@@ -45,7 +45,7 @@ public:
         if (!caben(n)) demasiadasCeldas();
     }
     [[noreturn]] void demasiadasCeldas() const {
-        ficheroIlegible(fichero_, QString::fromUtf8("tiene más de %1 celdas").arg(kMaximoCeldas));
+        ficheroIlegible(fichero_, QStringLiteral("tiene más de %1 celdas").arg(kMaximoCeldas));
     }
     // False once the workbook inflated beyond its cap.
     bool descomprime(qint64 n) {
@@ -53,8 +53,8 @@ public:
         return descomprimido_ <= kMaximoDescomprimido;
     }
     [[noreturn]] void demasiadoGrande() const {
-        ficheroIlegible(
-            fichero_, QString::fromUtf8("descomprimido ocupa más de %1 MB").arg(kMaximoDescomprimido / (1024 * 1024)));
+        ficheroIlegible(fichero_,
+                        QStringLiteral("descomprimido ocupa más de %1 MB").arg(kMaximoDescomprimido / (1024 * 1024)));
     }
 
 private:
@@ -67,7 +67,7 @@ private:
 void ponCelda(HojaCalculo& h, int fila, int columna, const QString& texto, Cuenta& cuenta) {
     if (fila < 0 || columna < 0 || texto.isEmpty()) return;
     if (fila >= kFilasHoja || columna >= kColumnasHoja)
-        ficheroIlegible(cuenta.fichero(), QString::fromUtf8("nombra una celda fuera de la hoja (fila %1, columna %2)")
+        ficheroIlegible(cuenta.fichero(), QStringLiteral("nombra una celda fuera de la hoja (fila %1, columna %2)")
                                               .arg(qint64(fila) + 1)
                                               .arg(qint64(columna) + 1));
     const qint64 filas = qint64(h.filas.size());
@@ -119,10 +119,10 @@ void csvFila(int, void* data) {
         return;
     }
     if (l->controles)
-        l->hoja->avisos << QString::fromUtf8("Línea %1: tiene caracteres de control (un carácter nulo, por ejemplo)")
+        l->hoja->avisos << QStringLiteral("Línea %1: tiene caracteres de control (un carácter nulo, por ejemplo)")
                                .arg(l->inicioFila);
     if (l->linea > l->inicioFila)
-        l->hoja->avisos << QString::fromUtf8(
+        l->hoja->avisos << QStringLiteral(
                                "Líneas %1 a %2: un texto entre comillas sigue en las líneas siguientes "
                                "(¿unas comillas sin cerrar?)")
                                .arg(l->inicioFila)
@@ -137,7 +137,7 @@ HojaCalculo leeCsv(const QString& fichero) {
     QFile f(fichero);
     if (!f.open(QIODevice::ReadOnly)) ficheroIlegible(fichero, f.errorString());
     if (f.size() > kMaximoDescomprimido)
-        ficheroIlegible(fichero, QString::fromUtf8("ocupa más de %1 MB").arg(kMaximoDescomprimido / (1024 * 1024)));
+        ficheroIlegible(fichero, QStringLiteral("ocupa más de %1 MB").arg(kMaximoDescomprimido / (1024 * 1024)));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     // Spreadsheets write ';' where the decimal separator is a comma.
@@ -165,7 +165,7 @@ HojaCalculo leeCsv(const QString& fichero) {
             if (l.llena) cuenta.demasiadasCeldas();
         }
         if (bien && p.pstate != kFilaSinEmpezar && p.quoted)
-            h.avisos << QString::fromUtf8(
+            h.avisos << QStringLiteral(
                             "Línea %1: unas comillas abren un texto que no se cierra hasta el final del fichero")
                             .arg(l.inicioFila);
         // The last row is the last line's, whatever it swallowed.
@@ -205,7 +205,7 @@ std::vector<HojaCalculo> leeXls(const QString& fichero) {
         unsigned short columnas = 0;
         if (freexl_select_active_worksheet(libro, i) != FREEXL_OK ||
             freexl_worksheet_dimensions(libro, &filas, &columnas) != FREEXL_OK)
-            ficheroIlegible(fichero, QString::fromUtf8("la hoja %1 está dañada").arg(i + 1));
+            ficheroIlegible(fichero, QStringLiteral("la hoja %1 está dañada").arg(i + 1));
         for (unsigned int r = 0; r < filas; ++r) {
             for (unsigned short c = 0; c < columnas; ++c) {
                 FreeXL_CellValue v;
@@ -251,7 +251,7 @@ public:
     void parte(const QString& nombre, bool obligatoria, const std::function<void(QXmlStreamReader&)>& lee) {
         const QString& fichero = cuenta_.fichero();
         if (unzLocateFile(z_, nombre.toUtf8().constData(), 1) != UNZ_OK) {
-            if (obligatoria) ficheroIlegible(fichero, QString::fromUtf8("falta su parte «%1»").arg(nombre));
+            if (obligatoria) ficheroIlegible(fichero, QStringLiteral("falta su parte «%1»").arg(nombre));
             return;
         }
         // What the zip says the part inflates to counts before a byte is
@@ -259,12 +259,11 @@ public:
         // than that, and a part that holds more fails its check.
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(z_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            ficheroIlegible(fichero, QString::fromUtf8("«%1» está dañada").arg(nombre));
+            ficheroIlegible(fichero, QStringLiteral("«%1» está dañada").arg(nombre));
         if (!cuenta_.descomprime(
                 qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(kMaximoDescomprimido) + 1))))
             cuenta_.demasiadoGrande();
-        if (unzOpenCurrentFile(z_) != UNZ_OK)
-            ficheroIlegible(fichero, QString::fromUtf8("no se abre «%1»").arg(nombre));
+        if (unzOpenCurrentFile(z_) != UNZ_OK) ficheroIlegible(fichero, QStringLiteral("no se abre «%1»").arg(nombre));
         Parte p(*this, qint64(info.uncompressed_size));
         p.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         QXmlStreamReader x(&p);
@@ -276,7 +275,7 @@ public:
         }
         const bool cerrada = unzCloseCurrentFile(z_) == UNZ_OK;
         if (p.estado == Parte::Danada || (!x.hasError() && p.estado == Parte::Fin && !cerrada))
-            ficheroIlegible(fichero, QString::fromUtf8("«%1» está dañada").arg(nombre));
+            ficheroIlegible(fichero, QStringLiteral("«%1» está dañada").arg(nombre));
         if (x.hasError()) ficheroIlegible(fichero, errorXml(x, nombre));
     }
 
@@ -308,12 +307,12 @@ private:
     static QString errorXml(const QXmlStreamReader& x, const QString& parte) {
         QString que;
         switch (x.error()) {
-        case QXmlStreamReader::PrematureEndOfDocumentError: que = QString::fromUtf8("termina antes de tiempo"); break;
-        case QXmlStreamReader::NotWellFormedError: que = QString::fromUtf8("no es un XML bien formado"); break;
-        case QXmlStreamReader::UnexpectedElementError: que = QString::fromUtf8("tiene un elemento inesperado"); break;
-        default: que = QString::fromUtf8("no se puede interpretar"); break;
+        case QXmlStreamReader::PrematureEndOfDocumentError: que = QStringLiteral("termina antes de tiempo"); break;
+        case QXmlStreamReader::NotWellFormedError: que = QStringLiteral("no es un XML bien formado"); break;
+        case QXmlStreamReader::UnexpectedElementError: que = QStringLiteral("tiene un elemento inesperado"); break;
+        default: que = QStringLiteral("no se puede interpretar"); break;
         }
-        return QString::fromUtf8("la parte «%1» %2 (línea %3, columna %4)")
+        return QStringLiteral("la parte «%1» %2 (línea %3, columna %4)")
             .arg(parte, que)
             .arg(x.lineNumber())
             .arg(x.columnNumber());

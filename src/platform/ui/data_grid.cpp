@@ -236,7 +236,7 @@ QWidget* withAddLineButton(QWidget* parent, QWidget* grid, const QString& button
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
     auto* izquierda = new QVBoxLayout;
-    QToolButton* mas = toolButton(caja, buttonName, "+", QString::fromUtf8("Añadir línea (Insert)"), std::move(add));
+    QToolButton* mas = toolButton(caja, buttonName, "+", QStringLiteral("Añadir línea (Insert)"), std::move(add));
     mas->setAutoRaise(false);
     izquierda->addWidget(mas);
     izquierda->addStretch(1);

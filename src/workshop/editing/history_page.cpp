@@ -64,7 +64,7 @@ PaginaHistorial::PaginaHistorial(TDM& dm, TPaginasOrden& paginas) : QObject(&pag
                                    {"F_FACTURA", "Facturada"}}),
                     0, 0, 2, 1);
     db::DataSource* historial = dm.Origen("qReparaciones");
-    auto* textos = new QGroupBox(QString::fromUtf8("Reparación elegida"));
+    auto* textos = new QGroupBox(QStringLiteral("Reparación elegida"));
     auto* formTextos = new QFormLayout(textos);
     for (const auto& [campo, titulo] : {std::pair{"AVERIA", "Avería"},
                                         {"PRESUPUESTO", "Presupuesto"},

@@ -139,7 +139,7 @@ void ExtrasOrden::construyeCondiciones() {
     EditTeclas->setObjectName("EditTeclas");
     EditTeclas->setMaxLength(2);
     EditTeclas->setFixedWidth(40);
-    EditTeclas->setToolTip(QString::fromUtf8("Tipo de avería y posición: una tecla cada uno"));
+    EditTeclas->setToolTip(QStringLiteral("Tipo de avería y posición: una tecla cada uno"));
     sbCargando = new QToolButton;
     sbCargando->setObjectName("sbCargando");
     sbCargando->setText("Cargando");

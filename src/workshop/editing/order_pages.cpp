@@ -432,13 +432,12 @@ void TPaginasOrden::NumeroDocumento(bool garantia) {
     const int numero = R["FACTURA" + sufijo].isNull() ? 0 : int(R["FACTURA" + sufijo].asInt());
     const QString documento = R["TIPO_FACTURACION" + sufijo].asString() == "F"
                                   ? QString("Factura %1/%2").arg(R["SERIE_FACTURA" + sufijo].asString()).arg(numero)
-                                  : QString::fromUtf8("Albarán %1").arg(numero);
+                                  : QStringLiteral("Albarán %1").arg(numero);
     QString texto;
-    if (dado)
-        texto = QString::fromUtf8("Número asignado: %1. El documento se crea al pulsar \"Grabar\".").arg(documento);
-    else if (numero > 0) texto = QString::fromUtf8("La reparación ya tiene su documento: %1.").arg(documento);
+    if (dado) texto = QStringLiteral("Número asignado: %1. El documento se crea al pulsar \"Grabar\".").arg(documento);
+    else if (numero > 0) texto = QStringLiteral("La reparación ya tiene su documento: %1.").arg(documento);
     else if (R[garantia ? "G_LIQUIDO" : "F_LIQUIDO"].asDouble() == 0)
-        texto = QString::fromUtf8("Sin importe que facturar: no se asigna documento.");
+        texto = QStringLiteral("Sin importe que facturar: no se asigna documento.");
     if (texto.isEmpty()) return;
     if (auto* principal = qobject_cast<QMainWindow*>(window())) principal->statusBar()->showMessage(texto);
 }
@@ -974,14 +973,14 @@ void TPaginasOrden::salida(const QString& campo) {
                         },
                         Qt::QueuedConnection);
                 }
-                throw ECaracterErroneo(QString::fromUtf8("Sólo puede se A o F"));
+                throw ECaracterErroneo(QStringLiteral("Sólo puede se A o F"));
             }
         } else if (campo.startsWith("FACTURA") || campo.startsWith("F_FACTURA")) {
             const bool garantia = campo.endsWith("_GARANTIA");
             const QString sufijo = garantia ? "_GARANTIA" : "";
             const db::Value numero = orden["FACTURA" + sufijo].value();
             if (!numero.isNull() && numero.asInt() != 0 && orden["F_FACTURA" + sufijo].isNull()) {
-                ui::Messages::notice(garantia ? QString::fromUtf8("Fecha factura garantía no establecida.")
+                ui::Messages::notice(garantia ? QStringLiteral("Fecha factura garantía no establecida.")
                                               : QString("Fecha factura no establecida."));
                 if (QWidget* fecha = control("F_FACTURA" + sufijo))
                     QMetaObject::invokeMethod(

@@ -34,13 +34,13 @@ NavegadorWeb::NavegadorWeb(QWidget* parent) : NavegadorAyuda(parent) {
     pila_->addWidget(aviso_);
 
     connect(vista_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (!ok) avisa(QString::fromUtf8("No se puede cargar la página de soporte «%1».").arg(direccion_.toString()));
+        if (!ok) avisa(QStringLiteral("No se puede cargar la página de soporte «%1».").arg(direccion_.toString()));
         emit cargada(ok);
     });
     connect(bNavegador, &QPushButton::clicked, this, [this] {
         if (!ComandosTSAT::abreDireccion()(direccion_.toString()))
             ui::Messages::error(
-                QString::fromUtf8("No se puede abrir la página «%1» en el navegador.").arg(direccion_.toString()));
+                QStringLiteral("No se puede abrir la página «%1» en el navegador.").arg(direccion_.toString()));
     });
 }
 

@@ -42,16 +42,16 @@ TFCabecerasEmpresas::TFCabecerasEmpresas(TDM& dm, QWidget* parent) : QDialog(par
         ++fila;
     };
     campo("Empresa", {"EMPRESA"});
-    campo(QString::fromUtf8("Dirección 1"), {"DIRECCION"});
-    campo(QString::fromUtf8("Dirección 2"), {"DIRECCION2"});
-    campo(QString::fromUtf8("Distrito / Población"), {"DISTRITO", "POBLACION"});
+    campo(QStringLiteral("Dirección 1"), {"DIRECCION"});
+    campo(QStringLiteral("Dirección 2"), {"DIRECCION2"});
+    campo(QStringLiteral("Distrito / Población"), {"DISTRITO", "POBLACION"});
     campo("Provincia", {"PROVINCIA"});
     campo("NIF", {"NIF"});
-    campo(QString::fromUtf8("Teléfonos/fax, ..."), {"TELEFONO1", "TELEFONO2", "TELEFONO3", "TELEFONO4", "TELEFONO5"});
+    campo(QStringLiteral("Teléfonos/fax, ..."), {"TELEFONO1", "TELEFONO2", "TELEFONO3", "TELEFONO4", "TELEFONO5"});
     campo("E-Mail 1", {"EMAIL1"});
     campo("E-Mail 2", {"EMAIL2"});
     campo("E-Mail 3", {"EMAIL3"});
-    campo(QString::fromUtf8("Página Web"), {"WEB"});
+    campo(QStringLiteral("Página Web"), {"WEB"});
     for (int i = 1; i <= 5; ++i) {
         const QByteArray c = "LINEA" + QByteArray::number(i);
         campo(QString("Linea %1").arg(i), {c.constData()});

@@ -18,15 +18,15 @@ constexpr const char* kAyuda = "EliminarReparacionesdelHistorico.html";
 
 TFBorraHistorico::TFBorraHistorico(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FBorraHistorico");
-    setWindowTitle(QString::fromUtf8("Eliminar Reparaciones del Histórico"));
+    setWindowTitle(QStringLiteral("Eliminar Reparaciones del Histórico"));
     auto* capa = new QVBoxLayout(this);
     auto* campos = new QFormLayout;
     ePrimero = new QLineEdit("0", this);
     ePrimero->setObjectName("ePrimero");
     eUltimo = new QLineEdit("0", this);
     eUltimo->setObjectName("eUltimo");
-    campos->addRow(QString::fromUtf8("Primer número de reparación a eliminar"), ePrimero);
-    campos->addRow(QString::fromUtf8("Ultimo número de reparación a eliminar"), eUltimo);
+    campos->addRow(QStringLiteral("Primer número de reparación a eliminar"), ePrimero);
+    campos->addRow(QStringLiteral("Ultimo número de reparación a eliminar"), eUltimo);
     capa->addLayout(campos);
     auto* fila = new QHBoxLayout;
     auto* ok = new QPushButton("OK", this);
@@ -49,7 +49,7 @@ int TFBorraHistorico::Elimina() {
     const int primero = ePrimero->text().trimmed().toInt(&ok1);
     const int ultimo = eUltimo->text().trimmed().toInt(&ok2);
     if (!ok1 || !ok2) {
-        ui::Messages::error(QString::fromUtf8("Los números de reparación deben ser números enteros."));
+        ui::Messages::error(QStringLiteral("Los números de reparación deben ser números enteros."));
         return -1;
     }
     if (!ui::Messages::askYes("Desea eliminar las Reparaciones Seleccionadas ?")) return -1;

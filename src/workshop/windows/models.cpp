@@ -24,7 +24,7 @@ namespace {
 // The frame of the two generation windows: label, progress bar, buttons.
 QProgressBar* marcoGeneracion(QDialog& d, const QStringList& botones, QList<QPushButton*>& creados) {
     auto* capa = new QVBoxLayout(&d);
-    capa->addWidget(new QLabel(QString::fromUtf8("Generación desde Reparaciones"), &d));
+    capa->addWidget(new QLabel(QStringLiteral("Generación desde Reparaciones"), &d));
     auto* p = new QProgressBar(&d);
     p->setValue(0);
     p->setMinimumWidth(320);
@@ -49,7 +49,7 @@ bool ayudaF1(QKeyEvent* e, const char* tema) {
 
 TFGeneraModelos::TFGeneraModelos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FGeneraModelos");
-    setWindowTitle(QString::fromUtf8("Regeneración Modelos de Aparatos"));
+    setWindowTitle(QStringLiteral("Regeneración Modelos de Aparatos"));
     QList<QPushButton*> b;
     Progreso = marcoGeneracion(*this, {"OK", "&Cerrar", "A&yuda"}, b);
     b[0]->setDefault(true);
@@ -72,7 +72,7 @@ void TFGeneraModelos::keyPressEvent(QKeyEvent* e) {
 
 TFRegeneracionAparatosClientes::TFRegeneracionAparatosClientes(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FRegeneracionAparatosClientes");
-    setWindowTitle(QString::fromUtf8("Generación Aparatos Clientes"));
+    setWindowTitle(QStringLiteral("Generación Aparatos Clientes"));
     QList<QPushButton*> b;
     Progreso = marcoGeneracion(*this, {"OK", "Cancel", "A&yuda"}, b);
     b[0]->setDefault(true);
@@ -95,7 +95,7 @@ void TFRegeneracionAparatosClientes::keyPressEvent(QKeyEvent* e) {
 
 TFEscogeModelo::TFEscogeModelo(db::DataSource* filas, QWidget* parent) : QDialog(parent) {
     setObjectName("FEscogeModelo");
-    setWindowTitle(QString::fromUtf8("Selección Modelo"));
+    setWindowTitle(QStringLiteral("Selección Modelo"));
     resize(480, 300);
     auto* capa = new QVBoxLayout(this);
     Grid = new ui::DataGrid(this);

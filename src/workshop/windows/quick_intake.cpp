@@ -34,7 +34,7 @@ void ComboAlAbrir::showPopup() {
 
 TFReciclado::TFReciclado(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("FReciclado");
-    setWindowTitle(QString::fromUtf8("Entrada Rápida de Aparatos"));
+    setWindowTitle(QStringLiteral("Entrada Rápida de Aparatos"));
     auto* capa = new QFormLayout(this);
     auto combo = [this](const char* nombre) {
         auto* c = new ComboAlAbrir(this);
@@ -134,7 +134,7 @@ int TFReciclado::GenerarReparaciones() {
     bool ok = false;
     const int n = eUnidades->text().trimmed().toInt(&ok);
     if (!ok || n < 0) {
-        ui::Messages::error(eUnidades->text() + QString::fromUtf8(" no es un número."));
+        ui::Messages::error(eUnidades->text() + QStringLiteral(" no es un número."));
         return 0;
     }
     if (n == 0) return 0;

@@ -65,7 +65,7 @@ QString FiltroPorNumero(qint64 numero, bool entregadas) {
 
 TVLocFiltro::TVLocFiltro(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("VLocFiltro");
-    setWindowTitle(QString::fromUtf8("Ventana de Localización"));
+    setWindowTitle(QStringLiteral("Ventana de Localización"));
     resize(900, 520);
 
     consulta_ = new db::QueryDataset(&dm_.DatabaseMAESTROS, {}, this);
@@ -84,7 +84,7 @@ TVLocFiltro::TVLocFiltro(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     cbCampos_->setMinimumWidth(220);
     campos->addWidget(cbCampos_);
     auto* valor = new QVBoxLayout;
-    valor->addWidget(new QLabel(QString::fromUtf8("Valor (añadir * para aproximados)"), panelBusqueda_));
+    valor->addWidget(new QLabel(QStringLiteral("Valor (añadir * para aproximados)"), panelBusqueda_));
     eValor_ = new QLineEdit(panelBusqueda_);
     eValor_->setObjectName("eValor");
     eValor_->setMinimumWidth(260);
@@ -173,8 +173,7 @@ bool TVLocFiltro::Filtrar() {
         const QString columna = cbCampos_->currentText().trimmed().toUpper();
         db::Field* campo = d ? d->findField(columna) : nullptr;
         if (!campo) {
-            ui::Messages::error(
-                QString::fromUtf8("El campo \"%1\" no existe en la lista de reparaciones.").arg(columna));
+            ui::Messages::error(QStringLiteral("El campo \"%1\" no existe en la lista de reparaciones.").arg(columna));
             return;
         }
         const QString texto = FiltroPorValor(columna, CategoriaCampo(*campo), eValor_->text(), entregadas_);

@@ -29,7 +29,7 @@ CondicionLocalizador CondicionLocaliza(const QString& columna, int categoria, co
             c.valor = db::Value(d);
         }
         if (!ok) {
-            c.error = QString::fromUtf8("\"%1\" no es un número válido para %2.").arg(valor, columna);
+            c.error = QStringLiteral("\"%1\" no es un número válido para %2.").arg(valor, columna);
             return c;
         }
         c.texto = columna + (aproximado ? " >= :" : " = :") + parametro;
@@ -43,7 +43,7 @@ CondicionLocalizador CondicionLocaliza(const QString& columna, int categoria, co
 
 TVlocRep::TVlocRep(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName("VlocRep");
-    setWindowTitle(QString::fromUtf8("Buscar Reparación"));
+    setWindowTitle(QStringLiteral("Buscar Reparación"));
     auto* capa = new QVBoxLayout(this);
     lCampo_ = new QLabel(this);
     lCampo_->setObjectName("lCampo");
@@ -93,7 +93,7 @@ bool TVlocRep::Aplica(bool aproximado) {
         db::TableDataset& t = *dm_.TReparaciones;
         db::Field* f = t.findField(campo_);
         if (!f) {
-            ui::Messages::error(QString::fromUtf8("El campo \"%1\" no existe en las reparaciones.").arg(campo_));
+            ui::Messages::error(QStringLiteral("El campo \"%1\" no existe en las reparaciones.").arg(campo_));
             return;
         }
         // A filter already set is kept and narrowed; only this window's own

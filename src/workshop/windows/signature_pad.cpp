@@ -69,7 +69,7 @@ TFFirma::TFFirma(QWidget* parent) : QDialog(parent) {
     Image1 = new QLabel;
     Image1->setObjectName("Image1");
     Image1->setVisible(false);
-    auto* ayuda = new QLabel(QString::fromUtf8("Firme en el recuadro. Intro: guardar · Supr: borrar · Esc: salir"));
+    auto* ayuda = new QLabel(QStringLiteral("Firme en el recuadro. Intro: guardar · Supr: borrar · Esc: salir"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(Lienzo, 1);
     v->addWidget(ayuda);
@@ -93,7 +93,7 @@ bool TFFirma::guarda() {
     QDir().mkpath(carpeta);
     const QString fichero = QDir(carpeta).filePath(NombreFirma(numero_));
     if (!imagen.save(fichero, "BMP"))
-        throw utils::Error(QString::fromUtf8("No se puede guardar la firma en «%1».").arg(fichero));
+        throw utils::Error(QStringLiteral("No se puede guardar la firma en «%1».").arg(fichero));
     return true;
 }
 
@@ -112,7 +112,7 @@ void TFFirma::keyPressEvent(QKeyEvent* e) {
 
 TFVerFoto::TFVerFoto(QWidget* parent) : QDialog(parent) {
     setObjectName("FVerFoto");
-    setWindowTitle(QString::fromUtf8("Foto Tamaño 1:1"));
+    setWindowTitle(QStringLiteral("Foto Tamaño 1:1"));
     Imagen = new QLabel;
     Imagen->setObjectName("Image1");
     auto* cerrar = new QPushButton("X");
@@ -127,7 +127,7 @@ TFVerFoto::TFVerFoto(QWidget* parent) : QDialog(parent) {
 
 int TFVerFoto::MuestraFoto(const QString& AFoto, int Awidth, int AHeight) {
     QPixmap foto;
-    if (!foto.load(AFoto)) throw utils::Error(QString::fromUtf8("No se puede cargar la imagen «%1».").arg(AFoto));
+    if (!foto.load(AFoto)) throw utils::Error(QStringLiteral("No se puede cargar la imagen «%1».").arg(AFoto));
     Imagen->setPixmap(foto);
     Imagen->setFixedSize(Awidth, AHeight);
     adjustSize();

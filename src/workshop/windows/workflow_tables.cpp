@@ -153,7 +153,7 @@ void TFTablaFlujo::PegaImagen() {
         if (!tabla_.isActive() || tabla_.isEmpty()) return;
         const QImage imagen = QApplication::clipboard()->image();
         if (imagen.isNull()) {
-            ui::Messages::information(QString::fromUtf8("El portapapeles no contiene ninguna imagen."));
+            ui::Messages::information(QStringLiteral("El portapapeles no contiene ninguna imagen."));
             return;
         }
         QByteArray bytes;
@@ -170,11 +170,11 @@ TFPersonalizarProcesos::TFPersonalizarProcesos(TDM& dm, QWidget* parent)
     setObjectName("FPersonalizarProcesos");
     setWindowTitle("Personalizar Procesos");
     construye({"ORDEN", "TAG", "DESCRIPCION", "DESCRIPCION_BOTON", "BMP"},
-              {"Orden", "Valor", QString::fromUtf8("Descripción Proceso"), "Etiqueta", "BMP"},
+              {"Orden", "Valor", QStringLiteral("Descripción Proceso"), "Etiqueta", "BMP"},
               "PersonalizarProcesos.html");
     grid_->datasetModel()->setColumnReadOnly("ORDEN", true);
     grid_->datasetModel()->setColumnReadOnly("TAG", true);
-    teclas_->setDeleteQuestion(QString::fromUtf8("¿Desea eliminar este proceso?"));
+    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este proceso?"));
     teclas_->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_V), [this] { PegaImagen(); });
 
     auto* pegar = botonFlujo("&Pegar Icono", "bPegarIcono");
@@ -198,7 +198,7 @@ bool TFPersonalizarProcesos::event(QEvent* e) {
 TFEstados::TFEstados(TDM& dm, QWidget* parent) : TFTablaFlujo(dm, *dm.TEstados, "IMAGEN", parent) {
     setObjectName("FEstados");
     setWindowTitle("Estados");
-    construye({"ORDEN", "TAG", "DESCRIPCION", "IMAGEN"}, {"Orden", "Valor", QString::fromUtf8("Descripción"), "Imagen"},
+    construye({"ORDEN", "TAG", "DESCRIPCION", "IMAGEN"}, {"Orden", "Valor", QStringLiteral("Descripción"), "Imagen"},
               "PersonalizarEstados.html");
     // Ctrl+Delete deletes without a question here; the button asks.
     teclas_->setDeleteQuestion(QString());
@@ -208,7 +208,7 @@ TFEstados::TFEstados(TDM& dm, QWidget* parent) : TFTablaFlujo(dm, *dm.TEstados, 
         if (s) s->setAutoEdit(!s->autoEdit());
     });
 
-    auto* confirmacion = new ui::DbCheckBox(QString::fromUtf8("Pedir confirmación del envío"));
+    auto* confirmacion = new ui::DbCheckBox(QStringLiteral("Pedir confirmación del envío"));
     confirmacion->setObjectName("CONFIRMACION_ENVIO");
     confirmacion->bind(grid_->datasetModel()->source(), "CONFIRMACION_ENVIO");
     auto* pegar = botonFlujo("&Pegar", "bPegar");
@@ -279,13 +279,13 @@ TFOperarios::TFOperarios(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm), t
     Contrasena->setObjectName("APP_PWD");
     Contrasena->setEchoMode(QLineEdit::Password);
     connect(Contrasena, &QLineEdit::editingFinished, this, [this] { ui::guard([this] { guardaContrasena(); }); });
-    form->addRow(QString::fromUtf8("Contraseña APP"), Contrasena);
+    form->addRow(QStringLiteral("Contraseña APP"), Contrasena);
     connect(origen, &db::DataSource::scrolled, this, [this] { muestraContrasena(); });
     connect(origen, &db::DataSource::activeChanged, this, [this] { muestraContrasena(); });
 
     auto* modelo = new ui::DatasetModel(origen, this);
     modelo->setColumns({"OPERARIO"});
-    modelo->setColumnTitle("OPERARIO", QString::fromUtf8("Nombre/Valor Búsqueda"));
+    modelo->setColumnTitle("OPERARIO", QStringLiteral("Nombre/Valor Búsqueda"));
     modelo->setColumnReadOnly("OPERARIO", true);
     auto* grid = new ui::DataGrid;
     grid->setObjectName("DBGrid1");
@@ -360,7 +360,7 @@ void TFOperarios::done(int r) {
 void TFOperarios::Elimina() {
     ui::guard([this] {
         if (!tabla_.isActive() || tabla_.isEmpty()) return;
-        if (ui::Messages::askYes(QString::fromUtf8("¿Desea eliminar este Técnico?"))) tabla_.deleteRecord();
+        if (ui::Messages::askYes(QStringLiteral("¿Desea eliminar este Técnico?"))) tabla_.deleteRecord();
     });
 }
 
@@ -426,7 +426,7 @@ void TFOperarios::guardaContrasena() {
     db::Field& f = tabla_["APP_PWD"];
     if (f.size() > 0 && guardado.length() > f.size()) {
         Contrasena->setFocus();
-        throw db::Error(QString::fromUtf8("La contraseña APP es demasiado larga."));
+        throw db::Error(QStringLiteral("La contraseña APP es demasiado larga."));
     }
     if (!tabla_.isEditing()) tabla_.edit();
     f.setAsString(guardado);

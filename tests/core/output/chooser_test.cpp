@@ -99,7 +99,7 @@ TEST_F(ChooserTest, ShowPdfIsCopiedToTheOutputAndAnEmptyFolderIsSaidSo) {
     QTemporaryDir empty;
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Warning,
-                QString::fromUtf8("No hay formatos de impresión en la carpeta \"%1/\".").arg(empty.path()),
+                QStringLiteral("No hay formatos de impresión en la carpeta \"%1/\".").arg(empty.path()),
                 ui::Result::Ok);
     EXPECT_EQ(w.SeleccionaNombreFormato(empty.path() + '/'), 2);
     EXPECT_TRUE(w.FormatoSeleccionado.isEmpty());

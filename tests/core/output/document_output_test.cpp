@@ -37,7 +37,7 @@ TEST_F(OutputTest, AReceiptToPdfShowsCustomerDeviceAndCompany) {
 
     const QString xlsx = home() + "Exportaciones/OT_RES_1523.xlsx";
     ASSERT_TRUE(QFileInfo::exists(xlsx));
-    EXPECT_TRUE(test::xlsxCells(xlsx).contains(QString::fromUtf8("Lucía Fernández")));
+    EXPECT_TRUE(test::xlsxCells(xlsx).contains(QStringLiteral("Lucía Fernández")));
 }
 
 TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf) {
@@ -57,8 +57,7 @@ TEST_F(OutputTest, OutputsComeInTheirFixedOrderWithTheMailLastCarryingThePdf) {
     output::SalidaDocumentos::instancia().servicios.componeCorreo = nullptr;
     test::ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Error,
-                QString::fromUtf8("El envío por correo electrónico no está disponible en este programa."),
-                ui::Result::Ok);
+                QStringLiteral("El envío por correo electrónico no está disponible en este programa."), ui::Result::Ok);
     ImprimeDocumento(kReceipts, "Standard", "WHERE (!NUMERO = :Num)", -1, {1524}, {tsiEMAIL}, {});
     EXPECT_TRUE(log.isEmpty());
 }
@@ -134,7 +133,7 @@ TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing) {
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.messages()[0].kind, ui::MessageKind::Error);
     EXPECT_TRUE(msgs.texts()[0].contains(
-        home() + QString::fromUtf8("Formatos Impresión/Documentos/Reparaciones/Resguardos/Roto.fr3")))
+        home() + QStringLiteral("Formatos Impresión/Documentos/Reparaciones/Resguardos/Roto.fr3")))
         << msgs.texts()[0].toStdString();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home() + "Documentos PDF/OT_RES_1523.PDF"));
@@ -142,7 +141,7 @@ TEST_F(OutputTest, ABrokenTemplateGivesAMessageNamingTheFileAndOutputsNothing) {
     msgs.clear();
     EXPECT_FALSE(ui::guard([] { ImprimeDocumento(kReceipts, "NoExiste", "", -1, {}, {tsiPDF}, {}); }));
     ASSERT_EQ(msgs.count(), 1);
-    EXPECT_TRUE(msgs.texts()[0].startsWith(QString::fromUtf8("No existe el formato de impresión")))
+    EXPECT_TRUE(msgs.texts()[0].startsWith(QStringLiteral("No existe el formato de impresión")))
         << msgs.texts()[0].toStdString();
 }
 
@@ -195,7 +194,7 @@ TEST_F(OutputTest, AListingRunsItsOutputsInListingOrderNamedAfterTheTemplateAndT
                                 "envía a EMail con " + nombre + " (existe)"}));
     const QString text = test::pdfText(home() + "Documentos PDF/" + nombre);
     EXPECT_TRUE(text.contains("Total: 1 reparaciones"));
-    EXPECT_FALSE(text.contains(QString::fromUtf8("Lucía")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Lucía")));
     EXPECT_TRUE(QFileInfo::exists(home() + "Exportaciones/" + QFileInfo(nombre).completeBaseName() + ".html"));
 }
 
@@ -220,13 +219,13 @@ TEST_F(OutputTest, ARepairsDeliveryNoteShowsItsLinesTotalsDueDatesAndLegalText) 
     const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
     const QString text = test::pdfText(pdf);
-    EXPECT_TRUE(text.contains(QString::fromUtf8("ALBARÁN")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ALBARÁN")));
     EXPECT_TRUE(text.contains("Servicio Técnico Brenvo"));
     EXPECT_TRUE(text.contains("Lucía Fernández Ruiz"));
     EXPECT_TRUE(text.contains(QRegularExpression("Reparación Nº 1523\\s+0,00\\s+98,00")));
     EXPECT_TRUE(text.contains(QRegularExpression("Base imponible\\s+98,00")));
     EXPECT_TRUE(text.contains(QRegularExpression("IVA \\(21 %\\)\\s+20,58")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8("TOTAL ALBARÁN\\s+118,58 €"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL ALBARÁN\\s+118,58 €"))));
     EXPECT_TRUE(text.contains(QRegularExpression("04/05/2026\\s+59,29")));
     EXPECT_TRUE(text.contains("Inscrita en el Registro Mercantil de Madrid."));
 }

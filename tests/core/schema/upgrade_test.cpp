@@ -353,7 +353,7 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
         // named, the earlier ones are committed.
         int running = 1;  // the step the tool last named
         QString errors;
-        const QRegularExpression named(QString::fromUtf8("a la versión (\\d+) \\(paso"));
+        const QRegularExpression named(QStringLiteral("a la versión (\\d+) \\(paso"));
         auto follow = [&](QProcess& p) {
             errors += QString::fromUtf8(p.readAllStandardError());
             for (auto it = named.globalMatch(errors); it.hasNext();) running = it.next().captured(1).toInt();

@@ -97,9 +97,9 @@ protected:
                                                    programa_ + "BrenvoFB");
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Actualización Taliora Brenvo Vesprel"));
-        EXPECT_EQ(w->lNueva->text(), QString::fromUtf8("Nueva versión: 7.13.0.1"));
-        EXPECT_EQ(w->lActual->text(), QString::fromUtf8("Versión actual: 7.12.1.227"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Actualización Taliora Brenvo Vesprel"));
+        EXPECT_EQ(w->lNueva->text(), QStringLiteral("Nueva versión: 7.13.0.1"));
+        EXPECT_EQ(w->lActual->text(), QStringLiteral("Versión actual: 7.12.1.227"));
         QTest::mouseClick(w->bObtener, Qt::LeftButton);
         return w;
     }
@@ -122,12 +122,12 @@ TEST_F(ActualizacionPrograma, UnaActualizacionFirmadaSeInstalaYArrancaLaVersionN
     publica({{"BrenvoFB", nuevo}, {"Leeme.txt", "version nueva\n"}});
     auto w = descarga();
     EXPECT_EQ(w->pbTotal->value(), 2);
-    EXPECT_TRUE(w->lTexto->text().startsWith(QString::fromUtf8("Actualización completada ...")));
+    EXPECT_TRUE(w->lTexto->text().startsWith(QStringLiteral("Actualización completada ...")));
     ASSERT_TRUE(w->bReiniciar->isVisible());
     for (const auto& [nombre, bytes] : antes_)
         EXPECT_EQ(lee(programa_ + nombre), bytes) << "replaced before the restart";
 
-    mensajes_.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿ Reiniciar aplicación para actualizar ?"),
+    mensajes_.expect(ui::MessageKind::Confirmation, QStringLiteral("¿ Reiniciar aplicación para actualizar ?"),
                      ui::Result::Yes);
     QTest::mouseClick(w->bReiniciar, Qt::LeftButton);
     EXPECT_TRUE(w->Arrancada());
@@ -149,7 +149,7 @@ TEST_F(ActualizacionPrograma, UnaFirmaOUnFicheroQueNoSonLosDelFabricanteNoCambia
     crypto_sign_keypair(reinterpret_cast<unsigned char*>(otraPublica.data()),
                         reinterpret_cast<unsigned char*>(otra.data()));
     const QString firmaMala =
-        QString::fromUtf8("La firma de la actualización no es válida: no se ha descargado ni instalado nada.");
+        QStringLiteral("La firma de la actualización no es válida: no se ha descargado ni instalado nada.");
 
     // Signed by another key.
     publica({{"BrenvoFB", "#!/bin/sh\necho intruso\n"}}, otra);
@@ -169,9 +169,8 @@ TEST_F(ActualizacionPrograma, UnaFirmaOUnFicheroQueNoSonLosDelFabricanteNoCambia
     publica({{"BrenvoFB", "#!/bin/sh\necho nuevo\n"}});
     escribe(servidor_ + "BrenvoFB", "#!/bin/sh\necho intruso\n");
     auto w = descarga();
-    EXPECT_EQ(
-        w->lTexto->text(),
-        QString::fromUtf8("El fichero «BrenvoFB» de la actualización no es el firmado: no se ha instalado nada."));
+    EXPECT_EQ(w->lTexto->text(),
+              QStringLiteral("El fichero «BrenvoFB» de la actualización no es el firmado: no se ha instalado nada."));
     EXPECT_FALSE(w->bReiniciar->isVisible());
     EXPECT_TRUE(w->bSalir->isVisible());
     auto despues = huella();
@@ -182,10 +181,10 @@ TEST_F(ActualizacionPrograma, UnaFirmaOUnFicheroQueNoSonLosDelFabricanteNoCambia
 TEST_F(ActualizacionPrograma, UnaVersionNuevaQueNoArrancaDevuelveLaAnterior) {
     publica({{"BrenvoFB", "#!/bin/sh\nexit 1\n"}, {"Nuevo.dat", "solo en la nueva\n"}});
     auto w = descarga();
-    mensajes_.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿ Reiniciar aplicación para actualizar ?"),
+    mensajes_.expect(ui::MessageKind::Confirmation, QStringLiteral("¿ Reiniciar aplicación para actualizar ?"),
                      ui::Result::Yes);
     mensajes_.expect(ui::MessageKind::Error,
-                     QString::fromUtf8("La versión 7.13.0.1 no ha arrancado: se ha vuelto a la versión anterior."),
+                     QStringLiteral("La versión 7.13.0.1 no ha arrancado: se ha vuelto a la versión anterior."),
                      ui::Result::Ok);
     QTest::mouseClick(w->bReiniciar, Qt::LeftButton);
     EXPECT_FALSE(w->Arrancada());
@@ -211,7 +210,7 @@ TEST_F(ActualizacionPrograma, LaComprobacionDelArranqueLeeLaDireccionYLaClaveDeL
     EXPECT_EQ(nueva->ficheros.size(), 1);
     EXPECT_FALSE(BuscaVersionNueva("7.13.0.1")) << "not newer";
 
-    const QString noHay = QString::fromUtf8(
+    const QString noHay = QStringLiteral(
         "No se puedo establecer la conexión con el servidor de actualizaciones o no se encontró una nueva "
         "actualización en el servidor ...\n");
     const QString direcciones[] = {QString("http://127.0.0.1:%1/file/no-existe.inf").arg(http_->port()),
@@ -229,7 +228,7 @@ TEST_F(ActualizacionPrograma, LaComprobacionDelArranqueLeeLaDireccionYLaClaveDeL
     EXPECT_NE(ClavePublicaActualizacion(), publica_);
     mensajes_.expect(
         ui::MessageKind::Error,
-        QString::fromUtf8("La firma de la actualización no es válida: no se ha descargado ni instalado nada."),
+        QStringLiteral("La firma de la actualización no es válida: no se ha descargado ni instalado nada."),
         ui::Result::Ok);
     EXPECT_FALSE(BuscaVersionNueva("7.12.1.227"));
     qputenv("BRENVO_HOME", home);

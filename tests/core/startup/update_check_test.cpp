@@ -86,7 +86,7 @@ TEST(Actualizacion, OnlyPlainFileNamesAreTaken) {
             LeeActualizacion(url, QByteArray(reinterpret_cast<const char*>(pk), sizeof pk));
             ADD_FAILURE() << nombre;
         } catch (const ErrorActualizacion& e) {
-            EXPECT_TRUE(e.texto().startsWith(QString::fromUtf8("La actualización nombra un fichero no válido")))
+            EXPECT_TRUE(e.texto().startsWith(QStringLiteral("La actualización nombra un fichero no válido")))
                 << e.texto().toStdString();
         }
     }

@@ -114,14 +114,14 @@ TEST_F(DocumentsTest, FacturaDeProveedorConSusValoresYFichaDelProveedor) {
     F["FORMA_PAGO"].setAsString("GIRO");
     F["PLAZO1"].setAsInt(60);
     F["DIA_PAGO2"].setAsInt(15);
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este proveedor?"),
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea crear una ficha para este proveedor?"),
                  ui::Result::Cancel);
     DB_ASSERT_NO_THROW(F.post());
     EXPECT_EQ(count("SELECT COUNT(*) FROM PROVEEDORES WHERE NOMBRE = 'NUEVO'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_PROVEEDORES WHERE NUMERO = 1"), 1);
 
     F.edit();
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este proveedor?"),
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea crear una ficha para este proveedor?"),
                  ui::Result::Ok);
     DB_ASSERT_NO_THROW(F.post());
     EXPECT_EQ(scalar("SELECT CALLE FROM PROVEEDORES WHERE NOMBRE = 'NUEVO'").asString(), "Calle Nueva");
@@ -266,7 +266,7 @@ TEST_F(DocumentsTest, AlbaranCargadoEnFactura) {
     EXPECT_EQ(nota[2].asInt(), 7);
 
     nuevaFactura(8);
-    msgs->expect(ui::MessageKind::Notice, QString::fromUtf8("El albarán %1 ya está facturado.").arg(albaran),
+    msgs->expect(ui::MessageKind::Notice, QStringLiteral("El albarán %1 ya está facturado.").arg(albaran),
                  ui::Result::Ok);
     compras().CargaAlbaranProveedorEnFactura(albaran);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS_PRO WHERE FACTURA = 8"), 0);
@@ -331,10 +331,10 @@ TEST_F(DocumentsTest, BorradosConSusLineasEIncidencias) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS_MAT"), 0);
 
     // The note: asked first; No keeps it.
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este albarán?"), ui::Result::No);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este albarán?"), ui::Result::No);
     EXPECT_THROW(dm().TAlbProv->deleteRecord(), db::Abort);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA"), 1);
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este albarán?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este albarán?"), ui::Result::Yes);
     DB_ASSERT_NO_THROW(dm().TAlbProv->deleteRecord());
     EXPECT_EQ(stock("A"), 10);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA"), 0);
@@ -387,7 +387,7 @@ TEST_F(DocumentsTest, UnidadesRecibidasSalenUnaVezBorreseAntesPedidoOAlbaran) {
         ASSERT_EQ(stock("A"), 15);
         auto borraPedido = [&] { DB_ASSERT_NO_THROW(dm().TPedidos->deleteRecord()); };
         auto borraAlbaran = [&] {
-            msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este albarán?"),
+            msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este albarán?"),
                          ui::Result::Yes);
             DB_ASSERT_NO_THROW(dm().TAlbProv->deleteRecord());
         };

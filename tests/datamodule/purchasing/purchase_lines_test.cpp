@@ -131,8 +131,8 @@ TEST_F(PurchaseLinesTest, UnidadesObligatoriasYArticuloDeOtroProveedor) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_PEDIDOS_MAT"), 0);
 
     L["UNIDADES"].setAsDouble(2);
-    msgs->expect(ui::MessageKind::Information,
-                 QString::fromUtf8("El artículo no es de este proveedor. ¿Desea asignarlo?"), ui::Result::Ok);
+    msgs->expect(ui::MessageKind::Information, QStringLiteral("El artículo no es de este proveedor. ¿Desea asignarlo?"),
+                 ui::Result::Ok);
     DB_ASSERT_NO_THROW(L.post());
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_PROVEEDORES WHERE CODIGO = 'A' AND PROVEEDOR = 'PROV DOS'"), 1);
     EXPECT_EQ(deArticulo("UNIDADES_EN_PEDIDO", "A"), 2);

@@ -82,7 +82,7 @@ TEST_F(RepairShippingTest, EnvioPoneAlServicioComoTecnicoMientrasEstaFuera) {
     L["RESGUARDO"].setAsInt(10);
     DB_ASSERT_NO_THROW(L.post());
     EXPECT_EQ(deOrden("OPERARIO", 10).asString(), "SERVICIO EXT");
-    EXPECT_EQ(incidencias(10, "PA"), QStringList{QString::fromUtf8("Envío Reparación en Albarán %1").arg(envio)});
+    EXPECT_EQ(incidencias(10, "PA"), QStringList{QStringLiteral("Envío Reparación en Albarán %1").arg(envio)});
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'PA'").asString(), "ENVIO REPARACION");
 
     // An edit cancelled is saved instead: the repair keeps its technician, no second entry.
@@ -130,7 +130,7 @@ TEST_F(RepairShippingTest, RecepcionAvanzaElProcesoSinLasReglasDeLaOrden) {
     EXPECT_EQ(deOrden("REPARACION", 50).asString(), "Cambio de fuente");
     for (int n : {20, 40, 50})
         EXPECT_EQ(incidencias(n, "PA"),
-                  QStringList{QString::fromUtf8("Recepción Reparación en Albarán %1").arg(recepcion)});
+                  QStringList{QStringLiteral("Recepción Reparación en Albarán %1").arg(recepcion)});
     EXPECT_EQ(alertas, 0);
     EXPECT_EQ(msgs->count(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_SERIES WHERE SERIE = 'SN-40'"), 1);

@@ -80,7 +80,7 @@ TEST_F(SerialsTest, LineaDeAlbaranDeAlmacen) {
     EXPECT_EQ(num("SELECT PRECIO_GARANTIA FROM ARTICULOS_SERIES WHERE SERIE = '100'"), 8);
 
     msgs->acknowledgeNotices(false);
-    msgs->expect(ui::MessageKind::Notice, QString::fromUtf8("Debe eliminar 1 Números de Serie del albarán"),
+    msgs->expect(ui::MessageKind::Notice, QStringLiteral("Debe eliminar 1 Números de Serie del albarán"),
                  ui::Result::Ok);
     edita(*dm().TLineasAlbaran, id, [](db::Dataset& L) { L["UNIDADES"].setAsDouble(2); });
     EXPECT_EQ(series("LINEAS_ALBARANES_ALM_SER").size(), 3);

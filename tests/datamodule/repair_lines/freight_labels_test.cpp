@@ -139,7 +139,7 @@ protected:
 };
 
 TEST_F(Labels, UnitsTimesCopiesPerLine) {
-    msgs->expect(ui::MessageKind::Input, QString::fromUtf8("Nº de Etiquetas"), ui::Result::Ok, "2");
+    msgs->expect(ui::MessageKind::Input, QStringLiteral("Nº de Etiquetas"), ui::Result::Ok, "2");
     dm().LineasStock().GeneraEtiquetasAlbaranes("LINEAS_ALBARANES_ENTRADA", "ALBARAN", 5);
     EXPECT_EQ(mias(), 8);
     EXPECT_EQ(mias("CODIGO_ARTICULO = 'A1' AND DESCRIPCION_ARTICULO = 'Artículo uno' AND PRECIO = 10"), 6);

@@ -133,7 +133,7 @@ TEST_F(RepairLines, QuoteOfThreeLinesCopiedToTheRepair) {
     R()["PRESUPUESTO"].setAsString("Cambiar fuente");
     R().post();
 
-    msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Borrar recambios actuales?"), ui::Result::Yes);
+    msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("¿Borrar recambios actuales?"), ui::Result::Yes);
     dm().Reparaciones().CargaDatosPresupuesto();
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :N", {{"N", numero}}), 3);
@@ -180,7 +180,7 @@ TEST_F(Alerts, TheStoredOrderAndTheProcessChange) {
     EXPECT_TRUE(dm().Reparaciones().PermiteCambioProceso(utils::Proceso::Resguardo));
     // Process 2 needs the repair date.
     EXPECT_FALSE(dm().Reparaciones().PermiteCambioProceso(utils::Proceso::Presupuestar));
-    EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains(QString::fromUtf8("Falta la fecha de reparación")));
+    EXPECT_TRUE(dm().Reparaciones().UltimasAlertas.contains(QStringLiteral("Falta la fecha de reparación")));
 
     // The same RMA of the same brand on another order, quote and all.
     R().edit();

@@ -182,12 +182,11 @@ TEST_F(RepairDocumentsTest, DocumentNumbersComeFromTheirCounters) {
     R()["FACTURA"].clear();
     R()["TIPO_FACTURACION"].setAsString("F");
     R()["SERIE_FACTURA"].setAsString("XX");
-    const QString otraSerie =
-        QString::fromUtf8("La serie de factura es diferente de la serie por defecto. ¿Continuar?");
+    const QString otraSerie = QStringLiteral("La serie de factura es diferente de la serie por defecto. ¿Continuar?");
     msgs->expect(MessageKind::Warning, otraSerie, Result::No);
     EXPECT_FALSE(v.NumeroDocumentoReparacion(false));
     msgs->expect(MessageKind::Warning, otraSerie, Result::Yes);
-    msgs->expect(MessageKind::Error, QString::fromUtf8("No puedo obtener Número de Factura"), Result::Ok);
+    msgs->expect(MessageKind::Error, QStringLiteral("No puedo obtener Número de Factura"), Result::Ok);
     EXPECT_FALSE(v.NumeroDocumentoReparacion(false));
     EXPECT_TRUE(R()["FACTURA"].isNull());
     R()["SERIE_FACTURA"].setAsString("RP");

@@ -91,19 +91,19 @@ TEST_F(IniFileTest, Windows1252FileIsReadAndRewrittenAsUtf8) {
         "[EMPRESA]\nNombre=Compa\xF1\xED"
         "a\nMoneda=\x80\n");
     files::IniFile ini(path);
-    EXPECT_EQ(ini.value("EMPRESA", "NOMBRE"), QString::fromUtf8("Compañía"));
-    EXPECT_EQ(ini.value("EMPRESA", "MONEDA"), QString::fromUtf8("€"));
-    ini.setValue("EMPRESA", "Ciudad", QString::fromUtf8("Logroño"));
+    EXPECT_EQ(ini.value("EMPRESA", "NOMBRE"), QStringLiteral("Compañía"));
+    EXPECT_EQ(ini.value("EMPRESA", "MONEDA"), QStringLiteral("€"));
+    ini.setValue("EMPRESA", "Ciudad", QStringLiteral("Logroño"));
     ini.save();
     QByteArray bytes = read(path);
     EXPECT_TRUE(files::isValidUtf8(bytes));
-    EXPECT_EQ(QString::fromUtf8(bytes), QString::fromUtf8("[EMPRESA]\nNombre=Compañía\nMoneda=€\nCiudad=Logroño\n"));
+    EXPECT_EQ(QString::fromUtf8(bytes), QStringLiteral("[EMPRESA]\nNombre=Compañía\nMoneda=€\nCiudad=Logroño\n"));
 }
 
 TEST_F(IniFileTest, Utf8WithByteOrderMark) {
     files::IniFile ini(write("\xEF\xBB\xBF[A]\nB=ñ\n"));
     EXPECT_EQ(ini.sections(), QStringList{"A"});
-    EXPECT_EQ(ini.value("A", "B"), QString::fromUtf8("ñ"));
+    EXPECT_EQ(ini.value("A", "B"), QStringLiteral("ñ"));
 }
 
 TEST_F(IniFileTest, ValueWithLineBreakIsRefused) {

@@ -49,8 +49,8 @@ TEST_F(LectorHojas, ReadsEveryFormatAsText) {
         const HojaCalculo& h = libro[0];
         EXPECT_EQ(h.filas.size(), 5u);
         EXPECT_EQ(h.columnas, 5);
-        EXPECT_EQ(h.celda(0, 0), QString::fromUtf8("Código"));
-        EXPECT_EQ(h.celda(1, 1), QString::fromUtf8("Bombilla ñ"));
+        EXPECT_EQ(h.celda(0, 0), QStringLiteral("Código"));
+        EXPECT_EQ(h.celda(1, 1), QStringLiteral("Bombilla ñ"));
         EXPECT_EQ(h.celda(1, 2), "1.25");
         EXPECT_EQ(h.celda(2, 2), "3,40");
         EXPECT_EQ(h.celda(4, 2), "12.345");
@@ -71,7 +71,7 @@ TEST_F(LectorHojas, ReadsEveryFormatAsText) {
             files::LeeLibro(ruta(f));
             ADD_FAILURE() << "read";
         } catch (const std::exception& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8("No se puede leer el fichero «")))
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("No se puede leer el fichero «")))
                 << e.what();
         }
     }
@@ -183,17 +183,17 @@ z.close()
     w.write(b'<worksheet><sheetData><row r="1"><c r="A1"><v>1</v>'))");
     EXPECT_LT(QFileInfo(ruta("bomba.xlsx")).size(), 5 * 1024 * 1024);
 
-    esperaRechazo(ruta("celdas.xlsx"), QString::fromUtf8("tiene más de 5000000 celdas"));
+    esperaRechazo(ruta("celdas.xlsx"), QStringLiteral("tiene más de 5000000 celdas"));
     QElapsedTimer reloj;
     reloj.start();
     const qint64 antes = picoMemoria(true);
-    esperaRechazo(ruta("bomba.xlsx"), QString::fromUtf8("descomprimido ocupa más de 256 MB"));
+    esperaRechazo(ruta("bomba.xlsx"), QStringLiteral("descomprimido ocupa más de 256 MB"));
     EXPECT_LT(picoMemoria(false) - antes, 100) << "MB at the peak";
     EXPECT_LT(reloj.elapsed(), 15000) << "ms";
-    esperaRechazo(ruta("fuera.xlsx"), QString::fromUtf8("nombra una celda fuera de la hoja (fila 2000000, columna 1)"));
-    esperaRechazo(ruta("columna.xlsx"), QString::fromUtf8("nombra una celda fuera de la hoja (fila 1, columna 16385)"));
+    esperaRechazo(ruta("fuera.xlsx"), QStringLiteral("nombra una celda fuera de la hoja (fila 2000000, columna 1)"));
+    esperaRechazo(ruta("columna.xlsx"), QStringLiteral("nombra una celda fuera de la hoja (fila 1, columna 16385)"));
     esperaRechazo(ruta("cortada.xlsx"),
-                  QString::fromUtf8("la parte «xl/worksheets/sheet1.xml» termina antes de tiempo (línea 1"));
+                  QStringLiteral("la parte «xl/worksheets/sheet1.xml» termina antes de tiempo (línea 1"));
 }
 
 // CSV price lists as suppliers' programs get them wrong: every line that
@@ -211,20 +211,20 @@ TEST_F(LectorHojas, CsvLinesThatAreNotWellFormedAreToldByNumber) {
         {"clean, CR LF, no line end at the end", "C;D;P\r\nA-1;Bombilla;1\r\nA-2;Cable;2", {}, 3, "Bombilla"},
         {"an unclosed quote swallows the rest",
          "C;D;P\nA-1;\"Bombilla;1\nA-2;Cable;2\nA-3;Mando;3\n",
-         {QString::fromUtf8("Línea 2: unas comillas abren un texto que no se cierra hasta el final del fichero")},
+         {QStringLiteral("Línea 2: unas comillas abren un texto que no se cierra hasta el final del fichero")},
          2,
          "Bombilla;1\nA-2;Cable;2\nA-3;Mando;3\n"},
         {"a quote that closes lines later",
          "C;D;P\n\nA-1;\"Bombilla;1\nA-2;Cable\";2\nA-3;Mando;3\n",
-         {QString::fromUtf8("Líneas 3 a 4: un texto entre comillas sigue en las líneas siguientes (¿unas comillas sin "
-                            "cerrar?)")},
+         {QStringLiteral("Líneas 3 a 4: un texto entre comillas sigue en las líneas siguientes (¿unas comillas sin "
+                         "cerrar?)")},
          3,
          "Bombilla;1\nA-2;Cable"},
         {"a NUL inside a description",
          crudo("C;D;P\nA-1;Bomb\0illa;1\nA-2;Ca\x01"
                "ble;2\n"),
-         {QString::fromUtf8("Línea 2: tiene caracteres de control (un carácter nulo, por ejemplo)"),
-          QString::fromUtf8("Línea 3: tiene caracteres de control (un carácter nulo, por ejemplo)")},
+         {QStringLiteral("Línea 2: tiene caracteres de control (un carácter nulo, por ejemplo)"),
+          QStringLiteral("Línea 3: tiene caracteres de control (un carácter nulo, por ejemplo)")},
          3,
          "Bombilla"},
     };

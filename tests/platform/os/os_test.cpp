@@ -49,7 +49,7 @@ TEST(ShippedFiles, FillOnlyFoldersWithoutFiles) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     };
-    const QString t = QString::fromUtf8("Formatos Impresión/Documentos/Reparaciones/");
+    const QString t = QStringLiteral("Formatos Impresión/Documentos/Reparaciones/");
     write(shipped.path() + "/" + t + "Resguardos/Standard.fr3", "shipped receipt");
     write(shipped.path() + "/" + t + "Presupuestos/Standard.fr3", "shipped quote");
     write(shipped.path() + "/" + t + "Presupuestos/Corto.fr3", "shipped short quote");
@@ -61,12 +61,12 @@ TEST(ShippedFiles, FillOnlyFoldersWithoutFiles) {
     qputenv("BRENVO_RESOURCES", shipped.path().toUtf8());
 
     EXPECT_EQ(os::shippedFolder(), QDir(shipped.path()).canonicalPath() + "/");
-    EXPECT_EQ(os::completeFromShipped(QString::fromUtf8("Formatos Impresión/")), 1);
+    EXPECT_EQ(os::completeFromShipped(QStringLiteral("Formatos Impresión/")), 1);
     EXPECT_EQ(read(home.path() + "/" + t + "Resguardos/Standard.fr3"), "shipped receipt");
     EXPECT_TRUE(QFileInfo(home.path() + "/" + t + "Resguardos/Standard.fr3").isWritable()) << "the copy is the user's";
     EXPECT_EQ(read(home.path() + "/" + t + "Presupuestos/Standard.fr3"), "my quote");
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/" + t + "Presupuestos/Corto.fr3"));
-    EXPECT_EQ(os::completeFromShipped(QString::fromUtf8("Formatos Impresión/")), 0) << "nothing twice";
+    EXPECT_EQ(os::completeFromShipped(QStringLiteral("Formatos Impresión/")), 0) << "nothing twice";
     EXPECT_EQ(os::completeFromShipped("Ayuda/"), 0) << "nothing shipped there";
 
     qputenv("BRENVO_HOME", savedHome);

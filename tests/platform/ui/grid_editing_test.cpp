@@ -68,7 +68,7 @@ protected:
         // Set before the table opens, as windows built before their data do.
         model->setColumns({"CODIGO", "DESCRIPCION", "PRECIO", "TIPO", "HORA", "ULTIMA_MODIFICACION"});
         model->setColumnReadOnly("CODIGO", true);
-        model->setColumnTitle("DESCRIPCION", QString::fromUtf8("Descripción"));
+        model->setColumnTitle("DESCRIPCION", QStringLiteral("Descripción"));
         model->setColumnTitle("PRECIO", "Precio Venta");
         model->setPickList("TIPO", {"A", "B", "C"});
         grid = new ui::DataGrid(window.get());
@@ -231,7 +231,7 @@ TEST_F(GridEditing, ARefusedValueNamesTheCaptionAndStopsThePost) {
     abre();
     test::ScriptedMessages msgs;
     // A cell: the column's title.
-    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("'doce' no es un valor válido para el campo Precio Venta"),
+    msgs.expect(ui::MessageKind::Error, QStringLiteral("'doce' no es un valor válido para el campo Precio Venta"),
                 ui::Result::Ok);
     clic(celda(0, "PRECIO"));
     teclea("doce");
@@ -245,7 +245,7 @@ TEST_F(GridEditing, ARefusedValueNamesTheCaptionAndStopsThePost) {
     EXPECT_EQ(enTabla("PRECIO", 1).asDouble(), 12.5);
 
     // A column without a title: its readable name. Hours are typed without the colon.
-    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("'25h' no es un valor válido para el campo Hora"),
+    msgs.expect(ui::MessageKind::Error, QStringLiteral("'25h' no es un valor válido para el campo Hora"),
                 ui::Result::Ok);
     clic(celda(0, "HORA"));
     teclea("25h");
@@ -256,7 +256,7 @@ TEST_F(GridEditing, ARefusedValueNamesTheCaptionAndStopsThePost) {
     EXPECT_EQ(enTabla("HORA", 1).asTime(), QTime(9, 30));
 
     // A bound editor: the label beside it, never the column's name.
-    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("'9 y media' no es un valor válido para el campo De las"),
+    msgs.expect(ui::MessageKind::Error, QStringLiteral("'9 y media' no es un valor válido para el campo De las"),
                 ui::Result::Ok);
     QTest::mouseClick(hora, Qt::LeftButton);
     pulsa(Qt::Key_A, Qt::ControlModifier);
@@ -297,8 +297,8 @@ TEST_F(GridEditing, CaptionsSetBeforeTheDataOpensStayAndTheRestReadAsWords) {
     abre();
     QStringList titulos;
     for (int c = 0; c < model->columnCount(); ++c) titulos << model->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titulos, QStringList({QString::fromUtf8("Código"), QString::fromUtf8("Descripción"), "Precio Venta",
-                                    "Tipo", "Hora", QString::fromUtf8("Última Modificación")}));
+    EXPECT_EQ(titulos, QStringList({QStringLiteral("Código"), QStringLiteral("Descripción"), "Precio Venta", "Tipo",
+                                    "Hora", QStringLiteral("Última Modificación")}));
     // The pick list set before the data opened is offered too.
     clic(celda(0, "TIPO"));
     pulsa(Qt::Key_F2);

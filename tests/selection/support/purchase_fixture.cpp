@@ -155,7 +155,7 @@ void PurchaseSelectionTest::muestra(QWidget* v) {
 }
 
 void PurchaseSelectionTest::muestra(seleccion::VentanaSeleccion& v, const QString& carpeta) {
-    v.setCarpetaFormatos(programa() + QString::fromUtf8("Formatos Impresión/") + carpeta);
+    v.setCarpetaFormatos(programa() + QStringLiteral("Formatos Impresión/") + carpeta);
     muestra(&v);
 }
 

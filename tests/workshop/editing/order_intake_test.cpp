@@ -38,7 +38,7 @@ namespace {
 using workshop::GridOrden;
 using workshop::TPaginasOrden;
 
-const QString kFicha = QString::fromUtf8("¿Desea crear una ficha para este cliente?");
+const QString kFicha = QStringLiteral("¿Desea crear una ficha para este cliente?");
 
 class AltaOrdenTest : public test::EditingTest {
 protected:
@@ -314,7 +314,7 @@ TEST_F(AltaOrdenTest, DescriptionLookupTakesStockOnlyForQuoteLines) {
     sin["UNIDADES"].setAsDouble(6);
     sin["DESCRIPCION"].setAsString("PANT");
     test::ScriptedMessages msgs;
-    msgs.expect(ui::MessageKind::Information, QString::fromUtf8("No hay stock de este artículo."), ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Information, QStringLiteral("No hay stock de este artículo."), ui::Result::Ok);
     paginas->reglasLineas().SalidaColumna(GridOrden::LineasReparacion, sin, "DESCRIPCION", false);
     EXPECT_TRUE(sin["CODIGO_RECAMBIO"].isNull());
     EXPECT_EQ(sin["DESCRIPCION"].asString(), "PANT");
@@ -352,7 +352,7 @@ TEST_F(AltaOrdenTest, SparePartLineIsSavedWithItsStockAndTheQuoteCopiedToTheRepa
     ASSERT_EQ(p.state(), db::DatasetState::Browse);
     test::ScriptedMessages msgs;
     msgs.allowUnused().acknowledgeNotices();
-    msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Borrar recambios actuales?"), ui::Result::Yes);
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Borrar recambios actuales?"), ui::Result::Yes);
     pulsa("sbCargarPresupuesto");
     dm().TReparaciones->post();
     EXPECT_EQ(scalar("SELECT LIST(CODIGO_RECAMBIO || ':' || CAST(UNIDADES AS INTEGER)) FROM LINEAS_REPARACION "

@@ -79,7 +79,7 @@ TEST_F(PaginasTest, TypingRunsTheFieldRulesAndTheOrderIsSaved) {
     // card before and after the save.
     test::ScriptedMessages msgs;
     for (int i = 0; i < 2; ++i)
-        msgs.expect(ui::MessageKind::Confirmation, QString::fromUtf8("¿Desea crear una ficha para este cliente?"),
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Desea crear una ficha para este cliente?"),
                     ui::Result::Cancel);
     orden.post();
     EXPECT_EQ(scalar("SELECT NIF FROM REPARACIONES WHERE NUMERO = 900100").asString(), "12345678-Z");
@@ -272,8 +272,8 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
     auto* garantia = paginas->findChild<QPushButton*>("sbDocumentoGarantia");
     ASSERT_NE(cliente, nullptr);
     ASSERT_NE(garantia, nullptr);
-    EXPECT_EQ(cliente->text(), QString::fromUtf8("&Generar Documento Cliente"));
-    EXPECT_EQ(garantia->text(), QString::fromUtf8("&Generar Documento Garantía"));
+    EXPECT_EQ(cliente->text(), QStringLiteral("&Generar Documento Cliente"));
+    EXPECT_EQ(garantia->text(), QStringLiteral("&Generar Documento Garantía"));
     for (const auto& [nombre, texto] : {std::pair{"sbRecalcularImportes", "Recalcular importes"},
                                         std::pair{"sbRecalcularPresupuesto", "Recalcular importes presupuesto"}}) {
         auto* b = paginas->findChild<QPushButton*>(nombre);
@@ -294,7 +294,7 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
     EXPECT_EQ(msgs.count(), 0);
 
     // The billing kind is F, A or both; a number wants its date.
-    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("Sólo puede se A o F"), ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Error, QStringLiteral("Sólo puede se A o F"), ui::Result::Ok);
     teclea("TIPO_FACTURACION", "X");
     teclea("TIPO_FACTURACION", "FA");
     teclea("TIPO_FACTURACION", "F");

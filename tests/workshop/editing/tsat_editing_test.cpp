@@ -25,7 +25,7 @@ namespace {
 using workshop::GridOrden;
 using workshop::TPaginasOrden;
 
-const QString kFicha = QString::fromUtf8("¿Desea crear una ficha para este cliente?");
+const QString kFicha = QStringLiteral("¿Desea crear una ficha para este cliente?");
 
 class TSATEdicionTest : public test::ArranqueTest {
 protected:

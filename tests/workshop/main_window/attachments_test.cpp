@@ -187,7 +187,7 @@ TEST_F(AdjuntosTest, LasFotosDelMovilSeCuentanPorExtensionYLoQueNoEsFotoNoSeGuar
     adj->sbFotosMovil->click();
     EXPECT_EQ(filas(), (QStringList{"NR57_Foto01.png|", "NR57_Foto01.jpg|", "NR57_Foto02.jpg|"}));
     EXPECT_EQ(enCarpeta(), (QStringList{"NR57_Foto01.jpg", "NR57_Foto01.png", "NR57_Foto02.jpg"}));
-    EXPECT_TRUE(msgs_->texts().join("|").contains(QString::fromUtf8("«nota.jpg» no es una foto JPEG ni PNG.")));
+    EXPECT_TRUE(msgs_->texts().join("|").contains(QStringLiteral("«nota.jpg» no es una foto JPEG ni PNG.")));
     QImage leida;
     ASSERT_TRUE(leida.load(QDir(carpetaDocumentos()).filePath("NR57_Foto02.jpg")));
     EXPECT_EQ(leida.size(), QSize(24, 16));

@@ -60,8 +60,7 @@ protected:
     }
     void albaranes(Entradas::RangoEliminacion rango, int cuantos) {
         purga("EliminarAlbaranesdeVenta1", registry::entradas().TFSelAlbVentasEliminar.Pide, rango,
-              QString::fromUtf8("Se van a eliminar %1 albaranes de venta con sus líneas. ¿Desea continuar?")
-                  .arg(cuantos));
+              QStringLiteral("Se van a eliminar %1 albaranes de venta con sus líneas. ¿Desea continuar?").arg(cuantos));
     }
     void albaran(int numero, bool facturada, double unidades, int pedido = 0) {
         sql("INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, FACTURADA, NOMBRE, ALMACEN) "
@@ -108,7 +107,7 @@ TEST_F(PurgaVentas, DeliveryNotesLeaveTheirIncidentAndNoStockComesBack) {
     EXPECT_DOUBLE_EQ(valor("SELECT STOCK FROM ALMACENES WHERE CODIGO_ARTICULO = 'ART'").asDouble(), 7);
     EXPECT_DOUBLE_EQ(valor("SELECT UNIDADES_SERVIDAS FROM LINEAS_PEDIDOS WHERE PEDIDO = 5").asDouble(), 3);
     EXPECT_DOUBLE_EQ(valor("SELECT UNIDADES_RESERVADAS FROM ARTICULOS WHERE CODIGO_ARTICULO = 'ART'").asDouble(), 0);
-    EXPECT_TRUE(msgs_->texts().contains(QString::fromUtf8("Proceso finalizado con éxito.")));
+    EXPECT_TRUE(msgs_->texts().contains(QStringLiteral("Proceso finalizado con éxito.")));
 
     albaranes({1, 10, "A", "A", true}, 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CABECERAS_ALBARANES").asInt(), 0);
@@ -126,13 +125,13 @@ TEST_F(PurgaVentas, CustomerOrdersFreeTheirReservationsAndLeaveTheirIncident) {
     sql("UPDATE ARTICULOS SET UNIDADES_RESERVADAS = 3 WHERE CODIGO_ARTICULO = 'ART'");  // order 2's pending units
 
     purga("EliminarPedidosdeVenta1", registry::entradas().TFSelPedVentasEliminar.Pide, {1, 10, {}, {}, false},
-          QString::fromUtf8("Se van a eliminar 1 pedidos de venta con sus líneas. ¿Desea continuar?"));
+          QStringLiteral("Se van a eliminar 1 pedidos de venta con sus líneas. ¿Desea continuar?"));
     EXPECT_EQ(lista("SELECT LIST(PEDIDO) FROM CABECERAS_PEDIDOS"), "2");
     EXPECT_EQ(incidencias(), "PV|1|BORRADO PEDIDO DE VENTAS");
     EXPECT_DOUBLE_EQ(valor("SELECT UNIDADES_RESERVADAS FROM ARTICULOS WHERE CODIGO_ARTICULO = 'ART'").asDouble(), 3);
 
     purga("EliminarPedidosdeVenta1", registry::entradas().TFSelPedVentasEliminar.Pide, {1, 10, {}, {}, true},
-          QString::fromUtf8("Se van a eliminar 1 pedidos de venta con sus líneas. ¿Desea continuar?"));
+          QStringLiteral("Se van a eliminar 1 pedidos de venta con sus líneas. ¿Desea continuar?"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CABECERAS_PEDIDOS").asInt(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM LINEAS_PEDIDOS").asInt(), 0);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM INCIDENCIAS WHERE DOCUMENTO = 'PV' AND NUMERO = 2").asInt(), 1);

@@ -73,25 +73,25 @@ TEST_F(LotesTest, AlbaranesDeAlmacenDelIntervaloConSusLineasTrasPreguntarCuantos
     auto& dlg = registry::entradas().TSelAlbAmacenDlg.Pide;
 
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("Se van a eliminar 2 albaranes de almacén con sus líneas. ¿Desea continuar?"),
+                  QStringLiteral("Se van a eliminar 2 albaranes de almacén con sus líneas. ¿Desea continuar?"),
                   Result::No);
     ejecuta("EliminarAlbaranesAlmacen1", &dlg, rango(1, 2));
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ALMACEN"), 3) << "No deletes nothing";
 
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("Se van a eliminar 2 albaranes de almacén con sus líneas. ¿Desea continuar?"),
+                  QStringLiteral("Se van a eliminar 2 albaranes de almacén con sus líneas. ¿Desea continuar?"),
                   Result::Yes);
     ejecuta("EliminarAlbaranesAlmacen1", &dlg, rango(1, 2));
     EXPECT_EQ(cuenta("SELECT LIST(NUMERO) FROM CABECERAS_ALBARANES_ALMACEN"), 3);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM LINEAS_ALBARANES_ALM"), 2);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM LINEAS_ALBARANES_ALM WHERE NUMERO <> 3"), 0);
-    EXPECT_TRUE(msgs_->texts().contains(QString::fromUtf8("Proceso finalizado con éxito.")));
+    EXPECT_TRUE(msgs_->texts().contains(QStringLiteral("Proceso finalizado con éxito.")));
 
     // 0 to 0 finds nothing: no question, nothing deleted.
     msgs_->clear();
     ejecuta("EliminarAlbaranesAlmacen1", &dlg, rango(0, 0));
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ALMACEN"), 1);
-    EXPECT_EQ(msgs_->texts(), QStringList{QString::fromUtf8("Proceso finalizado con éxito.")});
+    EXPECT_EQ(msgs_->texts(), QStringList{QStringLiteral("Proceso finalizado con éxito.")});
 
     // The dialog cancelled: nothing is asked or done.
     msgs_->clear();
@@ -113,7 +113,7 @@ TEST_F(LotesTest, AlbaranesDeVentaSinLaMarcaSoloLosFacturadosDeLaSerieYLasLineas
     }
     sql("INSERT INTO LINEAS_ALBARANES (ALBARAN) VALUES (50)");  // of a note deleted long ago
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("Se van a eliminar 1 albaranes de venta con sus líneas. ¿Desea continuar?"),
+                  QStringLiteral("Se van a eliminar 1 albaranes de venta con sus líneas. ¿Desea continuar?"),
                   Result::Yes);
     ejecuta("EliminarAlbaranesdeVenta1", &registry::entradas().TFSelAlbVentasEliminar.Pide, rango(1, 10, "A", "A"));
     EXPECT_EQ(
@@ -136,7 +136,7 @@ TEST_F(LotesTest, PedidosDeVentaUnaTransaccionPorPedidoYElQueFallaConservaSusLin
     sql("CREATE TRIGGER T_RETIENE FOR CABECERAS_PEDIDOS BEFORE DELETE AS BEGIN "
         "IF (OLD.PEDIDO = 2) THEN EXCEPTION E_PEDIDO_RETENIDO; END");
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("Se van a eliminar 3 pedidos de venta con sus líneas. ¿Desea continuar?"),
+                  QStringLiteral("Se van a eliminar 3 pedidos de venta con sus líneas. ¿Desea continuar?"),
                   Result::Yes);
     ejecuta("EliminarPedidosdeVenta1", &registry::entradas().TFSelPedVentasEliminar.Pide, rango(1, 10, {}, {}, true));
     EXPECT_EQ(valor("SELECT LIST(PEDIDO, ',') FROM (SELECT PEDIDO FROM CABECERAS_PEDIDOS ORDER BY PEDIDO)").asString(),
@@ -145,13 +145,13 @@ TEST_F(LotesTest, PedidosDeVentaUnaTransaccionPorPedidoYElQueFallaConservaSusLin
               "2,3,40")
         << "order 2 rolled back whole; no clean-up after a failure";
     EXPECT_TRUE(msgs_->texts().join("|").contains("Pedido retenido")) << msgs_->texts().join("|").toStdString();
-    EXPECT_FALSE(msgs_->texts().contains(QString::fromUtf8("Proceso finalizado con éxito.")));
+    EXPECT_FALSE(msgs_->texts().contains(QStringLiteral("Proceso finalizado con éxito.")));
 
     // Without the tick only the complete ones; the lines left without order go.
     sql("DROP TRIGGER T_RETIENE");
     msgs_->clear();
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("Se van a eliminar 1 pedidos de venta con sus líneas. ¿Desea continuar?"),
+                  QStringLiteral("Se van a eliminar 1 pedidos de venta con sus líneas. ¿Desea continuar?"),
                   Result::Yes);
     ejecuta("EliminarPedidosdeVenta1", &registry::entradas().TFSelPedVentasEliminar.Pide, rango(1, 10));
     EXPECT_EQ(valor("SELECT LIST(PEDIDO, ',') FROM CABECERAS_PEDIDOS").asString(), "3");
@@ -161,7 +161,7 @@ TEST_F(LotesTest, PedidosDeVentaUnaTransaccionPorPedidoYElQueFallaConservaSusLin
 TEST_F(LotesTest, ElBotonDeParadaDetieneEntreDocumentos) {
     for (int n : {1, 2}) sql("INSERT INTO CABECERA_PEDIDO_MATERIAL (NUMERO) VALUES (:N)", {{"N", n}});
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("Se van a eliminar 2 pedidos de almacén con sus líneas. ¿Desea continuar?"),
+                  QStringLiteral("Se van a eliminar 2 pedidos de almacén con sus líneas. ¿Desea continuar?"),
                   Result::Yes);
     // Stop pressed as soon as the progress window shows.
     std::function<void()> para = [&para] {
@@ -186,7 +186,7 @@ TEST_F(LotesTest, VencimientosYEfectosDeTodasLasFacturasSeRehacen) {
             "FECHA, PLAZO1) VALUES ('A', :F, '01', 'C', '1', 'RECIBO', :B, CURRENT_DATE, :P)",
             {{"F", factura}, {"B", bruto}, {"P", plazo}});
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("¿Desea proceder con el recálculo de vencimientos?\n(2 facturas de venta)"),
+                  QStringLiteral("¿Desea proceder con el recálculo de vencimientos?\n(2 facturas de venta)"),
                   Result::Yes);
     ejecuta("RecalcularVencimientosFacturasVentas1");
     EXPECT_DOUBLE_EQ(valor("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asDouble(), 121);
@@ -199,8 +199,8 @@ TEST_F(LotesTest, VencimientosYEfectosDeTodasLasFacturasSeRehacen) {
         "VALUES ('B', 9, 1, 50, CURRENT_DATE)");
     const int fechas = cuenta("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS");
     msgs_->expect(MessageKind::Confirmation,
-                  QString::fromUtf8("¿Desea generar de nuevo todos los efectos?\n(se borrarán 0 efectos y se "
-                                    "generarán de %1 vencimientos)")
+                  QStringLiteral("¿Desea generar de nuevo todos los efectos?\n(se borrarán 0 efectos y se "
+                                 "generarán de %1 vencimientos)")
                       .arg(fechas),
                   Result::Ok);
     ejecuta("GenerarFicherodeEfectos1");

@@ -146,7 +146,7 @@ TEST_F(ExtrasTest, LosCamposDeLaOrdenSinPaginaEstanEnSuPagina) {
         return l ? l->text() : QString("(sin etiqueta)");
     };
     EXPECT_EQ(etiqueta("REF1"), "Pedido cliente");
-    EXPECT_EQ(etiqueta("REF2"), QString::fromUtf8("Albarán tienda"));
+    EXPECT_EQ(etiqueta("REF2"), QStringLiteral("Albarán tienda"));
     EXPECT_EQ(etiqueta("REF3"), "");
     paginas->setCurrentIndex(TPaginasOrden::Resguardo);
     r.edit();
@@ -312,7 +312,7 @@ TEST_F(ExtrasTest, SoporteElectronicoAbreUnCorreoNuevoAlSoporte) {
     ASSERT_NE(a, nullptr);
     msgs_->clear();
     a->trigger();
-    EXPECT_EQ(msgs_->texts(), QStringList{QString::fromUtf8("No hay ninguna dirección de soporte configurada.")});
+    EXPECT_EQ(msgs_->texts(), QStringList{QStringLiteral("No hay ninguna dirección de soporte configurada.")});
 
     // The desktop's mail program, standing in: it writes what it was given.
     const QString recibido = tempPath("correo.txt");

@@ -77,8 +77,8 @@ TEST_F(AyudaIRIS, ShowsTheProgramFoldersWorkbookAsAGrid) {
     EXPECT_EQ(v.titulo, "Ayuda IRIS TV");
     EXPECT_EQ(v.filas, 3);
     EXPECT_EQ(v.columnas, 3);
-    EXPECT_EQ(v.celdas, (QStringList{QString::fromUtf8("0,0=Código"), QString::fromUtf8("0,1=Descripción"),
-                                     QString::fromUtf8("0,2=Sección"), "1,0=A1", "1,1=No enciende", "1,2=12", "2,0=A2",
+    EXPECT_EQ(v.celdas, (QStringList{QStringLiteral("0,0=Código"), QStringLiteral("0,1=Descripción"),
+                                     QStringLiteral("0,2=Sección"), "1,0=A1", "1,1=No enciende", "1,2=12", "2,0=A2",
                                      "2,1=" + largo}));
     EXPECT_GT(v.altoLarga, v.altoCorta) << "rows as tall as their text";
 }
@@ -96,7 +96,7 @@ TEST_F(AyudaIRIS, WithoutTheWorkbookTheGridIsEmptyAndABrokenOneIsTold) {
     v = abre();
     EXPECT_EQ(v.filas, 0);
     ASSERT_EQ(msgs_->count(), 1);
-    EXPECT_TRUE(msgs_->texts().first().startsWith(QString::fromUtf8("No se puede leer el fichero «")))
+    EXPECT_TRUE(msgs_->texts().first().startsWith(QStringLiteral("No se puede leer el fichero «")))
         << msgs_->texts().join("|").toStdString();
 }
 

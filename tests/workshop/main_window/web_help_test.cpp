@@ -104,7 +104,7 @@ TEST_F(AyudaWebTest, UnaPaginaQueNoCargaLoDiceYOfreceElNavegador) {
     ASSERT_TRUE(n);
     EXPECT_TRUE(n->MuestraAviso());
     EXPECT_TRUE(n->lAviso->isVisible());
-    EXPECT_EQ(n->lAviso->text(), QString::fromUtf8("No se puede cargar la página de soporte «%1».").arg(pagina));
+    EXPECT_EQ(n->lAviso->text(), QStringLiteral("No se puede cargar la página de soporte «%1».").arg(pagina));
     ASSERT_TRUE(n->bNavegador->isVisible());
     EXPECT_EQ(n->bNavegador->text(), "Abrir en el navegador");
     QTest::mouseClick(n->bNavegador, Qt::LeftButton);
@@ -131,8 +131,8 @@ TEST_F(AyudaWebTest, SinPaginaWebConfiguradaLoDiceYNoCambiaLaVentana) {
         QString valor, mensaje;
     };
     const Caso casos[] = {
-        {"", QString::fromUtf8("No hay ninguna página de soporte configurada.")},
-        {"file:///etc/passwd", QString::fromUtf8("La página de soporte «file:///etc/passwd» no es una dirección web.")},
+        {"", QStringLiteral("No hay ninguna página de soporte configurada.")},
+        {"file:///etc/passwd", QStringLiteral("La página de soporte «file:///etc/passwd» no es una dirección web.")},
     };
     for (const Caso& c : casos) {
         os::writeSetting("PaginaSoporte", c.valor);

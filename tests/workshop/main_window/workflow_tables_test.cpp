@@ -133,7 +133,7 @@ TEST_F(TablasFlujoTest, ProcesosPeganLaImagenDelPortapapelesYPreguntanAntesDeEli
         QTest::keyClick(w->grid(), Qt::Key_V, Qt::ControlModifier);
         p.post();
         // Ctrl+Delete asks; No keeps the stage.
-        msgs_->expect(MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este proceso?"), Result::No);
+        msgs_->expect(MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este proceso?"), Result::No);
         QTest::keyClick(w->grid(), Qt::Key_Delete, Qt::ControlModifier);
         w->accept();
     });
@@ -220,7 +220,7 @@ TEST_F(TablasFlujoTest, OperariosRellenanPoblacionLetraDelNIFyGuardanLaContrasen
         EXPECT_EQ(w->Contrasena->echoMode(), QLineEdit::Password);
         ASSERT_TRUE(DM->TOperarios->locate("OPERARIO", {db::Value("LUIS")}));
         EXPECT_EQ(w->Contrasena->text(), "clave-app");
-        msgs_->expect(MessageKind::Confirmation, QString::fromUtf8("¿Desea eliminar este Técnico?"), Result::Yes);
+        msgs_->expect(MessageKind::Confirmation, QStringLiteral("¿Desea eliminar este Técnico?"), Result::Yes);
         QTest::keyClick(w->edit("NOMBRE"), Qt::Key_Delete, Qt::ControlModifier);
         w->accept();
     });

@@ -81,7 +81,7 @@ TEST_F(AvisosFlujoTest, MovingTheOrderToANotifyingProcessSendsItsSmsAndMail) {
     const auto mails = mail.received("smtp");
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails[0].envelope["rcpt"].toArray().first().toString(), "lucia@example.com");
-    EXPECT_EQ(mails[0].body.trimmed(), QString::fromUtf8("Hola LUCIA:\nsu Philips está listo."));
+    EXPECT_EQ(mails[0].body.trimmed(), QStringLiteral("Hola LUCIA:\nsu Philips está listo."));
     EXPECT_EQ(
         db::Query::scalar(conn(), "SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = 10 AND TIPO = '98'").asInt(),
         1);
@@ -96,7 +96,7 @@ TEST_F(AvisosFlujoTest, AStateNoticeThatFailsIsToldToTheUser) {
     test::ScriptedMessages msgs;
     msgs.expect(
         ui::MessageKind::Warning,
-        QString::fromUtf8(
+        QStringLiteral(
             "No se han podido enviar todos los avisos:\nSMS «LISTO» a Cliente (600111222): Sin conexión con la pasarela."),
         ui::Result::Ok);
     s.EnviaAvisosEstado(3);

@@ -90,7 +90,7 @@ protected:
         QFile propio(resguardos + "Propio.fr3");
         ASSERT_TRUE(propio.open(QIODevice::WriteOnly));
         propio.write(QString::fromUtf8(estandar.readAll())
-                         .replace(QString::fromUtf8("RESGUARDO DE DEPÓSITO"), "RESGUARDO DE TALLER")
+                         .replace(QStringLiteral("RESGUARDO DE DEPÓSITO"), "RESGUARDO DE TALLER")
                          .toUtf8());
         propio.close();
         sms::GuardaConfigSMS({gw_.url(), "/envio", false, false, 1, false, {}});
@@ -133,7 +133,7 @@ protected:
         QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
         db::Dataset& rep = *DM->TReparaciones;
         EXPECT_EQ(rep.state(), db::DatasetState::Insert);
-        DM->Reparaciones().CargaCliente(QString::fromUtf8("Lucía Fernández"), rep);
+        DM->Reparaciones().CargaCliente(QStringLiteral("Lucía Fernández"), rep);
         rep["TIPO_APARATO"].setAsString("Televisor");
         rep["MARCA"].setAsString("Philips");
         rep["MODELO"].setAsString("55PUS8507");
@@ -184,7 +184,7 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
         else sel->reject();
     });
     msgs_->clear();
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Pasar a Pendiente Reparación ?"), ui::Result::Yes);
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("Pasar a Pendiente Reparación ?"), ui::Result::Yes);
     // Still being typed in: the printing saves the order first.
     QTest::keyClick(sat_->lista()->DBGrid1(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(enfocado, "formato_Propio");
@@ -212,7 +212,7 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     ASSERT_EQ(correos.size(), 1);
     EXPECT_EQ(correos[0].para, QStringList{"lucia@example.com"});
     EXPECT_EQ(correos[0].de, "taller@example.com");
-    EXPECT_EQ(correos[0].cuerpo, QString::fromUtf8("Hola Lucía Fernández:\nhemos recibido su Philips."));
+    EXPECT_EQ(correos[0].cuerpo, QStringLiteral("Hola Lucía Fernández:\nhemos recibido su Philips."));
 
     // A notifying state through its button.
     msgs_->clear();
@@ -224,10 +224,10 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     EXPECT_EQ(sms[1].body, "to=600111222&text=Su+Philips+ya+est%E1+listo%0D%0A");
     correos = correo_.recibidos();
     ASSERT_EQ(correos.size(), 2);
-    EXPECT_EQ(correos[1].cuerpo, QString::fromUtf8("Su Philips ya está listo."));
+    EXPECT_EQ(correos[1].cuerpo, QStringLiteral("Su Philips ya está listo."));
     EXPECT_EQ(incidencias(numero), (QStringList{"Envío SMS RECIBIDO", "Envío SMS LISTO"}));
     // The e-mail's own confirmation; no question, no error.
-    EXPECT_EQ(msgs_->texts(), QStringList{QString::fromUtf8("Mensaje enviado con éxito.")});
+    EXPECT_EQ(msgs_->texts(), QStringList{QStringLiteral("Mensaje enviado con éxito.")});
 }
 
 TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChooserPrintsNothing) {
@@ -277,11 +277,11 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     // advance is still offered.
     QAction* opcion = nullptr;
     for (QAction* a : sat_->pmOpciones->actions())
-        if (a->text().startsWith(QString::fromUtf8("Imprimir Formato Gráfico"))) opcion = a;
+        if (a->text().startsWith(QStringLiteral("Imprimir Formato Gráfico"))) opcion = a;
     ASSERT_TRUE(opcion && opcion->isEnabled());
     test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
     msgs_->clear();
-    msgs_->expect(ui::MessageKind::Confirmation, QString::fromUtf8("Pasar a Pendiente Reparación ?"), ui::Result::No);
+    msgs_->expect(ui::MessageKind::Confirmation, QStringLiteral("Pasar a Pendiente Reparación ?"), ui::Result::No);
     opcion->trigger();
     EXPECT_EQ(msgs_->pending(), 0);
     EXPECT_TRUE(output::SalidaDocumentos::instancia().rutaPdf().isEmpty());
@@ -377,7 +377,7 @@ TEST_F(DocumentosTSATTest, TheCarrierNoteButtonSendsTheOrder) {
     ASSERT_FALSE(rep.isEditing()) << "the order is saved first";
     ASSERT_EQ(envios.size(), 1) << msgs_->texts().join("|").toStdString();
     EXPECT_EQ(envios[0].agencia, "SEUR");
-    EXPECT_EQ(envios[0].nombre, QString::fromUtf8("Lucía Fernández"));
+    EXPECT_EQ(envios[0].nombre, QStringLiteral("Lucía Fernández"));
     EXPECT_EQ(envios[0].documento, "R/" + rep["NUMERO"].asString());
     EXPECT_EQ(envios[0].codigo, "01");
     registry::entradas().TFAlbaranesAgencia.Envio = nullptr;

@@ -62,7 +62,7 @@ TEST(EscogeModelo, ChosenRowOrNone) {
     EnVentanaModal([] {
         auto* w = qobject_cast<TFEscogeModelo*>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Selección Modelo"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Selección Modelo"));
         w->Grid->setCurrentIndex(w->Grid->model()->index(2, 0));
         for (QPushButton* b : w->findChildren<QPushButton*>())
             if (b->text() == "OK") b->click();
@@ -118,7 +118,7 @@ TEST_F(HistoricoTest, NoOrBadNumbersDeleteNothing) {
     }
     {
         test::ScriptedMessages msgs;  // refused before the question
-        msgs.expect(ui::MessageKind::Error, QString::fromUtf8("Los números de reparación deben ser números enteros."),
+        msgs.expect(ui::MessageKind::Error, QStringLiteral("Los números de reparación deben ser números enteros."),
                     ui::Result::Ok);
         TFBorraHistorico w(dm());
         w.ePrimero->setText("100");

@@ -89,7 +89,7 @@ TEST_F(EntradaRapidaTest, CreatesTheOrdersFromTheChosenCounter) {
 
 TEST_F(EntradaRapidaTest, RefusedCountCreatesNothing) {
     test::ScriptedMessages msgs;
-    msgs.expect(ui::MessageKind::Error, QString::fromUtf8("tres no es un número."), ui::Result::Ok);
+    msgs.expect(ui::MessageKind::Error, QStringLiteral("tres no es un número."), ui::Result::Ok);
     TFReciclado w(dm());
     rellena(w, "tres");
     EXPECT_EQ(w.GenerarReparaciones(), 0);
