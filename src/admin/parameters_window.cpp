@@ -2,6 +2,7 @@
 
 #include "admin/window_helpers.h"
 
+#include "core/utils/processes.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/base/error.h"
@@ -589,7 +590,9 @@ TFParametros::Editor TFParametros::creaEditor(const PresentacionParametro& pr) {
         t->setHeaderHidden(true);
         t->setRootIsDecorated(false);
         t->setMinimumHeight(110);
-        db::Query q(conexion_, "SELECT DESCRIPCION, TAG FROM PROCESOS WHERE TAG IS DISTINCT FROM 99 ORDER BY ORDEN");
+        db::Query q(conexion_,
+                    "SELECT DESCRIPCION, TAG FROM PROCESOS WHERE TAG IS DISTINCT FROM :ARCHIVAR ORDER BY ORDEN");
+        q.setParam("ARCHIVAR", int(utils::Archivar));
         q.execute();
         while (q.next()) new QTreeWidgetItem(t, {q.value(0).asString(), QString::number(q.value(1).asInt())});
         t->resizeColumnToContents(0);

@@ -2,6 +2,7 @@
 
 #include "common/parameters.h"
 #include "core/utils/money.h"
+#include "core/utils/processes.h"
 #include "core/utils/tax.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -10,8 +11,8 @@ namespace articles {
 
 namespace {
 
-double sumaDe(db::Connection& conn, const char* sql, const QString& codigo) {
-    return db::Query::scalar(conn, QString::fromUtf8(sql), {{"CODIGO", codigo}}).asDouble();
+double sumaDe(db::Connection& conn, const QString& sql, const QString& codigo) {
+    return db::Query::scalar(conn, sql, {{"CODIGO", codigo}}).asDouble();
 }
 
 QString textoSuma(const db::Value& v) {
@@ -50,10 +51,11 @@ double PendientesServir(db::Connection& conn, const QString& codigo) {
                "WHERE CODIGO_RECAMBIO = :CODIGO AND COALESCE(UNIDADES, 0) - COALESCE(UNIDADES_SERVIDAS, 0) > 0",
                codigo);
     const double reparaciones = sumaDe(conn,
-                                       "SELECT SUM(L.UNIDADES) FROM LINEAS_REPARACION L "
-                                       "JOIN REPARACIONES R ON R.NUMERO = L.NUMERO "
-                                       "WHERE L.CODIGO_RECAMBIO = :CODIGO AND L.DESCONTAR = 'R' "
-                                       "AND COALESCE(R.PROCESO, 0) <> 8",
+                                       QStringLiteral("SELECT SUM(L.UNIDADES) FROM LINEAS_REPARACION L "
+                                                      "JOIN REPARACIONES R ON R.NUMERO = L.NUMERO "
+                                                      "WHERE L.CODIGO_RECAMBIO = :CODIGO AND L.DESCONTAR = 'R' "
+                                                      "AND COALESCE(R.PROCESO, 0) <> %1")
+                                           .arg(utils::Entregadas),
                                        codigo);
     return pedidos + reparaciones;
 }
@@ -75,11 +77,13 @@ QString UnidadesAlbaranesSinFacturar(db::Connection& conn, const QString& codigo
 }
 
 QString UnidadesReparacionesAbiertas(db::Connection& conn, const QString& codigo) {
-    return textoSuma(db::Query::scalar(conn,
-                                       "SELECT SUM(L.UNIDADES) FROM LINEAS_REPARACION L "
-                                       "JOIN REPARACIONES R ON R.NUMERO = L.NUMERO "
-                                       "WHERE L.CODIGO_RECAMBIO = :CODIGO AND COALESCE(R.PROCESO, 0) <> 8",
-                                       {{"CODIGO", codigo}}));
+    return textoSuma(
+        db::Query::scalar(conn,
+                          QStringLiteral("SELECT SUM(L.UNIDADES) FROM LINEAS_REPARACION L "
+                                         "JOIN REPARACIONES R ON R.NUMERO = L.NUMERO "
+                                         "WHERE L.CODIGO_RECAMBIO = :CODIGO AND COALESCE(R.PROCESO, 0) <> %1")
+                              .arg(utils::Entregadas),
+                          {{"CODIGO", codigo}}));
 }
 
 QString SentenciaPendientesRecibir() {

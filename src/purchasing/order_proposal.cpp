@@ -1,5 +1,6 @@
 #include "purchasing/order_proposal.h"
 
+#include "core/utils/processes.h"
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
@@ -37,7 +38,7 @@ SELECT A.CODIGO_ARTICULO AS CODIGO, A.DESCRIPCION_ARTICULO AS DESCRIPCION,
      WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO AND COALESCE(L.UNIDADES, 0) > COALESCE(L.UNIDADES_SERVIDAS, 0))
   + (SELECT COALESCE(SUM(COALESCE(R.UNIDADES, 0)), 0) FROM LINEAS_REPARACION R
        JOIN REPARACIONES O ON O.NUMERO = R.NUMERO
-     WHERE R.CODIGO_RECAMBIO = A.CODIGO_ARTICULO AND R.DESCONTAR = 'R' AND COALESCE(O.PROCESO, 0) <> 8) AS RESERVADO,
+     WHERE R.CODIGO_RECAMBIO = A.CODIGO_ARTICULO AND R.DESCONTAR = 'R' AND COALESCE(O.PROCESO, 0) <> :ENTREGADAS) AS RESERVADO,
   CAST((SELECT COALESCE(SUM(COALESCE(M.UNIDADES, 0) - COALESCE(M.RECIBIDAS, 0) - COALESCE(M.UDES_CANCELADAS, 0)), 0)
      FROM LINEAS_PEDIDOS_MAT M WHERE M.CODIGO_RECAMBIO = A.CODIGO_ARTICULO
      AND COALESCE(M.UNIDADES, 0) - COALESCE(M.RECIBIDAS, 0) - COALESCE(M.UDES_CANCELADAS, 0) > 0) AS BIGINT) AS EN_PEDIDO,
@@ -90,7 +91,11 @@ int PropuestaPedidos(TDM& dm, const QString& proveedor, const QString& familia) 
     const bool todos = proveedor == QLatin1String(kTodos);
     const bool todas = familia == QLatin1String(kTodas);
     db::Query q(dm.DatabaseMAESTROS, QString::fromUtf8(kNecesidades));
-    q.setParams({{"TODOS", todos}, {"PROVEEDOR", proveedor}, {"TODAS", todas}, {"FAMILIA", familia}});
+    q.setParams({{"TODOS", todos},
+                 {"PROVEEDOR", proveedor},
+                 {"TODAS", todas},
+                 {"FAMILIA", familia},
+                 {"ENTREGADAS", int(utils::Entregadas)}});
     q.execute();
     struct Propuesta {
         db::Value codigo, descripcion, referencia, precio;

@@ -1,6 +1,7 @@
 #include "stock/stock_tools.h"
 
 #include "common/parameters.h"
+#include "core/utils/processes.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -89,7 +90,7 @@ const char* const kRecuentoPendientes =
     "AND COALESCE(L.UNIDADES, 0) > COALESCE(L.UNIDADES_SERVIDAS, 0)), 0) + "
     "COALESCE((SELECT IIF(SUM(L.UNIDADES) > 0, CAST(SUM(L.UNIDADES) AS INTEGER), 0) "
     "FROM LINEAS_REPARACION L JOIN REPARACIONES R ON R.NUMERO = L.NUMERO WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO "
-    "AND L.DESCONTAR = 'R' AND R.PROCESO IS DISTINCT FROM 8), 0), "
+    "AND L.DESCONTAR = 'R' AND R.PROCESO IS DISTINCT FROM %1), 0), "
     // Purchase orders not received (more cancelled than pending counts negative).
     "A.UNIDADES_EN_PEDIDO = COALESCE((SELECT SUM(COALESCE(L.UNIDADES, 0) - COALESCE(L.RECIBIDAS, 0) - "
     "COALESCE(L.UDES_CANCELADAS, 0)) FROM LINEAS_PEDIDOS_MAT L WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO "
@@ -99,7 +100,7 @@ const char* const kRecuentoPendientes =
     "WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO AND L.UNIDADES > 0), 0) + "
     "COALESCE((SELECT IIF(SUM(L.UNIDADES) > 0, CAST(SUM(L.UNIDADES) AS INTEGER), 0) "
     "FROM LINEAS_REPARACION L JOIN REPARACIONES R ON R.NUMERO = L.NUMERO WHERE L.CODIGO_RECAMBIO = A.CODIGO_ARTICULO "
-    "AND L.DESCONTAR = 'S' AND R.PROCESO IS DISTINCT FROM 8), 0)";
+    "AND L.DESCONTAR = 'S' AND R.PROCESO IS DISTINCT FROM %1), 0)";
 
 const char* const kCosteMedio =
     "MERGE INTO ARTICULOS A USING ("
@@ -136,7 +137,7 @@ void RecalculaPendientes(db::Connection& c, const Avance& avance) {
     const QStringList& e = EtapasPendientes();
     // Quotes reserve nothing here: their lines' reservations follow their own rules.
     avance.empieza(e[0]);
-    ejecuta(c, t, sentencias::kRecuentoPendientes);
+    ejecuta(c, t, QString::fromLatin1(sentencias::kRecuentoPendientes).arg(utils::Entregadas));
     for (int n = 1; n < e.size(); ++n) avance.empieza(e[n]);
     avance.sigue(1);
     guarda.commit();

@@ -1,6 +1,7 @@
 #include "workshop/windows/repair_filter.h"
 
 #include "core/utils/folders.h"
+#include "core/utils/processes.h"
 #include "core/utils/sql_text.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/areas/repairs.h"
@@ -30,7 +31,9 @@ constexpr const char* kDiseno = "VLR_Reparacion";
 constexpr const char* kSelect = "SELECT * FROM REPARACIONES";
 
 QString literal(const QString& s) { return "'" + QString(s).replace('\'', "''") + "'"; }
-QString sinEntregadas(bool entregadas) { return entregadas ? QString() : QStringLiteral("AND (PROCESO <> 8) "); }
+QString sinEntregadas(bool entregadas) {
+    return entregadas ? QString() : QStringLiteral("AND (PROCESO <> %1) ").arg(utils::Entregadas);
+}
 }  // namespace
 
 int CategoriaCampo(const db::Field& campo) {
