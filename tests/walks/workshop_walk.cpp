@@ -146,9 +146,6 @@ void Proceso(Paseo& p, const QString& boton) {
 }
 
 TEST(Paseo, taller) {
-    // The shipped print templates lie beside the real program, not beside
-    // the walk's link to it.
-    qputenv("BRENVO_RESOURCES", qgetenv("BRENVO_BUILD_DIR") + "/bin/resources");
     Paseo p("taller");
     p.recorre([&] {
         const QDate hoy = QDate::currentDate();
