@@ -30,6 +30,6 @@ inline EntornoArranque entornoSinDialogo(const QString& usuario, const QString& 
         return true;
     };
     e.creaAccesoDirecto = [] {};
-    e.buscaVersionNueva = [](const QString&) { return std::optional<QString>(); };
+    e.buscaVersionNueva = [](const QString&) { return std::optional<ActualizacionPublicada>(); };
     return e;
 }

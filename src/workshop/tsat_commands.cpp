@@ -9,6 +9,7 @@
 #include "notify/windows/emailing.h"
 #include "platform/db/dataset.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/data_grid.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/messages.h"
 #include "workshop/batch_utilities.h"

@@ -1,5 +1,6 @@
 #include "platform/files/text_codec.h"
 
+#include <QList>
 #include <QStringDecoder>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 // the user's column layout in ".COL" files through its pop-up menu
 // ("&Regenerar", "&Guardar", "&Eliminar Columna", "&Cargar Ultima", "Título").
 
+#include "platform/ui/dataset_model.h"
 #include "platform/ui/grid_layout.h"
 
 namespace db {
