@@ -7,6 +7,7 @@
 #include "pos/settings.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/db/table_metadata.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <optional>
 
 namespace pos {
 
@@ -34,6 +36,15 @@ void reintenta(F&& trabajo) {
 }
 
 void engancha(db::Dataset& ds, db::DatasetEvent e, db::DatasetHandler h) { ds.addHandler(e, std::move(h)); }
+
+// A write the till runs on every line or ticket, for its effect alone: kept
+// prepared, and the count of rows it changed never asked for (each is one
+// exchange more with a server).
+void escribe(db::Connection& c, const char* sql, const db::Params& p) {
+    db::CachedQuery q(c, QString::fromLatin1(sql));
+    q->setParams(p);
+    q->execute();
+}
 
 }  // namespace
 
@@ -93,17 +104,24 @@ int TDM::buscaFacturaDelDia() {
     return f.isNull() ? -1 : int(f.asInt());
 }
 
-void TDM::SetNumeroTiquet(int N) {
+void TDM::SetNumeroTiquet(int N) { abreTiquet(N, false); }
+
+void TDM::abreTiquet(int N, bool sinLineas) {
     vTicket = N;
     // A ticket that already has lines (or the service ticket) is edited as
     // it is; a new one takes its number for good with its first line.
-    tiquetTomado_ = N <= 1 || tiquetConLineas(N);
-    TLin.setFilter(TLin.filter(), {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", N}});
+    tiquetTomado_ = N <= 1 || (!sinLineas && tiquetConLineas(N));
+    filtraLineas();
     if (TLin.isActive()) {
         if (TLin.isEditing()) TLin.post();
         TLin.refresh();
     }
     if (AlCambiarTiquet) AlCambiarTiquet(N);
+}
+
+void TDM::filtraLineas() {
+    TLin.setFilter(TLin.filter(), {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}});
+    lineasDe_ = {vSerieFactura, vFacturaTiquet, vTicket};
 }
 
 bool TDM::tiquetConLineas(int N) {
@@ -121,7 +139,7 @@ void TDM::BuscaFacturaTiquetDelDia(bool Crear) {
     if (f >= 0) {
         vFacturaTiquet = f;
         vSerieFactura = ParametrosTPV.SerieDeFacturas;
-        SetNumeroTiquet(GetUltimoTiquet() + 1);
+        abreTiquet(GetUltimoTiquet() + 1, true);
         return;
     }
     SetNumeroTiquet(0);
@@ -137,7 +155,7 @@ void TDM::NuevoTiquet() {
         return;
     }
     const int ultimo = GetUltimoTiquet();
-    SetNumeroTiquet(ultimo <= 0 ? 2 : ultimo + 1);
+    abreTiquet(ultimo <= 0 ? 2 : ultimo + 1, true);
 }
 
 // The ticket customer is set in the till's own settings: the message says where.
@@ -306,7 +324,7 @@ void TDM::CalculosFactura() {
 }
 
 TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 S, double descuentoCabecera,
-                                      double dppCabecera) {
+                                      double dppCabecera, const SumaConocida* siSigue) {
     const int descuento = Entero(descuentoCabecera);
     const int dpp = Entero(dppCabecera);
     const double bruto = Redondea2(S / 10000.0);
@@ -316,21 +334,39 @@ TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 
     const double cuotaIva = Redondea2(base * vIVA / 100);
     const double cuotaRe = Redondea2(base * vRE / 100);
     const double liquido = Redondea2(base + cuotaIva + cuotaRe);
-    DatabaseMAESTROS.execute(
+    static constexpr const char* kTotales =
         "UPDATE CABECERAS_FACTURAS SET IVA = :IVA, RE = :RE, BRUTO = :BRUTO, IMPORTE_DESCUENTO = :IMPORTE_DESCUENTO, "
         "IMPORTE_DPP = :IMPORTE_DPP, BASE_IMPONIBLE = :BASE_IMPONIBLE, CUOTA_IVA = :CUOTA_IVA, CUOTA_RE = :CUOTA_RE, "
-        "LIQUIDO = :LIQUIDO WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA",
-        {{"SERIE", serie},
-         {"FACTURA", factura},
-         {"IVA", vIVA},
-         {"RE", vRE},
-         {"BRUTO", db::Value::money(bruto)},
-         {"IMPORTE_DESCUENTO", db::Value::money(importeDescuento)},
-         {"IMPORTE_DPP", db::Value::money(importeDpp)},
-         {"BASE_IMPONIBLE", db::Value::money(base)},
-         {"CUOTA_IVA", db::Value::money(cuotaIva)},
-         {"CUOTA_RE", db::Value::money(cuotaRe)},
-         {"LIQUIDO", db::Value::money(liquido)}});
+        "LIQUIDO = :LIQUIDO WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA";
+    db::Params p{{"SERIE", serie},
+                 {"FACTURA", factura},
+                 {"IVA", vIVA},
+                 {"RE", vRE},
+                 {"BRUTO", db::Value::money(bruto)},
+                 {"IMPORTE_DESCUENTO", db::Value::money(importeDescuento)},
+                 {"IMPORTE_DPP", db::Value::money(importeDpp)},
+                 {"BASE_IMPONIBLE", db::Value::money(base)},
+                 {"CUOTA_IVA", db::Value::money(cuotaIva)},
+                 {"CUOTA_RE", db::Value::money(cuotaRe)},
+                 {"LIQUIDO", db::Value::money(liquido)}};
+    if (!siSigue) {
+        escribe(DatabaseMAESTROS, kTotales, p);
+        return {serie, factura, S, diezMilesimas(bruto), descuentoCabecera, dppCabecera};
+    }
+    // Written only while the header still holds what that write left; the
+    // row is locked by the same statement.
+    static const QString condicionada = QString::fromLatin1(kTotales) +
+                                        " AND COALESCE(BRUTO, 0) = :BRUTO_ANTES AND COALESCE(DESCUENTO, 0) = "
+                                        ":DESCUENTO_ANTES AND COALESCE(DPP, 0) = :DPP_ANTES RETURNING FACTURA";
+    p.insert(p.end(), {{"BRUTO_ANTES", db::Value::money(siSigue->bruto / 10000.0)},
+                       {"DESCUENTO_ANTES", siSigue->descuento},
+                       {"DPP_ANTES", siSigue->dpp}});
+    db::CachedQuery q(DatabaseMAESTROS, condicionada);
+    q->setParams(p);
+    q->execute();
+    const bool escrito = q->next() && !q->value(0).isNull();
+    q->close();
+    if (!escrito) return {};
     return {serie, factura, S, diezMilesimas(bruto), descuentoCabecera, dppCabecera};
 }
 
@@ -364,32 +400,48 @@ void TDM::ActualizaVentas(const QString& Codigo, int Unidades, double Ptas, int 
 
 QString TDM::Sustituto(const QString& Cod) { return stock_.Sustituto(Cod); }
 
-void TDM::empiezaCambio(const QString& serie, int factura) {
+void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve) {
     for (int intento = 1;; ++intento) {
         dm::CambioDocumento& cambio = cambio_.inicia();
         // A rollback puts the shown lines back as stored; a line still
         // being typed stays as the user left it.
         cambio.toca(TLin, dm::CambioDocumento::Edicion::Conserva);
         try {
-            db::Query h(DatabaseMAESTROS,
-                        "SELECT BRUTO, DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
-                        "AND FACTURA = :FACTURA WITH LOCK");
-            h.setParams({{"SERIE", serie}, {"FACTURA", factura}});
-            h.execute();
             enCambio_ = FacturaEnCambio{};
             enCambio_.principal = cambio.esPrincipal();
-            if (h.next()) {
+            const SumaConocida& k = sumaConocida_;
+            if (mueve && k.factura == factura && k.serie == serie) {
+                // The header as this till left it: the totals the change
+                // will leave go in now, and that write locks it.
+                const SumaConocida escrita = escribeTotales(serie, factura, k.suma + *mueve, k.descuento, k.dpp, &k);
+                if (escrita.factura >= 0) {
+                    enCambio_.serie = serie;
+                    enCambio_.factura = factura;
+                    enCambio_.descuento = k.descuento;
+                    enCambio_.dpp = k.dpp;
+                    enCambio_.conocida = true;
+                    enCambio_.suma = k.suma;
+                    enCambio_.escrita = escrita;
+                    return;
+                }
+            }
+            // Run on every line: kept prepared, its row back with the execution.
+            db::CachedQuery h(DatabaseMAESTROS,
+                              "SELECT BRUTO, DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                              "AND FACTURA = :FACTURA WITH LOCK");
+            h->setParams({{"SERIE", serie}, {"FACTURA", factura}});
+            h->executeForFirstRow();
+            if (h->next()) {
                 enCambio_.serie = serie;
                 enCambio_.factura = factura;
-                enCambio_.descuento = h.value(1).asDouble();
-                enCambio_.dpp = h.value(2).asDouble();
-                const SumaConocida& k = sumaConocida_;
+                enCambio_.descuento = h->value(1).asDouble();
+                enCambio_.dpp = h->value(2).asDouble();
                 enCambio_.conocida = k.factura == factura && k.serie == serie &&
-                                     k.bruto == diezMilesimas(h.value(0).asDouble()) &&
+                                     k.bruto == diezMilesimas(h->value(0).asDouble()) &&
                                      k.descuento == enCambio_.descuento && k.dpp == enCambio_.dpp;
                 if (enCambio_.conocida) enCambio_.suma = k.suma;
             }
-            h.close();
+            h->close();
             return;
         } catch (const db::Error& e) {
             const bool otraVez = cambio.esPrincipal() && e.isLockConflict() && intento < 20;
@@ -404,14 +456,16 @@ void TDM::mueveSuma(const QString& serie, int factura, double importe, int signo
 }
 
 void TDM::aplicaLinea(const QString& codigo, int unidades, double importe, int signo) {
-    ActualizaStock(ParametrosTPV.Almacen, codigo, unidades, -signo);
-    ActualizaVentas(codigo, unidades, importe, signo);
+    // Stock and sales in one statement.
+    stock_.ActualizaVentaStock(ParametrosTPV.Almacen, codigo, unidades, importe, signo);
 }
 
 void TDM::cierraCambio() {
     cambio_.ejecuta([&] {
         SumaConocida escrita;
-        if (enCambio_.factura >= 0) {
+        if (enCambio_.factura >= 0 && enCambio_.escrita.factura >= 0 && enCambio_.escrita.suma == enCambio_.suma) {
+            escrita = enCambio_.escrita;  // written with the lock
+        } else if (enCambio_.factura >= 0) {
             // Unless another till or window changed the invoice since this
             // till wrote it, its lines are not read again.
             const qint64 S =
@@ -437,7 +491,14 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
     const QString serie = ds["SERIE_FACTURA"].asString();
     const int factura = int(ds["FACTURA"].asInt());
     if (factura < 0) throw db::Error("No hay factura del día: pulse \"Nuevo Tiquet\"");
-    empiezaCambio(serie, factura);
+    // How the line moves the invoice's sum, when it stays on that invoice.
+    std::optional<qint64> mueve = diezMilesimas(ds["IMPORTE"].asDouble());
+    if (ds.state() != db::DatasetState::Insert) {
+        if (ds["SERIE_FACTURA"].oldValue().asString() == serie && int(ds["FACTURA"].oldValue().asInt()) == factura)
+            *mueve -= diezMilesimas(ds["IMPORTE"].oldValue().asDouble());
+        else mueve.reset();
+    }
+    empiezaCambio(serie, factura, mueve);
     cambio_.ejecuta([&] {
         const bool nueva = ds.state() == db::DatasetState::Insert;
         if (nueva && !tiquetTomado_ && factura == vFacturaTiquet && serie == vSerieFactura) {
@@ -467,7 +528,7 @@ void TDM::trasGuardarLinea(db::Dataset& ds) {
     cierraCambio();
     if (ticket == vTicket && !tiquetTomado_) {
         tiquetTomado_ = true;
-        TLin.setFilter(TLin.filter(), {{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}});
+        filtraLineas();
         if (AlCambiarTiquet) AlCambiarTiquet(vTicket);
     }
 }
@@ -476,11 +537,12 @@ void TDM::falloAlGuardarLinea(db::Dataset&) { cambio_.anula(); }
 
 void TDM::antesDeBorrarLinea(db::Dataset& ds) {
     if (ui::Messages::confirm("¿Eliminar linea?", ui::Buttons::OkCancel) != ui::Result::Ok) throw db::Abort();
-    empiezaCambio(ds["SERIE_FACTURA"].asString(), int(ds["FACTURA"].asInt()));
+    const bool editando = ds.isEditing();
+    auto guardado = [&](const char* campo) { return editando ? ds[campo].oldValue() : ds[campo].value(); };
+    empiezaCambio(guardado("SERIE_FACTURA").asString(), int(guardado("FACTURA").asInt()),
+                  -diezMilesimas(guardado("IMPORTE").asDouble()));
     cambio_.ejecuta([&] {
         // The stored line goes: its stored values come back to stock and sales.
-        const bool editando = ds.isEditing();
-        auto guardado = [&](const char* campo) { return editando ? ds[campo].oldValue() : ds[campo].value(); };
         aplicaLinea(guardado("CODIGO_RECAMBIO").asString(), Entero(guardado("UNIDADES").asDouble()),
                     guardado("IMPORTE").asDouble(), -1);
         mueveSuma(guardado("SERIE_FACTURA").asString(), int(guardado("FACTURA").asInt()),
@@ -555,15 +617,36 @@ QStringList TDM::ListaTabla(const QString& ATabla, const QString& ACampo) {
 TotalesTiquet TDM::qTotales() {
     TotalesTiquet t;
     if (vFacturaTiquet < 0) return t;
-    db::Query q(DatabaseMAESTROS,
-                "SELECT SUM(BRUTO), SUM(IMPORTE), SUM(BRUTO - IMPORTE) FROM LINEAS_FACTURAS "
-                "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET");
-    q.setParams({{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}});
-    q.execute();
-    if (q.next()) {
-        t.SumBruto = q.value(0).asDouble();
-        t.SumImporte = q.value(1).asDouble();
-        t.SumDescuento = q.value(2).asDouble();
+    const LineasDe actual{vSerieFactura, vFacturaTiquet, vTicket};
+    if (TLin.isActive() && !TLin.isEditing() && lineasDe_.serie == actual.serie &&
+        lineasDe_.factura == actual.factura && lineasDe_.ticket == actual.ticket) {
+        // The ticket's lines are the ones on screen, as stored: added up
+        // there, as the database would add them, so showing the totals
+        // after each line never reads the day's lines (the lines are
+        // found by invoice).
+        const int b = TLin["BRUTO"].index();
+        const int i = TLin["IMPORTE"].index();
+        qint64 bruto = 0;
+        qint64 importe = 0;
+        for (int r = 0, n = TLin.recordCount(); r < n; ++r) {
+            bruto += diezMilesimas(TLin.valueAt(r, b).asDouble());
+            importe += diezMilesimas(TLin.valueAt(r, i).asDouble());
+        }
+        t.SumBruto = bruto / 10000.0;
+        t.SumImporte = importe / 10000.0;
+        t.SumDescuento = (bruto - importe) / 10000.0;
+    } else {
+        db::CachedQuery q(DatabaseMAESTROS,
+                          "SELECT SUM(BRUTO), SUM(IMPORTE), SUM(BRUTO - IMPORTE) FROM LINEAS_FACTURAS "
+                          "WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET");
+        q->setParams({{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}});
+        q->executeForFirstRow();
+        if (q->next()) {
+            t.SumBruto = q->value(0).asDouble();
+            t.SumImporte = q->value(1).asDouble();
+            t.SumDescuento = q->value(2).asDouble();
+        }
+        q->close();
     }
     t.SumBrutoIVA = Moneda(t.SumBruto * vFactorIVA);
     t.SumImporteIVA = Moneda(t.SumImporte * vFactorIVA);
@@ -593,18 +676,19 @@ bool TDM::GuardaTiquet(const PagoTiquet& pago) {
                                {"DISTRITO", pago.Distrito},
                                {"FECHAHORA", Ahora()}});
             if (id.isNull()) {
-                DatabaseMAESTROS.execute(
+                escribe(
+                    DatabaseMAESTROS,
                     "INSERT INTO TIQUETS (SERIE_FACTURA, FACTURA, TICKET, USUARIO, TIPO_PAGO, IMPORTE, EFECTIVO, "
                     "CAMBIO, DISTRITO, FECHAHORA) VALUES (:SERIE, :FACTURA, :TICKET, :USUARIO, :TIPO_PAGO, :IMPORTE, "
                     ":EFECTIVO, :CAMBIO, :DISTRITO, :FECHAHORA)",
                     p);
             } else {
                 p.push_back({"ID", id});
-                DatabaseMAESTROS.execute(
-                    "UPDATE TIQUETS SET SERIE_FACTURA = :SERIE, FACTURA = :FACTURA, TICKET = :TICKET, "
-                    "USUARIO = :USUARIO, TIPO_PAGO = :TIPO_PAGO, IMPORTE = :IMPORTE, EFECTIVO = :EFECTIVO, "
-                    "CAMBIO = :CAMBIO, DISTRITO = :DISTRITO, FECHAHORA = :FECHAHORA WHERE ID = :ID",
-                    p);
+                escribe(DatabaseMAESTROS,
+                        "UPDATE TIQUETS SET SERIE_FACTURA = :SERIE, FACTURA = :FACTURA, TICKET = :TICKET, "
+                        "USUARIO = :USUARIO, TIPO_PAGO = :TIPO_PAGO, IMPORTE = :IMPORTE, EFECTIVO = :EFECTIVO, "
+                        "CAMBIO = :CAMBIO, DISTRITO = :DISTRITO, FECHAHORA = :FECHAHORA WHERE ID = :ID",
+                        p);
             }
             cambio.confirma();
         });

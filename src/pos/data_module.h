@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace pos {
 
@@ -134,6 +135,16 @@ private:
     SumaConocida sumaConocida_;
 
     void preparaLineas();
+    // SetNumeroTiquet; sinLineas: N is past the last ticket just read, so
+    // it has no lines to look for.
+    void abreTiquet(int N, bool sinLineas);
+    // TLin's filter set to the current ticket, and remembered.
+    void filtraLineas();
+    struct LineasDe {
+        QString serie;
+        int factura = -1;
+        int ticket = -1;
+    } lineasDe_;
     void antesDeGuardarLinea(db::Dataset& ds);
     void trasGuardarLinea(db::Dataset& ds);
     void falloAlGuardarLinea(db::Dataset& ds);
@@ -141,8 +152,9 @@ private:
     void trasBorrarLinea(db::Dataset& ds);
     void falloAlBorrarLinea(db::Dataset& ds);
     // Starts the change (or joins a running one) with the invoice header
-    // locked and its lines' sum known.
-    void empiezaCambio(const QString& serie, int factura);
+    // locked and its lines' sum known; `mueve`, how the change will move
+    // that sum, lets the lock be the write of the totals it leaves.
+    void empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve = std::nullopt);
     bool cargaCliente(const QString& serie, int factura);
     bool tiquetConLineas(int N);
     // The invoice's totals from its lines' sum as the change left it, then
@@ -152,8 +164,11 @@ private:
     void aplicaLinea(const QString& codigo, int unidades, double importe, int signo);
     // A line's amount in or out of the sum of the invoice under change.
     void mueveSuma(const QString& serie, int factura, double importe, int signo);
-    // The header's totals written from S, the sum of its lines' amounts.
-    SumaConocida escribeTotales(const QString& serie, int factura, qint64 S, double descuento, double dpp);
+    // The header's totals written from S, the sum of its lines' amounts;
+    // with siSigue, only while the header holds what that write left (an
+    // empty result when it did not).
+    SumaConocida escribeTotales(const QString& serie, int factura, qint64 S, double descuento, double dpp,
+                                const SumaConocida* siSigue = nullptr);
     void calculaCamposIVA(db::Dataset& ds);
     int buscaFacturaDelDia();
 
@@ -172,6 +187,7 @@ private:
         bool conocida = false;  // the sum is sumaConocida_'s, not read
         qint64 suma = 0;
         bool principal = false;  // the change started the transaction
+        SumaConocida escrita;    // the totals already written with the lock
     } enCambio_;
 };
 
