@@ -661,35 +661,39 @@ bool TDM::GuardaTiquet(const PagoTiquet& pago) {
     try {
         reintenta([&] {
             dm::CambioDocumento cambio(DatabaseMAESTROS);
-            const db::Params clave{{"SERIE", vSerieFactura}, {"FACTURA", vFacturaTiquet}, {"TICKET", vTicket}};
-            // One payment row per ticket: the ticket's row is locked while it is written.
-            const db::Value id = DatabaseMAESTROS.scalar(
-                "SELECT FIRST 1 ID FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
-                "AND TICKET = :TICKET ORDER BY ID WITH LOCK",
-                clave);
-            db::Params p = clave;
-            p.insert(p.end(), {{"USUARIO", ParametrosTPV.Usuario},
-                               {"TIPO_PAGO", pago.TipoPago == 1 ? "Efectivo" : "Tarjeta"},
-                               {"IMPORTE", db::Value::money(pago.ImporteTotal)},
-                               {"EFECTIVO", db::Value::money(pago.ImporteRecibido)},
-                               {"CAMBIO", db::Value::money(pago.ImporteCambio)},
-                               {"DISTRITO", pago.Distrito},
-                               {"FECHAHORA", Ahora()}});
-            if (id.isNull()) {
-                escribe(
-                    DatabaseMAESTROS,
-                    "INSERT INTO TIQUETS (SERIE_FACTURA, FACTURA, TICKET, USUARIO, TIPO_PAGO, IMPORTE, EFECTIVO, "
-                    "CAMBIO, DISTRITO, FECHAHORA) VALUES (:SERIE, :FACTURA, :TICKET, :USUARIO, :TIPO_PAGO, :IMPORTE, "
-                    ":EFECTIVO, :CAMBIO, :DISTRITO, :FECHAHORA)",
-                    p);
-            } else {
-                p.push_back({"ID", id});
-                escribe(DatabaseMAESTROS,
-                        "UPDATE TIQUETS SET SERIE_FACTURA = :SERIE, FACTURA = :FACTURA, TICKET = :TICKET, "
-                        "USUARIO = :USUARIO, TIPO_PAGO = :TIPO_PAGO, IMPORTE = :IMPORTE, EFECTIVO = :EFECTIVO, "
-                        "CAMBIO = :CAMBIO, DISTRITO = :DISTRITO, FECHAHORA = :FECHAHORA WHERE ID = :ID",
-                        p);
-            }
+            // One payment row per ticket: the ticket's row is locked while
+            // it is written, in one statement. The block's variables are
+            // quoted so that only its parameters are rewritten.
+            db::CachedQuery q(
+                DatabaseMAESTROS,
+                "EXECUTE BLOCK (P_SERIE SERIE_DOCUMENTO_DMN = :SERIE, P_FACTURA INTEGER = :FACTURA, "
+                "P_TICKET INTEGER = :TICKET, P_USUARIO USUARIO_DMN = :USUARIO, P_TIPO FORMA_PAGO_DMN = :TIPO_PAGO, "
+                "P_IMPORTE MONEDA_DMN = :IMPORTE, P_EFECTIVO MONEDA_DMN = :EFECTIVO, P_CAMBIO MONEDA_DMN = :CAMBIO, "
+                "P_DISTRITO DISTRITO_DMN = :DISTRITO, P_FECHAHORA TIMESTAMP = :FECHAHORA) AS DECLARE FILA INTEGER; "
+                "BEGIN "
+                "FILA = NULL; "
+                "SELECT FIRST 1 ID FROM TIQUETS WHERE SERIE_FACTURA = :\"P_SERIE\" AND FACTURA = :\"P_FACTURA\" "
+                "AND TICKET = :\"P_TICKET\" ORDER BY ID WITH LOCK INTO :\"FILA\"; "
+                "IF (:\"FILA\" IS NULL) THEN INSERT INTO TIQUETS (SERIE_FACTURA, FACTURA, TICKET, USUARIO, TIPO_PAGO, "
+                "IMPORTE, EFECTIVO, CAMBIO, DISTRITO, FECHAHORA) VALUES (:\"P_SERIE\", :\"P_FACTURA\", "
+                ":\"P_TICKET\", :\"P_USUARIO\", :\"P_TIPO\", :\"P_IMPORTE\", :\"P_EFECTIVO\", :\"P_CAMBIO\", "
+                ":\"P_DISTRITO\", :\"P_FECHAHORA\"); "
+                "ELSE UPDATE TIQUETS SET USUARIO = :\"P_USUARIO\", TIPO_PAGO = :\"P_TIPO\", IMPORTE = :\"P_IMPORTE\", "
+                "EFECTIVO = :\"P_EFECTIVO\", CAMBIO = :\"P_CAMBIO\", DISTRITO = :\"P_DISTRITO\", "
+                "FECHAHORA = :\"P_FECHAHORA\" WHERE ID = :\"FILA\"; "
+                "END");
+            q->setParamRewriting(true);
+            q->setParams({{"SERIE", vSerieFactura},
+                          {"FACTURA", vFacturaTiquet},
+                          {"TICKET", vTicket},
+                          {"USUARIO", ParametrosTPV.Usuario},
+                          {"TIPO_PAGO", pago.TipoPago == 1 ? "Efectivo" : "Tarjeta"},
+                          {"IMPORTE", db::Value::money(pago.ImporteTotal)},
+                          {"EFECTIVO", db::Value::money(pago.ImporteRecibido)},
+                          {"CAMBIO", db::Value::money(pago.ImporteCambio)},
+                          {"DISTRITO", pago.Distrito},
+                          {"FECHAHORA", Ahora()}});
+            q->execute();
             cambio.confirma();
         });
     } catch (const db::Error&) {
