@@ -246,6 +246,27 @@ public:
         while (l > 0 && p[l - 1] == ' ') --l;
         return QString::fromUtf8(p, l);
     }
+    // The column as a window shows it: numbers at their scale, dates
+    // day/month/year, text as it is.
+    QString shownAt(unsigned i) const {
+        if (isNull(i)) return QString();
+        const Col& c = outCols_[i];
+        switch (c.type) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: return c.scale < 0 ? QString::number(doubleAt(i), 'f', -c.scale) : QString::number(intAt(i));
+        case SQL_DOUBLE: return QString::number(doubleAt(i));
+        case SQL_TYPE_DATE: {
+            unsigned y, m, d;
+            master()->getUtilInterface()->decodeDate(dateAt(i), &y, &m, &d);
+            return QString::asprintf("%02u/%02u/%04u", d, m, y);
+        }
+        case SQL_BOOLEAN: return outBuf_[c.offset] ? QStringLiteral("Sí") : QStringLiteral("No");
+        case SQL_TEXT:
+        case SQL_VARYING: return textAt(i);
+        default: return QString();
+        }
+    }
     const std::vector<unsigned char>& row() const { return outBuf_; }
     size_t columns() const { return outCols_.size(); }
 
