@@ -163,6 +163,20 @@ private:
         QString emitir, remesar;
     };
     DeLaTransaccion<QHash<QString, FormaPagoEfectos>> formasPago_;
+    // The bills of the invoices one transaction writes, by instalment
+    // number (the first by ID), read once per invoice: the instalments of
+    // one totals run share the read. A bill this transaction inserted is
+    // known to be there, its ID read when it is asked for.
+    struct EfectoLeido {
+        bool existe = false;
+        db::Value id;
+        bool remesado = false;
+    };
+    DeLaTransaccion<QHash<QString, QHash<int, EfectoLeido>>> efectos_;
+    EfectoLeido Efecto(const QString& Serie, int Factura, int Nefecto);
+    // Bill Nefecto of the invoice inserted or deleted by this transaction:
+    // read again when asked for.
+    void EfectoCambiado(const QString& Serie, int Factura, int Nefecto);
 };
 
 // The columns an invoice line takes from a delivery-note line, in this

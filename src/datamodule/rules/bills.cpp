@@ -19,19 +19,23 @@ namespace {
 
 using E = db::DatasetEvent;
 
-db::Value idEfecto(db::Connection& c, const QString& serie, int factura, int nefecto, bool* remesado = nullptr) {
-    db::CachedQuery q(c,
-                      "SELECT FIRST 1 ID, REMESA FROM EFECTOS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA "
-                      "AND NEFECTO = :NEFECTO ORDER BY ID");
-    q->setParams({{"SERIE", serie}, {"FACTURA", factura}, {"NEFECTO", nefecto}});
+// The first bill (by ID) of instalment `nefecto` of the invoice, or of
+// each of its instalments when `nefecto` is 0.
+template <class Fila>
+void leeEfectos(db::Connection& c, const QString& serie, int factura, int nefecto, const Fila& fila) {
+    db::CachedQuery q(c, nefecto
+                             ? QStringLiteral("SELECT ID, REMESA, NEFECTO FROM EFECTOS WHERE SERIE_FACTURA = :SERIE "
+                                              "AND FACTURA = :FACTURA AND NEFECTO = :NEFECTO ORDER BY ID")
+                             : QStringLiteral("SELECT ID, REMESA, NEFECTO FROM EFECTOS WHERE SERIE_FACTURA = :SERIE "
+                                              "AND FACTURA = :FACTURA ORDER BY ID"));
+    db::Params p{{"SERIE", serie}, {"FACTURA", factura}};
+    if (nefecto) p.push_back({"NEFECTO", nefecto});
+    q->setParams(p);
     q->execute();
-    db::Value id;
-    if (q->next()) {
-        id = q->value(0);
-        if (remesado) *remesado = !q->value(1).isNull() && !q->value(1).asString().trimmed().isEmpty();
-    }
+    while (q->next())
+        fila(int(q->value(2).asInt()), q->value(0),
+             !q->value(1).isNull() && !q->value(1).asString().trimmed().isEmpty());
     q->close();
-    return id;
 }
 
 // The bills on screen as the running change has them, and as stored again
@@ -45,6 +49,39 @@ void releeEfectos(TDM& dm, db::Dataset& efectos) {
 }
 
 }  // namespace
+
+dm::AreaVentas::EfectoLeido dm::AreaVentas::Efecto(const QString& Serie, int Factura, int Nefecto) {
+    auto uno = [&] {
+        EfectoLeido e;
+        leeEfectos(DatabaseMAESTROS, Serie, Factura, Nefecto, [&e](int, const db::Value& id, bool remesado) {
+            if (!e.existe) e = {true, id, remesado};
+        });
+        return e;
+    };
+    QHash<QString, QHash<int, EfectoLeido>>* leidos = efectos_.valores(DatabaseMAESTROS);
+    if (!leidos) return uno();
+    const QString clave = Serie + QChar(0x1f) + QString::number(Factura);
+    auto it = leidos->find(clave);
+    if (it == leidos->end()) {
+        QHash<int, EfectoLeido> deFactura;
+        leeEfectos(DatabaseMAESTROS, Serie, Factura, 0, [&deFactura](int n, const db::Value& id, bool remesado) {
+            if (!deFactura.contains(n)) deFactura.insert(n, {true, id, remesado});
+        });
+        it = leidos->insert(clave, deFactura);
+    }
+    EfectoLeido& e = (*it)[Nefecto];
+    if (e.existe && e.id.isNull()) e = uno();
+    return e;
+}
+
+void dm::AreaVentas::EfectoCambiado(const QString& Serie, int Factura, int Nefecto) {
+    QHash<QString, QHash<int, EfectoLeido>>* leidos = efectos_.valores(DatabaseMAESTROS);
+    if (!leidos) return;
+    auto it = leidos->find(Serie + QChar(0x1f) + QString::number(Factura));
+    // Its ID, or whether another bill of the instalment is left, is read
+    // when asked for.
+    if (it != leidos->end()) (*it)[Nefecto] = {true, db::Value(), false};
+}
 
 void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int Nefecto, double Importe,
                                          const QDate& Vencimiento) {
@@ -106,9 +143,10 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
         {"LIQUIDO", db::Value::money(Importe)},
         {"VENCIMIENTO", db::Value(Vencimiento)},
         {"REMESAR", remesar.isEmpty() ? db::Value() : db::Value(remesar)}};
-    bool remesado = false;
-    const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto, &remesado);
-    if (!id.isNull()) {
+    const EfectoLeido efecto = Efecto(Serie, Factura, Nefecto);
+    const bool remesado = efecto.remesado;
+    const db::Value id = efecto.id;
+    if (efecto.existe) {
         // Its state is the portfolio's; the rest follows the instalment.
         QStringList sets;
         for (const auto& [nombre, valor] : valores) sets << QString("%1 = :%1").arg(nombre);
@@ -139,12 +177,14 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
     DatabaseMAESTROS.execute(QString("INSERT INTO EFECTOS (ID, %1) VALUES (GEN_ID(EFECTOS_ID_GEN, 1), %2)")
                                  .arg(columnas.join(", "), marcas.join(", ")),
                              p);
+    EfectoCambiado(Serie, Factura, Nefecto);
     releeEfectos(modulo, *TEfectos);
 }
 
 void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto) {
-    const db::Value id = idEfecto(DatabaseMAESTROS, Serie, Factura, Nefecto);
-    if (id.isNull()) return;
+    const EfectoLeido efecto = Efecto(Serie, Factura, Nefecto);
+    if (!efecto.existe) return;
+    const db::Value id = efecto.id;
     dm::CambioDocumento cambio(modulo);
     if (dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*TEfectos); f && f->efectos) {
         const QHash<QString, db::Value> fila = dm::LeeFila(modulo, "EFECTOS", id);
@@ -152,6 +192,7 @@ void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto)
         if (!fila.isEmpty()) f->efectos(l);
     }
     DatabaseMAESTROS.execute("DELETE FROM EFECTOS WHERE ID = :ID", {{"ID", id}});
+    EfectoCambiado(Serie, Factura, Nefecto);
     cambio.toca(*TEfectos);
     cambio.confirma();
     releeEfectos(modulo, *TEfectos);

@@ -11,15 +11,31 @@
 #include "common/parameters.h"
 #include "core/utils/tax.h"
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 using dm::calc::ClaseDocumento;
 
-dm::calc::EntornoTotales entorno(db::Connection& c) {
+// The header's VAT and equivalence surcharge percentages are read together,
+// once, when the totals ask for the first.
+dm::calc::EntornoTotales entorno(db::Connection& c, const db::Dataset& cabecera) {
     dm::calc::EntornoTotales e;
     e.descuentoALinea = Parametros.DescuentoALinea;
-    e.porcentajeIVA = [&c](const QString& t) { return utils::GetPorcentajeIVA(c, t); };
-    e.porcentajeRE = [&c](const QString& t) { return utils::GetPorcentajeRE(c, t); };
+    const db::Field* iva = cabecera.findField("TIPO_IVA");
+    const db::Field* re = cabecera.findField("TIPO_RE");
+    auto leidos = std::make_shared<std::optional<std::pair<double, double>>>();
+    auto ambos = [&c, iva, re, leidos]() -> std::pair<double, double> {
+        if (!*leidos) *leidos = utils::GetPorcentajesIVAyRE(c, iva->asString(), re->asString());
+        return **leidos;
+    };
+    e.porcentajeIVA = [&c, iva, re, ambos](const QString& t) {
+        return iva && re && t == iva->asString() ? ambos().first : utils::GetPorcentajeIVA(c, t);
+    };
+    e.porcentajeRE = [&c, iva, re, ambos](const QString& t) {
+        return iva && re && t == re->asString() ? ambos().second : utils::GetPorcentajeRE(c, t);
+    };
     e.porcentajeIRPF = [&c](const QString& t) { return utils::GetPorcentajeIRPF(c, t); };
     return e;
 }
@@ -46,7 +62,7 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
     cambio.toca(cabecera);
     if (!cabecera.isEditing()) cabecera.edit();
     dm::calc::RegistroDataset c(cabecera);
-    const utils::Vencimientos v = dm::calc::totales(c, clase, entorno(dm.DatabaseMAESTROS));
+    const utils::Vencimientos v = dm::calc::totales(c, clase, entorno(dm.DatabaseMAESTROS, cabecera));
     if (dm::calc::vencimientosEnCabecera(clase) || !vencimientos) {
         if (dm::calc::vencimientosEnCabecera(clase)) dm::calc::ponVencimientosCabecera(c, v);
         cambio.confirma();

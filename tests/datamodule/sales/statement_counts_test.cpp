@@ -22,7 +22,7 @@ TEST_F(SalesTest, StatementsOfAnInvoiceSaveAndOfANoteInvoiced) {
     DB_ASSERT_NO_THROW(factura(1));
     quint64 n = 0;
     DB_ASSERT_NO_THROW(n = sentenciasDe([&] { factura(2); }));
-    EXPECT_LE(n, 102u) << "an invoice with five lines ran " << n << " statements";
+    EXPECT_LE(n, 87u) << "an invoice with five lines ran " << n << " statements";
     EXPECT_DOUBLE_EQ(deFactura("BRUTO", 2), 50);
     EXPECT_EQ(vencimientos(2), 3);
 
@@ -45,7 +45,7 @@ TEST_F(SalesTest, StatementsOfAnInvoiceSaveAndOfANoteInvoiced) {
     };
     DB_ASSERT_NO_THROW(facturaAlbaran(1));
     DB_ASSERT_NO_THROW(n = sentenciasDe([&] { facturaAlbaran(2); }));
-    EXPECT_LE(n, 27u) << "a note of five lines made into an invoice ran " << n << " statements";
+    EXPECT_LE(n, 26u) << "a note of five lines made into an invoice ran " << n << " statements";
     EXPECT_DOUBLE_EQ(deFactura("BRUTO", 101), 50);
 }
 
