@@ -3,10 +3,12 @@
 // and copied lines through the invoice line rules, totals and due dates,
 // the notes' marks), on series A; beside it the same rows written straight
 // on the OO API on series B, one transaction per invoice. Embedded: the
-// time per invoice and of the whole batch; over TCP: round trips per
-// invoice (the data segments this process sends to the server, TCP_INFO),
-// which is one per statement the client library cannot defer.
-//   bench_facturacion BASE [--server HOST/PORT --password PW]
+// time per invoice, the notes cut into rounds of whole invoices, each round
+// run by both sides in alternated order, the median of the rounds' ratios;
+// over TCP: round trips per invoice (the data segments this process sends
+// to the server, TCP_INFO), which is one per statement the client library
+// cannot defer.
+//   bench_facturacion BASE [--server HOST/PORT --password PW] [--rounds N]
 // BASE: a current database prepared by bench/invoicing/run.
 
 #include "common/parameters.h"
@@ -24,6 +26,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -42,12 +45,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     QString base = a.value(1), servidor, clave;
+    int rondas = 5;
     for (int i = 2; i + 1 < a.size(); i += 2) {
         if (a[i] == "--server") servidor = a[i + 1];
         else if (a[i] == "--password") clave = a[i + 1];
+        else if (a[i] == "--rounds") rondas = std::max(1, a[i + 1].toInt());
     }
     if (base.isEmpty()) {
-        std::fprintf(stderr, "uso: bench_facturacion BASE [--server HOST/PUERTO --password CLAVE]\n");
+        std::fprintf(stderr, "uso: bench_facturacion BASE [--server HOST/PUERTO --password CLAVE] [--rounds N]\n");
         return 2;
     }
     bench::Respuestas respuestas;
@@ -130,12 +135,13 @@ int main(int argc, char** argv) {
                               "IMPORTE) VALUES (NEXT VALUE FOR FACTURAS_CLI_VEN_ID_GEN, 'B', ?, 1, CURRENT_DATE, ?)");
         ref::Db::commit(prep);
 
-        auto referencia = [&] {
-            size_t i = 0;
+        // The reference's notes [desde, hasta), whole invoices.
+        auto referencia = [&](size_t desde, size_t hasta) {
+            size_t i = desde;
             int facturas = 0;
-            while (i < notas.size()) {
+            while (i < hasta) {
                 size_t fin = i + 1;
-                while (fin < notas.size() && notas[fin].nombre == notas[i].nombre) ++fin;
+                while (fin < hasta && notas[fin].nombre == notas[i].nombre) ++fin;
                 ref::ITransaction* t = rdb.start(false);
                 numero.execute(t);
                 const qint64 n = numero.intAt(0);
@@ -206,37 +212,77 @@ int main(int argc, char** argv) {
             return facturas;
         };
 
-        qint64 antes = tcp ? bench::segmentsTo(puerto) : 0;
-        QElapsedTimer t;
-        t.start();
-        invoicing::OpcionesFacturacion o;
-        const invoicing::ResultadoFacturacion r = invoicing::FacturaAlbaranes(dm, filas, o);
-        const double nuestro = double(t.nsecsElapsed()) / 1e6;
-        const qint64 segNuestro = tcp ? bench::segmentsTo(puerto) - antes : 0;
-
-        antes = tcp ? bench::segmentsTo(puerto) : 0;
-        t.restart();
-        const int facturasRef = referencia();
-        const double deReferencia = double(t.nsecsElapsed()) / 1e6;
-        const qint64 segReferencia = tcp ? bench::segmentsTo(puerto) - antes : 0;
-
-        const int facturas = int(r.facturas.size());
-        if (facturas == 0 || facturasRef == 0) {
-            std::fprintf(stderr, "no se hizo ninguna factura\n");
-            return 1;
+        // Rounds of whole invoices: a round's notes end where a customer's do.
+        if (tcp) rondas = 1;
+        auto corte = [&](auto& lista, int ronda, auto nombre) {
+            size_t i = lista.size() * size_t(ronda) / size_t(rondas);
+            while (i > 0 && i < lista.size() && nombre(lista[i]) == nombre(lista[i - 1])) ++i;
+            return std::min(i, lista.size());
+        };
+        auto deNota = [](const invoicing::AlbaranAFacturar& f) { return f.nombre; };
+        auto deNotaRef = [](const NotaRef& n) { return n.nombre; };
+        std::vector<double> porFactura, porFacturaRef, proporciones;
+        double nuestro = 0, deReferencia = 0;
+        int facturas = 0, facturasRef = 0, albaranes = 0;
+        qint64 segNuestro = 0, segReferencia = 0;
+        for (int ronda = 0; ronda < rondas; ++ronda) {
+            const std::vector<invoicing::AlbaranAFacturar> parte(filas.begin() + long(corte(filas, ronda, deNota)),
+                                                                 filas.begin() + long(corte(filas, ronda + 1, deNota)));
+            const size_t desde = corte(notas, ronda, deNotaRef), hasta = corte(notas, ronda + 1, deNotaRef);
+            double ms = 0, msRef = 0;
+            int hechas = 0, hechasRef = 0;
+            auto lado = [&](bool elNuestro) {
+                const qint64 antes = tcp ? bench::segmentsTo(puerto) : 0;
+                QElapsedTimer t;
+                t.start();
+                if (elNuestro) {
+                    const invoicing::ResultadoFacturacion r =
+                        invoicing::FacturaAlbaranes(dm, parte, invoicing::OpcionesFacturacion());
+                    ms = double(t.nsecsElapsed()) / 1e6;
+                    hechas = int(r.facturas.size());
+                    albaranes += r.albaranes;
+                    if (tcp) segNuestro += bench::segmentsTo(puerto) - antes;
+                } else {
+                    hechasRef = referencia(desde, hasta);
+                    msRef = double(t.nsecsElapsed()) / 1e6;
+                    if (tcp) segReferencia += bench::segmentsTo(puerto) - antes;
+                }
+            };
+            // Alternated: the side that runs second pays for the first's
+            // garbage, each side in turn.
+            lado(ronda % 2 == 0);
+            lado(ronda % 2 != 0);
+            if (hechas == 0 || hechasRef == 0) {
+                std::fprintf(stderr, "no se hizo ninguna factura\n");
+                return 1;
+            }
+            nuestro += ms;
+            deReferencia += msRef;
+            facturas += hechas;
+            facturasRef += hechasRef;
+            porFactura.push_back(ms / hechas);
+            porFacturaRef.push_back(msRef / hechasRef);
+            proporciones.push_back(porFactura.back() / porFacturaRef.back());
         }
+        auto mediana = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
         const char* donde = tcp ? "servidor (TCP)" : "embebida";
-        std::printf("facturación de %d albaranes de 5 líneas en %d facturas, %s\n", r.albaranes, facturas, donde);
-        std::printf("  %-34s %10.1f ms  (%7.2f ms por factura)\n", "módulo de datos, lote entero", nuestro,
-                    nuestro / facturas);
-        std::printf("  %-34s %10.1f ms  (%7.2f ms por factura)\n", "OO API, lote entero", deReferencia,
-                    deReferencia / facturasRef);
+        std::printf("facturación de %d albaranes de 5 líneas en %d facturas, %s, %d rondas alternas\n", albaranes,
+                    facturas, donde, rondas);
+        std::printf("  %-34s %10.1f ms  (%7.2f ms por factura, mediana)\n", "módulo de datos, lote entero", nuestro,
+                    mediana(porFactura));
+        std::printf("  %-34s %10.1f ms  (%7.2f ms por factura, mediana)\n", "OO API, lote entero", deReferencia,
+                    mediana(porFacturaRef));
         if (tcp) {
             const double viajes = double(segNuestro) / facturas, viajesRef = double(segReferencia) / facturasRef;
             std::printf("  idas y vueltas por factura: módulo de datos %.1f, OO API %.1f\n", viajes, viajesRef);
             ref::printRatio("batch-invoicing-round-trips", viajes, viajesRef, 3.0);
         } else {
-            ref::printRatio("batch-invoicing", nuestro / facturas, deReferencia / facturasRef, 3.0);
+            // For bench/invoicing/run's growth from one batch size to the next.
+            std::printf("  por factura: nuestro %.3f referencia %.3f\n", mediana(porFactura), mediana(porFacturaRef));
+            std::printf("ratio batch-invoicing %.2f goal 3\n", mediana(proporciones));
         }
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n  en: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
