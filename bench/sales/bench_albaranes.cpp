@@ -1,8 +1,10 @@
 // The delivery-note window over a database of many notes: the window made,
 // shown and painted on the last note (it opens there), then moved to the
 // first and back to the last with its navigator; six rounds, the first on
-// a cold cache. The reference reads the same last note and its lines, and
-// the first one, straight on the OO API.
+// a cold cache. The reference does the same on a plain Qt window of the
+// window's size with as many edit boxes as it has and a plain table of the
+// lines: the last note and its lines read on the OO API and painted, the
+// first, the last again.
 //   bench_albaranes BASE
 // BASE: a current database prepared by bench/sales/run-albaranes.
 
@@ -18,8 +20,19 @@
 #include "../common/fb_reference.h"
 #include "../common/tcp_segments.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,40 +45,81 @@ double mediana(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The last note with its lines, then the first note, decoded.
-double referenciaAlbaranes(ref::Db& rdb) {
+// What the window shows: its size and its edit boxes.
+struct Forma {
+    QSize tamano;
+    int cajas = 0;
+};
+
+Forma formaDe(QWidget& w) {
+    Forma f{w.size(), 0};
+    f.cajas = int(w.findChildren<QLineEdit*>().size() + w.findChildren<QComboBox*>().size() +
+                  w.findChildren<QAbstractSpinBox*>().size() + w.findChildren<QCheckBox*>().size() +
+                  w.findChildren<QTextEdit*>().size() + w.findChildren<QPlainTextEdit*>().size());
+    return f;
+}
+
+struct Tiempos {
+    double abrir = 0, ida = 0, vuelta = 0;
+};
+
+// The plain window: the note's columns in its boxes (in turn when there are
+// more boxes than columns), its lines in the table; each move reads the
+// note (and the lines of it) and paints.
+Tiempos referenciaAlbaranes(ref::Db& rdb, const Forma& forma) {
+    Tiempos r;
     QElapsedTimer t;
     t.start();
+    QDialog ventana;
+    ventana.resize(forma.tamano);
+    auto* rejilla = new QGridLayout(&ventana);
+    std::vector<QLineEdit*> cajas;
+    for (int i = 0; i < forma.cajas; ++i) {
+        cajas.push_back(new QLineEdit);
+        rejilla->addWidget(cajas.back(), i / 6, i % 6);
+    }
+    auto* modelo = new QStandardItemModel(&ventana);
+    auto* tabla = new QTableView;
+    tabla->setModel(modelo);
+    rejilla->addWidget(tabla, forma.cajas / 6 + 1, 0, 1, 6);
     ref::ITransaction* tr = rdb.start(true);
-    qint64 sink = 0;
-    qint64 ultimo = 0;
-    {
-        ref::Stmt q(rdb, tr, "SELECT FIRST 1 * FROM CABECERAS_ALBARANES ORDER BY ALBARAN DESC");
-        q.open(tr);
-        if (q.fetch()) {
-            ultimo = q.intAt(0);
-            for (unsigned k = 0; k < q.columns(); ++k) sink += q.isNull(k) ? 0 : q.textAt(k).size();
+    ref::Stmt ultimo(rdb, tr, "SELECT FIRST 1 * FROM CABECERAS_ALBARANES ORDER BY ALBARAN DESC");
+    ref::Stmt primero(rdb, tr, "SELECT FIRST 1 * FROM CABECERAS_ALBARANES ORDER BY ALBARAN");
+    ref::Stmt lineas(rdb, tr, "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = ? ORDER BY ID");
+    auto muestra = [&](ref::Stmt& nota) {
+        nota.open(tr);
+        qint64 numero = 0;
+        if (nota.fetch()) {
+            numero = nota.intAt(0);
+            for (size_t i = 0; i < cajas.size(); ++i) {
+                const unsigned k = unsigned(i % nota.columns());
+                cajas[i]->setText(nota.shownAt(k));
+            }
         }
-        q.close();
-    }
-    {
-        ref::Stmt q(rdb, tr, "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = ? ORDER BY ID");
-        q.setInt(0, ultimo);
-        q.open(tr);
-        while (q.fetch())
-            for (unsigned k = 0; k < q.columns(); ++k) sink += q.isNull(k) ? 0 : q.textAt(k).size();
-        q.close();
-    }
-    {
-        ref::Stmt q(rdb, tr, "SELECT FIRST 1 * FROM CABECERAS_ALBARANES ORDER BY ALBARAN");
-        q.open(tr);
-        if (q.fetch())
-            for (unsigned k = 0; k < q.columns(); ++k) sink += q.isNull(k) ? 0 : q.textAt(k).size();
-        q.close();
-    }
+        nota.close();
+        modelo->clear();
+        lineas.setInt(0, numero);
+        lineas.open(tr);
+        while (lineas.fetch()) {
+            QList<QStandardItem*> fila;
+            for (unsigned k = 0; k < lineas.columns(); ++k) fila << new QStandardItem(lineas.shownAt(k));
+            modelo->appendRow(fila);
+        }
+        lineas.close();
+        if (!ventana.isVisible()) ventana.show();
+        QCoreApplication::processEvents();
+        ventana.repaint();
+    };
+    muestra(ultimo);
+    r.abrir = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    muestra(primero);
+    r.ida = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    muestra(ultimo);
+    r.vuelta = double(t.nsecsElapsed()) / 1e6;
     ref::Db::commit(tr);
-    if (sink == -1) std::printf(" ");
-    return double(t.nsecsElapsed()) / 1e6;
+    return r;
 }
 
 }  // namespace
@@ -95,7 +149,8 @@ int main(int argc, char** argv) {
         const qint64 total = dm.DatabaseMAESTROS.scalar("SELECT COUNT(*) FROM CABECERAS_ALBARANES").asInt();
         ref::Db rdb(p.connectionString(), p.user, p.password);
 
-        std::vector<double> abrir, ida, vuelta, referencia;
+        std::vector<double> abrir, ida, vuelta, refAbrir, refIda, refVuelta;
+        Forma forma;
         int ultimo = 0, lineas = 0;
         for (int ronda = 0; ronda < 6; ++ronda) {
             QElapsedTimer t;
@@ -107,6 +162,7 @@ int main(int argc, char** argv) {
                 v.repaint();
                 abrir.push_back(double(t.nsecsElapsed()) / 1e6);
                 ultimo = int(v.cabecera()["ALBARAN"].asInt());
+                forma = formaDe(v);
                 lineas = v.lineas().recordCount();
                 t.restart();
                 v.navegador()->run(ui::DbNavigator::First);
@@ -120,18 +176,27 @@ int main(int argc, char** argv) {
                 vuelta.push_back(double(t.nsecsElapsed()) / 1e6);
                 v.accept();
             }
-            referencia.push_back(referenciaAlbaranes(rdb));
+            const Tiempos r = referenciaAlbaranes(rdb, forma);
+            refAbrir.push_back(r.abrir);
+            refIda.push_back(r.ida);
+            refVuelta.push_back(r.vuelta);
         }
         DM = nullptr;
         std::printf("%lld albaranes; el último, %d, con %d líneas; mediana de 6 rondas (la primera en frío)\n",
                     static_cast<long long>(total), ultimo, lineas);
-        std::printf("  abrir la ventana en el último   %8.1f ms  (%7.1f ms)\n", mediana(abrir), abrir.front());
-        std::printf("  al primero                      %8.1f ms  (%7.1f ms)\n", mediana(ida), ida.front());
-        std::printf("  al último                       %8.1f ms  (%7.1f ms)\n", mediana(vuelta), vuelta.front());
-        std::printf("  OO API: último con líneas y primero %6.1f ms\n\n", mediana(referencia));
-        // The window with its controls and datasets against the bare reads
-        // (about 13 where the goal was set: 47 + 18 ms against 5 ms).
-        ref::printRatio("delivery-note-window", mediana(abrir) + mediana(vuelta), mediana(referencia), 25);
+        std::printf("  ventana de Qt sencilla de %dx%d con %d cajas y la tabla de las líneas, OO API\n",
+                    forma.tamano.width(), forma.tamano.height(), forma.cajas);
+        std::printf("                                  ventana           referencia\n");
+        std::printf("  abrir en el último              %8.1f ms (%6.1f)  %8.1f ms\n", mediana(abrir), abrir.front(),
+                    mediana(refAbrir));
+        std::printf("  al primero                      %8.1f ms (%6.1f)  %8.1f ms\n", mediana(ida), ida.front(),
+                    mediana(refIda));
+        std::printf("  al último                       %8.1f ms (%6.1f)  %8.1f ms\n\n", mediana(vuelta), vuelta.front(),
+                    mediana(refVuelta));
+        // Opening on the last note and coming back to it, against the plain
+        // window that reads and paints the same.
+        ref::printRatio("delivery-note-window", mediana(abrir) + mediana(vuelta),
+                        mediana(refAbrir) + mediana(refVuelta), 1.5);
     } catch (const ref::FbException& e) {
         std::fprintf(stderr, "%s\n", ref::message(e).c_str());
         return 1;
