@@ -163,6 +163,11 @@ private:
         QString emitir, remesar;
     };
     DeLaTransaccion<QHash<QString, FormaPagoEfectos>> formasPago_;
+    // The payment form of the invoice on screen, read once while it is
+    // typed (each line's save is a transaction of its own): by series,
+    // number and form, so another invoice or another form reads it again.
+    QString formaEnPantallaDe_;
+    FormaPagoEfectos formaEnPantalla_;
     // The bills of the invoices one transaction writes, by instalment
     // number (the first by ID), read once per invoice: the instalments of
     // one totals run share the read. A bill this transaction inserted is

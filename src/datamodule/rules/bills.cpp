@@ -121,11 +121,18 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
     };
     if (formaPago.isNull()) return;  // no payment form: no bills
     FormaPagoEfectos forma;
-    if (QHash<QString, FormaPagoEfectos>* leidas = formasPago_.valores(DatabaseMAESTROS)) {
+    const QString deLaFactura = Serie + QChar(0x1f) + QString::number(Factura) + QChar(0x1f) + formaPago.asString();
+    if (enPantalla && formaEnPantallaDe_ == deLaFactura) {
+        forma = formaEnPantalla_;
+    } else if (QHash<QString, FormaPagoEfectos>* leidas = formasPago_.valores(DatabaseMAESTROS)) {
         auto it = leidas->constFind(formaPago.asString());
         forma = it != leidas->constEnd() ? *it : *leidas->insert(formaPago.asString(), lee());
     } else {
         forma = lee();
+    }
+    if (enPantalla) {
+        formaEnPantallaDe_ = deLaFactura;
+        formaEnPantalla_ = forma;
     }
     if (!forma.existe) return;  // no payment form: no bills
     const QString emitir = forma.emitir, remesar = forma.remesar;
