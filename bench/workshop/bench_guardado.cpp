@@ -6,8 +6,10 @@
 // number from its counter, the order with what its save writes beside it
 // (device register, intake incident, process change), then each line with
 // its stock, sales and totals; and the fewest exchanges the same writes
-// need with a commit per post (a block of PSQL per post).
-//   bench_guardado BASE [--server HOST/PORT --password PW] [--saves N]
+// need with a commit per post (a block of PSQL per post). The sides take
+// turns over several rounds; the medians are printed, and the median of the
+// rounds' ratios as the row NAME.
+//   bench_guardado BASE [--server HOST/PORT --password PW] [--saves N] [--rounds R] [--row NAME --goal G]
 // BASE: a current database prepared by bench/workshop/run-guardado. Over
 // TCP it also counts round trips: the data segments this process sends on
 // its socket to the server (TCP_INFO), one per request or batch of
@@ -27,14 +29,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
 struct Opciones {
     QString base, servidor, clave;
     int guardados = 40;
+    int rondas = 5;
+    QString fila = "repair-save";
+    double objetivo = 1.3;
 };
 
 Opciones lee(const QStringList& a) {
@@ -44,6 +51,9 @@ Opciones lee(const QStringList& a) {
         if (a[i] == "--server") o.servidor = a[i + 1];
         else if (a[i] == "--password") o.clave = a[i + 1];
         else if (a[i] == "--saves") o.guardados = a[i + 1].toInt();
+        else if (a[i] == "--rounds") o.rondas = std::max(1, a[i + 1].toInt());
+        else if (a[i] == "--row") o.fila = a[i + 1];
+        else if (a[i] == "--goal") o.objetivo = a[i + 1].toDouble();
     }
     return o;
 }
@@ -58,7 +68,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const Opciones o = lee(app.arguments());
     if (o.base.isEmpty()) {
-        std::fprintf(stderr, "uso: bench_guardado BASE [--server HOST/PUERTO --password CLAVE] [--saves N]\n");
+        std::fprintf(stderr,
+                     "uso: bench_guardado BASE [--server HOST/PUERTO --password CLAVE] [--saves N] [--rounds R] "
+                     "[--row NOMBRE --goal OBJETIVO]\n");
         return 2;
     }
     bench::Respuestas respuestas;
@@ -268,12 +280,32 @@ int main(int argc, char** argv) {
             return ms;
         };
         qint64 segNuestro = 0, segReferencia = 0, segMinimo = 0;
-        // Each side's segments: the other attachment is idle meanwhile.
-        const double nuestro = mide(guardaNuestro, segNuestro);
-        const double referencia = mide(guardaReferencia, segReferencia);
-        const double minimo = mide(guardaMinimo, segMinimo);
+        // Each side's segments: the other attachment is idle meanwhile. The
+        // sides take turns, each round in the other order; the medians count.
+        std::vector<double> nuestros, referencias, minimos, cocientes;
+        for (int r = 0; r < o.rondas; ++r) {
+            double n = 0, ref = 0;
+            if (r % 2 == 0) {
+                n = mide(guardaNuestro, segNuestro);
+                ref = mide(guardaReferencia, segReferencia);
+            } else {
+                ref = mide(guardaReferencia, segReferencia);
+                n = mide(guardaNuestro, segNuestro);
+            }
+            minimos.push_back(mide(guardaMinimo, segMinimo));
+            nuestros.push_back(n);
+            referencias.push_back(ref);
+            cocientes.push_back(n / ref);
+        }
+        auto mediana = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const size_t m = v.size() / 2;
+            return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+        };
+        const double nuestro = mediana(nuestros), referencia = mediana(referencias), minimo = mediana(minimos);
         const char* donde = tcp ? "servidor (TCP)" : "embebida";
-        std::printf("guardado de una orden con 3 líneas, %s, %d guardados\n", donde, o.guardados);
+        std::printf("guardado de una orden con 3 líneas, %s, %d guardados por ronda, %d rondas alternadas (medianas)\n",
+                    donde, o.guardados, o.rondas);
         std::printf("  %-28s %8.2f ms\n", "módulo de datos", nuestro);
         std::printf("  %-28s %8.2f ms\n", "OO API", referencia);
         std::printf("  %-28s %8.2f ms\n", "OO API, bloques", minimo);
@@ -289,7 +321,7 @@ int main(int argc, char** argv) {
             // Against the fewest exchanges the same writes need, a commit per post.
             ref::printRatio("repair-save-round-trips", viajesNuestro, viajesMinimo, 1.5);
         } else {
-            ref::printRatio("repair-save", nuestro, referencia, 1.5);
+            ref::printRatio(qPrintable(o.fila), mediana(cocientes), 1.0, o.objetivo);
         }
         R.close();
         L.close();

@@ -155,8 +155,9 @@ public:
     TReglasExternas ReglasExternas;
 
     // ---- repair incident and change logs (rules/repair_log.cpp) --------------
+    // TipoExiste: the caller has just read that the type is in its table.
     void GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
-                          const QString& Incidencia);
+                          const QString& Incidencia, bool TipoExiste = false);
     void GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
                                    int ANuevoEstado);
     void TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet);
@@ -174,7 +175,9 @@ public:
     bool ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor);
     void BorraSeries();
     // Stock of article Codigo in warehouse Alma; 999999 when stock is not controlled.
-    double HayStockRecambio(const QString& Alma, const QString& Codigo);
+    // ConTasas: in the same read, the VAT and surcharge rates of the
+    // current order's types, kept for the running change (its totals ask them next).
+    double HayStockRecambio(const QString& Alma, const QString& Codigo, bool ConTasas = false);
     void TLineasReparacionBeforePost(db::Dataset& DataSet);
     void TLineasPresupuestoBeforePost(db::Dataset& DataSet);
     void TReparacionesMovimientosAfterInsert(db::Dataset& DataSet);

@@ -79,6 +79,11 @@ void ponNumero(db::Field& f, double v) {
     else f.setValue(f.convert(db::Value(v)));
 }
 
+void mueveTotal(db::Field& f, double cambio, bool redondea) {
+    const double nuevo = f.asDouble() + cambio;
+    ponNumero(f, redondea ? utils::Redondea(nuevo) : nuevo);
+}
+
 }  // namespace
 
 // What the current record holds, stored fields only.
@@ -171,6 +176,19 @@ void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
     const bool fila = filaCabecera(*this, cabecera_, tabla, donde, p);
     if (db::Dataset* c = cabecera()) {
         if (cambio_) cambio_->toca(*c);
+        FamiliaLineas* familia = dm.LineasStock().FamiliaLineas(lineas);
+        auto* sql = qobject_cast<db::SqlDataset*>(c);
+        const bool enCambio = fila && transaccion(dm).isActive() && sql &&
+                              (!sql->transaction() || sql->transaction() == &transaccion(dm));
+        if (!c->isEditing() && enCambio && familia && familia->cabeceraSinReleer && !familia->cabeceraAlFinal) {
+            // Read again only when the write finds the stored row changed.
+            QScopedValueRollback<bool> marca(familia->editandoCabecera, true);
+            c->edit();
+            familia->sinReleer = true;
+            familia->movimientosCabecera.clear();
+        }
+        if (familia && familia->sinReleer && c->isEditing())
+            familia->movimientosCabecera.push_back({campo, cambio, redondea});
         if (!c->isEditing()) {
             // Another workstation may have moved the totals since this one
             // read them: the header row is held until the change ends and
@@ -196,9 +214,7 @@ void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
             QScopedValueRollback<bool> marca(f ? f->editandoCabecera : sinFamilia, true);
             c->edit();
         }
-        db::Field& f = c->fieldByName(campo);
-        const double nuevo = f.asDouble() + cambio;
-        ponNumero(f, redondea ? utils::Redondea(nuevo) : nuevo);
+        mueveTotal(c->fieldByName(campo), cambio, redondea);
         cabeceraCambiada_ = true;
         return;
     }
@@ -341,12 +357,48 @@ void bloqueaAlmacen(TDM& dm, const FamiliaLineas& f) {
 
 // The header's totals, stored with the line: its own save rules (questions
 // about what the user typed) are not a total's business.
-void guardaCabecera(TDM& dm, const FamiliaLineas& f, bool cambiada) {
+void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
     db::Dataset* c = f.cabecera;
+    const bool sinReleer = std::exchange(f.sinReleer, false);
+    const std::vector<FamiliaLineas::MovimientoCabecera> movimientos = std::move(f.movimientosCabecera);
+    f.movimientosCabecera.clear();
     if (!cambiada || !c || !c->isActive() || !c->isEditing() || f.cabeceraAlFinal) return;
     if (f.totales) f.totales(dm, *c);
     dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
+    auto* sql = qobject_cast<db::SqlDataset*>(c);
+    if (!sinReleer || !sql) {
+        c->post();
+        return;
+    }
+    try {
+        // Its failure is no failure of the header's own save.
+        dm::SinReglas sinError(*c, {db::DatasetEvent::PostError});
+        sql->setUpdateIfUnchanged(true);
+        c->post();
+        sql->setUpdateIfUnchanged(false);
+        return;
+    } catch (const db::Error&) {
+        sql->setUpdateIfUnchanged(false);
+    }
+    // Another workstation moved the header: its stored row, held, is the start.
+    {
+        dm::SinReglas sinCancelar(*c, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
+        c->cancel();
+    }
+    dm::Reintenta([&] { c->lockRecord(); });
+    {
+        QScopedValueRollback<bool> marca(f.editandoCabecera, true);
+        c->edit();
+    }
+    for (const auto& m : movimientos) dm::mueveTotal(c->fieldByName(m.campo), m.cambio, m.redondea);
+    if (f.totales) f.totales(dm, *c);
     c->post();
+}
+
+// A change rolled back: the moves it noted went with it.
+void olvidaMovimientos(FamiliaLineas& f) {
+    f.sinReleer = false;
+    f.movimientosCabecera.clear();
 }
 
 // Takes the stored line out; true when the header's totals moved.
@@ -434,6 +486,7 @@ void instala(TDM& dm, const Familia& f) {
             if (f->calculaLinea) d->Stock().CalculosLinea(x);
             if (f->antesDeGuardar) f->antesDeGuardar(*d, x);
         } catch (...) {
+            olvidaMovimientos(*f);
             op.cambio->anula();
             throw;
         }
@@ -442,6 +495,7 @@ void instala(TDM& dm, const Familia& f) {
         f->operaciones.push_back(std::move(op));
     });
     ds.addHandler(E::PostError, [f](db::Dataset&) {
+        olvidaMovimientos(*f);
         if (f->operaciones.empty()) return;
         f->operaciones.back().cambio->anula();
         f->operaciones.pop_back();
@@ -459,6 +513,7 @@ void instala(TDM& dm, const Familia& f) {
             guardaCabecera(*d, *f, cabecera || op.cabecera);
             op.cambio->confirma();
         } catch (...) {
+            olvidaMovimientos(*f);
             const bool principal = op.cambio->esPrincipal();
             op.cambio->anula();
             if (principal) restaura(*f, op);
@@ -493,12 +548,14 @@ void instala(TDM& dm, const Familia& f) {
                 f->alBorrar(l);
             }
         } catch (...) {
+            olvidaMovimientos(*f);
             op.cambio->anula();
             throw;
         }
         f->operaciones.push_back(std::move(op));
     });
     ds.addHandler(E::DeleteError, [f](db::Dataset&) {
+        olvidaMovimientos(*f);
         if (f->operaciones.empty()) return;
         f->operaciones.back().cambio->anula();
         f->operaciones.pop_back();
@@ -511,6 +568,7 @@ void instala(TDM& dm, const Familia& f) {
                 guardaCabecera(*d, *f, op.cabecera);
                 op.cambio->confirma();
             } catch (...) {
+                olvidaMovimientos(*f);
                 const bool principal = op.cambio->esPrincipal();
                 op.cambio->anula();
                 // The line is back in the database: back on the screen too.

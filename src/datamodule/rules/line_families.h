@@ -163,6 +163,22 @@ struct FamiliaLineas {
     // The header is going into edit to carry this family's totals (its
     // BeforeEdit need not read again what the user would edit).
     bool editandoCabecera = false;
+    // The header's totals start from the header as this workstation holds
+    // it, unread, and are written only over a stored row that is still
+    // that (one statement); when another workstation has changed it, the
+    // row is read again with its lock and the totals worked out once more
+    // from what is stored.
+    bool cabeceraSinReleer = false;
+    // The moves of the header's running totals in the change, to work them
+    // out again from the stored row; with `sinReleer` the header's edit
+    // began without reading it.
+    struct MovimientoCabecera {
+        QString campo;
+        double cambio = 0;
+        bool redondea = true;
+    };
+    std::vector<MovimientoCabecera> movimientosCabecera;
+    bool sinReleer = false;
     // The header's running totals stay in its edit from line to line,
     // unsaved, for whoever holds the change to store once with the rest of
     // the document (a run writing many lines of one document in one change).

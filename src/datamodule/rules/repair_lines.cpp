@@ -113,6 +113,7 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
     };
     dm::FamiliaLineas& reparacion = familia(TLineasReparacion);
     reparacion.calculaLinea = true;
+    reparacion.cabeceraSinReleer = true;
     reparacion.efectos = [](Linea& l) {
         const double unidades = l.numero("UNIDADES");
         if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
@@ -128,6 +129,7 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
 
     dm::FamiliaLineas& presupuesto = familia(TLineasPresupuesto);
     presupuesto.calculaLinea = true;
+    presupuesto.cabeceraSinReleer = true;
     presupuesto.efectos = [](Linea& l) {
         if (l.texto("MOSTRAR") != "N") l.sumaCabecera("TP_MATERIALES", l.numero("IMPORTE"));
     };

@@ -10,9 +10,10 @@
 #include <QDateTime>
 
 void dm::AreaReparaciones::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre,
-                                            const QString& Usuario, const QString& Incidencia) {
+                                            const QString& Usuario, const QString& Incidencia, bool TipoExiste) {
     // The type is asked in one read; its table is opened only to add it.
-    if (!dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = :CODIGO", {{"CODIGO", Tipo}})) {
+    if (!TipoExiste &&
+        !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = :CODIGO", {{"CODIGO", Tipo}})) {
         dm::Abierto tipos(*TTiposIncidencias);
         if (!TTiposIncidencias->findKey({Tipo})) {
             TTiposIncidencias->append();

@@ -199,20 +199,27 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
     iniciaGuardado();
     try {
         // What the save may have to add, asked in one read: the customer's
-        // card and the device's brand, type and model.
+        // card and the device's brand, type and model; and for a new order
+        // what its intake incident names (its process, its type).
         const QString nombre = R["NOMBRE"].asString();
+        const int procesoAlta = entero(R["PROCESO"]);
         db::CachedQuery existen(
             DatabaseMAESTROS,
             "SELECT IIF(EXISTS(SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), 1, 0), "
             "IIF(EXISTS(SELECT 1 FROM MARCAS WHERE MARCA = :MARCA), 1, 0), "
             "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0), "
-            "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0) "
+            "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0), "
+            "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0), "
+            "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO) "
             "FROM RDB$DATABASE");
-        existen->setParams({{"NOMBRE", nombre}, {"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
+        existen->setParams(
+            {{"NOMBRE", nombre}, {"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}, {"PROCESO", procesoAlta}});
         existen->executeForFirstRow();
         if (!existen->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
         const bool hayCliente = existen->value(0).asInt() != 0, hayMarca = existen->value(1).asInt() != 0,
-                   hayTipo = existen->value(2).asInt() != 0, hayModelo = existen->value(3).asInt() != 0;
+                   hayTipo = existen->value(2).asInt() != 0, hayModelo = existen->value(3).asInt() != 0,
+                   hayTipoAlta = existen->value(4).asInt() != 0;
+        const QString nombreProcesoAlta = existen->value(5).asString();
         existen->close();
 
         // Customer card. An order without a customer name has none to create.
@@ -245,18 +252,22 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                                      {"MODELO", R["MODELO"].value()},
                                      {"TIPO_APARATO", R["TIPO_APARATO"].value()},
                                      {"CLIENTE", R["NOMBRE"].value()}};
-            const qint64 cambiadas = DatabaseMAESTROS.execute(
-                "UPDATE CLIENTES_APARATOS SET MARCA = :MARCA, MODELO = :MODELO, TIPO_APARATO = :TIPO_APARATO, "
-                "CLIENTE = :CLIENTE WHERE SERIE = :SERIE",
-                aparato);
-            if (cambiadas == 0) {
-                // Its count is nobody's business: not asked.
-                db::CachedQuery nuevo(DatabaseMAESTROS,
-                                      "INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, CLIENTE) "
-                                      "VALUES (:SERIE, :MARCA, :MODELO, :TIPO_APARATO, :CLIENTE)");
-                nuevo->setParams(aparato);
-                nuevo->execute();
-            }
+            // Changed where it is known, else added: one statement. The
+            // block's variables are quoted so that only its parameters are rewritten.
+            db::CachedQuery guarda(
+                DatabaseMAESTROS,
+                "EXECUTE BLOCK (P_SERIE TYPE OF COLUMN CLIENTES_APARATOS.SERIE = :SERIE, "
+                "P_MARCA TYPE OF COLUMN CLIENTES_APARATOS.MARCA = :MARCA, "
+                "P_MODELO TYPE OF COLUMN CLIENTES_APARATOS.MODELO = :MODELO, "
+                "P_TIPO TYPE OF COLUMN CLIENTES_APARATOS.TIPO_APARATO = :TIPO_APARATO, "
+                "P_CLIENTE TYPE OF COLUMN CLIENTES_APARATOS.CLIENTE = :CLIENTE) AS BEGIN "
+                "UPDATE CLIENTES_APARATOS SET MARCA = :\"P_MARCA\", MODELO = :\"P_MODELO\", "
+                "TIPO_APARATO = :\"P_TIPO\", CLIENTE = :\"P_CLIENTE\" WHERE SERIE = :\"P_SERIE\"; "
+                "IF (ROW_COUNT = 0) THEN INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, "
+                "CLIENTE) VALUES (:\"P_SERIE\", :\"P_MARCA\", :\"P_MODELO\", :\"P_TIPO\", :\"P_CLIENTE\"); END");
+            guarda->setParamRewriting(true);
+            guarda->setParams(aparato);
+            guarda->execute();
         }
 
         MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
@@ -285,8 +296,10 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         const bool estadoQueLaBaseNoVe = antes.EstadoVacio || R["ESTADO"].isNull();
         if (antes.Proceso == -1) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
+            const QString nombreProceso =
+                proceso == procesoAlta ? nombreProcesoAlta : GetNombresProcesos(proceso, -1).Nombre1;
             GuardaIncidencia(numero, "AA", "ALTA AVISO", usuario,
-                             QString("Entrada del Aviso. Proceso: %1").arg(GetNombresProcesos(proceso, -1).Nombre1));
+                             QString("Entrada del Aviso. Proceso: %1").arg(nombreProceso), hayTipoAlta);
         } else if (antes.Proceso != proceso || antes.Estado != estado) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
             // The database's repair-order trigger logs every change of the

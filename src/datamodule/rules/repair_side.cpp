@@ -112,22 +112,49 @@ bool dm::AreaReparaciones::ExisteRegistro(const QString& Tabla, const QString& I
     return encontrado;
 }
 
-double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo) {
+double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo, bool ConTasas) {
     if (Parametros.StockNegativo) return 999999;
     // Asked on every line saved: the article's control and its stock in the
     // warehouse in one read, kept prepared. The warehouse row is the one
     // stock moves change (the first by ID); none: nothing in stock there.
-    db::CachedQuery q(DatabaseMAESTROS,
-                      "SELECT A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :ALMACEN "
-                      "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) "
-                      "FROM ARTICULOS A WHERE A.CODIGO_ARTICULO = :CODIGO");
+    static const QString stock =
+        "SELECT A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :ALMACEN "
+        "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) FROM ARTICULOS A WHERE A.CODIGO_ARTICULO = :CODIGO";
+    // The order's rates beside it: an article that is not there still gives them.
+    static const QString conTasas =
+        "SELECT X.CONTROL_STOCK, X.STOCK, "
+        "(SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA AS VARCHAR(64))), "
+        "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE AS VARCHAR(64))), "
+        "(SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA_G AS VARCHAR(64))), "
+        "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE_G AS VARCHAR(64))) "
+        "FROM RDB$DATABASE LEFT JOIN (" +
+        stock + ") X (CONTROL_STOCK, STOCK) ON 1 = 1";
+    dm::TTasasLeidas* tasas = ConTasas ? tasas_.valores(DatabaseMAESTROS) : nullptr;
+    db::Dataset& R = *TReparaciones;
+    const char* tipos[] = {"TIPO_IVA", "TIPO_RE", "TIPO_IVA_GARANTIA", "TIPO_RE_GARANTIA"};
+    QStringList codigos;
+    if (tasas && R.isActive())
+        for (const char* t : tipos) {
+            const db::Field* f = R.findField(t);
+            const QString c = f ? f->asString() : QString();
+            if (!f || c.size() > 64) tasas = nullptr;
+            codigos << c;
+        }
+    db::CachedQuery q(DatabaseMAESTROS, tasas ? conTasas : stock);
     q->setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}});
+    if (tasas) q->setParams({{"IVA", codigos[0]}, {"RE", codigos[1]}, {"IVA_G", codigos[2]}, {"RE_G", codigos[3]}});
     q->executeForFirstRow();
     const bool hay = q->next();
     const bool control = hay && q->value(0).asBool();
-    const double stock = hay ? q->value(1).asDouble() : 0;
+    const double enAlmacen = hay ? q->value(1).asDouble() : 0;
+    if (hay && tasas) {
+        for (int i = 0; i < 4; i += 2) {
+            tasas->iva.insert(codigos[i], q->value(2 + i).asDouble());
+            tasas->re.insert(codigos[i + 1], q->value(3 + i).asDouble());
+        }
+    }
     q->close();
-    return control ? stock : 999999;
+    return control ? enAlmacen : 999999;
 }
 
 void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
@@ -144,7 +171,7 @@ void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
     if (L["DESCONTAR"].asString() == "N") return;
 
     const double unidades = L["UNIDADES"].asDouble();
-    const double stock = HayStockRecambio(almacen, L["CODIGO_RECAMBIO"].asString());
+    const double stock = HayStockRecambio(almacen, L["CODIGO_RECAMBIO"].asString(), true);
     const double falta = unidades - stock;
     L["DESCONTAR"].setAsString("S");
     if (falta <= 0) return;

@@ -392,6 +392,7 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     // Nothing changed: nothing is written, so nobody else's change is touched.
     if (!changed) return;
     for (int i : keyFields_) shape.append(old.values[size_t(i)].isNull() ? 'n' : 'k');
+    if (ifUnchanged_) shape.append('u');
     auto it = updates_.find(shape);
     if (it == updates_.end()) {
         UpdateStatement u;
@@ -403,9 +404,20 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
             u.values.push_back(i);
         }
         Params keyParams;
-        const QString where = keyCondition(old, keyParams);
+        QString where = keyCondition(old, keyParams);
         for (int i : keyFields_)
             if (!old.values[size_t(i)].isNull()) u.keys.push_back(i);
+        if (ifUnchanged_) {
+            for (int i : storedFields_) {
+                const Field& f = field(i);
+                if (f.columnReadOnly_ || f.type() == FieldType::Memo || f.type() == FieldType::Blob ||
+                    std::find(keyFields_.begin(), keyFields_.end(), i) != keyFields_.end())
+                    continue;
+                where += " AND " + quoteIdentifier(f.columnName()) +
+                         " IS NOT DISTINCT FROM :" + QString("BRV_U%1").arg(u.unchanged.size() + 1);
+                u.unchanged.push_back(i);
+            }
+        }
         QString returning = readBack(
             *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
             changedByEngine(*resolved_, writeInfo_->name), nullptr, u.back);
@@ -428,6 +440,7 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     int at = 0;
     for (int i : u.values) q.setParamAt(at++, r.values[size_t(i)]);
     for (int i : u.keys) q.setParamAt(at++, old.values[size_t(i)]);
+    for (int i : u.unchanged) q.setParamAt(at++, old.values[size_t(i)]);
     runWrite(q);
     const bool found = u.keysBack.empty() ? q.rowsAffected() != 0
                                           : q.next() && std::any_of(u.keysBack.begin(), u.keysBack.end(),

@@ -50,6 +50,12 @@ public:
     void setMaxRows(int n) { maxRows_ = n; }
     int maxRows() const { return maxRows_; }
 
+    // While on, an update writes only over the row as this dataset last
+    // read or wrote it: when another transaction has changed a stored
+    // column of it since (blobs aside), the update finds no row and fails
+    // as for a row gone, writing nothing.
+    void setUpdateIfUnchanged(bool on) { ifUnchanged_ = on; }
+
     // The table changes go to, once open (empty: read-only).
     QString writeTable() const { return writeInfo_ ? writeInfo_->name : QString(); }
 
@@ -103,6 +109,7 @@ private:
     Transaction* tra_ = nullptr;
     Transaction* updTra_ = nullptr;
     bool fetchAll_ = false;
+    bool ifUnchanged_ = false;
     int maxRows_ = 0;
     int fetched_ = 0;
     Query* cursor_ = nullptr;
@@ -125,6 +132,7 @@ private:
     struct UpdateStatement {
         Query* query = nullptr;
         std::vector<int> values, keys, back;
+        std::vector<int> unchanged;  // the columns compared with what was read (setUpdateIfUnchanged)
         // Where every key column is among those read back: an UPDATE that
         // found no row returns them null, so no count has to be asked.
         std::vector<size_t> keysBack;

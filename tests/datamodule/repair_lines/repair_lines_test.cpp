@@ -6,7 +6,9 @@
 
 #include "common/parameters.h"
 #include "core/utils/processes.h"
+#include "datamodule/areas/lines_stock.h"
 #include "datamodule/areas/repairs.h"
+#include "datamodule/rules/line_families.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,46 @@ TEST_F(RepairLines, StockLinesMoveStockSalesAndTheMaterials) {
     EXPECT_DOUBLE_EQ(stock("A1"), 10);
     EXPECT_DOUBLE_EQ(deArticulo("VENTAS_UNIDADES", "A1"), 0);
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 0);
+}
+
+// The order's totals start from the order as this workstation shows it;
+// when another one has changed the stored order since, the line's save
+// starts from what is stored instead. A failure part way leaves the order
+// and the stock as they were and the line as typed.
+TEST_F(RepairLines, TheOrderChangedElsewhereIsTheStartOfTheNextLine) {
+    db::Dataset& L = *dm().TLineasReparacion;
+    linea(L, "A1", 2, "S");
+    EXPECT_DOUBLE_EQ(R()["T_MATERIALES"].asDouble(), 20);
+    linea(L, "A2", 1, "S");
+    EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 30);
+
+    // Another workstation's line and its change of who pays the materials.
+    exec("UPDATE REPARACIONES SET T_MATERIALES = T_MATERIALES + 5, C_TIPO_RECAMBIOS = '2' WHERE NUMERO = :N",
+         {{"N", numero}});
+    linea(L, "A3", 1, "S");
+    EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 45);
+    EXPECT_DOUBLE_EQ(orden("F_MATERIALES"), 0);  // the warranty company pays them now
+    EXPECT_DOUBLE_EQ(orden("G_MATERIALES"), 45);
+    EXPECT_DOUBLE_EQ(R()["T_MATERIALES"].asDouble(), 45);
+    EXPECT_EQ(R()["C_TIPO_RECAMBIOS"].asString(), "2");
+    EXPECT_FALSE(R().isEditing());
+
+    bool falla = true;
+    dm().LineasStock().FamiliaLineas(L)->alGuardar = [&falla](dm::Linea&) {
+        if (falla) throw db::Error("Fallo a propósito");
+    };
+    exec("UPDATE REPARACIONES SET T_MATERIALES = T_MATERIALES + 5 WHERE NUMERO = :N", {{"N", numero}});
+    EXPECT_THROW(linea(L, "A1", 4, "S"), db::Error);
+    EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 50);
+    EXPECT_DOUBLE_EQ(stock("A1"), 8);
+    EXPECT_FALSE(R().isEditing());
+    EXPECT_EQ(L.state(), db::DatasetState::Insert);
+    EXPECT_DOUBLE_EQ(L["UNIDADES"].asDouble(), 4);
+    falla = false;
+    DB_ASSERT_NO_THROW(L.post());
+    EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 90);
+    EXPECT_DOUBLE_EQ(R()["T_MATERIALES"].asDouble(), 90);
+    EXPECT_DOUBLE_EQ(stock("A1"), 4);
 }
 
 TEST_F(RepairLines, ReservedAndPlainLines) {
