@@ -407,7 +407,9 @@ TEST_F(ImportacionTarifas, TheUpgradeLeavesOneRowPerCodeAndMakesTheKey) {
     exec("UPDATE VERSION SET VERSION = 74");
     db::Connection c;
     c.open(params());
-    const schema::UpgradeReport r = schema::UpdateDatabase(c);
+    schema::UpgradeOptions o;
+    o.lastStep = 75;
+    const schema::UpgradeReport r = schema::UpdateDatabase(c, o);
     EXPECT_EQ(r.stepsRun, std::vector<int>{75});
     EXPECT_EQ(r.versionStored, 75);
     db::Query q(c, "SELECT TARIFA || ' ' || CODIGO_ARTICULO || ' ' || DESCRIPCION FROM TARIFAS_PROVEEDOR ORDER BY 1");

@@ -501,9 +501,11 @@ TEST_F(SchemaObjectsTest, CurrentSchemaHoldsWhatTheStepsCreate) {
             << o.name;
     // The descending orders of the repair list and of the delivery-note
     // window's last note read along an index from version 1 on, which no
-    // step drops or deactivates.
+    // step drops or deactivates; the till's last ticket of the day along
+    // the one step 76 makes.
     const char* const descendentes[][3] = {{"IDX_REPARACIONES_NUMERO_DESC", "REPARACIONES", "NUMERO"},
-                                           {"IDX_CABECERAS_ALBARANES_DESC", "CABECERAS_ALBARANES", "ALBARAN"}};
+                                           {"IDX_CABECERAS_ALBARANES_DESC", "CABECERAS_ALBARANES", "ALBARAN"},
+                                           {"IDX_LINEAS_FACTURAS_TICKET", "LINEAS_FACTURAS", "TICKET"}};
     for (const auto& [indice, tabla, columna] : descendentes)
         EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
                         "I.RDB$INDEX_NAME WHERE I.RDB$INDEX_NAME = :I AND I.RDB$RELATION_NAME = :T "

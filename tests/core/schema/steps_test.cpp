@@ -18,11 +18,11 @@ TEST(StepCatalogue, PolicyOfEveryStep) {
                        35, 39, 40, 47, 50, 32, 33, 36, 37, 38, 41, 42, 45, 46, 48, 49, 73});
     set(Policy::Skip, {12, 14, 15, 23, 25, 10, 18, 19, 20, 13, 16, 17, 21, 22, 29, 30});
     set(Policy::Notice, {51, 52, 53});
-    set(Policy::Ignore, {8, 72, 54, 55, 56, 57, 58, 60, 65, 66, 67, 68, 69, 70, 71});
+    set(Policy::Ignore, {8, 72, 76, 54, 55, 56, 57, 58, 60, 65, 66, 67, 68, 69, 70, 71});
     set(Policy::VersionOnly, {43, 44, 61});
-    ASSERT_EQ(expected.size(), 72u);
+    ASSERT_EQ(expected.size(), 73u);
     const auto& steps = schema::steps();
-    ASSERT_EQ(steps.size(), 72u);
+    ASSERT_EQ(steps.size(), 73u);
     for (const schema::Step& s : steps) {
         ASSERT_TRUE(expected.count(s.number)) << s.number;
         EXPECT_EQ(int(s.policy), int(expected[s.number])) << "paso " << s.number;

@@ -74,8 +74,8 @@ TEST_F(UpgradeTest, VersionOneGetsTheTableAndEveryStepOnceThenNothing) {
     ASSERT_EQ(anunciados.size(), r.stepsRun.size());
     for (size_t i = 0; i < anunciados.size(); ++i)
         EXPECT_EQ(anunciados[i], std::make_tuple(r.stepsRun[i], int(i), int(r.stepsRun.size())));
-    EXPECT_EQ(r.versionStored, 75);
-    EXPECT_EQ(version(), 75);
+    EXPECT_EQ(r.versionStored, schema::kVersionActual);
+    EXPECT_EQ(version(), schema::kVersionActual);
     EXPECT_EQ(count("SELECT COUNT(*) FROM VERSION"), 1);
     // Only what the steps themselves expect to fail: SIN_STOCK created again
     // by step 8, and step 56's grants on two generators that do not exist.
@@ -88,7 +88,7 @@ TEST_F(UpgradeTest, VersionOneGetsTheTableAndEveryStepOnceThenNothing) {
 
     anunciados.clear();
     DB_ASSERT_NO_THROW(r = schema::UpdateDatabase(conn(), o));
-    EXPECT_EQ(r.versionFound, 75);
+    EXPECT_EQ(r.versionFound, schema::kVersionActual);
     EXPECT_TRUE(r.stepsRun.empty());
     EXPECT_TRUE(anunciados.empty()) << "nothing to do: nothing to show";
 }
@@ -109,9 +109,9 @@ TEST(ChoiceRule, StepTenRunsWhileTheVersionIsTenOrLower) {
         size_t chosen;
     };
     const Case cases[] = {
-        {1, {2, 3, 4}, 72}, {8, {10, 12, 13}, 65}, {10, {10, 12, 13}, 65},
-        {11, {12, 13}, 64}, {73, {74, 75}, 2},     {74, {75}, 1},
-        {75, {}, 0},        {80, {}, 0},
+        {1, {2, 3, 4}, 73}, {8, {10, 12, 13}, 66}, {10, {10, 12, 13}, 66},
+        {11, {12, 13}, 65}, {73, {74, 75, 76}, 3}, {74, {75, 76}, 2},
+        {75, {76}, 1},      {76, {}, 0},           {80, {}, 0},
     };
     for (const Case& c : cases) {
         std::vector<int> chosen;
@@ -156,7 +156,7 @@ TEST_F(UpgradeTest, StopStepEndsTheRunAndRunsAgainAtTheNextStart) {
     // Once the obstacle is gone the step runs whole.
     conn().execute("ALTER TABLE LINEAS_PRES_REP DROP ULTIMA_MODIFICACION");
     DB_ASSERT_NO_THROW(upgrade());
-    EXPECT_EQ(version(), 75);
+    EXPECT_EQ(version(), schema::kVersionActual);
     EXPECT_TRUE(has("RDB$TRIGGERS", "RDB$TRIGGER_NAME", "REPARACIONES_BIU1"));
 }
 
@@ -165,7 +165,7 @@ TEST_F(UpgradeTest, SkippedStepIsNotRetriedOnceALaterOneStoresItsVersion) {
     // 21 fail on the document tables it never created.
     conn().execute("ALTER TABLE PROVEEDORES ADD RIESGO MONEDA_DMN");
     auto r = upgrade();
-    EXPECT_EQ(version(), 75);
+    EXPECT_EQ(version(), schema::kVersionActual);
     EXPECT_EQ(failedSteps(r), (std::set<int>{8, 19, 20, 21, 56}));
     EXPECT_FALSE(hasTable("CLIENTES_DOCS"));
     EXPECT_FALSE(hasColumn("CLIENTES", "RIESGO"));
@@ -429,8 +429,8 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     hold.rollback();
     ASSERT_TRUE(waiting.waitForFinished(60000));
     EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
-    EXPECT_TRUE(waiting.readAllStandardOutput().contains("72 pasos"));
-    EXPECT_EQ(version(), 75);
+    EXPECT_TRUE(waiting.readAllStandardOutput().contains(QString("%1 pasos").arg(allSteps().size()).toUtf8()));
+    EXPECT_EQ(version(), schema::kVersionActual);
 
     // Two processes at once on a fresh version-1 copy.
     conn().close();
@@ -447,13 +447,14 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     // steps, the first waits for it and goes on: each step runs once, and
     // both end on the current version.
     auto pasos = [](const QString& out) {
-        const QRegularExpressionMatch m = QRegularExpression("(\\d+) pasos, versión 75").match(out);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QString("(\\d+) pasos, versión %1").arg(schema::kVersionActual)).match(out);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
-    EXPECT_TRUE(pasos(outA) >= 0 && pasos(outB) >= 0 && pasos(outA) + pasos(outB) == 72)
+    EXPECT_TRUE(pasos(outA) >= 0 && pasos(outB) >= 0 && pasos(outA) + pasos(outB) == int(allSteps().size()))
         << outA.toStdString() << " / " << outB.toStdString();
     conn().open();
-    EXPECT_EQ(version(), 75);
+    EXPECT_EQ(version(), schema::kVersionActual);
 }
 
 }  // namespace

@@ -359,7 +359,7 @@ TEST_F(ArranqueV1, ContrasenyaErroneaParaAntesDeActualizar) {
 TEST_F(ArranqueV1, PrimerArranqueActualizaYAbre) {
     EXPECT_EQ(int(arranca(entorno({}, usuario_, "secreta"))), int(ResultadoArranque::Completo));
     EXPECT_EQ(lineasLog(), esperadas(62));
-    EXPECT_EQ(version(), 75);
+    EXPECT_EQ(version(), schema::kVersionActual);
 }
 
 }  // namespace
