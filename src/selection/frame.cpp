@@ -674,7 +674,13 @@ void VentanaSeleccion::ejecuta() {
             progreso.setText(QStringLiteral("Leyendo los datos: %1 filas").arg(hecho));
             break;
         case report::PrepareStage::Placing:
-            progreso.setText(QStringLiteral("Componiendo las páginas: %1 de %2 filas").arg(hecho).arg(total));
+        case report::PrepareStage::Writing:
+            // A PDF written page by page counts its pages first, then writes them.
+            progreso.setText((fase == report::PrepareStage::Placing
+                                  ? QStringLiteral("Componiendo las páginas: %1 de %2 filas")
+                                  : QStringLiteral("Escribiendo las páginas: %1 de %2 filas"))
+                                 .arg(hecho)
+                                 .arg(total));
             progreso.setMaximum(total);
             progreso.setValue(hecho);
             break;

@@ -178,7 +178,11 @@ QString SalidaDocumentos::ImprimeListado(report::Report& r, const QString& forma
     }
     if (salidas.contiene(tsiPDF)) {
         QDir().mkpath(QFileInfo(pdf).absolutePath());
-        report::writePdf(prepara(), pdf, nombre);
+        // Pages already prepared for the screen, the printer or an export to
+        // come are written as they are; else each page is written as it is
+        // laid out, so a long listing never holds all its pages.
+        if (listo || salidas.contiene(tsiExportacion)) report::writePdf(prepara(), pdf, nombre);
+        else report::writePdf(r, pdf, nombre);
         if (abrirPdfTrasExportar) {
             if (servicios.abreFichero) servicios.abreFichero(pdf);
             else QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));

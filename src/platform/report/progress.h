@@ -10,8 +10,10 @@
 namespace report {
 
 // Rows read from the queries (no total yet), detail rows placed on pages
-// (of `total`), and done (`done` and `total`: the pages).
-enum class PrepareStage { Reading, Placing, Finished };
+// (of `total`), detail rows of pages written as they are placed (a report
+// streamed into a file, after its pages were counted), and done (`done` and
+// `total`: the pages).
+enum class PrepareStage { Reading, Placing, Writing, Finished };
 // Asked every few hundred rows and once at the end; false stops the
 // preparation, which then throws Cancelled.
 using PrepareProgress = std::function<bool(PrepareStage stage, int done, int total)>;

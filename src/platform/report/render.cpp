@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -23,8 +24,8 @@ namespace {
 
 constexpr double kTextPad = 0.4;
 
-QPageLayout layoutFor(const PreparedReport& r) {
-    const PageSetup& ps = r.tpl->page;
+QPageLayout layoutFor(const Template& t) {
+    const PageSetup& ps = t.page;
     QPageSize size =
         ps.size == QPageSize::Custom ? QPageSize(ps.customSize, QPageSize::Millimeter) : QPageSize(ps.size);
     return QPageLayout(size, ps.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -33,6 +34,10 @@ QPageLayout layoutFor(const PreparedReport& r) {
 }  // namespace
 
 void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, double dpiY) {
+    paintPage(p, r.pages.at(page), r.pageCount(), dpiX, dpiY);
+}
+
+void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, double dpiY) {
     const double kx = dpiX / 25.4, ky = dpiY / 25.4;
     auto px = [&](const QRectF& mm) {
         return QRectF(mm.left() * kx, mm.top() * ky, mm.width() * kx, mm.height() * ky);
@@ -45,7 +50,7 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
         pen.setCapStyle(Qt::FlatCap);
         return pen;
     };
-    for (const RenderItem& ri : r.pages.at(page).items) {
+    for (const RenderItem& ri : page.items) {
         const Item& it = *ri.item;
         const QRectF box = px(ri.rect);
         switch (it.kind) {
@@ -60,7 +65,7 @@ void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, doub
                 if (it.border & BorderBottom) p.drawLine(box.bottomLeft(), box.bottomRight());
             }
             if (it.kind == ItemKind::Rect) break;
-            const QString text = r.text(ri);
+            const QString text = pageText(ri, pageCount);
             if (text.isEmpty()) break;
             if (fontSet != &it) {
                 auto font = fonts.find(&it);
@@ -113,7 +118,7 @@ void writePdf(const PreparedReport& r, const QString& fileName, const QString& t
     pdf.setResolution(1200);
     pdf.setTitle(title.isEmpty() ? r.title : title);
     pdf.setCreator(QStringLiteral("Taliora Brenvo Vesprel"));
-    pdf.setPageLayout(layoutFor(r));
+    pdf.setPageLayout(layoutFor(*r.tpl));
     QPainter p;
     if (!p.begin(&pdf)) throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
     for (int i = 0; i < r.pageCount(); ++i) {
@@ -123,9 +128,36 @@ void writePdf(const PreparedReport& r, const QString& fileName, const QString& t
     if (!p.end()) throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
 }
 
+void writePdf(Report& r, const QString& fileName, const QString& title) {
+    // Written beside the file and put in its place at the end: a listing
+    // stopped or failed halfway leaves no PDF.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\": %2.").arg(fileName, file.errorString()));
+    QPdfWriter pdf(&file);
+    QPainter p;
+    int pages = 0;
+    r.streamPages(
+        [&](const PageStream& s) {
+            pages = s.pageCount;
+            pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+            pdf.setResolution(1200);
+            pdf.setTitle(title.isEmpty() ? s.title : title);
+            pdf.setCreator(QStringLiteral("Taliora Brenvo Vesprel"));
+            pdf.setPageLayout(layoutFor(*s.tpl));
+            if (!p.begin(&pdf)) throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
+        },
+        [&](const RenderPage& page, int index) {
+            if (index > 0) pdf.newPage();
+            paintPage(p, page, pages, pdf.resolution(), pdf.resolution());
+        });
+    if (!p.end() || !file.commit())
+        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\": %2.").arg(fileName, file.errorString()));
+}
+
 void printTo(const PreparedReport& r, QPrinter& printer) {
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(r));
+    printer.setPageLayout(layoutFor(*r.tpl));
     printer.setDocName(r.title);
     QPainter p;
     if (!p.begin(&printer)) throw Error(QStringLiteral("No se puede imprimir en \"%1\".").arg(printer.printerName()));
@@ -142,7 +174,7 @@ void printTo(const PreparedReport& r, QPrinter& printer) {
 
 bool printReport(const PreparedReport& r, QWidget* parent, bool showDialog) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layoutFor(r));
+    printer.setPageLayout(layoutFor(*r.tpl));
     if (showDialog) {
         QPrintDialog dlg(&printer, parent);
         dlg.setMinMax(1, r.pageCount());
@@ -154,7 +186,7 @@ bool printReport(const PreparedReport& r, QWidget* parent, bool showDialog) {
 
 void showPreview(const PreparedReport& r, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layoutFor(r));
+    printer.setPageLayout(layoutFor(*r.tpl));
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("Vista preliminar - %1").arg(r.title));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&r](QPrinter* pr) { printTo(r, *pr); });

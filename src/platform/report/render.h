@@ -15,9 +15,13 @@ QFont makeFont(const Font& f);
 
 // Paints one page with the paper's top left corner at the device's origin.
 void paintPage(QPainter& p, const PreparedReport& r, int page, double dpiX, double dpiY);
+void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, double dpiY);
 
 // PDF with embedded fonts; `title` goes into the document's properties.
 void writePdf(const PreparedReport& r, const QString& fileName, const QString& title = {});
+// The same straight from the report, each page written as it is laid out
+// and then dropped (see Report::streamPages); the file appears only whole.
+void writePdf(Report& r, const QString& fileName, const QString& title = {});
 
 // Sets the printer's paper to the report's and paints every page in its range.
 void printTo(const PreparedReport& r, QPrinter& printer);

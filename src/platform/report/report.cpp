@@ -5,6 +5,7 @@
 #include "platform/report/progress.h"
 #include "platform/report/query_source.h"
 #include "platform/report/render.h"
+#include "platform/report/row_store.h"
 #include "platform/db/error.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <map>
 #include <unordered_map>
 
 namespace report {
@@ -30,18 +32,21 @@ struct Data {
     bool known = false;  // field names known (a supplied source may be missing)
     QStringList fields;
     QHash<QString, int> index;
-    std::vector<std::vector<db::Value>> rows;
+    RowStore rows;
+
+    explicit Data(qint64 memoryValues = RowStore::kMemoryValues) : rows(memoryValues) {}
 
     void read(DataSource& src, const PrepareProgress* progress = nullptr, int* readSoFar = nullptr) {
         src.open();
         fields = src.fieldNames();
         known = true;
         for (int i = 0; i < fields.size(); ++i) index.insert(upper(fields[i]), i);
+        rows.setFieldCount(int(fields.size()));
+        std::vector<db::Value> row;
         while (src.next()) {
-            std::vector<db::Value> row;
-            row.reserve(fields.size());
+            row.clear();
             for (int i = 0; i < fields.size(); ++i) row.push_back(src.value(i));
-            rows.push_back(std::move(row));
+            rows.append(row);
             if (progress && *progress && (++*readSoFar & 255) == 0 &&
                 !(*progress)(PrepareStage::Reading, *readSoFar, 0))
                 throw Cancelled(QStringLiteral("Preparación del informe interrumpida."));
@@ -49,6 +54,9 @@ struct Data {
         src.close();
     }
 };
+
+// By upper-case name.
+using Datasets = std::map<QString, Data>;
 
 // A text measuring device at the PDF's resolution, so stretched bands
 // come out the same height on paper as in the layout.
@@ -77,11 +85,23 @@ namespace {
 
 constexpr double kTextPad = 0.4;  // mm inside a text item, left and right
 
+// What a layout keeps of the pages it places: all of them with the
+// exports' rows (preview, printer, files), none (a pass that only counts
+// them), or each in turn until it is handed over.
+enum class LayoutMode { Keep, Count, Stream };
+
 class Layout : public EvalContext {
 public:
-    Layout(std::shared_ptr<const Template> tpl, QHash<QString, Data>& data, PreparedReport& out,
-           const PrepareProgress& progress)
-        : tpl_(*tpl), data_(data), out_(out), progress_(progress), now_(QDateTime::currentDateTime()) {
+    Layout(std::shared_ptr<const Template> tpl, Datasets& data, PreparedReport& out, const PrepareProgress& progress,
+           const QDateTime& now, LayoutMode mode = LayoutMode::Keep,
+           std::function<void(const RenderPage&, int)> pageDone = {})
+        : tpl_(*tpl),
+          data_(data),
+          out_(out),
+          progress_(progress),
+          now_(now),
+          mode_(mode),
+          pageDone_(std::move(pageDone)) {
         out_.tpl = tpl;
         out_.paperSize = tpl_.page.paperSize();
         folder_ = QFileInfo(tpl_.fileName).absolutePath();
@@ -89,33 +109,39 @@ public:
         if (it == data_.end())
             fail(QStringLiteral("la banda de detalle usa los datos \"%1\", que el formato no define")
                      .arg(tpl_.detailDataset));
-        detail_ = &*it;
+        detail_ = &it->second;
         compile();
     }
 
+    int pageCount() const { return pageNo_; }
+
     void run() {
-        const int n = tpl_.detail ? int(detail_->rows.size()) : 0;
+        const int n = tpl_.detail ? detail_->rows.size() : 0;
         const int levels = int(tpl_.groups.size());
-        cur_ = detail_->rows.empty() ? -1 : 0;
+        cur_ = detail_->rows.size() == 0 ? -1 : 0;
         aggFrom_ = 0;
-        aggTo_ = int(detail_->rows.size());
+        aggTo_ = detail_->rows.size();
         startPage();
-        std::vector<std::vector<QString>> keys(levels);
-        for (int g = 0; g < levels; ++g) {
-            keys[g].reserve(n);
-            for (int i = 0; i < n; ++i) {
+        // The rows where groups change, with the outermost level that changes
+        // there: a group of level g ends at the next change of level g or less.
+        std::vector<std::pair<int, int>> breaks;
+        {
+            std::vector<QString> previous(levels), key(levels);
+            for (int i = 0; i < n && levels > 0; ++i) {
                 cur_ = i;
-                keys[g].push_back(groupExpr_[g].evaluate(*this, {}));
+                int changed = levels;
+                for (int g = 0; g < levels; ++g) {
+                    key[g] = groupExpr_[g].evaluate(*this, {});
+                    if (i > 0 && changed == levels && key[g] != previous[g]) changed = g;
+                }
+                if (i > 0 && changed < levels) breaks.emplace_back(i, changed);
+                std::swap(previous, key);
             }
         }
         groupStart_.assign(levels, 0);
         groupEnd_.assign(levels, 0);
         std::vector<int>& groupStart = groupStart_;
-        auto sameUpTo = [&](int level, int a, int b) {
-            for (int g = 0; g <= level; ++g)
-                if (keys[g][a] != keys[g][b]) return false;
-            return true;
-        };
+        size_t nextBreak = 0;
         auto closeGroups = [&](int from, int endRow) {
             cur_ = endRow - 1;
             for (int g = levels - 1; g >= from; --g) {
@@ -127,19 +153,15 @@ public:
         for (int i = 0; i < n; ++i) {
             int changed = levels;
             if (i == 0) changed = 0;
-            else
-                for (int g = 0; g < levels; ++g)
-                    if (keys[g][i] != keys[g][i - 1]) {
-                        changed = g;
-                        break;
-                    }
+            else if (nextBreak < breaks.size() && breaks[nextBreak].first == i) changed = breaks[nextBreak++].second;
             if (i > 0 && changed < levels) closeGroups(changed, i);
             cur_ = i;
             for (int g = changed; g < levels; ++g) {
                 groupStart[g] = i;
-                int end = i + 1;
-                while (end < n && sameUpTo(g, end, i)) ++end;
-                groupEnd_[g] = end;
+                size_t k = nextBreak;
+                while (k < breaks.size() && breaks[k].second > g) ++k;
+                groupEnd_[g] = k < breaks.size() ? breaks[k].first : n;
+                const int end = groupEnd_[g];
                 open_ = g;
                 if (tpl_.groups[g].newPage && i > 0 && !pageEmpty_) newPage();
                 if (tpl_.groups[g].header) place(*tpl_.groups[g].header, i, end);
@@ -148,12 +170,13 @@ public:
             if (pageFirstRow_ < 0) pageFirstRow_ = i;
             place(*tpl_.detail, 0, n);
             pageLastRow_ = i;
-            if (progress_ && ((i + 1) & 255) == 0 && !progress_(PrepareStage::Placing, i + 1, n))
+            if (progress_ && ((i + 1) & 255) == 0 &&
+                !progress_(mode_ == LayoutMode::Stream ? PrepareStage::Writing : PrepareStage::Placing, i + 1, n))
                 throw Cancelled(QStringLiteral("Preparación del informe interrumpida."));
         }
         if (n > 0) closeGroups(0, n);
-        cur_ = detail_->rows.empty() ? -1 : (n > 0 ? n - 1 : 0);
-        if (tpl_.summary) place(*tpl_.summary, 0, int(detail_->rows.size()));
+        cur_ = detail_->rows.size() == 0 ? -1 : (n > 0 ? n - 1 : 0);
+        if (tpl_.summary) place(*tpl_.summary, 0, detail_->rows.size());
         endPage();
     }
 
@@ -162,9 +185,9 @@ public:
         const Data* d = detail_;
         int row = cur_;
         if (!dataset.isEmpty() && dataset.compare(detail_->name, Qt::CaseInsensitive) != 0) {
-            auto it = data_.constFind(upper(dataset));
-            if (it == data_.constEnd()) throw Error(QStringLiteral("los datos \"%1\" no existen").arg(dataset));
-            d = &*it;
+            auto it = data_.find(upper(dataset));
+            if (it == data_.end()) throw Error(QStringLiteral("los datos \"%1\" no existen").arg(dataset));
+            d = &it->second;
             row = 0;
         }
         if (!d->known) return {};
@@ -173,12 +196,12 @@ public:
         auto f = d->index.constFind(name);
         if (f == d->index.constEnd()) f = d->index.constFind(upper(name));
         if (f == d->index.constEnd()) throw Error(QStringLiteral("el campo \"%1.%2\" no existe").arg(d->name, name));
-        if (row < 0 || row >= int(d->rows.size())) return {};
-        return d->rows[row][*f];
+        if (row < 0 || row >= d->rows.size()) return {};
+        return d->rows.value(row, *f);
     }
 
     db::Value variable(const QString& name) const override {
-        if (name == "PAGE") return qint64(out_.pages.size());
+        if (name == "PAGE") return qint64(pageNo_);
         if (name == "PAGES") return QString(kPagesMark);
         if (name == "LINE") return qint64(cur_ + 1);
         if (name == "DATE") return now_.date();
@@ -276,12 +299,13 @@ private:
     }
 
     void startPage() {
-        out_.pages.emplace_back();
+        if (mode_ != LayoutMode::Count) out_.pages.emplace_back();
+        ++pageNo_;
         y_ = tpl_.page.top;
         pageFirstRow_ = -1;
         pageLastRow_ = -1;
-        if (out_.pages.size() == 1 && tpl_.title) put(*tpl_.title, measure(*tpl_.title), true);
-        if (tpl_.pageHeader) put(*tpl_.pageHeader, measure(*tpl_.pageHeader), out_.pages.size() == 1);
+        if (pageNo_ == 1 && tpl_.title) put(*tpl_.title, measure(*tpl_.title), true);
+        if (tpl_.pageHeader) put(*tpl_.pageHeader, measure(*tpl_.pageHeader), pageNo_ == 1);
         repeatOpenHeadings();
         pageEmpty_ = true;
     }
@@ -290,7 +314,7 @@ private:
     // first, each as it printed at its group's first row. They are not
     // exported twice, and they do not count as the page's content.
     void repeatOpenHeadings() {
-        if (out_.pages.size() == 1 || open_ == 0) return;
+        if (pageNo_ == 1 || open_ == 0) return;
         const int saved = cur_, from = aggFrom_, to = aggTo_;
         for (int g = 0; g < open_; ++g) {
             const std::optional<Band>& header = tpl_.groups[g].header;
@@ -306,6 +330,14 @@ private:
     }
 
     void endPage() {
+        placeFooter();
+        if (mode_ == LayoutMode::Stream) {
+            pageDone_(out_.pages.back(), pageNo_ - 1);
+            out_.pages.clear();
+        }
+    }
+
+    void placeFooter() {
         if (!tpl_.pageFooter) return;
         const int saved = cur_, from = aggFrom_, to = aggTo_;
         if (pageLastRow_ >= 0) {
@@ -340,7 +372,7 @@ private:
         put(b, h2, true);
         pageEmpty_ = false;
         aggFrom_ = 0;
-        aggTo_ = int(detail_->rows.size());
+        aggTo_ = detail_->rows.size();
     }
 
     QString evalText(const Item& it, db::Value* raw) {
@@ -369,6 +401,23 @@ private:
     // The band's height, grown to its wrapped texts when it stretches; the
     // texts are evaluated once here and kept for put().
     double measure(const Band& b) {
+        // Counting pages needs only the heights: the texts that can stretch
+        // their band.
+        if (mode_ == LayoutMode::Count) {
+            if (!b.stretch) return b.height;
+            double h = b.height;
+            for (const Item& it : b.items) {
+                if (it.kind != ItemKind::Text) continue;
+                double ih = it.rect.height();
+                if (it.wrap) {
+                    db::Value raw;
+                    const QString text = evalText(it, &raw);
+                    if (!text.isEmpty()) ih = std::max(ih, textHeight(it, text));
+                }
+                h = std::max(h, it.rect.top() + ih);
+            }
+            return h;
+        }
         pending_.clear();
         double h = b.height;
         for (const Item& it : b.items) {
@@ -384,6 +433,11 @@ private:
     }
 
     void put(const Band& b, double height, bool exportRow) {
+        if (mode_ == LayoutMode::Count) {
+            y_ += height;
+            return;
+        }
+        if (mode_ == LayoutMode::Stream) exportRow = false;
         RenderPage& page = out_.pages.back();
         ExportRow row{b.kind, {}};
         const double x0 = tpl_.page.left;
@@ -458,11 +512,14 @@ private:
     };
 
     const Template& tpl_;
-    QHash<QString, Data>& data_;
+    Datasets& data_;
     PreparedReport& out_;
     const PrepareProgress& progress_;
     const Data* detail_ = nullptr;
     QDateTime now_;
+    LayoutMode mode_;
+    std::function<void(const RenderPage&, int)> pageDone_;
+    int pageNo_ = 0;
     QString folder_;
     QHash<const Item*, TextTemplate> texts_;
     std::vector<TextTemplate> groupExpr_;
@@ -480,11 +537,13 @@ private:
 
 }  // namespace
 
-QString PreparedReport::text(const RenderItem& item) const {
+QString pageText(const RenderItem& item, int pageCount) {
     if (!item.hasPageCount) return item.text;
     QString t = item.text;
-    return t.replace(kPagesMark, QString::number(pageCount()));
+    return t.replace(kPagesMark, QString::number(pageCount));
 }
+
+QString PreparedReport::text(const RenderItem& item) const { return pageText(item, pageCount()); }
 
 QStringList sqlParamNames(const QString& sql) {
     QStringList names;
@@ -593,11 +652,20 @@ namespace {
 constexpr long kReadOnlyTransaction = 335544361;  // isc_read_only_trans
 }  // namespace
 
-PreparedReport Report::prepare() {
+// The template as it was when preparing started, and the rows of its data.
+struct Report::Prepared {
+    std::shared_ptr<const Template> tpl;
+    std::unique_ptr<Datasets> data;
+};
+
+Report::Prepared Report::readData() {
+    Prepared ready;
     // The pages point into this copy, so later edits of the template
     // leave prepared pages alone.
     auto snapshot = std::make_shared<const Template>(*tpl_);
-    QHash<QString, Data> data;
+    ready.tpl = snapshot;
+    ready.data = std::make_unique<Datasets>();
+    Datasets& data = *ready.data;
     int readSoFar = 0;
     for (const QueryDef& q : snapshot->queries) {
         if (!backend_)
@@ -610,7 +678,7 @@ PreparedReport Report::prepare() {
                 if (p.name.compare(name, Qt::CaseInsensitive) == 0) v = p.value;
             params.emplace_back(name, v);
         }
-        Data d;
+        Data d(memoryValues_);
         d.name = q.name;
         const auto refused = [&](const QString& why) {
             return Error(QStringLiteral("El formato de impresión \"%1\" no se puede preparar: la consulta \"%2\" %3.")
@@ -630,29 +698,56 @@ PreparedReport Report::prepare() {
                 throw refused(QStringLiteral("intenta modificar datos y los formatos de impresión solo leen datos"));
             throw;
         }
-        data.insert(upper(q.name), std::move(d));
+        data.insert_or_assign(upper(q.name), std::move(d));
     }
     for (const QString& name : snapshot->datasets) {
-        Data d;
+        Data d(memoryValues_);
         d.name = name;
         if (DataSource* src = sources_.value(upper(name))) d.read(*src);
-        data.insert(upper(name), std::move(d));
+        data.insert_or_assign(upper(name), std::move(d));
     }
     // Without a detail band or data for it, the bands print once.
     if (!data.contains(upper(snapshot->detailDataset)) && (snapshot->queries.empty() || !snapshot->detail)) {
         Data d;
         d.name = snapshot->detailDataset;
         d.known = true;
-        d.rows.emplace_back();
-        data.insert(upper(d.name), std::move(d));
+        std::vector<db::Value> none;
+        d.rows.append(none);
+        data.insert_or_assign(upper(d.name), std::move(d));
     }
+    return ready;
+}
+
+PreparedReport Report::prepare() {
+    Prepared ready = readData();
     PreparedReport out;
-    out.title = title_.isEmpty() ? snapshot->name : title_;
+    out.title = title_.isEmpty() ? ready.tpl->name : title_;
     const PrepareProgress noProgress;
     const PrepareProgress* progress = PrepareProgressScope::current();
-    Layout(snapshot, data, out, progress ? *progress : noProgress).run();
+    Layout(ready.tpl, *ready.data, out, progress ? *progress : noProgress, QDateTime::currentDateTime()).run();
     if (progress) (*progress)(PrepareStage::Finished, out.pageCount(), out.pageCount());
     return out;
+}
+
+void Report::streamPages(const std::function<void(const PageStream&)>& begin,
+                         const std::function<void(const RenderPage&, int)>& page) {
+    Prepared ready = readData();
+    const PrepareProgress noProgress;
+    const PrepareProgress* progress = PrepareProgressScope::current();
+    const PrepareProgress& p = progress ? *progress : noProgress;
+    // Both passes print the same moment.
+    const QDateTime now = QDateTime::currentDateTime();
+    PreparedReport out;
+    Layout counting(ready.tpl, *ready.data, out, p, now, LayoutMode::Count);
+    counting.run();
+    PageStream stream;
+    stream.tpl = ready.tpl;
+    stream.title = title_.isEmpty() ? ready.tpl->name : title_;
+    stream.paperSize = ready.tpl->page.paperSize();
+    stream.pageCount = counting.pageCount();
+    begin(stream);
+    Layout(ready.tpl, *ready.data, out, p, now, LayoutMode::Stream, page).run();
+    if (progress) (*progress)(PrepareStage::Finished, stream.pageCount, stream.pageCount);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QSizeF>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -44,6 +45,17 @@ struct ExportCell {
 struct ExportRow {
     BandKind kind;
     std::vector<ExportCell> cells;
+};
+
+// An item's text with the page count filled in.
+QString pageText(const RenderItem& item, int pageCount);
+
+// What a streamed report tells before its first page.
+struct PageStream {
+    std::shared_ptr<const Template> tpl;
+    QString title;
+    QSizeF paperSize;  // mm
+    int pageCount = 0;
 };
 
 class PreparedReport {
@@ -121,12 +133,28 @@ public:
 
     PreparedReport prepare();  // throws Error (template faults, database errors pass as db::Error)
 
+    // The pages one at a time, for a file written as they come: `begin` once
+    // with the page count, then `page` for each page with its index; the
+    // page is dropped when `page` returns, so memory stays that of one page
+    // however long the report. The pages are counted first by a pass that
+    // places the bands without making their texts. No export rows are kept.
+    void streamPages(const std::function<void(const PageStream&)>& begin,
+                     const std::function<void(const RenderPage&, int)>& page);
+
+    // Values of the rows read kept in memory; past them the rows go to a
+    // temporary file.
+    void setMemoryValues(qint64 values) { memoryValues_ = values; }
+
 private:
+    struct Prepared;
+    Prepared readData();
+
     std::shared_ptr<Template> tpl_;
     std::unique_ptr<SqlBackend> ownBackend_;
     SqlBackend* backend_ = nullptr;
     QMap<QString, DataSource*> sources_;  // upper-case names
     QString title_;
+    qint64 memoryValues_ = 256 * 1024;
 };
 
 }  // namespace report

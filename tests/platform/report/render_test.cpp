@@ -2,6 +2,7 @@
 #include "platform/files/sheet_reader.h"
 #include "platform/report/exports.h"
 #include "platform/report/expression.h"
+#include "platform/report/progress.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/db/query.h"
@@ -260,6 +261,86 @@ ORDER BY V.ID</sql></query>
         EXPECT_TRUE(text.contains("Total Benito: " + total(31, 55)));
         EXPECT_TRUE(text.contains("Total Carmen: " + total(56, 60)));
     }
+}
+
+// A PDF written page by page as the pages are laid out, its rows past the
+// memory bound kept in a temporary file, reads back as the one written from
+// the prepared pages: the same pages, headings, totals, page totals, the
+// page count on every page; stopped halfway, it leaves the file that was
+// there before.
+TEST_F(ReportRenderTest, AStreamedPdfReadsBackAsThePreparedOne) {
+    {
+        db::Transaction t(conn());
+        t.start();
+        db::Query ins(conn(), t, "INSERT INTO VENTAS VALUES (:ID, :C, :F, :I, :N)");
+        for (int id = 61; id <= 2600; ++id) {
+            ins.setParams({{"ID", id},
+                           {"C", id <= 1900 ? QStringLiteral("Dámaso") : QStringLiteral("Eulalia")},
+                           {"F", QDate(2026, 1, 1).addDays(id % 300)},
+                           {"I", id % 7 == 0 ? db::Value() : db::Value(db::Decimal{id * 12500, 4})},
+                           {"N", id % 400 == 0 ? QString("nota larga ").repeated(30) : QString()}});
+            ins.execute();
+        }
+        t.commit();
+    }
+    const char* xml = R"(<report name="Ventas por página">
+  <query name="qMain"><sql>SELECT V.ID, V.CLIENTE, V.FECHA, V.IMPORTE, V.NOTA,
+  CAST(V.FECHA AS TIMESTAMP) + V.ID / 1440.0 AS MOMENTO, (V.ID - 1) / 100 AS BLOQUE
+FROM
+VENTAS V
+ORDER BY V.CLIENTE, V.ID</sql></query>
+  <title height="8"><text left="0" top="0" width="190" height="7" size="14" bold="true">Ventas por página</text></title>
+  <pageHeader height="6"><text left="0" top="0" width="190" height="5">Sigue [qMain.CLIENTE]</text></pageHeader>
+  <group expression="[qMain.CLIENTE]">
+    <header height="6"><text left="0" top="0" width="190" height="5">Cliente: [qMain.CLIENTE] ([COUNT()] ventas)</text></header>
+    <footer height="6"><text left="0" top="0" width="190" height="5">Total [qMain.CLIENTE]: [SUM(qMain.IMPORTE)]</text></footer>
+  </group>
+  <group expression="[qMain.BLOQUE]" newPage="true">
+    <header height="5"><text left="0" top="0" width="190" height="5">Bloque [qMain.BLOQUE]: [MIN(qMain.FECHA)] a [MAX(qMain.FECHA)]</text></header>
+  </group>
+  <detail dataset="qMain" height="5" stretch="true">
+    <text left="0" top="0" width="15" height="5">[qMain.ID]</text>
+    <text left="15" top="0" width="35" height="5">[FORMAT(qMain.MOMENTO, 'dd/mm/yyyy hh:nn')]</text>
+    <text left="50" top="0" width="25" height="5" align="right">[qMain.IMPORTE]</text>
+    <text left="80" top="0" width="110" height="5" wrap="true">[qMain.NOTA]</text>
+  </detail>
+  <summary height="6"><text left="0" top="0" width="190" height="5">Total general: [SUM(qMain.IMPORTE)] en [COUNT()] ventas</text></summary>
+  <pageFooter height="5"><text left="0" top="0" width="190" height="5" align="right">En la página [SUM(qMain.IMPORTE)]. Página [PAGE] de [PAGES]</text></pageFooter>
+</report>)";
+    const report::PreparedReport rep = prepare(xml);
+    const QString prepared = tempPath("preparado.pdf"), streamed = tempPath("por-paginas.pdf");
+    report::writePdf(rep, prepared);
+    {
+        report::Report r;
+        r.setTemplate(report::Template::parse(xml, tempPath("ventas.fr3")));
+        r.setConnection(&conn());
+        r.setMemoryValues(1);
+        report::writePdf(r, streamed);
+    }
+    const QString expected = test::pdfText(prepared), text = test::pdfText(streamed);
+    ASSERT_GT(rep.pageCount(), 30);
+    EXPECT_EQ(text.count('\f'), rep.pageCount());
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %1").arg(rep.pageCount())));
+    EXPECT_TRUE(text.contains(QStringLiteral("Cliente: Dámaso (1840 ventas)")));
+    EXPECT_TRUE(text.contains("nota larga nota larga"));
+
+    // Stopped while writing: the file that was there stays as it was.
+    {
+        QFile f(streamed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    report::Report r;
+    r.setTemplate(report::Template::parse(xml, tempPath("ventas.fr3")));
+    r.setConnection(&conn());
+    report::PrepareProgressScope stop([](report::PrepareStage stage, int done, int) {
+        return stage != report::PrepareStage::Writing || done < 1000;
+    });
+    EXPECT_THROW(report::writePdf(r, streamed), report::Cancelled);
+    QFile f(streamed);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "anterior");
 }
 
 TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages) {
