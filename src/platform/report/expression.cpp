@@ -198,6 +198,7 @@ bool uses(const Expr* e, const QString& var) {
 QString groupThousands(const QString& digits) {
     QString out;
     const int n = digits.size();
+    out.reserve(n + n / 3);
     for (int i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) out += '.';
         out += digits[i];
@@ -385,6 +386,7 @@ QString formatNumber(const db::Value& v, const QString& picture) {
     if (!decDigits.isEmpty()) out += ',' + decDigits;
     if (out.isEmpty()) out = "0";
     if (negative && units != 0) out.prepend('-');
+    if (prefix.isEmpty() && suffix.isEmpty()) return out;
     return prefix + out + suffix;
 }
 

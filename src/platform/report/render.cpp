@@ -18,6 +18,10 @@
 
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace report {
 
 namespace {
@@ -128,7 +132,28 @@ void writePdf(const PreparedReport& r, const QString& fileName, const QString& t
     if (!p.end()) throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
 }
 
+namespace {
+
+// The PDF engine builds each page's content in a buffer of some megabytes
+// and frees it at the next page. With no page held below it, the C library
+// would give that memory back to the system and fault it in again for every
+// page, which costs more than painting them; it is kept instead (the peak
+// stays that of one page).
+void keepFreedPages() {
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
+}  // namespace
+
 void writePdf(Report& r, const QString& fileName, const QString& title) {
+    keepFreedPages();
     // Written beside the file and put in its place at the end: a listing
     // stopped or failed halfway leaves no PDF.
     QSaveFile file(fileName);

@@ -114,6 +114,9 @@ public:
     }
 
     int pageCount() const { return pageNo_; }
+    // How a stretching band's wrapped text measured while counting the pages:
+    // on one line or not, so writing them measures again only the few that wrap.
+    void shareLines(std::vector<bool>* oneLine) { oneLine_ = oneLine; }
 
     void run() {
         const int n = tpl_.detail ? detail_->rows.size() : 0;
@@ -258,7 +261,11 @@ public:
     }
 
 private:
-    std::unordered_map<const Item*, QFontMetricsF> metrics_;  // per text item, made once
+    struct Metrics {
+        QFontMetricsF fm;
+        double oneLine = 0;  // mm, the height of a text on one line
+    };
+    std::unordered_map<const Item*, Metrics> metrics_;  // per text item, made once
     [[noreturn]] void fail(const QString& why) const {
         throw Error(QStringLiteral("El formato de impresión \"%1\" no se puede preparar: %2.")
                         .arg(tpl_.fileName.isEmpty() ? tpl_.name : tpl_.fileName, why));
@@ -376,7 +383,7 @@ private:
     }
 
     QString evalText(const Item& it, db::Value* raw) {
-        const TextTemplate& t = texts_[&it];
+        const TextTemplate& t = *texts_.constFind(&it);
         try {
             if (const Expr* e = t.single()) {
                 *raw = e->eval(*this);
@@ -388,14 +395,48 @@ private:
         }
     }
 
-    double textHeight(const Item& it, const QString& text) {
+    double wrappedHeight(const Item& it, const QString& text) {
+        if (!oneLine_) return textHeight(it, text);
+        if (mode_ == LayoutMode::Count) {
+            bool one = false;
+            const double h = textHeight(it, text, &one);
+            oneLine_->push_back(one);
+            return h;
+        }
+        if (nextLine_ < oneLine_->size() && (*oneLine_)[nextLine_++]) return metrics(it).oneLine;
+        return textHeight(it, text);
+    }
+
+    Metrics& metrics(const Item& it) {
         auto m = metrics_.find(&it);
-        if (m == metrics_.end()) m = metrics_.emplace(&it, QFontMetricsF(makeFont(it.font), &measureDevice())).first;
-        const QFontMetricsF& fm = m->second;
+        if (m == metrics_.end()) {
+            Metrics mt{QFontMetricsF(makeFont(it.font), &measureDevice())};
+            const double pxPerMm = 1200 / 25.4;
+            mt.oneLine = mt.fm.boundingRect(QRectF(0, 0, (it.rect.width() - 2 * kTextPad) * pxPerMm, 1e7),
+                                            int(it.align) | Qt::TextWordWrap, QStringLiteral("X"))
+                                 .height() /
+                             pxPerMm +
+                         0.4;
+            m = metrics_.emplace(&it, std::move(mt)).first;
+        }
+        return m->second;
+    }
+
+    double textHeight(const Item& it, const QString& text, bool* oneLine = nullptr) {
+        Metrics& mt = metrics(it);
         const double pxPerMm = 1200 / 25.4;
-        const QRectF r = fm.boundingRect(QRectF(0, 0, (it.rect.width() - 2 * kTextPad) * pxPerMm, 1e7),
-                                         int(it.align) | Qt::TextWordWrap, text);
-        return r.height() / pxPerMm + 0.4;
+        const QRectF box(0, 0, (it.rect.width() - 2 * kTextPad) * pxPerMm, 1e7);
+        const int flags = int(it.align) | Qt::TextWordWrap;
+        // Most texts fit on one line: their width is cheaper to measure than
+        // their wrapping. Only letters of the template's own font are sure
+        // to be one line of its height.
+        const bool latin =
+            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
+        if (latin && mt.fm.horizontalAdvance(text) <= box.width()) {
+            if (oneLine) *oneLine = true;
+            return mt.oneLine;
+        }
+        return mt.fm.boundingRect(box, flags, text).height() / pxPerMm + 0.4;
     }
 
     // The band's height, grown to its wrapped texts when it stretches; the
@@ -412,21 +453,22 @@ private:
                 if (it.wrap) {
                     db::Value raw;
                     const QString text = evalText(it, &raw);
-                    if (!text.isEmpty()) ih = std::max(ih, textHeight(it, text));
+                    if (!text.isEmpty()) ih = std::max(ih, wrappedHeight(it, text));
                 }
                 h = std::max(h, it.rect.top() + ih);
             }
             return h;
         }
-        pending_.clear();
+        // Kept by the item's place in its band.
+        pending_.resize(b.items.size());
         double h = b.height;
         for (const Item& it : b.items) {
             if (it.kind != ItemKind::Text) continue;
             db::Value raw;
             const QString text = evalText(it, &raw);
             double ih = it.rect.height();
-            if (b.stretch && it.wrap && !text.isEmpty()) ih = std::max(ih, textHeight(it, text));
-            pending_.insert(&it, {text, raw, ih});
+            if (b.stretch && it.wrap && !text.isEmpty()) ih = std::max(ih, wrappedHeight(it, text));
+            pending_[size_t(&it - b.items.data())] = {text, raw, ih};
             h = std::max(h, b.stretch ? it.rect.top() + ih : h);
         }
         return h;
@@ -440,6 +482,8 @@ private:
         if (mode_ == LayoutMode::Stream) exportRow = false;
         RenderPage& page = out_.pages.back();
         ExportRow row{b.kind, {}};
+        if (exportRow) row.cells.reserve(b.items.size());
+        page.items.reserve(page.items.size() + b.items.size());
         const double x0 = tpl_.page.left;
         for (const Item& it : b.items) {
             RenderItem r;
@@ -447,11 +491,11 @@ private:
             r.rect = it.rect.translated(x0, y_);
             switch (it.kind) {
             case ItemKind::Text: {
-                const Pending& p = pending_[&it];
+                Pending& p = pending_[size_t(&it - b.items.data())];
                 r.text = p.text;
                 r.rect.setHeight(p.height);
                 r.hasPageCount = r.text.contains(kPagesMark);
-                row.cells.push_back({it.rect.left(), it.rect.top(), r.text, p.raw});
+                if (exportRow) row.cells.push_back({it.rect.left(), it.rect.top(), r.text, std::move(p.raw)});
                 break;
             }
             case ItemKind::Image:
@@ -476,15 +520,23 @@ private:
             page.items.push_back(std::move(r));
         }
         y_ += height;
-        if (exportRow) {
-            // One row per line of items in the band, each left to right.
-            std::stable_sort(row.cells.begin(), row.cells.end(), [](const ExportCell& a, const ExportCell& b) {
+        if (exportRow && !row.cells.empty()) {
+            // One row per line of items in the band, each left to right;
+            // most bands are one line already in order.
+            const auto before = [](const ExportCell& a, const ExportCell& b) {
                 return a.top != b.top ? a.top < b.top : a.x < b.x;
-            });
+            };
+            if (!std::is_sorted(row.cells.begin(), row.cells.end(), before))
+                std::stable_sort(row.cells.begin(), row.cells.end(), before);
+            if (row.cells.front().top == row.cells.back().top) {
+                out_.rows.push_back(std::move(row));
+                return;
+            }
             for (size_t i = 0; i < row.cells.size();) {
                 ExportRow line{b.kind, {}};
                 const double top = row.cells[i].top;
-                for (; i < row.cells.size() && row.cells[i].top == top; ++i) line.cells.push_back(row.cells[i]);
+                for (; i < row.cells.size() && row.cells[i].top == top; ++i)
+                    line.cells.push_back(std::move(row.cells[i]));
                 out_.rows.push_back(std::move(line));
             }
         }
@@ -518,12 +570,14 @@ private:
     const Data* detail_ = nullptr;
     QDateTime now_;
     LayoutMode mode_;
+    std::vector<bool>* oneLine_ = nullptr;
+    size_t nextLine_ = 0;
     std::function<void(const RenderPage&, int)> pageDone_;
     int pageNo_ = 0;
     QString folder_;
     QHash<const Item*, TextTemplate> texts_;
     std::vector<TextTemplate> groupExpr_;
-    QHash<const Item*, Pending> pending_;
+    std::vector<Pending> pending_;
     QHash<QString, QImage> images_;
     mutable int cur_ = -1;
     int aggFrom_ = 0, aggTo_ = 0;
@@ -738,7 +792,9 @@ void Report::streamPages(const std::function<void(const PageStream&)>& begin,
     // Both passes print the same moment.
     const QDateTime now = QDateTime::currentDateTime();
     PreparedReport out;
+    std::vector<bool> oneLine;
     Layout counting(ready.tpl, *ready.data, out, p, now, LayoutMode::Count);
+    counting.shareLines(&oneLine);
     counting.run();
     PageStream stream;
     stream.tpl = ready.tpl;
@@ -746,7 +802,9 @@ void Report::streamPages(const std::function<void(const PageStream&)>& begin,
     stream.paperSize = ready.tpl->page.paperSize();
     stream.pageCount = counting.pageCount();
     begin(stream);
-    Layout(ready.tpl, *ready.data, out, p, now, LayoutMode::Stream, page).run();
+    Layout writing(ready.tpl, *ready.data, out, p, now, LayoutMode::Stream, page);
+    writing.shareLines(&oneLine);
+    writing.run();
     if (progress) (*progress)(PrepareStage::Finished, stream.pageCount, stream.pageCount);
 }
 
