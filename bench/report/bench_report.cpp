@@ -14,6 +14,7 @@
 #include "platform/report/report.h"
 
 #include "../common/fb_reference.h"
+#include "../common/reference_pdf.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -159,12 +160,7 @@ std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb) {
 
 void referencePdf(const std::vector<std::vector<RefItem>>& pages, const QString& file) {
     QPdfWriter pdf(file);
-    pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
-    pdf.setResolution(1200);
-    pdf.setTitle("Banco de pruebas");
-    pdf.setCreator("Taliora Brenvo Vesprel");
-    pdf.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    ref::setUpPdf(pdf, "Banco de pruebas");
     QPainter p(&pdf);
     QFont fonts[3] = {QFont("DejaVu Sans"), QFont("DejaVu Sans"), QFont("DejaVu Sans")};
     fonts[0].setPointSizeF(9);
