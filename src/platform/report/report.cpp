@@ -712,7 +712,7 @@ struct Report::Prepared {
     std::unique_ptr<Datasets> data;
 };
 
-Report::Prepared Report::readData() {
+Report::Prepared Report::readData(qint64 memoryValues) {
     Prepared ready;
     // The pages point into this copy, so later edits of the template
     // leave prepared pages alone.
@@ -732,7 +732,7 @@ Report::Prepared Report::readData() {
                 if (p.name.compare(name, Qt::CaseInsensitive) == 0) v = p.value;
             params.emplace_back(name, v);
         }
-        Data d(memoryValues_);
+        Data d(memoryValues);
         d.name = q.name;
         const auto refused = [&](const QString& why) {
             return Error(QStringLiteral("El formato de impresión \"%1\" no se puede preparar: la consulta \"%2\" %3.")
@@ -755,7 +755,7 @@ Report::Prepared Report::readData() {
         data.insert_or_assign(upper(q.name), std::move(d));
     }
     for (const QString& name : snapshot->datasets) {
-        Data d(memoryValues_);
+        Data d(memoryValues);
         d.name = name;
         if (DataSource* src = sources_.value(upper(name))) d.read(*src);
         data.insert_or_assign(upper(name), std::move(d));
@@ -773,7 +773,7 @@ Report::Prepared Report::readData() {
 }
 
 PreparedReport Report::prepare() {
-    Prepared ready = readData();
+    Prepared ready = readData(memoryValues_);
     PreparedReport out;
     out.title = title_.isEmpty() ? ready.tpl->name : title_;
     const PrepareProgress noProgress;
@@ -785,7 +785,7 @@ PreparedReport Report::prepare() {
 
 void Report::streamPages(const std::function<void(const PageStream&)>& begin,
                          const std::function<void(const RenderPage&, int)>& page) {
-    Prepared ready = readData();
+    Prepared ready = readData(std::min(memoryValues_, RowStore::kStreamedMemoryValues));
     const PrepareProgress noProgress;
     const PrepareProgress* progress = PrepareProgressScope::current();
     const PrepareProgress& p = progress ? *progress : noProgress;

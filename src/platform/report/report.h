@@ -4,6 +4,7 @@
 // program's own data, then prepare pages for preview, printer and files.
 
 #include "platform/report/data_source.h"
+#include "platform/report/row_store.h"
 #include "platform/report/template.h"
 
 #include <QImage>
@@ -141,20 +142,21 @@ public:
     void streamPages(const std::function<void(const PageStream&)>& begin,
                      const std::function<void(const RenderPage&, int)>& page);
 
-    // Values of the rows read kept in memory; past them the rows go to a
-    // temporary file.
+    // Values of the rows read kept in memory (streamed: at most
+    // RowStore::kStreamedMemoryValues); past them the rows go to a temporary
+    // file.
     void setMemoryValues(qint64 values) { memoryValues_ = values; }
 
 private:
     struct Prepared;
-    Prepared readData();
+    Prepared readData(qint64 memoryValues);
 
     std::shared_ptr<Template> tpl_;
     std::unique_ptr<SqlBackend> ownBackend_;
     SqlBackend* backend_ = nullptr;
     QMap<QString, DataSource*> sources_;  // upper-case names
     QString title_;
-    qint64 memoryValues_ = 256 * 1024;
+    qint64 memoryValues_ = RowStore::kMemoryValues;
 };
 
 }  // namespace report

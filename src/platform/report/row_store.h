@@ -15,8 +15,11 @@ namespace report {
 
 class RowStore {
 public:
-    // Values (rows times fields) kept in memory before the blocks go to a file.
+    // Values (rows times fields) kept in memory before the blocks go to a
+    // file: prepared pages hold far more than their rows; a report streamed
+    // page by page holds little else, so it keeps fewer.
     static constexpr qint64 kMemoryValues = 256 * 1024;
+    static constexpr qint64 kStreamedMemoryValues = 64 * 1024;
 
     explicit RowStore(qint64 memoryValues = kMemoryValues);
     ~RowStore();
