@@ -132,10 +132,14 @@ int main(int argc, char** argv) {
         std::printf("%-28s %12s %12s\n", "", "importer", "OO API");
         std::printf("%-28s %12.0f %12.0f\n", "rows per second, new list", n / nuestro[0], n / otro[0]);
         std::printf("%-28s %12.0f %12.0f\n", "rows per second, again", n / nuestro[1], n / otro[1]);
-        ref::printRatio(asincrona ? "price-list-import-async" : "price-list-import", nuestro[0], otro[0], 1.5);
+        // Forced writes: within 1.2 of the floor. Writes not forced: at
+        // least 50,000 rows per second into a new list, the ratio beside it.
+        ref::printRatio(asincrona ? "price-list-import-async" : "price-list-import", nuestro[0], otro[0],
+                        asincrona ? 1.5 : 1.2);
         ref::printRatio(asincrona ? "price-list-reimport-async" : "price-list-reimport", nuestro[1], otro[1], 1.5);
-        std::printf("goal: at least 50000 rows per second embedded (%s)\n",
-                    n / nuestro[0] >= 50000 ? "met" : "not met");
+        if (asincrona)
+            std::printf("goal: at least 50000 rows per second embedded, writes not forced: %.0f (%s)\n", n / nuestro[0],
+                        n / nuestro[0] >= 50000 ? "met" : "not met");
     } catch (const ref::FbException& e) {
         std::fprintf(stderr, "%s\n", ref::message(e).c_str());
         return 1;

@@ -2,7 +2,8 @@
 //   bench_lista DATABASE
 // Each step builds the list's statement from the filters, reopens the
 // list query with the record cap and waits for the grid's first page, as
-// the window does on a rebuild; five rounds, the first on a cold cache.
+// the window does on a rebuild; nine rounds, the first on a cold cache,
+// then the reference and the list taking turns at going first.
 
 #include "workshop/repair_list.h"
 
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace workshop;
@@ -32,10 +35,13 @@ using namespace workshop;
 namespace {
 
 // The list's statement on the OO API: ":NAME" parameters become positions
-// (outside quoted text), bound in the engine's own types; the first page of
+// (outside quoted text), bound in the engine's own types, prepared once for
+// each text; the first page of
 // rows (what the grid shows first) read, decoded into a plain Qt model and
 // painted in a plain table view of the grid's size: the same work on screen.
-double referencia(ref::Db& rdb, const ConsultaLista& c, int filas, QStandardItemModel& modelo, QTableView& vista) {
+// Statements stay prepared by their text, as the list's own do.
+double referencia(ref::Db& rdb, std::map<std::string, std::unique_ptr<ref::Stmt>>& preparadas, const ConsultaLista& c,
+                  int filas, QStandardItemModel& modelo, QTableView& vista) {
     QString sql;
     std::vector<db::Value> valores;
     bool comilla = false;
@@ -60,7 +66,9 @@ double referencia(ref::Db& rdb, const ConsultaLista& c, int filas, QStandardItem
     t.start();
     ref::ITransaction* tr = rdb.start(true);
     {
-        ref::Stmt q(rdb, tr, sql.toUtf8().constData());
+        std::unique_ptr<ref::Stmt>& preparada = preparadas[sql.toStdString()];
+        if (!preparada) preparada = std::make_unique<ref::Stmt>(rdb, tr, sql.toUtf8().constData());
+        ref::Stmt& q = *preparada;
         for (unsigned i = 0; i < valores.size(); ++i) {
             const db::Value& v = valores[i];
             switch (v.type()) {
@@ -146,29 +154,48 @@ int main(int argc, char** argv) {
         {"orden descendente", [](FiltrosLista& f) { f.descendente = true; }},
         {"filtro del usuario", [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'CLIENTE 1'"; }},
     };
+    constexpr int kRondas = 9;
     std::map<std::string, std::vector<double>> tiempos, tiemposRef;
     std::map<std::string, int> filas;
     ref::Db rdb(p.connectionString(), p.user, p.password);
-    for (int ronda = 0; ronda < 5; ++ronda) {
+    std::map<std::string, std::unique_ptr<ref::Stmt>> preparadas;
+    // The side that runs a statement second finds its pages in the cache:
+    // after the first round the sides take turns at going first.
+    for (int ronda = 0; ronda < kRondas; ++ronda) {
         for (const auto& [nombre, ajusta] : pasos) {
             FiltrosLista f = base;
             ajusta(f);
-            QElapsedTimer t;
-            t.start();
-            const ConsultaLista c = ConstruyeConsultaLista(f, columnas);
-            lista.close();
-            lista.setSql(c.sql);
-            lista.setParams(c.params);
-            lista.open();
-            QCoreApplication::processEvents();
-            grid.repaint();
-            tiempos[nombre].push_back(double(t.nsecsElapsed()) / 1e6);
-            filas[nombre] = modelo.rowCount();
-            tiemposRef[nombre].push_back(referencia(rdb, c, std::max(1, modelo.rowCount()), modeloRef, vistaRef));
+            auto nuestra = [&] {
+                QElapsedTimer t;
+                t.start();
+                const ConsultaLista c = ConstruyeConsultaLista(f, columnas);
+                lista.close();
+                lista.setSql(c.sql);
+                lista.setParams(c.params);
+                lista.open();
+                QCoreApplication::processEvents();
+                grid.repaint();
+                tiempos[nombre].push_back(double(t.nsecsElapsed()) / 1e6);
+                filas[nombre] = modelo.rowCount();
+            };
+            auto suya = [&] {
+                const ConsultaLista c = ConstruyeConsultaLista(f, columnas);
+                tiemposRef[nombre].push_back(
+                    referencia(rdb, preparadas, c, std::max(1, filas[nombre]), modeloRef, vistaRef));
+            };
+            if (ronda % 2 == 0) {
+                nuestra();
+                suya();
+            } else {
+                suya();
+                nuestra();
+            }
         }
     }
-    std::printf("%lld reparaciones; mediana de 5 rondas (la primera en frío entre paréntesis)\n",
-                static_cast<long long>(total));
+    std::printf(
+        "%lld reparaciones; mediana de %d rondas alternando el lado que va primero (la primera en frío "
+        "entre paréntesis)\n",
+        static_cast<long long>(total), kRondas);
     auto mediana = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
