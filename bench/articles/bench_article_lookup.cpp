@@ -27,6 +27,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,14 +55,18 @@ private:
     QWidget* w_;
 };
 
-double referenciaAbrir(ref::Db& rdb, const QString& codigo, int filas, QStandardItemModel& modelo, Pintura& pintura) {
+// The statements stay prepared between rounds, as the window's do.
+double referenciaAbrir(ref::Db& rdb, std::map<std::string, std::unique_ptr<ref::Stmt>>& preparadas,
+                       const QString& codigo, int filas, QStandardItemModel& modelo, Pintura& pintura) {
     QElapsedTimer t;
     t.start();
     pintura.pintado = false;
     ref::ITransaction* tr = rdb.start(true);
     qint64 sink = 0;
     auto lee = [&](const char* sql, const QString& valor, int tope, QStandardItemModel* m) {
-        ref::Stmt q(rdb, tr, sql);
+        std::unique_ptr<ref::Stmt>& preparada = preparadas[sql];
+        if (!preparada) preparada = std::make_unique<ref::Stmt>(rdb, tr, sql);
+        ref::Stmt& q = *preparada;
         q.setText(0, valor);
         q.open(tr);
         if (m) {
@@ -116,6 +123,7 @@ int main(int argc, char** argv) {
     QTableView vistaRef;
     vistaRef.setModel(&modeloRef);
     Pintura suya(vistaRef.viewport());
+    std::map<std::string, std::unique_ptr<ref::Stmt>> preparadas;
     std::vector<double> abrir, referencia;
     double frio = 0;
     int filas = 0;
@@ -139,8 +147,9 @@ int main(int argc, char** argv) {
         nuestra.pintado = false;
         t.start();
         w.Localiza(codigo);
-        if (ronda > 0) referencia.push_back(referenciaAbrir(rdb, codigo, std::max(1, filas), modeloRef, suya));
-        else referenciaAbrir(rdb, codigo, std::max(1, filas), modeloRef, suya);
+        if (ronda > 0)
+            referencia.push_back(referenciaAbrir(rdb, preparadas, codigo, std::max(1, filas), modeloRef, suya));
+        else referenciaAbrir(rdb, preparadas, codigo, std::max(1, filas), modeloRef, suya);
     }
     std::printf(
         "%d artículos; abrir en un código hasta la lista pintada (%d filas): %.1f ms la primera vez (abre las "
