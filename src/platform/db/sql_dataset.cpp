@@ -75,7 +75,6 @@ SqlDataset::~SqlDataset() {
     inserts_.clear();
     updates_.clear();
     statements_.clear();
-    cursorTra_.reset();
 }
 
 void SqlDataset::setConnection(Connection* c) {
@@ -107,7 +106,6 @@ Connection& SqlDataset::resolveConnection() {
         inserts_.clear();
         updates_.clear();
         statements_.clear();
-        cursorTra_.reset();
         resolved_ = c;
     }
     return *c;
@@ -147,16 +145,11 @@ void SqlDataset::startReading(Query& q, int firstRows) {
     fetched_ = 0;
     Connection& c = *resolved_;
     bool all = fetchAll_ || tra_ != nullptr || c.defaultTransaction().isActive();
-    Transaction* t = tra_;
-    if (!all) {
-        if (!cursorTra_) {
-            TransactionOptions o;
-            o.readOnly = true;
-            o.autoCommit = true;  // ends when the cursor does
-            cursorTra_ = std::make_unique<Transaction>(c, o);
-        }
-        t = cursorTra_.get();
-    }
+    // A cursor left open reads in the connection's shared read-only
+    // read-committed transaction, which lasts while it is open: a dataset
+    // opened or read again (a detail following its master) starts no
+    // transaction of its own, and its reads still see every commit.
+    Transaction* t = all ? tra_ : &c.readTransaction();
     q.setTransaction(t);
     q.execute();
     cursor_ = &q;

@@ -113,11 +113,6 @@ private:
     int maxRows_ = 0;
     int fetched_ = 0;
     Query* cursor_ = nullptr;
-    // Where a cursor left open reads: its own read-only transaction, so the
-    // connection's shared read transaction ends with each statement (a
-    // snapshot of the monitoring tables must not grow stale). Declared
-    // before the statements, which go first.
-    std::unique_ptr<Transaction> cursorTra_;
     std::map<QString, std::unique_ptr<Query>> statements_;
     // Per set of columns with values: its INSERT (in statements_), the
     // fields whose values it takes in order, and what it reads back.

@@ -5,6 +5,8 @@
 #include "platform/db/data_source.h"
 #include "platform/db/query_dataset.h"
 #include "platform/db/table_dataset.h"
+#include "platform/db/transaction.h"
+#include "platform/db/query.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -46,6 +48,35 @@ protected:
     std::unique_ptr<db::DataSource> source;
     std::unique_ptr<db::TableDataset> lines;
 };
+
+// The next transaction number, read in a transaction of its own.
+qint64 nextTransaction(db::Connection& c) {
+    db::Transaction t(c);
+    t.start();
+    db::Query q(c, t, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+    q.execute();
+    const qint64 n = q.next() ? q.value(0).asInt() : -1;
+    t.commit();
+    return n;
+}
+
+// A detail read again at each move of its master reads in the connection's
+// shared read transaction: walking the master starts no transaction a move.
+TEST_F(MasterDetailTest, FollowingTheMasterStartsNoTransactionPerMove) {
+    header->open();
+    lines->open();
+    const qint64 antes = nextTransaction(conn());
+    for (int vuelta = 0; vuelta < 4; ++vuelta) {
+        header->first();
+        EXPECT_EQ(codes(), QStringList({"ART 1-0"}));
+        header->next();
+        EXPECT_EQ(codes(), QStringList({"ART 2-0", "ART 2-1"}));
+        header->next();
+        EXPECT_TRUE(lines->isEmpty());
+    }
+    // The read one of them may start, and the one that reads the number.
+    EXPECT_LE(nextTransaction(conn()) - antes, 2);
+}
 
 TEST_F(MasterDetailTest, TheDetailFollowsTheMastersCurrentRecord) {
     header->open();
