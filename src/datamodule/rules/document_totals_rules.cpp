@@ -128,8 +128,10 @@ void dm::AreaCompras::CalculosFacturaProveedor(db::Dataset& TCab, db::Dataset& T
 
 // Every line change that moves a header's gross amount ends in its totals.
 void dm::AreaVentas::InstalaReglasTotales() {
-    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasFactura))
+    if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasFactura)) {
         f->totales = [this](TDM&, db::Dataset& c) { CalculosFacturayVencimientos(c, *TFacCliVen); };
+        f->filasDeTotales = TFacCliVen;
+    }
     if (auto* f = modulo.LineasStock().FamiliaLineas(*TLinAlbVentas))
         f->totales = [this](TDM&, db::Dataset& c) { CalculosAlbaran(c); };
     if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasPresupuestos))

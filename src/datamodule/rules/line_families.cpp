@@ -363,35 +363,60 @@ void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
     const std::vector<FamiliaLineas::MovimientoCabecera> movimientos = std::move(f.movimientosCabecera);
     f.movimientosCabecera.clear();
     if (!cambiada || !c || !c->isActive() || !c->isEditing() || f.cabeceraAlFinal) return;
-    if (f.totales) f.totales(dm, *c);
-    dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
     auto* sql = qobject_cast<db::SqlDataset*>(c);
     if (!sinReleer || !sql) {
+        if (f.totales) f.totales(dm, *c);
+        dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
         c->post();
         return;
     }
+    // The rows the totals write besides, as this workstation shows them,
+    // are written under the same guard.
+    auto* filas =
+        f.filasDeTotales && f.filasDeTotales->isActive() ? qobject_cast<db::SqlDataset*>(f.filasDeTotales) : nullptr;
+    struct Guarda {
+        db::SqlDataset* cabecera;
+        db::SqlDataset* filas;
+        void pon(bool on) const {
+            cabecera->setUpdateIfUnchanged(on);
+            if (filas) filas->setUpdateIfUnchanged(on);
+        }
+        Guarda(db::SqlDataset* c, db::SqlDataset* f) : cabecera(c), filas(f) { pon(true); }
+        ~Guarda() { pon(false); }
+    };
     try {
         // Its failure is no failure of the header's own save.
         dm::SinReglas sinError(*c, {db::DatasetEvent::PostError});
-        sql->setUpdateIfUnchanged(true);
+        std::unique_ptr<dm::SinReglas> sinErrorFilas;
+        if (filas)
+            sinErrorFilas = std::make_unique<dm::SinReglas>(
+                *filas, std::initializer_list<db::DatasetEvent>{db::DatasetEvent::PostError});
+        const Guarda guarda(sql, filas);
+        if (f.totales) f.totales(dm, *c);
+        dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
         c->post();
-        sql->setUpdateIfUnchanged(false);
         return;
     } catch (const db::Error&) {
-        sql->setUpdateIfUnchanged(false);
     }
-    // Another workstation moved the header: its stored row, held, is the start.
+    // Another workstation moved the header or its rows: the stored ones, the
+    // header held, are the start.
+    if (filas && filas->isEditing()) {
+        dm::SinReglas sinCancelar(*filas, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
+        filas->cancel();
+    }
     {
         dm::SinReglas sinCancelar(*c, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
         c->cancel();
     }
     dm::Reintenta([&] { c->lockRecord(); });
+    if (filas && filas->isActive()) filas->refresh();
     {
         QScopedValueRollback<bool> marca(f.editandoCabecera, true);
         c->edit();
     }
     for (const auto& m : movimientos) dm::mueveTotal(c->fieldByName(m.campo), m.cambio, m.redondea);
     if (f.totales) f.totales(dm, *c);
+    dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
     c->post();
 }
 

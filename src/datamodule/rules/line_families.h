@@ -179,6 +179,10 @@ struct FamiliaLineas {
     };
     std::vector<MovimientoCabecera> movimientosCabecera;
     bool sinReleer = false;
+    // The rows the header's totals write besides it (its instalments):
+    // with `cabeceraSinReleer`, open, they are written only over rows still
+    // as shown, and read again with the header when another workstation changed them.
+    db::Dataset* filasDeTotales = nullptr;
     // The header's running totals stay in its edit from line to line,
     // unsaved, for whoever holds the change to store once with the rest of
     // the document (a run writing many lines of one document in one change).

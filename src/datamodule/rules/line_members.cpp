@@ -90,6 +90,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         dm::FamiliaLineas f;
         f.lineas = TLineasFactura;
         f.cabecera = TFacturas;
+        f.cabeceraSinReleer = true;
         f.calculaLinea = true;
         f.descuentoCabecera = true;
         f.almacenesCabecera = {"ALMACEN"};
@@ -193,6 +194,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         dm::FamiliaLineas f;
         f.lineas = TLineasPresupuestos;
         f.cabecera = TPresupuestos;
+        f.cabeceraSinReleer = true;
         f.calculaLinea = true;
         f.descuentoCabecera = true;
         f.efectos = [this](Linea& l) {
@@ -286,6 +288,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         dm::FamiliaLineas f;
         f.lineas = TLinAlbVentas;
         f.cabecera = TAlbVentas;
+        f.cabeceraSinReleer = true;
         f.calculaLinea = true;
         f.descuentoCabecera = true;
         f.almacenesCabecera = {"ALMACEN"};

@@ -7,6 +7,8 @@
 
 #include "common/parameters.h"
 #include "core/startup/restrictions.h"
+#include "datamodule/areas/lines_stock.h"
+#include "datamodule/rules/line_families.h"
 
 #include <gtest/gtest.h>
 
@@ -190,11 +192,7 @@ TEST_F(SalesTest, AFailureInTheMiddleOfALineSaveLeavesNothing) {
     exec("CREATE EXCEPTION SIN_EFECTOS 'Efecto rechazado'");
     exec("CREATE TRIGGER EF_NO FOR EFECTOS BEFORE UPDATE AS BEGIN EXCEPTION SIN_EFECTOS; END");
     db::Dataset& l = *dm().TLineasFactura;
-    l.append();
-    l["CODIGO_RECAMBIO"].setAsString("A");
-    l["UNIDADES"].setAsDouble(4);
-    l["PRECIO"].setAsMoney(10);
-    EXPECT_THROW(l.post(), db::Error);
+    EXPECT_THROW(linea(l, "A", 4, 10), db::Error);
     EXPECT_TRUE(sinTransaccion());
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 1);
     EXPECT_DOUBLE_EQ(stock("A"), 9);
@@ -223,6 +221,74 @@ TEST_F(SalesTest, TwoWorkstationsAddLinesToOneInvoice) {
     EXPECT_DOUBLE_EQ(num("SELECT SUM(LIQUIDO) FROM EFECTOS"), 72.6);
     EXPECT_EQ(vencimientos(), 3);
     EXPECT_DOUBLE_EQ(stock("A"), 4);
+}
+
+// The invoice's totals start from the invoice as this workstation shows it;
+// when another one has changed the stored invoice since, the line's save
+// starts from what is stored. A failure part way leaves the invoice, its
+// instalments, bills and the stock as they were and the line as typed; an
+// instalment paid elsewhere keeps what was paid.
+TEST_F(SalesTest, TheInvoiceChangedElsewhereIsTheStartOfTheNextLine) {
+    for (bool conVencimientos : {false, true}) {
+        SCOPED_TRACE(conVencimientos ? "instalments on screen" : "instalments closed");
+        exec("DELETE FROM EFECTOS");
+        exec("DELETE FROM FACTURAS_CLIENTES_VENCIMIENTOS");
+        exec("UPDATE ALMACENES SET STOCK = 10");
+        const int numero = conVencimientos ? 2 : 1;
+        nuevaFactura(numero);
+        db::Dataset& F = *dm().TFacturas;
+        db::Dataset& l = *dm().TLineasFactura;
+        if (conVencimientos) dm().TFacCliVen->open();
+        linea(l, "A", 1, 10);
+        linea(l, "A", 1, 10);
+        EXPECT_DOUBLE_EQ(F["BRUTO"].asDouble(), 20);
+
+        // Another workstation's line and its two instalments instead of three.
+        const db::Params n{{"N", numero}};
+        exec("UPDATE CABECERAS_FACTURAS SET BRUTO = BRUTO + 10, PLAZO3 = 0 WHERE FACTURA = :N", n);
+        linea(l, "A", 1, 10);
+        EXPECT_DOUBLE_EQ(deFactura("BRUTO", numero), 40);
+        EXPECT_DOUBLE_EQ(deFactura("LIQUIDO", numero), 48.4);
+        EXPECT_EQ(vencimientos(numero), 2);
+        EXPECT_DOUBLE_EQ(num("SELECT SUM(IMPORTE) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 48.4);
+        EXPECT_DOUBLE_EQ(num("SELECT SUM(LIQUIDO) FROM EFECTOS"), 48.4);
+        EXPECT_EQ(F["PLAZO3"].asInt(), 0);
+        EXPECT_DOUBLE_EQ(F["BRUTO"].asDouble(), 40);
+        EXPECT_FALSE(F.isEditing());
+
+        dm::FamiliaLineas* f = dm().LineasStock().FamiliaLineas(l);
+        ASSERT_NE(f, nullptr);
+        const auto original = f->alGuardar;
+        bool falla = true;
+        f->alGuardar = [&falla, original](dm::Linea& x) {
+            if (falla) throw db::Error("Fallo a propósito");
+            if (original) original(x);
+        };
+        exec("UPDATE CABECERAS_FACTURAS SET BRUTO = BRUTO + 10 WHERE FACTURA = :N", n);
+        EXPECT_THROW(linea(l, "A", 4, 10), db::Error);
+        EXPECT_TRUE(sinTransaccion());
+        EXPECT_DOUBLE_EQ(deFactura("BRUTO", numero), 50);
+        EXPECT_DOUBLE_EQ(num("SELECT SUM(LIQUIDO) FROM EFECTOS"), 48.4);
+        EXPECT_DOUBLE_EQ(stock("A"), 7);
+        EXPECT_FALSE(F.isEditing());
+        EXPECT_EQ(l.state(), db::DatasetState::Insert);
+        EXPECT_DOUBLE_EQ(l["UNIDADES"].asDouble(), 4);
+        falla = false;
+        DB_ASSERT_NO_THROW(l.post());
+        f->alGuardar = original;
+        EXPECT_DOUBLE_EQ(deFactura("BRUTO", numero), 90);
+        EXPECT_DOUBLE_EQ(F["BRUTO"].asDouble(), 90);
+        EXPECT_DOUBLE_EQ(num("SELECT SUM(LIQUIDO) FROM EFECTOS"), 108.9);
+        EXPECT_DOUBLE_EQ(stock("A"), 3);
+
+        // Paid elsewhere, the first instalment keeps its amount.
+        exec("UPDATE FACTURAS_CLIENTES_VENCIMIENTOS SET FECHA_PAGO = CURRENT_DATE WHERE NEFECTO = 1");
+        const double pagado = num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 1");
+        linea(l, "A", 1, 10);
+        EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 1"), pagado);
+        EXPECT_DOUBLE_EQ(deFactura("BRUTO", numero), 100);
+        if (conVencimientos) dm().TFacCliVen->close();
+    }
 }
 
 TEST_F(SalesTest, ADocumentOfACustomerNotOnFileOffersTheCard) {
