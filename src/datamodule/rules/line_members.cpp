@@ -100,8 +100,11 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.efectos = [](Linea& l) {
             l.sumaCabecera("BRUTO", l.numero("IMPORTE"));
             if (l.esCanon() || l.numero("REPARACION") > 0) return;
-            if (l.vacio("REPARACION") && l.vacio("PEDIDO")) l.stock("ALMACEN", l.numero("UNIDADES"), -1);
-            l.dm.Stock().ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
+            // A free line's stock and sales move in one statement.
+            if (l.vacio("REPARACION") && l.vacio("PEDIDO"))
+                l.dm.Stock().ActualizaVentaStock(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(),
+                                                 l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
+            else l.dm.Stock().ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
         };
         RegistraFamiliaLineas(std::move(f));
         TLineasFactura->addHandler(db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {
