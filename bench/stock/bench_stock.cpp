@@ -8,6 +8,7 @@
 
 #include "../common/fb_reference.h"
 
+#include "core/utils/processes.h"
 #include "platform/db/connection.h"
 #include "platform/db/environment.h"
 #include "platform/db/query.h"
@@ -58,7 +59,9 @@ void referencia(Db& d, const QDate& hoy) {
     Db::commit(t);
 
     t = d.start(false);
-    ejecuta(d, t, kRecuentoPendientes);
+    // The delivered orders' process reaches the statement as the program's own does.
+    const QByteArray recuento = QString::fromLatin1(kRecuentoPendientes).arg(utils::Entregadas).toLatin1();
+    ejecuta(d, t, recuento.constData());
     Db::commit(t);
 
     // The inventory.
