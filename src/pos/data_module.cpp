@@ -298,6 +298,10 @@ namespace {
 // moves by whole units and comes out as the database would add it.
 qint64 diezMilesimas(double importe) { return std::llround(importe * 10000); }
 
+// The highest ticket of the invoice, as a column of a statement on its header.
+constexpr const char* kUltimoTiquet =
+    "(SELECT MAX(TICKET) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA)";
+
 qint64 sumaLineas(db::Connection& c, const QString& serie, int factura) {
     return diezMilesimas(c.scalar("SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
                                   "AND FACTURA = :FACTURA",
@@ -324,7 +328,8 @@ void TDM::CalculosFactura() {
 }
 
 TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 S, double descuentoCabecera,
-                                      double dppCabecera, const SumaConocida* siSigue) {
+                                      double dppCabecera, const SumaConocida* siSigue,
+                                      std::optional<int>* ultimoTiquet) {
     const int descuento = Entero(descuentoCabecera);
     const int dpp = Entero(dppCabecera);
     const double bruto = Redondea2(S / 10000.0);
@@ -354,17 +359,20 @@ TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 
         return {serie, factura, S, diezMilesimas(bruto), descuentoCabecera, dppCabecera};
     }
     // Written only while the header still holds what that write left; the
-    // row is locked by the same statement.
+    // row is locked by the same statement, and the highest ticket, when
+    // asked for, is read behind that lock by it too.
     static const QString condicionada = QString::fromLatin1(kTotales) +
                                         " AND COALESCE(BRUTO, 0) = :BRUTO_ANTES AND COALESCE(DESCUENTO, 0) = "
                                         ":DESCUENTO_ANTES AND COALESCE(DPP, 0) = :DPP_ANTES RETURNING FACTURA";
+    static const QString conUltimo = condicionada + ", " + QString::fromLatin1(kUltimoTiquet);
     p.insert(p.end(), {{"BRUTO_ANTES", db::Value::money(siSigue->bruto / 10000.0)},
                        {"DESCUENTO_ANTES", siSigue->descuento},
                        {"DPP_ANTES", siSigue->dpp}});
-    db::CachedQuery q(DatabaseMAESTROS, condicionada);
+    db::CachedQuery q(DatabaseMAESTROS, ultimoTiquet ? conUltimo : condicionada);
     q->setParams(p);
     q->execute();
     const bool escrito = q->next() && !q->value(0).isNull();
+    if (escrito && ultimoTiquet) *ultimoTiquet = q->value(1).isNull() ? -1 : int(q->value(1).asInt());
     q->close();
     if (!escrito) return {};
     return {serie, factura, S, diezMilesimas(bruto), descuentoCabecera, dppCabecera};
@@ -400,7 +408,7 @@ void TDM::ActualizaVentas(const QString& Codigo, int Unidades, double Ptas, int 
 
 QString TDM::Sustituto(const QString& Cod) { return stock_.Sustituto(Cod); }
 
-void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve) {
+void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve, bool leeUltimoTiquet) {
     for (int intento = 1;; ++intento) {
         dm::CambioDocumento& cambio = cambio_.inicia();
         // A rollback puts the shown lines back as stored; a line still
@@ -413,8 +421,11 @@ void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64>
             if (mueve && k.factura == factura && k.serie == serie) {
                 // The header as this till left it: the totals the change
                 // will leave go in now, and that write locks it.
-                const SumaConocida escrita = escribeTotales(serie, factura, k.suma + *mueve, k.descuento, k.dpp, &k);
+                std::optional<int> ultimo;
+                const SumaConocida escrita = escribeTotales(serie, factura, k.suma + *mueve, k.descuento, k.dpp, &k,
+                                                            leeUltimoTiquet ? &ultimo : nullptr);
                 if (escrita.factura >= 0) {
+                    enCambio_.ultimoTiquet = ultimo;
                     enCambio_.serie = serie;
                     enCambio_.factura = factura;
                     enCambio_.descuento = k.descuento;
@@ -426,12 +437,19 @@ void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64>
                 }
             }
             // Run on every line: kept prepared, its row back with the execution.
-            db::CachedQuery h(DatabaseMAESTROS,
-                              "SELECT BRUTO, DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
-                              "AND FACTURA = :FACTURA WITH LOCK");
+            static const QString bloquea = QStringLiteral(
+                "SELECT BRUTO, DESCUENTO, DPP FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                "AND FACTURA = :FACTURA WITH LOCK");
+            static const QString bloqueaConUltimo =
+                QStringLiteral(
+                    "SELECT BRUTO, DESCUENTO, DPP, %1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
+                    "AND FACTURA = :FACTURA WITH LOCK")
+                    .arg(QString::fromLatin1(kUltimoTiquet));
+            db::CachedQuery h(DatabaseMAESTROS, leeUltimoTiquet ? bloqueaConUltimo : bloquea);
             h->setParams({{"SERIE", serie}, {"FACTURA", factura}});
             h->executeForFirstRow();
             if (h->next()) {
+                if (leeUltimoTiquet) enCambio_.ultimoTiquet = h->value(3).isNull() ? -1 : int(h->value(3).asInt());
                 enCambio_.serie = serie;
                 enCambio_.factura = factura;
                 enCambio_.descuento = h->value(1).asDouble();
@@ -498,13 +516,14 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
             *mueve -= diezMilesimas(ds["IMPORTE"].oldValue().asDouble());
         else mueve.reset();
     }
-    empiezaCambio(serie, factura, mueve);
+    const bool nueva = ds.state() == db::DatasetState::Insert;
+    // Another till may have booked this number since it was shown: with the
+    // invoice locked, the highest ticket tells (read by the same statement).
+    const bool primeraDelTiquet = nueva && !tiquetTomado_ && factura == vFacturaTiquet && serie == vSerieFactura;
+    empiezaCambio(serie, factura, mueve, primeraDelTiquet);
     cambio_.ejecuta([&] {
-        const bool nueva = ds.state() == db::DatasetState::Insert;
-        if (nueva && !tiquetTomado_ && factura == vFacturaTiquet && serie == vSerieFactura) {
-            // Another till may have booked this number since it was shown:
-            // with the invoice locked, the highest ticket tells.
-            const int ultimo = GetUltimoTiquet();
+        if (primeraDelTiquet) {
+            const int ultimo = enCambio_.ultimoTiquet ? *enCambio_.ultimoTiquet : GetUltimoTiquet();
             if (ultimo >= vTicket) {
                 vTicket = ultimo + 1;
                 ds["TICKET"].setAsInt(vTicket);

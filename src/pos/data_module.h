@@ -153,8 +153,10 @@ private:
     void falloAlBorrarLinea(db::Dataset& ds);
     // Starts the change (or joins a running one) with the invoice header
     // locked and its lines' sum known; `mueve`, how the change will move
-    // that sum, lets the lock be the write of the totals it leaves.
-    void empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve = std::nullopt);
+    // that sum, lets the lock be the write of the totals it leaves;
+    // leeUltimoTiquet, the invoice's highest ticket read with the lock.
+    void empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve = std::nullopt,
+                       bool leeUltimoTiquet = false);
     bool cargaCliente(const QString& serie, int factura);
     bool tiquetConLineas(int N);
     // The invoice's totals from its lines' sum as the change left it, then
@@ -166,9 +168,10 @@ private:
     void mueveSuma(const QString& serie, int factura, double importe, int signo);
     // The header's totals written from S, the sum of its lines' amounts;
     // with siSigue, only while the header holds what that write left (an
-    // empty result when it did not).
+    // empty result when it did not); with ultimoTiquet, that write also
+    // reads the invoice's highest ticket (-1: none).
     SumaConocida escribeTotales(const QString& serie, int factura, qint64 S, double descuento, double dpp,
-                                const SumaConocida* siSigue = nullptr);
+                                const SumaConocida* siSigue = nullptr, std::optional<int>* ultimoTiquet = nullptr);
     void calculaCamposIVA(db::Dataset& ds);
     int buscaFacturaDelDia();
 
@@ -186,8 +189,9 @@ private:
         double dpp = 0;
         bool conocida = false;  // the sum is sumaConocida_'s, not read
         qint64 suma = 0;
-        bool principal = false;  // the change started the transaction
-        SumaConocida escrita;    // the totals already written with the lock
+        bool principal = false;           // the change started the transaction
+        SumaConocida escrita;             // the totals already written with the lock
+        std::optional<int> ultimoTiquet;  // the highest ticket, when read with the lock
     } enCambio_;
 };
 
