@@ -302,6 +302,63 @@ qint64 diezMilesimas(double importe) { return std::llround(importe * 10000); }
 constexpr const char* kUltimoTiquet =
     "(SELECT MAX(TICKET) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA)";
 
+// A new line's whole effect but its own row, in one statement: the day's
+// totals written while the header still holds what this till left (the
+// write locks it), then, only then, the highest ticket read behind that
+// lock when asked for, and the article's sales and stock moved as
+// OperacionesStock::ActualizaVentaStock moves them (the sales update locks
+// the article's row; its first row of the warehouse moves, or one is made).
+// ESCRITO 0: the header was changed elsewhere and nothing moved. The
+// block's variables are quoted so that only its parameters are rewritten.
+const QString& totalesYVenta() {
+    static const QString sql = QStringLiteral(
+        "EXECUTE BLOCK (P_SERIE TYPE OF COLUMN CABECERAS_FACTURAS.SERIE_FACTURA = :SERIE, "
+        "P_FACTURA TYPE OF COLUMN CABECERAS_FACTURAS.FACTURA = :FACTURA, "
+        "P_IVA TYPE OF COLUMN CABECERAS_FACTURAS.IVA = :IVA, P_RE TYPE OF COLUMN CABECERAS_FACTURAS.RE = :RE, "
+        "P_BRUTO TYPE OF COLUMN CABECERAS_FACTURAS.BRUTO = :BRUTO, "
+        "P_IMPORTE_DESCUENTO TYPE OF COLUMN CABECERAS_FACTURAS.IMPORTE_DESCUENTO = :IMPORTE_DESCUENTO, "
+        "P_IMPORTE_DPP TYPE OF COLUMN CABECERAS_FACTURAS.IMPORTE_DPP = :IMPORTE_DPP, "
+        "P_BASE TYPE OF COLUMN CABECERAS_FACTURAS.BASE_IMPONIBLE = :BASE_IMPONIBLE, "
+        "P_CUOTA_IVA TYPE OF COLUMN CABECERAS_FACTURAS.CUOTA_IVA = :CUOTA_IVA, "
+        "P_CUOTA_RE TYPE OF COLUMN CABECERAS_FACTURAS.CUOTA_RE = :CUOTA_RE, "
+        "P_LIQUIDO TYPE OF COLUMN CABECERAS_FACTURAS.LIQUIDO = :LIQUIDO, "
+        "P_BRUTO_ANTES TYPE OF COLUMN CABECERAS_FACTURAS.BRUTO = :BRUTO_ANTES, "
+        "P_DESCUENTO_ANTES TYPE OF COLUMN CABECERAS_FACTURAS.DESCUENTO = :DESCUENTO_ANTES, "
+        "P_DPP_ANTES TYPE OF COLUMN CABECERAS_FACTURAS.DPP = :DPP_ANTES, P_LEE_ULTIMO SMALLINT = :LEE_ULTIMO, "
+        "P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, "
+        "P_CODIGO CODIGO_ARTICULO_DMN = :CODIGO, P_ALMACEN ALMACEN_DMN = :ALMACEN, P_CAMBIO CANTIDAD_DMN = :CAMBIO) "
+        "RETURNS (ESCRITO SMALLINT, ULTIMO INTEGER, MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
+        "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
+        "BEGIN "
+        "ESCRITO = 0; MUEVE = 0; "
+        "UPDATE CABECERAS_FACTURAS SET IVA = :\"P_IVA\", RE = :\"P_RE\", BRUTO = :\"P_BRUTO\", "
+        "IMPORTE_DESCUENTO = :\"P_IMPORTE_DESCUENTO\", IMPORTE_DPP = :\"P_IMPORTE_DPP\", "
+        "BASE_IMPONIBLE = :\"P_BASE\", CUOTA_IVA = :\"P_CUOTA_IVA\", CUOTA_RE = :\"P_CUOTA_RE\", "
+        "LIQUIDO = :\"P_LIQUIDO\" WHERE SERIE_FACTURA = :\"P_SERIE\" AND FACTURA = :\"P_FACTURA\" "
+        "AND COALESCE(BRUTO, 0) = :\"P_BRUTO_ANTES\" AND COALESCE(DESCUENTO, 0) = :\"P_DESCUENTO_ANTES\" "
+        "AND COALESCE(DPP, 0) = :\"P_DPP_ANTES\"; "
+        "IF (ROW_COUNT > 0) THEN BEGIN "
+        "ESCRITO = 1; "
+        "IF (:\"P_LEE_ULTIMO\" = 1) THEN SELECT MAX(TICKET) FROM LINEAS_FACTURAS "
+        "WHERE SERIE_FACTURA = :\"P_SERIE\" AND FACTURA = :\"P_FACTURA\" INTO :\"ULTIMO\"; "
+        "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
+        "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
+        "WHERE CODIGO_ARTICULO = :\"P_CODIGO\" RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", :\"CONTROL\"; "
+        "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) "
+        "THEN MUEVE = 1; "
+        "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN "
+        "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :\"P_CAMBIO\" WHERE ID = "
+        "(SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :\"P_ALMACEN\" AND CODIGO_ARTICULO = :\"P_CODIGO\" "
+        "ORDER BY ID) RETURNING ID, STOCK INTO :\"FILA\", :\"NUEVO\"; "
+        "IF (:\"FILA\" IS NULL) THEN INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
+        "VALUES (:\"P_ALMACEN\", :\"P_CODIGO\", :\"P_CAMBIO\") RETURNING STOCK INTO :\"NUEVO\"; "
+        "END "
+        "END "
+        "SUSPEND; "
+        "END");
+    return sql;
+}
+
 qint64 sumaLineas(db::Connection& c, const QString& serie, int factura) {
     return diezMilesimas(c.scalar("SELECT SUM(IMPORTE) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :SERIE "
                                   "AND FACTURA = :FACTURA",
@@ -328,8 +385,8 @@ void TDM::CalculosFactura() {
 }
 
 TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 S, double descuentoCabecera,
-                                      double dppCabecera, const SumaConocida* siSigue,
-                                      std::optional<int>* ultimoTiquet) {
+                                      double dppCabecera, const SumaConocida* siSigue, std::optional<int>* ultimoTiquet,
+                                      VentaLinea* venta) {
     const int descuento = Entero(descuentoCabecera);
     const int dpp = Entero(dppCabecera);
     const double bruto = Redondea2(S / 10000.0);
@@ -368,6 +425,33 @@ TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 
     p.insert(p.end(), {{"BRUTO_ANTES", db::Value::money(siSigue->bruto / 10000.0)},
                        {"DESCUENTO_ANTES", siSigue->descuento},
                        {"DPP_ANTES", siSigue->dpp}});
+    if (venta) {
+        bool escrito = false;
+        p.insert(p.end(), {{"LEE_ULTIMO", ultimoTiquet ? 1 : 0},
+                           {"UNIDADES", venta->unidades},
+                           {"IMPORTE", db::Value::money(venta->importe)},
+                           {"CODIGO", venta->codigo},
+                           {"ALMACEN", ParametrosTPV.Almacen},
+                           {"CAMBIO", -venta->unidades}});
+        // A statement that waited on a row another till was changing runs
+        // again (undone whole, it moved nothing).
+        dm::Reintenta([&] {
+            db::CachedQuery q(DatabaseMAESTROS, totalesYVenta());
+            q->setParamRewriting(true);
+            q->setParams(p);
+            // A block that returns values is a select of one row: read with its execution.
+            q->executeForFirstRow();
+            escrito = q->next() && q->value(0).asInt() == 1;
+            if (escrito && ultimoTiquet) *ultimoTiquet = q->value(1).isNull() ? -1 : int(q->value(1).asInt());
+            venta->hecha = escrito;
+            venta->stockMovido = escrito && q->value(2).asInt() == 1;
+            venta->stock = venta->stockMovido ? q->value(3).asDouble() : 0;
+            q->close();
+        });
+        if (venta->stockMovido && !ParametrosTPV.Almacen.isEmpty() && venta->stock <= 0) stock_.AvisaStockCero();
+        if (!escrito) return {};
+        return {serie, factura, S, diezMilesimas(bruto), descuentoCabecera, dppCabecera};
+    }
     db::CachedQuery q(DatabaseMAESTROS, ultimoTiquet ? conUltimo : condicionada);
     q->setParams(p);
     q->execute();
@@ -408,7 +492,8 @@ void TDM::ActualizaVentas(const QString& Codigo, int Unidades, double Ptas, int 
 
 QString TDM::Sustituto(const QString& Cod) { return stock_.Sustituto(Cod); }
 
-void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve, bool leeUltimoTiquet) {
+void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve, bool leeUltimoTiquet,
+                        VentaLinea* venta) {
     for (int intento = 1;; ++intento) {
         dm::CambioDocumento& cambio = cambio_.inicia();
         // A rollback puts the shown lines back as stored; a line still
@@ -416,6 +501,7 @@ void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64>
         cambio.toca(TLin, dm::CambioDocumento::Edicion::Conserva);
         try {
             enCambio_ = FacturaEnCambio{};
+            if (venta) venta->hecha = false;
             enCambio_.principal = cambio.esPrincipal();
             const SumaConocida& k = sumaConocida_;
             if (mueve && k.factura == factura && k.serie == serie) {
@@ -423,7 +509,7 @@ void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64>
                 // will leave go in now, and that write locks it.
                 std::optional<int> ultimo;
                 const SumaConocida escrita = escribeTotales(serie, factura, k.suma + *mueve, k.descuento, k.dpp, &k,
-                                                            leeUltimoTiquet ? &ultimo : nullptr);
+                                                            leeUltimoTiquet ? &ultimo : nullptr, venta);
                 if (escrita.factura >= 0) {
                     enCambio_.ultimoTiquet = ultimo;
                     enCambio_.serie = serie;
@@ -520,7 +606,10 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
     // Another till may have booked this number since it was shown: with the
     // invoice locked, the highest ticket tells (read by the same statement).
     const bool primeraDelTiquet = nueva && !tiquetTomado_ && factura == vFacturaTiquet && serie == vSerieFactura;
-    empiezaCambio(serie, factura, mueve, primeraDelTiquet);
+    // A new line's sale goes with the write of the totals, when that write
+    // can go first.
+    VentaLinea venta{ds["CODIGO_RECAMBIO"].asString(), Entero(ds["UNIDADES"].asDouble()), ds["IMPORTE"].asDouble()};
+    empiezaCambio(serie, factura, mueve, primeraDelTiquet, nueva ? &venta : nullptr);
     cambio_.ejecuta([&] {
         if (primeraDelTiquet) {
             const int ultimo = enCambio_.ultimoTiquet ? *enCambio_.ultimoTiquet : GetUltimoTiquet();
@@ -537,7 +626,7 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
             mueveSuma(ds["SERIE_FACTURA"].oldValue().asString(), int(ds["FACTURA"].oldValue().asInt()),
                       ds["IMPORTE"].oldValue().asDouble(), -1);
         }
-        aplicaLinea(ds["CODIGO_RECAMBIO"].asString(), Entero(ds["UNIDADES"].asDouble()), ds["IMPORTE"].asDouble(), +1);
+        if (!venta.hecha) aplicaLinea(venta.codigo, venta.unidades, venta.importe, +1);
         mueveSuma(serie, factura, ds["IMPORTE"].asDouble(), +1);
     });
 }

@@ -151,12 +151,23 @@ private:
     void antesDeBorrarLinea(db::Dataset& ds);
     void trasBorrarLinea(db::Dataset& ds);
     void falloAlBorrarLinea(db::Dataset& ds);
+    // A new line's sale, and what its move left.
+    struct VentaLinea {
+        QString codigo;
+        int unidades = 0;
+        double importe = 0;
+        bool hecha = false;
+        bool stockMovido = false;
+        double stock = 0;  // the stock it left, when it moved
+    };
     // Starts the change (or joins a running one) with the invoice header
     // locked and its lines' sum known; `mueve`, how the change will move
     // that sum, lets the lock be the write of the totals it leaves;
     // leeUltimoTiquet, the invoice's highest ticket read with the lock.
+    // venta: a new line's sale, moved by the same statement as the totals
+    // when they can be written at once (venta->hecha).
     void empiezaCambio(const QString& serie, int factura, std::optional<qint64> mueve = std::nullopt,
-                       bool leeUltimoTiquet = false);
+                       bool leeUltimoTiquet = false, VentaLinea* venta = nullptr);
     bool cargaCliente(const QString& serie, int factura);
     bool tiquetConLineas(int N);
     // The invoice's totals from its lines' sum as the change left it, then
@@ -169,9 +180,12 @@ private:
     // The header's totals written from S, the sum of its lines' amounts;
     // with siSigue, only while the header holds what that write left (an
     // empty result when it did not); with ultimoTiquet, that write also
-    // reads the invoice's highest ticket (-1: none).
+    // reads the invoice's highest ticket (-1: none); with venta too, the
+    // same statement moves that sale's sales and stock (venta->hecha) when
+    // it writes the totals, and nothing when it does not.
     SumaConocida escribeTotales(const QString& serie, int factura, qint64 S, double descuento, double dpp,
-                                const SumaConocida* siSigue = nullptr, std::optional<int>* ultimoTiquet = nullptr);
+                                const SumaConocida* siSigue = nullptr, std::optional<int>* ultimoTiquet = nullptr,
+                                VentaLinea* venta = nullptr);
     void calculaCamposIVA(db::Dataset& ds);
     int buscaFacturaDelDia();
 

@@ -200,7 +200,7 @@ TEST_F(TillDataModule, StatementsOfASale) {
     DB_ASSERT_NO_THROW(venta());
     quint64 n = 0;
     DB_ASSERT_NO_THROW(n = sentenciasDe(venta));
-    EXPECT_LE(n, 19u) << "a sale of five lines and its payment ran " << n << " statements";
+    EXPECT_LE(n, 14u) << "a sale of five lines and its payment ran " << n << " statements";
     EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 121);
 }
 
