@@ -322,6 +322,9 @@ void AdjuntosTSAT::ConfiguraWebcam() {
 void AdjuntosTSAT::MuestraPaginaWebcam() { sat_.paginas()->setCurrentIndex(TPaginasOrden::FiltroAvanzado); }
 
 void AdjuntosTSAT::CambioPagina() {
+    // The camera's view (and the media backend it loads) is made when its
+    // page is first shown, not at start.
+    if (sat_.paginas()->currentIndex() == TPaginasOrden::FiltroAvanzado) CreaWebcam();
     if (!webcam_ || !editandoOrden()) return;
     webcam_->Preview(sat_.paginas()->currentIndex() == TPaginasOrden::FiltroAvanzado);
 }

@@ -41,7 +41,7 @@ public:
 
     // The drop target on the window (start-up step "CreaDragDrop").
     void CreaDragDrop();
-    // The webcam of the preview panel (start-up step "CreaWebcam").
+    // The webcam of the preview panel, made when its page is first shown or a button needs it.
     void CreaWebcam();
 
     bool DropAllowed(const QStringList& paths) override;

@@ -55,10 +55,9 @@ void TSAT::CargaGridRepuestosReparacion() {
 void TSAT::CreaDragDrop() {
     if (auto* a = workshop::AdjuntosTSAT::de(*this)) a->CreaDragDrop();
 }
-// The webcam object of the preview panel.
-void TSAT::CreaWebcam() {
-    if (auto* a = workshop::AdjuntosTSAT::de(*this)) a->CreaWebcam();
-}
+// The webcam object of the preview panel waits for its page (or its
+// buttons): loading the media backend is a visible part of the start.
+void TSAT::CreaWebcam() {}
 // After-scroll of TReparaciones (the order pages).
 void TSAT::EnganchaScrollReparaciones() {}
 

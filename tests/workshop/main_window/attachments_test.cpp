@@ -9,6 +9,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/devices/camera.h"
+#include "platform/devices/camera_view.h"
 #include "platform/devices/support/phone_client.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/data_grid.h"
@@ -268,6 +269,11 @@ TEST_F(AdjuntosTest, SinCamaraConectarYTomarFotoLoDicenYNoGuardanNada) {
     ASSERT_TRUE(devices::Camera::cameras().isEmpty()) << "this case is the computer without a camera";
     adj->sbFoto->click();
     EXPECT_EQ(sat_->paginas()->currentIndex(), int(TPaginasOrden::FiltroAvanzado));
+    // The camera's view, made when its page is first shown, fills the panel.
+    auto* vista = adj->pnlPantalla->findChild<devices::CameraView*>("Webcam");
+    ASSERT_NE(vista, nullptr);
+    EXPECT_TRUE(vista->isVisible());
+    EXPECT_EQ(vista->size(), adj->pnlPantalla->size());
     msgs_->clear();
     sat_->findChild<QPushButton*>("bConectar")->click();
     sat_->findChild<QPushButton*>("bTomarFoto")->click();
