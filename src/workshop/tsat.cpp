@@ -208,7 +208,6 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     a.creaModuloDatos = [this]() -> ModuloDatosArranque* {
         dm_ = std::make_unique<TModuloDatosSAT>(this);
         InstalaGanchosReglas();
-        creaLista();
         return dm_.get();
     };
     enganchaPasos(a);
@@ -226,6 +225,9 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
 }
 
 void TSAT::enganchaPasos(TArranque& a) {
+    // The list and the order's pages are made under the user's style: made
+    // before it, every widget of them would be styled twice.
+    a.alPaso(Paso::EstiloUsuario, [this] { creaLista(); });
     a.alPaso(Paso::ConfiguracionPanel, [this] { CargaConfiguracionPanel(); });
     a.alPaso(Paso::VinculosEventos, [this] { VinculaEventosReparaciones(); });
     a.alPaso(Paso::CargaBotonesProcesos, [this] { CargaBotonesProcesos(); });
