@@ -137,7 +137,9 @@ void Dataset::indexFieldNames() {
 }
 
 Field* Dataset::findField(const QString& name) const {
-    int i = fieldIndex_.value(name.toUpper(), -1);
+    // Names are kept in capitals; most callers already write them so.
+    auto it = fieldIndex_.constFind(name);
+    int i = it != fieldIndex_.cend() ? *it : fieldIndex_.value(name.toUpper(), -1);
     return i < 0 ? nullptr : fields_[size_t(i)].get();
 }
 
