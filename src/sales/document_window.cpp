@@ -18,6 +18,7 @@
 #include "datamodule/stock_ops.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/data_window_keys.h"
@@ -98,6 +99,7 @@ VentanaDocumento::~VentanaDocumento() {
 }
 
 void VentanaDocumento::abre() {
+    abriendo_ = true;
     abreDatasets({&cab_, &lin_});
     ui::DataGrid* grid_ = gridLineas();
     ui::DatasetModel* m = grid_->datasetModel();
@@ -108,6 +110,7 @@ void VentanaDocumento::abre() {
     grid_->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
     grid_->loadLastLayout();
     if (!cab_.isEditing()) cab_.last();
+    abriendo_ = false;
     trasMover();
 }
 
@@ -162,32 +165,34 @@ QString VentanaDocumento::destinatario() const { return email_->text(); }
 bool VentanaDocumento::codigoBarras() const { return barras_ && barras_->isChecked(); }
 
 void VentanaDocumento::trasMover() {
+    if (abriendo_) return;  // the opening runs it once, on the note it opens on
     email_->setText(QStringLiteral("<email>"));
     if (!cab_.isActive() || !def_.cliente) return;
-    db::Query q(dm_.DatabaseMAESTROS, "SELECT EMAIL, DISTRIBUIDOR FROM CLIENTES WHERE NOMBRE = :NOMBRE");
-    q.setParam("NOMBRE", cab_["NOMBRE"].asString());
-    q.execute();
-    if (q.next()) {
-        email_->setText(q.value(0).asString());
-        tipoPrecio_ = q.value(1).asBool() ? 3 : 1;
+    // The customer's e-mail and price type and the shipping address the code
+    // names, in one statement kept prepared: it runs on every move.
+    db::CachedQuery q(dm_.DatabaseMAESTROS,
+                      "SELECT C.NOMBRE, C.EMAIL, C.DISTRIBUIDOR, D.NOMBRE, D.CALLE, D.DISTRITO, D.CIUDAD, "
+                      "D.PROVINCIA, D.CONTACTO, D.TELEFONO1, D.TELEFONO2, D.FAX, D.EMAIL FROM RDB$DATABASE "
+                      "LEFT JOIN CLIENTES C ON C.NOMBRE = :NOMBRE "
+                      "LEFT JOIN CLIENTES_DIRECCIONES D ON D.NOMBRE = :NOMBRE_ENVIO AND D.CODIGO = :CODIGO");
+    const QString nombre = cab_["NOMBRE"].asString();
+    q->setParam("NOMBRE", nombre);
+    q->setParam("NOMBRE_ENVIO", nombre);
+    q->setParam("CODIGO", cab_.findField("CODIGO_ENVIO") ? cab_["CODIGO_ENVIO"].asString() : QString());
+    q->executeForFirstRow();
+    const bool hay = q->next();
+    if (hay && !q->value(0).isNull()) {
+        email_->setText(q->value(1).asString());
+        tipoPrecio_ = q->value(2).asBool() ? 3 : 1;
     }
-    // The shipping address the code names.
-    QLabel* envio = findChild<QLabel*>("lDireccionEnvio");
-    if (!envio) return;
-    db::Query d(dm_.DatabaseMAESTROS,
-                "SELECT CALLE, DISTRITO, CIUDAD, PROVINCIA, CONTACTO, TELEFONO1, TELEFONO2, FAX, EMAIL "
-                "FROM CLIENTES_DIRECCIONES WHERE NOMBRE = :NOMBRE AND CODIGO = :CODIGO");
-    d.setParam("NOMBRE", cab_["NOMBRE"].asString());
-    d.setParam("CODIGO", cab_.findField("CODIGO_ENVIO") ? cab_["CODIGO_ENVIO"].asString() : QString());
-    d.execute();
     QStringList texto;
-    if (d.next()) {
-        texto << d.value(0).asString() << (d.value(1).asString() + " " + d.value(2).asString()).trimmed()
-              << d.value(3).asString() << d.value(4).asString()
-              << QStringList{d.value(5).asString(), d.value(6).asString(), d.value(7).asString()}.join("  ")
-              << d.value(8).asString();
+    if (hay && !q->value(3).isNull()) {
+        const auto v = [&](int i) { return q->value(4 + i).asString(); };
+        texto << v(0) << (v(1) + " " + v(2)).trimmed() << v(3) << v(4) << QStringList{v(5), v(6), v(7)}.join("  ")
+              << v(8);
     }
-    envio->setText(texto.join('\n'));
+    q->close();
+    if (QLabel* envio = findChild<QLabel*>("lDireccionEnvio")) envio->setText(texto.join('\n'));
 }
 
 QToolButton* VentanaDocumento::anadeBoton(const char* nombre, const char* texto, const char* pista,

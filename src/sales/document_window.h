@@ -175,6 +175,7 @@ private:
     QHash<QString, QWidget*> controles_;
     db::ScopedHandler trasMover_;
     bool crear_ = false;
+    bool abriendo_ = false;
     QString nombreCrear_;
     bool cerrada_ = false;
 };
