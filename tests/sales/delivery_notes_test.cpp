@@ -4,6 +4,7 @@
 // through the registry, the stock refusal, invoicing and the deletion.
 
 #include "sales_windows_fixture.h"
+#include "support/statement_count.h"
 
 #include "common/parameters.h"
 #include "core/output/template_chooser.h"
@@ -302,3 +303,53 @@ TEST_F(AlbaranesVentas, TheFamilyDiscountOfTheCustomerGoesOnTheLine) {
     EXPECT_DOUBLE_EQ(num("SELECT DESCUENTO FROM LINEAS_ALBARANES WHERE CODIGO_RECAMBIO = 'A'"), -5);
     v->reject();
 }
+
+namespace {
+
+// The customer's e-mail and shipping address follow the note shown: on
+// opening (on the last note) and on each move of the navigator, read in one
+// statement per move beside the note and its lines.
+TEST_F(AlbaranesVentas, TheCustomersEmailAndShippingAddressFollowTheNoteShown) {
+    exec("UPDATE CLIENTES SET EMAIL = 'c@taller.es' WHERE NOMBRE = 'C'");
+    exec("INSERT INTO CLIENTES (NOMBRE, RAZON_SOCIAL, EMAIL) VALUES ('D', 'Cliente D', 'd@taller.es')");
+    exec(
+        "INSERT INTO CLIENTES_DIRECCIONES (NOMBRE, CODIGO, CALLE, DISTRITO, CIUDAD, PROVINCIA, CONTACTO, TELEFONO1, "
+        "TELEFONO2, FAX, EMAIL) VALUES ('C', '01', 'Calle Mayor 1', '28001', 'Madrid', 'Madrid', 'Ana', '911', "
+        "'912', '913', 'envios@c.es')");
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES (ALBARAN, FECHA, ALMACEN, NOMBRE, CODIGO_ENVIO) "
+        "VALUES (1, CURRENT_DATE, '01', 'C', '01')");
+    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, FECHA, ALMACEN, NOMBRE) VALUES (2, CURRENT_DATE, '01', 'D')");
+    exec("INSERT INTO CABECERAS_ALBARANES (ALBARAN, FECHA, ALMACEN, NOMBRE) VALUES (3, CURRENT_DATE, '01', 'X')");
+
+    // Opened once first: the first opening of the process reads the tables' descriptions.
+    abre()->reject();
+    std::unique_ptr<TFAlbaranesVentas> v;
+    const quint64 abrir = test::sentenciasDe([&] { v = abre(); });
+    auto* email = v->findChild<QLabel*>("lEmail");
+    auto* envio = v->findChild<QLabel*>("lDireccionEnvio");
+    ASSERT_TRUE(email && envio);
+    // A customer not on file: nothing of a card to show.
+    EXPECT_EQ(dm().TAlbVentas->fieldByName("ALBARAN").asInt(), 3);
+    EXPECT_EQ(email->text(), QStringLiteral("<email>"));
+    EXPECT_EQ(envio->text(), QString());
+    // The note, its lines and the customer's card with the address.
+    EXPECT_LE(abrir, 4u);
+
+    ui::DbNavigator* nav = v->navegador();
+    const quint64 mover =
+        test::sentenciasDe([&] { QTest::mouseClick(nav->button(ui::DbNavigator::First), Qt::LeftButton); });
+    EXPECT_EQ(dm().TAlbVentas->fieldByName("ALBARAN").asInt(), 1);
+    EXPECT_EQ(email->text(), QStringLiteral("c@taller.es"));
+    EXPECT_EQ(envio->text(), QStringLiteral("Calle Mayor 1\n28001 Madrid\nMadrid\nAna\n911  912  913\nenvios@c.es"));
+    EXPECT_LE(mover, 4u);
+
+    // A customer without a shipping address of that code: the address goes.
+    QTest::mouseClick(nav->button(ui::DbNavigator::Next), Qt::LeftButton);
+    EXPECT_EQ(dm().TAlbVentas->fieldByName("ALBARAN").asInt(), 2);
+    EXPECT_EQ(email->text(), QStringLiteral("d@taller.es"));
+    EXPECT_EQ(envio->text(), QString());
+    v->reject();
+}
+
+}  // namespace
