@@ -12,7 +12,12 @@
 #include "datamodule/rules/support.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace dm::alertas {
+struct FilaAlerta;
+}
 
 namespace dm {
 
@@ -115,6 +120,10 @@ public:
     // of that process find nothing critical (the findings are shown).
     bool PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos = {});
     QString UltimasAlertas;  // the alert window's last message (HTML)
+    // The columns of an ALERTAS row (alias A) and the row read from the
+    // column `desde` on; a join that found none gives no row.
+    static QString columnasAlertas();
+    static void anadeFilaAlerta(std::vector<dm::alertas::FilaAlerta>& filas, db::Query& q, int desde);
 
     // ---- repair orders (rules/repair_orders.cpp) ------------------------------
     TInstantaneaReparacion InstantaneaReparacion;
@@ -210,8 +219,16 @@ private:
     DeLaTransaccion<TTasasLeidas> tasas_;
     bool lineaPartida_ = false;  // the repair line's save stored a reservation line beside it
     bool alertasReparacion(int proceso, const TDatosAlertas& datos);
-    void portesPorPeso();        // PortesHalcourier with the order's district and weights
-    bool conPortesHalcourier();  // the order's outgoing freight is the courier's by weight
+    // The shown rows of ALERTAS, asked with the save's first read: the
+    // save's alert check uses them instead of reading them again. Null outside a save.
+    std::shared_ptr<std::vector<dm::alertas::FilaAlerta>> alertasDelGuardado_;
+    // No window can show from the taking of the serial number to the
+    // save's commit: the counter's row may then be taken in the save's own
+    // transaction, since no user keeps it locked.
+    bool sinVentanasTrasSerie(const QString& marca) const;
+    bool serieDelGuardado_ = false;  // the save's transaction took the serial number (gone with a rollback)
+    void portesPorPeso();            // PortesHalcourier with the order's district and weights
+    bool conPortesHalcourier();      // the order's outgoing freight is the courier's by weight
 
     // The change of one save or deletion of an order.
     void iniciaGuardado();

@@ -17,23 +17,11 @@ namespace {
 std::vector<dm::alertas::FilaAlerta> filasAlertas(db::Connection& c) {
     // Read on every save of an order: kept prepared.
     db::CachedQuery cq(c,
-                       "SELECT ID, MOSTRAR, NORMAL, GARANTIA, RECLAMACION, PROCESOS, TEXTO_ALERTA, NIVEL FROM ALERTAS "
-                       "WHERE MOSTRAR = TRUE");
+                       "SELECT " + dm::AreaReparaciones::columnasAlertas() + " FROM ALERTAS A WHERE A.MOSTRAR = TRUE");
     db::Query& q = *cq;
     q.execute();
     std::vector<dm::alertas::FilaAlerta> filas;
-    while (q.next()) {
-        dm::alertas::FilaAlerta f;
-        f.id = int(q.value(0).asInt());
-        f.mostrar = q.value(1).asBool();
-        f.normal = q.value(2).asBool();
-        f.garantia = q.value(3).asBool();
-        f.reclamacion = q.value(4).asBool();
-        f.procesos = q.value(5).asString();
-        f.texto = q.value(6).asString();
-        f.nivel = int(q.value(7).asInt());
-        filas.push_back(f);
-    }
+    while (q.next()) dm::AreaReparaciones::anadeFilaAlerta(filas, q, 0);
     return filas;
 }
 
@@ -72,6 +60,25 @@ std::vector<dm::alertas::LineaIris> lineasIris(TDM& dm) {
 }
 
 }  // namespace
+
+QString dm::AreaReparaciones::columnasAlertas() {
+    return "A.ID, A.MOSTRAR, A.NORMAL, A.GARANTIA, A.RECLAMACION, A.PROCESOS, A.TEXTO_ALERTA, A.NIVEL";
+}
+
+// A row joined to another read may have none of ALERTAS beside it (a null ID).
+void dm::AreaReparaciones::anadeFilaAlerta(std::vector<dm::alertas::FilaAlerta>& filas, db::Query& q, int desde) {
+    if (q.value(desde).isNull()) return;
+    dm::alertas::FilaAlerta f;
+    f.id = int(q.value(desde).asInt());
+    f.mostrar = q.value(desde + 1).asBool();
+    f.normal = q.value(desde + 2).asBool();
+    f.garantia = q.value(desde + 3).asBool();
+    f.reclamacion = q.value(desde + 4).asBool();
+    f.procesos = q.value(desde + 5).asString();
+    f.texto = q.value(desde + 6).asString();
+    f.nivel = int(q.value(desde + 7).asInt());
+    filas.push_back(f);
+}
 
 bool dm::AreaReparaciones::alertasReparacion(int proceso, const TDatosAlertas& datos) {
     db::Dataset& R = *TReparaciones;
@@ -119,7 +126,8 @@ bool dm::AreaReparaciones::alertasReparacion(int proceso, const TDatosAlertas& d
         return hay(c, "SELECT 1 FROM CONDICIONES WHERE CONDICION = :CONDICION", {{"CONDICION", condicion}});
     };
 
-    const auto r = dm::alertas::comprueba(filasAlertas(c), caso, int(R["NUMERO"].asInt()), proceso);
+    const auto r = dm::alertas::comprueba(alertasDelGuardado_ ? *alertasDelGuardado_ : filasAlertas(c), caso,
+                                          int(R["NUMERO"].asInt()), proceso);
     if (r.lineas > 0 && AdvAlertWindow1) {
         AdvAlertWindow1->clear();
         AdvAlertWindow1->setText(r.html);

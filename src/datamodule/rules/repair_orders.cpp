@@ -14,6 +14,7 @@
 #include "datamodule/areas/customers.h"
 #include "core/utils/processes.h"
 #include "datamodule/areas/repairs.h"
+#include "datamodule/rules/alert_rules.h"
 #include "datamodule/rules/support.h"
 #include "datamodule/stock_ops.h"
 
@@ -34,6 +35,15 @@ const QString kPreguntaFicha = QStringLiteral("¿Desea crear una ficha para este
 
 int entero(const db::Field& f) { return f.isNull() ? 0 : int(f.asInt()); }
 
+// The order's own alert check: the one whose windows the save can foresee.
+struct AlertasPropias {
+    dm::AreaReparaciones* a;
+    bool operator()() const {
+        return a->CompruebaAlertas(
+            dm::TDatosAlertas{a->MarcaAnyadida, a->TipoAparatoAnyadido, a->ModeloAnyadido, EsPhilipsTV});
+    }
+};
+
 }  // namespace
 
 void dm::AreaReparaciones::InstalaReglasReparaciones() {
@@ -44,10 +54,7 @@ void dm::AreaReparaciones::InstalaReglasReparaciones() {
     if (!Hooks.ClaveReparacion) Hooks.ClaveReparacion = [](int) {};
     if (!Hooks.FocoFechaPrevista) Hooks.FocoFechaPrevista = [] {};
     auto nada = [] {};
-    if (!ReglasExternas.CompruebaAlertas)
-        ReglasExternas.CompruebaAlertas = [this] {
-            return CompruebaAlertas(TDatosAlertas{MarcaAnyadida, TipoAparatoAnyadido, ModeloAnyadido, EsPhilipsTV});
-        };
+    if (!ReglasExternas.CompruebaAlertas) ReglasExternas.CompruebaAlertas = AlertasPropias{this};
     if (!ReglasExternas.CargaCondicionesPhilips) ReglasExternas.CargaCondicionesPhilips = nada;
     if (!ReglasExternas.CalculosPresupuesto) ReglasExternas.CalculosPresupuesto = [this] { CalculosPresupuesto(); };
     if (!ReglasExternas.CalculosReparacion) ReglasExternas.CalculosReparacion = [this] { CalculosReparacion(); };
@@ -105,7 +112,28 @@ void dm::AreaReparaciones::iniciaGuardado() {
 
 // The rules ran but the dataset's own write of the row failed (its error
 // event), or the edit went: what the rules wrote goes with it.
-void dm::AreaReparaciones::anulaGuardadoPendiente() { guardado_.anula(); }
+// A serial number the rolled-back change took is not taken: the order goes
+// back to having none.
+void dm::AreaReparaciones::anulaGuardadoPendiente() {
+    alertasDelGuardado_.reset();
+    if (serieDelGuardado_ && TReparaciones->isEditing()) (*TReparaciones)["SERIE"].clear();
+    serieDelGuardado_ = false;
+    guardado_.anula();
+}
+
+bool dm::AreaReparaciones::sinVentanasTrasSerie(const QString& marca) const {
+    const db::Dataset& R = *TReparaciones;
+    if (!alertasDelGuardado_ || !ReglasExternas.CompruebaAlertas.target<AlertasPropias>()) return false;
+    // The alert window shows only for a row that applies to the order.
+    const int proceso = entero(R["PROCESO"]);
+    const QString tipo = R["TIPO_REPARACION"].asString().trimmed();
+    for (const dm::alertas::FilaAlerta& f : *alertasDelGuardado_)
+        if (f.mostrar && dm::alertas::aplica(f, proceso, tipo)) return false;
+    const bool philips = !Parametros.MarcaPhillips.isEmpty() && marca == Parametros.MarcaPhillips;
+    const bool recalcula =
+        Parametros.RecalcularSiempre && (!R["F_PRESUPUESTO"].isNull() || !R["F_REPARACION"].isNull());
+    return !philips && !recalcula && !(ReparacionModificada && IndicarActualizacion);
+}
 
 // ---- events ------------------------------------------------------------------
 
@@ -199,8 +227,9 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
     iniciaGuardado();
     try {
         // What the save may have to add, asked in one read: the customer's
-        // card and the device's brand, type and model; and for a new order
-        // what its intake incident names (its process, its type).
+        // card and the device's brand, type and model; for a new order what
+        // its intake incident names (its process, its type); and beside it,
+        // one row each, the shown alerts the save's alert check runs.
         const QString nombre = R["NOMBRE"].asString();
         const int procesoAlta = entero(R["PROCESO"]);
         db::CachedQuery existen(
@@ -210,17 +239,21 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
             "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0), "
             "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0), "
             "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0), "
-            "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO) "
-            "FROM RDB$DATABASE");
+            "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO), " +
+                columnasAlertas() + " FROM RDB$DATABASE LEFT JOIN ALERTAS A ON A.MOSTRAR = TRUE");
         existen->setParams(
             {{"NOMBRE", nombre}, {"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}, {"PROCESO", procesoAlta}});
-        existen->executeForFirstRow();
+        existen->execute();
         if (!existen->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
         const bool hayCliente = existen->value(0).asInt() != 0, hayMarca = existen->value(1).asInt() != 0,
                    hayTipo = existen->value(2).asInt() != 0, hayModelo = existen->value(3).asInt() != 0,
                    hayTipoAlta = existen->value(4).asInt() != 0;
         const QString nombreProcesoAlta = existen->value(5).asString();
+        auto alertas = std::make_shared<std::vector<dm::alertas::FilaAlerta>>();
+        do anadeFilaAlerta(*alertas, *existen, 6);
+        while (existen->next());
         existen->close();
+        alertasDelGuardado_ = std::move(alertas);
 
         // Customer card. An order without a customer name has none to create.
         fichaCliente_ = hayCliente ? nombre : QString();
@@ -230,7 +263,12 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         }
 
         int n = -1;
-        if (R["SERIE"].isNull() && GetNumero("SERIE", n)) R["SERIE"].setAsString(QString::number(n));
+        // The serial number's counter keeps its own transaction when a window
+        // may wait for the user before the save commits; else the device's
+        // write below takes it.
+        const bool serieConAparato = R["SERIE"].isNull() && sinVentanasTrasSerie(marca);
+        if (R["SERIE"].isNull() && !serieConAparato && GetNumero("SERIE", n))
+            R["SERIE"].setAsString(QString::number(n));
         if (Parametros.GenerarNumerosGarantia && R["NUMERO_GARANTIA"].isNull() && GetNumero("GARANTIA", n))
             R["NUMERO_GARANTIA"].setAsString(QString::number(n));
         R[nueva ? "CREADAPOR" : "MODIFICADAPOR"].setAsString(ParametrosUsuario.Usuario);
@@ -246,7 +284,38 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                  {"PROVINCIA", R["PROVINCIA"].value()}});
 
         // The customer's device, keyed by its serial number.
-        if (!dm::vacio(R["SERIE"])) {
+        if (serieConAparato) {
+            // The number and the device in one statement.
+            db::CachedQuery guarda(
+                DatabaseMAESTROS,
+                "EXECUTE BLOCK (P_MARCA TYPE OF COLUMN CLIENTES_APARATOS.MARCA = :MARCA, "
+                "P_MODELO TYPE OF COLUMN CLIENTES_APARATOS.MODELO = :MODELO, "
+                "P_TIPO TYPE OF COLUMN CLIENTES_APARATOS.TIPO_APARATO = :TIPO_APARATO, "
+                "P_CLIENTE TYPE OF COLUMN CLIENTES_APARATOS.CLIENTE = :CLIENTE) RETURNS (NUMERO INTEGER) AS "
+                "DECLARE RESULTADO BOOLEAN; DECLARE CREADO BOOLEAN; "
+                "DECLARE P_SERIE TYPE OF COLUMN CLIENTES_APARATOS.SERIE; BEGIN "
+                "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE') RETURNING_VALUES :\"NUMERO\", :\"RESULTADO\", "
+                ":\"CREADO\"; "
+                "IF (RESULTADO IS NOT TRUE) THEN NUMERO = NULL; ELSE BEGIN "
+                "P_SERIE = CAST(:\"NUMERO\" AS VARCHAR(11)); "
+                "UPDATE CLIENTES_APARATOS SET MARCA = :\"P_MARCA\", MODELO = :\"P_MODELO\", "
+                "TIPO_APARATO = :\"P_TIPO\", CLIENTE = :\"P_CLIENTE\" WHERE SERIE = :\"P_SERIE\"; "
+                "IF (ROW_COUNT = 0) THEN INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, "
+                "CLIENTE) VALUES (:\"P_SERIE\", :\"P_MARCA\", :\"P_MODELO\", :\"P_TIPO\", :\"P_CLIENTE\"); "
+                "END SUSPEND; END");
+            guarda->setParamRewriting(true);
+            guarda->setParams({{"MARCA", R["MARCA"].value()},
+                               {"MODELO", R["MODELO"].value()},
+                               {"TIPO_APARATO", R["TIPO_APARATO"].value()},
+                               {"CLIENTE", R["NOMBRE"].value()}});
+            guarda->executeForFirstRow();
+            const db::Value numeroSerie = guarda->next() ? guarda->value(0) : db::Value();
+            guarda->close();
+            if (!numeroSerie.isNull()) {
+                R["SERIE"].setAsString(QString::number(numeroSerie.asInt()));
+                serieDelGuardado_ = true;
+            }
+        } else if (!dm::vacio(R["SERIE"])) {
             const db::Params aparato{{"SERIE", R["SERIE"].value()},
                                      {"MARCA", R["MARCA"].value()},
                                      {"MODELO", R["MODELO"].value()},
@@ -341,8 +410,9 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                                          .arg(factura),
                                      true);
 
+        alertasDelGuardado_.reset();
     } catch (...) {
-        guardado_.anula();
+        anulaGuardadoPendiente();
         throw;
     }
 }
@@ -385,6 +455,7 @@ void dm::AreaReparaciones::EstableceTipoReparacion() {
 
 void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
     guardado_.confirma();
+    serieDelGuardado_ = false;
     if (!ReparacionModificada) return;
 
     const bool propia = !FDTransaction1.isActive();

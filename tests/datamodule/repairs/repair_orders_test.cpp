@@ -485,6 +485,62 @@ TEST_F(RepairOrderTest, SideWritesGoWhenTheOrdersOwnRowCannotBeStored) {
     R().cancel();
 }
 
+// The serial number comes with the device's write when no window can wait
+// for the user before the save commits: a save rolled back leaves the order
+// without one and no device under it, and the next save's number is nobody
+// else's. When a window can (here the update notice), the counter keeps its
+// own transaction, so another workstation is not held on it meanwhile.
+TEST_F(RepairOrderTest, TheSerialNumberIsTakenWithTheSaveOnlyWhenNoWindowWaits) {
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('SERIE', 900)");
+    const int existente = ordenGuardada();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES_APARATOS WHERE SERIE = '900'"), 1);
+    const int n = nuevaOrden();
+    R()["NUMERO"].setAsInt(existente);  // taken: the row's own insert fails
+    EXPECT_THROW(R().post(), db::Error);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(R()["SERIE"].isNull());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES_APARATOS"), 1);
+    R()["NUMERO"].setAsInt(n);
+    DB_ASSERT_NO_THROW(R().post());
+    const QString serie = R()["SERIE"].asString();
+    EXPECT_NE(serie, "900");
+    EXPECT_EQ(scalar("SELECT CLIENTE FROM CLIENTES_APARATOS WHERE SERIE = :S", {{"S", serie}}).asString(), kCliente);
+    EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = 'SERIE'").asInt(), serie.toInt() + 1);
+
+    // Another workstation takes a number while the notice is on screen,
+    // without waiting: a held counter row fails it at once.
+    db::Connection otra;
+    otra.open(params());
+    struct OtroPuesto : ui::Responder {
+        ui::Responder* guion;
+        db::Connection* conexion;
+        QStringList fallos;
+        ui::Answer respond(const ui::Message& m) override {
+            try {
+                db::Transaction t(*conexion, db::TransactionOptions{.wait = false});
+                db::Query q(*conexion, t, "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE')");
+                q.execute();
+                t.commit();
+            } catch (const db::Error& e) {
+                fallos << e.message();
+            }
+            return guion->respond(m);
+        }
+    } puesto;
+    puesto.guion = msgs.get();
+    puesto.conexion = &otra;
+    ui::Messages::setResponder(&puesto);
+    dm().Reparaciones().IndicarActualizacion = true;
+    nuevaOrden();
+    msgs->expect(MessageKind::Information, "Reparación actualizada", Result::Ok);
+    EXPECT_NO_THROW(R().post());
+    ui::Messages::setResponder(msgs.get());
+    EXPECT_TRUE(puesto.fallos.isEmpty()) << puesto.fallos.join("; ").toStdString();
+    // Taken before the notice; the other workstation's is the next.
+    EXPECT_EQ(R()["SERIE"].asString(), QString::number(serie.toInt() + 1));
+    EXPECT_EQ(scalar("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = 'SERIE'").asInt(), serie.toInt() + 3);
+}
+
 TEST_F(RepairOrderTest, DeleteTakesTheDetailsThroughTheirRulesAndLogsOnce) {
     const int n = ordenGuardada();
     for (int i = 0; i < 2; ++i)
