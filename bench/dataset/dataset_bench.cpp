@@ -12,6 +12,7 @@
 #include "platform/db/transaction.h"
 
 #include "../common/fb_reference.h"
+#include "../common/report_error.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -243,12 +244,8 @@ int main(int argc, char** argv) {
         rdbHolder.reset();
         c.close();
         db::Connection::dropDatabase(p);
-    } catch (const Firebird::FbException& e) {
-        std::fprintf(stderr, "%s\n", ref::message(e).c_str());
-        return 1;
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n  in: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
-        return 1;
+    } catch (...) {
+        return bench::informaError();
     }
     return 0;
 }

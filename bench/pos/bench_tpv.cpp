@@ -20,6 +20,7 @@
 #include "platform/ui/messages.h"
 
 #include "../common/fb_reference.h"
+#include "../common/report_error.h"
 #include "../common/tcp_segments.h"
 
 #include <QApplication>
@@ -189,12 +190,8 @@ int main(int argc, char** argv) {
     if (p.port > 0) {
         try {
             return idasYVueltas(dm, p, p.port, veces);
-        } catch (const Firebird::FbException& e) {
-            std::fprintf(stderr, "%s\n", ref::message(e).c_str());
-            return 1;
-        } catch (const db::Error& e) {
-            std::fprintf(stderr, "%s\n  en: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
-            return 1;
+        } catch (...) {
+            return bench::informaError();
         }
     }
     pos::ImpresionTPV().imprime = [&](const report::PreparedReport& r) {

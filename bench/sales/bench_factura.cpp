@@ -18,6 +18,7 @@
 #include "platform/ui/messages.h"
 
 #include "../common/fb_reference.h"
+#include "../common/report_error.h"
 #include "../common/tcp_segments.h"
 
 #include <QApplication>
@@ -257,12 +258,8 @@ int main(int argc, char** argv) {
             notaNos, notaRefIdas);
         ref::printRatio("sales-invoice-round-trips", facturaNos, facturaRef, 1.5);
         ref::printRatio("note-invoice-round-trips", notaNos, notaRefIdas, 1.5);
-    } catch (const Firebird::FbException& e) {
-        std::fprintf(stderr, "%s\n", ref::message(e).c_str());
-        return 1;
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n  en: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
-        return 1;
+    } catch (...) {
+        return bench::informaError();
     }
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/messages.h"
 
 #include "../common/fb_reference.h"
+#include "../common/report_error.h"
 #include "../common/tcp_segments.h"
 
 #include <QApplication>
@@ -325,12 +326,8 @@ int main(int argc, char** argv) {
         }
         R.close();
         L.close();
-    } catch (const Firebird::FbException& e) {
-        std::fprintf(stderr, "%s\n", ref::message(e).c_str());
-        return 1;
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n  en: %s\n", qPrintable(e.message()), qPrintable(e.statement()));
-        return 1;
+    } catch (...) {
+        return bench::informaError();
     }
     return 0;
 }
