@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using workshop::ComandosTSAT;
@@ -59,20 +61,26 @@ protected:
         return n;
     }
     QWidget* grid() const { return sat_->lista()->DBGrid1(); }
+    // The support page "Soporte Brenvo" served on loopback from `dir`, set as
+    // the program's support page.
+    std::unique_ptr<test::ScriptServer> sirveSoporte(const QTemporaryDir& dir, const char* cuerpo) {
+        QFile f(dir.filePath("soporte.html"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("<html><head><title>Soporte Brenvo</title></head><body>") + cuerpo + "</body></html>");
+        f.close();
+        auto servidor = std::make_unique<test::ScriptServer>(
+            test::sourceDir() + "/tests/platform/net/http_server.py",
+            QStringList{"--dir", dir.path(), "--type", "text/html; charset=utf-8"});
+        os::writeSetting("PaginaSoporte", QString("http://127.0.0.1:%1/file/soporte.html").arg(servidor->port()));
+        return servidor;
+    }
     ComandosTSAT* comandos = nullptr;
     QStringList abiertas;
 };
 
 TEST_F(AyudaWebTest, LaPaginaDeSoporteLlenaLaVentanaYSeRetiraAlSoltarElBoton) {
     QTemporaryDir dir;
-    QFile f(dir.filePath("soporte.html"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html><head><title>Soporte Brenvo</title></head><body>Preguntas frecuentes</body></html>");
-    f.close();
-    test::ScriptServer servidor(test::sourceDir() + "/tests/platform/net/http_server.py",
-                                {"--dir", dir.path(), "--type", "text/html; charset=utf-8"});
-    const QString pagina = QString("http://127.0.0.1:%1/file/soporte.html").arg(servidor.port());
-    os::writeSetting("PaginaSoporte", pagina);
+    const auto servidor = sirveSoporte(dir, "Preguntas frecuentes");
 
     NavegadorWeb* n = pulsaYEspera();
     ASSERT_TRUE(n);
@@ -112,13 +120,7 @@ TEST_F(AyudaWebTest, UnaPaginaQueNoCargaLoDiceYOfreceElNavegador) {
 
     // Raised and pressed again once the page is there: it is tried again.
     QTemporaryDir dir;
-    QFile f(dir.filePath("soporte.html"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html><head><title>Soporte Brenvo</title></head><body>Ya responde</body></html>");
-    f.close();
-    test::ScriptServer servidor(test::sourceDir() + "/tests/platform/net/http_server.py",
-                                {"--dir", dir.path(), "--type", "text/html; charset=utf-8"});
-    os::writeSetting("PaginaSoporte", QString("http://127.0.0.1:%1/file/soporte.html").arg(servidor.port()));
+    const auto servidor = sirveSoporte(dir, "Ya responde");
     QTest::mouseClick(comandos->sbSAM, Qt::LeftButton);
     EXPECT_FALSE(n->isVisible());
     EXPECT_EQ(pulsaYEspera(), n);
