@@ -60,6 +60,13 @@ public:
     void CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset& TVen);
     void CalculosAlbaran(db::Dataset& TCab);
     void CalculosPresupuestoVentas();
+    // The instalments of the invoice on TFacturas from the amounts and dates
+    // of its totals, with their bills, as one statement in the running
+    // change, the invoice's row locked first (two workstations never both
+    // insert one instalment). False, with nothing written, when a row needs
+    // its dataset's rules: an instalment paid, a bill in a remittance, a
+    // due date being typed; the caller then writes them row by row.
+    bool VencimientosEnBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas);
 
     // ---- sales invoices and guards (rules/sales_invoices.cpp) ----------------
     void TFacturasAfterInsert(db::Dataset& DataSet);
@@ -163,6 +170,19 @@ private:
         QString emitir, remesar;
     };
     DeLaTransaccion<QHash<QString, FormaPagoEfectos>> formasPago_;
+
+public:
+    // The VAT and surcharge percentages of the invoice's types, read once
+    // while the invoice stays on TFacturas (each line's save is a change of
+    // its own): by series, number and types, so another invoice or another
+    // type reads them again (rules/document_totals_rules.cpp).
+    struct PorcentajesLeidos {
+        QString de;
+        double iva = 0, re = 0;
+    };
+
+private:
+    PorcentajesLeidos porcentajesFactura_;
     // The payment form of the invoice on screen, read once while it is
     // typed (each line's save is a transaction of its own): by series,
     // number and form, so another invoice or another form reads it again.

@@ -20,14 +20,24 @@ using dm::calc::ClaseDocumento;
 
 // The header's VAT and equivalence surcharge percentages are read together,
 // once, when the totals ask for the first.
-dm::calc::EntornoTotales entorno(db::Connection& c, const db::Dataset& cabecera) {
+// With `guardados`, the pair read for one document is kept for the next
+// totals of the same document and types.
+dm::calc::EntornoTotales entorno(db::Connection& c, const db::Dataset& cabecera, const QString& documento = {},
+                                 dm::AreaVentas::PorcentajesLeidos* guardados = nullptr) {
     dm::calc::EntornoTotales e;
     e.descuentoALinea = Parametros.DescuentoALinea;
     const db::Field* iva = cabecera.findField("TIPO_IVA");
     const db::Field* re = cabecera.findField("TIPO_RE");
     auto leidos = std::make_shared<std::optional<std::pair<double, double>>>();
-    auto ambos = [&c, iva, re, leidos]() -> std::pair<double, double> {
-        if (!*leidos) *leidos = utils::GetPorcentajesIVAyRE(c, iva->asString(), re->asString());
+    auto ambos = [&c, iva, re, leidos, documento, guardados]() -> std::pair<double, double> {
+        if (*leidos) return **leidos;
+        const QString de = documento + QChar(0x1f) + iva->asString() + QChar(0x1f) + re->asString();
+        if (guardados && !documento.isEmpty() && guardados->de == de) {
+            *leidos = std::make_pair(guardados->iva, guardados->re);
+        } else {
+            *leidos = utils::GetPorcentajesIVAyRE(c, iva->asString(), re->asString());
+            if (guardados && !documento.isEmpty()) *guardados = {de, (*leidos)->first, (*leidos)->second};
+        }
         return **leidos;
     };
     e.porcentajeIVA = [&c, iva, re, ambos](const QString& t) {
@@ -57,12 +67,22 @@ ClaveVencimientos claveDe(ClaseDocumento c) {
 }
 
 // The header's totals and its instalments, all in one change with the rows.
-void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDocumento clase) {
+// A sales invoice on TFacturas writes its instalments and bills as one
+// statement, unless one of them needs its row's rules.
+void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDocumento clase,
+             dm::AreaVentas::PorcentajesLeidos* porcentajes = nullptr) {
     dm::CambioDocumento cambio(dm);
     cambio.toca(cabecera);
     if (!cabecera.isEditing()) cabecera.edit();
     dm::calc::RegistroDataset c(cabecera);
-    const utils::Vencimientos v = dm::calc::totales(c, clase, entorno(dm.DatabaseMAESTROS, cabecera));
+    const bool facturaEnPantalla = clase == ClaseDocumento::FacturaVentas && &cabecera == dm.Ventas().TFacturas &&
+                                   vencimientos == dm.Ventas().TFacCliVen;
+    const QString documento = facturaEnPantalla && cabecera.state() != db::DatasetState::Insert
+                                  ? cabecera.fieldByName("SERIE_FACTURA").asString() + QChar(0x1f) +
+                                        cabecera.fieldByName("FACTURA").asString()
+                                  : QString();
+    const utils::Vencimientos v =
+        dm::calc::totales(c, clase, entorno(dm.DatabaseMAESTROS, cabecera, documento, porcentajes));
     if (dm::calc::vencimientosEnCabecera(clase) || !vencimientos) {
         if (dm::calc::vencimientosEnCabecera(clase)) dm::calc::ponVencimientosCabecera(c, v);
         cambio.confirma();
@@ -71,6 +91,11 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
 
     db::Dataset& ven = *vencimientos;
     cambio.toca(ven);
+    if (facturaEnPantalla && dm.Ventas().VencimientosEnBloque(v.importes, v.fechas)) {
+        if (ven.isActive()) ven.refresh();
+        cambio.confirma();
+        return;
+    }
     const bool estabaAbierto = ven.isActive();
     if (!estabaAbierto) ven.open();
     ven.applyMasterChange();
@@ -107,7 +132,7 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
 }  // namespace
 
 void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset& TVen) {
-    calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas);
+    calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_);
 }
 
 void dm::AreaVentas::CalculosAlbaran(db::Dataset& TCab) {
