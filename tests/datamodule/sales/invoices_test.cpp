@@ -223,6 +223,27 @@ TEST_F(SalesTest, TwoWorkstationsAddLinesToOneInvoice) {
     EXPECT_DOUBLE_EQ(stock("A"), 4);
 }
 
+// A workstation that shows the invoice's due dates from before the first
+// line (none yet) adds a line after another workstation's: the instalments
+// are the stored ones moved, not a second set beside them.
+TEST_F(SalesTest, AStaleWorkstationWritesNoSecondInstalment) {
+    nuevaFactura(1);
+    auto otro = otroPuesto();
+    otro->TFacturas->open();
+    otro->TLineasFactura->open();
+    otro->TFacCliVen->open();
+    ASSERT_TRUE(otro->TFacCliVen->isEmpty());
+    linea(*dm().TLineasFactura, "A", 1, 10);
+    linea(*otro->TLineasFactura, "A", 2, 10);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 3);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT NEFECTO) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS"), 3);
+    EXPECT_DOUBLE_EQ(num("SELECT SUM(IMPORTE) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 36.3);
+    EXPECT_DOUBLE_EQ(num("SELECT SUM(LIQUIDO) FROM EFECTOS"), 36.3);
+    // What the workstation shows is what it wrote.
+    EXPECT_EQ(otro->TFacCliVen->recordCount(), 3);
+}
+
 // The invoice's totals start from the invoice as this workstation shows it;
 // when another one has changed the stored invoice since, the line's save
 // starts from what is stored. A failure part way leaves the invoice, its
