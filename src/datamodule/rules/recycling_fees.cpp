@@ -41,24 +41,35 @@ QString dondeCanon(const Documento& d, const dm::Linea& l, db::Params& p) {
     return partes.join(" AND ");
 }
 
-// The articles' fees, read once per transaction: a change of many lines
-// asks each article once.
-using CanonesLeidos = dm::DeLaTransaccion<QHash<QString, double>>;
+// The articles' fees, read once per document and once per transaction:
+// the lines of one document, each saved in a change of its own, and a
+// change of many documents' lines ask each article once.
+struct CanonesLeidos {
+    QString documento;
+    quint64 transaccion = 0;
+    QHash<QString, double> valores;
+};
 
-double reciclajeDe(TDM& dm, CanonesLeidos& leidos, const QString& articulo) {
+double reciclajeDe(TDM& dm, const Documento& d, CanonesLeidos& leidos, const dm::Linea& l) {
+    const QString articulo = l.articulo();
     auto lee = [&] {
         return db::Query::scalar(dm.DatabaseMAESTROS, "SELECT RECICLAJE FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
                                  {{"C", articulo}})
             .asDouble();
     };
-    QHash<QString, double>* leido = leidos.valores(dm.DatabaseMAESTROS);
-    if (!leido) return lee();
-    auto it = leido->constFind(articulo);
-    return it != leido->constEnd() ? *it : *leido->insert(articulo, lee());
+    QString documento = d.tabla;
+    for (const QString& c : d.claves) documento += QChar(0x1f) + l.valor(c).asString();
+    const db::Transaction& t = dm.DatabaseMAESTROS.defaultTransaction();
+    const quint64 transaccion = t.isActive() ? t.serial() : 0;
+    if (documento != leidos.documento && (!transaccion || transaccion != leidos.transaccion)) leidos.valores.clear();
+    leidos.documento = documento;
+    leidos.transaccion = transaccion;
+    auto it = leidos.valores.constFind(articulo);
+    return it != leidos.valores.constEnd() ? *it : *leidos.valores.insert(articulo, lee());
 }
 
 bool anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l) {
-    const double reciclaje = reciclajeDe(dm, leidos, l.articulo());
+    const double reciclaje = reciclajeDe(dm, d, leidos, l);
     if (reciclaje == 0) return false;
     const auto importe = dm::calc::importeLinea("cnn_" + l.articulo(), l.numero("UNIDADES"), reciclaje, 0);
     if (!importe) return false;  // a line without units charges no fee
