@@ -132,6 +132,9 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
 }  // namespace
 
 void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset& TVen) {
+    // Asked for by name (a recalculation, a condition left): the
+    // percentages as stored now, kept for the lines that follow.
+    porcentajesFactura_ = {};
     calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_);
 }
 
@@ -154,7 +157,9 @@ void dm::AreaCompras::CalculosFacturaProveedor(db::Dataset& TCab, db::Dataset& T
 // Every line change that moves a header's gross amount ends in its totals.
 void dm::AreaVentas::InstalaReglasTotales() {
     if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasFactura)) {
-        f->totales = [this](TDM&, db::Dataset& c) { CalculosFacturayVencimientos(c, *TFacCliVen); };
+        f->totales = [this](TDM&, db::Dataset& c) {
+            calcula(modulo, c, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_);
+        };
         f->filasDeTotales = TFacCliVen;
     }
     if (auto* f = modulo.LineasStock().FamiliaLineas(*TLinAlbVentas))

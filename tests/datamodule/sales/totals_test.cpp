@@ -254,6 +254,30 @@ TEST_F(SalesTest, InvoiceInstalmentsFollowTheLinesAndTheTerms) {
     EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 1"), 121);
 }
 
+// The lines of one invoice read its VAT percentage once; the totals asked
+// for by name (the recalculation, a condition left) read it as stored now,
+// and so does another invoice.
+TEST_F(SalesTest, TheVatPercentageIsReadOncePerInvoiceAndAgainWhenAskedFor) {
+    nuevaFactura(1);
+    db::Dataset& F = *dm().TFacturas;
+    linea(*dm().TLineasFactura, "A", 1, 100);
+    EXPECT_DOUBLE_EQ(deFactura("CUOTA_IVA"), 21);
+    exec("UPDATE TIPOS_DE_IVA SET IVA = 10 WHERE TIPO = '1'");
+    F.edit();
+    dm().Ventas().CalculosFacturayVencimientos(F, *dm().TFacCliVen);
+    F.post();
+    EXPECT_DOUBLE_EQ(deFactura("IVA"), 10);
+    EXPECT_DOUBLE_EQ(deFactura("CUOTA_IVA"), 10);
+    linea(*dm().TLineasFactura, "A", 1, 100);
+    EXPECT_DOUBLE_EQ(deFactura("CUOTA_IVA"), 20);
+    EXPECT_DOUBLE_EQ(num("SELECT SUM(IMPORTE) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 220);
+
+    exec("UPDATE TIPOS_DE_IVA SET IVA = 4 WHERE TIPO = '1'");
+    nuevaFactura(2);
+    linea(*dm().TLineasFactura, "A", 1, 100);
+    EXPECT_DOUBLE_EQ(deFactura("CUOTA_IVA", 2), 4);
+}
+
 // Quotes and delivery notes keep their instalments in the header; purchase
 // documents have withholding and expenses.
 TEST_F(SalesTest, EveryDocumentsLinesEndInItsTotals) {
