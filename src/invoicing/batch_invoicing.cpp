@@ -1,5 +1,6 @@
 #include "invoicing/batch_invoicing.h"
 
+#include "core/utils/money.h"
 #include "core/utils/regional.h"
 #include "core/utils/tax.h"
 #include "datamodule/areas/lines_stock.h"
@@ -187,7 +188,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
     db::Connection& c = dm.DatabaseMAESTROS;
     db::Dataset& F = *dm.TFacturas;
     db::Dataset& L = *dm.TLineasFactura;
-    dm::Abierto facturas(F), lineas(L), vencimientos(*dm.TFacCliVen);
+    dm::Abierto facturas(F), vencimientos(*dm.TFacCliVen);
     // The customer cards, read once for the run.
     QHash<QString, FilaLote> fichas;
     auto ficha = [&](const QString& nombre) -> const FilaLote* {
@@ -201,7 +202,6 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
         else ui::Messages::information(texto);
     };
 
-    dm::TotalesAlFinal totales(dm, *dm.TLineasFactura);
     size_t i = 0;
     int hechas = 0;
     while (i < filas.size()) {
@@ -233,8 +233,9 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                     continue;
                 }
                 if (nota.facturada) continue;
-                const std::vector<db::Row> lineasNota = lineasAlbaran(c, a.albaran);
-                if (lineasNota.empty() &&
+                // The note's heading line, then its lines.
+                const dm::LineasDeAlbaran lineasNota(dm, a.albaran, CabeceraAlbaran(a.albaran, nota.fecha.asDate()));
+                if (lineasNota.vacio() &&
                     !dm::hayFila(c, "SELECT FIRST 1 1 FROM LINEAS_ALBARANES WHERE ALBARAN = :A", {{"A", a.albaran}})) {
                     avisos << QStringLiteral("Problema, no se linea del albarán %1").arg(a.albaran);
                     continue;
@@ -260,18 +261,13 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                     F["FECHA"].setAsDate(opciones.fecha);
                     F["BRUTO"].setAsMoney(0);
                     F.post();
-                    L.applyMasterChange();
                 }
 
-                // The note's heading line, then its lines: from a delivery
-                // note, so no stock moves again (minus the note's number).
-                L.append();
-                L["CODIGO_RECAMBIO"].setAsString(QString(15, '*'));
-                L["DESCRIPCION"].setAsString(CabeceraAlbaran(a.albaran, nota.fecha.asDate()));
-                L["REPARACION"].setAsInt(-a.albaran);
-                L.post();
-                copiaLineas(L, a.albaran, lineasNota);
-                dm.Ventas().MarcaAlbaranFacturado(a.albaran, numero);
+                // Written with the note's mark; the header's gross carried
+                // in its edit to the totals, worked out once per invoice.
+                lineasNota.escribe(F);
+                if (!F.isEditing()) F.edit();
+                F["BRUTO"].setAsMoney(utils::Redondea(F["BRUTO"].asDouble() + lineasNota.bruto()));
                 marcadas << a.albaran;
             }
             if (numero < 0) {
@@ -283,6 +279,8 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                     F.post();
                 }
                 cambio.confirma();
+                // The invoice's lines, when they are on screen, as stored.
+                if (L.isActive() && !L.isEditing()) L.refresh();
                 r.facturas.push_back({filas[i].serie, numero});
                 r.albaranes += int(marcadas.size());
             }

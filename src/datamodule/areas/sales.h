@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace dm {
 
@@ -211,5 +212,38 @@ const QStringList& ColumnasLineaDeAlbaran();
 // `albaran` whose values `valor` gives by column: taken from a note, it
 // moves no stock again (the note's number, negative, as repair reference).
 void PonLineaDeAlbaran(db::Dataset& L, const db::Value& albaran, const std::function<db::Value(const QString&)>& valor);
+
+// The lines of a delivery note (but its fee lines) as an invoice's line
+// rules store them, for an invoice made from notes: the amounts worked out
+// again, each article's fee line after it, the sale counted, no stock
+// moved again (the note moved it). Read in one statement; written, with
+// the note marked invoiced, in one statement per few lines.
+class LineasDeAlbaran {
+public:
+    // `encabezado`: the text of a heading line before them (none when empty).
+    LineasDeAlbaran(TDM& dm, int albaran, const QString& encabezado = {});
+    bool vacio() const { return lineas_.empty(); }
+    // What they add to the invoice's gross, summed as the line rules sum it.
+    double bruto() const { return bruto_; }
+    // Into the invoice `factura` shows (its series, number and discount),
+    // in the running change.
+    void escribe(const db::Dataset& factura) const;
+
+private:
+    struct Copia {
+        db::Value id, bruto, importe;
+        int reparacion = 0;
+        QString venta;  // the article whose sale it counts; empty: none
+        double unidades = 0;
+        QString canon;  // its fee line's article; empty: none
+        QString textoCanon;
+        double precioCanon = 0, brutoCanon = 0, importeCanon = 0;
+    };
+    TDM& dm_;
+    int albaran_;
+    QString encabezado_;
+    std::vector<Copia> lineas_;
+    double bruto_ = 0;
+};
 
 }  // namespace dm

@@ -9,12 +9,15 @@
 
 #include "datamodule/areas/repairs.h"
 #include "datamodule/areas/sales.h"
+#include "datamodule/rules/line_calcs.h"
 #include "datamodule/rules/line_families.h"
 #include "datamodule/rules/support.h"
 #include "datamodule/stock_ops.h"
 
 #include "common/parameters.h"
+#include "core/utils/money.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/ui/messages.h"
 
 #include <QDate>
@@ -26,18 +29,19 @@ namespace {
 
 using Fila = QHash<QString, db::Value>;
 
+// Kept prepared: a conversion runs the same few statements each time.
 std::vector<Fila> filas(db::Connection& c, const QString& sql, const db::Params& p) {
-    db::Query q(c, sql);
-    q.setParams(p);
-    q.execute();
+    db::CachedQuery q(c, sql);
+    q->setParams(p);
+    q->execute();
     std::vector<Fila> out;
-    while (q.next()) {
+    while (q->next()) {
         Fila f;
-        const auto& columnas = q.columns();
-        for (int i = 0; i < int(columnas.size()); ++i) f.insert(columnas[size_t(i)].name.toUpper(), q.value(i));
+        const auto& columnas = q->columns();
+        for (int i = 0; i < int(columnas.size()); ++i) f.insert(columnas[size_t(i)].name.toUpper(), q->value(i));
         out.push_back(std::move(f));
     }
-    q.close();
+    q->close();
     return out;
 }
 
@@ -90,7 +94,174 @@ private:
 
 const QString kNoLineasCanon = QStringLiteral("COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_'");
 
+// The note's lines a block of `bloqueLineas` writes.
+constexpr int kLineasPorBloque = 10;
+
+// Up to kLineasPorBloque lines of a delivery note into an invoice, each
+// with its sale and its fee line, as one statement: a slot without its
+// line (ID) writes nothing. The columns are those of a note's line, but the
+// amounts, worked out again, and the repair reference; the fee line takes
+// the line's but its own article, text, price, discount and amounts, as
+// the fee rule writes it. The heading line when it is given, the note
+// marked invoiced when told. The block's variables are quoted so that only
+// its parameters are rewritten.
+const QString& bloqueLineas() {
+    static const QString sql = [] {
+        QStringList columnas{"ID", "SERIE_FACTURA", "FACTURA", "TICKET"};
+        for (const QString& c : dm::ColumnasLineaDeAlbaran()) columnas << c;
+        // A money column left empty takes its domain's 0, as the dataset's
+        // insert, which names no empty column, leaves it to the engine.
+        const QHash<QString, QString> deLaNota{{"PRECIO", "COALESCE(PRECIO, 0)"}, {"COSTE", "COALESCE(COSTE, 0)"}};
+        auto valores = [&deLaNota](const QHash<QString, QString>& propios) {
+            QStringList v{"NEXT VALUE FOR LINEAS_FACTURAS_ID_GEN", ":\"P_SERIE\"", ":\"P_FACTURA\"", ":\"P_TICKET\""};
+            for (const QString& c : dm::ColumnasLineaDeAlbaran()) v << propios.value(c, deLaNota.value(c, c));
+            return v.join(", ");
+        };
+        const QString inserta = "INSERT INTO LINEAS_FACTURAS (" + columnas.join(", ") + ") SELECT ";
+        QStringList entrada{"P_SERIE TYPE OF SERIE_DOCUMENTO_DMN = :SERIE",
+                            "P_FACTURA INTEGER = :FACTURA",
+                            "P_ALBARAN INTEGER = :ALBARAN",
+                            "P_TICKET INTEGER = :TICKET",
+                            "P_MARCA SMALLINT = :MARCA",
+                            "P_ENCABEZADO TYPE OF CODIGO_ARTICULO_DMN = :ENCABEZADO",
+                            "P_TEXTO TYPE OF COLUMN LINEAS_FACTURAS.DESCRIPCION = :TEXTO",
+                            "P_DESCUENTO TYPE OF PORCENTAJE_DMN = :DESCUENTO"};
+        QString cuerpo =
+            "IF (:\"P_ENCABEZADO\" IS NOT NULL) THEN INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, "
+            "TICKET, CODIGO_RECAMBIO, DESCRIPCION, DESCUENTO, REPARACION) VALUES (NEXT VALUE FOR "
+            "LINEAS_FACTURAS_ID_GEN, :\"P_SERIE\", :\"P_FACTURA\", :\"P_TICKET\", :\"P_ENCABEZADO\", "
+            ":\"P_TEXTO\", :\"P_DESCUENTO\", -:\"P_ALBARAN\"); ";
+        for (int i = 1; i <= kLineasPorBloque; ++i) {
+            const QString n = QString::number(i);
+            auto v = [&](const char* nombre) { return QString(":\"P_%1%2\"").arg(QLatin1String(nombre), n); };
+            entrada << QString("P_ID%1 TYPE OF ID_DMN = :ID%1").arg(n)
+                    << QString("P_BRUTO%1 TYPE OF MONEDA_DMN = :BRUTO%1").arg(n)
+                    << QString("P_IMPORTE%1 TYPE OF MONEDA_DMN = :IMPORTE%1").arg(n)
+                    << QString("P_REPARACION%1 INTEGER = :REPARACION%1").arg(n)
+                    << QString("P_VENTA%1 TYPE OF CODIGO_ARTICULO_DMN = :VENTA%1").arg(n)
+                    << QString("P_UNIDADES%1 TYPE OF CANTIDAD_DMN = :UNIDADES%1").arg(n)
+                    << QString("P_CANON%1 TYPE OF CODIGO_ARTICULO_DMN = :CANON%1").arg(n)
+                    << QString("P_TEXTO%1 TYPE OF COLUMN LINEAS_FACTURAS.DESCRIPCION = :TEXTO%1").arg(n)
+                    << QString("P_PRECIO_CANON%1 TYPE OF MONEDA_DMN = :PRECIO_CANON%1").arg(n)
+                    << QString("P_BRUTO_CANON%1 TYPE OF MONEDA_DMN = :BRUTO_CANON%1").arg(n)
+                    << QString("P_IMPORTE_CANON%1 TYPE OF MONEDA_DMN = :IMPORTE_CANON%1").arg(n);
+            const QString deLaLinea = " FROM LINEAS_ALBARANES WHERE ID = " + v("ID") + "; ";
+            cuerpo += "IF (" + v("ID") + " IS NOT NULL) THEN BEGIN " + inserta +
+                      valores({{"BRUTO", v("BRUTO")}, {"IMPORTE", v("IMPORTE")}, {"REPARACION", v("REPARACION")}}) +
+                      deLaLinea + "IF (" + v("VENTA") +
+                      " IS NOT NULL) THEN UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + " +
+                      v("UNIDADES") + ", VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + COALESCE(" + v("IMPORTE") +
+                      ", 0) WHERE CODIGO_ARTICULO = " + v("VENTA") + "; IF (" + v("CANON") + " IS NOT NULL) THEN " +
+                      inserta +
+                      valores({{"CODIGO_RECAMBIO", v("CANON")},
+                               {"DESCRIPCION", v("TEXTO")},
+                               {"PRECIO", v("PRECIO_CANON")},
+                               {"DESCUENTO", "0"},
+                               {"BRUTO", v("BRUTO_CANON")},
+                               {"IMPORTE", v("IMPORTE_CANON")},
+                               {"REPARACION", v("REPARACION")}}) +
+                      deLaLinea + "END ";
+        }
+        cuerpo +=
+            "IF (:\"P_MARCA\" = 1) THEN UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :\"P_FACTURA\" "
+            "WHERE ALBARAN = :\"P_ALBARAN\"; ";
+        return "EXECUTE BLOCK (" + entrada.join(", ") + ") AS BEGIN " + cuerpo + "END";
+    }();
+    return sql;
+}
+
 }  // namespace
+
+dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const QString& encabezado)
+    : dm_(dm), albaran_(albaran), encabezado_(encabezado) {
+    // With each article's fee, which the fee rule reads by the trimmed code.
+    db::CachedQuery q(dm.DatabaseMAESTROS,
+                      "SELECT L.ID, L.CODIGO_RECAMBIO, L.DESCRIPCION, L.UNIDADES, L.PRECIO, L.DESCUENTO, L.BRUTO, "
+                      "L.IMPORTE, L.REPARACION, A.RECICLAJE FROM LINEAS_ALBARANES L LEFT JOIN ARTICULOS A "
+                      "ON A.CODIGO_ARTICULO = TRIM(L.CODIGO_RECAMBIO) WHERE L.ALBARAN = :A AND "
+                      "COALESCE(L.CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY L.ID");
+    q->setParam("A", albaran);
+    q->execute();
+    auto suma = [this](double importe) { bruto_ = utils::Redondea(bruto_ + importe); };
+    while (q->next()) {
+        Copia c;
+        c.id = q->value(0);
+        const QString codigo = q->value(1).asString();
+        const QString articulo = codigo.trimmed();
+        c.unidades = q->value(3).asDouble();
+        // As the line's save works them out; a line without units or price
+        // keeps what the note has.
+        c.bruto = q->value(6).isNull() ? db::Value::money(0) : q->value(6);
+        c.importe = q->value(7).isNull() ? db::Value::money(0) : q->value(7);
+        if (const auto l = dm::calc::importeLinea(codigo, c.unidades, q->value(4).asDouble(), q->value(5).asDouble())) {
+            c.bruto = db::Value::money(l->bruto);
+            c.importe = db::Value::money(l->importe);
+        }
+        c.reparacion = int(q->value(8).asInt());
+        if (c.reparacion == 0) c.reparacion = -albaran;
+        suma(c.importe.asDouble());
+        // A line of a repair order (a positive reference) counts no sale here.
+        if (c.reparacion <= 0 && !articulo.isEmpty()) c.venta = articulo;
+        const double reciclaje = q->value(9).asDouble();
+        if (!articulo.isEmpty() && reciclaje != 0)
+            if (const auto f = dm::calc::importeLinea("cnn_" + articulo, c.unidades, reciclaje, 0)) {
+                c.canon = "cnn_" + articulo;
+                c.textoCanon = "Canon Reciclaje " + q->value(2).asString().trimmed();
+                c.precioCanon = reciclaje;
+                c.brutoCanon = f->bruto;
+                c.importeCanon = f->importe;
+                suma(f->importe);
+            }
+        lineas_.push_back(std::move(c));
+    }
+    q->close();
+}
+
+void dm::LineasDeAlbaran::escribe(const db::Dataset& factura) const {
+    const AreaVentas& ventas = dm_.Ventas();
+    const db::Value ticket = ventas.ModoTicketFacturas ? db::Value(ventas.NumeroTicketFacturas) : db::Value();
+    const db::Value serie = factura.fieldByName("SERIE_FACTURA").value();
+    const db::Value numero = factura.fieldByName("FACTURA").value();
+    size_t i = 0;
+    do {
+        db::Params p{{"SERIE", serie},
+                     {"FACTURA", numero},
+                     {"ALBARAN", albaran_},
+                     {"TICKET", ticket},
+                     {"MARCA", i + kLineasPorBloque >= lineas_.size() ? 1 : 0}};
+        // The heading takes the header's discount as a new line does.
+        if (i == 0 && !encabezado_.isEmpty())
+            p.insert(p.end(), {{"ENCABEZADO", QString(15, '*')},
+                               {"TEXTO", encabezado_},
+                               {"DESCUENTO",
+                                Parametros.DescuentoALinea ? factura.fieldByName("DESCUENTO").value() : db::Value()}});
+        else p.insert(p.end(), {{"ENCABEZADO", db::Value()}, {"TEXTO", db::Value()}, {"DESCUENTO", db::Value()}});
+        for (int k = 1; k <= kLineasPorBloque; ++k, ++i) {
+            const QString n = QString::number(k);
+            const Copia* c = i < lineas_.size() ? &lineas_[i] : nullptr;
+            const bool canon = c && !c->canon.isEmpty();
+            p.insert(p.end(), {{"ID" + n, c ? c->id : db::Value()},
+                               {"BRUTO" + n, c ? c->bruto : db::Value()},
+                               {"IMPORTE" + n, c ? c->importe : db::Value()},
+                               {"REPARACION" + n, c ? db::Value(c->reparacion) : db::Value()},
+                               {"VENTA" + n, c && !c->venta.isEmpty() ? db::Value(c->venta) : db::Value()},
+                               {"UNIDADES" + n, c ? db::Value(c->unidades) : db::Value()},
+                               {"CANON" + n, canon ? db::Value(c->canon) : db::Value()},
+                               {"TEXTO" + n, canon ? db::Value(c->textoCanon) : db::Value()},
+                               {"PRECIO_CANON" + n, canon ? db::Value::money(c->precioCanon) : db::Value()},
+                               {"BRUTO_CANON" + n, canon ? db::Value::money(c->brutoCanon) : db::Value()},
+                               {"IMPORTE_CANON" + n, canon ? db::Value::money(c->importeCanon) : db::Value()}});
+        }
+        // The sales rows another workstation holds are waited for, as the
+        // sales moves of the line rules are.
+        dm::Reintenta([&] {
+            db::CachedQuery q(dm_.DatabaseMAESTROS, bloqueLineas());
+            q->setParamRewriting(true);
+            q->setParams(p);
+            q->execute();
+        });
+    } while (i < lineas_.size());
+}
 
 const QStringList& dm::ColumnasLineaDeAlbaran() {
     static const QStringList columnas{"CODIGO_RECAMBIO",
@@ -146,11 +317,13 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     int numero = -1;
     if (!GetNumeroSerie("FACTURA VENTAS", serie, numero)) return rechaza("No puedo obtener Número de Factura");
 
-    dm::Abierto facturas(*TFacturas), lineas(*TLineasFactura);
+    // The lines and what they add first: the header goes in once, with its
+    // totals, instalments and bills worked out while it is being entered.
+    const dm::LineasDeAlbaran lineas(modulo, int(albaran.asInt()));
+    dm::Abierto facturas(*TFacturas);
     db::Dataset& F = *TFacturas;
-    db::Dataset& L = *TLineasFactura;
     cambio.toca(F);
-    cambio.toca(L);
+    cambio.toca(*TLineasFactura);
     cambio.toca(*TFacCliVen);
     F.append();
     F["ALMACEN"].setReadOnly(false);
@@ -158,25 +331,13 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F["SERIE_FACTURA"].setAsString(serie);
     F["FACTURA"].setAsInt(numero);
     F["FECHA"].setAsDate(QDate::currentDate());
-    F["BRUTO"].setAsMoney(0);
-    F.post();
-    L.applyMasterChange();
-
-    // The lines carry the gross; totals and due dates once, with the last.
-    dm::TotalesAlFinal alFinal(modulo, L);
-    for (const Fila& n :
-         filas(DatabaseMAESTROS,
-               "SELECT * FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND " + kNoLineasCanon + " ORDER BY ID",
-               {{"A", albaran}}))
-        dm::PonLineaDeAlbaran(L, albaran, [&n](const QString& c) { return n.value(c); });
-
+    F["BRUTO"].setAsMoney(lineas.bruto());
     CalculosFacturayVencimientos(F, *TFacCliVen);
-    {
-        dm::SinReglas sin(F, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
-        F.post();
-    }
-    MarcaAlbaranFacturado(albaran, numero);
+    F.post();
+    lineas.escribe(F);
     cambio.confirma();
+    // The invoice's lines, when they are on screen, as stored.
+    if (TLineasFactura->isActive() && !TLineasFactura->isEditing()) TLineasFactura->refresh();
     releeRegistro(A);
     return true;
 }

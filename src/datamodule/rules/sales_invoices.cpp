@@ -1,7 +1,9 @@
 // Sales invoices and the guards of sales documents: the new invoice's
 // defaults, the refusals of a closed invoice and of an invoiced delivery
 // note (checked before anything is stored), a note marked invoiced and an
-// invoice closed (the one place each is written), the invoice's deletion,
+// invoice closed (the one place each is written, but for the notes made
+// invoices, marked in the statement that copies their lines: see
+// dm::LineasDeAlbaran), the invoice's deletion,
 // the VAT-inclusive amounts of the lines and the customer card offered when
 // a document names a customer that is not on file.
 

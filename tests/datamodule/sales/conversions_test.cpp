@@ -155,6 +155,129 @@ TEST_F(ConversionsTest, AQuoteBecomesAnOrderIsServedAndInvoiced) {
     EXPECT_EQ(msgs->pending(), 0);
 }
 
+// A note of more lines than one statement of the copy writes, with every
+// kind of line a note holds, invoiced: the invoice holds what the line
+// rules store when the same lines are typed into an invoice one by one
+// (amounts worked out again or kept, fee lines, repair references, sales),
+// with the same totals, instalments and bills, and no stock moves.
+TEST_F(ConversionsTest, ANoteInvoicedHoldsWhatItsLinesTypedWouldStore) {
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, ALMACEN, NOMBRE, RAZON_SOCIAL, FORMA_PAGO, "
+        "PLAZO1, PLAZO2, PLAZO3, BRUTO) VALUES (1, 'A', '01', 'C', 'Cliente SL', 'RECIBO', 30, 60, 90, 0)");
+    struct Fila {
+        const char* que;
+        QString codigo;
+        double unidades;
+        db::Value precio, descuento, bruto, importe, reparacion = {};
+    };
+    const Fila notas[] = {
+        {"plain", "A", 2, 10.0, 0.0, 20.0, 20.0},
+        {"with its fee and a discount", "F", 3, 20.0, 10.0, 60.0, 54.0},
+        {"a half cent to round", "A", 3, 3.335, 7.5, 0.0, 0.0},
+        {"no units: the note's amounts kept, no fee", "F", 0, 20.0, 0.0, 5.0, 5.0},
+        {"a text line", "", 1, 12.0, {}, {}, {}},
+        {"from a repair order: no sale", "A", 1, 10.0, 0.0, 10.0, 10.0, 7},
+        {"no price nor cost: its fee all the same", "F", 1, {}, {}, {}, {}},
+        {"the note's own fee line, not taken", "cnn_F", 3, 0.5, 0.0, 1.5, 1.5},
+        {"more", "A", 1, 11.0, 0.0, 0.0, 0.0},
+        {"more", "F", 2, 19.99, 3.0, 0.0, 0.0},
+        {"more", "A", 4, 0.25, 0.0, 0.0, 0.0},
+        {"more", "F", 1, 7.0, 50.0, 0.0, 0.0},
+        {"past the first statement", "A", 5, 1.1, 0.0, 0.0, 0.0},
+        {"past the first statement, a fee", "F", 2, 2.0, 0.0, 0.0, 0.0},
+    };
+    for (const Fila& f : notas)
+        exec(
+            "INSERT INTO LINEAS_ALBARANES (ALBARAN, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, DESCUENTO, BRUTO, "
+            "IMPORTE, REPARACION, PEDIDO, OT, NSERIE, COSTE) VALUES (1, :C, :D, :U, :P, :DTO, :B, :I, :R, 3, 'PR:1', "
+            "'S1', IIF(:P IS NULL, NULL, 4))",
+            {{"C", f.codigo},
+             {"D", QString::fromUtf8(f.que).left(30)},
+             {"U", f.unidades},
+             {"P", f.precio},
+             {"DTO", f.descuento},
+             {"B", f.bruto},
+             {"I", f.importe},
+             {"R", f.reparacion}});
+    auto ventas = [&] {
+        return text(
+            "SELECT LIST(CODIGO_ARTICULO || ':' || COALESCE(VENTAS_UNIDADES, 0) || ':' || COALESCE(VENTAS_PESETAS, 0), "
+            "' ') FROM (SELECT CODIGO_ARTICULO, VENTAS_UNIDADES, VENTAS_PESETAS FROM ARTICULOS ORDER BY 1)");
+    };
+    const QString sinVentas = ventas();
+    const double stockA = stock("A"), stockF = stock("F");
+
+    db::Dataset& A = *dm().TAlbVentas;
+    A.open();
+    ASSERT_TRUE(A.locate("ALBARAN", {1}));
+    DB_ASSERT_NO_THROW(ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran()));
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_TRUE(A["FACTURADA"].asBool());
+    const QString vendido = ventas();
+    EXPECT_NE(vendido, sinVentas);
+    EXPECT_DOUBLE_EQ(stock("A"), stockA);
+    EXPECT_DOUBLE_EQ(stock("F"), stockF);
+
+    // The same lines typed into invoice 2, of the same VAT and discounts,
+    // through the line rules, the sales counted again from the same start.
+    exec("UPDATE ARTICULOS SET VENTAS_UNIDADES = NULL, VENTAS_PESETAS = NULL");
+    ASSERT_EQ(ventas(), sinVentas);
+    nuevaFactura(2);
+    for (const char* c : {"TIPO_IVA", "TIPO_RE", "DESCUENTO", "DPP"})
+        exec(QString("UPDATE CABECERAS_FACTURAS SET %1 = (SELECT %1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = "
+                     "'A' AND FACTURA = 1) WHERE SERIE_FACTURA = 'A' AND FACTURA = 2")
+                 .arg(c));
+    dm().TFacturas->refreshRecord();
+    db::Dataset& L = *dm().TLineasFactura;
+    db::Query q(conn(), "SELECT " + dm::ColumnasLineaDeAlbaran().join(", ") +
+                            " FROM LINEAS_ALBARANES WHERE ALBARAN = 1 AND CODIGO_RECAMBIO NOT STARTING WITH 'cnn_' "
+                            "ORDER BY ID");
+    q.execute();
+    while (q.next())
+        DB_ASSERT_NO_THROW(dm::PonLineaDeAlbaran(
+            L, 1, [&](const QString& c) { return q.value(int(dm::ColumnasLineaDeAlbaran().indexOf(c))); }));
+    q.close();
+    EXPECT_EQ(ventas(), vendido);
+
+    // One text of the rows, one row a line: a difference shows as its row.
+    auto filas = [&](const QString& sql, int factura) {
+        QStringList out;
+        db::Query r(conn(), sql);
+        r.setParam("N", factura);
+        r.execute();
+        while (r.next()) {
+            QStringList fila;
+            for (int i = 0; i < int(r.columns().size()); ++i) fila << r.value(i).asString();
+            out << fila.join('|');
+        }
+        r.close();
+        return out.join('\n').toStdString();
+    };
+    const QString lineas = "SELECT " + dm::ColumnasLineaDeAlbaran().join(", ") +
+                           ", TICKET FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = :N ORDER BY ID";
+    const std::string convertidas = filas(lineas, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 1"), 13 + 5) << "13 lines, 5 fee lines";
+    EXPECT_EQ(convertidas, filas(lineas, 2));
+    for (const char* c : {"BRUTO", "BASE_IMPONIBLE", "CUOTA_IVA", "LIQUIDO"}) {
+        SCOPED_TRACE(c);
+        EXPECT_DOUBLE_EQ(deFactura(c, 1), deFactura(c, 2));
+    }
+    EXPECT_EQ(filas("SELECT NEFECTO, IMPORTE, VENCIMIENTO FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'A' AND "
+                    "NUMERO = :N ORDER BY NEFECTO",
+                    1),
+              filas("SELECT NEFECTO, IMPORTE, VENCIMIENTO FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'A' AND "
+                    "NUMERO = :N ORDER BY NEFECTO",
+                    2));
+    EXPECT_EQ(filas("SELECT NEFECTO, LIQUIDO, VENCIMIENTO, ESTADO, REMESAR, NOMBRE FROM EFECTOS WHERE "
+                    "SERIE_FACTURA = 'A' AND FACTURA = :N ORDER BY NEFECTO",
+                    1),
+              filas("SELECT NEFECTO, LIQUIDO, VENCIMIENTO, ESTADO, REMESAR, NOMBRE FROM EFECTOS WHERE "
+                    "SERIE_FACTURA = 'A' AND FACTURA = :N ORDER BY NEFECTO",
+                    2));
+    EXPECT_EQ(vencimientos(1), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE FACTURADA AND FACTURA = 1"), 1);
+}
+
 TEST_F(ConversionsTest, RefusedConversionsWriteNothing) {
     exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, ACEPTADO) VALUES (1, 'C', 0, FALSE)");
     exec(
