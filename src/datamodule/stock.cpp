@@ -93,40 +93,57 @@ void dm::OperacionesStock::ActualizaStock(const QString& Alma, const QString& Co
     if (movido && nuevo <= 0) AvisaStockCero();
 }
 
+// A sale's two moves in PSQL: the sales update locks the article's row, as
+// the stock move wants it locked, and tells whether the article's stock
+// moves; the first row of the article in the warehouse moves (or one is made).
+const QString& dm::OperacionesStock::psqlVenta(PartesVenta parte) {
+    static const QString parametros =
+        QString("P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, %1").arg(kParametrosMovimiento);
+    static const QString variables =
+        QStringLiteral("DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; ");
+    static const QString sentencias =
+        QString(
+            "MUEVE = 0; "
+            "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
+            "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
+            "WHERE CODIGO_ARTICULO = :\"P_CODIGO\" RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", "
+            ":\"CONTROL\"; "
+            "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) "
+            "THEN MUEVE = 1; "
+            "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN %1END ")
+            .arg(kMueveFilaAlmacen);
+    switch (parte) {
+    case PartesVenta::Parametros: return parametros;
+    case PartesVenta::Variables: return variables;
+    case PartesVenta::Sentencias: break;
+    }
+    return sentencias;
+}
+
+db::Params dm::OperacionesStock::parametrosVenta(const QString& Alma, const QString& Codigo, double Unidades,
+                                                 double Ptas, int Signo) {
+    return {{"UNIDADES", Signo * Unidades},
+            {"IMPORTE", db::Value::money(Signo * Ptas)},
+            {"CODIGO", Codigo},
+            {"ALMACEN", Alma},
+            {"CAMBIO", -Signo * Unidades}};
+}
+
 void dm::OperacionesStock::ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas,
                                                int Signo) {
     db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
     db::TransactionGuard guarda(t);
     bool mueve = false;
     double nuevo = 0;
-    // One statement: the sales update locks the article's row, as the stock
-    // move wants it locked, and tells whether the article's stock moves; the
-    // first row of the article in the warehouse moves (or one is made).
+    // One statement for both moves.
     dm::Reintenta([&] {
-        static const QString sql =
-            QString(
-                "EXECUTE BLOCK (P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, %1) "
-                "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
-                "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
-                "BEGIN "
-                "MUEVE = 0; "
-                "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
-                "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
-                "WHERE CODIGO_ARTICULO = :\"P_CODIGO\" RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", "
-                ":\"CONTROL\"; "
-                "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) "
-                "THEN MUEVE = 1; "
-                "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN %2END "
-                "SUSPEND; "
-                "END")
-                .arg(kParametrosMovimiento, kMueveFilaAlmacen);
+        static const QString sql = "EXECUTE BLOCK (" + psqlVenta(PartesVenta::Parametros) +
+                                   ") RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS " +
+                                   psqlVenta(PartesVenta::Variables) + "BEGIN " + psqlVenta(PartesVenta::Sentencias) +
+                                   "SUSPEND; END";
         db::CachedQuery q(DatabaseMAESTROS, sql, &t);
         q->setParamRewriting(true);
-        q->setParams({{"UNIDADES", Signo * Unidades},
-                      {"IMPORTE", db::Value::money(Signo * Ptas)},
-                      {"CODIGO", Codigo},
-                      {"ALMACEN", Alma},
-                      {"CAMBIO", -Signo * Unidades}});
+        q->setParams(parametrosVenta(Alma, Codigo, Unidades, Ptas, Signo));
         // A block that returns values is a select of one row: read with its execution.
         q->executeForFirstRow();
         mueve = q->next() && q->value(0).asInt() == 1;

@@ -10,6 +10,8 @@
 // runs in the connection's default transaction: inside a running change
 // it joins it, else each statement commits.
 
+#include "platform/db/value.h"
+
 #include <QString>
 
 #include <functional>
@@ -47,6 +49,16 @@ public:
     // them back) as ActualizaStock moves them, and the article's sales follow
     // as ActualizaVentas counts them, in one transaction.
     void ActualizaVentaStock(const QString& Alma, const QString& Codigo, double Unidades, double Ptas, int Signo);
+    // The same sale as PSQL for a block of the caller's that does more in
+    // the same statement: the block's parameters (named by parametrosVenta's
+    // values), its variables, and its statements, which leave the block's
+    // outputs MUEVE SMALLINT (1: the stock moved) and NUEVO CANTIDAD_DMN
+    // (the stock it was left with). The block's variables are quoted, so
+    // the caller rewrites only its parameters (setParamRewriting).
+    enum class PartesVenta { Parametros, Variables, Sentencias };
+    static const QString& psqlVenta(PartesVenta parte);
+    static db::Params parametrosVenta(const QString& Alma, const QString& Codigo, double Unidades, double Ptas,
+                                      int Signo);
     QString Sustituto(const QString& Codigo);
     void RecalculaStockTotal();
     // The zero-stock warning: a sound, unless a batch is generating lines.

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dm::alertas {
@@ -184,9 +185,11 @@ public:
     bool ExisteRegistro(const QString& Tabla, const QString& Indice, const QString& Valor);
     void BorraSeries();
     // Stock of article Codigo in warehouse Alma; 999999 when stock is not controlled.
-    // ConTasas: in the same read, the VAT and surcharge rates of the
-    // current order's types, kept for the running change (its totals ask them next).
-    double HayStockRecambio(const QString& Alma, const QString& Codigo, bool ConTasas = false);
+    double HayStockRecambio(const QString& Alma, const QString& Codigo);
+    // The put-in effects of a repair line: true when the line's save has
+    // already moved its sale (stock and sales) in this transaction, as the
+    // line now holds it; a sale moved for other values is taken back.
+    bool ventaYaMovida(dm::Linea& linea);
     void TLineasReparacionBeforePost(db::Dataset& DataSet);
     void TLineasPresupuestoBeforePost(db::Dataset& DataSet);
     void TReparacionesMovimientosAfterInsert(db::Dataset& DataSet);
@@ -218,6 +221,16 @@ private:
     // Kept for the transaction that read them: the lines of one change share them.
     DeLaTransaccion<TTasasLeidas> tasas_;
     bool lineaPartida_ = false;  // the repair line's save stored a reservation line beside it
+    // The stock a repair line being saved can take; its sale moved in the
+    // same statement when all its units are there (vendida).
+    double stockYVentaDeLinea(dm::Linea& linea, bool& vendida);
+    // The sale a line's save moved before its row was written, for its effects.
+    struct VentaDeLinea {
+        quint64 transaccion = 0;
+        QString almacen, codigo;
+        double unidades = 0, importe = 0;
+    };
+    std::optional<VentaDeLinea> ventaDeLinea_;
     bool alertasReparacion(int proceso, const TDatosAlertas& datos);
     // The shown rows of ALERTAS, asked with the save's first read: the
     // save's alert check uses them instead of reading them again. Null outside a save.

@@ -118,7 +118,9 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
         const double unidades = l.numero("UNIDADES");
         if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
         const QString descontar = l.texto("DESCONTAR");
-        if (descontar == "S")
+        // The save's stock read may have moved the sale already.
+        const bool movida = l.dm.Reparaciones().ventaYaMovida(l);
+        if (descontar == "S" && !movida)
             l.dm.Stock().ActualizaVentaStock(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(), unidades,
                                              l.numero("IMPORTE"), l.signo);
         // With negative stock allowed nothing is ever reserved.

@@ -88,6 +88,8 @@ void dm::AreaReparaciones::InstalaLineasReparacion() {
             if (despues) despues(l);
         };
     }
+    // A save that failed took back the sale it moved.
+    TLineasReparacion->addHandler(E::PostError, [this](db::Dataset&) { ventaDeLinea_.reset(); });
     // The order's warehouse follows whether it has lines.
     auto sigueOrden = [this](db::Dataset&) { TReparacionesAfterScroll(); };
     TLineasReparacion->addHandler(E::AfterOpen, sigueOrden);
@@ -112,53 +114,125 @@ bool dm::AreaReparaciones::ExisteRegistro(const QString& Tabla, const QString& I
     return encontrado;
 }
 
-double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo, bool ConTasas) {
-    if (Parametros.StockNegativo) return 999999;
-    // Asked on every line saved: the article's control and its stock in the
-    // warehouse in one read, kept prepared. The warehouse row is the one
-    // stock moves change (the first by ID); none: nothing in stock there.
-    static const QString stock =
-        "SELECT A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :ALMACEN "
-        "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) FROM ARTICULOS A WHERE A.CODIGO_ARTICULO = :CODIGO";
-    // The order's rates beside it: an article that is not there still gives them.
-    static const QString conTasas =
-        "SELECT X.CONTROL_STOCK, X.STOCK, "
-        "(SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA AS VARCHAR(64))), "
-        "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE AS VARCHAR(64))), "
-        "(SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA_G AS VARCHAR(64))), "
-        "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE_G AS VARCHAR(64))) "
-        "FROM RDB$DATABASE LEFT JOIN (" +
-        stock + ") X (CONTROL_STOCK, STOCK) ON 1 = 1";
-    dm::TTasasLeidas* tasas = ConTasas ? tasas_.valores(DatabaseMAESTROS) : nullptr;
-    db::Dataset& R = *TReparaciones;
-    const char* tipos[] = {"TIPO_IVA", "TIPO_RE", "TIPO_IVA_GARANTIA", "TIPO_RE_GARANTIA"};
-    QStringList codigos;
-    if (tasas && R.isActive())
-        for (const char* t : tipos) {
-            const db::Field* f = R.findField(t);
-            const QString c = f ? f->asString() : QString();
-            if (!f || c.size() > 64) tasas = nullptr;
-            codigos << c;
-        }
-    db::CachedQuery q(DatabaseMAESTROS, tasas ? conTasas : stock);
+namespace {
+
+// The article's control and its stock in the warehouse: the warehouse row is
+// the one stock moves change (the first by ID); none: nothing in stock there.
+const QString kStockRecambio = QStringLiteral(
+    "SELECT A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :ALMACEN "
+    "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) FROM ARTICULOS A WHERE A.CODIGO_ARTICULO = :CODIGO");
+
+constexpr double kSinControl = 999999;
+
+}  // namespace
+
+double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo) {
+    if (Parametros.StockNegativo) return kSinControl;
+    // Asked on every article looked up: kept prepared.
+    db::CachedQuery q(DatabaseMAESTROS, kStockRecambio);
     q->setParams({{"ALMACEN", Alma}, {"CODIGO", Codigo}});
-    if (tasas) q->setParams({{"IVA", codigos[0]}, {"RE", codigos[1]}, {"IVA_G", codigos[2]}, {"RE_G", codigos[3]}});
     q->executeForFirstRow();
     const bool hay = q->next();
     const bool control = hay && q->value(0).asBool();
     const double enAlmacen = hay ? q->value(1).asDouble() : 0;
-    if (hay && tasas) {
-        for (int i = 0; i < 4; i += 2) {
-            tasas->iva.insert(codigos[i], q->value(2 + i).asDouble());
-            tasas->re.insert(codigos[i + 1], q->value(3 + i).asDouble());
-        }
-    }
     q->close();
-    return control ? enAlmacen : 999999;
+    return control ? enAlmacen : kSinControl;
+}
+
+// One statement per line saved: the stock the line can take (as
+// HayStockRecambio reads it), and, when all its units are there, their sale
+// moved as the line's effects would move it; beside them the VAT and
+// surcharge rates of the order's types, kept for the running change (its
+// totals ask them next).
+double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
+    vendida = false;
+    ventaDeLinea_.reset();
+    const QString almacen = l.deCabecera("ALMACEN").asString().trimmed();
+    const QString codigo = l.articulo();
+    const double unidades = l.numero("UNIDADES"), importe = l.numero("IMPORTE");
+    using P = dm::OperacionesStock::PartesVenta;
+    static const QString sql =
+        "EXECUTE BLOCK (" + dm::OperacionesStock::psqlVenta(P::Parametros) +
+        ", P_IVA VARCHAR(64) = :IVA, P_RE VARCHAR(64) = :RE, P_IVA_G VARCHAR(64) = :IVA_G, "
+        "P_RE_G VARCHAR(64) = :RE_G) "
+        "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN, VENDIDA SMALLINT, EN_ALMACEN CANTIDAD_DMN, "
+        "I1 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R1 TYPE OF COLUMN TIPOS_DE_RE.RE, "
+        "I2 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R2 TYPE OF COLUMN TIPOS_DE_RE.RE) AS " +
+        dm::OperacionesStock::psqlVenta(P::Variables) +
+        "DECLARE HAY SMALLINT = 0; DECLARE CONTROLA LOGICO_DMN; DECLARE STOCK CANTIDAD_DMN; BEGIN "
+        "MUEVE = 0; VENDIDA = 0; "
+        "SELECT 1, A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :\"P_ALMACEN\" "
+        "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) FROM ARTICULOS A "
+        "WHERE A.CODIGO_ARTICULO = :\"P_CODIGO\" INTO :\"HAY\", :\"CONTROLA\", :\"STOCK\"; "
+        "EN_ALMACEN = IIF(:\"HAY\" = 1 AND COALESCE(:\"CONTROLA\", FALSE), COALESCE(:\"STOCK\", 0), " +
+        QString::number(kSinControl) +
+        "); "
+        "IF (:\"P_UNIDADES\" <= :\"EN_ALMACEN\") THEN BEGIN VENDIDA = 1; " +
+        dm::OperacionesStock::psqlVenta(P::Sentencias) +
+        "END "
+        "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA\" INTO :\"I1\"; "
+        "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE\" INTO :\"R1\"; "
+        "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA_G\" INTO :\"I2\"; "
+        "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE_G\" INTO :\"R2\"; "
+        "SUSPEND; END";
+    // The order's types, when they fit the block's parameters.
+    dm::TTasasLeidas* tasas = tasas_.valores(DatabaseMAESTROS);
+    const db::Dataset& R = *TReparaciones;
+    const char* tipos[] = {"TIPO_IVA", "TIPO_RE", "TIPO_IVA_GARANTIA", "TIPO_RE_GARANTIA"};
+    QStringList codigos;
+    for (const char* t : tipos) {
+        const db::Field* f = R.isActive() ? R.findField(t) : nullptr;
+        const QString c = f ? f->asString() : QString();
+        if (!f || c.size() > 64) tasas = nullptr;
+        codigos << c;
+    }
+    db::Params p = dm::OperacionesStock::parametrosVenta(almacen, codigo, unidades, importe, 1);
+    p.insert(p.end(), {{"IVA", codigos[0]}, {"RE", codigos[1]}, {"IVA_G", codigos[2]}, {"RE_G", codigos[3]}});
+    double stock = 0;
+    bool movido = false;
+    double nuevo = 0;
+    dm::Reintenta([&] {
+        db::CachedQuery q(DatabaseMAESTROS, sql, &DatabaseMAESTROS.defaultTransaction());
+        q->setParamRewriting(true);
+        q->setParams(p);
+        q->executeForFirstRow();
+        if (!q->next()) throw db::Error("No se pudo leer el stock del recambio");
+        movido = q->value(0).asInt() == 1;
+        nuevo = q->value(1).asDouble();
+        vendida = q->value(2).asInt() == 1;
+        stock = q->value(3).asDouble();
+        if (tasas)
+            for (int i = 0; i < 4; i += 2) {
+                tasas->iva.insert(codigos[i], q->value(4 + i).asDouble());
+                tasas->re.insert(codigos[i + 1], q->value(5 + i).asDouble());
+            }
+        q->close();
+    });
+    if (vendida)
+        ventaDeLinea_ =
+            VentaDeLinea{DatabaseMAESTROS.defaultTransaction().serial(), almacen, codigo, unidades, importe};
+    if (movido && !almacen.isEmpty() && nuevo <= 0) modulo.Stock().AvisaStockCero();
+    return stock;
+}
+
+bool dm::AreaReparaciones::ventaYaMovida(dm::Linea& l) {
+    if (l.signo <= 0 || &l.lineas != TLineasReparacion) return false;
+    const std::optional<VentaDeLinea> v = std::exchange(ventaDeLinea_, std::nullopt);
+    if (!v) return false;
+    const db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
+    if (!t.isActive() || t.serial() != v->transaccion) return false;
+    const QString almacen = l.deCabecera("ALMACEN").asString().trimmed();
+    if (l.texto("DESCONTAR") == "S" && almacen == v->almacen && l.articulo() == v->codigo &&
+        l.numero("UNIDADES") == v->unidades && l.numero("IMPORTE") == v->importe)
+        return true;
+    // The line changed after its sale was moved: that sale goes back, the line's own goes in.
+    modulo.Stock().ActualizaVentaStock(v->almacen, v->codigo, v->unidades, v->importe, -1);
+    return false;
 }
 
 void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
     lineaPartida_ = false;
+    ventaDeLinea_.reset();
     if (dm::vacio(L["DESCRIPCION"])) {
         ui::Messages::notice(kSinDescripcion);
         throw db::Abort();
@@ -171,10 +245,14 @@ void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
     if (L["DESCONTAR"].asString() == "N") return;
 
     const double unidades = L["UNIDADES"].asDouble();
-    const double stock = HayStockRecambio(almacen, L["CODIGO_RECAMBIO"].asString(), true);
+    // A line whose units are all there takes them in the same statement
+    // that read the stock: its effects then find its sale moved.
+    dm::Linea linea(modulo, L, TReparaciones, 1, nullptr, nullptr);
+    bool vendida = false;
+    const double stock = stockYVentaDeLinea(linea, vendida);
     const double falta = unidades - stock;
     L["DESCONTAR"].setAsString("S");
-    if (falta <= 0) return;
+    if (vendida || falta <= 0) return;
     if (stock <= 0) {
         L["DESCONTAR"].setAsString("R");
         return;

@@ -83,6 +83,36 @@ TEST_F(RepairLines, StockLinesMoveStockSalesAndTheMaterials) {
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 0);
 }
 
+// The save's stock read moves a line's sale when all its units are there;
+// a line that a later step of its save changes is stored with the sale of
+// what it then holds, not of what was read.
+TEST_F(RepairLines, TheSaleMovedWithTheStockReadFollowsTheStoredLine) {
+    const struct {
+        double unidades;
+        const char* descontar;
+        double stock, ventas, pesetas;
+    } casos[] = {
+        {3, "S", 7, 3, 30},
+        {2, "N", 10, 0, 0},
+    };
+    db::Dataset& L = *dm().TLineasReparacion;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descontar);
+        const db::Dataset::HandlerId cambia = L.addHandler(db::DatasetEvent::BeforePost, [&c](db::Dataset& x) {
+            x["UNIDADES"].setAsDouble(c.unidades);
+            x["IMPORTE"].setAsMoney(10 * c.unidades);
+            x["DESCONTAR"].setAsString(c.descontar);
+        });
+        DB_ASSERT_NO_THROW(linea(L, "A1", 2, "S"));
+        L.removeHandler(cambia);
+        EXPECT_DOUBLE_EQ(stock("A1"), c.stock);
+        EXPECT_DOUBLE_EQ(deArticulo("VENTAS_UNIDADES", "A1"), c.ventas);
+        EXPECT_DOUBLE_EQ(deArticulo("VENTAS_PESETAS", "A1"), c.pesetas);
+        DB_ASSERT_NO_THROW(L.deleteRecord());
+        EXPECT_DOUBLE_EQ(stock("A1"), 10);
+    }
+}
+
 // The order's totals start from the order as this workstation shows it;
 // when another one has changed the stored order since, the line's save
 // starts from what is stored instead. A failure part way leaves the order
