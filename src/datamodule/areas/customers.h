@@ -45,6 +45,16 @@ public:
     // `avance` (position, maximum) stands for the window's progress bar.
     void RegeneraAparatosCliente(const std::function<void(int, int)>& avance = {});
     void CargaCondicion(const QString& Condicion);
+    // CargaCondicion's read for a statement of the caller's that takes it
+    // with more: its select (enBloque: its columns INTO the block's outputs
+    // salidasCondicion, parameters P_CONDICION and P_TIPO), its parameters,
+    // whether the order takes a condition now, and the row read put on the
+    // order from column `desde` on.
+    static const QString& sqlCondicion(bool enBloque);
+    static const QString& salidasCondicion();
+    db::Params parametrosCondicion(const QString& Condicion) const;
+    bool tomaCondicion() const;
+    void ponCondicion(const db::Row& fila, size_t desde);
     // The model catalogue (MODELOS) gets every brand, type and model the
     // orders name and it lacks, in one transaction; answers how many.
     int RegeneraModelos(const std::function<void(int, int)>& avance = {});

@@ -248,6 +248,7 @@ private:
     void anulaGuardadoPendiente();
     dm::CambioPendiente guardado_{modulo};
     void insertaFichaCliente();
+    bool numeroYCondicion(int& numero, std::optional<db::Row>& condicion);
 };
 
 }  // namespace dm

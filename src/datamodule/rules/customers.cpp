@@ -192,38 +192,73 @@ void dm::AreaClientes::RegeneraAparatosCliente(const std::function<void(int, int
     if (TAparatosClientes->isActive() && !TAparatosClientes->isEditing()) TAparatosClientes->refresh();
 }
 
-void dm::AreaClientes::CargaCondicion(const QString& Condicion) {
-    db::Dataset& R = *TReparaciones;
-    if (!R.isEditing() || R["C_MODIFICADA"].asString() == "S") return;
-    // Read with every new order, kept prepared: the condition and its terms
-    // for the device's type in one row, each with whether it exists; the
-    // type's terms win over the general ones.
-    static const QString sql = [] {
-        QStringList c, t;
+// The condition and its terms for the device's type in one row, each with
+// whether it exists; the type's terms win over the general ones.
+const QString& dm::AreaClientes::sqlCondicion(bool enBloque) {
+    static const auto texto = [](bool bloque) {
+        QStringList c, t, salidas;
         for (const char* f : kCamposCondicion) c << QString("C.") + f;
         for (const char* f : kCamposCondicionTipo) t << QString("T.") + f;
-        return QString(
-                   "SELECT IIF(C.CONDICION IS NULL, 0, 1), %1, IIF(T.CONDICION IS NULL, 0, 1), %2 "
-                   "FROM RDB$DATABASE LEFT JOIN CONDICIONES C ON C.CONDICION = :CONDICION "
-                   "LEFT JOIN CONDICIONES_TIPOS T ON T.CONDICION = :CONDICION AND T.TIPO = :TIPO")
-            .arg(c.join(", "), t.join(", "));
-    }();
-    db::CachedQuery q(DatabaseMAESTROS, sql);
-    q->setParams({{"CONDICION", Condicion}, {"TIPO", R["TIPO_APARATO"].value()}});
-    q->executeForFirstRow();
-    if (q->next()) {
-        const db::Row fila = q->row();
+        QString sql = QString(
+                          "SELECT IIF(C.CONDICION IS NULL, 0, 1), %1, IIF(T.CONDICION IS NULL, 0, 1), %2 "
+                          "FROM RDB$DATABASE LEFT JOIN CONDICIONES C ON C.CONDICION = %3 "
+                          "LEFT JOIN CONDICIONES_TIPOS T ON T.CONDICION = %3 AND T.TIPO = %4")
+                          .arg(c.join(", "), t.join(", "), bloque ? ":\"P_CONDICION\"" : ":CONDICION",
+                               bloque ? ":\"P_TIPO\"" : ":TIPO");
+        if (!bloque) return sql;
+        const int n = int(std::size(kCamposCondicion) + std::size(kCamposCondicionTipo)) + 2;
+        for (int i = 0; i < n; ++i) salidas << QString(":\"CONDICION_%1\"").arg(i);
+        return sql + " INTO " + salidas.join(", ") + "; ";
+    };
+    static const QString select = texto(false), enBloqueSql = texto(true);
+    return enBloque ? enBloqueSql : select;
+}
+
+const QString& dm::AreaClientes::salidasCondicion() {
+    static const QString salidas = [] {
+        QStringList s;
         int i = 0;
-        const bool general = fila.at(size_t(i++)).asInt() != 0;
-        for (const char* f : kCamposCondicion) {
-            if (general) R[f].setValue(fila.at(size_t(i)));
-            ++i;
-        }
-        const bool porTipo = fila.at(size_t(i++)).asInt() != 0;
-        for (const char* f : kCamposCondicionTipo) {
-            if (porTipo) R[f].setValue(fila.at(size_t(i)));
-            ++i;
-        }
+        s << QString("CONDICION_%1 SMALLINT").arg(i++);
+        for (const char* f : kCamposCondicion)
+            s << QString("CONDICION_%1 TYPE OF COLUMN CONDICIONES.%2").arg(i++).arg(f);
+        s << QString("CONDICION_%1 SMALLINT").arg(i++);
+        for (const char* f : kCamposCondicionTipo)
+            s << QString("CONDICION_%1 TYPE OF COLUMN CONDICIONES_TIPOS.%2").arg(i++).arg(f);
+        return s.join(", ");
+    }();
+    return salidas;
+}
+
+db::Params dm::AreaClientes::parametrosCondicion(const QString& Condicion) const {
+    return {{"CONDICION", Condicion}, {"TIPO", (*TReparaciones)["TIPO_APARATO"].value()}};
+}
+
+bool dm::AreaClientes::tomaCondicion() const {
+    const db::Dataset& R = *TReparaciones;
+    return R.isEditing() && R["C_MODIFICADA"].asString() != "S";
+}
+
+void dm::AreaClientes::ponCondicion(const db::Row& fila, size_t desde) {
+    db::Dataset& R = *TReparaciones;
+    size_t i = desde;
+    const bool general = fila.at(i++).asInt() != 0;
+    for (const char* f : kCamposCondicion) {
+        if (general) R[f].setValue(fila.at(i));
+        ++i;
     }
+    const bool porTipo = fila.at(i++).asInt() != 0;
+    for (const char* f : kCamposCondicionTipo) {
+        if (porTipo) R[f].setValue(fila.at(i));
+        ++i;
+    }
+}
+
+void dm::AreaClientes::CargaCondicion(const QString& Condicion) {
+    if (!tomaCondicion()) return;
+    // Read with every new order, kept prepared.
+    db::CachedQuery q(DatabaseMAESTROS, sqlCondicion(false));
+    q->setParams(parametrosCondicion(Condicion));
+    q->executeForFirstRow();
+    if (q->next()) ponCondicion(q->row(), 0);
     q->close();
 }

@@ -154,7 +154,8 @@ void dm::AreaReparaciones::TReparacionesAfterInsert(db::Dataset& R) {
     // A new order has no previous process or state.
     InstantaneaReparacion = TInstantaneaReparacion{};
     int numero = -1;
-    if (GetNumero(NombreContadorResguardo, numero)) {
+    std::optional<db::Row> condicion;
+    if (numeroYCondicion(numero, condicion)) {
         const QDate hoy = QDate::currentDate();
         R["NUMERO"].setAsInt(numero);
         R["F_AVISO"].setAsDate(hoy);
@@ -176,7 +177,8 @@ void dm::AreaReparaciones::TReparacionesAfterInsert(db::Dataset& R) {
         R["GRUPO_DE_VENTAS"].setAsString(Parametros.Cuenta);
         R["CODIGO_CONTABLE"].setAsString(Parametros.CuentaCliente);
         R["ALMACEN"].setReadOnly(false).setAsString(ParametrosUsuario.Almacen);
-        modulo.Clientes().CargaCondicion(R["CONDICION"].asString());
+        if (condicion) modulo.Clientes().ponCondicion(*condicion, 0);
+        else modulo.Clientes().CargaCondicion(R["CONDICION"].asString());
         R["NOMREF1"].setAsString(Parametros.ClientesReferencia1);
         R["NOMREF2"].setAsString(Parametros.ClientesReferencia2);
         R["NOMREF3"].setAsString(Parametros.ClientesReferencia3);
@@ -191,6 +193,44 @@ void dm::AreaReparaciones::TReparacionesAfterInsert(db::Dataset& R) {
     if (Parametros.Confidencialidad == 0) R["CONFIDENCIALIDAD"].setAsBool(false);
     else if (Parametros.Confidencialidad == 1) R["CONFIDENCIALIDAD"].setAsBool(true);
     else R["CONFIDENCIALIDAD"].clear();
+}
+
+// A new order's number from its counter, in the counter's own transaction,
+// and in the same statement the default condition the order takes (what
+// CargaCondicion reads), when it takes one.
+bool dm::AreaReparaciones::numeroYCondicion(int& numero, std::optional<db::Row>& condicion) {
+    numero = -1;
+    condicion.reset();
+    dm::AreaClientes& clientes = modulo.Clientes();
+    if (!clientes.tomaCondicion()) return GetNumero(NombreContadorResguardo, numero);
+    static const QString sql =
+        "EXECUTE BLOCK (P_NOMBRE TYPE OF NOMBRE_CORTO_DMN = :NOMBRE, "
+        "P_CONDICION TYPE OF COLUMN CONDICIONES.CONDICION = :CONDICION, "
+        "P_TIPO TYPE OF COLUMN CONDICIONES_TIPOS.TIPO = :TIPO) "
+        "RETURNS (NUMERO INTEGER, RESULTADO BOOLEAN, " +
+        dm::AreaClientes::salidasCondicion() +
+        ") AS DECLARE CREADO BOOLEAN; BEGIN "
+        "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO(:\"P_NOMBRE\") RETURNING_VALUES :\"NUMERO\", :\"RESULTADO\", "
+        ":\"CREADO\"; " +
+        dm::AreaClientes::sqlCondicion(true) + "SUSPEND; END";
+    db::CachedQuery q(DatabaseMAESTROS, sql, &modulo.TRProcedures);
+    q->setParamRewriting(true);
+    db::Params p = clientes.parametrosCondicion(Parametros.Condicion);
+    p.push_back({"NOMBRE", NombreContadorResguardo});
+    q->setParams(p);
+    q->executeForFirstRow();
+    bool resultado = false;
+    if (q->next()) {
+        resultado = q->value(1).asBool();
+        if (resultado) {
+            numero = int(q->value(0).asInt());
+            db::Row fila = q->row();
+            fila.erase(fila.begin(), fila.begin() + 2);
+            condicion = std::move(fila);
+        }
+    }
+    q->close();
+    return resultado;
 }
 
 void dm::AreaReparaciones::TReparacionesAfterScroll(db::Dataset*) {

@@ -69,6 +69,20 @@ TEST_F(RepairOrderTest, NewOrderTakesItsNumberAndTheDefaults) {
     EXPECT_EQ(dm().Reparaciones().InstantaneaReparacion.Proceso, -1);
 }
 
+// The number and the default condition come in one statement: a condition
+// that is not on file still gives the order its number, and no terms.
+TEST_F(RepairOrderTest, AnUnknownDefaultConditionStillGivesTheNumber) {
+    Parametros.Condicion = "OTRA";
+    const int a = nuevaOrden();
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(R()["CONDICION"].asString(), "OTRA");
+    EXPECT_TRUE(R()["C_DESCRIPCION"].isNull());
+    EXPECT_TRUE(R()["C_MESES_GARANTIA"].isNull());
+    msgs->yes();
+    R().cancel();
+    EXPECT_EQ(nuevaOrden(), a + 1);
+}
+
 TEST_F(RepairOrderTest, TwoWorkstationsGetDifferentNumbers) {
     TDM otro;
     otro.DatabaseMAESTROS.open(params());
