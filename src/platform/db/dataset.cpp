@@ -197,7 +197,7 @@ std::vector<int> Dataset::fieldIndexes(const QStringList& names) const {
 
 Dataset::Record Dataset::newRecord() const {
     Record r;
-    r.values.assign(fields_.size(), Value());
+    r.values.resize(fields_.size());
     r.serial = nextSerial_++;
     return r;
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QMutex>
 #include <QSet>
@@ -84,11 +85,6 @@ QTime decodeTime(ISC_TIME v) { return QTime::fromMSecsSinceStartOfDay(int(v / 10
 void statementEnded(Connection& c, Transaction& t, bool implicit) {
     t.statementDone(implicit, true);
     if (&t == &c.readTransaction()) detail::readDone(c);
-}
-
-QString rtrimBlanks(const char* p, int len) {
-    while (len > 0 && p[len - 1] == ' ') --len;
-    return QString::fromUtf8(p, len);
 }
 
 }  // namespace
@@ -417,12 +413,47 @@ IMessageMetadata* Query::buildInput(ITransaction* tra) {
     return sendMeta_;
 }
 
-void Query::decodeRow(ITransaction* tra) {
-    row_.assign(columns_.size(), Value());
-    for (unsigned i = 0; i < columns_.size(); ++i) decodeColumn(i, row_[i], tra);
+// Where column i's text is in the output message (CHAR without its
+// trailing blanks); false for a null, octets or a column of another type.
+bool Query::textOf(unsigned i, const char*& data, qsizetype& size) const {
+    const Column& c = columns_[i];
+    if (c.type != Type::Text || !isTextType(unsigned(c.sqlType))) return false;
+    const unsigned char* base = outBuf_.data();
+    if (load<short>(base + outNullOffsets_[i])) return false;
+    const unsigned char* p = base + outOffsets_[i];
+    if (unsigned(c.sqlType) == SQL_VARYING) {
+        data = reinterpret_cast<const char*>(p + 2);
+        size = load<unsigned short>(p);
+    } else {
+        data = reinterpret_cast<const char*>(p);
+        size = c.length;
+        while (size > 0 && data[size - 1] == ' ') --size;
+    }
+    return true;
 }
 
-// `out` is null on entry.
+// Room for the texts of the row in the output message (of the columns
+// `targets` takes, when given).
+void Query::reserveTexts(const std::vector<int>* targets) {
+    qsizetype bytes = 0;
+    const char* data = nullptr;
+    qsizetype size = 0;
+    const size_t n = targets ? std::min(targets->size(), columns_.size()) : columns_.size();
+    for (size_t i = 0; i < n; ++i)
+        if ((!targets || (*targets)[i] >= 0) && textOf(unsigned(i), data, size)) bytes += size;
+    texts_.reserve(bytes);
+}
+
+void Query::decodeRow(ITransaction* tra) {
+    row_.resize(columns_.size());
+    reserveTexts(nullptr);
+    for (unsigned i = 0; i < columns_.size(); ++i) {
+        if (!row_[i].isNull()) row_[i] = Value();
+        decodeColumn(i, row_[i], tra);
+    }
+}
+
+// `out` is null on entry; a text goes into the room reserved for the row.
 void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
     const Column& c = columns_[i];
     const unsigned char* base = outBuf_.data();
@@ -430,14 +461,13 @@ void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
     const unsigned char* p = base + outOffsets_[i];
     switch (unsigned(c.sqlType)) {
     case SQL_TEXT:
-        if (unsigned(c.charSet) == CS_OCTETS) out = Value(QByteArray(reinterpret_cast<const char*>(p), c.length));
-        else out = Value(rtrimBlanks(reinterpret_cast<const char*>(p), c.length));
-        break;
     case SQL_VARYING: {
-        const auto len = load<unsigned short>(p);
-        const char* d = reinterpret_cast<const char*>(p + 2);
-        if (unsigned(c.charSet) == CS_OCTETS) out = Value(QByteArray(d, len));
-        else out = Value(QString::fromUtf8(d, len));
+        const char* d = nullptr;
+        qsizetype len = 0;
+        if (textOf(i, d, len)) out = len > 0 ? texts_.take(d, len) : Value(QString::fromUtf8(d, 0));
+        else if (unsigned(c.sqlType) == SQL_VARYING)
+            out = Value(QByteArray(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p)));
+        else out = Value(QByteArray(reinterpret_cast<const char*>(p), c.length));
         break;
     }
     case SQL_SHORT:
@@ -473,7 +503,7 @@ void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
             else break;
         }
         blob->close(&st);
-        out = c.subType == 1 ? Value(QString::fromUtf8(data)) : Value(data);
+        out = c.subType == 1 ? Value(QString::fromUtf8(data)) : Value(std::move(data));
         break;
     }
     default: break;  // arrays and others are not used by the schema
@@ -569,6 +599,7 @@ bool Query::nextInto(std::vector<Value>& values, const std::vector<int>& targets
     }
     if (!fetchNext()) return false;
     const size_t n = std::min(targets.size(), columns_.size());
+    reserveTexts(&targets);
     for (size_t i = 0; i < n; ++i)
         if (targets[i] >= 0) {
             Value& out = values[size_t(targets[i])];
@@ -579,6 +610,7 @@ bool Query::nextInto(std::vector<Value>& values, const std::vector<int>& targets
 }
 
 void Query::finishCursor(bool ok) {
+    texts_.release();
     if (!cursor_) return;
     fb::Status st;
     IResultSet* c = cursor_;

@@ -120,6 +120,8 @@ private:
     void releaseMetadata();
     bool executeSingleton();
     void decodeRow(Firebird::ITransaction* tra);
+    bool textOf(unsigned i, const char*& data, qsizetype& size) const;
+    void reserveTexts(const std::vector<int>* targets);
     void decodeColumn(unsigned i, Value& out, Firebird::ITransaction* tra);
     bool fetchNext();
     Transaction& effectiveTransaction(bool cursor);
@@ -162,6 +164,7 @@ private:
     bool cursorImplicit_ = false;
     bool pendingRow_ = false;
     Row row_;
+    TextBlock texts_;  // where the rows' texts go
     mutable qint64 affected_ = 0;
     mutable bool affectedAsked_ = true;  // affected_ holds the count of the last execution
 };

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -144,6 +146,40 @@ QDateTime Value::stamp() const {
     return std::get<QDateTime>(v_);
 }
 
+QString Value::text() const {
+    if (const auto* u = std::get_if<Utf8>(&v_)) return QString::fromUtf8(u->bytes.get(), u->size);
+    return std::get<QString>(v_);
+}
+
+bool Value::Utf8::operator==(const Utf8& o) const {
+    return size == o.size && std::memcmp(bytes.get(), o.bytes.get(), size_t(size)) == 0;
+}
+
+void TextBlock::reserve(qsizetype bytes) {
+    if (capacity_ - used_ >= bytes) return;
+    // The first row's texts alone (a lookup's row kept long keeps no more),
+    // then blocks twice as large up to a page: many rows' texts in one,
+    // while a text kept long keeps little more alive.
+    constexpr qsizetype kLargest = 4000;
+    capacity_ = std::max(bytes, std::min(kLargest, 2 * capacity_));
+    block_ = std::make_shared_for_overwrite<char[]>(size_t(capacity_));
+    used_ = 0;
+}
+
+void TextBlock::release() {
+    block_.reset();
+    used_ = capacity_ = 0;
+}
+
+Value TextBlock::take(const char* data, qsizetype size) {
+    char* at = block_.get() + used_;
+    std::memcpy(at, data, size_t(size));
+    used_ += size;
+    Value v;
+    v.v_ = Value::Utf8{std::shared_ptr<const char>(block_, at), size};
+    return v;
+}
+
 Value Value::fromVariant(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return {};
     switch (v.typeId()) {
@@ -173,7 +209,7 @@ qint64 Value::asInt() const {
     case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
     case Type::Text: {
         bool ok = false;
-        Decimal d = Decimal::fromString(std::get<QString>(v_), &ok);
+        Decimal d = Decimal::fromString(text(), &ok);
         return ok ? d.rescaled(0).units : 0;
     }
     default: return 0;
@@ -187,7 +223,7 @@ double Value::asDouble() const {
     case Type::Float: return std::get<double>(v_);
     case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
     case Type::Text: {
-        QString t = std::get<QString>(v_).trimmed();
+        QString t = text().trimmed();
         t.replace(',', '.');
         return t.toDouble();
     }
@@ -203,7 +239,7 @@ Decimal Value::asDecimal(int scale) const {
     case Type::Boolean: return Decimal{std::get<bool>(v_) ? 1 : 0, 0}.rescaled(scale);
     case Type::Text: {
         bool ok = false;
-        Decimal d = Decimal::fromString(std::get<QString>(v_), &ok);
+        Decimal d = Decimal::fromString(text(), &ok);
         return ok ? d.rescaled(scale) : Decimal{0, scale};
     }
     default: return Decimal{0, scale};
@@ -222,7 +258,7 @@ QString Value::asString() const {
     case Type::Integer: return QString::number(std::get<qint64>(v_));
     case Type::Decimal: return std::get<Decimal>(v_).toString();
     case Type::Float: return QString::number(std::get<double>(v_), 'g', 15);
-    case Type::Text: return std::get<QString>(v_);
+    case Type::Text: return text();
     case Type::Date: return std::get<QDate>(v_).toString(Qt::ISODate);
     case Type::Time: return std::get<QTime>(v_).toString("HH:mm:ss.zzz");
     case Type::Timestamp:
@@ -240,7 +276,7 @@ QDate Value::asDate() const {
     case Type::Date: return std::get<QDate>(v_);
     case Type::Timestamp: return v_.index() == kWallClock ? std::get<WallClock>(v_).date : stamp().date();
     case Type::Text: {
-        QString t = std::get<QString>(v_).trimmed();
+        QString t = text().trimmed();
         QDate d = QDate::fromString(t.left(10), Qt::ISODate);
         if (!d.isValid()) d = QDate::fromString(t, "dd/MM/yyyy");
         return d;
@@ -253,7 +289,7 @@ QTime Value::asTime() const {
     switch (type()) {
     case Type::Time: return std::get<QTime>(v_);
     case Type::Timestamp: return v_.index() == kWallClock ? std::get<WallClock>(v_).time : stamp().time();
-    case Type::Text: return QTime::fromString(std::get<QString>(v_).trimmed(), Qt::ISODateWithMs);
+    case Type::Text: return QTime::fromString(text().trimmed(), Qt::ISODateWithMs);
     default: return {};
     }
 }
@@ -263,7 +299,7 @@ QDateTime Value::asDateTime() const {
     case Type::Timestamp: return stamp();
     case Type::Date: return QDateTime(std::get<QDate>(v_), QTime(0, 0));
     case Type::Text: {
-        QString t = std::get<QString>(v_).trimmed();
+        QString t = text().trimmed();
         QDateTime d = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss.zzz");
         if (!d.isValid()) d = QDateTime::fromString(t, "yyyy-MM-dd HH:mm:ss");
         if (!d.isValid()) d = QDateTime::fromString(t, Qt::ISODateWithMs);
@@ -284,7 +320,7 @@ bool Value::asBool() const {
     case Type::Decimal: return std::get<Decimal>(v_).units != 0;
     case Type::Float: return std::get<double>(v_) != 0;
     case Type::Text: {
-        QString t = std::get<QString>(v_).trimmed().toUpper();
+        QString t = text().trimmed().toUpper();
         return t == "TRUE" || t == "T" || t == "S" || t == "SI" || t == "Y" || t == "1";
     }
     default: return false;
@@ -303,7 +339,7 @@ QVariant Value::toVariant() const {
     case Type::Integer: return QVariant(std::get<qint64>(v_));
     case Type::Decimal: return QVariant(std::get<Decimal>(v_).toDouble());
     case Type::Float: return QVariant(std::get<double>(v_));
-    case Type::Text: return QVariant(std::get<QString>(v_));
+    case Type::Text: return QVariant(text());
     case Type::Date: return QVariant(std::get<QDate>(v_));
     case Type::Time: return QVariant(std::get<QTime>(v_));
     case Type::Timestamp: return QVariant(stamp());
@@ -320,6 +356,11 @@ bool Value::operator==(const Value& o) const {
         if (v_.index() == o.v_.index()) return v_ == o.v_;
         const QDateTime a = stamp(), b = o.stamp();
         return a.isValid() && b.isValid() ? a == b : asDate() == o.asDate() && asTime() == o.asTime();
+    }
+    if (type() == Type::Text && o.type() == Type::Text) {
+        // Equal bytes are equal texts; unequal ones may still decode alike.
+        const auto *a = std::get_if<Utf8>(&v_), *b = std::get_if<Utf8>(&o.v_);
+        return (a && b && *a == *b) || text() == o.text();
     }
     if (type() == o.type()) return v_ == o.v_;
     if (isNull() || o.isNull()) return false;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,6 +43,7 @@ public:
     Value(Decimal v) : v_(v) {}
     Value(double v) : v_(v) {}
     Value(const QString& v) : v_(v) {}
+    Value(QString&& v) : v_(std::move(v)) {}
     Value(const char* v) : v_(QString::fromUtf8(v)) {}
     Value(const QDate& v) {
         if (v.isValid()) v_ = v;
@@ -54,6 +56,7 @@ public:
     }
     Value(bool v) : v_(v) {}
     Value(const QByteArray& v) : v_(v) {}
+    Value(QByteArray&& v) : v_(std::move(v)) {}
 
     static Value money(double v) { return Value(Decimal::fromDouble(v, 4)); }
     // A timestamp read from the database: its date and time as stored, with
@@ -62,7 +65,10 @@ public:
     static Value timestamp(const QDate& d, const QTime& t);
     static Value fromVariant(const QVariant& v);
 
-    Type type() const { return v_.index() == kWallClock ? Type::Timestamp : Type(v_.index()); }
+    Type type() const {
+        const size_t i = v_.index();
+        return i == kWallClock ? Type::Timestamp : i == kUtf8 ? Type::Text : Type(i);
+    }
     bool isNull() const { return v_.index() == 0; }
 
     // Conversions follow the database's rules: numbers from text, text from
@@ -83,16 +89,46 @@ public:
     bool operator!=(const Value& o) const { return !(*this == o); }
 
 private:
+    friend class TextBlock;
     struct WallClock {
         QDate date;
         QTime time;
         bool operator==(const WallClock&) const = default;
     };
+    // A text read from the database: its UTF-8 bytes in the block its row's
+    // texts share, decoded when asked for.
+    struct Utf8 {
+        std::shared_ptr<const char> bytes;  // shares the block, points at the text
+        qsizetype size;
+        bool operator==(const Utf8& o) const;  // the same bytes
+    };
     static constexpr size_t kWallClock = 10;  // after the alternatives that are a Type each
-    QDateTime stamp() const;                  // a timestamp's local date-time
+    static constexpr size_t kUtf8 = 11;
+    QDateTime stamp() const;  // a timestamp's local date-time
+    QString text() const;     // a text's characters, either way it is kept
 
-    std::variant<std::monostate, qint64, Decimal, double, QString, QDate, QTime, QDateTime, bool, QByteArray, WallClock>
+    std::variant<std::monostate, qint64, Decimal, double, QString, QDate, QTime, QDateTime, bool, QByteArray, WallClock,
+                 Utf8>
         v_;
+};
+
+// Where the texts read from the database go: one block for the texts of
+// many rows, instead of one allocation each, so a scroll through many rows
+// keeps them cheaply and decodes only those read. A text keeps its block,
+// which is small, alive.
+class TextBlock {
+public:
+    // Room for `bytes` more: a new block when this one has not.
+    void reserve(qsizetype bytes);
+    // A text value of `size` UTF-8 bytes copied into the room reserved.
+    Value take(const char* data, qsizetype size);
+    // Lets go of the block; the texts taken keep their part of it.
+    void release();
+
+private:
+    std::shared_ptr<char[]> block_;
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
 };
 
 // Named parameters: {{"NUMERO", 5}, {"NOMBRE", "x"}}.

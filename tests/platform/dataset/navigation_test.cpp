@@ -34,11 +34,18 @@ TEST_F(DatasetNavigationTest, WalksForwardAndBackOverEveryRecord) {
     DB_ASSERT_NO_THROW(ds->open());
     EXPECT_TRUE(ds->bof());
     EXPECT_LT(ds->rowCount(), kCustomers);  // read as needed
+    // Every record shows its own texts on the way there and back, read
+    // from the database or kept since.
+    auto city = [](int i) { return i % 10 == 0 ? QString() : QString("CIUDAD %1").arg(i % 7); };
+    auto showsCustomer = [&](int i) {
+        return current() == customer(i) && (*ds)["CIUDAD"].asString() == city(i) &&
+               (*ds)["CIUDAD"].isNull() == (i % 10 == 0);
+    };
     int seen = 0;
-    for (; !ds->eof(); ds->next()) ++seen;
+    for (; !ds->eof(); ds->next()) EXPECT_TRUE(showsCustomer(++seen)) << seen;
     EXPECT_EQ(seen, kCustomers);
     EXPECT_EQ(current(), customer(kCustomers));
-    for (seen = 0; !ds->bof(); ds->prior()) ++seen;
+    for (seen = 0; !ds->bof(); ds->prior()) EXPECT_TRUE(showsCustomer(kCustomers - seen++)) << seen;
     EXPECT_EQ(seen, kCustomers);
     EXPECT_EQ(current(), customer(1));
     ds->last();

@@ -78,6 +78,66 @@ TEST_F(QueryTest, EveryTypeRoundTrips) {
     }
 }
 
+// Texts read from many rows, kept as values while the statement reads on,
+// runs again and goes: each stays the text stored, whatever its length
+// (one far longer than the others among them), and compares equal to the
+// same text made in code, either way round, and unequal to its neighbour.
+TEST_F(QueryTest, TextsReadStayWholeWhileKept) {
+    conn().execute("CREATE TABLE TEXTOS (ID INTEGER NOT NULL PRIMARY KEY, C CHAR(6), V VARCHAR(3000))");
+    auto text = [](int id) -> db::Value {
+        if (id % 50 == 7) return db::Value();
+        if (id == 120) return QString(2900, QChar(u'ñ'));  // twice the bytes of its characters
+        if (id % 9 == 0) return QString("");
+        return QString("%1 · línea %2").arg(QString(id % 13, QChar('x'))).arg(id);
+    };
+    auto code = [](int id) { return id % 3 == 0 ? QString("C%1").arg(id) : QString("Ñ%1 ").arg(id % 10); };
+    const int rows = 400;
+    db::Transaction t(conn());
+    t.start();
+    db::Query ins(conn(), t, "INSERT INTO TEXTOS VALUES (:ID, :C, :V)");
+    for (int id = 1; id <= rows; ++id) {
+        ins.setParams({{"ID", id}, {"C", code(id)}, {"V", text(id)}});
+        ins.execute();
+    }
+    t.commit();
+
+    std::vector<db::Row> kept;
+    {
+        db::Query q(conn(), "SELECT ID, C, V FROM TEXTOS ORDER BY ID");
+        q.execute();
+        while (q.next()) kept.push_back(q.row());
+        q.execute();  // read again, and left half read
+        for (int i = 0; i < rows / 2; ++i) ASSERT_TRUE(q.next());
+    }
+    ASSERT_EQ(kept.size(), size_t(rows));
+    for (int id = 1; id <= rows; ++id) {
+        SCOPED_TRACE(id);
+        const db::Row& r = kept[size_t(id - 1)];
+        EXPECT_EQ(r[1].asString(), code(id).trimmed());
+        EXPECT_EQ(r[1], db::Value(code(id).trimmed()));
+        const db::Value expected = text(id);
+        if (expected.isNull()) {
+            EXPECT_TRUE(r[2].isNull());
+            continue;
+        }
+        EXPECT_EQ(r[2].type(), db::Type::Text);
+        EXPECT_EQ(r[2].asString(), expected.asString());
+        EXPECT_EQ(r[2], expected);
+        EXPECT_EQ(expected, r[2]);
+        if (id > 1) EXPECT_NE(r[2], kept[size_t(id - 2)][2]);
+    }
+    // A text read converts as one made in code does.
+    conn().execute("INSERT INTO TEXTOS VALUES (1001, '42', '2026-12-15')");
+    db::Query q(conn(), "SELECT C, V FROM TEXTOS WHERE ID = 1001");
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).asInt(), 42);
+    EXPECT_EQ(q.value(0).asDecimal(2), (db::Decimal{4200, 2}));
+    EXPECT_EQ(q.value(1).asDate(), QDate(2026, 12, 15));
+    EXPECT_EQ(q.value(1).toVariant(), QVariant(QString("2026-12-15")));
+    EXPECT_EQ(q.value(1).asBytes(), QByteArray("2026-12-15"));
+}
+
 // The local zone for one test.
 class ZoneGuard {
 public:
