@@ -370,13 +370,14 @@ void TArranque::buscaRol() {
 void TArranque::reabreComoUsuario() {
     db::Connection& c = conexion();
     db::ConnectionParams p = c.params();
-    c.close();
     p.user = ParametrosUsuario.Usuario;
     p.password = vContrasenya;
     p.role = RolUsuario;
     try {
-        c.open(p);
+        c.reopen(p);
     } catch (const db::Error&) {
+        // Nothing goes on as the administrator.
+        c.close();
         throw ParadaUsuario();
     }
 }

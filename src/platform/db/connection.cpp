@@ -41,6 +41,28 @@ IXpbBuilder* buildDpb(fb::Status& st, const ConnectionParams& p, int pageSize) {
     return dpb;
 }
 
+IAttachment* attach(const ConnectionParams& p) {
+    fb::Status st;
+    const QString target = p.connectionString();
+    return fb::call("attach " + target, [&] {
+        IXpbBuilder* dpb = buildDpb(st, p, 0);
+        IAttachment* a = fb::provider()->attachDatabase(&st, target.toUtf8().constData(), dpb->getBufferLength(&st),
+                                                        dpb->getBuffer(&st));
+        dpb->dispose();
+        return a;
+    });
+}
+
+void detach(IAttachment* a) {
+    fb::Status st;
+    try {
+        a->detach(&st);
+    } catch (const FbException&) {
+        // A lost connection cannot be detached cleanly; let the handle go.
+        a->release();
+    }
+}
+
 }  // namespace
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
@@ -77,31 +99,40 @@ void Connection::open(const ConnectionParams& params) {
 }
 
 void Connection::open() {
+    awaitDetach();
     if (att_) return;
-    fb::Status st;
-    QString target = params_.connectionString();
-    att_ = fb::call("attach " + target, [&] {
-        IXpbBuilder* dpb = buildDpb(st, params_, 0);
-        IAttachment* a = fb::provider()->attachDatabase(&st, target.toUtf8().constData(), dpb->getBufferLength(&st),
-                                                        dpb->getBuffer(&st));
-        dpb->dispose();
-        return a;
-    });
+    att_ = attach(params_);
     emit afterConnect();
 }
 
-void Connection::close() {
-    if (!att_) return;
+void Connection::reopen(const ConnectionParams& params) {
+    awaitDetach();
+    IAttachment* nuevo = attach(params);
+    if (IAttachment* viejo = att_ ? letGo() : nullptr) {
+        detaching_ = std::async(std::launch::async, [viejo] { detach(viejo); });
+        emit afterDisconnect();
+    }
+    params_ = params;
+    att_ = nuevo;
+    emit afterConnect();
+}
+
+IAttachment* Connection::letGo() {
     emit beforeDisconnect();
     for (detail::Resource* r : std::vector<detail::Resource*>(resources_)) r->connectionClosing();
-    fb::Status st;
-    try {
-        att_->detach(&st);
-    } catch (const FbException&) {
-        // A lost connection cannot be detached cleanly; let the handle go.
-        att_->release();
-    }
+    IAttachment* a = att_;
     att_ = nullptr;
+    return a;
+}
+
+void Connection::awaitDetach() {
+    if (detaching_.valid()) detaching_.get();
+}
+
+void Connection::close() {
+    awaitDetach();
+    if (!att_) return;
+    detach(letGo());
     emit afterDisconnect();
 }
 
@@ -152,6 +183,7 @@ qint64 Connection::attachmentId() {
 }
 
 int Connection::otherAttachmentCount() {
+    awaitDetach();  // the one reopen() let go is not another
     qint64 id = attachmentId();
     return int(scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE (MON$ATTACHMENT_ID <> :ID) AND "
                       "((MON$SYSTEM_FLAG <> 1))",

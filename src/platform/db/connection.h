@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
     void open();
     void open(const ConnectionParams& params);
     void close();  // rolls back what is still active
+    // Attached anew with `params`; the old attachment is let go once the new
+    // one stands, and detached meanwhile on a thread of its own (an embedded
+    // detach writes back and frees that attachment's page and metadata
+    // caches: tens of ms the caller need not wait for). Nothing more runs on
+    // the old one. A failed attach leaves the old one as it was.
+    void reopen(const ConnectionParams& params);
     bool isOpen() const;
 
     // Connection definition name (e.g. "MAESTROS"), looked up without regard to case.
@@ -91,12 +98,16 @@ signals:
     void afterDisconnect();
 
 private:
+    Firebird::IAttachment* letGo();
+    void awaitDetach();
+
     ConnectionParams params_;
     QString definitionName_;
     Firebird::IAttachment* att_ = nullptr;
     std::vector<detail::Resource*> resources_;
     std::unique_ptr<Transaction> default_;
     std::unique_ptr<Transaction> read_;
+    std::future<void> detaching_;  // the attachment reopen() let go
 };
 
 }  // namespace db

@@ -295,6 +295,8 @@ const Caso kCasos[] = {
      .resultado = ResultadoArranque::UsuarioIncorrecto,
      .mensajes = {kFallo},
      .log = esperadas(15, true),
+     // Nothing goes on as the administrator once the user is refused.
+     .comprueba = [](Arranque& t) { EXPECT_FALSE(t.dm_->conexion.isOpen()); },
      .soloServidor = true},
 };
 

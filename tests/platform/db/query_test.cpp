@@ -575,6 +575,8 @@ TEST_F(QueryTest, ReadsOutsideATransactionSeeLaterCommits) {
     cursor.close();
 }
 
+// Closed and opened again, or reopened in one call: the new user's rights
+// through the role, and no more.
 TEST_F(QueryTest, ReopensAsAnotherUserWithRole) {
     conn().execute("CREATE TABLE SECRETO (X INTEGER)");
     conn().execute("CREATE ROLE TECNICO");
@@ -588,12 +590,52 @@ TEST_F(QueryTest, ReopensAsAnotherUserWithRole) {
         conn().execute("CREATE OR ALTER USER PEPE PASSWORD 'pepe1234'");
         p.password = "pepe1234";
     }
-    conn().close();
-    conn().open(p);
-    EXPECT_EQ(conn().currentUser(), "PEPE");
-    EXPECT_EQ(conn().currentRole(), "TECNICO");
-    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM SECRETO").asInt(), 0);
-    EXPECT_THROW(conn().execute("INSERT INTO SECRETO VALUES (1)"), db::Error);
+    for (bool enUnaLlamada : {false, true}) {
+        SCOPED_TRACE(enUnaLlamada ? "reopen" : "close, open");
+        if (enUnaLlamada) {
+            conn().reopen(p);
+        } else {
+            conn().close();
+            conn().open(p);
+        }
+        EXPECT_EQ(conn().currentUser(), "PEPE");
+        EXPECT_EQ(conn().currentRole(), "TECNICO");
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM SECRETO").asInt(), 0);
+        EXPECT_THROW(conn().execute("INSERT INTO SECRETO VALUES (1)"), db::Error);
+        conn().reopen(params());
+        EXPECT_EQ(conn().currentUser(), "SYSDBA");
+    }
+}
+
+// A reopen lets the old attachment go as a close does: its open work rolled
+// back, its statements prepared anew on the new one, the old one no longer
+// counted among the others. An attach that fails leaves the old one working.
+TEST_F(QueryTest, ReopenLetsTheOldAttachmentGo) {
+    conn().execute("CREATE TABLE R (ID INTEGER)");
+    db::Transaction t(conn());
+    t.start();
+    db::Query::exec(conn(), "INSERT INTO R VALUES (1)", {}, &t);
+    db::Query cuenta(conn(), "SELECT COUNT(*) FROM R");
+    cuenta.setTransaction(&t);
+    cuenta.execute();
+    const qint64 antes = conn().attachmentId();
+
+    db::ConnectionParams malos = params();
+    malos.database = tempPath("no-existe.fdb");
+    EXPECT_THROW(conn().reopen(malos), db::Error);
+    EXPECT_EQ(conn().attachmentId(), antes);
+    ASSERT_TRUE(t.isActive());
+    EXPECT_EQ(db::Query::scalar(conn(), "SELECT COUNT(*) FROM R", {}, &t).asInt(), 1);
+
+    conn().reopen(params());
+    EXPECT_NE(conn().attachmentId(), antes);
+    EXPECT_EQ(conn().params().database, params().database);
+    EXPECT_FALSE(t.isActive());
+    cuenta.setTransaction(nullptr);
+    cuenta.execute();
+    ASSERT_TRUE(cuenta.next());
+    EXPECT_EQ(cuenta.value(0).asInt(), 0) << "the old attachment's insert was rolled back";
+    EXPECT_EQ(conn().otherAttachmentCount(), 0);
 }
 
 TEST_F(QueryTest, QueriesSurviveReconnection) {
