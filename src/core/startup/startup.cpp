@@ -127,6 +127,12 @@ db::ConnectionParams parametrosConexion() {
     return p;
 }
 
+// Written only when it changed: each write locks and rewrites the settings
+// file, and most starts find the same folder and version there.
+void registra(const QString& nombre, const QString& valor) {
+    if (utils::LeeRegistroWindows(nombre) != valor) utils::EscribeRegistroWindows(nombre, valor);
+}
+
 }  // namespace
 
 QString TextoPaso(Paso p) { return QString::fromUtf8(kTextos[int(p) - 1]); }
@@ -286,10 +292,8 @@ void TArranque::ejecutaPaso(Paso p) {
     case Paso::NumeroSoloLectura:
         if (principal_) principal_->fijaNumeroSoloLectura(Parametros.NumeroReadOnly);
         break;
-    case Paso::RegistroDirectorio:
-        utils::EscribeRegistroWindows("DirectorioInstalacion", GetDirectorioPrograma());
-        break;
-    case Paso::RegistroVersion: utils::EscribeRegistroWindows("Version", kVersionPrograma); break;
+    case Paso::RegistroDirectorio: registra("DirectorioInstalacion", GetDirectorioPrograma()); break;
+    case Paso::RegistroVersion: registra("Version", kVersionPrograma); break;
     case Paso::BarraTitulo:
         if (ventana_) ventana_->setWindowTitle(TituloVentanaPrincipal());
         break;

@@ -9,6 +9,8 @@
 #include "core/startup/restrictions.h"
 #include "core/startup/splash.h"
 #include "core/startup/startup_log.h"
+#include "core/startup/version.h"
+#include "core/utils/folders.h"
 #include "platform/db/query.h"
 #include "platform/files/ini_file.h"
 #include "core/startup/support/startup_fixture.h"
@@ -134,6 +136,8 @@ const Caso kCasos[] = {
              EXPECT_EQ(t.dm_->puedeBorrar, 1);
              EXPECT_EQ(t.ventana_->eNumeroReparaciones->text(), QString::number(Parametros.Max_Records));
              EXPECT_TRUE(QDir(Parametros.GetDirectorioDocumentos()).exists());
+             EXPECT_EQ(utils::LeeRegistroWindows("DirectorioInstalacion"), GetDirectorioPrograma());
+             EXPECT_EQ(utils::LeeRegistroWindows("Version"), kVersionPrograma);
              EXPECT_EQ(db::Query::scalar(t.conn(),
                                          "SELECT COUNT(*) FROM LOGINS WHERE USUARIO = :U AND "
                                          "ENTRADA IS NOT NULL AND SALIDA IS NULL",
