@@ -421,6 +421,15 @@ QStringList leeLista(const QString& sql, const db::Params& p = {}) {
     while (q.next()) r << q.value(0).asString();
     return r;
 }
+// The list a combo of the order's pages holds; read when the pages have no such combo.
+QStringList listaDePagina(workshop::TPaginasOrden* paginas, const QString& campo,
+                          const std::function<QStringList()>& lee) {
+    auto* c = qobject_cast<QComboBox*>(paginas ? paginas->control(campo) : nullptr);
+    if (!c) return lee();
+    QStringList r;
+    for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+    return r;
+}
 QComboBox* comboFiltro(const QString& nombre, std::function<QStringList()> lista) {
     auto* c = new ComboFiltro;
     c->setObjectName(nombre);
@@ -668,13 +677,17 @@ QString TSAT::marcaOrden() const {
 }
 
 void TSAT::CargaCombosFiltro() {
+    // Right after the pages' combos: their brands and agencies, not read twice.
     const QString marca = cbFiltroMarca->currentText(), agencia = cbFiltroAgencia->currentText();
     cbFiltroMarca->clear();
-    cbFiltroMarca->addItems(leeLista("SELECT MARCA FROM MARCAS ORDER BY MARCA"));
+    cbFiltroMarca->addItems(
+        listaDePagina(paginas_, "MARCA", [] { return leeLista("SELECT MARCA FROM MARCAS ORDER BY MARCA"); }));
     cbFiltroMarca->setCurrentIndex(-1);
     cbFiltroMarca->setEditText(marca);
     cbFiltroAgencia->clear();
-    cbFiltroAgencia->addItems(QStringList{"LO RECOGERA"} + leeLista("SELECT AGENCIA FROM AGENCIAS ORDER BY AGENCIA"));
+    cbFiltroAgencia->addItems(listaDePagina(paginas_, "AGENCIA", [] {
+        return QStringList{"LO RECOGERA"} + leeLista("SELECT AGENCIA FROM AGENCIAS ORDER BY AGENCIA");
+    }));
     cbFiltroAgencia->setCurrentIndex(-1);
     cbFiltroAgencia->setEditText(agencia);
 }

@@ -62,6 +62,9 @@ protected:
         sql("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES ('LG', 'TV', 'OLED55')");
         sql("INSERT INTO CLIENTES (NOMBRE) VALUES ('ANA LOPEZ')");
         sql("INSERT INTO CLIENTES (NOMBRE) VALUES ('LUIS PEREZ')");
+        sql("INSERT INTO MARCAS (MARCA) VALUES ('TOSHIBA')");
+        sql("INSERT INTO MARCAS (MARCA) VALUES ('SONY')");
+        sql("INSERT INTO AGENCIAS (AGENCIA) VALUES ('SEUR')");
         sql("INSERT INTO REPARACIONES (NUMERO, PROCESO, ESTADO, NOMBRE, MARCA, TIPO_APARATO, MODELO, TELEFONO1, "
             "CONTACTO, F_ENTRADA) VALUES (70, 1, 0, 'ANA LOPEZ', 'LG', 'PORTATIL', 'GRAM14', '600 111 222', 'Ana', "
             "CURRENT_DATE)");
@@ -218,8 +221,9 @@ TEST_F(ExtrasTest, LasListasDelFiltroAvanzadoSeLeenAlDesplegarse) {
     sat_->cbFiltroModelo->showPopup();
     EXPECT_EQ(elementos(sat_->cbFiltroModelo), QStringList{"GRAM14"}) << "the order's brand and type";
     sat_->cbFiltroModelo->hidePopup();
-    EXPECT_EQ(elementos(sat_->cbFiltroAgencia).value(0), "LO RECOGERA");
-    EXPECT_TRUE(elementos(sat_->cbFiltroMarca).isEmpty() || !elementos(sat_->cbFiltroMarca).contains(""));
+    // Filled at the start, with the lists of the pages' brand and agency.
+    EXPECT_EQ(elementos(sat_->cbFiltroAgencia), (QStringList{"LO RECOGERA", "SEUR"}));
+    EXPECT_EQ(elementos(sat_->cbFiltroMarca), (QStringList{"SONY", "TOSHIBA"}));
 }
 
 TEST_F(ExtrasTest, MostrarOcultarHojasYLosFormatosElectronicosAbrenSuDisenador) {
