@@ -396,6 +396,12 @@ void MarcoDocumento::abreDatasets(std::initializer_list<db::Dataset*> datasets) 
     cargado_ = nombreDe(cabecera_);
 }
 
+void MarcoDocumento::abreEnElUltimo(db::Dataset& d) {
+    if (d.isActive()) return;
+    d.openAtLast();
+    abiertos_.push_back(&d);
+}
+
 QWidget* MarcoDocumento::editNombre() const { return findChild<ui::DbEdit*>("DBEditNOMBRE"); }
 
 bool MarcoDocumento::existeFicha(const QString& nombre) const {

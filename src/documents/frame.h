@@ -189,6 +189,9 @@ protected:
     void creaEstado();
     // Opens those not open yet; cierraDatasets closes them in reverse.
     void abreDatasets(std::initializer_list<db::Dataset*> datasets);
+    // Opens `d` on its last record, read from the end only; closed with the
+    // others the window opened.
+    void abreEnElUltimo(db::Dataset& d);
     const std::vector<db::Dataset*>& abiertos() const { return abiertos_; }
     void olvidaAbiertos() { abiertos_.clear(); }
     // The card of `nombre` into the header being edited.

@@ -100,6 +100,8 @@ VentanaDocumento::~VentanaDocumento() {
 
 void VentanaDocumento::abre() {
     abriendo_ = true;
+    // It shows the last document: the headers read from the end only.
+    if (!cab_.isEditing()) abreEnElUltimo(cab_);
     abreDatasets({&cab_, &lin_});
     ui::DataGrid* grid_ = gridLineas();
     ui::DatasetModel* m = grid_->datasetModel();

@@ -334,7 +334,7 @@ TEST_F(AlbaranesVentas, TheCustomersEmailAndShippingAddressFollowTheNoteShown) {
     EXPECT_EQ(email->text(), QStringLiteral("<email>"));
     EXPECT_EQ(envio->text(), QString());
     // The note, its lines and the customer's card with the address.
-    EXPECT_LE(abrir, 4u);
+    EXPECT_LE(abrir, 3u);
 
     ui::DbNavigator* nav = v->navegador();
     const quint64 mover =
@@ -342,7 +342,7 @@ TEST_F(AlbaranesVentas, TheCustomersEmailAndShippingAddressFollowTheNoteShown) {
     EXPECT_EQ(dm().TAlbVentas->fieldByName("ALBARAN").asInt(), 1);
     EXPECT_EQ(email->text(), QStringLiteral("c@taller.es"));
     EXPECT_EQ(envio->text(), QStringLiteral("Calle Mayor 1\n28001 Madrid\nMadrid\nAna\n911  912  913\nenvios@c.es"));
-    EXPECT_LE(mover, 4u);
+    EXPECT_LE(mover, 3u);
 
     // A customer without a shipping address of that code: the address goes.
     QTest::mouseClick(nav->button(ui::DbNavigator::Next), Qt::LeftButton);

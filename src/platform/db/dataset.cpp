@@ -4,6 +4,7 @@
 #include "platform/db/readable_name.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -456,11 +457,22 @@ void Dataset::open() {
                std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->kind_ != FieldKind::Data; });
     state_ = DatasetState::Browse;
     modified_ = false;
-    positionAt(rows_.empty() ? -1 : 0);
-    bof_ = true;
+    // Read from the end: on the last record, so that details read its rows alone.
+    const bool alFinal = openingAtLast_ && fetchedAll() && !rows_.empty();
+    positionAt(rows_.empty() ? -1 : (alFinal ? int(rows_.size()) - 1 : 0));
+    bof_ = !alFinal;
+    if (alFinal) eof_ = true;
     notify(Note::Active);
     fire(DatasetEvent::AfterOpen);
     if (!isEmpty()) fire(DatasetEvent::AfterScroll);
+}
+
+void Dataset::openAtLast() {
+    if (!isActive()) {
+        const QScopedValueRollback<bool> alFinal(openingAtLast_, true);
+        open();
+    }
+    last();
 }
 
 void Dataset::resetAfterClose() {
@@ -543,12 +555,13 @@ void Dataset::first() {
     applyMasterChange();
     checkBrowseMode();
     fire(DatasetEvent::BeforeScroll);
-    if (!startsAtFirstRow()) {
-        reloadFromStart();
-        notify(Note::Reloaded);
-    }
+    // Placed before it tells of the new rows: a detail follows the record
+    // it is to show, read once, not the one the old place names among them.
+    const bool reloaded = !startsAtFirstRow();
+    if (reloaded) reloadFromStart();
     positionAt(rows_.empty() ? -1 : 0);
     bof_ = true;
+    if (reloaded) notify(Note::Reloaded);
     notify(Note::Scroll);
     fire(DatasetEvent::AfterScroll);
 }
@@ -559,12 +572,13 @@ void Dataset::last() {
     checkBrowseMode();
     fire(DatasetEvent::BeforeScroll);
     bool fetched = false;
-    if (!fetchedAll() && reloadAtEnd()) notify(Note::Reloaded);
-    else
+    const bool reloaded = !fetchedAll() && reloadAtEnd();
+    if (!reloaded)
         while (fetchRows(1 << 20)) fetched = true;
     if (fetched) notify(Note::Fetched);
     positionAt(int(rows_.size()) - 1);
     eof_ = true;
+    if (reloaded) notify(Note::Reloaded);
     notify(Note::Scroll);
     fire(DatasetEvent::AfterScroll);
 }

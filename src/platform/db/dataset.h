@@ -105,6 +105,10 @@ public:
     DatasetState state() const { return state_; }
     bool isEditing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
     void open();
+    // Opened on its last record: where the rows can be read from the end
+    // (a table along its index), only its last ones are, not its first ones
+    // and then the last.
+    void openAtLast();
     void close();
     void setActive(bool active) { active ? open() : close(); }
     // Reads the rows again and returns to the current record where it still exists.
@@ -240,6 +244,8 @@ protected:
     // instead of reading on to the end; false when it cannot (all is read
     // then).
     virtual bool reloadAtEnd() { return false; }
+    // doOpen may read the last rows instead of the first (openAtLast).
+    bool openingAtLast() const { return openingAtLast_; }
     virtual int countAllRows() { return -1; }
     // The fields that identify a row for bookmarks (empty: only the cached identity).
     virtual QStringList identityFields() const { return {}; }
@@ -356,6 +362,7 @@ private:
     QStringList detailFields_;
     std::vector<Value> linkValues_;
     bool linked_ = false;  // linkValues_ hold what the rows were read for
+    bool openingAtLast_ = false;
     int masterDelay_ = 0;
     QTimer masterTimer_;
     int busy_ = 0;

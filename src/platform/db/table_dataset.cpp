@@ -87,7 +87,7 @@ void TableDataset::doOpen() {
             throw Error(QString("El campo de enlace %1 de %2 no es una columna").arg(d, name()));
         linkColumns_ << f.columnName();
     }
-    startMain();
+    if (!openingAtLast() || !reloadAtEnd()) startMain();
 }
 
 void TableDataset::bindFields() {

@@ -7,10 +7,13 @@
 #include "platform/db/table_dataset.h"
 #include "platform/db/transaction.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_count.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -116,6 +119,48 @@ TEST_F(MasterDetailTest, TheDetailFollowsTheMastersCurrentRecord) {
     EXPECT_EQ(codes(), QStringList({"ART 2-0", "ART 2-1"}));
     lines->setMaster(nullptr, {});
     EXPECT_EQ(lines->recordCount(), 5);
+}
+
+// A master of more records than one batch read from the end (a window of
+// documents opens on the last): opened there it reads its last batch alone,
+// and a move to its first record or back to its last reads the detail once,
+// for the record it lands on, not first for the one the old place names
+// among the new rows.
+TEST_F(MasterDetailTest, AMasterReadFromEitherEndReadsItsDetailOncePerMove) {
+    conn().execute(
+        "EXECUTE BLOCK AS DECLARE N INTEGER = 4; BEGIN WHILE (N <= 300) DO BEGIN "
+        "INSERT INTO CABECERAS (NUMERO, NOMBRE) VALUES (:N, 'DOC'); "
+        "INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, :N, 'ART ' || :N); "
+        "N = N + 1; END END");
+    header->setIndexName("NUMERO");
+    // Opened once first: the first opening reads the tables' descriptions.
+    header->open();
+    lines->open();
+    lines->close();
+    header->close();
+    auto sentencias = [](const std::function<void()>& trabajo) {
+        const quint64 antes = db::statementsRun();
+        trabajo();
+        return db::statementsRun() - antes;
+    };
+    EXPECT_EQ(sentencias([&] { header->openAtLast(); }), 1u);
+    EXPECT_EQ((*header)["NUMERO"].asInt(), 300);
+    EXPECT_EQ(sentencias([&] { lines->open(); }), 1u);
+    EXPECT_EQ(codes(), QStringList({"ART 300"}));
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        EXPECT_EQ(sentencias([&] { header->first(); }), 2u) << "the master's first rows and the detail";
+        EXPECT_EQ(codes(), QStringList({"ART 1-0"}));
+        EXPECT_EQ(sentencias([&] { header->last(); }), 2u) << "the master's last rows and the detail";
+        EXPECT_EQ((*header)["NUMERO"].asInt(), 300);
+        EXPECT_EQ(codes(), QStringList({"ART 300"}));
+    }
+    // Not open on a table read only from the start: all of it, on its last.
+    header->close();
+    db::QueryDataset todas(&conn(), "SELECT NUMERO FROM CABECERAS ORDER BY NUMERO");
+    todas.openAtLast();
+    EXPECT_EQ(todas["NUMERO"].asInt(), 300);
+    EXPECT_TRUE(todas.eof());
 }
 
 // A master record being inserted is not stored yet: a detail linked by its
