@@ -18,6 +18,9 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,11 +71,19 @@ double reciclajeDe(TDM& dm, const Documento& d, CanonesLeidos& leidos, const dm:
     return it != leidos.valores.constEnd() ? *it : *leidos.valores.insert(articulo, lee());
 }
 
-bool anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l) {
+// What a line's post wrote of fee lines, for its dataset to show once the
+// change is stored: the rows put in, or a row taken out (then the lines are
+// read again).
+struct CanonesEscritos {
+    std::vector<QHash<QString, db::Value>> puestos;
+    bool quitado = false;
+};
+
+std::optional<QHash<QString, db::Value>> anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l) {
     const double reciclaje = reciclajeDe(dm, d, leidos, l);
-    if (reciclaje == 0) return false;
+    if (reciclaje == 0) return std::nullopt;
     const auto importe = dm::calc::importeLinea("cnn_" + l.articulo(), l.numero("UNIDADES"), reciclaje, 0);
-    if (!importe) return false;  // a line without units charges no fee
+    if (!importe) return std::nullopt;  // a line without units charges no fee
 
     // Every column of the article line but its ID, then the fee's own.
     QHash<QString, db::Value> fila;
@@ -84,9 +95,9 @@ bool anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l
     fila["DESCUENTO"] = db::Value(0.0);
     fila["BRUTO"] = db::Value::money(importe->bruto);
     fila["IMPORTE"] = db::Value::money(importe->importe);
-    dm::insertaFila(dm.DatabaseMAESTROS, d.tabla, d.generador, fila);
+    fila["ID"] = dm::insertaFila(dm.DatabaseMAESTROS, d.tabla, d.generador, fila);
     l.sumaCabecera("BRUTO", importe->importe);
-    return true;
+    return fila;
 }
 
 bool quitaCanon(TDM& dm, const Documento& d, dm::Linea& l) {
@@ -121,20 +132,37 @@ void dm::AreaVentas::InstalaReglasCanon() {
     for (const auto& [lineas, documento] : documentos) {
         dm::FamiliaLineas* f = modulo.LineasStock().FamiliaLineas(*lineas);
         if (!f) continue;
-        // The dataset shows the fee lines written beside it once the change is stored.
-        auto cambiado = std::make_shared<bool>(false);
+        // The dataset shows the fee lines written beside it once the change
+        // is stored: a row put in is added as written, without reading the
+        // lines again; one taken out has them read again.
+        auto escritos = std::make_shared<CanonesEscritos>();
         auto leidos = std::make_shared<CanonesLeidos>();
         auto efectos = f->efectos;
-        f->efectos = [this, documento, efectos, cambiado, leidos](dm::Linea& l) {
+        f->efectos = [this, documento, efectos, escritos, leidos](dm::Linea& l) {
             if (efectos) efectos(l);
             if (l.esCanon() || l.articulo().isEmpty()) return;
-            if (l.signo > 0 ? anadeCanon(modulo, documento, *leidos, l) : quitaCanon(modulo, documento, l))
-                *cambiado = true;
+            if (l.signo < 0) {
+                if (quitaCanon(modulo, documento, l)) escritos->quitado = true;
+            } else if (auto fila = anadeCanon(modulo, documento, *leidos, l)) {
+                escritos->puestos.push_back(std::move(*fila));
+            }
         };
-        auto relee = [cambiado](db::Dataset& ds) {
-            if (!*cambiado) return;
-            *cambiado = false;
+        // Rows an earlier change noted and never showed (rolled back, or put
+        // in by a line changed without its dataset) are not this one's; a
+        // row taken out is noted by the save's own first steps, and kept.
+        auto olvida = [escritos](db::Dataset&) { escritos->puestos.clear(); };
+        lineas->addHandler(E::BeforePost, olvida);
+        lineas->addHandler(E::BeforeDelete, olvida);
+        auto relee = [escritos](db::Dataset& ds) {
+            CanonesEscritos e = std::exchange(*escritos, {});
+            if (e.puestos.empty() && !e.quitado) return;
             if (!ds.isActive() || ds.isEditing()) return;
+            if (!e.quitado) {
+                // Another rule of the save may have read the lines again: a row
+                // shown already stays.
+                for (const auto& fila : e.puestos) ds.appendStored(fila);
+                return;
+            }
             const db::Value id = ds.isEmpty() ? db::Value() : ds.fieldByName("ID").value();
             ds.refresh();
             if (!id.isNull()) ds.locate("ID", {id});

@@ -738,6 +738,27 @@ void Dataset::append() {
     appending_ = false;
 }
 
+void Dataset::appendStored(const QHash<QString, Value>& values) {
+    checkActive();
+    if (isEditing()) throw Error(QString("%1: una fila guardada aparte no se muestra durante una edición").arg(name()));
+    if (!startsAtFirstRow()) reloadFromStart();
+    while (fetchRows(1 << 20)) {
+    }
+    Record r = newRecord();
+    for (const auto& f : fields_) {
+        if (f->kind_ != FieldKind::Data) continue;
+        auto it = values.constFind(f->name().toUpper());
+        if (it != values.constEnd() && !it->isNull()) r.values[size_t(f->index_)] = f->convert(*it);
+    }
+    // Read on meanwhile, or read again by someone else: shown already.
+    const QStringList clave = identityFields();
+    if (!clave.isEmpty() && findRowByKey(clave, keyOf(r, clave)) >= 0) return;
+    const bool vacio = rows_.empty();
+    rows_.push_back(std::move(r));
+    if (vacio) positionAt(0);
+    notify(Note::Fetched);
+}
+
 void Dataset::edit() {
     checkActive();
     applyMasterChange();

@@ -142,6 +142,12 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // A row a statement of this program stored beside the dataset's own
+    // writes, shown where an appended and posted one would be (after every
+    // row), the current record staying: no reading again. Values by column
+    // name in capitals; fields missing from them are empty. A row of the
+    // same key already shown (read on meanwhile) stays as it is.
+    void appendStored(const QHash<QString, Value>& values);
     // For bound editors while the data sources ask for what is typed (their
     // updateRecord, before a post or a move): an editor whose text its field
     // refused calls it, and the post or move stops with Abort, the record

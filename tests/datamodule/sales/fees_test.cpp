@@ -2,6 +2,7 @@
 // runs the same cases.
 
 #include "sales_fixture.h"
+#include "support/statement_count.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,47 @@ TEST_P(FeesTest, AFeeLineGoesInAndOutWithItsArticleLine) {
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE CODIGO_RECAMBIO STARTING WITH 'cnn_'").arg(doc.tablaLineas)),
               1);
     EXPECT_DOUBLE_EQ(num(doc.bruto), 40.5);
+}
+
+// The fee line a save writes is shown as written: its insert is the only
+// statement it adds to the article line's save (the lines are not read
+// again), and the rows shown are those stored, the article line current.
+TEST_P(FeesTest, AFeeLineIsShownAsStoredWithoutReadingTheLinesAgain) {
+    const Documento doc = documentos()[size_t(GetParam())];
+    doc.abre(*this, dm());
+    db::Dataset& l = doc.lineas(dm());
+    linea(l, "A", 1, 10);
+    linea(l, "F", 1, 20);
+    quint64 sinCanon = 0, conCanon = 0;
+    DB_ASSERT_NO_THROW(sinCanon = test::sentenciasDe([&] { linea(l, "A", 2, 10); }));
+    DB_ASSERT_NO_THROW(conCanon = test::sentenciasDe([&] { linea(l, "F", 3, 20); }));
+    EXPECT_EQ(conCanon, sinCanon + 1) << "a line with a fee ran " << conCanon << ", one without " << sinCanon;
+    EXPECT_EQ(l["CODIGO_RECAMBIO"].asString(), "F");
+    EXPECT_DOUBLE_EQ(l["UNIDADES"].asDouble(), 3);
+
+    auto filas = [](db::Dataset& ds) {
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << QString("%1 %2 %3 %4 %5")
+                       .arg(ds["ID"].asString(), ds["CODIGO_RECAMBIO"].asString().trimmed(),
+                            ds["DESCRIPCION"].asString().trimmed(), QString::number(ds["UNIDADES"].asDouble()),
+                            QString::number(ds["IMPORTE"].asDouble()));
+        return out;
+    };
+    const QStringList mostradas = filas(l);
+    db::Query q(
+        conn(),
+        QString("SELECT ID, CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, IMPORTE FROM %1 ORDER BY ID").arg(doc.tablaLineas));
+    q.execute();
+    QStringList guardadas;
+    while (q.next())
+        guardadas << QString("%1 %2 %3 %4 %5")
+                         .arg(q.value(0).asString(), q.value(1).asString().trimmed(), q.value(2).asString().trimmed(),
+                              QString::number(q.value(3).asDouble()), QString::number(q.value(4).asDouble()));
+    EXPECT_EQ(mostradas.size(), 6);
+    EXPECT_EQ(mostradas.join('\n').toStdString(), guardadas.join('\n').toStdString());
+    l.refresh();
+    EXPECT_EQ(filas(l), mostradas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documentos, FeesTest, ::testing::Range(0, int(documentos().size())),

@@ -447,4 +447,34 @@ TEST_F(DatasetWritesTest, TheCloseRulePostsWhenTheIndexKeyIsSet) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM CABECERAS").asInt(), 1);
 }
 
+// A row another statement stored is shown after every row, the current
+// record staying, with no reading again; not while a record is edited.
+TEST_F(DatasetWritesTest, ARowStoredApartIsShownAfterEveryRow) {
+    for (int i = 1; i <= 300; ++i)
+        conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (:I, 1, 'L')", {{"I", i}});
+    db::TableDataset ds(&conn(), "LINEAS");
+    ds.setIndexName("ID");
+    ds.open();
+    ds.next();
+    ASSERT_LT(ds.rowCount(), 300);  // rows still to be read when the row comes
+    conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO, UNIDADES) VALUES (301, 1, 'NUEVA', 2)");
+    DB_ASSERT_NO_THROW(
+        ds.appendStored({{"ID", 301}, {"CABECERA", 1}, {"CODIGO", QString("NUEVA")}, {"UNIDADES", 2.0}}));
+    EXPECT_EQ(ds["ID"].asInt(), 2);
+    EXPECT_EQ(ds.recordCount(), 301);
+    ds.last();
+    EXPECT_EQ(ds["ID"].asInt(), 301);
+    EXPECT_EQ(ds["CODIGO"].asString(), "NUEVA");
+    EXPECT_DOUBLE_EQ(ds["UNIDADES"].asDouble(), 2);
+    EXPECT_TRUE(ds["DESCRIPCION"].isNull());
+    // Once, however the rows are read on.
+    ds.refresh();
+    EXPECT_EQ(ds.recordCount(), 301);
+
+    ds.edit();
+    EXPECT_THROW(ds.appendStored({{"ID", 302}}), db::Error);
+    EXPECT_TRUE(ds.isEditing());
+    EXPECT_EQ(ds.recordCount(), 301);
+}
+
 }  // namespace
