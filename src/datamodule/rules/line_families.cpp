@@ -180,7 +180,7 @@ void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
         auto* sql = qobject_cast<db::SqlDataset*>(c);
         const bool enCambio = fila && transaccion(dm).isActive() && sql &&
                               (!sql->transaction() || sql->transaction() == &transaccion(dm));
-        if (!c->isEditing() && enCambio && familia && familia->cabeceraSinReleer && !familia->cabeceraAlFinal) {
+        if (!c->isEditing() && enCambio && familia && familia->cabeceraSinReleer) {
             // Read again only when the write finds the stored row changed.
             QScopedValueRollback<bool> marca(familia->editandoCabecera, true);
             c->edit();
@@ -282,18 +282,6 @@ void CambiaLineaGuardada(TDM& dm, db::TableDataset& lineas, const db::Value& id,
     cambio.confirma();
 }
 
-TotalesAlFinal::TotalesAlFinal(TDM& dm, const db::Dataset& lineas) : familia_(dm.LineasStock().FamiliaLineas(lineas)) {
-    if (!familia_) return;
-    guardados_ = std::exchange(familia_->totales, {});
-    alFinal_ = std::exchange(familia_->cabeceraAlFinal, true);
-}
-
-TotalesAlFinal::~TotalesAlFinal() {
-    if (!familia_) return;
-    familia_->totales = std::move(guardados_);
-    familia_->cabeceraAlFinal = alFinal_;
-}
-
 SinReglas::SinReglas(db::Dataset& ds, std::initializer_list<db::DatasetEvent> eventos) {
     for (db::DatasetEvent e : eventos) hooks_.push_back(std::make_unique<db::HandlerHook>(ds, e, nullptr));
 }
@@ -362,7 +350,7 @@ void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
     const bool sinReleer = std::exchange(f.sinReleer, false);
     const std::vector<FamiliaLineas::MovimientoCabecera> movimientos = std::move(f.movimientosCabecera);
     f.movimientosCabecera.clear();
-    if (!cambiada || !c || !c->isActive() || !c->isEditing() || f.cabeceraAlFinal) return;
+    if (!cambiada || !c || !c->isActive() || !c->isEditing()) return;
     auto* sql = qobject_cast<db::SqlDataset*>(c);
     if (!sinReleer || !sql) {
         if (f.totales) f.totales(dm, *c);
@@ -496,10 +484,8 @@ void instala(TDM& dm, const Familia& f) {
         if (f->compruebaCambio) f->compruebaCambio(*d, x);
     });
     ds.addHandler(E::BeforePost, [d, f](db::Dataset& x) {
-        // A header still being entered is saved before its lines, by its own
-        // rules; one stored that carries the change's totals stays in its edit.
-        const bool totalesEnCurso = f->cabeceraAlFinal && f->cabecera && f->cabecera->state() == db::DatasetState::Edit;
-        if (f->cabecera && f->cabecera->isEditing() && !totalesEnCurso && enSuCabecera(*d, *f)) f->cabecera->post();
+        // A header still being entered is saved before its lines, by its own rules.
+        if (f->cabecera && f->cabecera->isEditing() && enSuCabecera(*d, *f)) f->cabecera->post();
         FamiliaLineas::Operacion op;
         op.insertando = x.state() == db::DatasetState::Insert;
         op.cambio = std::make_unique<CambioDocumento>(*d);

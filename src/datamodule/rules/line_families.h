@@ -183,10 +183,6 @@ struct FamiliaLineas {
     // with `cabeceraSinReleer`, open, they are written only over rows still
     // as shown, and read again with the header when another workstation changed them.
     db::Dataset* filasDeTotales = nullptr;
-    // The header's running totals stay in its edit from line to line,
-    // unsaved, for whoever holds the change to store once with the rest of
-    // the document (a run writing many lines of one document in one change).
-    bool cabeceraAlFinal = false;
 };
 
 // Runs `trabajo` again while it fails on a row another workstation holds:
@@ -217,23 +213,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<db::HandlerHook>> hooks_;
-};
-
-// While it lives a line's save of the family of `lineas` leaves its header
-// alone but for the running totals, carried in the header's edit from line
-// to line: whoever holds the change works out the derived totals and due
-// dates and stores the header once, when the document's last line is in.
-class TotalesAlFinal {
-public:
-    TotalesAlFinal(TDM& dm, const db::Dataset& lineas);
-    ~TotalesAlFinal();
-    TotalesAlFinal(const TotalesAlFinal&) = delete;
-    TotalesAlFinal& operator=(const TotalesAlFinal&) = delete;
-
-private:
-    FamiliaLineas* familia_;
-    std::function<void(TDM&, db::Dataset&)> guardados_;
-    bool alFinal_ = false;
 };
 
 // A header's BeforeDelete that deletes its lines first (each through its
