@@ -68,6 +68,11 @@ public:
     // its dataset's rules: an instalment paid, a bill in a remittance, a
     // due date being typed; the caller then writes them row by row.
     bool VencimientosEnBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas);
+    // The new invoice whose header is being entered on TFacturas, its
+    // totals set, stored in the running change: the header first, then its
+    // instalments and bills as one statement (row by row when a row needs
+    // its rules); the header ends saved.
+    void GuardaFacturaNueva();
 
     // ---- sales invoices and guards (rules/sales_invoices.cpp) ----------------
     void TFacturasAfterInsert(db::Dataset& DataSet);

@@ -68,9 +68,12 @@ ClaveVencimientos claveDe(ClaseDocumento c) {
 
 // The header's totals and its instalments, all in one change with the rows.
 // A sales invoice on TFacturas writes its instalments and bills as one
-// statement, unless one of them needs its row's rules.
+// statement, unless one of them needs its row's rules. With `aguardan`, a
+// new invoice on TFacturas whose header is being entered writes none: its
+// instalments are handed back, to be written once the header is stored.
 void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDocumento clase,
-             dm::AreaVentas::PorcentajesLeidos* porcentajes = nullptr) {
+             dm::AreaVentas::PorcentajesLeidos* porcentajes = nullptr,
+             std::optional<utils::Vencimientos>* aguardan = nullptr) {
     dm::CambioDocumento cambio(dm);
     cambio.toca(cabecera);
     if (!cabecera.isEditing()) cabecera.edit();
@@ -91,6 +94,11 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
 
     db::Dataset& ven = *vencimientos;
     cambio.toca(ven);
+    if (aguardan && facturaEnPantalla && cabecera.state() == db::DatasetState::Insert) {
+        *aguardan = v;
+        cambio.confirma();
+        return;
+    }
     if (facturaEnPantalla && dm.Ventas().VencimientosEnBloque(v.importes, v.fechas)) {
         if (ven.isActive()) ven.refresh();
         cambio.confirma();
@@ -136,6 +144,23 @@ void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset
     // percentages as stored now, kept for the lines that follow.
     porcentajesFactura_ = {};
     calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_);
+}
+
+void dm::AreaVentas::GuardaFacturaNueva() {
+    db::Dataset& F = *TFacturas;
+    porcentajesFactura_ = {};
+    std::optional<utils::Vencimientos> v;
+    calcula(modulo, F, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_, &v);
+    F.post();
+    if (!v) return;
+    if (VencimientosEnBloque(v->importes, v->fechas)) {
+        if (TFacCliVen->isActive()) TFacCliVen->refresh();
+        return;
+    }
+    // A row that needs its rules (a due date being typed): written through
+    // them, the header saved again with the same totals.
+    CalculosFacturayVencimientos(F, *TFacCliVen);
+    F.post();
 }
 
 void dm::AreaVentas::CalculosAlbaran(db::Dataset& TCab) {

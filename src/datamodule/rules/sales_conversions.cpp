@@ -29,13 +29,15 @@ namespace {
 
 using Fila = QHash<QString, db::Value>;
 
-// Kept prepared: a conversion runs the same few statements each time.
-std::vector<Fila> filas(db::Connection& c, const QString& sql, const db::Params& p) {
+// Kept prepared: a conversion runs the same few statements each time. With
+// `una`, the first row only, which comes back with the statement's execution.
+std::vector<Fila> filas(db::Connection& c, const QString& sql, const db::Params& p, bool una = false) {
     db::CachedQuery q(c, sql);
     q->setParams(p);
-    q->execute();
+    if (una) q->executeForFirstRow();
+    else q->execute();
     std::vector<Fila> out;
-    while (q->next()) {
+    while ((!una || out.empty()) && q->next()) {
         Fila f;
         const auto& columnas = q->columns();
         for (int i = 0; i < int(columnas.size()); ++i) f.insert(columnas[size_t(i)].name.toUpper(), q->value(i));
@@ -50,7 +52,7 @@ std::vector<Fila> filas(db::Connection& c, const QString& sql, const db::Params&
 Fila bloquea(db::Connection& c, const QString& tabla, const QString& clave, const db::Value& valor) {
     std::vector<Fila> f;
     dm::Reintenta([&] {
-        f = filas(c, QString("SELECT * FROM %1 WHERE %2 = :K WITH LOCK").arg(tabla, clave), {{"K", valor}});
+        f = filas(c, QString("SELECT * FROM %1 WHERE %2 = :K WITH LOCK").arg(tabla, clave), {{"K", valor}}, true);
     });
     return f.empty() ? Fila() : f.front();
 }
@@ -318,7 +320,8 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     if (!GetNumeroSerie("FACTURA VENTAS", serie, numero)) return rechaza("No puedo obtener Número de Factura");
 
     // The lines and what they add first: the header goes in once, with its
-    // totals, instalments and bills worked out while it is being entered.
+    // totals worked out while it is being entered, then its instalments and
+    // bills in one statement.
     const dm::LineasDeAlbaran lineas(modulo, int(albaran.asInt()));
     dm::Abierto facturas(*TFacturas);
     db::Dataset& F = *TFacturas;
@@ -332,8 +335,7 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F["FACTURA"].setAsInt(numero);
     F["FECHA"].setAsDate(QDate::currentDate());
     F["BRUTO"].setAsMoney(lineas.bruto());
-    CalculosFacturayVencimientos(F, *TFacCliVen);
-    F.post();
+    GuardaFacturaNueva();
     lineas.escribe(F);
     cambio.confirma();
     // The invoice's lines, when they are on screen, as stored.
