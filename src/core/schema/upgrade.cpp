@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -428,7 +429,16 @@ UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options
     MarcaCommit marca(conn);
     reparaCommitCortado(conn, marca, report);
     ensureVersionTable(conn, marca);
-    versionAtStart(conn);
+    // Nothing to do at most starts: the row is not locked for it (the lock's
+    // write, the look for another upgrade and the rollback cost more than the
+    // rest of the check). A version still short of a step goes the locked way.
+    const int alEmpezar = versionAtStart(conn);
+    if (std::none_of(all.begin(), all.end(), [&](const Step& step) {
+            return step.number <= options.lastStep && stepChosen(step.number, alEmpezar);
+        })) {
+        report.versionFound = report.versionStored = alEmpezar;
+        return report;
+    }
     int enCurso = 0;  // the step being run
     VersionLock lock(conn, marca, [&] {
         if (options.onCommit) options.onCommit(enCurso);
