@@ -1,6 +1,7 @@
 // Walk: a day of the workshop. A spare part and the labour made in the
 // article card (a line without an article is never priced); a device taken
-// in with "Aviso" and its receipt printed; a quote with a labour line and
+// in with "Aviso", the advanced filter's page looked at (its carriers, the
+// webcam's view) and its receipt printed; a quote with a labour line and
 // the spare part, accepted; the repair loaded from it; the invoice in
 // series 01 with its due date and its printout; the device delivered.
 
@@ -9,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -188,6 +192,27 @@ TEST(Paseo, taller) {
         const QString numero = p.valor("SELECT NUMERO FROM REPARACIONES");
         p.igual(p.filas("SELECT NOMBRE, NIF, TELEFONO1 FROM CLIENTES"), {"MARTA GIL|12345678Z|600111222"},
                 "la ficha del cliente");
+
+        p.paso("El filtro avanzado: sus listas y la cámara");
+        p.pestanya("Filtro Avanzado");
+        // The lists a user unfolds: the carriers with "LO RECOGERA" first, as the order's own.
+        QWidget* agencia = p.campo("Agencia");
+        p.igual(p.gui([&] {
+            QStringList r;
+            if (auto* c = qobject_cast<QComboBox*>(agencia))
+                for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+            return r;
+        }),
+                QStringList{"LO RECOGERA"} + p.filas("SELECT AGENCIA FROM AGENCIAS ORDER BY AGENCIA"),
+                "las agencias del filtro");
+        QWidget* ventana = p.activa();
+        p.verifica(p.gui([&] {
+            const QList<QWidget*> vistas = ventana->findChildren<QWidget*>();
+            return std::any_of(vistas.begin(), vistas.end(), [](QWidget* w) {
+                return QByteArray(w->metaObject()->className()).endsWith("CameraView") && w->isVisible();
+            });
+        }),
+                   "la vista de la cámara en su página");
 
         p.paso("El resguardo en PDF");
         p.pestanya("Resguardo");
