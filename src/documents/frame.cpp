@@ -269,6 +269,9 @@ void MarcoDocumento::columnasVencimientos() {
 }
 
 void MarcoDocumento::vencimientosCabecera(QGridLayout* l, int fila, Qt::FocusPolicy foco) {
+    // Ten bare boxes say nothing: each row says what it holds.
+    l->addWidget(new QLabel("Vencimientos", l->parentWidget()), fila, 0);
+    l->addWidget(new QLabel("Importes", l->parentWidget()), fila + 1, 0);
     for (int i = 1; i <= 5; ++i)
         for (const QString& c : {QString("VENCIMIENTO%1").arg(i), QString("IMPORTE%1").arg(i)}) {
             auto* e = new ui::DbEdit(l->parentWidget());
@@ -276,7 +279,7 @@ void MarcoDocumento::vencimientosCabecera(QGridLayout* l, int fila, Qt::FocusPol
             e->setObjectName("DBEdit" + c);
             e->setFixedReadOnly(true);
             e->setFocusPolicy(foco);
-            l->addWidget(e, c.startsWith('V') ? fila : fila + 1, i - 1);
+            l->addWidget(e, c.startsWith('V') ? fila : fila + 1, i);
         }
 }
 
