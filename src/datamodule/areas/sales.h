@@ -71,8 +71,9 @@ public:
     // The new invoice whose header is being entered on TFacturas, its
     // totals set, stored in the running change: the header first, then its
     // instalments and bills as one statement (row by row when a row needs
-    // its rules); the header ends saved.
-    void GuardaFacturaNueva();
+    // its rules); the header ends saved. `porcentajes`: its VAT and
+    // surcharge percentages when the caller has just read them.
+    void GuardaFacturaNueva(const std::pair<double, double>* porcentajes = nullptr);
 
     // ---- sales invoices and guards (rules/sales_invoices.cpp) ----------------
     void TFacturasAfterInsert(db::Dataset& DataSet);
@@ -92,6 +93,10 @@ public:
     // The customer card offered when the document names a customer not on
     // file; with `siempre` (orders) the user is told and the card is made.
     void FichaClienteDocumento(db::Dataset& Documento, bool siempre = false);
+    // A customer the running save has just found on file: a document of
+    // that name offers no card and does not look for it again. Set by who
+    // found it, emptied once its document is stored.
+    QString FichaVista;
 
     // ---- bills and remittances (rules/bills.cpp) -----------------------------
     // The bill of instalment Nefecto of invoice (Serie, Factura) follows the

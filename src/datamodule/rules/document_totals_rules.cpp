@@ -50,6 +50,11 @@ dm::calc::EntornoTotales entorno(db::Connection& c, const db::Dataset& cabecera,
     return e;
 }
 
+// The invoice the percentages read are kept for.
+QString documentoDe(const db::Dataset& cabecera) {
+    return cabecera.fieldByName("SERIE_FACTURA").asString() + QChar(0x1f) + cabecera.fieldByName("FACTURA").asString();
+}
+
 // How a kind of document keys its instalment rows: the row's columns and
 // the header's columns they take.
 struct ClaveVencimientos {
@@ -80,9 +85,9 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
     dm::calc::RegistroDataset c(cabecera);
     const bool facturaEnPantalla = clase == ClaseDocumento::FacturaVentas && &cabecera == dm.Ventas().TFacturas &&
                                    vencimientos == dm.Ventas().TFacCliVen;
-    const QString documento = facturaEnPantalla && cabecera.state() != db::DatasetState::Insert
-                                  ? cabecera.fieldByName("SERIE_FACTURA").asString() + QChar(0x1f) +
-                                        cabecera.fieldByName("FACTURA").asString()
+    // A new invoice keeps what it was given only when it is stored at once.
+    const QString documento = facturaEnPantalla && (cabecera.state() != db::DatasetState::Insert || aguardan)
+                                  ? documentoDe(cabecera)
                                   : QString();
     const utils::Vencimientos v =
         dm::calc::totales(c, clase, entorno(dm.DatabaseMAESTROS, cabecera, documento, porcentajes));
@@ -146,9 +151,14 @@ void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset
     calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_);
 }
 
-void dm::AreaVentas::GuardaFacturaNueva() {
+void dm::AreaVentas::GuardaFacturaNueva(const std::pair<double, double>* porcentajes) {
     db::Dataset& F = *TFacturas;
     porcentajesFactura_ = {};
+    // Keyed as the totals look them up.
+    if (porcentajes)
+        porcentajesFactura_ = {documentoDe(F) + QChar(0x1f) + F.fieldByName("TIPO_IVA").asString() + QChar(0x1f) +
+                                   F.fieldByName("TIPO_RE").asString(),
+                               porcentajes->first, porcentajes->second};
     std::optional<utils::Vencimientos> v;
     calcula(modulo, F, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_, &v);
     F.post();

@@ -18,11 +18,13 @@
 #include "core/utils/money.h"
 #include "platform/db/query.h"
 #include "platform/db/statement_cache.h"
+#include "platform/db/table_metadata.h"
 #include "platform/ui/messages.h"
 
 #include <QDate>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -55,6 +57,71 @@ Fila bloquea(db::Connection& c, const QString& tabla, const QString& clave, cons
         f = filas(c, QString("SELECT * FROM %1 WHERE %2 = :K WITH LOCK").arg(tabla, clave), {{"K", valor}}, true);
     });
     return f.empty() ? Fila() : f.front();
+}
+
+// A delivery note to invoice, as the first exchange of its conversion finds
+// it: its row locked for the running change (empty when it is gone); when
+// it is not invoiced yet, the invoice's number from the counter of its
+// series (-1 when there is none), taken in a transaction of its own as
+// the counter procedures always are, whether its customer has a card, and
+// the percentages of its VAT and surcharge types.
+struct NotaAFacturar {
+    Fila nota;
+    int numero = -1;
+    bool conFicha = false;
+    std::pair<double, double> porcentajes{0.0, 0.0};
+};
+
+// The note's every column, the number, the card and the percentages, as one
+// statement: the note locked first, so the number is taken only for a note
+// this change holds. The block's variables are quoted so that only its
+// parameters are rewritten.
+QString bloqueNota(const db::TableInfo& tabla) {
+    QStringList salidas, columnas, destinos;
+    for (const db::ColumnInfo& c : tabla.columns) {
+        const QString n = db::quoteIdentifier(c.name);
+        salidas << n + " TYPE OF COLUMN CABECERAS_ALBARANES." + n;
+        columnas << n;
+        destinos << ":" + n;
+    }
+    return "EXECUTE BLOCK (P_ALBARAN INTEGER = :ALBARAN, P_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN = :DOCUMENTO) "
+           "RETURNS (" +
+           salidas.join(", ") +
+           ", BRV_NUMERO INTEGER, BRV_FICHA SMALLINT, BRV_IVA TYPE OF COLUMN TIPOS_DE_IVA.IVA, "
+           "BRV_RE TYPE OF COLUMN TIPOS_DE_RE.RE) AS DECLARE BRV_HAY BOOLEAN; BEGIN SELECT " +
+           columnas.join(", ") + " FROM CABECERAS_ALBARANES WHERE ALBARAN = :\"P_ALBARAN\" WITH LOCK INTO " +
+           destinos.join(", ") +
+           "; IF (ROW_COUNT = 0) THEN EXIT; "
+           "IF (\"FACTURADA\" IS NOT TRUE) THEN BEGIN "
+           "IN AUTONOMOUS TRANSACTION DO EXECUTE PROCEDURE GET_NUMERO_SERIE_DOCUMENTO(:\"P_DOCUMENTO\", "
+           "TRIM(:\"SERIE_FACTURA\")) RETURNING_VALUES :\"BRV_NUMERO\", :\"BRV_HAY\"; "
+           "IF (\"BRV_HAY\" IS NOT TRUE) THEN BRV_NUMERO = NULL; "
+           "BRV_FICHA = IIF(EXISTS (SELECT 1 FROM CLIENTES WHERE NOMBRE = :\"NOMBRE\"), 1, 0); "
+           "SELECT (SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = COALESCE(:\"TIPO_IVA\", '')), "
+           "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = COALESCE(:\"TIPO_RE\", '')) FROM RDB$DATABASE "
+           "INTO :\"BRV_IVA\", :\"BRV_RE\"; "
+           "END SUSPEND; END";
+}
+
+NotaAFacturar bloqueaNota(db::Connection& c, const db::Value& albaran) {
+    const std::shared_ptr<const db::TableInfo> tabla = db::tableInfo(c, "CABECERAS_ALBARANES");
+    NotaAFacturar n;
+    dm::Reintenta([&] {
+        db::CachedQuery q(c, bloqueNota(*tabla));
+        q->setParamRewriting(true);
+        q->setParams({{"ALBARAN", albaran}, {"DOCUMENTO", QStringLiteral("FACTURA VENTAS")}});
+        q->executeForFirstRow();
+        n = {};
+        if (q->next()) {
+            const int columnas = int(tabla->columns.size());
+            for (int i = 0; i < columnas; ++i) n.nota.insert(tabla->columns[size_t(i)].name.toUpper(), q->value(i));
+            if (!q->value(columnas).isNull()) n.numero = int(q->value(columnas).asInt());
+            n.conFicha = q->value(columnas + 1).asInt() == 1;
+            n.porcentajes = {q->value(columnas + 2).asDouble(), q->value(columnas + 3).asDouble()};
+        }
+        q->close();
+    });
+    return n;
 }
 
 // Every stored column of the record being written that the source also
@@ -307,7 +374,8 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     const db::Value albaran = A["ALBARAN"].value();
     dm::CambioDocumento cambio(modulo);
     cambio.toca(A);
-    const Fila nota = bloquea(DatabaseMAESTROS, "CABECERAS_ALBARANES", "ALBARAN", albaran);
+    NotaAFacturar n = bloqueaNota(DatabaseMAESTROS, albaran);
+    const Fila& nota = n.nota;
     auto rechaza = [&](const QString& texto) {
         cambio.anula();
         if (!texto.isEmpty()) ui::Messages::error(texto);
@@ -315,9 +383,8 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     };
     if (nota.isEmpty()) return rechaza({});
     if (nota.value("FACTURADA").asBool()) return rechaza("El albarán ya está facturado");
+    if (n.numero < 0) return rechaza("No puedo obtener Número de Factura");
     const QString serie = nota.value("SERIE_FACTURA").asString().trimmed();
-    int numero = -1;
-    if (!GetNumeroSerie("FACTURA VENTAS", serie, numero)) return rechaza("No puedo obtener Número de Factura");
 
     // The lines and what they add first: the header goes in once, with its
     // totals worked out while it is being entered, then its instalments and
@@ -332,15 +399,25 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F["ALMACEN"].setReadOnly(false);
     copia(nota, F, {"SERIE_FACTURA", "FACTURA", "FECHA"});
     F["SERIE_FACTURA"].setAsString(serie);
-    F["FACTURA"].setAsInt(numero);
+    F["FACTURA"].setAsInt(n.numero);
     F["FECHA"].setAsDate(QDate::currentDate());
     F["BRUTO"].setAsMoney(lineas.bruto());
-    GuardaFacturaNueva();
+    {
+        // The card and the percentages the first statement found.
+        FichaVista = n.conFicha ? F["NOMBRE"].asString() : QString();
+        const std::unique_ptr<QString, void (*)(QString*)> olvida(&FichaVista, [](QString* f) { f->clear(); });
+        GuardaFacturaNueva(&n.porcentajes);
+    }
     lineas.escribe(F);
     cambio.confirma();
-    // The invoice's lines, when they are on screen, as stored.
+    // The invoice's lines, when they are on screen, as stored; the note as
+    // this change left it, without reading it again.
     if (TLineasFactura->isActive() && !TLineasFactura->isEditing()) TLineasFactura->refresh();
-    releeRegistro(A);
+    Fila marcada = nota;
+    marcada.insert("FACTURADA", true);
+    marcada.insert("FACTURA", n.numero);
+    if (A.isActive() && !A.isEditing() && !A.isEmpty() && A["ALBARAN"].value() == albaran) A.takeStored(marcada);
+    else releeRegistro(A);
     return true;
 }
 

@@ -104,7 +104,7 @@ void dm::AreaVentas::CierraFacturas(const QString& condicion, const db::Params& 
 
 void dm::AreaVentas::FichaClienteDocumento(db::Dataset& D, bool siempre) {
     const QString nombre = D["NOMBRE"].asString();
-    if (nombre.trimmed().isEmpty()) return;
+    if (nombre.trimmed().isEmpty() || (!FichaVista.isEmpty() && nombre == FichaVista)) return;
     // One row at most: a name on two cards still answers with the statement's execution.
     if (dm::hayFila(DatabaseMAESTROS, "SELECT FIRST 1 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}}))
         return;

@@ -759,6 +759,21 @@ void Dataset::appendStored(const QHash<QString, Value>& values) {
     notify(Note::Fetched);
 }
 
+void Dataset::takeStored(const QHash<QString, Value>& values) {
+    checkActive();
+    if (isEditing()) throw Error(QString("%1: no se puede releer el registro mientras se edita").arg(name()));
+    if (cur_ < 0) return;
+    Record& r = rows_[size_t(cur_)];
+    for (const auto& f : fields_) {
+        if (f->kind_ != FieldKind::Data) continue;
+        auto it = values.constFind(f->name().toUpper());
+        if (it != values.constEnd()) r.values[size_t(f->index_)] = it->isNull() ? Value() : f->convert(*it);
+    }
+    r.calcValid = false;
+    notify(Note::Data);
+    notify(Note::Record);
+}
+
 void Dataset::edit() {
     checkActive();
     applyMasterChange();

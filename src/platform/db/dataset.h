@@ -148,6 +148,10 @@ public:
     // name in capitals; fields missing from them are empty. A row of the
     // same key already shown (read on meanwhile) stays as it is.
     void appendStored(const QHash<QString, Value>& values);
+    // The current record as a statement of this program has just stored it,
+    // its row held locked meanwhile: no reading again. Values by column name
+    // in capitals; fields missing from them keep what they hold.
+    void takeStored(const QHash<QString, Value>& values);
     // For bound editors while the data sources ask for what is typed (their
     // updateRecord, before a post or a move): an editor whose text its field
     // refused calls it, and the post or move stops with Abort, the record
