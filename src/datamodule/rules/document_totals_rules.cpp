@@ -168,8 +168,15 @@ void dm::AreaVentas::GuardaFacturaNueva(const std::pair<double, double>* porcent
         return;
     }
     // A row that needs its rules (a due date being typed): written through
-    // them, the header saved again with the same totals.
+    // them, the header saved again with the same totals, its customer's
+    // card not offered twice.
     CalculosFacturayVencimientos(F, *TFacCliVen);
+    struct Restaura {
+        QString& ficha;
+        const QString antes;
+        ~Restaura() { ficha = antes; }
+    } restaura{FichaVista, FichaVista};
+    FichaVista = F.fieldByName("NOMBRE").asString();
     F.post();
 }
 

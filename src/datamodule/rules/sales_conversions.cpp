@@ -24,7 +24,6 @@
 #include <QDate>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -404,8 +403,11 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F["BRUTO"].setAsMoney(lineas.bruto());
     {
         // The card and the percentages the first statement found.
+        struct Olvida {
+            QString& ficha;
+            ~Olvida() { ficha.clear(); }
+        } olvida{FichaVista};
         FichaVista = n.conFicha ? F["NOMBRE"].asString() : QString();
-        const std::unique_ptr<QString, void (*)(QString*)> olvida(&FichaVista, [](QString* f) { f->clear(); });
         GuardaFacturaNueva(&n.porcentajes);
     }
     lineas.escribe(F);

@@ -436,8 +436,9 @@ TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
         QString tablaLineas;  // refuses a line of B
         std::function<void()> prepara;
         std::function<bool()> convierte;
-        QString escrito;  // SQL: how many rows the conversion made
-        QString marcado;  // SQL: the source marked converted
+        QString escrito;   // SQL: how many rows the conversion made
+        QString marcado;   // SQL: the source marked converted
+        QString contador;  // SQL: the counter of the number it took, which stays used
     };
     const Caso casos[] = {
         {"an order served", "LINEAS_ALBARANES",
@@ -446,7 +447,8 @@ TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
          },
          [&] { return dm().Ventas().GeneraAlbaranPedido(); },
          "SELECT (SELECT COUNT(*) FROM CABECERAS_ALBARANES) + (SELECT COUNT(*) FROM LINEAS_ALBARANES) FROM RDB$DATABASE",
-         "SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE COMPLETO"},
+         "SELECT COUNT(*) FROM CABECERAS_PEDIDOS WHERE COMPLETO",
+         "SELECT COALESCE(MAX(SIGUIENTE), 0) FROM CONTADORES WHERE DOCUMENTO = 'ALBARAN VENTAS'"},
         {"a note invoiced", "LINEAS_FACTURAS",
          [&] {
              exec(
@@ -458,7 +460,8 @@ TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
          },
          [&] { return dm().Ventas().GeneraFacturaAlbaran(); },
          "SELECT (SELECT COUNT(*) FROM CABECERAS_FACTURAS) + (SELECT COUNT(*) FROM LINEAS_FACTURAS) FROM RDB$DATABASE",
-         "SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE FACTURADA"},
+         "SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE FACTURADA",
+         "SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'A'"},
         {"a quote made an order", "LINEAS_PEDIDOS",
          [&] {
              exec("INSERT INTO CABECERAS_PRESUPUESTOS (NUMERO, NOMBRE, BRUTO, ACEPTADO) VALUES (1, 'C', 0, TRUE)");
@@ -469,18 +472,20 @@ TEST_F(ConversionsTest, AFailurePartWayLeavesNothing) {
          },
          [&] { return dm().Ventas().GeneraPedidoPresupuesto(); },
          "SELECT (SELECT COUNT(*) FROM CABECERAS_PEDIDOS) + (SELECT COUNT(*) FROM LINEAS_PEDIDOS) FROM RDB$DATABASE",
-         "SELECT COUNT(*) FROM CABECERAS_PRESUPUESTOS WHERE FACTURADO"},
+         "SELECT COUNT(*) FROM CABECERAS_PRESUPUESTOS WHERE FACTURADO",
+         "SELECT COALESCE(MAX(SIGUIENTE), 0) FROM CONTADORES WHERE DOCUMENTO = 'PEDIDO VENTAS'"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         c.prepara();
-        const qint64 escritos = count(c.escrito);
+        const qint64 escritos = count(c.escrito), siguiente = count(c.contador);
         const double stockA = stock("A"), reservadasA = reservadas("A"), ventasA = ventas("A");
         exec(QString("ALTER TABLE %1 ADD CONSTRAINT CHK_PRUEBA CHECK (CODIGO_RECAMBIO <> 'B')").arg(c.tablaLineas));
         EXPECT_THROW(c.convierte(), db::Error);
         EXPECT_TRUE(sinTransaccion());
         EXPECT_EQ(count(c.escrito), escritos);
         EXPECT_EQ(count(c.marcado), 0);
+        EXPECT_GT(count(c.contador), siguiente);
         EXPECT_DOUBLE_EQ(stock("A"), stockA);
         EXPECT_DOUBLE_EQ(reservadas("A"), reservadasA);
         EXPECT_DOUBLE_EQ(ventas("A"), ventasA);
@@ -537,4 +542,72 @@ TEST_F(ConversionsTest, TwoWorkstationsServingOneOrderServeItOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
     EXPECT_DOUBLE_EQ(ventas("A"), 4);
     EXPECT_TRUE(segundo->TAlbVentas->fieldByName("FACTURADA").asBool());
+}
+
+// Another workstation invoicing the same note holds it locked: this one
+// waits for it, finds the note invoiced and takes no number; a note on
+// screen as not invoiced is refused as well, and shown as it is now.
+TEST_F(ConversionsTest, ANoteBeingInvoicedElsewhereIsWaitedForAndRefused) {
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, ALMACEN, NOMBRE, BRUTO) VALUES (1, 'A', '01', 'C', 0)");
+    exec("INSERT INTO LINEAS_ALBARANES (ALBARAN, CODIGO_RECAMBIO, UNIDADES, PRECIO) VALUES (1, 'A', 2, 10)");
+    db::Dataset& A = *dm().TAlbVentas;
+    A.open();
+    ASSERT_TRUE(A.locate("ALBARAN", {1}));
+    test::PuestoQueRetiene otro(
+        params(), dm().DatabaseMAESTROS.attachmentId(), [](db::Connection& c, db::Transaction& t) {
+            db::Query::scalar(c, "SELECT ALBARAN FROM CABECERAS_ALBARANES WHERE ALBARAN = 1 WITH LOCK", {}, &t);
+            db::Query::exec(c, "UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = 70 WHERE ALBARAN = 1", {},
+                            &t);
+        });
+    msgs->expect(ui::MessageKind::Error, "El albarán ya está facturado", ui::Result::Ok);
+    bool hecha = true;
+    DB_ASSERT_NO_THROW(hecha = dm().Ventas().GeneraFacturaAlbaran());
+    ASSERT_TRUE(otro.termina());
+    EXPECT_FALSE(hecha);
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 0);
+    EXPECT_EQ(count("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'A'"), 1);
+    EXPECT_DOUBLE_EQ(ventas("A"), 0);
+    EXPECT_EQ(msgs->pending(), 0);
+}
+
+// The note's invoice takes a number whose bills a remittance still holds
+// (an invoice of that number was deleted with its bill remitted): its
+// instalments and bills go through their rows' rules, the remitted bill
+// following its instalment and its remittance's total; a customer with no
+// card is offered one, as when the invoice is typed.
+TEST_F(ConversionsTest, ANoteInvoicedOverARemittedBillGoesThroughTheRowsRules) {
+    exec(
+        "INSERT INTO CABECERAS_ALBARANES (ALBARAN, SERIE_FACTURA, ALMACEN, NOMBRE, RAZON_SOCIAL, FORMA_PAGO, PLAZO1, "
+        "PLAZO2, PLAZO3, BRUTO) VALUES (1, 'A', '01', 'SIN FICHA', 'Sin Ficha SL', 'RECIBO', 30, 60, 90, 0)");
+    exec("INSERT INTO LINEAS_ALBARANES (ALBARAN, CODIGO_RECAMBIO, UNIDADES, PRECIO) VALUES (1, 'A', 10, 10)");
+    exec("INSERT INTO REMESAS (REMESA, T_REMESA, GASTOS_REMESA, GASTOS_DEVOLUCION) VALUES ('R1', 50, 0, 0)");
+    exec(
+        "INSERT INTO EFECTOS (ID, SERIE_FACTURA, FACTURA, NEFECTO, LIQUIDO, ESTADO, REMESA) "
+        "VALUES (GEN_ID(EFECTOS_ID_GEN, 1), 'A', 1, 1, 50, '5', 'R1')");
+    db::Dataset& A = *dm().TAlbVentas;
+    A.open();
+    ASSERT_TRUE(A.locate("ALBARAN", {1}));
+    msgs->expect(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Cancel);
+    DB_ASSERT_NO_THROW(ASSERT_TRUE(dm().Ventas().GeneraFacturaAlbaran()));
+    EXPECT_TRUE(sinTransaccion());
+    EXPECT_EQ(msgs->pending(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = 'SIN FICHA'"), 0);
+    EXPECT_DOUBLE_EQ(deFactura("BRUTO"), 100);
+    EXPECT_EQ(vencimientos(), 3);
+    EXPECT_DOUBLE_EQ(num("SELECT SUM(IMPORTE) FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'A' AND NUMERO = 1"),
+                     deFactura("LIQUIDO"));
+    // One bill per instalment, of its amount and date; the remitted one kept
+    // in its remittance, the new ones pending.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS E JOIN FACTURAS_CLIENTES_VENCIMIENTOS V ON V.SERIE = "
+                    "E.SERIE_FACTURA AND V.NUMERO = E.FACTURA AND V.NEFECTO = E.NEFECTO WHERE E.LIQUIDO = V.IMPORTE "
+                    "AND E.VENCIMIENTO = V.VENCIMIENTO"),
+              3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS"), 3);
+    EXPECT_EQ(scalar("SELECT ESTADO || REMESA FROM EFECTOS WHERE NEFECTO = 1").asString(), "5R1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE NEFECTO > 1 AND ESTADO = '1' AND REMESA IS NULL"), 2);
+    EXPECT_DOUBLE_EQ(num("SELECT T_REMESA FROM REMESAS"), num("SELECT LIQUIDO FROM EFECTOS WHERE NEFECTO = 1"));
+    EXPECT_TRUE(A["FACTURADA"].asBool());
+    EXPECT_EQ(A["FACTURA"].asInt(), 1);
 }
