@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QStatusBar>
 
 namespace {
 
@@ -66,6 +67,10 @@ TEST(Paseo, ventas) {
                 {"01|1|LUIS PEREZ|24.20"}, "la factura del albarán");
         p.igual(p.filas("SELECT FACTURADA, SERIE_FACTURA, FACTURA FROM CABECERAS_ALBARANES"), {"TRUE|01|1"},
                 "el albarán facturado");
+        // The window shows the note as invoiced, and says by which invoice.
+        p.igual(walk::Texto(p, "Fra."), "1", "la factura en el albarán de la ventana");
+        p.igual(p.gui([&] { return p.activa()->findChild<QStatusBar*>()->currentMessage(); }),
+                "Generada la factura 01/1 del albarán 1", "el aviso de la factura generada");
 
         p.paso("Otro albarán, a mano");
         p.pulsa("Insertar registro");
