@@ -232,6 +232,10 @@ class LineasDeAlbaran {
 public:
     // `encabezado`: the text of a heading line before them (none when empty).
     LineasDeAlbaran(TDM& dm, int albaran, const QString& encabezado = {});
+    // From the rows a statement of the caller read as the copy reads them
+    // (code, text, units, price, discount, gross, amount, repair reference,
+    // the article's fee; ID first), without a heading.
+    LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas);
     bool vacio() const { return lineas_.empty(); }
     // What they add to the invoice's gross, summed as the line rules sum it.
     double bruto() const { return bruto_; }
@@ -249,6 +253,7 @@ private:
         QString textoCanon;
         double precioCanon = 0, brutoCanon = 0, importeCanon = 0;
     };
+    void anade(const db::Value* leida);
     TDM& dm_;
     int albaran_;
     QString encabezado_;

@@ -58,31 +58,53 @@ Fila bloquea(db::Connection& c, const QString& tabla, const QString& clave, cons
     return f.empty() ? Fila() : f.front();
 }
 
+// A note's lines as a copy reads them (but its fee lines), the note's
+// number given by `albaran` (a parameter or a block's variable), with each
+// article's fee, which the fee rule reads by the trimmed code.
+constexpr int kColumnasLectura = 10;
+QString lecturaLineas(const QString& albaran) {
+    return "SELECT L.ID, L.CODIGO_RECAMBIO, L.DESCRIPCION, L.UNIDADES, L.PRECIO, L.DESCUENTO, L.BRUTO, L.IMPORTE, "
+           "L.REPARACION, A.RECICLAJE FROM LINEAS_ALBARANES L LEFT JOIN ARTICULOS A ON A.CODIGO_ARTICULO = "
+           "TRIM(L.CODIGO_RECAMBIO) WHERE L.ALBARAN = " +
+           albaran + " AND COALESCE(L.CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY L.ID";
+}
+
 // A delivery note to invoice, as the first exchange of its conversion finds
 // it: its row locked for the running change (empty when it is gone); when
 // it is not invoiced yet, the invoice's number from the counter of its
 // series (-1 when there is none), taken in a transaction of its own as
 // the counter procedures always are, whether its customer has a card, and
-// the percentages of its VAT and surcharge types.
+// the percentages of its VAT and surcharge types, and its lines read as
+// the copy reads them.
 struct NotaAFacturar {
     Fila nota;
     int numero = -1;
     bool conFicha = false;
     std::pair<double, double> porcentajes{0.0, 0.0};
+    std::vector<std::vector<db::Value>> lineas;
 };
 
-// The note's every column, the number, the card and the percentages, as one
-// statement: the note locked first, so the number is taken only for a note
-// this change holds. The block's variables are quoted so that only its
-// parameters are rewritten.
+// The note's every column, the number, the card and the percentages as the
+// first row, then its lines, as one statement: the note locked first, so
+// the number is taken only for a note this change holds, and the lines read
+// only when it is to be invoiced. The block's variables are quoted so that
+// only its parameters are rewritten.
 QString bloqueNota(const db::TableInfo& tabla) {
-    QStringList salidas, columnas, destinos;
+    QStringList salidas, columnas, destinos, vacias;
     for (const db::ColumnInfo& c : tabla.columns) {
         const QString n = db::quoteIdentifier(c.name);
         salidas << n + " TYPE OF COLUMN CABECERAS_ALBARANES." + n;
         columnas << n;
         destinos << ":" + n;
+        vacias << n + " = NULL; ";
     }
+    QStringList lineas;
+    const QStringList deLinea{"ID",        "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES",  "PRECIO",
+                              "DESCUENTO", "BRUTO",           "IMPORTE",     "REPARACION"};
+    for (const QString& c : deLinea)
+        salidas << QString("BRV_L_%1 TYPE OF COLUMN LINEAS_ALBARANES.%1").arg(c), lineas << ":\"BRV_L_" + c + "\"";
+    salidas << "BRV_L_RECICLAJE TYPE OF COLUMN ARTICULOS.RECICLAJE";
+    lineas << ":\"BRV_L_RECICLAJE\"";
     return "EXECUTE BLOCK (P_ALBARAN INTEGER = :ALBARAN, P_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN = :DOCUMENTO) "
            "RETURNS (" +
            salidas.join(", ") +
@@ -99,7 +121,10 @@ QString bloqueNota(const db::TableInfo& tabla) {
            "SELECT (SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = COALESCE(:\"TIPO_IVA\", '')), "
            "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = COALESCE(:\"TIPO_RE\", '')) FROM RDB$DATABASE "
            "INTO :\"BRV_IVA\", :\"BRV_RE\"; "
-           "END SUSPEND; END";
+           "END SUSPEND; "
+           "IF (\"BRV_NUMERO\" IS NOT NULL) THEN BEGIN " +
+           vacias.join("") + "BRV_NUMERO = NULL; BRV_FICHA = NULL; BRV_IVA = NULL; BRV_RE = NULL; FOR " +
+           lecturaLineas(":\"P_ALBARAN\"") + " INTO " + lineas.join(", ") + " DO SUSPEND; END END";
 }
 
 NotaAFacturar bloqueaNota(db::Connection& c, const db::Value& albaran) {
@@ -109,14 +134,19 @@ NotaAFacturar bloqueaNota(db::Connection& c, const db::Value& albaran) {
         db::CachedQuery q(c, bloqueNota(*tabla));
         q->setParamRewriting(true);
         q->setParams({{"ALBARAN", albaran}, {"DOCUMENTO", QStringLiteral("FACTURA VENTAS")}});
-        q->executeForFirstRow();
+        q->execute();
         n = {};
+        const int columnas = int(tabla->columns.size()), extras = columnas + kColumnasLectura;
         if (q->next()) {
-            const int columnas = int(tabla->columns.size());
             for (int i = 0; i < columnas; ++i) n.nota.insert(tabla->columns[size_t(i)].name.toUpper(), q->value(i));
-            if (!q->value(columnas).isNull()) n.numero = int(q->value(columnas).asInt());
-            n.conFicha = q->value(columnas + 1).asInt() == 1;
-            n.porcentajes = {q->value(columnas + 2).asDouble(), q->value(columnas + 3).asDouble()};
+            if (!q->value(extras).isNull()) n.numero = int(q->value(extras).asInt());
+            n.conFicha = q->value(extras + 1).asInt() == 1;
+            n.porcentajes = {q->value(extras + 2).asDouble(), q->value(extras + 3).asDouble()};
+        }
+        while (q->next()) {
+            std::vector<db::Value> l(kColumnasLectura);
+            for (int i = 0; i < kColumnasLectura; ++i) l[size_t(i)] = q->value(columnas + i);
+            n.lineas.push_back(std::move(l));
         }
         q->close();
     });
@@ -242,47 +272,53 @@ const QString& bloqueLineas() {
 
 dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const QString& encabezado)
     : dm_(dm), albaran_(albaran), encabezado_(encabezado) {
-    // With each article's fee, which the fee rule reads by the trimmed code.
-    db::CachedQuery q(dm.DatabaseMAESTROS,
-                      "SELECT L.ID, L.CODIGO_RECAMBIO, L.DESCRIPCION, L.UNIDADES, L.PRECIO, L.DESCUENTO, L.BRUTO, "
-                      "L.IMPORTE, L.REPARACION, A.RECICLAJE FROM LINEAS_ALBARANES L LEFT JOIN ARTICULOS A "
-                      "ON A.CODIGO_ARTICULO = TRIM(L.CODIGO_RECAMBIO) WHERE L.ALBARAN = :A AND "
-                      "COALESCE(L.CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY L.ID");
+    db::CachedQuery q(dm.DatabaseMAESTROS, lecturaLineas(":A"));
     q->setParam("A", albaran);
     q->execute();
-    auto suma = [this](double importe) { bruto_ = utils::Redondea(bruto_ + importe); };
+    std::vector<db::Value> v(kColumnasLectura);
     while (q->next()) {
-        Copia c;
-        c.id = q->value(0);
-        const QString codigo = q->value(1).asString();
-        const QString articulo = codigo.trimmed();
-        c.unidades = q->value(3).asDouble();
-        // As the line's save works them out; a line without units or price
-        // keeps what the note has.
-        c.bruto = q->value(6).isNull() ? db::Value::money(0) : q->value(6);
-        c.importe = q->value(7).isNull() ? db::Value::money(0) : q->value(7);
-        if (const auto l = dm::calc::importeLinea(codigo, c.unidades, q->value(4).asDouble(), q->value(5).asDouble())) {
-            c.bruto = db::Value::money(l->bruto);
-            c.importe = db::Value::money(l->importe);
-        }
-        c.reparacion = int(q->value(8).asInt());
-        if (c.reparacion == 0) c.reparacion = -albaran;
-        suma(c.importe.asDouble());
-        // A line of a repair order (a positive reference) counts no sale here.
-        if (c.reparacion <= 0 && !articulo.isEmpty()) c.venta = articulo;
-        const double reciclaje = q->value(9).asDouble();
-        if (!articulo.isEmpty() && reciclaje != 0)
-            if (const auto f = dm::calc::importeLinea("cnn_" + articulo, c.unidades, reciclaje, 0)) {
-                c.canon = "cnn_" + articulo;
-                c.textoCanon = "Canon Reciclaje " + q->value(2).asString().trimmed();
-                c.precioCanon = reciclaje;
-                c.brutoCanon = f->bruto;
-                c.importeCanon = f->importe;
-                suma(f->importe);
-            }
-        lineas_.push_back(std::move(c));
+        for (int i = 0; i < kColumnasLectura; ++i) v[size_t(i)] = q->value(i);
+        anade(v.data());
     }
     q->close();
+}
+
+dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas)
+    : dm_(dm), albaran_(albaran) {
+    for (const std::vector<db::Value>& v : leidas) anade(v.data());
+}
+
+void dm::LineasDeAlbaran::anade(const db::Value* v) {
+    auto suma = [this](double importe) { bruto_ = utils::Redondea(bruto_ + importe); };
+    Copia c;
+    c.id = v[0];
+    const QString codigo = v[1].asString();
+    const QString articulo = codigo.trimmed();
+    c.unidades = v[3].asDouble();
+    // As the line's save works them out; a line without units or price
+    // keeps what the note has.
+    c.bruto = v[6].isNull() ? db::Value::money(0) : v[6];
+    c.importe = v[7].isNull() ? db::Value::money(0) : v[7];
+    if (const auto l = dm::calc::importeLinea(codigo, c.unidades, v[4].asDouble(), v[5].asDouble())) {
+        c.bruto = db::Value::money(l->bruto);
+        c.importe = db::Value::money(l->importe);
+    }
+    c.reparacion = int(v[8].asInt());
+    if (c.reparacion == 0) c.reparacion = -albaran_;
+    suma(c.importe.asDouble());
+    // A line of a repair order (a positive reference) counts no sale here.
+    if (c.reparacion <= 0 && !articulo.isEmpty()) c.venta = articulo;
+    const double reciclaje = v[9].asDouble();
+    if (!articulo.isEmpty() && reciclaje != 0)
+        if (const auto f = dm::calc::importeLinea("cnn_" + articulo, c.unidades, reciclaje, 0)) {
+            c.canon = "cnn_" + articulo;
+            c.textoCanon = "Canon Reciclaje " + v[2].asString().trimmed();
+            c.precioCanon = reciclaje;
+            c.brutoCanon = f->bruto;
+            c.importeCanon = f->importe;
+            suma(f->importe);
+        }
+    lineas_.push_back(std::move(c));
 }
 
 void dm::LineasDeAlbaran::escribe(const db::Dataset& factura) const {
@@ -385,10 +421,10 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     if (n.numero < 0) return rechaza("No puedo obtener Número de Factura");
     const QString serie = nota.value("SERIE_FACTURA").asString().trimmed();
 
-    // The lines and what they add first: the header goes in once, with its
-    // totals worked out while it is being entered, then its instalments and
-    // bills in one statement.
-    const dm::LineasDeAlbaran lineas(modulo, int(albaran.asInt()));
+    // The lines, read with the note, and what they add first: the header
+    // goes in once, with its totals worked out while it is being entered,
+    // then its instalments and bills in one statement.
+    const dm::LineasDeAlbaran lineas(modulo, int(albaran.asInt()), n.lineas);
     dm::Abierto facturas(*TFacturas);
     db::Dataset& F = *TFacturas;
     cambio.toca(F);

@@ -45,7 +45,7 @@ TEST_F(SalesTest, StatementsOfAnInvoiceSaveAndOfANoteInvoiced) {
     };
     DB_ASSERT_NO_THROW(facturaAlbaran(1));
     DB_ASSERT_NO_THROW(n = sentenciasDe([&] { facturaAlbaran(2); }));
-    EXPECT_LE(n, 6u) << "a note of five lines made into an invoice ran " << n << " statements";
+    EXPECT_LE(n, 5u) << "a note of five lines made into an invoice ran " << n << " statements";
     EXPECT_DOUBLE_EQ(deFactura("BRUTO", 101), 50);
 }
 
