@@ -73,9 +73,9 @@ QString lecturaLineas(const QString& albaran) {
 // it: its row locked for the running change (empty when it is gone); when
 // it is not invoiced yet, the invoice's number from the counter of its
 // series (-1 when there is none), taken in a transaction of its own as
-// the counter procedures always are, whether its customer has a card, and
-// the percentages of its VAT and surcharge types, and its lines read as
-// the copy reads them.
+// the counter procedures always are, whether its customer has a card, the
+// percentages of its VAT and surcharge types, and its lines as the copy
+// reads them.
 struct NotaAFacturar {
     Fila nota;
     int numero = -1;
@@ -101,8 +101,10 @@ QString bloqueNota(const db::TableInfo& tabla) {
     QStringList lineas;
     const QStringList deLinea{"ID",        "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES",  "PRECIO",
                               "DESCUENTO", "BRUTO",           "IMPORTE",     "REPARACION"};
-    for (const QString& c : deLinea)
-        salidas << QString("BRV_L_%1 TYPE OF COLUMN LINEAS_ALBARANES.%1").arg(c), lineas << ":\"BRV_L_" + c + "\"";
+    for (const QString& c : deLinea) {
+        salidas << QString("BRV_L_%1 TYPE OF COLUMN LINEAS_ALBARANES.%1").arg(c);
+        lineas << ":\"BRV_L_" + c + "\"";
+    }
     salidas << "BRV_L_RECICLAJE TYPE OF COLUMN ARTICULOS.RECICLAJE";
     lineas << ":\"BRV_L_RECICLAJE\"";
     return "EXECUTE BLOCK (P_ALBARAN INTEGER = :ALBARAN, P_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN = :DOCUMENTO) "
@@ -115,7 +117,7 @@ QString bloqueNota(const db::TableInfo& tabla) {
            "; IF (ROW_COUNT = 0) THEN EXIT; "
            "IF (\"FACTURADA\" IS NOT TRUE) THEN BEGIN "
            "IN AUTONOMOUS TRANSACTION DO EXECUTE PROCEDURE GET_NUMERO_SERIE_DOCUMENTO(:\"P_DOCUMENTO\", "
-           "TRIM(:\"SERIE_FACTURA\")) RETURNING_VALUES :\"BRV_NUMERO\", :\"BRV_HAY\"; "
+           "TRIM(COALESCE(:\"SERIE_FACTURA\", ''))) RETURNING_VALUES :\"BRV_NUMERO\", :\"BRV_HAY\"; "
            "IF (\"BRV_HAY\" IS NOT TRUE) THEN BRV_NUMERO = NULL; "
            "BRV_FICHA = IIF(EXISTS (SELECT 1 FROM CLIENTES WHERE NOMBRE = :\"NOMBRE\"), 1, 0); "
            "SELECT (SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = COALESCE(:\"TIPO_IVA\", '')), "
