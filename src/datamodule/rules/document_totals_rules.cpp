@@ -85,7 +85,8 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
     dm::calc::RegistroDataset c(cabecera);
     const bool facturaEnPantalla = clase == ClaseDocumento::FacturaVentas && &cabecera == dm.Ventas().TFacturas &&
                                    vencimientos == dm.Ventas().TFacCliVen;
-    // A new invoice keeps what it was given only when it is stored at once.
+    // A new invoice's percentages are kept by its number only when it is
+    // stored at once (GuardaFacturaNueva); one being typed may change it.
     const QString documento = facturaEnPantalla && (cabecera.state() != db::DatasetState::Insert || aguardan)
                                   ? documentoDe(cabecera)
                                   : QString();
