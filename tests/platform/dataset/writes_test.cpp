@@ -4,6 +4,7 @@
 #include "dataset_fixture.h"
 
 #include "platform/db/query.h"
+#include "platform/db/statement_count.h"
 #include "platform/db/table_dataset.h"
 #include "platform/db/transaction.h"
 
@@ -475,6 +476,38 @@ TEST_F(DatasetWritesTest, ARowStoredApartIsShownAfterEveryRow) {
     EXPECT_THROW(ds.appendStored({{"ID", 302}}), db::Error);
     EXPECT_TRUE(ds.isEditing());
     EXPECT_EQ(ds.recordCount(), 301);
+}
+
+// The current row as a statement of the program has just stored it: shown
+// with no reading again, the columns not named as they were, and edited
+// and saved afterwards as any other; not while it is being edited.
+TEST_F(DatasetWritesTest, TheCurrentRowTakesWhatAStatementStored) {
+    for (int i = 1; i <= 3; ++i)
+        conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO, DESCRIPCION) VALUES (:I, 1, 'L', 'antes')",
+                       {{"I", i}});
+    db::TableDataset ds(&conn(), "LINEAS");
+    ds.setIndexName("ID");
+    ds.open();
+    ds.next();
+    conn().execute("UPDATE LINEAS SET CODIGO = 'GUARDADA', UNIDADES = 4, DESCRIPCION = NULL WHERE ID = 2");
+    const quint64 antes = db::statementsRun();
+    DB_ASSERT_NO_THROW(ds.takeStored({{"CODIGO", QString("GUARDADA")}, {"UNIDADES", 4}, {"DESCRIPCION", db::Value()}}));
+    EXPECT_EQ(db::statementsRun(), antes);
+    EXPECT_EQ(ds["ID"].asInt(), 2);
+    EXPECT_EQ(ds["CODIGO"].asString(), "GUARDADA");
+    EXPECT_DOUBLE_EQ(ds["UNIDADES"].asDouble(), 4);
+    EXPECT_TRUE(ds["DESCRIPCION"].isNull());
+    EXPECT_EQ(ds["CABECERA"].asInt(), 1);
+    ds.prior();
+    EXPECT_EQ(ds["CODIGO"].asString(), "L");
+
+    ds.next();
+    ds.edit();
+    EXPECT_THROW(ds.takeStored({{"CODIGO", QString("OTRA")}}), db::Error);
+    ds["UNIDADES"].setAsDouble(5);
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(scalar("SELECT CODIGO || ':' || CAST(UNIDADES AS INTEGER) FROM LINEAS WHERE ID = 2").asString(),
+              "GUARDADA:5");
 }
 
 }  // namespace
