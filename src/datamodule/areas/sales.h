@@ -23,6 +23,7 @@
 namespace dm {
 
 class Linea;
+struct FamiliaLineas;
 
 // Which price column applies to a customer: 1 retail (PRECIO), 2 warranty
 // (PRECIO_GARANTIA), 3 distributor (PRECIO_DISTRIBUIDOR); 1 for a customer
@@ -68,6 +69,11 @@ public:
     // its dataset's rules: an instalment paid, a bill in a remittance, a
     // due date being typed; the caller then writes them row by row.
     bool VencimientosEnBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas);
+    // The same as a part of the block a line's save of the family writes
+    // the invoice's totals with (while it gathers one), written once the
+    // header's guarded update wrote its row; false when it cannot go there.
+    bool VencimientosAlBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
+                              dm::FamiliaLineas& Familia);
     // The new invoice whose header is being entered on TFacturas, its
     // totals set, stored in the running change: the header first, then its
     // instalments and bills as one statement (row by row when a row needs

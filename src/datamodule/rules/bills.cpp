@@ -285,6 +285,106 @@ bool dm::AreaVentas::VencimientosEnBloque(const std::array<double, 5>& Importes,
     return true;
 }
 
+namespace {
+
+// The same instalments and bills as a part of a line's block
+// (dm::ParteBloque), its names prefixed: before the header's update the
+// invoice's row locked and SIGUE 0 when a row needs its rules; once the
+// update wrote the header, the instalments and bills.
+const QString kVencimientosEntradas = QStringLiteral(
+    "V_S VARCHAR(2) = :V_S, V_F INTEGER = :V_F, V_FP VARCHAR(15) = :V_FP, V_FE DATE = :V_FE, "
+    "V_NOM VARCHAR(50) = :V_NOM, V_I1 MONEDA_DMN = :V_I1, V_V1 DATE = :V_V1, V_I2 MONEDA_DMN = :V_I2, "
+    "V_V2 DATE = :V_V2, V_I3 MONEDA_DMN = :V_I3, V_V3 DATE = :V_V3, V_I4 MONEDA_DMN = :V_I4, V_V4 DATE = :V_V4, "
+    "V_I5 MONEDA_DMN = :V_I5, V_V5 DATE = :V_V5");
+const QString kVencimientosVariables = QStringLiteral(
+    "DECLARE V_N INTEGER; DECLARE V_IMP MONEDA_DMN; DECLARE V_V DATE; DECLARE V_FILA INTEGER; "
+    "DECLARE V_HAY INTEGER; DECLARE V_EMITIR VARCHAR(10); DECLARE V_REMESAR VARCHAR(10); ");
+const QString kVencimientosAntes = QStringLiteral(
+    "SELECT 1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :\"V_S\" AND FACTURA = :\"V_F\" WITH LOCK "
+    "INTO :\"V_FILA\"; "
+    "IF (EXISTS (SELECT 1 FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :\"V_S\" AND NUMERO = :\"V_F\" "
+    "AND FECHA_PAGO IS NOT NULL) OR EXISTS (SELECT 1 FROM EFECTOS WHERE SERIE_FACTURA = :\"V_S\" "
+    "AND FACTURA = :\"V_F\" AND TRIM(COALESCE(REMESA, '')) <> '')) THEN SIGUE = 0; ");
+const QString kVencimientosDespues = QStringLiteral(
+    "V_HAY = NULL; "
+    "IF (:\"V_FP\" IS NOT NULL) THEN SELECT FIRST 1 1, TRIM(EMITIR_RECIBO), REMESAR FROM FORMAS_DE_PAGO "
+    "WHERE FORMA_PAGO = :\"V_FP\" INTO :\"V_HAY\", :\"V_EMITIR\", :\"V_REMESAR\"; "
+    "IF (COALESCE(V_REMESAR, '') = '') THEN V_REMESAR = NULL; "
+    "V_N = 1; "
+    "WHILE (V_N <= 5) DO BEGIN "
+    "V_IMP = DECODE(V_N, 1, :\"V_I1\", 2, :\"V_I2\", 3, :\"V_I3\", 4, :\"V_I4\", :\"V_I5\"); "
+    "V_V = DECODE(V_N, 1, :\"V_V1\", 2, :\"V_V2\", 3, :\"V_V3\", 4, :\"V_V4\", :\"V_V5\"); "
+    "V_FILA = NULL; "
+    "SELECT FIRST 1 ID FROM EFECTOS WHERE SERIE_FACTURA = :\"V_S\" AND FACTURA = :\"V_F\" "
+    "AND NEFECTO = :\"V_N\" ORDER BY ID INTO :\"V_FILA\"; "
+    "IF (V_IMP <> 0) THEN BEGIN "
+    "UPDATE FACTURAS_CLIENTES_VENCIMIENTOS SET IMPORTE = :\"V_IMP\", VENCIMIENTO = :\"V_V\" "
+    "WHERE SERIE = :\"V_S\" AND NUMERO = :\"V_F\" AND NEFECTO = :\"V_N\"; "
+    "IF (ROW_COUNT = 0) THEN INSERT INTO FACTURAS_CLIENTES_VENCIMIENTOS (ID, SERIE, NUMERO, NEFECTO, IMPORTE, "
+    "VENCIMIENTO) VALUES (NEXT VALUE FOR FACTURAS_CLI_VEN_ID_GEN, :\"V_S\", :\"V_F\", :\"V_N\", :\"V_IMP\", "
+    ":\"V_V\"); "
+    "IF (V_HAY IS NOT NULL AND COALESCE(V_EMITIR, '') <> 'N') THEN BEGIN "
+    "IF (V_FILA IS NULL) THEN INSERT INTO EFECTOS (ID, SERIE_FACTURA, FACTURA, F_FACTURA, NOMBRE, NEFECTO, "
+    "LIQUIDO, VENCIMIENTO, REMESAR, ESTADO) VALUES (GEN_ID(EFECTOS_ID_GEN, 1), :\"V_S\", :\"V_F\", :\"V_FE\", "
+    ":\"V_NOM\", :\"V_N\", :\"V_IMP\", :\"V_V\", :\"V_REMESAR\", IIF(:\"V_EMITIR\" = 'P', '1', '2')); "
+    "ELSE UPDATE EFECTOS SET SERIE_FACTURA = :\"V_S\", FACTURA = :\"V_F\", F_FACTURA = :\"V_FE\", "
+    "NOMBRE = :\"V_NOM\", NEFECTO = :\"V_N\", LIQUIDO = :\"V_IMP\", VENCIMIENTO = :\"V_V\", "
+    "REMESAR = :\"V_REMESAR\" WHERE ID = :\"V_FILA\"; "
+    "END "
+    "END ELSE IF (EXISTS (SELECT 1 FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :\"V_S\" "
+    "AND NUMERO = :\"V_F\" AND NEFECTO = :\"V_N\")) THEN BEGIN "
+    "DELETE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :\"V_S\" AND NUMERO = :\"V_F\" "
+    "AND NEFECTO = :\"V_N\"; "
+    "IF (V_FILA IS NOT NULL) THEN DELETE FROM EFECTOS WHERE ID = :\"V_FILA\"; "
+    "END "
+    "V_N = V_N + 1; "
+    "END ");
+
+// The block's values for invoice F's instalments.
+db::Params valoresVencimientos(const db::Dataset& F, const std::array<double, 5>& Importes,
+                               const std::array<QDate, 5>& Fechas) {
+    const db::Value razonSocial = F.fieldByName("RAZON_SOCIAL").value();
+    db::Params p{{"V_S", F.fieldByName("SERIE_FACTURA").asString()},
+                 {"V_F", int(F.fieldByName("FACTURA").asInt())},
+                 {"V_FP", F.fieldByName("FORMA_PAGO").value()},
+                 {"V_FE", F.fieldByName("FECHA").value()},
+                 {"V_NOM", razonSocial.isNull() ? db::Value() : db::Value(razonSocial.asString().left(50))}};
+    for (size_t n = 0; n < 5; ++n) {
+        p.push_back({QString("V_I%1").arg(n + 1), db::Value::money(Importes[n])});
+        p.push_back({QString("V_V%1").arg(n + 1), Fechas[n].isValid() ? db::Value(Fechas[n]) : db::Value()});
+    }
+    return p;
+}
+
+}  // namespace
+
+bool dm::AreaVentas::VencimientosAlBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
+                                          dm::FamiliaLineas& Familia) {
+    db::Dataset& F = *TFacturas;
+    if (!Familia.recogeBloque || !DatabaseMAESTROS.defaultTransaction().isActive() || !F.isActive() || F.isEmpty() ||
+        F.state() == db::DatasetState::Insert)
+        return false;
+    if (TFacCliVen->isActive() && TFacCliVen->isEditing()) return false;
+    const QString serie = F.fieldByName("SERIE_FACTURA").asString();
+    const int factura = int(F.fieldByName("FACTURA").asInt());
+    dm::ParteBloque p;
+    p.entradas = kVencimientosEntradas;
+    p.variables = kVencimientosVariables;
+    p.antes = kVencimientosAntes;
+    p.despues = kVencimientosDespues;
+    p.deCabecera = true;
+    p.valores = valoresVencimientos(F, Importes, Fechas);
+    // Written: what this transaction read of the invoice's bills is read again.
+    p.leidas = [this, serie, factura](const db::Row&) {
+        if (QHash<QString, QHash<int, EfectoLeido>>* leidos = efectos_.valores(DatabaseMAESTROS))
+            leidos->remove(serie + QChar(0x1f) + QString::number(factura));
+        releeEfectos(modulo, *TEfectos);
+        if (TFacCliVen->isActive() && !TFacCliVen->isEditing()) TFacCliVen->refresh();
+    };
+    Familia.bloque.push_back(std::move(p));
+    return true;
+}
+
 void dm::AreaVentas::BorraEfecto(const QString& Serie, int Factura, int Nefecto) {
     const EfectoLeido efecto = Efecto(Serie, Factura, Nefecto);
     if (!efecto.existe) return;

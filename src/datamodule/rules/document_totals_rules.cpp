@@ -76,9 +76,11 @@ ClaveVencimientos claveDe(ClaseDocumento c) {
 // statement, unless one of them needs its row's rules. With `aguardan`, a
 // new invoice on TFacturas whose header is being entered writes none: its
 // instalments are handed back, to be written once the header is stored.
+// With `familia` gathering a line's block, the invoice's instalments and
+// bills go into it, written with the header's guarded update.
 void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDocumento clase,
              dm::AreaVentas::PorcentajesLeidos* porcentajes = nullptr,
-             std::optional<utils::Vencimientos>* aguardan = nullptr) {
+             std::optional<utils::Vencimientos>* aguardan = nullptr, dm::FamiliaLineas* familia = nullptr) {
     dm::CambioDocumento cambio(dm);
     cambio.toca(cabecera);
     if (!cabecera.isEditing()) cabecera.edit();
@@ -102,6 +104,10 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
     cambio.toca(ven);
     if (aguardan && facturaEnPantalla && cabecera.state() == db::DatasetState::Insert) {
         *aguardan = v;
+        cambio.confirma();
+        return;
+    }
+    if (facturaEnPantalla && familia && dm.Ventas().VencimientosAlBloque(v.importes, v.fechas, *familia)) {
         cambio.confirma();
         return;
     }
@@ -200,8 +206,8 @@ void dm::AreaCompras::CalculosFacturaProveedor(db::Dataset& TCab, db::Dataset& T
 // Every line change that moves a header's gross amount ends in its totals.
 void dm::AreaVentas::InstalaReglasTotales() {
     if (auto* f = modulo.LineasStock().FamiliaLineas(*TLineasFactura)) {
-        f->totales = [this](TDM&, db::Dataset& c) {
-            calcula(modulo, c, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_);
+        f->totales = [this, f](TDM&, db::Dataset& c) {
+            calcula(modulo, c, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_, nullptr, f);
         };
         f->filasDeTotales = TFacCliVen;
     }

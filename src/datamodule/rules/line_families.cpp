@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -232,6 +233,53 @@ void Linea::stock(const QString& campoAlmacen, double unidades, int sentido) {
     dm.Stock().ActualizaStock(deCabecera(campoAlmacen).asString().trimmed(), articulo(), unidades, sentido * signo);
 }
 
+bool Linea::enBloque(ParteBloque parte) {
+    FamiliaLineas* f = dm.LineasStock().FamiliaLineas(lineas);
+    if (!f || !f->recogeBloque) return false;
+    f->bloque.push_back(std::move(parte));
+    return true;
+}
+
+ParteBloque ParteVentaStock(TDM& dm, const QString& almacen, const QString& codigo, double unidades, double importe,
+                            int signo) {
+    using P = OperacionesStock::PartesVenta;
+    ParteBloque p;
+    p.entradas = OperacionesStock::psqlVenta(P::Parametros);
+    p.variables = OperacionesStock::psqlVenta(P::Variables);
+    p.antes = OperacionesStock::psqlVenta(P::Sentencias);
+    p.salidas = QStringList{"MUEVE SMALLINT", "NUEVO CANTIDAD_DMN"};
+    p.valores = OperacionesStock::parametrosVenta(almacen, codigo, unidades, importe, signo);
+    p.leidas = [&dm, almacen](const db::Row& r) {
+        if (r.size() > 1 && r[0].asInt() == 1 && !almacen.isEmpty() && r[1].asDouble() <= 0)
+            dm.Stock().AvisaStockCero();
+    };
+    return p;
+}
+
+ParteBloque ParteInsercion(const QString& tabla, const QString& generador, const QHash<QString, db::Value>& fila,
+                           const QString& prefijo, std::function<void(const db::Value& id)> hecho) {
+    ParteBloque p;
+    QStringList entradas, columnas, valores;
+    int n = 0;
+    for (auto it = fila.cbegin(); it != fila.cend(); ++it) {
+        const QString nombre = QString("%1_%2").arg(prefijo).arg(++n);
+        entradas << QString("%1 TYPE OF COLUMN %2.%3 = :%1").arg(nombre, tabla, it.key());
+        columnas << it.key();
+        valores << QString(":\"%1\"").arg(nombre);
+        p.valores.push_back({nombre, it.value()});
+    }
+    const QString id = prefijo + "_ID";
+    p.entradas = entradas.join(", ");
+    p.salidas = QStringList{QString("%1 TYPE OF COLUMN %2.ID").arg(id, tabla)};
+    p.antes = QString("INSERT INTO %1 (ID%2) VALUES (GEN_ID(%3, 1)%4) RETURNING ID INTO :\"%5\"; ")
+                  .arg(tabla, columnas.isEmpty() ? QString() : ", " + columnas.join(", "), generador,
+                       valores.isEmpty() ? QString() : ", " + valores.join(", "), id);
+    p.leidas = [hecho](const db::Row& r) {
+        if (hecho && !r.empty()) hecho(r[0]);
+    };
+    return p;
+}
+
 // ---- helpers -------------------------------------------------------------------
 
 void Reintenta(const std::function<void()>& trabajo) {
@@ -328,6 +376,8 @@ using dm::FamiliaLineas;
 using dm::Linea;
 using Familia = std::shared_ptr<FamiliaLineas>;
 
+bool transaccionActiva(TDM& dm) { return dm.DatabaseMAESTROS.defaultTransaction().isActive(); }
+
 bool enSuCabecera(TDM& dm, const FamiliaLineas& f) {
     Linea l(dm, *f.lineas, f.cabecera, 1, nullptr, nullptr);
     return l.cabecera() != nullptr;
@@ -343,6 +393,82 @@ void bloqueaAlmacen(TDM& dm, const FamiliaLineas& f) {
     if (f.alMoverCabecera) f.alMoverCabecera(dm, *f.cabecera);
 }
 
+// What a run of the line's block left: whether its parts went on to the
+// header (none stopped it), whether the header's update wrote its row and
+// what it read back, and the parts' outputs to hand them once the header
+// is stored.
+struct BloqueEjecutado {
+    bool sigue = true;
+    bool escrita = false;
+    db::Row salidas;
+    std::vector<std::function<void()>> avisos;
+};
+
+// The parts of the line's block, with the header's guarded update when
+// given, as one statement in the line's change. Without the update the
+// parts of the header's totals run too, and `sigue` tells whether they
+// wrote; with it, when the update writes nothing they are gone (the totals
+// are worked out again).
+BloqueEjecutado ejecutaBloque(TDM& dm, FamiliaLineas& f, const db::SqlDataset::GuardedUpdate* u) {
+    BloqueEjecutado hecho;
+    if (f.bloque.empty() && !u) return hecho;
+    const std::vector<dm::ParteBloque> partes = f.bloque;
+    QStringList entradas, salidas;
+    QString variables, antes, despues;
+    db::Params valores;
+    for (const dm::ParteBloque& p : partes) {
+        if (!p.entradas.isEmpty()) entradas << p.entradas;
+        salidas << p.salidas;
+        variables += p.variables;
+        antes += p.antes;
+        despues += p.despues;
+        valores.insert(valores.end(), p.valores.begin(), p.valores.end());
+    }
+    if (u) {
+        if (!u->inputs.isEmpty()) entradas << u->inputs;
+        if (!u->outputs.isEmpty()) salidas << u->outputs;
+        valores.insert(valores.end(), u->values.begin(), u->values.end());
+    }
+    salidas << "SIGUE SMALLINT"
+            << "FILAS INTEGER";
+    QString cuerpo = "SIGUE = 1; FILAS = 0; " + antes;
+    if (u) cuerpo += "IF (SIGUE = 1) THEN BEGIN " + u->statement + "FILAS = ROW_COUNT; END ";
+    if (!despues.isEmpty())
+        cuerpo += QString("IF (SIGUE = 1%1) THEN BEGIN %2END ").arg(u ? " AND FILAS > 0" : "", despues);
+    const QString sql = QString("EXECUTE BLOCK %1RETURNS (%2) AS %3BEGIN %4SUSPEND; END")
+                            .arg(entradas.isEmpty() ? QString() : "(" + entradas.join(", ") + ") ", salidas.join(", "),
+                                 variables, cuerpo);
+    db::Row fila;
+    dm::Reintenta([&] {
+        db::CachedQuery q(dm.DatabaseMAESTROS, sql, &dm::transaccion(dm));
+        q->setParamRewriting(true);
+        q->setParams(valores);
+        q->executeForFirstRow();
+        if (!q->next()) throw db::Error("No se pudo guardar la línea");
+        fila = q->row();
+        q->close();
+    });
+    // Run: its parts are written, or gone with the header's totals.
+    f.bloque.clear();
+    const qsizetype n = fila.size();
+    hecho.sigue = n >= 2 && fila[size_t(n - 2)].asInt() == 1;
+    hecho.escrita = u ? hecho.sigue && fila[size_t(n - 1)].asInt() > 0 : hecho.sigue;
+    size_t at = 0;
+    for (const dm::ParteBloque& p : partes) {
+        const size_t k = size_t(p.salidas.size());
+        db::Row suyas(fila.begin() + qsizetype(at), fila.begin() + qsizetype(at + k));
+        at += k;
+        if (p.leidas && (!p.deCabecera || hecho.escrita))
+            hecho.avisos.push_back([leidas = p.leidas, suyas] { leidas(suyas); });
+    }
+    if (u && hecho.escrita) hecho.salidas.assign(fila.begin() + qsizetype(at), fila.end() - 2);
+    return hecho;
+}
+
+void avisa(const BloqueEjecutado& b) {
+    for (const auto& a : b.avisos) a();
+}
+
 // The header's totals, stored with the line: its own save rules (questions
 // about what the user typed) are not a total's business.
 void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
@@ -350,9 +476,13 @@ void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
     const bool sinReleer = std::exchange(f.sinReleer, false);
     const std::vector<FamiliaLineas::MovimientoCabecera> movimientos = std::move(f.movimientosCabecera);
     f.movimientosCabecera.clear();
-    if (!cambiada || !c || !c->isActive() || !c->isEditing()) return;
+    if (!cambiada || !c || !c->isActive() || !c->isEditing()) {
+        avisa(ejecutaBloque(dm, f, nullptr));
+        return;
+    }
     auto* sql = qobject_cast<db::SqlDataset*>(c);
     if (!sinReleer || !sql) {
+        avisa(ejecutaBloque(dm, f, nullptr));
         if (f.totales) f.totales(dm, *c);
         dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
         c->post();
@@ -370,8 +500,12 @@ void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
             if (filas) filas->setUpdateIfUnchanged(on);
         }
         Guarda(db::SqlDataset* c, db::SqlDataset* f) : cabecera(c), filas(f) { pon(true); }
-        ~Guarda() { pon(false); }
+        ~Guarda() {
+            pon(false);
+            cabecera->setGuardedUpdateRunner({});
+        }
     };
+    BloqueEjecutado hecho;
     try {
         // Its failure is no failure of the header's own save.
         dm::SinReglas sinError(*c, {db::DatasetEvent::PostError});
@@ -380,12 +514,35 @@ void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
             sinErrorFilas = std::make_unique<dm::SinReglas>(
                 *filas, std::initializer_list<db::DatasetEvent>{db::DatasetEvent::PostError});
         const Guarda guarda(sql, filas);
-        if (f.totales) f.totales(dm, *c);
-        dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
-        c->post();
-        return;
+        {
+            QScopedValueRollback<bool> recoge(f.recogeBloque, true);
+            if (f.totales) f.totales(dm, *c);
+        }
+        // The header's update goes with the line's block: one statement.
+        sql->setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
+            hecho = ejecutaBloque(dm, f, &u);
+            if (!hecho.escrita) return std::nullopt;
+            return hecho.salidas;
+        });
+        {
+            dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
+            c->post();
+        }
+        avisa(std::exchange(hecho, {}));
+        // The header had nothing to write: the block goes alone.
+        const BloqueEjecutado solo = ejecutaBloque(dm, f, nullptr);
+        avisa(solo);
+        if (solo.sigue) return;
+        // Its totals' rows need their rules: written as without the block.
+        throw db::Error("Los vencimientos necesitan sus reglas");
     } catch (const db::Error&) {
     }
+    // The line's parts the block wrote before the header's update failed.
+    avisa(std::exchange(hecho, {}));
+    // What went into the header's update with it is worked out again.
+    f.bloque.erase(
+        std::remove_if(f.bloque.begin(), f.bloque.end(), [](const dm::ParteBloque& p) { return p.deCabecera; }),
+        f.bloque.end());
     // Another workstation moved the header or its rows: the stored ones, the
     // header held, are the start.
     if (filas && filas->isEditing()) {
@@ -404,14 +561,20 @@ void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
     }
     for (const auto& m : movimientos) dm::mueveTotal(c->fieldByName(m.campo), m.cambio, m.redondea);
     if (f.totales) f.totales(dm, *c);
-    dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
-    c->post();
+    {
+        dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
+        c->post();
+    }
+    // The line's parts, when the block that failed did not write them.
+    avisa(ejecutaBloque(dm, f, nullptr));
 }
 
 // A change rolled back: the moves it noted went with it.
 void olvidaMovimientos(FamiliaLineas& f) {
     f.sinReleer = false;
     f.movimientosCabecera.clear();
+    f.recogeBloque = false;
+    f.bloque.clear();
 }
 
 // Takes the stored line out; true when the header's totals moved.
@@ -520,7 +683,12 @@ void instala(TDM& dm, const Familia& f) {
             op.cambio = std::make_unique<CambioDocumento>(*d);
         }
         try {
-            const bool cabecera = ponGuardada(*d, *f, *op.cambio);
+            bool cabecera = false;
+            {
+                // The effects that can go with the header's guarded update do.
+                QScopedValueRollback<bool> recoge(f->recogeBloque, f->cabeceraSinReleer && transaccionActiva(*d));
+                cabecera = ponGuardada(*d, *f, *op.cambio);
+            }
             guardaCabecera(*d, *f, cabecera || op.cabecera);
             op.cambio->confirma();
         } catch (...) {

@@ -73,6 +73,38 @@ private:
     std::unique_ptr<CambioDocumento> cambio_;
 };
 
+// A part of the one statement (an EXECUTE BLOCK) a line's save writes its
+// effects and its header's totals with, where the header's totals go under
+// the guard of FamiliaLineas::cabeceraSinReleer: PSQL whose variables are
+// quoted, so that only the block's parameters (`entradas`, named by
+// `valores`) are rewritten. Its names must not clash with another part's.
+struct ParteBloque {
+    QString entradas;   // "P_X TIPO = :X, ..."
+    QString variables;  // "DECLARE ...; "
+    // Before the header's update. Setting SIGUE to 0 leaves the header
+    // unwritten: its totals are then worked out again from the stored row
+    // and written as the family writes them without the block.
+    QString antes;
+    // After it, once it wrote the header's row.
+    QString despues;
+    QStringList salidas;  // the block's outputs it sets: "MUEVE SMALLINT"
+    db::Params valores;
+    // Its outputs once the block ran.
+    std::function<void(const db::Row& salidas)> leidas;
+    // Of the header's totals (the instalments they write): gone when the
+    // header is not written in the block, the totals being worked out again.
+    bool deCabecera = false;
+};
+
+// A sale's stock and sales moves (OperacionesStock::ActualizaVentaStock) as
+// a part of the block; the zero-stock warning once it ran.
+ParteBloque ParteVentaStock(TDM& dm, const QString& almacen, const QString& codigo, double unidades, double importe,
+                            int signo);
+// Row `fila` (column -> value) inserted into `tabla` with its ID from
+// `generador`, as a part whose names begin with `prefijo`; `hecho` gets the ID.
+ParteBloque ParteInsercion(const QString& tabla, const QString& generador, const QHash<QString, db::Value>& fila,
+                           const QString& prefijo, std::function<void(const db::Value& id)> hecho);
+
 // The line whose effects move: put in (signo +1) after a save, taken out
 // (signo -1) before it is saved again or deleted. Taken out, its values are
 // those stored in the database.
@@ -108,6 +140,10 @@ public:
     // Stock of the article in the warehouse named by the header's column:
     // sentido -1 takes the units out of it when the line is put in.
     void stock(const QString& campoAlmacen, double unidades, int sentido);
+
+    // Where the line's save writes its header's totals in one block, `parte`
+    // goes into it (true); otherwise the caller writes it at once (false).
+    bool enBloque(ParteBloque parte);
 
 private:
     db::Dataset* cabecera_;
@@ -183,6 +219,10 @@ struct FamiliaLineas {
     // with `cabeceraSinReleer`, open, they are written only over rows still
     // as shown, and read again with the header when another workstation changed them.
     db::Dataset* filasDeTotales = nullptr;
+    // While a save's effects and totals go into the block the header's
+    // totals are written with (cabeceraSinReleer), its parts so far.
+    bool recogeBloque = false;
+    std::vector<ParteBloque> bloque;
 };
 
 // Runs `trabajo` again while it fails on a row another workstation holds:

@@ -101,10 +101,16 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             l.sumaCabecera("BRUTO", l.numero("IMPORTE"));
             if (l.esCanon() || l.numero("REPARACION") > 0) return;
             // A free line's stock and sales move in one statement.
-            if (l.vacio("REPARACION") && l.vacio("PEDIDO"))
-                l.dm.Stock().ActualizaVentaStock(l.deCabecera("ALMACEN").asString().trimmed(), l.articulo(),
-                                                 l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
-            else l.dm.Stock().ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
+            if (l.vacio("REPARACION") && l.vacio("PEDIDO")) {
+                const QString almacen = l.deCabecera("ALMACEN").asString().trimmed();
+                // With the header's totals when they are written in one block.
+                if (!l.enBloque(dm::ParteVentaStock(l.dm, almacen, l.articulo(), l.numero("UNIDADES"),
+                                                    l.numero("IMPORTE"), l.signo)))
+                    l.dm.Stock().ActualizaVentaStock(almacen, l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"),
+                                                     l.signo);
+            } else {
+                l.dm.Stock().ActualizaVentas(l.articulo(), l.numero("UNIDADES"), l.numero("IMPORTE"), l.signo);
+            }
         };
         RegistraFamiliaLineas(std::move(f));
         TLineasFactura->addHandler(db::DatasetEvent::AfterInsert, [this](db::Dataset& x) {

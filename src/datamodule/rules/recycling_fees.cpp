@@ -79,11 +79,12 @@ struct CanonesEscritos {
     bool quitado = false;
 };
 
-std::optional<QHash<QString, db::Value>> anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l) {
+void anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l,
+                const std::shared_ptr<CanonesEscritos>& escritos) {
     const double reciclaje = reciclajeDe(dm, d, leidos, l);
-    if (reciclaje == 0) return std::nullopt;
+    if (reciclaje == 0) return;
     const auto importe = dm::calc::importeLinea("cnn_" + l.articulo(), l.numero("UNIDADES"), reciclaje, 0);
-    if (!importe) return std::nullopt;  // a line without units charges no fee
+    if (!importe) return;  // a line without units charges no fee
 
     // Every column of the article line but its ID, then the fee's own.
     QHash<QString, db::Value> fila;
@@ -95,9 +96,15 @@ std::optional<QHash<QString, db::Value>> anadeCanon(TDM& dm, const Documento& d,
     fila["DESCUENTO"] = db::Value(0.0);
     fila["BRUTO"] = db::Value::money(importe->bruto);
     fila["IMPORTE"] = db::Value::money(importe->importe);
-    fila["ID"] = dm::insertaFila(dm.DatabaseMAESTROS, d.tabla, d.generador, fila);
+    // With the line's block when there is one: its ID comes back from it.
+    const size_t puesto = escritos->puestos.size();
+    auto conId = [escritos, puesto](const db::Value& id) {
+        if (puesto < escritos->puestos.size()) escritos->puestos[puesto]["ID"] = id;
+    };
+    if (!l.enBloque(dm::ParteInsercion(d.tabla, d.generador, fila, "CNN", conId)))
+        fila["ID"] = dm::insertaFila(dm.DatabaseMAESTROS, d.tabla, d.generador, fila);
+    escritos->puestos.push_back(std::move(fila));
     l.sumaCabecera("BRUTO", importe->importe);
-    return fila;
 }
 
 bool quitaCanon(TDM& dm, const Documento& d, dm::Linea& l) {
@@ -143,8 +150,8 @@ void dm::AreaVentas::InstalaReglasCanon() {
             if (l.esCanon() || l.articulo().isEmpty()) return;
             if (l.signo < 0) {
                 if (quitaCanon(modulo, documento, l)) escritos->quitado = true;
-            } else if (auto fila = anadeCanon(modulo, documento, *leidos, l)) {
-                escritos->puestos.push_back(std::move(*fila));
+            } else {
+                anadeCanon(modulo, documento, *leidos, l, escritos);
             }
         };
         // Rows an earlier change noted and never showed (rolled back, or put

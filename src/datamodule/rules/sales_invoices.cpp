@@ -18,6 +18,7 @@
 #include "core/utils/money.h"
 #include "core/utils/tax.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 
@@ -25,6 +26,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -129,7 +131,40 @@ void dm::AreaVentas::FichaClienteDocumento(db::Dataset& D, bool siempre) {
 void dm::AreaVentas::InstalaReglasFacturas() {
     engancha(*TFacturas, E::AfterInsert, [this](db::Dataset& d) { TFacturasAfterInsert(d); });
     engancha(*TFacturas, E::BeforeEdit, [this](db::Dataset& d) { TFacturasBeforeEdit(d); });
-    engancha(*TFacturas, E::BeforePost, [this](db::Dataset& d) { FichaClienteDocumento(d); });
+    // The look for the customer's card reads beside it the VAT and surcharge
+    // percentages of the invoice's types: its lines' totals take them from
+    // there once the invoice is stored under its number.
+    auto leidos = std::make_shared<std::optional<PorcentajesLeidos>>();
+    engancha(*TFacturas, E::BeforePost, [this, leidos](db::Dataset& d) {
+        leidos->reset();
+        const QString nombre = d["NOMBRE"].asString();
+        const QString iva = d["TIPO_IVA"].asString(), re = d["TIPO_RE"].asString();
+        if (nombre.trimmed().isEmpty() || iva.size() > 64 || re.size() > 64) {
+            FichaClienteDocumento(d);
+            return;
+        }
+        db::CachedQuery q(DatabaseMAESTROS,
+                          "SELECT (SELECT FIRST 1 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), "
+                          "(SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA AS VARCHAR(64))), "
+                          "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE AS VARCHAR(64))) FROM RDB$DATABASE");
+        q->setParams({{"NOMBRE", nombre}, {"IVA", iva}, {"RE", re}});
+        q->executeForFirstRow();
+        bool enFichero = false;
+        if (q->next()) {
+            enFichero = !q->value(0).isNull();
+            *leidos = PorcentajesLeidos{iva + QChar(0x1f) + re, q->value(1).asDouble(), q->value(2).asDouble()};
+        }
+        q->close();
+        if (!enFichero) FichaClienteDocumento(d);
+    });
+    engancha(*TFacturas, E::AfterPost, [this, leidos](db::Dataset& d) {
+        if (!*leidos) return;
+        PorcentajesLeidos p = **leidos;
+        leidos->reset();
+        if (d["TIPO_IVA"].asString() + QChar(0x1f) + d["TIPO_RE"].asString() != p.de) return;
+        p.de = d["SERIE_FACTURA"].asString() + QChar(0x1f) + d["FACTURA"].asString() + QChar(0x1f) + p.de;
+        porcentajesFactura_ = p;
+    });
     engancha(*TAlbVentas, E::BeforeEdit, [this](db::Dataset& d) { TAlbVentasBeforeEdit(d); });
 
     // Lines of a closed invoice or an invoiced delivery note: refused before

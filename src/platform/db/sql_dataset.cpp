@@ -3,6 +3,7 @@
 #include "platform/db/statement_cache.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -414,8 +415,36 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
         QString returning = readBack(
             *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
             changedByEngine(*resolved_, writeInfo_->name), nullptr, u.back);
-        u.query = &statement("UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " +
-                             where + (returning.isEmpty() ? QString() : " RETURNING " + returning));
+        const QString update =
+            "UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " + where;
+        u.query = &statement(update + (returning.isEmpty() ? QString() : " RETURNING " + returning));
+        if (ifUnchanged_) {
+            // Its parameters become the block's, each of its column's type.
+            auto columnOf = [this](int i) {
+                return quoteIdentifier(writeInfo_->name) + "." + quoteIdentifier(field(i).columnName());
+            };
+            QStringList inputs, outputs, into;
+            auto declare = [&](const char* prefix, const std::vector<int>& fields) {
+                for (size_t k = 0; k < fields.size(); ++k) {
+                    const QString p = QString("BRV_%1%2").arg(prefix).arg(k + 1);
+                    inputs << p + " TYPE OF COLUMN " + columnOf(fields[k]) + " = :" + p;
+                }
+            };
+            declare("V", u.values);
+            declare("K", u.keys);
+            declare("U", u.unchanged);
+            for (size_t k = 0; k < u.back.size(); ++k) {
+                const QString p = QString("BRV_R%1").arg(k + 1);
+                outputs << p + " TYPE OF COLUMN " + columnOf(u.back[k]);
+                into << ":\"" + p + "\"";
+            }
+            static const QRegularExpression param(":(BRV_[VKU][0-9]+)");
+            u.psqlInputs = inputs.join(", ");
+            u.psqlOutputs = outputs.join(", ");
+            u.psqlStatement =
+                QString(update).replace(param, ":\"\\1\"") +
+                (returning.isEmpty() ? QString() : " RETURNING " + returning + " INTO " + into.join(", ")) + "; ";
+        }
         if (!keyFields_.empty() && u.keys.size() == keyFields_.size()) {
             for (int k : keyFields_) {
                 auto at = std::find(u.back.begin(), u.back.end(), k);
@@ -429,6 +458,21 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
         it = updates_.emplace(shape, std::move(u)).first;
     }
     const UpdateStatement& u = it->second;
+    if (runner_ && ifUnchanged_) {
+        GuardedUpdate g{u.psqlInputs, u.psqlOutputs, u.psqlStatement, {}};
+        auto give = [&](const char* prefix, const std::vector<int>& fields, const Record& from) {
+            for (size_t k = 0; k < fields.size(); ++k)
+                g.values.emplace_back(QString("BRV_%1%2").arg(prefix).arg(k + 1), from.values[size_t(fields[k])]);
+        };
+        give("V", u.values, r);
+        give("K", u.keys, old);
+        give("U", u.unchanged, old);
+        const std::optional<Row> back = runner_(g);
+        if (!back) throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
+        for (size_t i = 0; i < u.back.size() && i < back->size(); ++i)
+            r.values[size_t(u.back[i])] = fromDatabase(u.back[i], (*back)[i]);
+        return;
+    }
     Query& q = *u.query;
     int at = 0;
     for (int i : u.values) q.setParamAt(at++, r.values[size_t(i)]);

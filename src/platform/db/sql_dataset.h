@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+#include <optional>
+
 #include <map>
 #include <memory>
 
@@ -55,6 +58,23 @@ public:
     // column of it since (blobs aside), the update finds no row and fails
     // as for a row gone, writing nothing.
     void setUpdateIfUnchanged(bool on) { ifUnchanged_ = on; }
+
+    // Such an update handed out as PSQL instead of run, for a block of the
+    // caller's that writes more in the same statement: the block's input
+    // parameters it takes (each typed as its column, given by name from
+    // `values`), the outputs it reads back into, and the statement, which
+    // leaves ROW_COUNT as the rows it wrote. The runner runs it and answers
+    // the outputs' values when the row was written, nothing when it was
+    // not (the update then fails as when run here).
+    struct GuardedUpdate {
+        QString inputs;
+        QString outputs;
+        QString statement;
+        Params values;
+    };
+    using GuardedUpdateRunner = std::function<std::optional<Row>(const GuardedUpdate&)>;
+    // While set, a guarded update goes to the runner.
+    void setGuardedUpdateRunner(GuardedUpdateRunner runner) { runner_ = std::move(runner); }
 
     // The table changes go to, once open (empty: read-only).
     QString writeTable() const { return writeInfo_ ? writeInfo_->name : QString(); }
@@ -110,6 +130,7 @@ private:
     Transaction* updTra_ = nullptr;
     bool fetchAll_ = false;
     bool ifUnchanged_ = false;
+    GuardedUpdateRunner runner_;
     int maxRows_ = 0;
     int fetched_ = 0;
     Query* cursor_ = nullptr;
@@ -131,6 +152,8 @@ private:
         // Where every key column is among those read back: an UPDATE that
         // found no row returns them null, so no count has to be asked.
         std::vector<size_t> keysBack;
+        // The same update as PSQL (setGuardedUpdateRunner): inputs, outputs, statement.
+        QString psqlInputs, psqlOutputs, psqlStatement;
     };
     std::map<QByteArray, UpdateStatement> updates_;
 };

@@ -107,9 +107,10 @@ TEST_P(FeesTest, AFeeLineGoesInAndOutWithItsArticleLine) {
     EXPECT_DOUBLE_EQ(num(doc.bruto), 40.5);
 }
 
-// The fee line a save writes is shown as written: its insert is the only
-// statement it adds to the article line's save (the lines are not read
-// again), and the rows shown are those stored, the article line current.
+// The fee line a save writes is shown as written: its insert goes in the
+// block the article line's save writes its header with, so it adds no
+// statement (the lines are not read again), and the rows shown are those
+// stored, the article line current.
 TEST_P(FeesTest, AFeeLineIsShownAsStoredWithoutReadingTheLinesAgain) {
     const Documento doc = documentos()[size_t(GetParam())];
     doc.abre(*this, dm());
@@ -119,7 +120,7 @@ TEST_P(FeesTest, AFeeLineIsShownAsStoredWithoutReadingTheLinesAgain) {
     quint64 sinCanon = 0, conCanon = 0;
     DB_ASSERT_NO_THROW(sinCanon = test::sentenciasDe([&] { linea(l, "A", 2, 10); }));
     DB_ASSERT_NO_THROW(conCanon = test::sentenciasDe([&] { linea(l, "F", 3, 20); }));
-    EXPECT_EQ(conCanon, sinCanon + 1) << "a line with a fee ran " << conCanon << ", one without " << sinCanon;
+    EXPECT_EQ(conCanon, sinCanon) << "a line with a fee ran " << conCanon << ", one without " << sinCanon;
     EXPECT_EQ(l["CODIGO_RECAMBIO"].asString(), "F");
     EXPECT_DOUBLE_EQ(l["UNIDADES"].asDouble(), 3);
 

@@ -265,9 +265,14 @@ TEST_F(SalesTest, TheInvoiceChangedElsewhereIsTheStartOfTheNextLine) {
         EXPECT_DOUBLE_EQ(F["BRUTO"].asDouble(), 20);
 
         // Another workstation's line and its two instalments instead of three.
+        // The line's stock and sales move once, whether the header is
+        // written with them or read again and written after.
         const db::Params n{{"N", numero}};
         exec("UPDATE CABECERAS_FACTURAS SET BRUTO = BRUTO + 10, PLAZO3 = 0 WHERE FACTURA = :N", n);
+        const double vendidas = ventas("A");
         linea(l, "A", 1, 10);
+        EXPECT_DOUBLE_EQ(stock("A"), 7);
+        EXPECT_DOUBLE_EQ(ventas("A"), vendidas + 1);
         EXPECT_DOUBLE_EQ(deFactura("BRUTO", numero), 40);
         EXPECT_DOUBLE_EQ(deFactura("LIQUIDO", numero), 48.4);
         EXPECT_EQ(vencimientos(numero), 2);
@@ -308,6 +313,8 @@ TEST_F(SalesTest, TheInvoiceChangedElsewhereIsTheStartOfTheNextLine) {
         linea(l, "A", 1, 10);
         EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 1"), pagado);
         EXPECT_DOUBLE_EQ(deFactura("BRUTO", numero), 100);
+        EXPECT_DOUBLE_EQ(stock("A"), 2);
+        EXPECT_DOUBLE_EQ(ventas("A"), vendidas + 6);
         if (conVencimientos) dm().TFacCliVen->close();
     }
 }
