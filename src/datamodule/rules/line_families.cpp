@@ -519,11 +519,12 @@ void guardaCabecera(TDM& dm, FamiliaLineas& f, bool cambiada) {
             if (f.totales) f.totales(dm, *c);
         }
         // The header's update goes with the line's block: one statement.
-        sql->setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
-            hecho = ejecutaBloque(dm, f, &u);
-            if (!hecho.escrita) return std::nullopt;
-            return hecho.salidas;
-        });
+        if (!f.bloque.empty())
+            sql->setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
+                hecho = ejecutaBloque(dm, f, &u);
+                if (!hecho.escrita) return std::nullopt;
+                return hecho.salidas;
+            });
         {
             dm::SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
             c->post();

@@ -9,6 +9,8 @@
 #include "platform/db/transaction.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -221,6 +223,78 @@ TEST_F(DatasetWritesTest, ARowDeletedUnderAnEditIsToldOnItsPost) {
         ds["NOMBRE"].setAsString("cambio");
         DB_ASSERT_NO_THROW(ds.post());
         EXPECT_EQ(scalar(QString("SELECT UPPER(NOMBRE) FROM %1 WHERE ID = 3").arg(tabla)).asString(), "CAMBIO");
+    }
+}
+
+// An update written only over the row as read, handed out to run in a
+// block of the caller's beside its own statement: written with what the
+// engine sets read back (a trigger: the whole row) or nothing to read back;
+// over a row another workstation changed it fails as when the dataset runs
+// it, writing nothing, the edit kept.
+TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
+    conn().execute("CREATE TABLE ROTULOS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), NOTA BLOB SUB_TYPE 1)");
+    conn().execute("CREATE TRIGGER ROTULOS_BU FOR ROTULOS BEFORE UPDATE AS BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
+    conn().execute("CREATE TABLE SIMPLES (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), NOTA BLOB SUB_TYPE 1)");
+    conn().execute("CREATE TABLE MARCAS (N INTEGER)");
+    const auto otro = newConnection();
+    for (const auto& [tabla, guardado] : {std::pair{"ROTULOS", "CAMBIO"}, std::pair{"SIMPLES", "cambio"}}) {
+        SCOPED_TRACE(tabla);
+        conn().execute("DELETE FROM MARCAS");
+        conn().execute(QString("INSERT INTO %1 (ID, NOMBRE, NOTA) VALUES (1, 'uno', 'nota')").arg(tabla));
+        db::TableDataset ds(&conn(), tabla);
+        DB_ASSERT_NO_THROW(ds.open());
+        ds.setUpdateIfUnchanged(true);
+        int bloques = 0;
+        ds.setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
+            ++bloques;
+            const QString sql = QString(
+                                    "EXECUTE BLOCK (P_N INTEGER = :P_N, %1) RETURNS (%2FILAS INTEGER) AS BEGIN "
+                                    "INSERT INTO MARCAS (N) VALUES (:\"P_N\"); %3FILAS = ROW_COUNT; SUSPEND; END")
+                                    .arg(u.inputs, u.outputs.isEmpty() ? QString() : u.outputs + ", ", u.statement);
+            db::Query q(conn(), sql);
+            q.setWritable(true);
+            q.setParamRewriting(true);
+            db::Params p = u.values;
+            p.push_back({"P_N", bloques});
+            q.setParams(p);
+            q.executeForFirstRow();
+            EXPECT_TRUE(q.next());
+            db::Row fila = q.row();
+            q.close();
+            if (fila.back().asInt() == 0) return std::nullopt;
+            fila.pop_back();
+            return fila;
+        });
+        ds.edit();
+        ds["NOMBRE"].setAsString("cambio");
+        DB_ASSERT_NO_THROW(ds.post());
+        EXPECT_EQ(bloques, 1);
+        EXPECT_EQ(ds["NOMBRE"].asString(), guardado);
+        EXPECT_EQ(ds["NOTA"].asString(), "nota");
+        EXPECT_EQ(scalar(QString("SELECT NOMBRE FROM %1 WHERE ID = 1").arg(tabla)).asString(), guardado);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM MARCAS").asInt(), 1);
+
+        otro->execute(QString("UPDATE %1 SET NOTA = 'otra', NOMBRE = 'OTRO' WHERE ID = 1").arg(tabla));
+        ds.edit();
+        ds["NOMBRE"].setAsString("tercero");
+        try {
+            ds.post();
+            ADD_FAILURE() << "wrote over a row changed elsewhere";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), "El registro ya no existe: lo ha borrado o cambiado otro usuario");
+        }
+        EXPECT_EQ(bloques, 2);
+        EXPECT_EQ(ds.state(), DatasetState::Edit);
+        EXPECT_EQ(scalar(QString("SELECT NOMBRE FROM %1 WHERE ID = 1").arg(tabla)).asString(), "OTRO");
+        ds.cancel();
+        // Without the runner the same update runs here.
+        ds.setGuardedUpdateRunner({});
+        ds.refresh();
+        ds.edit();
+        ds["NOMBRE"].setAsString("cuarto");
+        DB_ASSERT_NO_THROW(ds.post());
+        EXPECT_EQ(bloques, 2);
+        EXPECT_EQ(scalar(QString("SELECT UPPER(NOMBRE) FROM %1 WHERE ID = 1").arg(tabla)).asString(), "CUARTO");
     }
 }
 
