@@ -138,6 +138,8 @@ void dm::AreaVentas::InstalaReglasFacturas() {
     engancha(*TFacturas, E::BeforePost, [this, leidos](db::Dataset& d) {
         leidos->reset();
         const QString nombre = d["NOMBRE"].asString();
+        // Its card already found, its percentages given: nothing to read.
+        if (!FichaVista.isEmpty() && nombre == FichaVista) return;
         const QString iva = d["TIPO_IVA"].asString(), re = d["TIPO_RE"].asString();
         if (nombre.trimmed().isEmpty() || iva.size() > 64 || re.size() > 64) {
             FichaClienteDocumento(d);
