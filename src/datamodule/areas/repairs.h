@@ -168,6 +168,8 @@ public:
     // TipoExiste: the caller has just read that the type is in its table.
     void GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre, const QString& Usuario,
                           const QString& Incidencia, bool TipoExiste = false);
+    // The incident type added to its table when it is not there yet.
+    void AseguraTipoIncidencia(const QString& Tipo, const QString& Nombre, bool TipoExiste = false);
     void GuardaCambioProcesoEstado(int ANumero, int AProcesoAnterior, int ANuevoProceso, int AEstadoAnterior,
                                    int ANuevoEstado);
     void TReparacionesIncidenciasAfterInsert(db::Dataset& DataSet);

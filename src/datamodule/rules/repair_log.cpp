@@ -9,19 +9,23 @@
 
 #include <QDateTime>
 
+void dm::AreaReparaciones::AseguraTipoIncidencia(const QString& Tipo, const QString& Nombre, bool TipoExiste) {
+    // The type is asked in one read; its table is opened only to add it.
+    if (TipoExiste ||
+        dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = :CODIGO", {{"CODIGO", Tipo}}))
+        return;
+    dm::Abierto tipos(*TTiposIncidencias);
+    if (!TTiposIncidencias->findKey({Tipo})) {
+        TTiposIncidencias->append();
+        (*TTiposIncidencias)["CODIGO"].setAsString(Tipo);
+        (*TTiposIncidencias)["DESCRIPCION"].setAsString(Nombre);
+        TTiposIncidencias->post();
+    }
+}
+
 void dm::AreaReparaciones::GuardaIncidencia(int Numero, const QString& Tipo, const QString& Nombre,
                                             const QString& Usuario, const QString& Incidencia, bool TipoExiste) {
-    // The type is asked in one read; its table is opened only to add it.
-    if (!TipoExiste &&
-        !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = :CODIGO", {{"CODIGO", Tipo}})) {
-        dm::Abierto tipos(*TTiposIncidencias);
-        if (!TTiposIncidencias->findKey({Tipo})) {
-            TTiposIncidencias->append();
-            (*TTiposIncidencias)["CODIGO"].setAsString(Tipo);
-            (*TTiposIncidencias)["DESCRIPCION"].setAsString(Nombre);
-            TTiposIncidencias->post();
-        }
-    }
+    AseguraTipoIncidencia(Tipo, Nombre, TipoExiste);
     dm::Abierto incidencias(*TReparacionesIncidencias);
     db::Dataset& I = *TReparacionesIncidencias;
     I.append();

@@ -26,8 +26,10 @@
 #include "platform/ui/messages.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,91 @@ struct AlertasPropias {
             dm::TDatosAlertas{a->MarcaAnyadida, a->TipoAparatoAnyadido, a->ModeloAnyadido, EsPhilipsTV});
     }
 };
+
+// What a save writes beside the order's row, in one statement: the
+// customer's device, under the order's serial number or under one the
+// statement takes from the counter, and the order's incident.
+enum class Aparato { Ninguno, ConSerie, ConContador };
+
+struct Incidencia {
+    QString tipo, nombre, texto;
+    bool tipoExiste = false;
+};
+
+struct Lateral {
+    db::Value serie;       // the counter's number (ConContador), null when none was had
+    db::Value incidencia;  // the incident's ID
+};
+
+QString sqlLateral(Aparato aparato, bool incidencia) {
+    QStringList entradas;
+    if (aparato == Aparato::ConSerie) entradas << "P_SERIE TYPE OF COLUMN CLIENTES_APARATOS.SERIE = :SERIE";
+    if (aparato != Aparato::Ninguno)
+        entradas << "P_MARCA TYPE OF COLUMN CLIENTES_APARATOS.MARCA = :MARCA"
+                 << "P_MODELO TYPE OF COLUMN CLIENTES_APARATOS.MODELO = :MODELO"
+                 << "P_TIPO TYPE OF COLUMN CLIENTES_APARATOS.TIPO_APARATO = :TIPO_APARATO"
+                 << "P_CLIENTE TYPE OF COLUMN CLIENTES_APARATOS.CLIENTE = :CLIENTE";
+    if (incidencia)
+        entradas << "I_NUMERO TYPE OF COLUMN REPARACIONES_INC.NUMERO = :I_NUMERO"
+                 << "I_TIPO TYPE OF COLUMN REPARACIONES_INC.TIPO = :I_TIPO"
+                 << "I_FECHA TYPE OF COLUMN REPARACIONES_INC.FECHA = :I_FECHA"
+                 << "I_USUARIO TYPE OF COLUMN REPARACIONES_INC.USUARIO = :I_USUARIO"
+                 << "I_INCIDENCIA TYPE OF COLUMN REPARACIONES_INC.INCIDENCIA = :I_INCIDENCIA";
+    // The block's variables are quoted so that only its parameters are rewritten.
+    const QString aparatoCambiado =
+        "UPDATE CLIENTES_APARATOS SET MARCA = :\"P_MARCA\", MODELO = :\"P_MODELO\", "
+        "TIPO_APARATO = :\"P_TIPO\", CLIENTE = :\"P_CLIENTE\" WHERE SERIE = :\"P_SERIE\"; "
+        "IF (ROW_COUNT = 0) THEN INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, "
+        "CLIENTE) VALUES (:\"P_SERIE\", :\"P_MARCA\", :\"P_MODELO\", :\"P_TIPO\", :\"P_CLIENTE\"); ";
+    QString sql = "EXECUTE BLOCK (" + entradas.join(", ") +
+                  ") RETURNS (NUMERO INTEGER, ID_INCIDENCIA TYPE OF COLUMN REPARACIONES_INC.ID) AS ";
+    if (aparato == Aparato::ConContador)
+        sql +=
+            "DECLARE RESULTADO BOOLEAN; DECLARE CREADO BOOLEAN; "
+            "DECLARE P_SERIE TYPE OF COLUMN CLIENTES_APARATOS.SERIE; BEGIN "
+            "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE') RETURNING_VALUES :\"NUMERO\", :\"RESULTADO\", "
+            ":\"CREADO\"; "
+            "IF (RESULTADO IS NOT TRUE) THEN NUMERO = NULL; ELSE BEGIN "
+            "P_SERIE = CAST(:\"NUMERO\" AS VARCHAR(11)); " +
+            aparatoCambiado + "END ";
+    else sql += "BEGIN " + (aparato == Aparato::ConSerie ? aparatoCambiado : QString());
+    if (incidencia)
+        sql +=
+            "INSERT INTO REPARACIONES_INC (NUMERO, TIPO, FECHA, USUARIO, INCIDENCIA) VALUES (:\"I_NUMERO\", "
+            ":\"I_TIPO\", :\"I_FECHA\", :\"I_USUARIO\", :\"I_INCIDENCIA\") RETURNING ID INTO :\"ID_INCIDENCIA\"; ";
+    return sql + "SUSPEND; END";
+}
+
+Lateral escribeLateral(db::Connection& c, Aparato aparato, const db::Dataset& R, const Incidencia* incidencia,
+                       int numero, const QString& usuario, const QDateTime& fecha) {
+    db::Params p;
+    if (aparato == Aparato::ConSerie) p.push_back({"SERIE", R["SERIE"].value()});
+    if (aparato != Aparato::Ninguno) {
+        p.push_back({"MARCA", R["MARCA"].value()});
+        p.push_back({"MODELO", R["MODELO"].value()});
+        p.push_back({"TIPO_APARATO", R["TIPO_APARATO"].value()});
+        p.push_back({"CLIENTE", R["NOMBRE"].value()});
+    }
+    if (incidencia) {
+        p.push_back({"I_NUMERO", numero});
+        p.push_back({"I_TIPO", incidencia->tipo});
+        p.push_back({"I_FECHA", fecha});
+        p.push_back({"I_USUARIO", usuario});
+        p.push_back({"I_INCIDENCIA", incidencia->texto});
+    }
+    // One statement of each shape, kept prepared.
+    static QString textos[3][2];
+    QString& sql = textos[int(aparato)][incidencia ? 1 : 0];
+    if (sql.isEmpty()) sql = sqlLateral(aparato, incidencia);
+    db::CachedQuery q(c, sql);
+    q->setParamRewriting(true);
+    q->setParams(p);
+    q->executeForFirstRow();
+    Lateral hecho;
+    if (q->next()) hecho = {q->value(0), q->value(1)};
+    q->close();
+    return hecho;
+}
 
 }  // namespace
 
@@ -323,61 +410,11 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                  {"CIUDAD", R["CIUDAD"].value()},
                  {"PROVINCIA", R["PROVINCIA"].value()}});
 
-        // The customer's device, keyed by its serial number.
-        if (serieConAparato) {
-            // The number and the device in one statement.
-            db::CachedQuery guarda(
-                DatabaseMAESTROS,
-                "EXECUTE BLOCK (P_MARCA TYPE OF COLUMN CLIENTES_APARATOS.MARCA = :MARCA, "
-                "P_MODELO TYPE OF COLUMN CLIENTES_APARATOS.MODELO = :MODELO, "
-                "P_TIPO TYPE OF COLUMN CLIENTES_APARATOS.TIPO_APARATO = :TIPO_APARATO, "
-                "P_CLIENTE TYPE OF COLUMN CLIENTES_APARATOS.CLIENTE = :CLIENTE) RETURNS (NUMERO INTEGER) AS "
-                "DECLARE RESULTADO BOOLEAN; DECLARE CREADO BOOLEAN; "
-                "DECLARE P_SERIE TYPE OF COLUMN CLIENTES_APARATOS.SERIE; BEGIN "
-                "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE') RETURNING_VALUES :\"NUMERO\", :\"RESULTADO\", "
-                ":\"CREADO\"; "
-                "IF (RESULTADO IS NOT TRUE) THEN NUMERO = NULL; ELSE BEGIN "
-                "P_SERIE = CAST(:\"NUMERO\" AS VARCHAR(11)); "
-                "UPDATE CLIENTES_APARATOS SET MARCA = :\"P_MARCA\", MODELO = :\"P_MODELO\", "
-                "TIPO_APARATO = :\"P_TIPO\", CLIENTE = :\"P_CLIENTE\" WHERE SERIE = :\"P_SERIE\"; "
-                "IF (ROW_COUNT = 0) THEN INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, "
-                "CLIENTE) VALUES (:\"P_SERIE\", :\"P_MARCA\", :\"P_MODELO\", :\"P_TIPO\", :\"P_CLIENTE\"); "
-                "END SUSPEND; END");
-            guarda->setParamRewriting(true);
-            guarda->setParams({{"MARCA", R["MARCA"].value()},
-                               {"MODELO", R["MODELO"].value()},
-                               {"TIPO_APARATO", R["TIPO_APARATO"].value()},
-                               {"CLIENTE", R["NOMBRE"].value()}});
-            guarda->executeForFirstRow();
-            const db::Value numeroSerie = guarda->next() ? guarda->value(0) : db::Value();
-            guarda->close();
-            if (!numeroSerie.isNull()) {
-                R["SERIE"].setAsString(QString::number(numeroSerie.asInt()));
-                serieDelGuardado_ = true;
-            }
-        } else if (!dm::vacio(R["SERIE"])) {
-            const db::Params aparato{{"SERIE", R["SERIE"].value()},
-                                     {"MARCA", R["MARCA"].value()},
-                                     {"MODELO", R["MODELO"].value()},
-                                     {"TIPO_APARATO", R["TIPO_APARATO"].value()},
-                                     {"CLIENTE", R["NOMBRE"].value()}};
-            // Changed where it is known, else added: one statement. The
-            // block's variables are quoted so that only its parameters are rewritten.
-            db::CachedQuery guarda(
-                DatabaseMAESTROS,
-                "EXECUTE BLOCK (P_SERIE TYPE OF COLUMN CLIENTES_APARATOS.SERIE = :SERIE, "
-                "P_MARCA TYPE OF COLUMN CLIENTES_APARATOS.MARCA = :MARCA, "
-                "P_MODELO TYPE OF COLUMN CLIENTES_APARATOS.MODELO = :MODELO, "
-                "P_TIPO TYPE OF COLUMN CLIENTES_APARATOS.TIPO_APARATO = :TIPO_APARATO, "
-                "P_CLIENTE TYPE OF COLUMN CLIENTES_APARATOS.CLIENTE = :CLIENTE) AS BEGIN "
-                "UPDATE CLIENTES_APARATOS SET MARCA = :\"P_MARCA\", MODELO = :\"P_MODELO\", "
-                "TIPO_APARATO = :\"P_TIPO\", CLIENTE = :\"P_CLIENTE\" WHERE SERIE = :\"P_SERIE\"; "
-                "IF (ROW_COUNT = 0) THEN INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, "
-                "CLIENTE) VALUES (:\"P_SERIE\", :\"P_MARCA\", :\"P_MODELO\", :\"P_TIPO\", :\"P_CLIENTE\"); END");
-            guarda->setParamRewriting(true);
-            guarda->setParams(aparato);
-            guarda->execute();
-        }
+        // The customer's device, keyed by its serial number: written with
+        // the order's incident below.
+        const Aparato aparato = serieConAparato          ? Aparato::ConContador
+                                : !dm::vacio(R["SERIE"]) ? Aparato::ConSerie
+                                                         : Aparato::Ninguno;
 
         MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
         if (!Parametros.ModeloEstricto) {
@@ -403,12 +440,13 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         const int proceso = entero(R["PROCESO"]), estado = entero(R["ESTADO"]);
         const QString& usuario = ParametrosUsuario.Usuario;
         const bool estadoQueLaBaseNoVe = antes.EstadoVacio || R["ESTADO"].isNull();
+        std::optional<Incidencia> incidencia;
         if (antes.Proceso == -1) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
             const QString nombreProceso =
                 proceso == procesoAlta ? nombreProcesoAlta : GetNombresProcesos(proceso, -1).Nombre1;
-            GuardaIncidencia(numero, "AA", "ALTA AVISO", usuario,
-                             QString("Entrada del Aviso. Proceso: %1").arg(nombreProceso), hayTipoAlta);
+            incidencia = Incidencia{"AA", "ALTA AVISO", QString("Entrada del Aviso. Proceso: %1").arg(nombreProceso),
+                                    hayTipoAlta};
         } else if (antes.Proceso != proceso || antes.Estado != estado) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
             // The database's repair-order trigger logs every change of the
@@ -416,9 +454,35 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
             // only the state changes it does not see, so each is listed once.
             if (antes.Estado != estado && estadoQueLaBaseNoVe) {
                 const TNombresProcesos e = GetNombresEstados(antes.Estado, estado);
-                GuardaIncidencia(numero, "P9", "CAMBIO ESTADO", usuario,
-                                 QString("Cambio Estado de %1 a %2").arg(e.Nombre1, e.Nombre2));
+                incidencia =
+                    Incidencia{"P9", "CAMBIO ESTADO", QString("Cambio Estado de %1 a %2").arg(e.Nombre1, e.Nombre2)};
             }
+        }
+        // A row being typed into the incidents grid keeps the grid's own
+        // way: the incident goes through it.
+        db::Dataset& I = *TReparacionesIncidencias;
+        if (incidencia && I.isEditing()) {
+            GuardaIncidencia(numero, incidencia->tipo, incidencia->nombre, usuario, incidencia->texto,
+                             incidencia->tipoExiste);
+            incidencia.reset();
+        }
+        if (incidencia) AseguraTipoIncidencia(incidencia->tipo, incidencia->nombre, incidencia->tipoExiste);
+        if (aparato != Aparato::Ninguno || incidencia) {
+            const QDateTime fecha = QDateTime::currentDateTime();
+            const Lateral hecho = escribeLateral(DatabaseMAESTROS, aparato, R, incidencia ? &*incidencia : nullptr,
+                                                 numero, usuario, fecha);
+            if (aparato == Aparato::ConContador && !hecho.serie.isNull()) {
+                R["SERIE"].setAsString(QString::number(hecho.serie.asInt()));
+                serieDelGuardado_ = true;
+            }
+            // Shown where the grid's own post would show it.
+            if (incidencia && I.isActive())
+                I.appendStored({{"ID", hecho.incidencia},
+                                {"NUMERO", numero},
+                                {"TIPO", incidencia->tipo},
+                                {"FECHA", fecha},
+                                {"USUARIO", usuario},
+                                {"INCIDENCIA", incidencia->texto}});
         }
 
         ReglasExternas.CargaCondicionesPhilips();

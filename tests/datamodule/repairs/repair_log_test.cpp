@@ -8,6 +8,8 @@
 #include "common/parameters.h"
 #include "datamodule/areas/repairs.h"
 
+#include <QCoreApplication>
+
 using test::RepairsTest;
 
 namespace {
@@ -129,6 +131,44 @@ TEST_F(RepairLogTest, EachProcessAndStateChangeIsLoggedOnce) {
         if (c.incidencias.empty()) EXPECT_EQ(despues, antes);
         else EXPECT_GE(despues, antes);
     }
+}
+
+// The save writes its incident beside the order's row, not through the
+// incidents grid: an open grid still shows it as stored, and loses it with
+// a save whose own row cannot be stored.
+TEST_F(RepairLogTest, TheOpenIncidentsGridShowsTheSavesIncidentAsStored) {
+    db::Dataset& I = *dm().TReparacionesIncidencias;
+    I.open();
+    auto filasAA = [&] {
+        std::vector<std::pair<qint64, QString>> out;
+        for (I.first(); !I.eof(); I.next())
+            if (I["TIPO"].asString() == "AA") out.push_back({I["ID"].asInt(), I["INCIDENCIA"].asString()});
+        return out;
+    };
+    const int n = ordenGuardada();
+    const qint64 id = scalar("SELECT ID FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = 'AA'", {{"N", n}}).asInt();
+    EXPECT_EQ(filasAA(), (std::vector<std::pair<qint64, QString>>{{id, "Entrada del Aviso. Proceso: Resguardo"}}));
+    I.last();
+    EXPECT_EQ(I["USUARIO"].asString(), "PRUEBAS");
+    EXPECT_LE(qAbs(I["FECHA"].asDateTime().secsTo(QDateTime::currentDateTime())), 5);
+
+    // Its number taken: the row's own insert fails and the incident goes.
+    nuevaOrden();
+    R()["NUMERO"].setAsInt(n);
+    EXPECT_THROW(R().post(), db::Error);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = 'AA'", {{"N", n}}), 1);
+    EXPECT_TRUE(filasAA().empty());  // the grid of the order being typed
+    msgs->yes();
+    R().cancel();
+}
+
+// A type missing from its table is added with the save's incident.
+TEST_F(RepairLogTest, TheIntakeIncidentAddsItsMissingType) {
+    exec("DELETE FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'");
+    const int n = ordenGuardada();
+    EXPECT_EQ(scalar("SELECT DESCRIPCION FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'").asString(), "ALTA AVISO");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = 'AA'", {{"N", n}}), 1);
 }
 
 TEST_F(RepairLogTest, NewKindIsCreatedOnceWithItsFirstDescription) {
