@@ -354,9 +354,10 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
     iniciaGuardado();
     try {
         // What the save may have to add, asked in one read: the customer's
-        // card and the device's brand, type and model; for a new order what
-        // its intake incident names (its process, its type); and beside it,
-        // one row each, the shown alerts the save's alert check runs.
+        // card, its postal district, and the device's brand, type and model;
+        // for a new order what its intake incident names (its process, its
+        // type); and beside it, one row each, the shown alerts the save's
+        // alert check runs.
         const QString nombre = R["NOMBRE"].asString();
         const int procesoAlta = entero(R["PROCESO"]);
         db::CachedQuery existen(
@@ -366,18 +367,24 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
             "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0), "
             "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0), "
             "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0), "
+            "IIF(EXISTS(SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO), 1, 0), "
             "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO), " +
                 columnasAlertas() + " FROM RDB$DATABASE LEFT JOIN ALERTAS A ON A.MOSTRAR = TRUE");
-        existen->setParams(
-            {{"NOMBRE", nombre}, {"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}, {"PROCESO", procesoAlta}});
+        existen->setParams({{"NOMBRE", nombre},
+                            {"MARCA", marca},
+                            {"TIPO", tipo},
+                            {"MODELO", modelo},
+                            {"DISTRITO", R["DISTRITO"].value()},
+                            {"PROCESO", procesoAlta}});
         existen->execute();
         if (!existen->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
         const bool hayCliente = existen->value(0).asInt() != 0, hayMarca = existen->value(1).asInt() != 0,
                    hayTipo = existen->value(2).asInt() != 0, hayModelo = existen->value(3).asInt() != 0,
                    hayTipoAlta = existen->value(4).asInt() != 0;
-        const QString nombreProcesoAlta = existen->value(5).asString();
+        bool hayDistrito = existen->value(5).asInt() != 0;
+        const QString nombreProcesoAlta = existen->value(6).asString();
         auto alertas = std::make_shared<std::vector<dm::alertas::FilaAlerta>>();
-        do anadeFilaAlerta(*alertas, *existen, 6);
+        do anadeFilaAlerta(*alertas, *existen, 7);
         while (existen->next());
         existen->close();
         alertasDelGuardado_ = std::move(alertas);
@@ -387,6 +394,10 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         if (!nombre.trimmed().isEmpty() && !hayCliente && ui::Messages::askOk(kPreguntaFicha)) {
             insertaFichaCliente();
             fichaCliente_ = nombre;
+            // The card's own save keeps its district.
+            hayDistrito = dm::vacio(R["DISTRITO"]) ||
+                          dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO",
+                                      {{"DISTRITO", R["DISTRITO"].value()}});
         }
 
         int n = -1;
@@ -401,9 +412,7 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         R[nueva ? "CREADAPOR" : "MODIFICADAPOR"].setAsString(ParametrosUsuario.Usuario);
 
         // Postal district; a district without a code has no row to keep.
-        if (!dm::vacio(R["DISTRITO"]) &&
-            !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO",
-                         {{"DISTRITO", R["DISTRITO"].value()}}))
+        if (!dm::vacio(R["DISTRITO"]) && !hayDistrito)
             DatabaseMAESTROS.execute(
                 "INSERT INTO DISTRITOS_POSTALES (DISTRITO, CIUDAD, PROVINCIA) VALUES (:DISTRITO, :CIUDAD, :PROVINCIA)",
                 {{"DISTRITO", R["DISTRITO"].value()},

@@ -230,6 +230,18 @@ TEST_F(RepairOrderTest, StrictModelsRefuseUnknownDevicesOtherwiseTheyAreAdded) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = 'MONITOR'"), 1);
 }
 
+TEST_F(RepairOrderTest, APostalDistrictNewToItsTableIsKeptOnce) {
+    for (int i = 0; i < 2; ++i) {
+        nuevaOrden();
+        R()["DISTRITO"].setAsString("29001");
+        R()["CIUDAD"].setAsString("MALAGA");
+        R()["PROVINCIA"].setAsString("MALAGA");
+        DB_ASSERT_NO_THROW(R().post());
+    }
+    EXPECT_EQ(scalar("SELECT CIUDAD FROM DISTRITOS_POSTALES WHERE DISTRITO = '29001'").asString(), "MALAGA");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DISTRITOS_POSTALES WHERE DISTRITO = '29001'"), 1);
+}
+
 TEST_F(RepairOrderTest, CustomerCardIsCreatedBeforeTheSaveOnRequest) {
     Parametros.GenerarCuentas = true;
     Parametros.PrefijoCliente = "430;5";

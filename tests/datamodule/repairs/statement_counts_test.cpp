@@ -15,6 +15,8 @@ TEST_F(RepairsTest, StatementsOfARepairSave) {
     db::Dataset& L = *dm().TLineasReparacion;
     auto guarda = [&] {
         nuevaOrden();
+        // The customer's postal district, as the card brings it.
+        R()["DISTRITO"].setAsString("28001");
         R()["MARCA"].setAsString("PHILIPS");
         R()["TIPO_APARATO"].setAsString("TELEVISOR");
         R()["MODELO"].setAsString("M-1");
