@@ -100,6 +100,81 @@ QString sqlLateral(Aparato aparato, bool incidencia) {
     return sql + "SUSPEND; END";
 }
 
+// The save's first read (see TReparacionesBeforePost).
+QString sqlLecturaGuardado() {
+    return "SELECT IIF(EXISTS(SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM MARCAS WHERE MARCA = :MARCA), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO), 1, 0), "
+           "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO), " +
+           dm::AreaReparaciones::columnasAlertas() + " FROM RDB$DATABASE LEFT JOIN ALERTAS A ON A.MOSTRAR = TRUE";
+}
+
+// The same read for a new order, and when its customer is on file (or it
+// has none) the writes that follow it with no question between: the device
+// and the intake incident. Its columns: the read's seven, whether it wrote,
+// whether it took the serial number, the number, the incident's ID, then
+// the alerts.
+QString sqlAltaDeUnaVez() {
+    return "EXECUTE BLOCK (P_NOMBRE TYPE OF COLUMN REPARACIONES.NOMBRE = :NOMBRE, "
+           "P_MARCA TYPE OF COLUMN REPARACIONES.MARCA = :MARCA, "
+           "P_TIPO TYPE OF COLUMN REPARACIONES.TIPO_APARATO = :TIPO, "
+           "P_MODELO TYPE OF COLUMN REPARACIONES.MODELO = :MODELO, "
+           "P_DISTRITO TYPE OF COLUMN REPARACIONES.DISTRITO = :DISTRITO, "
+           "P_PROCESO TYPE OF COLUMN REPARACIONES.PROCESO = :PROCESO, "
+           "P_SERIE TYPE OF COLUMN CLIENTES_APARATOS.SERIE = :SERIE, P_CON_APARATO BOOLEAN = :CON_APARATO, "
+           "P_TOMA_SERIE BOOLEAN = :TOMA_SERIE, P_PROCESO_TEXTO VARCHAR(12) = :PROCESO_TEXTO, "
+           "P_TIPO_REPARACION VARCHAR(10) = :TIPO_REPARACION, I_NUMERO TYPE OF COLUMN REPARACIONES_INC.NUMERO = :I_NUMERO, "
+           "I_FECHA TYPE OF COLUMN REPARACIONES_INC.FECHA = :I_FECHA, "
+           "I_USUARIO TYPE OF COLUMN REPARACIONES_INC.USUARIO = :I_USUARIO) "
+           "RETURNS (HAY_CLIENTE INTEGER, HAY_MARCA INTEGER, HAY_TIPO INTEGER, HAY_MODELO INTEGER, "
+           "HAY_TIPO_ALTA INTEGER, HAY_DISTRITO INTEGER, NOMBRE_PROCESO TYPE OF COLUMN PROCESOS.DESCRIPCION, "
+           "ESCRITO BOOLEAN, INTENTADA BOOLEAN, NUMERO INTEGER, ID_INCIDENCIA TYPE OF COLUMN REPARACIONES_INC.ID, "
+           "A_ID TYPE OF COLUMN ALERTAS.ID, A_MOSTRAR TYPE OF COLUMN ALERTAS.MOSTRAR, "
+           "A_NORMAL TYPE OF COLUMN ALERTAS.NORMAL, A_GARANTIA TYPE OF COLUMN ALERTAS.GARANTIA, "
+           "A_RECLAMACION TYPE OF COLUMN ALERTAS.RECLAMACION, A_PROCESOS TYPE OF COLUMN ALERTAS.PROCESOS, "
+           "A_TEXTO TYPE OF COLUMN ALERTAS.TEXTO_ALERTA, A_NIVEL TYPE OF COLUMN ALERTAS.NIVEL) AS "
+           "DECLARE RESULTADO BOOLEAN; DECLARE CREADO BOOLEAN; DECLARE FILAS INTEGER = 0; BEGIN "
+           "SELECT IIF(EXISTS(SELECT 1 FROM CLIENTES WHERE NOMBRE = :\"P_NOMBRE\"), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM MARCAS WHERE MARCA = :\"P_MARCA\"), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :\"P_TIPO\"), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :\"P_MARCA\" AND TIPO = :\"P_TIPO\" "
+           "AND MODELO = :\"P_MODELO\"), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0), "
+           "IIF(EXISTS(SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :\"P_DISTRITO\"), 1, 0), "
+           "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :\"P_PROCESO\") FROM RDB$DATABASE "
+           "INTO :\"HAY_CLIENTE\", :\"HAY_MARCA\", :\"HAY_TIPO\", :\"HAY_MODELO\", :\"HAY_TIPO_ALTA\", "
+           ":\"HAY_DISTRITO\", :\"NOMBRE_PROCESO\"; "
+           "ESCRITO = HAY_CLIENTE = 1 OR TRIM(COALESCE(P_NOMBRE, '')) = ''; "
+           "IF (ESCRITO) THEN BEGIN "
+           // No shown alert applies to the order (dm::alertas::aplica).
+           "INTENTADA = P_TOMA_SERIE AND NOT EXISTS(SELECT 1 FROM ALERTAS WHERE MOSTRAR = TRUE "
+           "AND POSITION(:\"P_PROCESO_TEXTO\" IN COALESCE(PROCESOS, '')) > 0 "
+           "AND ((:\"P_TIPO_REPARACION\" = '1' AND NORMAL IS TRUE) OR (:\"P_TIPO_REPARACION\" = '2' AND GARANTIA "
+           "IS TRUE) OR (:\"P_TIPO_REPARACION\" = '3' AND RECLAMACION IS TRUE))); "
+           "IF (INTENTADA) THEN BEGIN "
+           "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE') RETURNING_VALUES :\"NUMERO\", :\"RESULTADO\", "
+           ":\"CREADO\"; "
+           "IF (RESULTADO IS NOT TRUE) THEN NUMERO = NULL; ELSE P_SERIE = CAST(:\"NUMERO\" AS VARCHAR(11)); END "
+           "IF (P_CON_APARATO OR NUMERO IS NOT NULL) THEN BEGIN "
+           "UPDATE CLIENTES_APARATOS SET MARCA = :\"P_MARCA\", MODELO = :\"P_MODELO\", "
+           "TIPO_APARATO = :\"P_TIPO\", CLIENTE = :\"P_NOMBRE\" WHERE SERIE = :\"P_SERIE\"; "
+           "IF (ROW_COUNT = 0) THEN INSERT INTO CLIENTES_APARATOS (SERIE, MARCA, MODELO, TIPO_APARATO, "
+           "CLIENTE) VALUES (:\"P_SERIE\", :\"P_MARCA\", :\"P_MODELO\", :\"P_TIPO\", :\"P_NOMBRE\"); END "
+           "IF (HAY_TIPO_ALTA = 0) THEN "
+           "INSERT INTO TIPOS_INCIDENCIAS (CODIGO, DESCRIPCION) VALUES ('AA', 'ALTA AVISO'); "
+           "INSERT INTO REPARACIONES_INC (NUMERO, TIPO, FECHA, USUARIO, INCIDENCIA) VALUES (:\"I_NUMERO\", "
+           "'AA', :\"I_FECHA\", :\"I_USUARIO\", 'Entrada del Aviso. Proceso: ' || COALESCE(:\"NOMBRE_PROCESO\", "
+           "'')) RETURNING ID INTO :\"ID_INCIDENCIA\"; END "
+           "FOR SELECT ID, MOSTRAR, NORMAL, GARANTIA, RECLAMACION, PROCESOS, TEXTO_ALERTA, NIVEL FROM ALERTAS "
+           "WHERE MOSTRAR = TRUE INTO :\"A_ID\", :\"A_MOSTRAR\", :\"A_NORMAL\", :\"A_GARANTIA\", "
+           ":\"A_RECLAMACION\", :\"A_PROCESOS\", :\"A_TEXTO\", :\"A_NIVEL\" DO BEGIN FILAS = FILAS + 1; "
+           "SUSPEND; END "
+           "IF (FILAS = 0) THEN SUSPEND; END";
+}
+
 Lateral escribeLateral(db::Connection& c, Aparato aparato, const db::Dataset& R, const Incidencia* incidencia,
                        int numero, const QString& usuario, const QDateTime& fecha) {
     db::Params p;
@@ -358,24 +433,38 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         // for a new order what its intake incident names (its process, its
         // type); and beside it, one row each, the shown alerts the save's
         // alert check runs.
+        // A new order of a customer on file, or of none, asks nothing before
+        // the save's writes: the same statement writes the device (with its
+        // serial number from the counter when no window can wait after it:
+        // no shown alert applies and the program's own checks show none) and
+        // the intake incident.
         const QString nombre = R["NOMBRE"].asString();
         const int procesoAlta = entero(R["PROCESO"]);
-        db::CachedQuery existen(
-            DatabaseMAESTROS,
-            "SELECT IIF(EXISTS(SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), 1, 0), "
-            "IIF(EXISTS(SELECT 1 FROM MARCAS WHERE MARCA = :MARCA), 1, 0), "
-            "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0), "
-            "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0), "
-            "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0), "
-            "IIF(EXISTS(SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO), 1, 0), "
-            "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO), " +
-                columnasAlertas() + " FROM RDB$DATABASE LEFT JOIN ALERTAS A ON A.MOSTRAR = TRUE");
-        existen->setParams({{"NOMBRE", nombre},
-                            {"MARCA", marca},
-                            {"TIPO", tipo},
-                            {"MODELO", modelo},
-                            {"DISTRITO", R["DISTRITO"].value()},
-                            {"PROCESO", procesoAlta}});
+        const bool alta = InstantaneaReparacion.Proceso == -1 && !TReparacionesIncidencias->isEditing();
+        const bool conAparato = !dm::vacio(R["SERIE"]);
+        alertasDelGuardado_ = std::make_shared<std::vector<dm::alertas::FilaAlerta>>();
+        const bool tomaSerie = R["SERIE"].isNull() && sinVentanasTrasSerie(marca);  // the alerts aside
+        const QDateTime fechaAlta = QDateTime::currentDateTime();
+        db::CachedQuery existen(DatabaseMAESTROS, alta ? sqlAltaDeUnaVez() : sqlLecturaGuardado());
+        db::Params p{{"NOMBRE", nombre},
+                     {"MARCA", marca},
+                     {"TIPO", tipo},
+                     {"MODELO", modelo},
+                     {"DISTRITO", R["DISTRITO"].value()},
+                     {"PROCESO", procesoAlta}};
+        if (alta) {
+            existen->setParamRewriting(true);
+            existen->setWritable(true);  // it writes
+            p.insert(p.end(), {{"SERIE", R["SERIE"].value()},
+                               {"CON_APARATO", conAparato},
+                               {"TOMA_SERIE", tomaSerie},
+                               {"PROCESO_TEXTO", QString::asprintf("%02d", procesoAlta)},
+                               {"TIPO_REPARACION", R["TIPO_REPARACION"].asString().trimmed()},
+                               {"I_NUMERO", entero(R["NUMERO"])},
+                               {"I_FECHA", fechaAlta},
+                               {"I_USUARIO", ParametrosUsuario.Usuario}});
+        }
+        existen->setParams(p);
         existen->execute();
         if (!existen->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
         const bool hayCliente = existen->value(0).asInt() != 0, hayMarca = existen->value(1).asInt() != 0,
@@ -383,11 +472,19 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                    hayTipoAlta = existen->value(4).asInt() != 0;
         bool hayDistrito = existen->value(5).asInt() != 0;
         const QString nombreProcesoAlta = existen->value(6).asString();
+        const bool escrito = alta && existen->value(7).asBool();
+        const bool serieEscrita = escrito && existen->value(8).asBool();
+        const db::Value serieTomada = escrito ? existen->value(9) : db::Value();
+        const db::Value incidenciaEscrita = escrito ? existen->value(10) : db::Value();
         auto alertas = std::make_shared<std::vector<dm::alertas::FilaAlerta>>();
-        do anadeFilaAlerta(*alertas, *existen, 7);
+        do anadeFilaAlerta(*alertas, *existen, alta ? 11 : 7);
         while (existen->next());
         existen->close();
         alertasDelGuardado_ = std::move(alertas);
+        if (serieEscrita && !serieTomada.isNull()) {
+            R["SERIE"].setAsString(QString::number(serieTomada.asInt()));
+            serieDelGuardado_ = true;
+        }
 
         // Customer card. An order without a customer name has none to create.
         fichaCliente_ = hayCliente ? nombre : QString();
@@ -404,8 +501,8 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         // The serial number's counter keeps its own transaction when a window
         // may wait for the user before the save commits; else the device's
         // write below takes it.
-        const bool serieConAparato = R["SERIE"].isNull() && sinVentanasTrasSerie(marca);
-        if (R["SERIE"].isNull() && !serieConAparato && GetNumero("SERIE", n))
+        const bool serieConAparato = !serieEscrita && R["SERIE"].isNull() && sinVentanasTrasSerie(marca);
+        if (!serieEscrita && R["SERIE"].isNull() && !serieConAparato && GetNumero("SERIE", n))
             R["SERIE"].setAsString(QString::number(n));
         if (Parametros.GenerarNumerosGarantia && R["NUMERO_GARANTIA"].isNull() && GetNumero("GARANTIA", n))
             R["NUMERO_GARANTIA"].setAsString(QString::number(n));
@@ -421,9 +518,10 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
 
         // The customer's device, keyed by its serial number: written with
         // the order's incident below.
-        const Aparato aparato = serieConAparato          ? Aparato::ConContador
-                                : !dm::vacio(R["SERIE"]) ? Aparato::ConSerie
-                                                         : Aparato::Ninguno;
+        const Aparato aparato = escrito && (serieEscrita || conAparato) ? Aparato::Ninguno
+                                : serieConAparato                       ? Aparato::ConContador
+                                : !dm::vacio(R["SERIE"])                ? Aparato::ConSerie
+                                                                        : Aparato::Ninguno;
 
         MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
         if (!Parametros.ModeloEstricto) {
@@ -452,10 +550,24 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
         std::optional<Incidencia> incidencia;
         if (antes.Proceso == -1) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
-            const QString nombreProceso =
-                proceso == procesoAlta ? nombreProcesoAlta : GetNombresProcesos(proceso, -1).Nombre1;
-            incidencia = Incidencia{"AA", "ALTA AVISO", QString("Entrada del Aviso. Proceso: %1").arg(nombreProceso),
-                                    hayTipoAlta};
+            if (escrito) {
+                // Shown where the grid's own post would show it.
+                if (TReparacionesIncidencias->isActive())
+                    TReparacionesIncidencias->appendStored(
+                        {{"ID", incidenciaEscrita},
+                         {"NUMERO", numero},
+                         {"TIPO", "AA"},
+                         {"FECHA", fechaAlta},
+                         {"USUARIO", usuario},
+                         {"INCIDENCIA", QString("Entrada del Aviso. Proceso: %1").arg(nombreProcesoAlta)}});
+                if (!hayTipoAlta && TTiposIncidencias->isActive() && !TTiposIncidencias->isEditing())
+                    TTiposIncidencias->refresh();
+            } else {
+                const QString nombreProceso =
+                    proceso == procesoAlta ? nombreProcesoAlta : GetNombresProcesos(proceso, -1).Nombre1;
+                incidencia = Incidencia{"AA", "ALTA AVISO",
+                                        QString("Entrada del Aviso. Proceso: %1").arg(nombreProceso), hayTipoAlta};
+            }
         } else if (antes.Proceso != proceso || antes.Estado != estado) {
             R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
             // The database's repair-order trigger logs every change of the

@@ -511,6 +511,41 @@ TEST_F(RepairOrderTest, SideWritesGoWhenTheOrdersOwnRowCannotBeStored) {
     R().cancel();
 }
 
+// A shown alert that applies to the order (its process among the alert's,
+// its repair type one the alert covers) may open the alert window after the
+// serial number is taken: the counter keeps its own transaction, and a save
+// rolled back leaves the number on the order. One that does not apply lets
+// the save take it.
+TEST_F(RepairOrderTest, AShownAlertThatAppliesKeepsTheSerialNumberInItsOwnTransaction) {
+    exec("INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('SERIE', 900)");
+    const int existente = ordenGuardada();
+    const struct {
+        const char* procesos;
+        bool normal, garantia;
+        bool propia;  // the counter in its own transaction
+    } casos[] = {
+        {"[01]", true, false, true},  {"[04][01]", true, true, true},
+        {"[01]", false, true, false},  // a warranty alert; the order is not one
+        {"[04]", true, false, false},  // another process
+        {"", true, true, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.procesos) + (c.normal ? " normal" : "") + (c.garantia ? " garantía" : ""));
+        exec("DELETE FROM ALERTAS WHERE ID = 900");
+        exec(
+            "INSERT INTO ALERTAS (ID, MOSTRAR, NORMAL, GARANTIA, RECLAMACION, PROCESOS, TEXTO_ALERTA, NIVEL) "
+            "VALUES (900, TRUE, :N, :G, FALSE, :P, 'Alerta de prueba', 1)",
+            {{"N", c.normal}, {"G", c.garantia}, {"P", c.procesos}});
+        nuevaOrden();
+        R()["NUMERO"].setAsInt(existente);  // taken: the row's own insert fails
+        EXPECT_THROW(R().post(), db::Error);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(R()["SERIE"].isNull(), !c.propia);
+        msgs->yes();
+        R().cancel();
+    }
+}
+
 // The serial number comes with the device's write when no window can wait
 // for the user before the save commits: a save rolled back leaves the order
 // without one and no device under it, and the next save's number is nobody
