@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
         ref::ITransaction* prep2 = rdb.start(false);
         ref::Stmt ordenEnBloque(
             rdb, prep2,
-            "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE S INTEGER; DECLARE R BOOLEAN; DECLARE C BOOLEAN; BEGIN "
+            "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE S TYPE OF COLUMN CLIENTES_APARATOS.SERIE; DECLARE R BOOLEAN; DECLARE C BOOLEAN; BEGIN "
             "EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO('SERIE') RETURNING_VALUES :S, :R, :C; "
             "UPDATE CLIENTES_APARATOS SET MARCA = 'PHILIPS', MODELO = 'BENCH-1', TIPO_APARATO = 'TELEVISOR', "
             "CLIENTE = 'CLIENTE BANCO' WHERE SERIE = :S; "
