@@ -15,6 +15,8 @@
 #include "core/utils/messages.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
+#include "platform/db/table_dataset.h"
+#include "platform/db/table_metadata.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/messages.h"
 #include "workshop/editing/order_pages.h"
@@ -59,6 +61,25 @@ const std::pair<Paso, const char*> kTablasArranque[] = {
     {Paso::QueryAreasNegocio, "qAreasNegocio"},
     {Paso::QueryCTG, "qCTG"},
 };
+
+// The tables of the start-up's datasets, the list's and those their
+// lookup fields read.
+void leeCatalogoArranque() {
+    QStringList tablas;
+    auto anade = [&](db::Dataset* d) {
+        if (auto* t = qobject_cast<db::TableDataset*>(d)) tablas << t->tableName();
+    };
+    QStringList nombres{"QRep"};
+    for (const auto& [paso, nombre] : kTablasArranque) nombres << nombre;
+    for (const QString& nombre : nombres) {
+        db::Dataset* d = DM->Dataset(nombre);
+        if (!d) continue;
+        anade(d);
+        for (const db::Field* f : d->fields())
+            if (f->kind() == db::FieldKind::Lookup) anade(f->lookup().dataset);
+    }
+    db::readTableInfo(DM->DatabaseMAESTROS, tablas);
+}
 
 QWidget* caja(const QString& nombre) {
     auto* w = new QWidget;
@@ -249,10 +270,13 @@ void TSAT::enganchaPasos(TArranque& a) {
     a.alPaso(Paso::CreaDragDrop, [this] { CreaDragDrop(); });
     a.alPaso(Paso::CreaWebcam, [this] { CreaWebcam(); });
     a.alPaso(Paso::ActualizandoControles, [this] { EnganchaScrollReparaciones(); });
-    // The datasets the main window works on, one step each.
+    // The datasets the main window works on, one step each; the catalogue
+    // of their tables is read for all of them before the first.
     for (const auto& [paso, nombre] : kTablasArranque)
-        a.alPaso(paso, [nombre] {
-            if (db::Dataset* d = DM ? DM->Dataset(nombre) : nullptr) d->open();
+        a.alPaso(paso, [paso, nombre] {
+            if (!DM) return;
+            if (paso == kTablasArranque[0].first) leeCatalogoArranque();
+            if (db::Dataset* d = DM->Dataset(nombre)) d->open();
         });
 }
 

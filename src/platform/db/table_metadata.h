@@ -54,6 +54,10 @@ struct TableInfo {
 // Error, or null from findTableInfo.
 std::shared_ptr<const TableInfo> tableInfo(Connection& c, const QString& table);
 std::shared_ptr<const TableInfo> findTableInfo(Connection& c, const QString& table);
+// The catalogue of several tables read at once, three statements for all of
+// them: a window that opens many tables asks for them first. Tables that do
+// not exist are left out.
+void readTableInfo(Connection& c, const QStringList& tables);
 // After the schema changed (the upgrade), read again on next use.
 void forgetMetadata(Connection& c);
 
