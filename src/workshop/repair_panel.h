@@ -98,6 +98,8 @@ public:
 
     // The columns a written condition may name.
     const QStringList& columnas();
+    // The filter controls read at each rebuild; those made later join here.
+    ControlesLista& controles() { return c_; }
 
 signals:
     // A title click asks for a rebuild (the window refreshes the repair dataset).

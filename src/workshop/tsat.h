@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -140,7 +141,8 @@ private:
     // tsat_taller.cpp: menus, options pop-up, key map; list, bars, pages, buttons.
     void construyeTaller();
     void construyeLista();
-    void construyeFiltroAvanzado(QWidget* pagina);
+    // The advanced filter's page, made when first shown.
+    void construyeFiltroAvanzado();
     void creaLista();
     // tsat_hooks.cpp: the windows the data module's rules ask for.
     void InstalaGanchosReglas();
@@ -170,9 +172,8 @@ private:
     void preparaLista();
     bool reconstruccionPendiente_ = false;
     void CargaComboOrigenes();
+    std::optional<QStringList> origenes_;  // read once for the pages and the top bar
     void CargaFiltroFamilias();
-    // The advanced filter's brands and carriers (the others load as they drop down).
-    void CargaCombosFiltro();
     QString marcaOrden() const;
     void AplicaDesactivarFiltrosEnAlta();
     void CargaGridRepuestosPresupuesto();
@@ -190,7 +191,7 @@ private:
     bool arrancado_ = false;
     workshop::PanelReparaciones* lista_ = nullptr;  // made at the data module's creation
     workshop::TPaginasOrden* paginas_ = nullptr;    // likewise
-    QWidget* filtroAvanzado_ = nullptr;             // goes onto the pages' "Filtro Avanzado"
+    QWidget* filtroAvanzado_ = nullptr;             // on the pages' "Filtro Avanzado", once shown
     workshop::TablasTaller tablas_;
     ui::KeyFilter* teclas_ = nullptr;
     std::vector<db::ScopedHandler> enganches_;  // the window's handlers on the data module's datasets

@@ -284,7 +284,7 @@ void TSAT::OrdenaLista() { lista_->setColumnaOrden(2); }
 void TSAT::CargaComboOperarios() {
     cbOperarios->clear();
     cbOperarios->addItems({"Todos los Operarios", "No Asignadas"});
-    cbOperarios->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Operarios));
+    cbOperarios->addItems(tablas_.nombresOperarios.mid(1));
     const int i = cbOperarios->findText(ParametrosUsuario.Operario);
     cbOperarios->setCurrentIndex(i >= 0 ? i : 0);
 }
@@ -292,7 +292,7 @@ void TSAT::CargaComboOperarios() {
 void TSAT::CargaComboOrigenes() {
     cbFiltroOrigen->clear();
     cbFiltroOrigen->addItems({QStringLiteral("<Todos los orígenes>"), "<Sin Origen>"});
-    cbFiltroOrigen->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Origenes));
+    cbFiltroOrigen->addItems(origenes_ ? *origenes_ : DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Origenes));
     cbFiltroOrigen->setCurrentIndex(0);
 }
 
@@ -342,7 +342,7 @@ void TSAT::RecargaBotonesTaller() {
         const QString operario = cbOperarios->currentText();
         CargaComboOperarios();
         if (const int i = cbOperarios->findText(operario); i >= 0) cbOperarios->setCurrentIndex(i);
-        if (paginas_) paginas_->CargaComboOperarios();
+        if (paginas_) paginas_->CargaComboOperarios(tablas_.nombresOperarios.mid(1));
         // The list draws the new pictures.
         if (lista_) lista_->DBGrid1()->viewport()->update();
     });
@@ -394,23 +394,38 @@ QComboBox* combo(const QString& nombre, bool editable = true) {
     c->setEditable(editable);
     return c;
 }
-// A filter combo that reads its list each time it drops down.
+// A filter combo that reads its list each time it drops down, or, `unaVez`,
+// the first time it is entered or dropped down.
 class ComboFiltro : public QComboBox {
 public:
     std::function<QStringList()> lista;
+    bool unaVez = false;
     void showPopup() override {
-        if (lista)
-            ui::guard([this] {
-                const QString texto = currentText();
-                const QStringList items = lista();
-                const QSignalBlocker b(this);
-                clear();
-                addItems(items);
-                // No item chosen: the text typed stays the filter's.
-                setCurrentIndex(-1);
-                setEditText(texto);
-            });
+        llena();
         QComboBox::showPopup();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        if (unaVez) llena();
+        QComboBox::focusInEvent(e);
+    }
+
+private:
+    bool lleno_ = false;
+    void llena() {
+        if (!lista || (unaVez && lleno_)) return;
+        ui::guard([this] {
+            const QString texto = currentText();
+            const QStringList items = lista();
+            lleno_ = true;
+            const QSignalBlocker b(this);
+            clear();
+            addItems(items);
+            // No item chosen: the text typed stays the filter's.
+            setCurrentIndex(-1);
+            setEditText(texto);
+        });
     }
 };
 QStringList leeLista(const QString& sql, const db::Params& p = {}) {
@@ -421,20 +436,19 @@ QStringList leeLista(const QString& sql, const db::Params& p = {}) {
     while (q.next()) r << q.value(0).asString();
     return r;
 }
-// The list a combo of the order's pages holds; read when the pages have no such combo.
+// The list a combo of the order's pages holds, filled now if it was not
+// (one read for both); read when the pages have no such combo.
 QStringList listaDePagina(workshop::TPaginasOrden* paginas, const QString& campo,
                           const std::function<QStringList()>& lee) {
-    auto* c = qobject_cast<QComboBox*>(paginas ? paginas->control(campo) : nullptr);
-    if (!c) return lee();
-    QStringList r;
-    for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
-    return r;
+    if (!paginas || !qobject_cast<QComboBox*>(paginas->control(campo))) return lee();
+    return paginas->ListaCombo(campo);
 }
-QComboBox* comboFiltro(const QString& nombre, std::function<QStringList()> lista) {
+QComboBox* comboFiltro(const QString& nombre, std::function<QStringList()> lista, bool unaVez = false) {
     auto* c = new ComboFiltro;
     c->setObjectName(nombre);
     c->setEditable(true);
     c->lista = std::move(lista);
+    c->unaVez = unaVez;
     return c;
 }
 QCheckBox* casilla(const QString& nombre, const QString& texto, int tag = 0) {
@@ -494,30 +508,10 @@ void TSAT::construyeLista() {
     Panel4->setObjectName("Panel4");
     auto* pv = new QVBoxLayout(Panel4);
     pv->setContentsMargins(5, 5, 5, 5);
+    // Its place, until the order's pages take it (creaLista).
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName("PageControl1");
-    const std::pair<const char*, const char*> paginas[] = {{"TabSheetResguardo", "Resguardo"},
-                                                           {"TabSheetCondiciones", "Condiciones"},
-                                                           {"TabSheetPresupuesto", "Presupuesto"},
-                                                           {"TabSheetReparacion", "Reparación"},
-                                                           {"TabSheetFacturas", "Facturas"},
-                                                           {"TabSheet3", "Docs."},
-                                                           {"TabSheet4", "Incid."},
-                                                           {"TabSheet5", "Movimientos"},
-                                                           {"tsEstados", "Cambios Estados"},
-                                                           {"TabSheetHistorial", "Historial Aparato"},
-                                                           {"tsFiltroAvanzado", "Filtro Avanzado"}};
-    for (const auto& [nombre, titulo] : paginas) {
-        auto* p = new QWidget;
-        p->setObjectName(nombre);
-        PageControl1->addTab(p, QString::fromUtf8(titulo));
-    }
     pv->addWidget(PageControl1);
-    filtroAvanzado_ = new QWidget;
-    filtroAvanzado_->setObjectName("PanelFiltroAvanzado");
-    construyeFiltroAvanzado(filtroAvanzado_);
-    auto* placeholder = PageControl1->widget(PageControl1->count() - 1);
-    (new QVBoxLayout(placeholder))->addWidget(filtroAvanzado_);
 
     // The list goes above the pages once the data module exists (creaLista).
     auto* arriba = new QWidget;
@@ -568,16 +562,6 @@ void TSAT::creaLista() {
     c.cbFiltroOrigen = cbFiltroOrigen;
     c.eNumeroReparaciones = eNumeroReparaciones;
     c.eDiasReparaciones = eDiasReparaciones;
-    c.cbAplicarFiltroAvanzado = cbAplicarFiltroAvanzado;
-    c.cbFiltroCliente = cbFiltroCliente;
-    c.cbFiltroEmpresaGarantia = cbFiltroEmpresaGarantia;
-    c.cbFiltroMarca = cbFiltroMarca;
-    c.cbFiltroTipo = cbFiltroTipo;
-    c.cbFiltroModelo = cbFiltroModelo;
-    c.cbFiltroAgencia = cbFiltroAgencia;
-    c.cbFiltroNoGarantia = cbFiltroNoGarantia;
-    c.cbFiltroGarantia = cbFiltroGarantia;
-    c.cbFiltroReclamacion = cbFiltroReclamacion;
     c.ImgBloqueado = ImgBloqueado;
     lista_ = new workshop::PanelReparaciones(*DM, c, this);
     Splitter1->widget(0)->layout()->addWidget(lista_->DBGrid1());
@@ -588,12 +572,10 @@ void TSAT::creaLista() {
     // the window afterwards would style every widget in it once more.
     paginas_ =
         new workshop::TPaginasOrden(*DM, workshop::OperacionesOrdenDM(*DM), workshop::OperacionesLineasDM(*DM), Panel4);
-    QWidget* pagina = paginas_->widget(workshop::TPaginasOrden::FiltroAvanzado);
-    if (auto* area = qobject_cast<QScrollArea*>(pagina)) pagina = area->widget();
-    if (!pagina->layout()) new QVBoxLayout(pagina);
-    // Below the page's planner group.
-    if (auto* rejilla = qobject_cast<QGridLayout*>(pagina->layout())) rejilla->addWidget(filtroAvanzado_, 1, 0);
-    else pagina->layout()->addWidget(filtroAvanzado_);
+    // The advanced filter is made when its page is first shown.
+    connect(paginas_, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == workshop::TPaginasOrden::FiltroAvanzado) ui::guard([this] { construyeFiltroAvanzado(); });
+    });
     Panel4->layout()->replaceWidget(PageControl1, paginas_);
     delete PageControl1;
     PageControl1 = paginas_;
@@ -605,25 +587,23 @@ void TSAT::creaLista() {
 
 void TSAT::CargaCombosPaginas() {
     if (!paginas_) return;
-    paginas_->CargaComboAgencias();
-    paginas_->CargaComboFormasDePago();
-    paginas_->CargaComboTiposDeAparatos();
-    paginas_->CargaComboEmpresasGarantia();
-    paginas_->CargaComboDepositarios();
-    paginas_->CargaComboMarcas();
-    paginas_->CargaComboModelos();
-    paginas_->CargaComboCondiciones();
-    paginas_->CargaComboOperarios();
-    paginas_->CargaComboOrigenes();
-    CargaCombosFiltro();
+    // The others fill when first entered or dropped down. The origins, a
+    // list that shows only what it holds, are read once for the top bar too;
+    // the technicians are the buttons' own.
+    origenes_ = DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Origenes);
+    paginas_->CargaComboOrigenes(*origenes_);
+    paginas_->CargaComboOperarios(tablas_.nombresOperarios.mid(1));
 }
 
 void TSAT::SBFiltrosClick() {
     ui::guard([this] { refrescaReparaciones(); });
 }
 
-void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
-    auto* f = new QFormLayout(pagina);
+void TSAT::construyeFiltroAvanzado() {
+    if (filtroAvanzado_ || !paginas_ || !lista_) return;
+    filtroAvanzado_ = new QWidget;
+    filtroAvanzado_->setObjectName("PanelFiltroAvanzado");
+    auto* f = new QFormLayout(filtroAvanzado_);
     // The customers whose name holds the text typed, as a parameter.
     cbFiltroCliente = comboFiltro("cbFiltroCliente", [this] {
         const QString t = cbFiltroCliente->currentText();
@@ -633,7 +613,13 @@ void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
     });
     cbFiltroEmpresaGarantia =
         comboFiltro("cbFiltroEmpresaGarantia", [] { return leeLista("SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE"); });
-    cbFiltroMarca = combo("cbFiltroMarca");
+    // The pages' brands and carriers, filled when first entered.
+    cbFiltroMarca = comboFiltro(
+        "cbFiltroMarca",
+        [this] {
+            return listaDePagina(paginas_, "MARCA", [] { return leeLista("SELECT MARCA FROM MARCAS ORDER BY MARCA"); });
+        },
+        true);
     // The types of the order's brand, or every device type.
     cbFiltroTipo = comboFiltro("cbFiltroTipo", [this] {
         if (Parametros.ModeloEstricto)
@@ -647,7 +633,14 @@ void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
             "SELECT MODELO FROM MODELOS WHERE (MARCA = :M) AND (TIPO = :T)",
             {{"M", hay ? r["MARCA"].asString() : QString()}, {"T", hay ? r["TIPO_APARATO"].asString() : QString()}});
     });
-    cbFiltroAgencia = combo("cbFiltroAgencia");
+    cbFiltroAgencia = comboFiltro(
+        "cbFiltroAgencia",
+        [this] {
+            return listaDePagina(paginas_, "AGENCIA", [] {
+                return QStringList{"LO RECOGERA"} + leeLista("SELECT AGENCIA FROM AGENCIAS ORDER BY AGENCIA");
+            });
+        },
+        true);
     f->addRow("Cliente", cbFiltroCliente);
     f->addRow(QStringLiteral("Empresa Garantía"), cbFiltroEmpresaGarantia);
     f->addRow("Marca", cbFiltroMarca);
@@ -669,6 +662,31 @@ void TSAT::construyeFiltroAvanzado(QWidget* pagina) {
     f->addRow("Familias de Aparatos", lbFiltroFamilias);
     cbAplicarFiltroAvanzado = casilla("cbAplicarFiltroAvanzado", "Aplicar Filtro Avanzado");
     f->addRow(cbAplicarFiltroAvanzado);
+
+    QWidget* pagina = paginas_->widget(workshop::TPaginasOrden::FiltroAvanzado);
+    if (auto* area = qobject_cast<QScrollArea*>(pagina)) pagina = area->widget();
+    if (!pagina->layout()) new QVBoxLayout(pagina);
+    // Below the page's planner group.
+    if (auto* rejilla = qobject_cast<QGridLayout*>(pagina->layout())) rejilla->addWidget(filtroAvanzado_, 1, 0);
+    else pagina->layout()->addWidget(filtroAvanzado_);
+    // Shown with its page now, not at the next turn of the event loop.
+    filtroAvanzado_->show();
+
+    // The list reads the filter from now on.
+    workshop::ControlesLista& c = lista_->controles();
+    c.cbAplicarFiltroAvanzado = cbAplicarFiltroAvanzado;
+    c.cbFiltroCliente = cbFiltroCliente;
+    c.cbFiltroEmpresaGarantia = cbFiltroEmpresaGarantia;
+    c.cbFiltroMarca = cbFiltroMarca;
+    c.cbFiltroTipo = cbFiltroTipo;
+    c.cbFiltroModelo = cbFiltroModelo;
+    c.cbFiltroAgencia = cbFiltroAgencia;
+    c.cbFiltroNoGarantia = cbFiltroNoGarantia;
+    c.cbFiltroGarantia = cbFiltroGarantia;
+    c.cbFiltroReclamacion = cbFiltroReclamacion;
+    CargaFiltroFamilias();
+    // The window's stored captions reach the filter's boxes too.
+    DM->LeeTraduccionForm(this);
 }
 
 QString TSAT::marcaOrden() const {
@@ -676,23 +694,8 @@ QString TSAT::marcaOrden() const {
     return marca ? marca->currentText() : QString();
 }
 
-void TSAT::CargaCombosFiltro() {
-    // Right after the pages' combos: their brands and agencies, not read twice.
-    const QString marca = cbFiltroMarca->currentText(), agencia = cbFiltroAgencia->currentText();
-    cbFiltroMarca->clear();
-    cbFiltroMarca->addItems(
-        listaDePagina(paginas_, "MARCA", [] { return leeLista("SELECT MARCA FROM MARCAS ORDER BY MARCA"); }));
-    cbFiltroMarca->setCurrentIndex(-1);
-    cbFiltroMarca->setEditText(marca);
-    cbFiltroAgencia->clear();
-    cbFiltroAgencia->addItems(listaDePagina(paginas_, "AGENCIA", [] {
-        return QStringList{"LO RECOGERA"} + leeLista("SELECT AGENCIA FROM AGENCIAS ORDER BY AGENCIA");
-    }));
-    cbFiltroAgencia->setCurrentIndex(-1);
-    cbFiltroAgencia->setEditText(agencia);
-}
-
 void TSAT::CargaFiltroFamilias() {
+    if (!lbFiltroFamilias) return;  // read when the filter is made
     lbFiltroFamilias->clear();
     lbFiltroFamilias->addItems(DM->Reparaciones().ListaMaestro(dm::ListaMaestros::Familias));
 }

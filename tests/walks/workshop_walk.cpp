@@ -195,8 +195,10 @@ TEST(Paseo, taller) {
 
         p.paso("El filtro avanzado: sus listas y la cámara");
         p.pestanya("Filtro Avanzado");
-        // The lists a user unfolds: the carriers with "LO RECOGERA" first, as the order's own.
+        // The lists a user unfolds: the carriers with "LO RECOGERA" first, as the order's own,
+        // read as the box is entered.
         QWidget* agencia = p.campo("Agencia");
+        p.clic(agencia);
         p.igual(p.gui([&] {
             QStringList r;
             if (auto* c = qobject_cast<QComboBox*>(agencia))

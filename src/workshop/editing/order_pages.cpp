@@ -845,8 +845,10 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
         ui::guard([&] { EnviaMensaje(campo == QLatin1String("FAX")); });
         return true;
     }
-    if (event->type() == QEvent::FocusIn) entrada(campo);
-    else if (event->type() == QEvent::FocusOut) salida(campo);
+    if (event->type() == QEvent::FocusIn) {
+        cargaSiVacio(campo);
+        entrada(campo);
+    } else if (event->type() == QEvent::FocusOut) salida(campo);
     else if (event->type() == QEvent::KeyPress && campo == QLatin1String("AVERIA")) {
         // F4 starts the key entry of standard texts, which the menu part owns.
     }
@@ -1049,6 +1051,26 @@ void TPaginasOrden::cargaCombo(const QString& campo, const QStringList& items, b
     const QSignalBlocker bloqueo(combo);
     combo->setItems(items);
     if (conservaTexto && combo->isEditable()) combo->setEditText(texto);
+    combo->setProperty("cargada", true);
+}
+
+void TPaginasOrden::cargaSiVacio(const QString& campo) {
+    auto* combo = dynamic_cast<ComboCargable*>(control(campo));
+    if (!combo || !combo->alDesplegar || combo->property("cargada").toBool()) return;
+    ui::guard([&] {
+        // The customers' combos hold every customer until a text narrows them.
+        if (campo == QLatin1String("EMPRESA_GARANTIA") || campo == QLatin1String("DEPOSITARIO"))
+            cargaCombo(campo, lee("SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE"));
+        else combo->alDesplegar();
+    });
+}
+
+QStringList TPaginasOrden::ListaCombo(const QString& campo) {
+    cargaSiVacio(campo);
+    QStringList r;
+    if (auto* c = qobject_cast<QComboBox*>(control(campo)))
+        for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
+    return r;
 }
 
 void TPaginasOrden::CargaComboAgencias() {
@@ -1101,13 +1123,18 @@ void TPaginasOrden::CargaComboCondiciones() {
 }
 
 void TPaginasOrden::CargaComboOperarios() {
-    const QStringList operarios = lee("SELECT OPERARIO FROM OPERARIOS ORDER BY OPERARIO");
+    CargaComboOperarios(lee("SELECT OPERARIO FROM OPERARIOS ORDER BY OPERARIO"));
+}
+
+void TPaginasOrden::CargaComboOperarios(const QStringList& operarios) {
     cargaCombo("OPERARIO", operarios);
     cargaCombo("SERVICE_ENGINEER_NAME", operarios);
 }
 
-void TPaginasOrden::CargaComboOrigenes() {
-    cargaCombo("ORIGEN", QStringList{"<Todos>"} + lee("SELECT ORIGEN FROM ORIGENES ORDER BY ORIGEN"), false);
+void TPaginasOrden::CargaComboOrigenes() { CargaComboOrigenes(lee("SELECT ORIGEN FROM ORIGENES ORDER BY ORIGEN")); }
+
+void TPaginasOrden::CargaComboOrigenes(const QStringList& origenes) {
+    cargaCombo("ORIGEN", QStringList{"<Todos>"} + origenes, false);
 }
 
 void PersonalizaBotonesProcesos(QWidget* panelFiltro, const QList<QIcon>& imagenes) {

@@ -101,6 +101,12 @@ public:
     void CargaComboCondiciones();
     void CargaComboOperarios();
     void CargaComboOrigenes();
+    // The same with lists the main window has read already.
+    void CargaComboOperarios(const QStringList& operarios);
+    void CargaComboOrigenes(const QStringList& origenes);
+    // The combos the start-up leaves empty fill when first entered or
+    // dropped down; the list of one, filled now if it was not.
+    QStringList ListaCombo(const QString& campo);
 
     // A double click on the e-mail or fax field: the message window on the
     // order's customer; a message that left is noted in the order's notes.
@@ -126,6 +132,7 @@ private:
     void construyeGrids();
     void registra(const QString& campo, QWidget* control);
     std::function<void()> cargadorDe(const QString& campo);
+    void cargaSiVacio(const QString& campo);
     void entrada(const QString& campo);
     void salida(const QString& campo);
     void guarda(const QString& campo);  // writes the control's text into its field

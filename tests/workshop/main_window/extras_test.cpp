@@ -10,6 +10,7 @@
 #include "datamodule/dm.h"
 #include "notify/windows/emailing.h"
 #include "platform/db/dataset.h"
+#include "platform/db/statement_count.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/alert_window.h"
 #include "platform/ui/bound_editors.h"
@@ -25,6 +26,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QTabBar>
 #include <QLabel>
 #include <QFormLayout>
 #include <QFile>
@@ -213,6 +216,12 @@ TEST_F(ExtrasTest, ElDobleClicEnElTelefonoLlamaConElContacto) {
 }
 
 TEST_F(ExtrasTest, LasListasDelFiltroAvanzadoSeLeenAlDesplegarse) {
+    // Made when its page is first shown.
+    EXPECT_EQ(sat_->cbFiltroCliente, nullptr);
+    QTabBar* pestanas = paginas->tabBar();
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(TPaginasOrden::FiltroAvanzado).center());
+    ASSERT_NE(sat_->cbFiltroCliente, nullptr);
+    EXPECT_TRUE(sat_->cbFiltroCliente->isVisible());
     sat_->cbFiltroCliente->setEditText("lu");
     sat_->cbFiltroCliente->showPopup();
     EXPECT_EQ(elementos(sat_->cbFiltroCliente), QStringList{"LUIS PEREZ"});
@@ -221,9 +230,45 @@ TEST_F(ExtrasTest, LasListasDelFiltroAvanzadoSeLeenAlDesplegarse) {
     sat_->cbFiltroModelo->showPopup();
     EXPECT_EQ(elementos(sat_->cbFiltroModelo), QStringList{"GRAM14"}) << "the order's brand and type";
     sat_->cbFiltroModelo->hidePopup();
-    // Filled at the start, with the lists of the pages' brand and agency.
+}
+
+TEST_F(ExtrasTest, LasListasDeLasPaginasSeLeenUnaVezAlEntrarEnEllas) {
+    // The pages' brand and carrier, and the filter's, hold nothing until entered.
+    auto* marca = qobject_cast<QComboBox*>(paginas->control("MARCA"));
+    auto* agencia = qobject_cast<QComboBox*>(paginas->control("AGENCIA"));
+    ASSERT_TRUE(marca && agencia);
+    EXPECT_EQ(marca->count(), 0);
+    EXPECT_EQ(agencia->count(), 0);
+
+    // The filter's carriers are the page's, read once for both.
+    QTabBar* pestanas = paginas->tabBar();
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(TPaginasOrden::FiltroAvanzado).center());
+    ASSERT_EQ(paginas->currentIndex(), int(TPaginasOrden::FiltroAvanzado));
+    quint64 antes = db::statementsRun();
+    QTest::mouseClick(sat_->cbFiltroAgencia, Qt::LeftButton);
     EXPECT_EQ(elementos(sat_->cbFiltroAgencia), (QStringList{"LO RECOGERA", "SEUR"}));
+    EXPECT_EQ(elementos(agencia), (QStringList{"LO RECOGERA", "SEUR"}));
+    EXPECT_EQ(db::statementsRun() - antes, 1u);
+    QTest::mouseClick(sat_->cbFiltroMarca, Qt::LeftButton);
     EXPECT_EQ(elementos(sat_->cbFiltroMarca), (QStringList{"SONY", "TOSHIBA"}));
+
+    // Entered again, nothing is read; the brand typed completes from the list.
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(TPaginasOrden::Resguardo).center());
+    antes = db::statementsRun();
+    QTest::mouseClick(agencia, Qt::LeftButton);
+    QTest::mouseClick(marca, Qt::LeftButton);
+    EXPECT_EQ(db::statementsRun() - antes, 0u);
+    ASSERT_TRUE(marca->hasFocus());
+    marca->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "TO");
+    EXPECT_EQ(marca->currentText(), "TOSHIBA");
+
+    // The warranty company lists every customer when entered.
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(TPaginasOrden::Condiciones).center());
+    auto* empresa = qobject_cast<QComboBox*>(paginas->control("EMPRESA_GARANTIA"));
+    ASSERT_NE(empresa, nullptr);
+    QTest::mouseClick(empresa, Qt::LeftButton);
+    EXPECT_EQ(elementos(empresa), (QStringList{"ANA LOPEZ", "LUIS PEREZ"}));
 }
 
 TEST_F(ExtrasTest, MostrarOcultarHojasYLosFormatosElectronicosAbrenSuDisenador) {
