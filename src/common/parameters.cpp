@@ -215,12 +215,16 @@ const std::vector<ColumnaParametro<P>>& TipoParametrosDefecto::Columnas() { retu
 const std::vector<ColumnaParametro<U>>& TipoParametrosUsuario::Columnas() { return kColumnasUsuario; }
 
 void TipoParametrosDefecto::Carga(db::Connection& c) {
-    const QString select = "SELECT * FROM PARAMETROS WHERE ID = 0";
-    const bool nueva = db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS WHERE ID = 0").asInt() == 0;
-    if (nueva) db::Query::exec(c, "INSERT INTO PARAMETROS (ID) VALUES (0)");
-    db::Query q(c, select);
+    // The row read at once; a new database's is made first.
+    db::Query q(c, "SELECT * FROM PARAMETROS WHERE ID = 0");
     q.execute();
-    if (!q.next()) throw db::Error("No se encuentra la fila 0 de PARAMETROS");
+    const bool nueva = !q.next();
+    if (nueva) {
+        q.close();
+        db::Query::exec(c, "INSERT INTO PARAMETROS (ID) VALUES (0)");
+        q.execute();
+        if (!q.next()) throw db::Error("No se encuentra la fila 0 de PARAMETROS");
+    }
     parametros_detalle::cargaFila(*this, q, kTablaParametros, kColumnasParametros);
     q.close();
     EsSATPhilips = !EmpresaPhillips.isEmpty();
@@ -296,13 +300,17 @@ void TipoParametrosDefecto::GuardaDatosDatabase(const OpcionesConexion& o) const
 
 void TipoParametrosUsuario::Carga(db::Connection& c) {
     const db::Params clave = {{"USUARIO", Usuario}};
-    const bool nueva =
-        db::Query::scalar(c, "SELECT COUNT(*) FROM PARAMETROS_USUARIO WHERE USUARIO = :USUARIO", clave).asInt() == 0;
-    if (nueva) db::Query::exec(c, "INSERT INTO PARAMETROS_USUARIO (USUARIO) VALUES (:USUARIO)", clave);
+    // The row read at once; a new user's is made first.
     db::Query q(c, "SELECT * FROM PARAMETROS_USUARIO WHERE USUARIO = :USUARIO");
     q.setParams(clave);
     q.execute();
-    if (!q.next()) throw db::Error("No se encuentra la fila del usuario en PARAMETROS_USUARIO");
+    const bool nueva = !q.next();
+    if (nueva) {
+        q.close();
+        db::Query::exec(c, "INSERT INTO PARAMETROS_USUARIO (USUARIO) VALUES (:USUARIO)", clave);
+        q.execute();
+        if (!q.next()) throw db::Error("No se encuentra la fila del usuario en PARAMETROS_USUARIO");
+    }
     parametros_detalle::cargaFila(*this, q, kTablaUsuario, kColumnasUsuario);
     q.close();
     bool guarda = false;

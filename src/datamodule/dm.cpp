@@ -314,12 +314,10 @@ void TDM::ConfiguraGrid(ui::DataGrid& grid) {
 }
 
 int TDM::NumeroConexiones() {
-    const db::Value propia = db::Query::scalar(
-        DatabaseMAESTROS, "SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    // The others than this one, in one look at the monitoring tables.
     return int(db::Query::scalar(DatabaseMAESTROS,
-                                 "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE (MON$ATTACHMENT_ID <> :ID) "
-                                 "AND ((MON$SYSTEM_FLAG <> 1))",
-                                 {{"ID", propia}})
+                                 "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE (MON$ATTACHMENT_ID <> CURRENT_CONNECTION) "
+                                 "AND ((MON$SYSTEM_FLAG <> 1))")
                    .asInt());
 }
 

@@ -3,10 +3,12 @@
 // and the customer document number of a repair order.
 
 #include "apps/full_program.h"
+#include "core/registry/window_factory.h"
 #include "core/startup/splash.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/db/statement_count.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 
@@ -109,6 +111,27 @@ TEST_F(VentanaPrincipalTest, TheSplashGoesOnceTheWindowIsShownEvenIfNothingActiv
     sat_->installEventFilter(&sinActivacion);
     sat_->show();
     EXPECT_TRUE(QTest::qWaitFor([] { return !SplashFrm; }, 3000));
+}
+
+// The start-up's statements held to their figure, as a save's are: a
+// user's second start (the first writes the user's and the window's rows)
+// up to the window shown, each table's catalogue and each list read once.
+TEST_F(VentanaPrincipalTest, TheStartUpRunsNoMoreStatementsThanItsFigure) {
+    ASSERT_NO_FATAL_FAILURE(arranca());
+    sat_->close();
+    sat_.reset();
+    registry::FabricaVentanas::QuitaPermanentes();
+
+    const quint64 antes = db::statementsRun();
+    sat_ = std::make_unique<TSAT>();
+    ASSERT_EQ(int(sat_->FormCreate(entorno({"Splash=N"}, "ADMINISTRADOR", contrasenya_))),
+              int(ResultadoArranque::Completo))
+        << msgs_->texts().join("|").toStdString();
+    registry::FabricaVentanas::CreaPermanentes(sat_.get());
+    sat_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sat_.get()));
+    QCoreApplication::processEvents();
+    EXPECT_LE(db::statementsRun() - antes, 37u);
 }
 
 class DocumentoReparacionTest : public VentanaPrincipalTest {
