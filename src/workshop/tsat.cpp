@@ -62,14 +62,15 @@ const std::pair<Paso, const char*> kTablasArranque[] = {
     {Paso::QueryCTG, "qCTG"},
 };
 
-// The tables of the start-up's datasets, the list's and those their
-// lookup fields read.
+// The tables of the start-up's datasets and of the lookups of their fields
+// (the list's among them).
 void leeCatalogoArranque() {
     QStringList tablas;
     auto anade = [&](db::Dataset* d) {
         if (auto* t = qobject_cast<db::TableDataset*>(d)) tablas << t->tableName();
     };
-    QStringList nombres{"QRep"};
+    // The window's stored captions, read at one of the last steps, too.
+    QStringList nombres{"QRep", "TTRaducciones"};
     for (const auto& [paso, nombre] : kTablasArranque) nombres << nombre;
     for (const QString& nombre : nombres) {
         db::Dataset* d = DM->Dataset(nombre);

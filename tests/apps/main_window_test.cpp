@@ -131,7 +131,7 @@ TEST_F(VentanaPrincipalTest, TheStartUpRunsNoMoreStatementsThanItsFigure) {
     sat_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sat_.get()));
     QCoreApplication::processEvents();
-    EXPECT_LE(db::statementsRun() - antes, 37u);
+    EXPECT_LE(db::statementsRun() - antes, 34u);
 }
 
 class DocumentoReparacionTest : public VentanaPrincipalTest {
