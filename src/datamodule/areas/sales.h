@@ -24,6 +24,7 @@ namespace dm {
 
 class Linea;
 struct FamiliaLineas;
+struct ParteBloque;
 
 // Which price column applies to a customer: 1 retail (PRECIO), 2 warranty
 // (PRECIO_GARANTIA), 3 distributor (PRECIO_DISTRIBUIDOR); 1 for a customer
@@ -65,9 +66,10 @@ public:
     // The instalments of the invoice on TFacturas from the amounts and dates
     // of its totals, with their bills, as one statement in the running
     // change, the invoice's row locked first (two workstations never both
-    // insert one instalment). False, with nothing written, when a row needs
-    // its dataset's rules: an instalment paid, a bill in a remittance, a
-    // due date being typed; the caller then writes them row by row.
+    // insert one instalment), then read again on screen. False, with
+    // nothing written, when a row needs its dataset's rules: an instalment
+    // paid, a bill in a remittance, a due date being typed; the caller then
+    // writes them row by row.
     bool VencimientosEnBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas);
     // The same as a part of the block a line's save of the family writes
     // the invoice's totals with (while it gathers one), written once the
@@ -219,6 +221,11 @@ private:
     // Bill Nefecto of the invoice inserted or deleted by this transaction:
     // read again when asked for.
     void EfectoCambiado(const QString& Serie, int Factura, int Nefecto);
+    // The instalments and bills of the invoice on TFacturas as a part of a
+    // block, with what is read again once it wrote; false when a due date
+    // is being typed or the invoice is not stored yet.
+    bool ParteVencimientos(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
+                           dm::ParteBloque& Parte);
 };
 
 // The columns an invoice line takes from a delivery-note line, in this

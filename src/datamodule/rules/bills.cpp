@@ -190,107 +190,15 @@ void dm::AreaVentas::EfectoDeVencimiento(const QString& Serie, int Factura, int 
 
 namespace {
 
-// The instalments of invoice (P_S, P_F) and their bills in one statement,
-// the invoice's row locked first. HECHO 0, nothing written, when an
-// instalment is paid or a bill is in a remittance: those go through their
-// rows' rules. An instalment without an amount goes with its bill; with
-// one, it is updated (every row of its number, so no duplicate survives)
-// or inserted, and its bill (the first by ID) follows when the payment
-// form issues bills, a new one paid when the form says "P".
-const QString kVencimientosEnBloque = QStringLiteral(
-    "EXECUTE BLOCK (P_S VARCHAR(2) = :S, P_F INTEGER = :F, P_FP VARCHAR(15) = :FP, P_FE DATE = :FE, "
-    "P_NOM VARCHAR(50) = :NOM, P_I1 MONEDA_DMN = :I1, P_V1 DATE = :V1, P_I2 MONEDA_DMN = :I2, P_V2 DATE = :V2, "
-    "P_I3 MONEDA_DMN = :I3, P_V3 DATE = :V3, P_I4 MONEDA_DMN = :I4, P_V4 DATE = :V4, P_I5 MONEDA_DMN = :I5, "
-    "P_V5 DATE = :V5) "
-    "RETURNS (HECHO INTEGER) AS "
-    "DECLARE N INTEGER; DECLARE IMP MONEDA_DMN; DECLARE V DATE; DECLARE FILA INTEGER; "
-    "DECLARE HAY INTEGER; DECLARE EMITIR VARCHAR(10); DECLARE REMESAR VARCHAR(10); "
-    "BEGIN "
-    "HECHO = 0; "
-    "SELECT 1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = :\"P_S\" AND FACTURA = :\"P_F\" WITH LOCK "
-    "INTO :\"FILA\"; "
-    "IF (EXISTS (SELECT 1 FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :\"P_S\" AND NUMERO = :\"P_F\" "
-    "AND FECHA_PAGO IS NOT NULL) OR EXISTS (SELECT 1 FROM EFECTOS WHERE SERIE_FACTURA = :\"P_S\" "
-    "AND FACTURA = :\"P_F\" AND TRIM(COALESCE(REMESA, '')) <> '')) THEN BEGIN SUSPEND; EXIT; END "
-    "HAY = NULL; "
-    "IF (:\"P_FP\" IS NOT NULL) THEN SELECT FIRST 1 1, TRIM(EMITIR_RECIBO), REMESAR FROM FORMAS_DE_PAGO "
-    "WHERE FORMA_PAGO = :\"P_FP\" INTO :\"HAY\", :\"EMITIR\", :\"REMESAR\"; "
-    "IF (COALESCE(REMESAR, '') = '') THEN REMESAR = NULL; "
-    "N = 1; "
-    "WHILE (N <= 5) DO BEGIN "
-    "IMP = DECODE(N, 1, :\"P_I1\", 2, :\"P_I2\", 3, :\"P_I3\", 4, :\"P_I4\", :\"P_I5\"); "
-    "V = DECODE(N, 1, :\"P_V1\", 2, :\"P_V2\", 3, :\"P_V3\", 4, :\"P_V4\", :\"P_V5\"); "
-    "FILA = NULL; "
-    "SELECT FIRST 1 ID FROM EFECTOS WHERE SERIE_FACTURA = :\"P_S\" AND FACTURA = :\"P_F\" AND NEFECTO = :\"N\" "
-    "ORDER BY ID INTO :\"FILA\"; "
-    "IF (IMP <> 0) THEN BEGIN "
-    "UPDATE FACTURAS_CLIENTES_VENCIMIENTOS SET IMPORTE = :\"IMP\", VENCIMIENTO = :\"V\" "
-    "WHERE SERIE = :\"P_S\" AND NUMERO = :\"P_F\" AND NEFECTO = :\"N\"; "
-    "IF (ROW_COUNT = 0) THEN INSERT INTO FACTURAS_CLIENTES_VENCIMIENTOS (ID, SERIE, NUMERO, NEFECTO, IMPORTE, "
-    "VENCIMIENTO) VALUES (NEXT VALUE FOR FACTURAS_CLI_VEN_ID_GEN, :\"P_S\", :\"P_F\", :\"N\", :\"IMP\", :\"V\"); "
-    "IF (HAY IS NOT NULL AND COALESCE(EMITIR, '') <> 'N') THEN BEGIN "
-    "IF (FILA IS NULL) THEN INSERT INTO EFECTOS (ID, SERIE_FACTURA, FACTURA, F_FACTURA, NOMBRE, NEFECTO, "
-    "LIQUIDO, VENCIMIENTO, REMESAR, ESTADO) VALUES (GEN_ID(EFECTOS_ID_GEN, 1), :\"P_S\", :\"P_F\", :\"P_FE\", "
-    ":\"P_NOM\", :\"N\", :\"IMP\", :\"V\", :\"REMESAR\", IIF(:\"EMITIR\" = 'P', '1', '2')); "
-    "ELSE UPDATE EFECTOS SET SERIE_FACTURA = :\"P_S\", FACTURA = :\"P_F\", F_FACTURA = :\"P_FE\", "
-    "NOMBRE = :\"P_NOM\", NEFECTO = :\"N\", LIQUIDO = :\"IMP\", VENCIMIENTO = :\"V\", REMESAR = :\"REMESAR\" "
-    "WHERE ID = :\"FILA\"; "
-    "END "
-    "END ELSE IF (EXISTS (SELECT 1 FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :\"P_S\" "
-    "AND NUMERO = :\"P_F\" AND NEFECTO = :\"N\")) THEN BEGIN "
-    "DELETE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :\"P_S\" AND NUMERO = :\"P_F\" "
-    "AND NEFECTO = :\"N\"; "
-    "IF (FILA IS NOT NULL) THEN DELETE FROM EFECTOS WHERE ID = :\"FILA\"; "
-    "END "
-    "N = N + 1; "
-    "END "
-    "HECHO = 1; "
-    "SUSPEND; "
-    "END");
-
-}  // namespace
-
-bool dm::AreaVentas::VencimientosEnBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas) {
-    db::Dataset& F = *TFacturas;
-    db::Transaction& t = DatabaseMAESTROS.defaultTransaction();
-    // An invoice not stored yet, or a due date the user is typing, go row by row.
-    if (!t.isActive() || !F.isActive() || F.isEmpty() || F.state() == db::DatasetState::Insert) return false;
-    if (TFacCliVen->isActive() && TFacCliVen->isEditing()) return false;
-    const QString serie = F.fieldByName("SERIE_FACTURA").asString();
-    const int factura = int(F.fieldByName("FACTURA").asInt());
-    const db::Value razonSocial = F.fieldByName("RAZON_SOCIAL").value();
-    db::Params p{{"S", serie},
-                 {"F", factura},
-                 {"FP", F.fieldByName("FORMA_PAGO").value()},
-                 {"FE", F.fieldByName("FECHA").value()},
-                 {"NOM", razonSocial.isNull() ? db::Value() : db::Value(razonSocial.asString().left(50))}};
-    for (size_t n = 0; n < 5; ++n) {
-        p.push_back({QString("I%1").arg(n + 1), db::Value::money(Importes[n])});
-        p.push_back({QString("V%1").arg(n + 1), Fechas[n].isValid() ? db::Value(Fechas[n]) : db::Value()});
-    }
-    bool hecho = false;
-    {
-        db::CachedQuery q(DatabaseMAESTROS, kVencimientosEnBloque, &t);
-        q->setParamRewriting(true);
-        q->setParams(p);
-        q->executeForFirstRow();
-        hecho = q->next() && q->value(0).asInt() == 1;
-        q->close();
-    }
-    if (!hecho) return false;
-    // What this transaction read of the invoice's bills is read again.
-    if (QHash<QString, QHash<int, EfectoLeido>>* leidos = efectos_.valores(DatabaseMAESTROS))
-        leidos->remove(serie + QChar(0x1f) + QString::number(factura));
-    releeEfectos(modulo, *TEfectos);
-    return true;
-}
-
-namespace {
-
-// The same instalments and bills as a part of a line's block
-// (dm::ParteBloque), its names prefixed: before the header's update the
-// invoice's row locked and SIGUE 0 when a row needs its rules; once the
-// update wrote the header, the instalments and bills.
+// The instalments of invoice (V_S, V_F) and their bills as a part of a
+// block (dm::ParteBloque), its names prefixed. Before the header's update
+// the invoice's row is locked, and SIGUE is 0, nothing to be written, when
+// an instalment is paid or a bill is in a remittance: those go through
+// their rows' rules. Once the update wrote the header: an instalment
+// without an amount goes with its bill; with one, it is updated (every row
+// of its number, so no duplicate survives) or inserted, and its bill (the
+// first by ID) follows when the payment form issues bills, a new one paid
+// when the form says "P".
 const QString kVencimientosEntradas = QStringLiteral(
     "V_S VARCHAR(2) = :V_S, V_F INTEGER = :V_F, V_FP VARCHAR(15) = :V_FP, V_FE DATE = :V_FE, "
     "V_NOM VARCHAR(50) = :V_NOM, V_I1 MONEDA_DMN = :V_I1, V_V1 DATE = :V_V1, V_I2 MONEDA_DMN = :V_I2, "
@@ -340,12 +248,27 @@ const QString kVencimientosDespues = QStringLiteral(
     "V_N = V_N + 1; "
     "END ");
 
-// The block's values for invoice F's instalments.
-db::Params valoresVencimientos(const db::Dataset& F, const std::array<double, 5>& Importes,
-                               const std::array<QDate, 5>& Fechas) {
+// The part alone, when no header's update goes with it: SIGUE 1 once written.
+const QString kVencimientosEnBloque =
+    QStringLiteral("EXECUTE BLOCK (") + kVencimientosEntradas + QStringLiteral(") RETURNS (SIGUE SMALLINT) AS ") +
+    kVencimientosVariables + QStringLiteral("BEGIN SIGUE = 1; ") + kVencimientosAntes +
+    QStringLiteral("IF (SIGUE = 1) THEN BEGIN ") + kVencimientosDespues + QStringLiteral("END SUSPEND; END");
+
+}  // namespace
+
+bool dm::AreaVentas::ParteVencimientos(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
+                                       dm::ParteBloque& Parte) {
+    db::Dataset& F = *TFacturas;
+    // An invoice not stored yet, or a due date the user is typing, go row by row.
+    if (!DatabaseMAESTROS.defaultTransaction().isActive() || !F.isActive() || F.isEmpty() ||
+        F.state() == db::DatasetState::Insert)
+        return false;
+    if (TFacCliVen->isActive() && TFacCliVen->isEditing()) return false;
+    const QString serie = F.fieldByName("SERIE_FACTURA").asString();
+    const int factura = int(F.fieldByName("FACTURA").asInt());
     const db::Value razonSocial = F.fieldByName("RAZON_SOCIAL").value();
-    db::Params p{{"V_S", F.fieldByName("SERIE_FACTURA").asString()},
-                 {"V_F", int(F.fieldByName("FACTURA").asInt())},
+    db::Params p{{"V_S", serie},
+                 {"V_F", factura},
                  {"V_FP", F.fieldByName("FORMA_PAGO").value()},
                  {"V_FE", F.fieldByName("FECHA").value()},
                  {"V_NOM", razonSocial.isNull() ? db::Value() : db::Value(razonSocial.asString().left(50))}};
@@ -353,35 +276,44 @@ db::Params valoresVencimientos(const db::Dataset& F, const std::array<double, 5>
         p.push_back({QString("V_I%1").arg(n + 1), db::Value::money(Importes[n])});
         p.push_back({QString("V_V%1").arg(n + 1), Fechas[n].isValid() ? db::Value(Fechas[n]) : db::Value()});
     }
-    return p;
-}
-
-}  // namespace
-
-bool dm::AreaVentas::VencimientosAlBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
-                                          dm::FamiliaLineas& Familia) {
-    db::Dataset& F = *TFacturas;
-    if (!Familia.recogeBloque || !DatabaseMAESTROS.defaultTransaction().isActive() || !F.isActive() || F.isEmpty() ||
-        F.state() == db::DatasetState::Insert)
-        return false;
-    if (TFacCliVen->isActive() && TFacCliVen->isEditing()) return false;
-    const QString serie = F.fieldByName("SERIE_FACTURA").asString();
-    const int factura = int(F.fieldByName("FACTURA").asInt());
-    dm::ParteBloque p;
-    p.entradas = kVencimientosEntradas;
-    p.variables = kVencimientosVariables;
-    p.antes = kVencimientosAntes;
-    p.despues = kVencimientosDespues;
-    p.deCabecera = true;
-    p.valores = valoresVencimientos(F, Importes, Fechas);
+    Parte = {};
+    Parte.entradas = kVencimientosEntradas;
+    Parte.variables = kVencimientosVariables;
+    Parte.antes = kVencimientosAntes;
+    Parte.despues = kVencimientosDespues;
+    Parte.deCabecera = true;
+    Parte.valores = std::move(p);
     // Written: what this transaction read of the invoice's bills is read again.
-    p.leidas = [this, serie, factura](const db::Row&) {
+    Parte.leidas = [this, serie, factura](const db::Row&) {
         if (QHash<QString, QHash<int, EfectoLeido>>* leidos = efectos_.valores(DatabaseMAESTROS))
             leidos->remove(serie + QChar(0x1f) + QString::number(factura));
         releeEfectos(modulo, *TEfectos);
         if (TFacCliVen->isActive() && !TFacCliVen->isEditing()) TFacCliVen->refresh();
     };
-    Familia.bloque.push_back(std::move(p));
+    return true;
+}
+
+bool dm::AreaVentas::VencimientosEnBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas) {
+    dm::ParteBloque parte;
+    if (!ParteVencimientos(Importes, Fechas, parte)) return false;
+    bool hecho = false;
+    {
+        db::CachedQuery q(DatabaseMAESTROS, kVencimientosEnBloque, &DatabaseMAESTROS.defaultTransaction());
+        q->setParamRewriting(true);
+        q->setParams(parte.valores);
+        q->executeForFirstRow();
+        hecho = q->next() && q->value(0).asInt() == 1;
+        q->close();
+    }
+    if (hecho) parte.leidas({});
+    return hecho;
+}
+
+bool dm::AreaVentas::VencimientosAlBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
+                                          dm::FamiliaLineas& Familia) {
+    dm::ParteBloque parte;
+    if (!Familia.recogeBloque || !ParteVencimientos(Importes, Fechas, parte)) return false;
+    Familia.bloque.push_back(std::move(parte));
     return true;
 }
 

@@ -112,7 +112,6 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
         return;
     }
     if (facturaEnPantalla && dm.Ventas().VencimientosEnBloque(v.importes, v.fechas)) {
-        if (ven.isActive()) ven.refresh();
         cambio.confirma();
         return;
     }
@@ -170,10 +169,7 @@ void dm::AreaVentas::GuardaFacturaNueva(const std::pair<double, double>* porcent
     calcula(modulo, F, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_, &v);
     F.post();
     if (!v) return;
-    if (VencimientosEnBloque(v->importes, v->fechas)) {
-        if (TFacCliVen->isActive()) TFacCliVen->refresh();
-        return;
-    }
+    if (VencimientosEnBloque(v->importes, v->fechas)) return;
     // A row that needs its rules (a due date being typed): written through
     // them, the header saved again with the same totals, its customer's
     // card not offered twice.
