@@ -37,6 +37,10 @@ TEST(Paseo, ventas) {
         walk::Guarda(p);
         p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_PRESUPUESTOS"),
                 {"1|LUIS PEREZ|23456789D|24.20"}, "el presupuesto");
+        // Under the totals, the due date and its amount, each row captioned.
+        p.igual(walk::Texto(p, "Importes"), "24,20", "el importe del vencimiento bajo los totales");
+        p.igual(walk::Texto(p, "Vencimientos"), QDate::currentDate().toString("dd/MM/yyyy"),
+                "la fecha del vencimiento bajo los totales");
 
         p.paso("El presupuesto aceptado pasa a pedido");
         p.pulsa("Aceptado");
