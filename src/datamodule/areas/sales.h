@@ -198,6 +198,8 @@ public:
     struct PorcentajesLeidos {
         QString de;
         double iva = 0, re = 0;
+        // What `de` holds for invoice F: its series, number and types.
+        static QString clave(const db::Dataset& F);
     };
 
 private:

@@ -29,9 +29,9 @@ dm::calc::EntornoTotales entorno(db::Connection& c, const db::Dataset& cabecera,
     const db::Field* iva = cabecera.findField("TIPO_IVA");
     const db::Field* re = cabecera.findField("TIPO_RE");
     auto leidos = std::make_shared<std::optional<std::pair<double, double>>>();
-    auto ambos = [&c, iva, re, leidos, documento, guardados]() -> std::pair<double, double> {
+    auto ambos = [&c, &cabecera, iva, re, leidos, documento, guardados]() -> std::pair<double, double> {
         if (*leidos) return **leidos;
-        const QString de = documento + QChar(0x1f) + iva->asString() + QChar(0x1f) + re->asString();
+        const QString de = documento.isEmpty() ? QString() : dm::AreaVentas::PorcentajesLeidos::clave(cabecera);
         if (guardados && !documento.isEmpty() && guardados->de == de) {
             *leidos = std::make_pair(guardados->iva, guardados->re);
         } else {
@@ -150,6 +150,11 @@ void calcula(TDM& dm, db::Dataset& cabecera, db::Dataset* vencimientos, ClaseDoc
 
 }  // namespace
 
+QString dm::AreaVentas::PorcentajesLeidos::clave(const db::Dataset& F) {
+    return documentoDe(F) + QChar(0x1f) + F.fieldByName("TIPO_IVA").asString() + QChar(0x1f) +
+           F.fieldByName("TIPO_RE").asString();
+}
+
 void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset& TVen) {
     // Asked for by name (a recalculation, a condition left): the
     // percentages as stored now, kept for the lines that follow.
@@ -161,10 +166,7 @@ void dm::AreaVentas::GuardaFacturaNueva(const std::pair<double, double>* porcent
     db::Dataset& F = *TFacturas;
     porcentajesFactura_ = {};
     // Keyed as the totals look them up.
-    if (porcentajes)
-        porcentajesFactura_ = {documentoDe(F) + QChar(0x1f) + F.fieldByName("TIPO_IVA").asString() + QChar(0x1f) +
-                                   F.fieldByName("TIPO_RE").asString(),
-                               porcentajes->first, porcentajes->second};
+    if (porcentajes) porcentajesFactura_ = {PorcentajesLeidos::clave(F), porcentajes->first, porcentajes->second};
     std::optional<utils::Vencimientos> v;
     calcula(modulo, F, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_, &v);
     F.post();

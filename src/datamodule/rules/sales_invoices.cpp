@@ -164,7 +164,7 @@ void dm::AreaVentas::InstalaReglasFacturas() {
         PorcentajesLeidos p = **leidos;
         leidos->reset();
         if (d["TIPO_IVA"].asString() + QChar(0x1f) + d["TIPO_RE"].asString() != p.de) return;
-        p.de = d["SERIE_FACTURA"].asString() + QChar(0x1f) + d["FACTURA"].asString() + QChar(0x1f) + p.de;
+        p.de = PorcentajesLeidos::clave(d);
         porcentajesFactura_ = p;
     });
     engancha(*TAlbVentas, E::BeforeEdit, [this](db::Dataset& d) { TAlbVentasBeforeEdit(d); });
