@@ -35,6 +35,16 @@ db::TransactionOptions manual() {
     return o;
 }
 
+// Lists and lookups only read. Read-only, it holds back no garbage
+// collection while a list stays open all day: a read-write one left open
+// keeps every record version written since by every workstation.
+db::TransactionOptions readOnly() {
+    db::TransactionOptions o;
+    o.isolation = db::Isolation::ReadCommitted;
+    o.readOnly = true;
+    return o;
+}
+
 db::TransactionOptions autoCommitted() {
     db::TransactionOptions o;
     o.isolation = db::Isolation::ReadCommitted;
@@ -47,7 +57,7 @@ db::TransactionOptions autoCommitted() {
 TDM::TDM(QObject* owner)
     : QObject(owner),
       FDTransaction1(DatabaseMAESTROS.defaultTransaction()),
-      TRRead(DatabaseMAESTROS),
+      TRRead(DatabaseMAESTROS, readOnly()),
       TRManual(DatabaseMAESTROS, manual()),
       TRProcedures(DatabaseMAESTROS, autoCommitted()),
       spGetContador(DatabaseMAESTROS, "GET_NUMERO_DOCUMENTO"),

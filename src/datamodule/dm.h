@@ -74,7 +74,7 @@ public:
     // ---- connection, transactions, procedures --------------------------------
     db::Connection DatabaseMAESTROS;              // definition name "MAESTROS"; not connected at creation
     db::Transaction& FDTransaction1;              // the connection's default: starts by itself, commits each post
-    db::Transaction TRRead;                       // list queries and the lookup tables' writes
+    db::Transaction TRRead;                       // list queries and lookups: read-only
     db::Transaction TRManual;                     // combo loaders and label rows: started and ended by hand
     db::Transaction TRProcedures;                 // the counter procedures, read committed
     db::StoredProcedure spGetContador;            // GET_NUMERO_DOCUMENTO

@@ -5,6 +5,7 @@
 #include "apps/full_program.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/splash.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -132,6 +133,23 @@ TEST_F(VentanaPrincipalTest, TheStartUpRunsNoMoreStatementsThanItsFigure) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sat_.get()));
     QCoreApplication::processEvents();
     EXPECT_LE(db::statementsRun() - antes, 34u);
+}
+
+// Once the window shows its lists, the program holds no read-write
+// transaction open: one left open all day keeps every record version that
+// every workstation writes, and each save grows slower through the day.
+TEST_F(VentanaPrincipalTest, TheShownWindowKeepsNoReadWriteTransactionOpen) {
+    ASSERT_NO_FATAL_FAILURE(arranca());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(DM->Reparaciones().QRep->isActive());
+    const qint64 conexion =
+        db::Query::scalar(DM->DatabaseMAESTROS, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").asInt();
+    const auto otra = newConnection();
+    EXPECT_EQ(otra->scalar("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = :A "
+                           "AND MON$READ_ONLY = 0",
+                           {{"A", conexion}})
+                  .asInt(),
+              0);
 }
 
 class DocumentoReparacionTest : public VentanaPrincipalTest {
