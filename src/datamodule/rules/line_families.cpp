@@ -427,11 +427,13 @@ BloqueEjecutado ejecutaBloque(TDM& dm, FamiliaLineas& f, const db::SqlDataset::G
     if (u) {
         if (!u->inputs.isEmpty()) entradas << u->inputs;
         if (!u->outputs.isEmpty()) salidas << u->outputs;
+        variables += u->variables;
         valores.insert(valores.end(), u->values.begin(), u->values.end());
     }
     salidas << "SIGUE SMALLINT"
             << "FILAS INTEGER";
-    QString cuerpo = "SIGUE = 1; FILAS = 0; " + antes;
+    // The header's guard before the parts: they may lock its row.
+    QString cuerpo = "SIGUE = 1; FILAS = 0; " + (u ? u->before : QString()) + antes;
     if (u) cuerpo += "IF (SIGUE = 1) THEN BEGIN " + u->statement + "FILAS = ROW_COUNT; END ";
     if (!despues.isEmpty())
         cuerpo += QString("IF (SIGUE = 1%1) THEN BEGIN %2END ").arg(u ? " AND FILAS > 0" : "", despues);

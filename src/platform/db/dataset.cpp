@@ -770,6 +770,7 @@ void Dataset::takeStored(const QHash<QString, Value>& values) {
         if (it != values.constEnd()) r.values[size_t(f->index_)] = it->isNull() ? Value() : f->convert(*it);
     }
     r.calcValid = false;
+    r.version = {};  // stored by someone else
     notify(Note::Data);
     notify(Note::Record);
 }

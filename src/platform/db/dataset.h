@@ -215,10 +215,19 @@ public:
     void fetchMore(int rows = 100);
 
 protected:
+    // The version of a stored row as this dataset last wrote it: the number
+    // of the transaction that wrote it, and which unit of work of ours that
+    // was (a transaction and the serial of its start). 0: not known.
+    struct RowVersion {
+        qint64 number = 0;
+        const void* transaction = nullptr;
+        quint64 serial = 0;
+    };
     struct Record {
         std::vector<Value> values;
         quint64 serial = 0;
         bool calcValid = false;
+        RowVersion version;
     };
 
     // Reloaded: the rows were replaced; Refreshed: read again on purpose (details follow).

@@ -3,6 +3,7 @@
 #include "platform/db/statement_cache.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -15,11 +16,19 @@ namespace {
 
 constexpr int kFirstRows = 64;
 
-// Whether rules of the engine may change a table's rows: a BEFORE trigger
-// of its own, or a trigger or procedure anywhere that uses it (running
-// totals). Read once per connection and table.
-bool changedByEngine(Connection& c, const QString& table) {
-    static QHash<Connection*, QHash<QString, bool>> known;
+// The columns of a table's rows that rules of the engine may change: those
+// named by a trigger or procedure that uses the table (its own BEFORE
+// triggers, and the running totals others keep in it); the engine records
+// every column such code reads or writes. All of them when some of that
+// code runs statements built as text, has no source to tell, or is a
+// function or package (not looked into). Read once per connection and table.
+struct EngineColumns {
+    bool all = false;
+    QSet<QString> columns;
+};
+
+EngineColumns changedByEngine(Connection& c, const QString& table) {
+    static QHash<Connection*, QHash<QString, EngineColumns>> known;
     auto it = known.find(&c);
     if (it == known.end()) {
         it = known.insert(&c, {});
@@ -28,38 +37,59 @@ bool changedByEngine(Connection& c, const QString& table) {
     }
     auto t = it->find(table);
     if (t != it->end()) return *t;
-    // A trigger type is odd for BEFORE; database triggers have no table.
-    const bool changed =
-        Query::scalar(
-            c,
-            "SELECT COUNT(*) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$TRIGGERS "
-            "WHERE RDB$RELATION_NAME = :TABLA AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
-            "AND BIN_AND(RDB$TRIGGER_TYPE, 1) = 1) OR EXISTS (SELECT 1 FROM RDB$DEPENDENCIES "
-            "WHERE RDB$DEPENDED_ON_NAME = :TABLA AND RDB$DEPENDED_ON_TYPE = 0 AND RDB$DEPENDENT_TYPE IN (2, 5))",
-            {{"TABLA", table}})
-            .asInt() > 0;
-    it->insert(table, changed);
-    return changed;
+    EngineColumns found;
+    // The rows with a column name list the columns; a row without one says
+    // some of that code cannot be told by what it names.
+    Query q(c,
+            "SELECT DISTINCT TRIM(D.RDB$FIELD_NAME) FROM RDB$DEPENDENCIES D "
+            "WHERE D.RDB$DEPENDED_ON_NAME = :TABLA AND D.RDB$DEPENDED_ON_TYPE = 0 "
+            "AND D.RDB$DEPENDENT_TYPE IN (2, 5) AND D.RDB$FIELD_NAME IS NOT NULL "
+            "UNION ALL SELECT NULL FROM RDB$DATABASE WHERE "
+            "EXISTS (SELECT 1 FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDED_ON_NAME = :TABLA "
+            "AND D.RDB$DEPENDED_ON_TYPE = 0 AND D.RDB$DEPENDENT_TYPE IN (15, 19)) "
+            "OR EXISTS (SELECT 1 FROM RDB$TRIGGERS T WHERE (T.RDB$RELATION_NAME = :TABLA OR T.RDB$TRIGGER_NAME IN "
+            "(SELECT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDED_ON_NAME = :TABLA "
+            "AND D.RDB$DEPENDED_ON_TYPE = 0 AND D.RDB$DEPENDENT_TYPE = 2)) "
+            "AND (T.RDB$TRIGGER_SOURCE IS NULL OR T.RDB$TRIGGER_SOURCE CONTAINING 'EXECUTE STATEMENT')) "
+            "OR EXISTS (SELECT 1 FROM RDB$PROCEDURES P WHERE P.RDB$PROCEDURE_NAME IN "
+            "(SELECT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDED_ON_NAME = :TABLA "
+            "AND D.RDB$DEPENDED_ON_TYPE = 0 AND D.RDB$DEPENDENT_TYPE = 5) "
+            "AND (P.RDB$PROCEDURE_SOURCE IS NULL OR P.RDB$PROCEDURE_SOURCE CONTAINING 'EXECUTE STATEMENT'))");
+    q.setParam("TABLA", table);
+    q.execute();
+    while (q.next()) {
+        if (q.value(0).isNull()) found.all = true;
+        else found.columns.insert(q.value(0).asString());
+    }
+    return *it->insert(table, std::move(found));
 }
 
-// What a post reads back: the whole row (`all`) where rules of the engine
-// may change it, else only what the engine fills in: computed columns, and
-// on insert (`inserted`) the defaults and generators of the columns left
-// empty. A plain table is written by the statement alone.
-QString readBack(const TableInfo& info, const std::vector<int>& stored, const std::function<const Field&(int)>& fieldOf,
-                 bool all, const std::vector<Value>* inserted, std::vector<int>& fields) {
-    QStringList cols;
-    for (int i : stored) {
-        const Field& f = fieldOf(i);
+// What a post reads back: the columns rules of the engine may change
+// (`engine`), computed columns, and on insert (`inserted`) the defaults and
+// generators of the columns left empty; with any of these, the `keys` too,
+// so that a row gone is told by its key coming back empty. A plain table is
+// written by the statement alone.
+QStringList readBack(const TableInfo& info, const std::vector<int>& stored, const std::vector<int>& keys,
+                     const std::function<const Field&(int)>& fieldOf, const EngineColumns& engine,
+                     const std::vector<Value>* inserted, std::vector<int>& fields) {
+    std::vector<bool> back(stored.size(), false);
+    bool any = false;
+    for (size_t k = 0; k < stored.size(); ++k) {
+        const Field& f = fieldOf(stored[k]);
         const ColumnInfo* c = info.column(f.columnName());
-        bool engine = all || (c && c->computed);
-        if (!engine && inserted && (*inserted)[size_t(i)].isNull())
-            engine = !f.generator().isEmpty() || (c && (c->hasDefault || c->identity));
-        if (!engine) continue;
-        fields.push_back(i);
-        cols << quoteIdentifier(f.columnName());
+        bool b = engine.all || engine.columns.contains(f.columnName().toUpper()) || (c && c->computed);
+        if (!b && inserted && (*inserted)[size_t(stored[k])].isNull())
+            b = !f.generator().isEmpty() || (c && (c->hasDefault || c->identity));
+        back[k] = b;
+        any = any || b;
     }
-    return cols.join(", ");
+    QStringList cols;
+    for (size_t k = 0; k < stored.size(); ++k) {
+        if (!back[k] && !(any && std::find(keys.begin(), keys.end(), stored[k]) != keys.end())) continue;
+        fields.push_back(stored[k]);
+        cols << quoteIdentifier(fieldOf(stored[k]).columnName());
+    }
+    return cols;
 }
 
 bool sameValue(const Value& a, const Value& b) {
@@ -313,12 +343,34 @@ void SqlDataset::readReturned(Query& q, const std::vector<int>& fields, Record& 
     takeReturned(q, fields, r);
 }
 
-// The row `q` is on into the record's fields, then the statement closed.
+// The row `q` is on into the record's fields (and, after them, the row's
+// version when it keeps them), then the statement closed.
 void SqlDataset::takeReturned(Query& q, const std::vector<int>& fields, Record& r) {
     const Row& row = q.row();
     for (size_t i = 0; i < fields.size() && i < row.size(); ++i)
         r.values[size_t(fields[i])] = fromDatabase(fields[i], row[i]);
+    if (keepsVersions() && row.size() > fields.size()) noteVersion(r, row[fields.size()]);
     q.close();
+}
+
+// A table's rows carry the number of the transaction that wrote them; a
+// view's do not.
+bool SqlDataset::keepsVersions() const { return writeInfo_ && !writeInfo_->isView; }
+
+Transaction& SqlDataset::writeTransaction() { return updTra_ ? *updTra_ : resolved_->defaultTransaction(); }
+
+void SqlDataset::noteVersion(Record& r, const Value& number) {
+    const Transaction& t = writeTransaction();
+    r.version = number.isNull() ? RowVersion{} : RowVersion{number.asInt(), &t, t.serial()};
+}
+
+// The row's version stands for what it holds when it was written by an
+// earlier unit of work: one still running may have changed the row since
+// with another statement, under the same number.
+bool SqlDataset::versionGuards(const Record& old) {
+    if (!keepsVersions() || old.version.number == 0) return false;
+    const Transaction& t = writeTransaction();
+    return !(old.version.transaction == &t && old.version.serial == t.serial() && t.isActive());
 }
 
 // The INSERT for one set of columns given a value (and of empty ones a
@@ -349,13 +401,16 @@ void SqlDataset::doInsert(Record& r) {
                 vals << "NEXT VALUE FOR " + quoteIdentifier(databaseName(f.generator()));
             }
         }
-        QString returning = readBack(
-            *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
-            changedByEngine(*resolved_, writeInfo_->name), &r.values, s.back);
+        QStringList returning = readBack(
+            *writeInfo_, storedFields_, keepsVersions() ? std::vector<int>() : keyFields_,
+            [this](int i) -> const Field& { return field(i); }, changedByEngine(*resolved_, writeInfo_->name),
+            &r.values, s.back);
+        if (keepsVersions()) returning << "RDB$RECORD_VERSION";
         s.query = &statement("INSERT INTO " + quoteIdentifier(writeInfo_->name) +
                              (cols.isEmpty() ? QString(" DEFAULT VALUES")
                                              : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
-                             (returning.isEmpty() ? QString() : " RETURNING " + returning));
+                             (returning.isEmpty() ? QString() : " RETURNING " + returning.join(", ")));
+        s.reads = !returning.isEmpty();
         it = inserts_.emplace(shape, std::move(s)).first;
     }
     const InsertStatement& s = it->second;
@@ -363,7 +418,7 @@ void SqlDataset::doInsert(Record& r) {
     int at = 0;
     for (int i : s.values) q.setParamAt(at++, r.values[size_t(i)]);
     runWrite(q);
-    if (!s.back.empty()) readReturned(q, s.back, r);
+    if (s.reads) readReturned(q, s.back, r);
     if (!fetchedAll()) {
         std::vector<Value> key;
         for (int f : keyFields_) key.push_back(r.values[size_t(f)]);
@@ -373,10 +428,12 @@ void SqlDataset::doInsert(Record& r) {
 
 // The UPDATE for one set of changed columns (and of keys that are null),
 // made and prepared once: editing row after row changes the same columns.
+// Over the row as last read or written (setUpdateIfUnchanged) it compares
+// the row's version where this dataset knows it, else every column.
 void SqlDataset::doUpdate(const Record& old, Record& r) {
     if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
     QByteArray shape;
-    shape.reserve(qsizetype(storedFields_.size() + keyFields_.size()));
+    shape.reserve(qsizetype(storedFields_.size() + keyFields_.size() + 1));
     bool changed = false;
     for (int i : storedFields_) {
         const bool c = !field(i).columnReadOnly_ && !sameValue(old.values[size_t(i)], r.values[size_t(i)]);
@@ -386,7 +443,8 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     // Nothing changed: nothing is written, so nobody else's change is touched.
     if (!changed) return;
     for (int i : keyFields_) shape.append(old.values[size_t(i)].isNull() ? 'n' : 'k');
-    if (ifUnchanged_) shape.append('u');
+    const bool byVersion = ifUnchanged_ && versionGuards(old);
+    if (ifUnchanged_) shape.append(byVersion ? 'v' : 'u');
     auto it = updates_.find(shape);
     if (it == updates_.end()) {
         UpdateStatement u;
@@ -398,10 +456,14 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
             u.values.push_back(i);
         }
         Params keyParams;
-        QString where = keyCondition(old, keyParams);
+        const QString byKey = keyCondition(old, keyParams);
+        QString where = byKey;
         for (int i : keyFields_)
             if (!old.values[size_t(i)].isNull()) u.keys.push_back(i);
-        if (ifUnchanged_) {
+        u.byVersion = byVersion;
+        if (byVersion) {
+            where += " AND RDB$RECORD_VERSION = :BRV_RV";
+        } else if (ifUnchanged_) {
             for (int i : storedFields_) {
                 const Field& f = field(i);
                 if (f.columnReadOnly_ || f.type() == FieldType::Memo || f.type() == FieldType::Blob ||
@@ -412,12 +474,14 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
                 u.unchanged.push_back(i);
             }
         }
-        QString returning = readBack(
-            *writeInfo_, storedFields_, [this](int i) -> const Field& { return field(i); },
-            changedByEngine(*resolved_, writeInfo_->name), nullptr, u.back);
-        const QString update =
-            "UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE " + where;
-        u.query = &statement(update + (returning.isEmpty() ? QString() : " RETURNING " + returning));
+        QStringList returning = readBack(
+            *writeInfo_, storedFields_, keepsVersions() ? std::vector<int>() : keyFields_,
+            [this](int i) -> const Field& { return field(i); }, changedByEngine(*resolved_, writeInfo_->name), nullptr,
+            u.back);
+        // A row gone comes back as a version that is null.
+        if (keepsVersions()) returning << "RDB$RECORD_VERSION";
+        const QString set = "UPDATE " + quoteIdentifier(writeInfo_->name) + " SET " + sets.join(", ") + " WHERE ";
+        u.query = &statement(set + where + (returning.isEmpty() ? QString() : " RETURNING " + returning.join(", ")));
         if (ifUnchanged_) {
             // Its parameters become the block's, each of its column's type.
             auto columnOf = [this](int i) {
@@ -438,14 +502,31 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
                 outputs << p + " TYPE OF COLUMN " + columnOf(u.back[k]);
                 into << ":\"" + p + "\"";
             }
-            static const QRegularExpression param(":(BRV_[VKU][0-9]+)");
+            if (keepsVersions()) {
+                outputs << "BRV_RN BIGINT";
+                into << ":\"BRV_RN\"";
+            }
+            static const QRegularExpression param(":(BRV_(?:[VKU][0-9]+|RV))");
+            auto psql = [](QString sql) { return sql.replace(param, ":\"\\1\""); };
+            QString guarded = where;
+            if (byVersion) {
+                // The block's own statements may lock the row, which gives
+                // it a version of this transaction: the version is compared,
+                // and the row held, before any of them.
+                inputs << "BRV_RV BIGINT = :BRV_RV";
+                u.psqlVariables = "DECLARE BRV_GUARDA SMALLINT = 0; ";
+                u.psqlBefore = psql("SELECT 1 FROM " + quoteIdentifier(writeInfo_->name) + " WHERE " + where +
+                                    " WITH LOCK INTO :\"BRV_GUARDA\"; ");
+                guarded = byKey + " AND :\"BRV_GUARDA\" = 1";
+            }
             u.psqlInputs = inputs.join(", ");
             u.psqlOutputs = outputs.join(", ");
             u.psqlStatement =
-                QString(update).replace(param, ":\"\\1\"") +
-                (returning.isEmpty() ? QString() : " RETURNING " + returning + " INTO " + into.join(", ")) + "; ";
+                psql(set + guarded) +
+                (returning.isEmpty() ? QString() : " RETURNING " + returning.join(", ") + " INTO " + into.join(", ")) +
+                "; ";
         }
-        if (!keyFields_.empty() && u.keys.size() == keyFields_.size()) {
+        if (!keepsVersions() && !keyFields_.empty() && u.keys.size() == keyFields_.size()) {
             for (int k : keyFields_) {
                 auto at = std::find(u.back.begin(), u.back.end(), k);
                 if (at == u.back.end()) {
@@ -459,7 +540,7 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     }
     const UpdateStatement& u = it->second;
     if (runner_ && ifUnchanged_) {
-        GuardedUpdate g{u.psqlInputs, u.psqlOutputs, u.psqlStatement, {}};
+        GuardedUpdate g{u.psqlInputs, u.psqlOutputs, u.psqlVariables, u.psqlBefore, u.psqlStatement, {}};
         auto give = [&](const char* prefix, const std::vector<int>& fields, const Record& from) {
             for (size_t k = 0; k < fields.size(); ++k)
                 g.values.emplace_back(QString("BRV_%1%2").arg(prefix).arg(k + 1), from.values[size_t(fields[k])]);
@@ -467,10 +548,12 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
         give("V", u.values, r);
         give("K", u.keys, old);
         give("U", u.unchanged, old);
+        if (u.byVersion) g.values.emplace_back("BRV_RV", Value(old.version.number));
         const std::optional<Row> back = runner_(g);
         if (!back) throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
         for (size_t i = 0; i < u.back.size() && i < back->size(); ++i)
             r.values[size_t(u.back[i])] = fromDatabase(u.back[i], (*back)[i]);
+        if (keepsVersions() && back->size() > u.back.size()) noteVersion(r, (*back)[u.back.size()]);
         return;
     }
     Query& q = *u.query;
@@ -478,15 +561,19 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     for (int i : u.values) q.setParamAt(at++, r.values[size_t(i)]);
     for (int i : u.keys) q.setParamAt(at++, old.values[size_t(i)]);
     for (int i : u.unchanged) q.setParamAt(at++, old.values[size_t(i)]);
+    if (u.byVersion) q.setParamAt(at++, Value(old.version.number));
     runWrite(q);
-    const bool found = u.keysBack.empty() ? q.rowsAffected() != 0
-                                          : q.next() && std::any_of(u.keysBack.begin(), u.keysBack.end(),
-                                                                    [&](size_t k) { return !q.row()[k].isNull(); });
+    bool found;
+    if (keepsVersions()) found = q.next() && q.row().size() > u.back.size() && !q.row()[u.back.size()].isNull();
+    else if (!u.keysBack.empty())
+        found = q.next() &&
+                std::any_of(u.keysBack.begin(), u.keysBack.end(), [&](size_t k) { return !q.row()[k].isNull(); });
+    else found = q.rowsAffected() != 0;
     if (!found) {
         q.close();
         throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
     }
-    if (!u.keysBack.empty()) takeReturned(q, u.back, r);
+    if (keepsVersions() || !u.keysBack.empty()) takeReturned(q, u.back, r);
     else if (!u.back.empty()) readReturned(q, u.back, r);
 }
 
@@ -519,6 +606,7 @@ bool SqlDataset::doRefreshRecord(Record& r, bool lock) {
     q.close();
     for (size_t i = 0; i < back.size() && i < row.size(); ++i)
         r.values[size_t(back[i])] = fromDatabase(back[i], row[i]);
+    r.version = {};  // as read, whoever wrote it
     return true;
 }
 

@@ -54,21 +54,26 @@ public:
     int maxRows() const { return maxRows_; }
 
     // While on, an update writes only over the row as this dataset last
-    // read or wrote it: when another transaction has changed a stored
-    // column of it since (blobs aside), the update finds no row and fails
-    // as for a row gone, writing nothing.
+    // read or wrote it: when another transaction has changed it since, the
+    // update finds no row and fails as for a row gone, writing nothing. A
+    // row this dataset wrote in an earlier transaction is told by its
+    // version (any change counts); one it read, by its stored columns
+    // (blobs aside).
     void setUpdateIfUnchanged(bool on) { ifUnchanged_ = on; }
 
     // Such an update handed out as PSQL instead of run, for a block of the
     // caller's that writes more in the same statement: the block's input
     // parameters it takes (each typed as its column, given by name from
-    // `values`), the outputs it reads back into, and the statement, which
+    // `values`), the outputs it reads back into, its variables, what the
+    // block runs before any statement of its own, and the statement, which
     // leaves ROW_COUNT as the rows it wrote. The runner runs it and answers
     // the outputs' values when the row was written, nothing when it was
     // not (the update then fails as when run here).
     struct GuardedUpdate {
         QString inputs;
         QString outputs;
+        QString variables;  // "DECLARE ...; "
+        QString before;
         QString statement;
         Params values;
     };
@@ -122,6 +127,10 @@ private:
     QString keyCondition(const Record& r, Params& params) const;
     void readReturned(Query& q, const std::vector<int>& fields, Record& r);
     void takeReturned(Query& q, const std::vector<int>& fields, Record& r);
+    bool keepsVersions() const;
+    Transaction& writeTransaction();
+    void noteVersion(Record& r, const Value& number);
+    bool versionGuards(const Record& old);
 
     QPointer<Connection> conn_;
     QString connName_;
@@ -140,6 +149,7 @@ private:
     struct InsertStatement {
         Query* query = nullptr;
         std::vector<int> values, back;
+        bool reads = false;  // it has a RETURNING
     };
     std::map<QByteArray, InsertStatement> inserts_;
     // Per set of changed columns: its UPDATE (in statements_), the fields
@@ -149,11 +159,12 @@ private:
         Query* query = nullptr;
         std::vector<int> values, keys, back;
         std::vector<int> unchanged;  // the columns compared with what was read (setUpdateIfUnchanged)
+        bool byVersion = false;      // or the row's version compared instead
         // Where every key column is among those read back: an UPDATE that
         // found no row returns them null, so no count has to be asked.
         std::vector<size_t> keysBack;
-        // The same update as PSQL (setGuardedUpdateRunner): inputs, outputs, statement.
-        QString psqlInputs, psqlOutputs, psqlStatement;
+        // The same update as PSQL (setGuardedUpdateRunner): inputs, outputs, variables, before, statement.
+        QString psqlInputs, psqlOutputs, psqlVariables, psqlBefore, psqlStatement;
     };
     std::map<QByteArray, UpdateStatement> updates_;
 };

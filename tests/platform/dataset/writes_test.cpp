@@ -63,15 +63,17 @@ TEST_F(DatasetWritesTest, AnUpdateWritesOnlyTheChangedColumns) {
     db::TableDataset ds(&conn(), "CABECERAS");
     ds.open();
     auto other = newConnection();
-    // Another workstation (or a trigger) moves the running totals meanwhile.
-    other->execute("UPDATE CABECERAS SET BRUTO = BRUTO + 5, LINEAS = LINEAS + 1 WHERE NUMERO = 1");
+    // Another workstation moves the running totals meanwhile, by hand and
+    // through the lines' trigger.
+    other->execute("UPDATE CABECERAS SET BRUTO = BRUTO + 5 WHERE NUMERO = 1");
+    other->execute("INSERT INTO LINEAS (ID, CABECERA) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, 1)");
     ds.edit();
     ds["NOMBRE"].setAsString("NUEVO");
     DB_ASSERT_NO_THROW(ds.post());
     EXPECT_EQ(scalar("SELECT BRUTO FROM CABECERAS WHERE NUMERO = 1").asDecimal(4), (db::Decimal{150000, 4}));
     EXPECT_EQ(scalar("SELECT LINEAS FROM CABECERAS WHERE NUMERO = 1").asInt(), 1);
-    // The post brought the row back as stored.
-    EXPECT_EQ(ds["BRUTO"].asMoney(), (db::Decimal{150000, 4}));
+    // The post brought back what the trigger keeps.
+    EXPECT_EQ(ds["LINEAS"].asInt(), 1);
 
     // A post that changed nothing writes nothing.
     other->execute("UPDATE CABECERAS SET NOMBRE = 'OTRO' WHERE NUMERO = 1");
@@ -226,9 +228,9 @@ TEST_F(DatasetWritesTest, ARowDeletedUnderAnEditIsToldOnItsPost) {
     }
 }
 
-// An update written only over the row as read, handed out to run in a
-// block of the caller's beside its own statement: written with what the
-// engine sets read back (a trigger: the whole row) or nothing to read back;
+// An update written only over the row as read or written, handed out to run
+// in a block of the caller's beside its own statement: written with what
+// the engine sets read back (a trigger) or nothing to read back;
 // over a row another workstation changed it fails as when the dataset runs
 // it, writing nothing, the edit kept.
 TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
@@ -247,10 +249,15 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
         int bloques = 0;
         ds.setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
             ++bloques;
+            // The block's own statement locks the row first, as an
+            // invoice's instalments do.
             const QString sql = QString(
-                                    "EXECUTE BLOCK (P_N INTEGER = :P_N, %1) RETURNS (%2FILAS INTEGER) AS BEGIN "
-                                    "INSERT INTO MARCAS (N) VALUES (:\"P_N\"); %3FILAS = ROW_COUNT; SUSPEND; END")
-                                    .arg(u.inputs, u.outputs.isEmpty() ? QString() : u.outputs + ", ", u.statement);
+                                    "EXECUTE BLOCK (P_N INTEGER = :P_N, %1) RETURNS (%2FILAS INTEGER) AS "
+                                    "DECLARE HAY INTEGER; %3BEGIN %4"
+                                    "SELECT 1 FROM %5 WHERE ID = 1 WITH LOCK INTO :\"HAY\"; "
+                                    "INSERT INTO MARCAS (N) VALUES (:\"P_N\"); %6FILAS = ROW_COUNT; SUSPEND; END")
+                                    .arg(u.inputs, u.outputs.isEmpty() ? QString() : u.outputs + ", ", u.variables,
+                                         u.before, tabla, u.statement);
             db::Query q(conn(), sql);
             q.setWritable(true);
             q.setParamRewriting(true);
@@ -273,6 +280,14 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
         EXPECT_EQ(ds["NOTA"].asString(), "nota");
         EXPECT_EQ(scalar(QString("SELECT NOMBRE FROM %1 WHERE ID = 1").arg(tabla)).asString(), guardado);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM MARCAS").asInt(), 1);
+        // Over the row as it wrote it.
+        ds.edit();
+        ds["NOMBRE"].setAsString("cambio");
+        ds["NOTA"].setAsString("nota nueva");
+        DB_ASSERT_NO_THROW(ds.post());
+        EXPECT_EQ(bloques, 2);
+        EXPECT_EQ(scalar(QString("SELECT CAST(NOTA AS VARCHAR(20)) FROM %1 WHERE ID = 1").arg(tabla)).asString(),
+                  "nota nueva");
 
         otro->execute(QString("UPDATE %1 SET NOTA = 'otra', NOMBRE = 'OTRO' WHERE ID = 1").arg(tabla));
         ds.edit();
@@ -283,7 +298,7 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
         } catch (const db::Error& e) {
             EXPECT_EQ(e.message(), "El registro ya no existe: lo ha borrado o cambiado otro usuario");
         }
-        EXPECT_EQ(bloques, 2);
+        EXPECT_EQ(bloques, 3);
         EXPECT_EQ(ds.state(), DatasetState::Edit);
         EXPECT_EQ(scalar(QString("SELECT NOMBRE FROM %1 WHERE ID = 1").arg(tabla)).asString(), "OTRO");
         ds.cancel();
@@ -293,9 +308,127 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
         ds.edit();
         ds["NOMBRE"].setAsString("cuarto");
         DB_ASSERT_NO_THROW(ds.post());
-        EXPECT_EQ(bloques, 2);
+        EXPECT_EQ(bloques, 3);
         EXPECT_EQ(scalar(QString("SELECT UPPER(NOMBRE) FROM %1 WHERE ID = 1").arg(tabla)).asString(), "CUARTO");
     }
+}
+
+// An update written only over the row as this dataset last read or wrote
+// it. A row it wrote in a transaction now ended is told by its version, so a
+// change of its note counts; one written in the transaction still running,
+// where another statement may have changed it under the same version, or
+// one only read, by its columns (the note aside).
+TEST_F(DatasetWritesTest, AGuardedUpdateRefusesARowChangedSince) {
+    conn().execute(
+        "CREATE TABLE FICHAS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), TOTAL INTEGER, "
+        "NOTA BLOB SUB_TYPE 1)");
+    const auto otro = newConnection();
+    db::Transaction& t = conn().defaultTransaction();
+    auto escribe = [](db::TableDataset& ds) {
+        ds.edit();
+        ds["NOMBRE"].setAsString("escrita");
+        ds.post();
+    };
+    struct Case {
+        const char* nombre;
+        bool abierta;                                  // the dataset writes in a transaction left running
+        std::function<void(db::TableDataset&)> antes;  // its earlier write, if any
+        std::function<void(int id)> entretanto;        // what changes the row before the update
+        bool rechazada;
+    };
+    auto deOtro = [&](const char* sql) { return [&otro, sql](int id) { otro->execute(sql, {{"ID", id}}); }; };
+    const Case cases[] = {
+        {"escrita, sin cambios", false, escribe, nullptr, false},
+        {"escrita, otro cambia el nombre", false, escribe, deOtro("UPDATE FICHAS SET NOMBRE = 'otro' WHERE ID = :ID"),
+         true},
+        {"escrita, otro cambia la nota", false, escribe, deOtro("UPDATE FICHAS SET NOTA = 'otra' WHERE ID = :ID"),
+         true},
+        {"escrita en la transacción en curso, sin cambios", true, escribe, nullptr, false},
+        {"escrita en la transacción en curso, que la cambia después", true, escribe,
+         [&](int id) {
+             db::Query q(conn(), t, "UPDATE FICHAS SET TOTAL = 99 WHERE ID = :ID");
+             q.setParam("ID", id);
+             q.execute();
+         },
+         true},
+        {"escrita en una transacción deshecha", false,
+         [&](db::TableDataset& ds) {
+             t.start();
+             escribe(ds);
+             t.rollback();
+         },
+         nullptr, true},
+        {"leída, otro cambia el nombre", false, nullptr, deOtro("UPDATE FICHAS SET NOMBRE = 'otro' WHERE ID = :ID"),
+         true},
+        {"leída, otro cambia la nota", false, nullptr, deOtro("UPDATE FICHAS SET NOTA = 'otra' WHERE ID = :ID"), false},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        ++id;
+        conn().execute("INSERT INTO FICHAS (ID, NOMBRE, TOTAL, NOTA) VALUES (:ID, 'uno', 1, 'nota')", {{"ID", id}});
+        db::TableDataset ds(&conn(), "FICHAS");
+        DB_ASSERT_NO_THROW(ds.open());
+        ASSERT_TRUE(ds.locate("ID", {id}));
+        if (c.abierta) t.start();
+        if (c.antes) DB_ASSERT_NO_THROW(c.antes(ds));
+        if (c.entretanto) c.entretanto(id);
+        ds.setUpdateIfUnchanged(true);
+        ds.edit();
+        ds["TOTAL"].setAsInt(5);
+        try {
+            ds.post();
+            EXPECT_FALSE(c.rechazada) << "wrote over a row changed since";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(c.rechazada) << e.message().toStdString();
+            EXPECT_EQ(e.message(), "El registro ya no existe: lo ha borrado o cambiado otro usuario");
+            EXPECT_EQ(ds.state(), DatasetState::Edit);
+            ds.cancel();
+        }
+        if (t.isActive()) t.commit();
+        EXPECT_EQ(scalar(QString("SELECT TOTAL FROM FICHAS WHERE ID = %1").arg(id)).asInt(),
+                  c.rechazada ? (c.abierta ? 99 : 1) : 5);
+        // Read again, the row is written over once more.
+        ds.refresh();
+        ASSERT_TRUE(ds.locate("ID", {id}));
+        ds.edit();
+        ds["TOTAL"].setAsInt(6);
+        DB_ASSERT_NO_THROW(ds.post());
+        EXPECT_EQ(scalar(QString("SELECT TOTAL FROM FICHAS WHERE ID = %1").arg(id)).asInt(), 6);
+    }
+}
+
+// What rules of the engine change in a row comes back with its post, whose
+// ever the rule: a BEFORE trigger of the table, a trigger of another table
+// that keeps a total in it, one that uses the table and changes it with a
+// statement built as text.
+TEST_F(DatasetWritesTest, WhatOtherRulesChangedInTheRowComesBackWithItsPost) {
+    conn().execute(
+        "CREATE TABLE CABS (ID INTEGER NOT NULL PRIMARY KEY, NOTA VARCHAR(20), SELLO VARCHAR(20), TOTAL INTEGER, "
+        "OTRO INTEGER)");
+    conn().execute("CREATE TABLE LINS (CAB INTEGER, X INTEGER)");
+    conn().execute("CREATE TABLE APUNTES (CAB INTEGER, X INTEGER)");
+    conn().execute("CREATE TRIGGER CABS_BU FOR CABS BEFORE UPDATE AS BEGIN NEW.SELLO = 'SELLADA'; END");
+    conn().execute(
+        "CREATE TRIGGER LINS_AI FOR LINS AFTER INSERT AS BEGIN "
+        "UPDATE CABS SET TOTAL = COALESCE(TOTAL, 0) + NEW.X WHERE ID = NEW.CAB; END");
+    conn().execute(
+        "CREATE TRIGGER APUNTES_AI FOR APUNTES AFTER INSERT AS BEGIN "
+        "IF (EXISTS (SELECT 1 FROM CABS WHERE ID = NEW.CAB)) THEN "
+        "EXECUTE STATEMENT 'UPDATE CABS SET OTRO = ' || NEW.X || ' WHERE ID = ' || NEW.CAB; END");
+    conn().execute("INSERT INTO CABS (ID, NOTA) VALUES (1, 'uno')");
+    db::TableDataset ds(&conn(), "CABS");
+    DB_ASSERT_NO_THROW(ds.open());
+    ASSERT_TRUE(ds["TOTAL"].isNull());
+    conn().execute("INSERT INTO LINS (CAB, X) VALUES (1, 7)");
+    conn().execute("INSERT INTO APUNTES (CAB, X) VALUES (1, 3)");
+    ds.edit();
+    ds["NOTA"].setAsString("cambio");
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(ds["SELLO"].asString(), "SELLADA");
+    EXPECT_EQ(ds["TOTAL"].asInt(), 7);
+    EXPECT_EQ(ds["OTRO"].asInt(), 3);
+    EXPECT_EQ(ds["NOTA"].asString(), "cambio");
 }
 
 // A record read again locked: what is stored now, and the row held for the
