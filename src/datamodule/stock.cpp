@@ -35,11 +35,12 @@ namespace {
 // The move of a warehouse row inside a block: the article's first row in
 // the warehouse (by ID) moves by P_CAMBIO, or one is made; NUEVO is the
 // stock it is left with. The block's variables are quoted so that only its
-// parameters are rewritten.
+// parameters are rewritten. The filtered columns lead the order: ordered by
+// ID alone, Firebird walks the whole key index of the table to find them.
 constexpr const char* kMueveFilaAlmacen =
     "UPDATE ALMACENES SET STOCK = COALESCE(STOCK, 0) + :\"P_CAMBIO\" WHERE ID = "
     "(SELECT FIRST 1 ID FROM ALMACENES WHERE ALMACEN = :\"P_ALMACEN\" AND CODIGO_ARTICULO = :\"P_CODIGO\" "
-    "ORDER BY ID) RETURNING ID, STOCK INTO :\"FILA\", :\"NUEVO\"; "
+    "ORDER BY ALMACEN, CODIGO_ARTICULO, ID) RETURNING ID, STOCK INTO :\"FILA\", :\"NUEVO\"; "
     "IF (:\"FILA\" IS NULL) THEN INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
     "VALUES (:\"P_ALMACEN\", :\"P_CODIGO\", :\"P_CAMBIO\") RETURNING STOCK INTO :\"NUEVO\"; ";
 

@@ -187,7 +187,9 @@ TEST_F(TillDataModule, TheDaysInvoiceTotalAddsItsSurcharge) {
 }
 
 // A sale of five lines and its payment, on a day that already has sales:
-// each line its own change, the payment its own.
+// each line its own change, the payment its own; and none of its statements
+// walks an index of a whole table to find the few rows it wants (the
+// article's warehouse row, the ticket's payment row).
 TEST_F(TillDataModule, StatementsOfASale) {
     dm().NuevoTiquet();
     auto venta = [&] {
@@ -197,7 +199,9 @@ TEST_F(TillDataModule, StatementsOfASale) {
         ASSERT_TRUE(dm().GuardaTiquet(pago));
         dm().NuevoTiquet();
     };
-    DB_ASSERT_NO_THROW(venta());
+    test::Planes planes;
+    DB_ASSERT_NO_THROW(planes = test::planesDe(venta));
+    EXPECT_EQ(planes.queRecorrenOtroIndice(), QStringList());
     quint64 n = 0;
     DB_ASSERT_NO_THROW(n = sentenciasDe(venta));
     EXPECT_LE(n, 14u) << "a sale of five lines and its payment ran " << n << " statements";

@@ -117,10 +117,12 @@ bool dm::AreaReparaciones::ExisteRegistro(const QString& Tabla, const QString& I
 namespace {
 
 // The article's control and its stock in the warehouse: the warehouse row is
-// the one stock moves change (the first by ID); none: nothing in stock there.
+// the one stock moves change (the first by ID; the filtered columns lead the
+// order so that no key index is walked); none: nothing in stock there.
 const QString kStockRecambio = QStringLiteral(
     "SELECT A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :ALMACEN "
-    "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) FROM ARTICULOS A WHERE A.CODIGO_ARTICULO = :CODIGO");
+    "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ALMACEN, S.CODIGO_ARTICULO, S.ID) FROM ARTICULOS A "
+    "WHERE A.CODIGO_ARTICULO = :CODIGO");
 
 constexpr double kSinControl = 999999;
 
@@ -162,7 +164,7 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
         "DECLARE HAY SMALLINT = 0; DECLARE CONTROLA LOGICO_DMN; DECLARE STOCK CANTIDAD_DMN; BEGIN "
         "MUEVE = 0; VENDIDA = 0; "
         "SELECT 1, A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :\"P_ALMACEN\" "
-        "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ID) FROM ARTICULOS A "
+        "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ALMACEN, S.CODIGO_ARTICULO, S.ID) FROM ARTICULOS A "
         "WHERE A.CODIGO_ARTICULO = :\"P_CODIGO\" INTO :\"HAY\", :\"CONTROLA\", :\"STOCK\"; "
         "EN_ALMACEN = IIF(:\"HAY\" = 1 AND COALESCE(:\"CONTROLA\", FALSE), COALESCE(:\"STOCK\", 0), " +
         QString::number(kSinControl) +

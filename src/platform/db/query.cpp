@@ -25,6 +25,11 @@ namespace {
 
 std::atomic<quint64> sentencias{0};
 
+PlanWatcher& planWatcher() {
+    static PlanWatcher w;
+    return w;
+}
+
 constexpr unsigned CS_NONE = 0;
 constexpr unsigned CS_OCTETS = 1;
 constexpr unsigned CS_UTF8 = 4;
@@ -203,6 +208,13 @@ void Query::prepare() {
                                  IStatement::PREPARE_PREFETCH_METADATA);
             stmtType_ = stmt_->getType(&st);
         });
+        if (const PlanWatcher& w = planWatcher()) {
+            QString plan;
+            fb::call(sql_, [&] {
+                if (const char* p = stmt_->getPlan(&st, false)) plan = QString::fromUtf8(p).trimmed();
+            });
+            w(sql_, plan);
+        }
         describe();
     } catch (...) {
         t->statementDone(implicit, true);
@@ -511,6 +523,8 @@ void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
 }
 
 quint64 statementsRun() { return sentencias.load(std::memory_order_relaxed); }
+
+void watchPlans(PlanWatcher watcher) { planWatcher() = std::move(watcher); }
 
 void Query::execute() {
     prepare();

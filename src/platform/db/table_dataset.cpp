@@ -188,6 +188,14 @@ QString TableDataset::baseCondition(Params& params) const {
 
 QString TableDataset::orderBy(bool reverse) const {
     QStringList parts;
+    // A detail's rows share their link columns: leading the order with them
+    // changes nothing in it, and keeps the engine from walking an index of
+    // the whole table (the key's, say) to find the few rows of one master.
+    const QStringList linked = linkColumns_.mid(0, qsizetype(masterValues().size()));
+    size_t leading = 0;
+    while (leading < order_.size() && linked.contains(order_[leading].column, Qt::CaseInsensitive)) ++leading;
+    if (leading < size_t(linked.size()))
+        for (const QString& c : linked) parts << quoteIdentifier(c);
     for (const OrderColumn& o : order_) {
         // Firebird's default places nulls first going up and last going down,
         // as the position conditions below assume.
@@ -196,7 +204,8 @@ QString TableDataset::orderBy(bool reverse) const {
     return parts.join(", ");
 }
 
-QString TableDataset::selectSql(const QString& condition, bool reverse, int first, const QString& list) const {
+QString TableDataset::selectSql(const QString& condition, bool reverse, int first, const QString& list,
+                                bool ordered) const {
     Params unused;
     QString base = baseCondition(unused);
     QStringList where;
@@ -205,7 +214,7 @@ QString TableDataset::selectSql(const QString& condition, bool reverse, int firs
     QString sql = "SELECT " + (first > 0 ? QString("FIRST %1 ").arg(first) : QString()) + list + " FROM " +
                   quoteIdentifier(info_->name);
     if (!where.isEmpty()) sql += " WHERE " + where.join(" AND ");
-    if (!order_.empty()) sql += " ORDER BY " + orderBy(reverse);
+    if (ordered && !order_.empty()) sql += " ORDER BY " + orderBy(reverse);
     return sql;
 }
 
@@ -253,11 +262,11 @@ QString TableDataset::equalCondition(const QStringList& fields, const std::vecto
     return conds.join(" AND ");
 }
 
-TableDataset::Match TableDataset::firstMatch(const QString& condition, const Params& params) {
+TableDataset::Match TableDataset::firstMatch(const QString& condition, const Params& params, bool ordered) {
     Params all;
     baseCondition(all);
     all.insert(all.end(), params.begin(), params.end());
-    Query& q = statement(selectSql(condition, false, 1, matchList_));
+    Query& q = statement(selectSql(condition, false, 1, matchList_, ordered));
     bindParams(q, all);
     q.setTransaction(transaction());
     q.execute();
@@ -500,7 +509,9 @@ bool TableDataset::seekIdentity(const std::vector<Value>& key) {
     Params p;
     QString cond = equalCondition(identityFields(), key, {}, p);
     if (cond.isEmpty()) return false;
-    Match m = firstMatch(cond, p);
+    // One record by its key, in no order: ordered, the engine could walk the
+    // order's whole index with the filter's beside it.
+    Match m = firstMatch(cond, p, false);
     return m.found() && rowOfRecord(m) >= 0;
 }
 

@@ -61,7 +61,9 @@ private:
     bool linkIsEmpty() const;
     QString baseCondition(Params& params) const;
     QString orderBy(bool reverse) const;
-    QString selectSql(const QString& condition, bool reverse, int first, const QString& list) const;
+    // `ordered` false: the condition picks one record, which needs no order.
+    QString selectSql(const QString& condition, bool reverse, int first, const QString& list,
+                      bool ordered = true) const;
     // Order position conditions over the first `n` order columns.
     QString positionCondition(const std::vector<Value>& key, size_t n, bool after, bool inclusive,
                               Params& params) const;
@@ -73,7 +75,7 @@ private:
         std::vector<Value> key;
         bool found() const { return !index.empty(); }
     };
-    Match firstMatch(const QString& condition, const Params& params);
+    Match firstMatch(const QString& condition, const Params& params, bool ordered = true);
     void openWindow(const std::vector<Value>& indexValues);
     std::vector<Record> readOrdered(const QString& condition, const Params& params, bool reverse, int count);
     std::vector<Record> readBatch(const std::vector<Value>& from, size_t n, bool inclusive, bool backward, int count,

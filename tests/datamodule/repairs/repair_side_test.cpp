@@ -6,6 +6,10 @@
 
 #include "common/parameters.h"
 #include "datamodule/areas/repairs.h"
+#include "datamodule/stock_ops.h"
+#include "support/statement_count.h"
+
+#include <functional>
 
 using test::RepairsTest;
 using ui::MessageKind;
@@ -286,4 +290,39 @@ TEST_F(RepairSideTest, NewLinesTakeTheirDefaultsAndTheWarehouseFollowsTheLines) 
     EXPECT_TRUE(R()["ALMACEN"].isReadOnly());
     DB_ASSERT_NO_THROW(L.deleteRecord());
     EXPECT_FALSE(R()["ALMACEN"].isReadOnly());
+}
+
+// The stock of an article is found and moved along the warehouse and article
+// index: ordered by ID alone, the engine walked the table's whole key index
+// (every article of every warehouse) to reach the article's first row, a
+// millisecond per 100,000 rows on every line saved.
+TEST_F(RepairSideTest, TheStockOfAnArticleIsReadAlongItsOwnIndex) {
+    articulo("PIEZA", "01", 10);
+    const int n = ordenGuardada();
+    db::Dataset& L = *dm().TLineasReparacion;
+    L.open();
+    const struct {
+        const char* nombre;
+        std::function<void()> trabajo;
+    } casos[] = {
+        {"stock disponible", [&] { dm().Reparaciones().HayStockRecambio("01", "PIEZA"); }},
+        {"movimiento", [&] { dm().Stock().ActualizaStock("01", "PIEZA", 1, -1); }},
+        {"venta", [&] { dm().Stock().ActualizaVentaStock("01", "PIEZA", 1, 10, 1); }},
+        {"línea de la orden",
+         [&] {
+             L.append();
+             L["CODIGO_RECAMBIO"].setAsString("PIEZA");
+             L["DESCRIPCION"].setAsString("Pieza");
+             L["UNIDADES"].setAsDouble(1);
+             DB_ASSERT_NO_THROW(L.post());
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const test::Planes planes = test::planesDe(c.trabajo);
+        EXPECT_FALSE(planes.sentencias.empty());
+        EXPECT_EQ(planes.queRecorrenOtroIndice(), QStringList());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_REPARACION WHERE NUMERO = :N", {{"N", n}}), 1);
+    EXPECT_DOUBLE_EQ(stock("01", "PIEZA"), 10 - 3);
 }

@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "platform/db/query.h"
 #include "platform/db/statement_count.h"
+#include "support/statement_count.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -119,6 +120,31 @@ TEST_F(MasterDetailTest, TheDetailFollowsTheMastersCurrentRecord) {
     EXPECT_EQ(codes(), QStringList({"ART 2-0", "ART 2-1"}));
     lines->setMaster(nullptr, {});
     EXPECT_EQ(lines->recordCount(), 5);
+}
+
+// A detail in the order of its table's key reads its master's rows along
+// the link's index and sorts them: walking the key's index instead read the
+// index of every row of the table to find the few of one master.
+TEST_F(MasterDetailTest, ADetailInKeyOrderIsReadAlongTheLinksIndex) {
+    conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, 2, 'A ULTIMA')");
+    db::TableDataset porClave(&conn(), "LINEAS");
+    porClave.setMaster(source.get(), "NUMERO", "CABECERA");
+    auto codigos = [&] {
+        QStringList out;
+        for (int r = 0; r < porClave.rowCount(); ++r)
+            out << porClave.valueAt(r, porClave.fieldByName("CODIGO").index()).asString();
+        return out;
+    };
+    header->open();
+    const test::Planes planes = test::planesDe([&] {
+        porClave.open();
+        header->next();
+        porClave.last();
+        porClave.first();
+    });
+    EXPECT_FALSE(planes.sentencias.empty());
+    EXPECT_EQ(planes.queRecorrenOtroIndice(), QStringList());
+    EXPECT_EQ(codigos(), QStringList({"ART 2-0", "ART 2-1", "A ULTIMA"}));
 }
 
 // A master of more records than one batch read from the end (a window of
