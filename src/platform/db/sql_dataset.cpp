@@ -1,5 +1,6 @@
 #include "platform/db/sql_dataset.h"
 
+#include "platform/db/psql_writes.h"
 #include "platform/db/statement_cache.h"
 
 #include <QHash>
@@ -17,15 +18,13 @@ namespace {
 constexpr int kFirstRows = 64;
 
 // The columns of a table's rows that rules of the engine may change: those
-// named by a trigger or procedure that uses the table (its own BEFORE
-// triggers, and the running totals others keep in it); the engine records
-// every column such code reads or writes. All of them when some of that
-// code runs statements built as text, has no source to tell, or is a
-// function or package (not looked into). Read once per connection and table.
-struct EngineColumns {
-    bool all = false;
-    QSet<QString> columns;
-};
+// its own BEFORE triggers assign, and those the UPDATE statements of the
+// table in any trigger or procedure that uses it set (the running totals
+// others keep in it). All of them when some of that code cannot be told
+// (it builds statements as text, has no source, or is a function or a
+// package, not looked into) or a view stands over the table (a write
+// through one is not followed). Read once per connection and table.
+using EngineColumns = PsqlWrites;
 
 EngineColumns changedByEngine(Connection& c, const QString& table) {
     static QHash<Connection*, QHash<QString, EngineColumns>> known;
@@ -38,29 +37,28 @@ EngineColumns changedByEngine(Connection& c, const QString& table) {
     auto t = it->find(table);
     if (t != it->end()) return *t;
     EngineColumns found;
-    // The rows with a column name list the columns; a row without one says
-    // some of that code cannot be told by what it names.
+    // Each piece of code with whether it is a BEFORE trigger of the table; a
+    // row without source stands for what cannot be told. Triggers of the
+    // engine's own (check constraints) write nothing.
     Query q(c,
-            "SELECT DISTINCT TRIM(D.RDB$FIELD_NAME) FROM RDB$DEPENDENCIES D "
-            "WHERE D.RDB$DEPENDED_ON_NAME = :TABLA AND D.RDB$DEPENDED_ON_TYPE = 0 "
-            "AND D.RDB$DEPENDENT_TYPE IN (2, 5) AND D.RDB$FIELD_NAME IS NOT NULL "
-            "UNION ALL SELECT NULL FROM RDB$DATABASE WHERE "
-            "EXISTS (SELECT 1 FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDED_ON_NAME = :TABLA "
-            "AND D.RDB$DEPENDED_ON_TYPE = 0 AND D.RDB$DEPENDENT_TYPE IN (15, 19)) "
-            "OR EXISTS (SELECT 1 FROM RDB$TRIGGERS T WHERE (T.RDB$RELATION_NAME = :TABLA OR T.RDB$TRIGGER_NAME IN "
+            "SELECT T.RDB$TRIGGER_SOURCE, IIF(T.RDB$RELATION_NAME = :TABLA AND T.RDB$TRIGGER_TYPE < 8192 "
+            "AND MOD(T.RDB$TRIGGER_TYPE, 2) = 1, 1, 0) FROM RDB$TRIGGERS T "
+            "WHERE COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0 AND (T.RDB$RELATION_NAME = :TABLA OR T.RDB$TRIGGER_NAME IN "
             "(SELECT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDED_ON_NAME = :TABLA "
             "AND D.RDB$DEPENDED_ON_TYPE = 0 AND D.RDB$DEPENDENT_TYPE = 2)) "
-            "AND (T.RDB$TRIGGER_SOURCE IS NULL OR T.RDB$TRIGGER_SOURCE CONTAINING 'EXECUTE STATEMENT')) "
-            "OR EXISTS (SELECT 1 FROM RDB$PROCEDURES P WHERE P.RDB$PROCEDURE_NAME IN "
+            "UNION ALL SELECT P.RDB$PROCEDURE_SOURCE, 0 FROM RDB$PROCEDURES P WHERE P.RDB$PROCEDURE_NAME IN "
             "(SELECT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D WHERE D.RDB$DEPENDED_ON_NAME = :TABLA "
             "AND D.RDB$DEPENDED_ON_TYPE = 0 AND D.RDB$DEPENDENT_TYPE = 5) "
-            "AND (P.RDB$PROCEDURE_SOURCE IS NULL OR P.RDB$PROCEDURE_SOURCE CONTAINING 'EXECUTE STATEMENT'))");
+            "UNION ALL SELECT NULL, 0 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RDB$DEPENDENCIES D "
+            "WHERE D.RDB$DEPENDED_ON_NAME = :TABLA AND D.RDB$DEPENDED_ON_TYPE = 0 "
+            "AND D.RDB$DEPENDENT_TYPE IN (1, 15, 19))");
     q.setParam("TABLA", table);
     q.execute();
-    while (q.next()) {
+    while (q.next() && !found.all) {
         if (q.value(0).isNull()) found.all = true;
-        else found.columns.insert(q.value(0).asString());
+        else found.add(psqlWrites(q.value(0).asString(), table, q.value(1).asInt() == 1));
     }
+    q.close();
     return *it->insert(table, std::move(found));
 }
 
@@ -77,7 +75,8 @@ QStringList readBack(const TableInfo& info, const std::vector<int>& stored, cons
     for (size_t k = 0; k < stored.size(); ++k) {
         const Field& f = fieldOf(stored[k]);
         const ColumnInfo* c = info.column(f.columnName());
-        bool b = engine.all || engine.columns.contains(f.columnName().toUpper()) || (c && c->computed);
+        bool b = engine.all || engine.columns.contains(f.columnName()) ||
+                 engine.columns.contains(f.columnName().toUpper()) || (c && c->computed);
         if (!b && inserted && (*inserted)[size_t(stored[k])].isNull())
             b = !f.generator().isEmpty() || (c && (c->hasDefault || c->identity));
         back[k] = b;

@@ -401,34 +401,48 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRefusesARowChangedSince) {
 // What rules of the engine change in a row comes back with its post, whose
 // ever the rule: a BEFORE trigger of the table, a trigger of another table
 // that keeps a total in it, one that uses the table and changes it with a
-// statement built as text.
+// statement built as text (then the whole row comes back). A column the
+// rules only read, changed by another workstation, stays as it was shown.
 TEST_F(DatasetWritesTest, WhatOtherRulesChangedInTheRowComesBackWithItsPost) {
-    conn().execute(
-        "CREATE TABLE CABS (ID INTEGER NOT NULL PRIMARY KEY, NOTA VARCHAR(20), SELLO VARCHAR(20), TOTAL INTEGER, "
-        "OTRO INTEGER)");
+    for (const char* t : {"CABS", "CABS2"})
+        conn().execute(QString("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NOTA VARCHAR(20), "
+                               "SELLO VARCHAR(20), TOTAL INTEGER, OTRO INTEGER)")
+                           .arg(t));
     conn().execute("CREATE TABLE LINS (CAB INTEGER, X INTEGER)");
     conn().execute("CREATE TABLE APUNTES (CAB INTEGER, X INTEGER)");
-    conn().execute("CREATE TRIGGER CABS_BU FOR CABS BEFORE UPDATE AS BEGIN NEW.SELLO = 'SELLADA'; END");
+    conn().execute(
+        "CREATE TRIGGER CABS_BU FOR CABS BEFORE UPDATE AS BEGIN "
+        "IF (NEW.NOTA <> OLD.NOTA OR NEW.OTRO = 0) THEN NEW.SELLO = 'SELLADA'; END");
     conn().execute(
         "CREATE TRIGGER LINS_AI FOR LINS AFTER INSERT AS BEGIN "
         "UPDATE CABS SET TOTAL = COALESCE(TOTAL, 0) + NEW.X WHERE ID = NEW.CAB; END");
     conn().execute(
         "CREATE TRIGGER APUNTES_AI FOR APUNTES AFTER INSERT AS BEGIN "
-        "IF (EXISTS (SELECT 1 FROM CABS WHERE ID = NEW.CAB)) THEN "
-        "EXECUTE STATEMENT 'UPDATE CABS SET OTRO = ' || NEW.X || ' WHERE ID = ' || NEW.CAB; END");
-    conn().execute("INSERT INTO CABS (ID, NOTA) VALUES (1, 'uno')");
-    db::TableDataset ds(&conn(), "CABS");
-    DB_ASSERT_NO_THROW(ds.open());
-    ASSERT_TRUE(ds["TOTAL"].isNull());
-    conn().execute("INSERT INTO LINS (CAB, X) VALUES (1, 7)");
-    conn().execute("INSERT INTO APUNTES (CAB, X) VALUES (1, 3)");
-    ds.edit();
-    ds["NOTA"].setAsString("cambio");
-    DB_ASSERT_NO_THROW(ds.post());
-    EXPECT_EQ(ds["SELLO"].asString(), "SELLADA");
-    EXPECT_EQ(ds["TOTAL"].asInt(), 7);
-    EXPECT_EQ(ds["OTRO"].asInt(), 3);
-    EXPECT_EQ(ds["NOTA"].asString(), "cambio");
+        "IF (EXISTS (SELECT 1 FROM CABS2 WHERE ID = NEW.CAB)) THEN "
+        "EXECUTE STATEMENT 'UPDATE CABS2 SET OTRO = ' || NEW.X || ' WHERE ID = ' || NEW.CAB; END");
+    const struct {
+        const char* tabla;
+        int otro;  // OTRO as the post leaves it shown
+    } casos[] = {{"CABS", 0}, {"CABS2", 3}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabla);
+        conn().execute(QString("INSERT INTO %1 (ID, NOTA, OTRO) VALUES (1, 'uno', 0)").arg(c.tabla));
+        db::TableDataset ds(&conn(), c.tabla);
+        DB_ASSERT_NO_THROW(ds.open());
+        ASSERT_TRUE(ds["TOTAL"].isNull());
+        conn().execute("INSERT INTO LINS (CAB, X) VALUES (1, 7)");
+        conn().execute("INSERT INTO APUNTES (CAB, X) VALUES (1, 3)");
+        newConnection()->execute(QString("UPDATE %1 SET OTRO = 3 WHERE ID = 1 AND OTRO = 0").arg(c.tabla));
+        ds.edit();
+        ds["NOTA"].setAsString("cambio");
+        DB_ASSERT_NO_THROW(ds.post());
+        EXPECT_EQ(ds["NOTA"].asString(), "cambio");
+        EXPECT_EQ(ds["OTRO"].asInt(), c.otro);
+        if (QString(c.tabla) == "CABS") {
+            EXPECT_EQ(ds["SELLO"].asString(), "SELLADA");
+            EXPECT_EQ(ds["TOTAL"].asInt(), 7);
+        }
+    }
 }
 
 // A record read again locked: what is stored now, and the row held for the
