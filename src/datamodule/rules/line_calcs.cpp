@@ -11,6 +11,10 @@ db::Value RegistroDataset::valor(const QString& campo) const { return ds_.fieldB
 
 void RegistroDataset::pon(const QString& campo, const db::Value& v) { ds_.fieldByName(campo).setValue(v); }
 
+db::Value RegistroDataset::valor(const char* campo) const { return ds_.fieldByName(campo).value(); }
+
+void RegistroDataset::pon(const char* campo, const db::Value& v) { ds_.fieldByName(campo).setValue(v); }
+
 std::optional<ImporteLinea> importeLinea(const QString&, double unidades, double precio, double descuento) {
     // A line without an article (typed text with units and a price) is
     // charged like any other: left at 0 it would make a document of 0,00.

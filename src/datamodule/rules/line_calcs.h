@@ -23,11 +23,24 @@ public:
     virtual ~Registro() = default;
     virtual db::Value valor(const QString& campo) const = 0;
     virtual void pon(const QString& campo, const db::Value& v) = 0;
+    // Names written in the code, which a dataset finds without making a
+    // string of them (a repair order's totals ask hundreds of them a save).
+    virtual db::Value valor(const char* campo) const { return valor(QString::fromUtf8(campo)); }
+    virtual void pon(const char* campo, const db::Value& v) { pon(QString::fromUtf8(campo), v); }
 
-    double numero(const QString& campo) const { return valor(campo).asDouble(); }
-    QString texto(const QString& campo) const { return valor(campo).asString(); }
+    template <typename Nombre>
+    double numero(const Nombre& campo) const {
+        return valor(campo).asDouble();
+    }
+    template <typename Nombre>
+    QString texto(const Nombre& campo) const {
+        return valor(campo).asString();
+    }
     // A fixed-point currency value (four decimals).
-    void dinero(const QString& campo, double importe) { pon(campo, db::Value::money(importe)); }
+    template <typename Nombre>
+    void dinero(const Nombre& campo, double importe) {
+        pon(campo, db::Value::money(importe));
+    }
 };
 
 // The current record of a dataset, which must be in edit or insert state to be written.
@@ -36,6 +49,8 @@ public:
     explicit RegistroDataset(db::Dataset& ds) : ds_(ds) {}
     db::Value valor(const QString& campo) const override;
     void pon(const QString& campo, const db::Value& v) override;
+    db::Value valor(const char* campo) const override;
+    void pon(const char* campo, const db::Value& v) override;
 
 private:
     db::Dataset& ds_;
@@ -46,6 +61,8 @@ class RegistroMemoria : public Registro {
 public:
     RegistroMemoria() = default;
     explicit RegistroMemoria(QHash<QString, db::Value> columnas) : columnas_(std::move(columnas)) {}
+    using Registro::pon;
+    using Registro::valor;
     db::Value valor(const QString& campo) const override { return columnas_.value(campo); }
     void pon(const QString& campo, const db::Value& v) override { columnas_.insert(campo, v); }
 

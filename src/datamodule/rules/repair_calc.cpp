@@ -53,7 +53,7 @@ void dm::AreaReparaciones::RecalculaFacturasReparacion() {
 }
 
 void dm::AreaReparaciones::dsTReparacionesDataChange(db::Field* Field) {
-    if (Field && Field->name().compare("NUMERO_POLIZA", Qt::CaseInsensitive) == 0) CambioPoliza = true;
+    if (Field && Field->name().compare(QLatin1String("NUMERO_POLIZA"), Qt::CaseInsensitive) == 0) CambioPoliza = true;
 }
 
 void dm::AreaReparaciones::GuardaPolizaCliente(const QString& Nombre, const QString& NumeroPoliza) {

@@ -102,10 +102,19 @@ Field& Dataset::addDeclared(const QString& name, FieldType type, int size, int s
         f->size_ = 0;
     }
     Field& ref = *f;
+    const bool last = size_t(declaredCount_) == fields_.size();
     fields_.insert(fields_.begin() + declaredCount_, std::move(f));
     ++declaredCount_;
     if (kind != FieldKind::Data) hasCalc_ = true;
-    indexFieldNames();
+    // Declared after the others: only its own name is new (a data module
+    // declares hundreds, one by one).
+    if (last) {
+        ref.index_ = int(fields_.size()) - 1;
+        fieldList_.push_back(&ref);
+        indexName(ref.name_, ref.index_);
+    } else {
+        indexFieldNames();
+    }
     return ref;
 }
 
@@ -130,11 +139,18 @@ Field& Dataset::addLookupField(const QString& name, FieldType type, int size, co
 void Dataset::indexFieldNames() {
     fieldList_.clear();
     fieldIndex_.clear();
+    byteIndex_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->index_ = int(i);
         fieldList_.push_back(fields_[i].get());
-        fieldIndex_.insert(fields_[i]->name_.toUpper(), int(i));
+        indexName(fields_[i]->name_, int(i));
     }
+}
+
+void Dataset::indexName(const QString& name, int i) {
+    const QString upper = name.toUpper();
+    fieldIndex_.insert(upper, i);
+    byteIndex_.insert(upper.toUtf8(), i);
 }
 
 Field* Dataset::findField(const QString& name) const {
@@ -147,6 +163,20 @@ Field* Dataset::findField(const QString& name) const {
 Field& Dataset::fieldByName(const QString& name) const {
     Field* f = findField(name);
     if (!f) throw Error(QString("No existe el campo %1 en %2").arg(name, this->name()));
+    return *f;
+}
+
+// Names written in the code: found without making a string of them first
+// (rules look fields up by name hundreds of times a save).
+Field* Dataset::findField(const char* name) const {
+    auto it = byteIndex_.constFind(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
+    if (it != byteIndex_.cend()) return fields_[size_t(*it)].get();
+    return findField(QString::fromUtf8(name));
+}
+
+Field& Dataset::fieldByName(const char* name) const {
+    Field* f = findField(name);
+    if (!f) throw Error(QString("No existe el campo %1 en %2").arg(QString::fromUtf8(name), this->name()));
     return *f;
 }
 
@@ -171,7 +201,7 @@ Field& Dataset::addColumnField(const QString& column, FieldType type, int size, 
     if (type == FieldType::Decimal) f->scale_ = scale;
     f->index_ = int(fields_.size());
     Field& ref = *f;
-    fieldIndex_.insert(column.toUpper(), ref.index_);
+    indexName(column, ref.index_);
     fieldList_.push_back(&ref);
     fields_.push_back(std::move(f));
     return ref;

@@ -98,6 +98,9 @@ public:
     Field* findField(const QString& name) const;
     Field& fieldByName(const QString& name) const;  // missing: Error
     Field& operator[](const QString& name) const { return fieldByName(name); }
+    Field* findField(const char* name) const;
+    Field& fieldByName(const char* name) const;
+    Field& operator[](const char* name) const { return fieldByName(name); }
     QStringList fieldNames() const;
 
     // ---- state -----------------------------------------------------------
@@ -323,6 +326,7 @@ private:
     }
     Record& currentRecord();
     void indexFieldNames();
+    void indexName(const QString& name, int i);
     Field& addDeclared(const QString& name, FieldType type, int size, int scale, FieldKind kind);
     void masterNotify(Note n, Field* f);
     void masterSourceGone();
@@ -340,6 +344,7 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> fieldList_;
     QHash<QString, int> fieldIndex_;
+    QHash<QByteArray, int> byteIndex_;  // the same, by the UTF-8 of the names
     int declaredCount_ = 0;
     bool hasCalc_ = false;
 

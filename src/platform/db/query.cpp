@@ -771,7 +771,13 @@ bool Query::executeSingleton() {
 }
 
 void Query::executeForFirstRow() {
-    if (!executeSingleton()) execute();
+    // Only a server is worth the exchange saved: for the embedded engine a
+    // cursor read once is less work than an execution that goes on to make
+    // sure no second row follows (a block runs on past its SUSPEND).
+    if (!conn_ || !conn_->params().server.isEmpty()) {
+        if (executeSingleton()) return;
+    }
+    execute();
 }
 
 Value Query::scalar(Connection& c, const QString& sql, const Params& params, Transaction* t) {

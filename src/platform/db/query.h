@@ -83,8 +83,8 @@ public:
     // that returns one row (EXECUTE PROCEDURE, RETURNING) has it at once,
     // and next() yields it once.
     void execute();
-    // For a select read for its first row only (a lookup): that row comes
-    // back with the execution, one exchange with a server fewer.
+    // For a select read for its first row only (a lookup): from a server
+    // that row comes back with the execution, one exchange fewer.
     void executeForFirstRow();
     bool next();
     // The same for a reader that keeps its rows: the row goes straight into
