@@ -60,7 +60,7 @@ FilaLote fichaCliente(db::Connection& c, const QString& nombre) {
 std::vector<db::Row> lineasAlbaran(db::Connection& c, int albaran) {
     static const QString sql = "SELECT " + dm::ColumnasLineaDeAlbaran().join(", ") +
                                " FROM LINEAS_ALBARANES WHERE ALBARAN = :A AND "
-                               "COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY ID";
+                               "COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY ALBARAN, ID";
     db::CachedQuery q(c, sql);
     q->setParam("A", albaran);
     q->execute();

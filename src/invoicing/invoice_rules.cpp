@@ -10,7 +10,11 @@
 namespace invoicing {
 
 double BrutoFactura(db::Connection& c, const db::Value& serie, const db::Value& factura) {
-    db::Query q(c, "SELECT IMPORTE FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :S AND FACTURA = :F ORDER BY ID");
+    // The invoice's key leads the order: the engine sorts the invoice's lines
+    // instead of walking every line on file by ID.
+    db::Query q(c,
+                "SELECT IMPORTE FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :S AND FACTURA = :F "
+                "ORDER BY SERIE_FACTURA, FACTURA, ID");
     q.setParams({{"S", serie}, {"F", factura}});
     q.execute();
     double bruto = 0;

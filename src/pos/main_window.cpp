@@ -572,7 +572,7 @@ void TMain::CargaArticulosFamilia(const QString& NombreFamilia) {
         "SELECT FIRST 1 FAMILA FROM FAMILIAS WHERE DESCRIPCION_TPV = :D", {{"D", NombreFamilia}});
     db::Query q(DM->DatabaseMAESTROS, "SELECT CODIGO_ARTICULO, " + kDescripcionTPV +
                                           ", PRECIO_CON_IVA, STOCK, FICHERO_IMAGEN FROM ARTICULOS "
-                                          "WHERE FAMILIA = :F ORDER BY CODIGO_ARTICULO");
+                                          "WHERE FAMILIA = :F ORDER BY FAMILIA, CODIGO_ARTICULO");
     q.setParam("F", familia);
     q.execute();
     cargaItemsProductos(q);
@@ -610,7 +610,8 @@ QString TMain::PistaArticulo(const QString& codigo) {
     QString pista = "<b>Unidades disponibles</b><BR>";
     db::Query q(DM->DatabaseMAESTROS,
                 "SELECT N.NOMBRE, A.STOCK, A.SITUACION FROM ALMACENES A LEFT JOIN NOMBRES_ALMACENES N "
-                "ON N.ALMACEN = A.ALMACEN WHERE A.CODIGO_ARTICULO = :C AND A.STOCK > 0 ORDER BY A.ALMACEN");
+                "ON N.ALMACEN = A.ALMACEN WHERE A.CODIGO_ARTICULO = :C AND A.STOCK > 0 "
+                "ORDER BY A.CODIGO_ARTICULO, A.ALMACEN");
     q.setParam("C", codigo);
     q.execute();
     while (q.next())

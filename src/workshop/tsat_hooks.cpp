@@ -43,7 +43,7 @@ int EligeAparatoCliente(db::Connection& conn, const QString& cliente, QString& s
     grid->setObjectName("DBGrid1");
     db::Query q(conn,
                 "SELECT TIPO_APARATO, MARCA, MODELO, SERIE FROM CLIENTES_APARATOS WHERE CLIENTE = :C "
-                "ORDER BY SERIE");
+                "ORDER BY CLIENTE, SERIE");
     q.setParam("C", cliente);
     q.execute();
     LlenaRejilla(grid, q);

@@ -15,6 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/db/readable_name.h"
 #include "platform/db/transaction.h"
+#include "support/page_fetches.h"
 
 #include <gtest/gtest.h>
 
@@ -198,14 +199,7 @@ TEST_F(ImportacionTarifas, ImportingAListAgainUpdatesItsRowsByCode) {
             h.filas.push_back({QString("R%1").arg(i, 6, 10, QChar('0')), "D", QString::number(precio)});
         return h;
     };
-    auto lecturas = [this] {
-        db::Transaction t(dmConn());
-        db::Query q(dmConn(), t,
-                    "SELECT S.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN MON$IO_STATS S ON S.MON$STAT_ID = "
-                    "A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
-        q.execute();
-        return q.next() ? q.value(0).asInt() : -1;
-    };
+    auto lecturas = [this] { return test::paginasLeidas(dmConn()); };
     // Fetches per row of the second import of an `filas`-row list.
     auto porFila = [&](const QString& tarifa, int filas) {
         exec("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES (:T, 'x')", {{"T", tarifa}});

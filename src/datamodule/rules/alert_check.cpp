@@ -52,7 +52,7 @@ std::vector<dm::alertas::LineaIris> lineasIris(TDM& dm) {
     }
     db::Query q(dm.DatabaseMAESTROS,
                 "SELECT IRIS_CONDICION, IRIS_SINTOMA, IRIS_SECCION, IRIS_DEFECTO, IRIS_REPARACION, POSICION, "
-                "CODIGO_RECAMBIO FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO ORDER BY ID");
+                "CODIGO_RECAMBIO FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO ORDER BY NUMERO, ID");
     q.setParam("NUMERO", (*dm.TReparaciones)["NUMERO"].value());
     q.execute();
     while (q.next()) lineas.push_back(lineaIris([&q](const char* c) { return q.value(QString(c)).asString(); }));

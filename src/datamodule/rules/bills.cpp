@@ -20,14 +20,17 @@ namespace {
 using E = db::DatasetEvent;
 
 // The first bill (by ID) of instalment `nefecto` of the invoice, or of
-// each of its instalments when `nefecto` is 0.
+// each of its instalments when `nefecto` is 0. The invoice's key leads the
+// order (it is fixed): the engine sorts the invoice's bills instead of
+// walking every bill on file by ID.
 template <class Fila>
 void leeEfectos(db::Connection& c, const QString& serie, int factura, int nefecto, const Fila& fila) {
     db::CachedQuery q(c, nefecto
                              ? QStringLiteral("SELECT ID, REMESA, NEFECTO FROM EFECTOS WHERE SERIE_FACTURA = :SERIE "
-                                              "AND FACTURA = :FACTURA AND NEFECTO = :NEFECTO ORDER BY ID")
+                                              "AND FACTURA = :FACTURA AND NEFECTO = :NEFECTO "
+                                              "ORDER BY SERIE_FACTURA, FACTURA, NEFECTO, ID")
                              : QStringLiteral("SELECT ID, REMESA, NEFECTO FROM EFECTOS WHERE SERIE_FACTURA = :SERIE "
-                                              "AND FACTURA = :FACTURA ORDER BY ID"));
+                                              "AND FACTURA = :FACTURA ORDER BY SERIE_FACTURA, FACTURA, ID"));
     db::Params p{{"SERIE", serie}, {"FACTURA", factura}};
     if (nefecto) p.push_back({"NEFECTO", nefecto});
     q->setParams(p);
@@ -224,7 +227,7 @@ const QString kVencimientosDespues = QStringLiteral(
     "V_V = DECODE(V_N, 1, :\"V_V1\", 2, :\"V_V2\", 3, :\"V_V3\", 4, :\"V_V4\", :\"V_V5\"); "
     "V_FILA = NULL; "
     "SELECT FIRST 1 ID FROM EFECTOS WHERE SERIE_FACTURA = :\"V_S\" AND FACTURA = :\"V_F\" "
-    "AND NEFECTO = :\"V_N\" ORDER BY ID INTO :\"V_FILA\"; "
+    "AND NEFECTO = :\"V_N\" ORDER BY SERIE_FACTURA, FACTURA, NEFECTO, ID INTO :\"V_FILA\"; "
     "IF (V_IMP <> 0) THEN BEGIN "
     "UPDATE FACTURAS_CLIENTES_VENCIMIENTOS SET IMPORTE = :\"V_IMP\", VENCIMIENTO = :\"V_V\" "
     "WHERE SERIE = :\"V_S\" AND NUMERO = :\"V_F\" AND NEFECTO = :\"V_N\"; "

@@ -20,10 +20,13 @@ namespace {
 
 using dm::Linea;
 
-// The first stored line of `tabla` matching the conditions, by ID.
-db::Value primeraLinea(TDM& dm, const QString& tabla, const QString& donde, const db::Params& p) {
-    return db::Query::scalar(dm.DatabaseMAESTROS,
-                             QString("SELECT FIRST 1 ID FROM %1 WHERE %2 ORDER BY ID").arg(tabla, donde), p);
+// The first stored line of the purchase order matching the conditions (which
+// name the order's NUMERO), by ID. The order's number leads the sort: the
+// engine sorts its few lines instead of walking every line on file by ID.
+db::Value primeraLineaPedido(TDM& dm, const QString& donde, const db::Params& p) {
+    return db::Query::scalar(
+        dm.DatabaseMAESTROS,
+        QString("SELECT FIRST 1 ID FROM LINEAS_PEDIDOS_MAT WHERE %1 ORDER BY NUMERO, ID").arg(donde), p);
 }
 
 // Goods go to the gross amount, expenses (VAT type "0") to the expenses.
@@ -183,7 +186,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
                     donde += " AND ITEM = :I";
                     p.push_back({"I", l.valor("ITEM")});
                 }
-                linea = primeraLinea(modulo, "LINEAS_PEDIDOS_MAT", donde, p);
+                linea = primeraLineaPedido(modulo, donde, p);
             }
             if (!linea.isNull())
                 dm::CambiaLineaGuardada(modulo, *TLineasPedidos, linea, "RECIBIDAS = COALESCE(RECIBIDAS, 0) + :U",
@@ -251,12 +254,11 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
             // The note lines that receive into this one: those of its item,
             // and those without an item when it is the article's first line.
             QStringList recibe;
-            if (esEsta(primeraLinea(modulo, "LINEAS_PEDIDOS_MAT", "NUMERO = :N AND CODIGO_RECAMBIO = :C", p)))
+            if (esEsta(primeraLineaPedido(modulo, "NUMERO = :N AND CODIGO_RECAMBIO = :C", p)))
                 recibe << "COALESCE(N.ITEM, 0) = 0";
             if (!l.vacio("ITEM")) {
                 p.push_back({"I", l.valor("ITEM")});
-                if (esEsta(primeraLinea(modulo, "LINEAS_PEDIDOS_MAT",
-                                        "NUMERO = :N AND CODIGO_RECAMBIO = :C AND ITEM = :I", p)))
+                if (esEsta(primeraLineaPedido(modulo, "NUMERO = :N AND CODIGO_RECAMBIO = :C AND ITEM = :I", p)))
                     recibe << "N.ITEM = :I";
                 else p.pop_back();
             }

@@ -275,7 +275,7 @@ void dm::AreaCompras::CargaAlbaranProveedorEnFactura(int Numero) {
     const std::vector<db::Row> lineas =
         filasDe(DatabaseMAESTROS,
                 "SELECT CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, PEDIDO, ALBARAN, ITEM, DESCUENTO, TIPO_IVA "
-                "FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = :NUMERO AND UNIDADES > 0 ORDER BY ID",
+                "FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = :NUMERO AND UNIDADES > 0 ORDER BY ALBARAN, ID",
                 Numero);
     // The invoice line is what the note's line was: its discount and, for
     // an expense, its tax type come with it.

@@ -114,9 +114,11 @@ bool quitaCanon(TDM& dm, const Documento& d, dm::Linea& l) {
     // match): taking every fee line of the article would leave its other
     // lines in the document uncharged.
     p.push_back({"UNIDADES", l.valor("UNIDADES")});
+    // The document's key leads the order (it is fixed): the engine sorts the
+    // document's few lines instead of walking every line on file by ID.
     db::CachedQuery q(dm.DatabaseMAESTROS,
-                      QString("SELECT FIRST 1 ID, IMPORTE FROM %1 WHERE %2 AND UNIDADES = :UNIDADES ORDER BY ID")
-                          .arg(d.tabla, donde));
+                      QString("SELECT FIRST 1 ID, IMPORTE FROM %1 WHERE %2 AND UNIDADES = :UNIDADES ORDER BY %3, ID")
+                          .arg(d.tabla, donde, d.claves.join(", ")));
     q->setParams(p);
     q->execute();
     if (!q->next()) return false;

@@ -66,7 +66,7 @@ QString lecturaLineas(const QString& albaran) {
     return "SELECT L.ID, L.CODIGO_RECAMBIO, L.DESCRIPCION, L.UNIDADES, L.PRECIO, L.DESCUENTO, L.BRUTO, L.IMPORTE, "
            "L.REPARACION, A.RECICLAJE FROM LINEAS_ALBARANES L LEFT JOIN ARTICULOS A ON A.CODIGO_ARTICULO = "
            "TRIM(L.CODIGO_RECAMBIO) WHERE L.ALBARAN = " +
-           albaran + " AND COALESCE(L.CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY L.ID";
+           albaran + " AND COALESCE(L.CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_' ORDER BY L.ALBARAN, L.ID";
 }
 
 // A delivery note to invoice, as the first exchange of its conversion finds
@@ -399,7 +399,7 @@ void dm::PonLineaDeAlbaran(db::Dataset& L, const db::Value& albaran,
 void dm::AreaVentas::ReservasPresupuesto(const db::Value& Numero, int Signo) {
     for (const Fila& l : filas(DatabaseMAESTROS,
                                "SELECT CODIGO_RECAMBIO, UNIDADES FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " +
-                                   kNoLineasCanon + " ORDER BY ID",
+                                   kNoLineasCanon + " ORDER BY NUMERO, ID",
                                {{"N", Numero}}))
         modulo.Stock().ActualizaReservadas(l["CODIGO_RECAMBIO"].asString().trimmed(), l["UNIDADES"].asDouble(), 0,
                                            Signo);
@@ -493,7 +493,7 @@ bool dm::AreaVentas::GeneraPedidoPresupuesto() {
 
     for (const Fila& q :
          filas(DatabaseMAESTROS,
-               "SELECT * FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " + kNoLineasCanon + " ORDER BY ID",
+               "SELECT * FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N AND " + kNoLineasCanon + " ORDER BY NUMERO, ID",
                {{"N", presupuesto}})) {
         L.append();
         copia(q, L, {"ID", "NUMERO", "PEDIDO"});
@@ -572,7 +572,7 @@ bool dm::AreaVentas::SirvePedido(const db::Value& pedido, bool enNotaActual) {
     };
 
     const std::vector<Fila> lineasPedido =
-        filas(DatabaseMAESTROS, "SELECT ID FROM LINEAS_PEDIDOS WHERE PEDIDO = :P ORDER BY ID", {{"P", pedido}});
+        filas(DatabaseMAESTROS, "SELECT ID FROM LINEAS_PEDIDOS WHERE PEDIDO = :P ORDER BY PEDIDO, ID", {{"P", pedido}});
     for (const Fila& id : lineasPedido) {
         // Read again each time: serving an earlier line may have served this one too.
         const std::vector<Fila> leida =

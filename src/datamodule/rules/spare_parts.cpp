@@ -56,7 +56,7 @@ bool dm::AreaArticulos::BuscaRecambios(const QString& Almacen, db::Dataset& TLin
     if (!tecleado.trimmed().isEmpty())
         codigo = CBarras ? db::Query::scalar(DatabaseMAESTROS,
                                              "SELECT FIRST 1 CODIGO_ARTICULO FROM ARTICULOS WHERE CODIGO_BARRAS = :C "
-                                             "ORDER BY CODIGO_ARTICULO",
+                                             "ORDER BY CODIGO_BARRAS, CODIGO_ARTICULO",
                                              {{"C", tecleado}})
                                .asString()
                          : codigoExistente(DatabaseMAESTROS, tecleado);
@@ -165,7 +165,7 @@ void dm::AreaReparaciones::fusionaReserva(dm::Linea& l) {
     db::Query q(DatabaseMAESTROS,
                 "SELECT FIRST 1 ID, UNIDADES, PRECIO, DESCUENTO FROM LINEAS_REPARACION WHERE NUMERO = :NUMERO "
                 "AND CODIGO_RECAMBIO = :CODIGO AND ID <> :ID AND DESCONTAR = 'S' "
-                "AND COALESCE(NSERIE, '') = '' ORDER BY ID");
+                "AND COALESCE(NSERIE, '') = '' ORDER BY NUMERO, ID");
     q.setParams({{"NUMERO", l.valor("NUMERO")}, {"CODIGO", l.articulo()}, {"ID", id}});
     q.execute();
     if (!q.next()) return;

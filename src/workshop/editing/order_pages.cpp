@@ -1112,7 +1112,7 @@ void TPaginasOrden::CargaComboModelos() {
                                 : marca == QLatin1String("CASIO")
                                     ? ModelosCasio
                                     : lee("SELECT MODELO FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO "
-                                          "ORDER BY MODELO",
+                                          "ORDER BY MARCA, TIPO, MODELO",
                                           {{"MARCA", marca}, {"TIPO", textoDe("TIPO_APARATO")}});
     cargaCombo("MODELO", modelos);
     cargaCombo("MODELO_SUSTUTUCION", modelos);

@@ -10,6 +10,7 @@
 #include "datamodule/areas/repairs.h"
 #include "platform/db/memory_dataset.h"
 #include "platform/db/query.h"
+#include "support/page_fetches.h"
 
 #include <optional>
 
@@ -157,6 +158,34 @@ TEST_F(SpareParts, SearchByCodeOrBarcodeLoadsTheArticleWhenThereIsStock) {
         }
     }
     EXPECT_EQ(msgs->count(), 1);
+}
+
+// A scanned barcode finds its article by the barcode's index: with many
+// other articles on file the lookup fetches about the pages it fetches
+// without them (it walked the article codes in order up to the one scanned,
+// so a code late in the alphabet cost more each article a shop added).
+TEST_F(SpareParts, ABarcodeIsFoundByItsIndexWhateverTheArticlesOnFile) {
+    articulo("ZZ9", "8499999", false, false, 5, {}, {}, 2, 0);
+    // The second of two lookups: the first prepares what every later one uses.
+    auto paginas = [&] {
+        qint64 n = 0;
+        for (int vez = 0; vez < 2; ++vez) {
+            tecleada("8499999", 1);
+            n = test::paginasDe(dmConn(),
+                                [&] { EXPECT_TRUE(dm().Articulos().BuscaRecambios("01", lin, 1, false, true)); });
+            EXPECT_EQ(lin["CODIGO_RECAMBIO"].asString(), "ZZ9");
+        }
+        return n;
+    };
+    const qint64 pocos = paginas();
+    exec(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 40000) DO BEGIN "
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CODIGO_BARRAS) "
+        "VALUES ('B' || LPAD(:I, 6, '0'), 'Otro', '7' || LPAD(:I, 6, '0')); I = I + 1; END END");
+    // A first pass over the new rows, as any day's work makes before the lookup.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS"), 40006);
+    const qint64 muchos = paginas();
+    EXPECT_LT(muchos, 1.5 * pocos) << pocos << " page fetches among 6 articles, " << muchos << " among 40,006";
 }
 
 TEST_F(SpareParts, LoadedArticleBringsCostWarrantyPriceAndSerial) {
