@@ -57,7 +57,9 @@ TDM::~TDM() { TLin.close(); }
 
 void TDM::preparaLineas() {
     TLin.setName("TLin");
-    TLin.setIndexName("ID");
+    // Read by its ticket: in the order of the ticket index first, which
+    // the filter fixes, so that the engine does not walk every line by ID.
+    TLin.setIndexName("SERIE_FACTURA;FACTURA;TICKET;ID");
     TLin.addField("ID", db::FieldType::Integer).setKey().setGenerator("LINEAS_FACTURAS_ID_GEN");
     TLin.addCalculatedField("PRECIO_IVA", db::FieldType::Money);
     TLin.addCalculatedField("BRUTO_IVA", db::FieldType::Money);

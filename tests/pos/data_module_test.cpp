@@ -206,6 +206,13 @@ TEST_F(TillDataModule, StatementsOfASale) {
     DB_ASSERT_NO_THROW(n = sentenciasDe(venta));
     EXPECT_LE(n, 14u) << "a sale of five lines and its payment ran " << n << " statements";
     EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 121);
+    // A till started afresh reads its ticket's lines by the ticket too.
+    DB_ASSERT_NO_THROW(planes = test::planesDe([&] {
+                           auto otra = otraCaja();
+                           otra->NuevoTiquet();
+                           vende(*otra, "A1", "Cable", 1, 10);
+                       }));
+    EXPECT_EQ(planes.queRecorrenOtroIndice(), QStringList());
 }
 
 // The day's totals follow each line of every till without reading the
