@@ -97,22 +97,28 @@ void dm::OperacionesStock::ActualizaStock(const QString& Alma, const QString& Co
 // A sale's two moves in PSQL: the sales update locks the article's row, as
 // the stock move wants it locked, and tells whether the article's stock
 // moves; the first row of the article in the warehouse moves (or one is made).
+QString dm::OperacionesStock::psqlVentaSi(const QString& condicion, const QString& siVendida, const QString& siNo) {
+    static const QString movimiento =
+        QString(
+            "IF (TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) THEN MUEVE = 1; "
+            "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN %1END ")
+            .arg(kMueveFilaAlmacen);
+    return "MUEVE = 0; "
+           "UPDATE ARTICULOS A SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
+           "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
+           "WHERE A.CODIGO_ARTICULO = :\"P_CODIGO\"" +
+           condicion +
+           " RETURNING A.SUSTITUTO, A.CONTROL_STOCK INTO :\"SUST\", :\"CONTROL\"; "
+           "IF (ROW_COUNT > 0) THEN BEGIN " +
+           siVendida + movimiento + "END " + (siNo.isEmpty() ? QString() : "ELSE BEGIN " + siNo + "END ");
+}
+
 const QString& dm::OperacionesStock::psqlVenta(PartesVenta parte) {
     static const QString parametros =
         QString("P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, %1").arg(kParametrosMovimiento);
     static const QString variables =
         QStringLiteral("DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; ");
-    static const QString sentencias =
-        QString(
-            "MUEVE = 0; "
-            "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :\"P_UNIDADES\", "
-            "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :\"P_IMPORTE\" "
-            "WHERE CODIGO_ARTICULO = :\"P_CODIGO\" RETURNING SUSTITUTO, CONTROL_STOCK INTO :\"SUST\", "
-            ":\"CONTROL\"; "
-            "IF (ROW_COUNT > 0 AND TRIM(COALESCE(:\"SUST\", '')) = '' AND COALESCE(:\"CONTROL\", FALSE)) "
-            "THEN MUEVE = 1; "
-            "IF (MUEVE = 1 AND COALESCE(:\"P_ALMACEN\", '') <> '') THEN BEGIN %1END ")
-            .arg(kMueveFilaAlmacen);
+    static const QString sentencias = psqlVentaSi({}, {}, {});
     switch (parte) {
     case PartesVenta::Parametros: return parametros;
     case PartesVenta::Variables: return variables;

@@ -57,6 +57,10 @@ public:
     // the caller rewrites only its parameters (setParamRewriting).
     enum class PartesVenta { Parametros, Variables, Sentencias };
     static const QString& psqlVenta(PartesVenta parte);
+    // The sale's statements when the article's row also meets `condicion`
+    // (on the article as A): `siVendida` runs when it sold, `siNo` when
+    // it did not.
+    static QString psqlVentaSi(const QString& condicion, const QString& siVendida, const QString& siNo);
     static db::Params parametrosVenta(const QString& Alma, const QString& Codigo, double Unidades, double Ptas,
                                       int Signo);
     QString Sustituto(const QString& Codigo);

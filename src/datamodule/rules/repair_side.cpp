@@ -141,11 +141,11 @@ double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString
     return control ? enAlmacen : kSinControl;
 }
 
-// One statement per line saved: the stock the line can take (as
-// HayStockRecambio reads it), and, when all its units are there, their sale
-// moved as the line's effects would move it; beside them the VAT and
-// surcharge rates of the order's types, kept for the running change (its
-// totals ask them next).
+// One statement per line saved: when all its units are there, their sale
+// moved as the line's effects would move it, else the stock the line can
+// take (as HayStockRecambio reads it); beside them the VAT and surcharge
+// rates of the order's types, kept for the running change (its totals ask
+// them next).
 double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
     vendida = false;
     ventaDeLinea_.reset();
@@ -153,6 +153,25 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
     const QString codigo = l.articulo();
     const double unidades = l.numero("UNIDADES"), importe = l.numero("IMPORTE");
     using P = dm::OperacionesStock::PartesVenta;
+    // The sale goes first, when all the units are in the warehouse (or the
+    // article keeps no stock); only a line it does not take reads the
+    // stock there, for what part of the line it can take.
+    static const QString enAlmacen =
+        "IIF(COALESCE(A.CONTROL_STOCK, FALSE), COALESCE((SELECT FIRST 1 S.STOCK FROM ALMACENES S "
+        "WHERE S.ALMACEN = :\"P_ALMACEN\" AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO "
+        "ORDER BY S.ALMACEN, S.CODIGO_ARTICULO, S.ID), 0), " +
+        QString::number(kSinControl) + ")";
+    static const QString sinVenta =
+        "SELECT 1, " + enAlmacen + " FROM ARTICULOS A WHERE A.CODIGO_ARTICULO = :\"P_CODIGO\" " +
+        "INTO :\"HAY\", :\"STOCK\"; " + "EN_ALMACEN = IIF(:\"HAY\" = 1, :\"STOCK\", " + QString::number(kSinControl) +
+        "); " + "IF (:\"P_UNIDADES\" <= :\"EN_ALMACEN\") THEN BEGIN VENDIDA = 1; " +
+        dm::OperacionesStock::psqlVenta(P::Sentencias) + "END ";
+    // The VAT and surcharge rates of the types the order has.
+    static const QString tasasDeTipos =
+        "IF (:\"P_IVA\" IS NOT NULL) THEN SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA\" INTO :\"I1\"; "
+        "IF (:\"P_RE\" IS NOT NULL) THEN SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE\" INTO :\"R1\"; "
+        "IF (:\"P_IVA_G\" IS NOT NULL) THEN SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA_G\" INTO :\"I2\"; "
+        "IF (:\"P_RE_G\" IS NOT NULL) THEN SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE_G\" INTO :\"R2\"; ";
     static const QString sql =
         "EXECUTE BLOCK (" + dm::OperacionesStock::psqlVenta(P::Parametros) +
         ", P_IVA VARCHAR(64) = :IVA, P_RE VARCHAR(64) = :RE, P_IVA_G VARCHAR(64) = :IVA_G, "
@@ -161,22 +180,11 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
         "I1 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R1 TYPE OF COLUMN TIPOS_DE_RE.RE, "
         "I2 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R2 TYPE OF COLUMN TIPOS_DE_RE.RE) AS " +
         dm::OperacionesStock::psqlVenta(P::Variables) +
-        "DECLARE HAY SMALLINT = 0; DECLARE CONTROLA LOGICO_DMN; DECLARE STOCK CANTIDAD_DMN; BEGIN "
-        "MUEVE = 0; VENDIDA = 0; "
-        "SELECT 1, A.CONTROL_STOCK, (SELECT FIRST 1 S.STOCK FROM ALMACENES S WHERE S.ALMACEN = :\"P_ALMACEN\" "
-        "AND S.CODIGO_ARTICULO = A.CODIGO_ARTICULO ORDER BY S.ALMACEN, S.CODIGO_ARTICULO, S.ID) FROM ARTICULOS A "
-        "WHERE A.CODIGO_ARTICULO = :\"P_CODIGO\" INTO :\"HAY\", :\"CONTROLA\", :\"STOCK\"; "
-        "EN_ALMACEN = IIF(:\"HAY\" = 1 AND COALESCE(:\"CONTROLA\", FALSE), COALESCE(:\"STOCK\", 0), " +
-        QString::number(kSinControl) +
-        "); "
-        "IF (:\"P_UNIDADES\" <= :\"EN_ALMACEN\") THEN BEGIN VENDIDA = 1; " +
-        dm::OperacionesStock::psqlVenta(P::Sentencias) +
-        "END "
-        "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA\" INTO :\"I1\"; "
-        "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE\" INTO :\"R1\"; "
-        "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA_G\" INTO :\"I2\"; "
-        "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE_G\" INTO :\"R2\"; "
-        "SUSPEND; END";
+        "DECLARE HAY SMALLINT = 0; DECLARE STOCK CANTIDAD_DMN; BEGIN "
+        "VENDIDA = 0; EN_ALMACEN = " +
+        QString::number(kSinControl) + "; " +
+        dm::OperacionesStock::psqlVentaSi(" AND :\"P_UNIDADES\" <= " + enAlmacen, "VENDIDA = 1; ", sinVenta) +
+        tasasDeTipos + "SUSPEND; END";
     // The order's types, when they fit the block's parameters.
     dm::TTasasLeidas* tasas = tasas_.valores(DatabaseMAESTROS);
     const db::Dataset& R = *TReparaciones;

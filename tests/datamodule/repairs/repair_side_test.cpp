@@ -95,6 +95,44 @@ TEST_F(RepairSideTest, RepairLineIsSplitByTheStockOfTheWarehouse) {
     }
 }
 
+// A line of an article outside stock control, of one another article
+// stands in for, or of a code not on file is taken whole: the first two
+// count as sold, and none moves the stock of the warehouse.
+TEST_F(RepairSideTest, ALineOutsideStockControlIsTakenWhole) {
+    exec("INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK) VALUES ('LIBRE', 'L', FALSE)");
+    articulo("NUEVA", "01", 10);
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, SUSTITUTO) "
+        "VALUES ('VIEJA', 'V', TRUE, 'NUEVA')");
+    for (const char* a : {"LIBRE", "VIEJA"})
+        exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', :C, 10)", {{"C", a}});
+    const struct {
+        const char* codigo;
+        double ventas;
+    } casos[] = {{"LIBRE", 5}, {"VIEJA", 5}, {"NO EXISTE", 0}};
+    db::Dataset& L = *dm().TLineasReparacion;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        const int n = ordenGuardada();
+        L.open();
+        L.append();
+        L["CODIGO_RECAMBIO"].setAsString(c.codigo);
+        L["DESCRIPCION"].setAsString("Pieza");
+        L["UNIDADES"].setAsDouble(5);
+        L["PRECIO"].setAsMoney(10.0);
+        DB_ASSERT_NO_THROW(L.post());
+        EXPECT_EQ(lineas(n), QStringList({"5 S"}));
+        EXPECT_DOUBLE_EQ(scalar("SELECT COALESCE(SUM(VENTAS_UNIDADES), 0) FROM ARTICULOS WHERE CODIGO_ARTICULO = :C",
+                                {{"C", c.codigo}})
+                             .asDouble(),
+                         c.ventas);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ALMACENES WHERE CODIGO_ARTICULO = :C AND STOCK <> 10", {{"C", c.codigo}}),
+                  0);
+        L.close();
+    }
+    EXPECT_DOUBLE_EQ(stock("01", "NUEVA"), 10);
+}
+
 TEST_F(RepairSideTest, SplitLinesGetTheirOwnAmounts) {
     articulo("PIEZA", "01", 3);
     const int n = ordenGuardada();
