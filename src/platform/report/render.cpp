@@ -28,6 +28,11 @@ namespace {
 
 constexpr double kTextPad = 0.4;
 
+bool sameFont(const Font& a, const Font& b) {
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+           a.family == b.family;
+}
+
 QPageLayout layoutFor(const Template& t) {
     const PageSetup& ps = t.page;
     QPageSize size =
@@ -46,9 +51,12 @@ void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, 
     auto px = [&](const QRectF& mm) {
         return QRectF(mm.left() * kx, mm.top() * ky, mm.width() * kx, mm.height() * ky);
     };
-    // Fonts made once per item of the template.
+    // Fonts made once per item of the template, and set on the painter only
+    // when the text before had another: a font set anew looks up its engine
+    // again at the next text, and most texts of a listing share one or two.
     std::unordered_map<const Item*, QFont> fonts;
-    const Item* fontSet = nullptr;
+    const Font* fontSet = nullptr;
+    const QColor* penSet = nullptr;  // the text colour of the pen, while it is one
     auto linePen = [&](const Item& it) {
         QPen pen(it.color, std::max(1.0, it.lineWidth * kx));
         pen.setCapStyle(Qt::FlatCap);
@@ -63,6 +71,7 @@ void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, 
             if (it.fill.isValid()) p.fillRect(box, it.fill);
             if (it.border) {
                 p.setPen(linePen(it));
+                penSet = nullptr;
                 if (it.border & BorderLeft) p.drawLine(box.topLeft(), box.bottomLeft());
                 if (it.border & BorderTop) p.drawLine(box.topLeft(), box.topRight());
                 if (it.border & BorderRight) p.drawLine(box.topRight(), box.bottomRight());
@@ -71,13 +80,16 @@ void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, 
             if (it.kind == ItemKind::Rect) break;
             const QString text = pageText(ri, pageCount);
             if (text.isEmpty()) break;
-            if (fontSet != &it) {
+            if (!fontSet || !sameFont(*fontSet, it.font)) {
                 auto font = fonts.find(&it);
                 if (font == fonts.end()) font = fonts.emplace(&it, makeFont(it.font)).first;
                 p.setFont(font->second);
-                fontSet = &it;
+                fontSet = &it.font;
             }
-            p.setPen(it.color);
+            if (!penSet || *penSet != it.color) {
+                p.setPen(it.color);
+                penSet = &it.color;
+            }
             const QRectF inner = box.adjusted(kTextPad * kx, 0, -kTextPad * kx, 0);
             const int flags = int(it.align) | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
             // A text that does not fit is cut at its box by drawText itself,
@@ -88,6 +100,7 @@ void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, 
         }
         case ItemKind::Line:
             p.setPen(linePen(it));
+            penSet = nullptr;
             p.drawLine(QPointF(ri.rect.left() * kx, ri.rect.top() * ky),
                        QPointF(ri.rect.right() * kx, ri.rect.bottom() * ky));
             break;
@@ -101,6 +114,7 @@ void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, 
         }
         case ItemKind::Barcode:
             fontSet = nullptr;
+            penSet = nullptr;
             if (ri.barcode) {
                 paintBarcode(p, *ri.barcode, box);
             } else {

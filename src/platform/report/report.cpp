@@ -187,7 +187,14 @@ public:
     db::Value field(const QString& dataset, const QString& name) const override {
         const Data* d = detail_;
         int row = cur_;
-        if (!dataset.isEmpty() && dataset.compare(detail_->name, Qt::CaseInsensitive) != 0) {
+        // Most fields are the detail's, named as the last one was: an exact
+        // comparison settles those without comparing case by case.
+        bool detail = dataset.isEmpty() || dataset == detailSpelling_;
+        if (!detail && dataset.compare(detail_->name, Qt::CaseInsensitive) == 0) {
+            detailSpelling_ = dataset;
+            detail = true;
+        }
+        if (!detail) {
             auto it = data_.find(upper(dataset));
             if (it == data_.end()) throw Error(QStringLiteral("los datos \"%1\" no existen").arg(dataset));
             d = &it->second;
@@ -483,7 +490,6 @@ private:
         RenderPage& page = out_.pages.back();
         ExportRow row{b.kind, {}};
         if (exportRow) row.cells.reserve(b.items.size());
-        page.items.reserve(page.items.size() + b.items.size());
         const double x0 = tpl_.page.left;
         for (const Item& it : b.items) {
             RenderItem r;
@@ -568,6 +574,7 @@ private:
     PreparedReport& out_;
     const PrepareProgress& progress_;
     const Data* detail_ = nullptr;
+    mutable QString detailSpelling_;  // how the templates last named the detail's data
     QDateTime now_;
     LayoutMode mode_;
     std::vector<bool>* oneLine_ = nullptr;
