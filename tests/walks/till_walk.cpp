@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -132,6 +135,21 @@ TEST(Paseo, tpv) {
         p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)), CAST(EFECTIVO AS NUMERIC(9,2)), "
                         "CAST(CAMBIO AS NUMERIC(9,2)) FROM TIQUETS"),
                 {"2|Efectivo|2.42|5.00|2.58"}, "el tíquet en efectivo");
+
+        p.paso("La pista de un producto: sus unidades por almacén");
+        // Resting the mouse on a product asks for its hint, as Qt does.
+        const QString pista = p.gui([&] {
+            auto* l = p.activa()->findChild<QListWidget*>("ilbProductos");
+            for (int i = 0; l && i < l->count(); ++i)
+                if (l->item(i)->text().contains("ZUMO NARANJA")) {
+                    const QPoint en = l->visualItemRect(l->item(i)).center();
+                    QHelpEvent e(QEvent::ToolTip, en, l->viewport()->mapToGlobal(en));
+                    QApplication::sendEvent(l->viewport(), &e);
+                    return QToolTip::text();
+                }
+            return QString();
+        });
+        p.contiene(pista, {"Unidades disponibles"}, "la pista del producto");
 
         p.paso("Venta con tarjeta");
         p.pulsa("Nuevo Tiquet [F5]");
