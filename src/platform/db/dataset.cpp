@@ -748,16 +748,31 @@ void Dataset::insert() {
     finishBusy();
 }
 
+// New rows go after every row, so reading on never brings them again: the
+// rows up to the end are read first. A table read as a window takes its last
+// batch instead of every row from the start (the first document of a day
+// read every document on file); what it reads back later leaves out the rows
+// it inserted.
+void Dataset::reachEnd() {
+    if (fetchedAll()) return;
+    if (reloadAtEnd()) {
+        // A cancelled insert comes back to the last record, not to the old place's index.
+        positionAt(int(rows_.size()) - 1);
+        notify(Note::Reloaded);
+        return;
+    }
+    if (!startsAtFirstRow()) reloadFromStart();
+    bool fetched = false;
+    while (fetchRows(1 << 20)) fetched = true;
+    if (fetched) notify(Note::Fetched);
+}
+
 void Dataset::append() {
     checkActive();
     applyMasterChange();
     checkBrowseMode();
     checkCanModify();
-    // New rows go after every row, so reading on never brings them again.
-    if (!startsAtFirstRow()) reloadFromStart();
-    bool fetched = false;
-    while (fetchRows(1 << 20)) fetched = true;
-    if (fetched) notify(Note::Fetched);
+    reachEnd();
     appending_ = true;
     try {
         insert();
@@ -771,6 +786,7 @@ void Dataset::append() {
 void Dataset::appendStored(const QHash<QString, Value>& values) {
     checkActive();
     if (isEditing()) throw Error(QString("%1: una fila guardada aparte no se muestra durante una edición").arg(name()));
+    // The current row stays current: every row up to the end is read.
     if (!startsAtFirstRow()) reloadFromStart();
     while (fetchRows(1 << 20)) {
     }

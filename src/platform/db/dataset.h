@@ -266,6 +266,8 @@ protected:
     // instead of reading on to the end; false when it cannot (all is read
     // then).
     virtual bool reloadAtEnd() { return false; }
+    // Reads (or, as a window, takes) the rows up to the end before a new row goes after them.
+    void reachEnd();
     // doOpen may read the last rows instead of the first (openAtLast).
     bool openingAtLast() const { return openingAtLast_; }
     virtual int countAllRows() { return -1; }

@@ -418,7 +418,8 @@ void SqlDataset::doInsert(Record& r) {
     for (int i : s.values) q.setParamAt(at++, r.values[size_t(i)]);
     runWrite(q);
     if (s.reads) readReturned(q, s.back, r);
-    if (!fetchedAll()) {
+    // Rows still to be read on, or back (a window), must not bring it again.
+    if (!fetchedAll() || !startsAtFirstRow()) {
         std::vector<Value> key;
         for (int f : keyFields_) key.push_back(r.values[size_t(f)]);
         localInserted_.insert(lookupKey(key));

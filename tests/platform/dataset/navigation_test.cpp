@@ -207,6 +207,48 @@ TEST_F(DatasetNavigationTest, TheLastRecordIsReadFromTheEnd) {
     EXPECT_EQ(current(), customer(kCustomers));
 }
 
+// A new record on a table not read to the end: the last batch is read, not
+// every record from the start, wherever the dataset stood (opened at the
+// start, on the last record, on a search in the middle); the new record is
+// current and, walked back from the end afterwards, every record shows
+// once, the new one too, even one whose key sorts before the window.
+TEST_F(DatasetNavigationTest, AppendingReadsTheLastBatchNotTheTable) {
+    struct Case {
+        const char* where;
+        const char* name;  // of the new customer
+    };
+    const Case cases[] = {{"abierto", "CLIENTE 9001"},
+                          {"al final", "CLIENTE 9002"},
+                          {"en medio", "CLIENTE 9003"},
+                          {"clave antes de la ventana", "AAA PRIMERO"}};
+    int total = kCustomers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        db::TableDataset t(&conn(), "CLIENTES");
+        t.open();
+        if (QString(c.where) == "al final" || QString(c.where).startsWith("clave")) t.last();
+        if (QString(c.where) == "en medio") ASSERT_TRUE(t.findKey({customer(150)}));
+        DB_ASSERT_NO_THROW(t.append());
+        EXPECT_LT(t.rowCount(), kCustomers) << "a batch, not the whole table";
+        t["NOMBRE"].setAsString(c.name);
+        t["CODIGO"].setAsInt(0);
+        DB_ASSERT_NO_THROW(t.post());
+        ++total;
+        EXPECT_EQ(t["NOMBRE"].asString(), c.name);
+        EXPECT_LT(t.rowCount(), kCustomers);
+        std::set<QString> seen;
+        for (t.last(); !t.bof(); t.prior()) EXPECT_TRUE(seen.insert(t["NOMBRE"].asString()).second);
+        EXPECT_EQ(int(seen.size()), total);
+        EXPECT_TRUE(seen.count(c.name));
+    }
+    // Cancelled, the new record goes and the last one is current again.
+    db::TableDataset t(&conn(), "CLIENTES");
+    t.open();
+    t.append();
+    t.cancel();
+    EXPECT_EQ(t["NOMBRE"].asString(), "CLIENTE 9003");
+}
+
 // An index with many records per value: walking back from a search meets
 // every record once, also where one value has more records than a read brings.
 TEST_F(DatasetNavigationTest, WalkingBackFromASearchMeetsEveryRecordOnce) {
