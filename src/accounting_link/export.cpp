@@ -131,8 +131,11 @@ ExportacionContaPlus::Ficheros ExportacionContaPlus::abre(const TipoParametrosEn
 }
 
 void ExportacionContaPlus::subcuenta(Ficheros& f, const QString& tabla, const QString& nombre) {
-    db::Query q(c_, "SELECT CODIGO_CONTABLE, RAZON_SOCIAL, NIF, CALLE, CIUDAD, DISTRITO FROM " + tabla +
-                        " WHERE NOMBRE = :NOMBRE");
+    // A card with only a name is titled by it: an account with no title says nothing in the accounts.
+    db::Query q(c_,
+                "SELECT CODIGO_CONTABLE, COALESCE(NULLIF(TRIM(RAZON_SOCIAL), ''), NOMBRE), NIF, CALLE, CIUDAD, "
+                "DISTRITO FROM " +
+                    tabla + " WHERE NOMBRE = :NOMBRE");
     q.setParam("NOMBRE", nombre);
     q.execute();
     if (!q.next()) return;

@@ -1,6 +1,8 @@
 // Walk: a sales invoice made in the main program goes into the accounting
 // program's journal through the accounting link (TalioraCP); the journal and
-// the accounts file are read back with python3-dbf.
+// the accounts file are read back with python3-dbf. The link meets first a
+// new installation without the accounting program's files, and a customer
+// whose card holds only its name.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -54,35 +56,55 @@ TEST(Paseo, contabilidad) {
         p.paso("Alta de la clienta en su ficha");
         walk::AltaCliente(p, "ANA RUIZ", "12345678Z", "LORCA");
 
-        p.paso("Factura de venta en la serie 01");
-        p.menu({"Gestión", "Facturas de Venta"});
-        p.espera("invoicing::TFFacturas");
+        p.paso("Una clienta con solo su nombre en la ficha");
+        p.menu({"Auxiliares", "Clientes"});
+        p.espera("customers::TFClientes");
         p.pulsa("Insertar registro");
-        p.escribe("Serie", "01");
-        walk::ClienteDocumento(p, "ANA RUIZ");
-        p.igual(walk::Texto(p, "NIF"), "12345678Z", "el NIF de la ficha en la factura");
-        walk::Linea(p, "", "REVISION ANUAL", "1", "100");
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        p.teclea("PILAR GIL");
         p.pulsa("Guardar cambios");
-        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, CAST(BASE_IMPONIBLE AS NUMERIC(12,2)), "
-                        "CAST(LIQUIDO AS NUMERIC(12,2)) FROM CABECERAS_FACTURAS"),
-                {"01|1|100.00|121.00"}, "la factura");
+        p.igual(p.filas("SELECT COALESCE(RAZON_SOCIAL, ''), CHAR_LENGTH(COALESCE(CODIGO_CONTABLE, '')) > 0 FROM "
+                        "CLIENTES WHERE NOMBRE = 'PILAR GIL'"),
+                {"|TRUE"}, "la ficha con solo el nombre y su cuenta");
         p.pulsa("Salir");
 
-        p.paso("El enlace exporta la factura al diario de ContaPlus");
+        p.paso("Facturas de venta en la serie 01");
+        p.menu({"Gestión", "Facturas de Venta"});
+        p.espera("invoicing::TFFacturas");
+        for (const char* cliente : {"ANA RUIZ", "PILAR GIL"}) {
+            p.pulsa("Insertar registro");
+            p.escribe("Serie", "01");
+            walk::ClienteDocumento(p, cliente);
+            walk::Linea(p, "", "REVISION ANUAL", "1", "100");
+            p.pulsa("Guardar cambios");
+        }
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, NIF, CAST(BASE_IMPONIBLE AS NUMERIC(12,2)), "
+                        "CAST(LIQUIDO AS NUMERIC(12,2)) FROM CABECERAS_FACTURAS ORDER BY FACTURA"),
+                {"01|1|ANA RUIZ|12345678Z|100.00|121.00", "01|2|PILAR GIL||100.00|121.00"}, "las facturas");
+        p.pulsa("Salir");
+
+        p.paso("El enlace en una instalación nueva, sin los ficheros de ContaPlus");
+        p.arrancaTalioraCP();
+        // The sales invoices to export, from 01-1 to 01-2.
+        p.escribe("Desde la Factura", "01");
+        p.reescribe("1");
+        p.escribe("Hasta la Factura", "01");
+        p.reescribe("2");
+        p.tab();
+        const QString sinDiario = "No se encuentra el fichero XDiario";
+        p.responde(ui::MessageKind::Error, sinDiario, ui::Result::Ok);
+        p.pulsa("Generar");
+        p.verifica(p.mensajes().contains(sinDiario), "dice que falta el diario de ContaPlus");
+        p.verifica(!QFile::exists(p.fichero("XDiario.dbf")), "el enlace no se inventa el diario");
+
+        p.paso("El enlace exporta las facturas al diario de ContaPlus");
         const QString diario = p.fichero("ContaPlus/XDiario.dbf");
         const QString subcuentas = p.fichero("ContaPlus/XSubcta.dbf");
         QDir().mkpath(p.fichero("ContaPlus"));
         ficherosContaPlus(p, diario, subcuentas);
-        p.arrancaTalioraCP();
         p.escribe("Fichero Diario", diario);
         p.escribe("Fichero SubCuentas", subcuentas);
         p.pulsa("Configurar");
-        // The sales invoices to export, from 01-1 to 01-1.
-        p.escribe("Desde la Factura", "01");
-        p.reescribe("1");
-        p.escribe("Hasta la Factura", "01");
-        p.reescribe("1");
-        p.tab();
         p.pulsa("Generar");
         p.esperaQue(
             [&] {
@@ -94,13 +116,15 @@ TEST(Paseo, contabilidad) {
         p.paso("El diario y las subcuentas leídos con otro lector");
         const test::DbfContents d = test::readDbf(diario);
         p.verifica(d.error.isEmpty(), "XDiario legible: " + d.error);
-        p.igual(columna(d, "DOCUMENTO"), {"01-1", "01-1", "01-1"}, "los apuntes de la factura");
-        p.igual(columna(d, "EURODEBE"), {"0.00", "0.00", "121.00"}, "el debe");
-        p.igual(columna(d, "EUROHABER"), {"100.00", "21.00", "0.00"}, "el haber");
+        p.igual(columna(d, "DOCUMENTO"), {"01-1", "01-1", "01-1", "01-2", "01-2", "01-2"},
+                "los apuntes de las facturas");
+        p.igual(columna(d, "EURODEBE"), {"0.00", "0.00", "121.00", "0.00", "0.00", "121.00"}, "el debe");
+        p.igual(columna(d, "EUROHABER"), {"100.00", "21.00", "0.00", "100.00", "21.00", "0.00"}, "el haber");
         const test::DbfContents s = test::readDbf(subcuentas);
         p.verifica(s.error.isEmpty(), "XSubcta legible: " + s.error);
-        p.igual(columna(s, "TITULO"), {"ANA RUIZ"}, "la subcuenta de la clienta");
-        p.igual(columna(s, "NIF"), {"12345678Z"}, "el NIF de la subcuenta");
+        // A card with only its name is titled by it.
+        p.igual(columna(s, "TITULO"), {"ANA RUIZ", "PILAR GIL"}, "las subcuentas de las clientas");
+        p.igual(columna(s, "NIF"), {"12345678Z", ""}, "el NIF de las subcuentas");
     });
 }
 
