@@ -45,6 +45,14 @@ QString nombreDe(const db::Dataset& d) {
     return f ? f->asString().trimmed() : QString();
 }
 
+const QString kSinArticulo =
+    QStringLiteral("La línea no tiene artículo: escriba su código o su descripción, o pulse Esc para descartarla.");
+
+QString textoDe(const db::Dataset& d, const char* campo) {
+    const db::Field* f = d.findField(campo);
+    return f ? f->asString().trimmed() : QString();
+}
+
 bool esEnter(const QKeyEvent* e) {
     return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -124,6 +132,10 @@ MarcoDocumento::MarcoDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& line
         db::ScopedHandler(cabecera_, db::DatasetEvent::AfterInsert, [this](db::Dataset&) { cargado_.clear(); });
     antesGuardar_ =
         db::ScopedHandler(cabecera_, db::DatasetEvent::BeforePost, [this](db::Dataset&) { cargaOlvidada(); });
+    // A line says what it sells: its article's code, or a text of its own.
+    lineaConArticulo_ = db::ScopedHandler(lineas_, db::DatasetEvent::BeforePost, [this](db::Dataset&) {
+        if (lineaSinArticulo()) throw db::Error(kSinArticulo);
+    });
 }
 
 MarcoDocumento::~MarcoDocumento() { disconnect(qApp, nullptr, this, nullptr); }
@@ -131,6 +143,15 @@ MarcoDocumento::~MarcoDocumento() { disconnect(qApp, nullptr, this, nullptr); }
 ui::TopBar* MarcoDocumento::creaBarra(const QList<ui::DbNavigator::Button>& botones) {
     barra_ = new ui::TopBar(origenCabecera_, this, botones);
     navegador_ = barra_->navigator();
+    // The navigator serves the header, the lines or the due dates as the
+    // focus moves: the bar says which, beside its buttons.
+    sirve_ = new QLabel(barra_);
+    sirve_->setObjectName("lbSirveA");
+    sirve_->setAlignment(Qt::AlignVCenter);
+    sirve_->setToolTip(QStringLiteral("Lo que insertan, guardan y recorren los botones de la barra"));
+    barra_->addWidget(sirve_);
+    connect(navegador_, &ui::DbNavigator::sourceChanged, this, [this] { muestraSirve(); });
+    muestraSirve();
     return barra_;
 }
 
@@ -139,6 +160,9 @@ QWidget* MarcoDocumento::creaLineas(const QString& nombre) {
     gridLineas_->setObjectName(nombre);
     gridLineas_->setDatasetModel(new ui::DatasetModel(origenLineas_, gridLineas_));
     gridLineas_->setSortOnTitleClick(false);
+    // Leaving the grid stores the line as leaving it does anywhere else.
+    gridLineas_->setPostOnExit(false);
+    connect(gridLineas_, &ui::DataGrid::focusLeft, this, [this] { ui::guard([this] { guardaLinea(); }); });
     QWidget* caja = ui::withAddLineButton(this, gridLineas_, "btnNuevaLinea", [this] { NuevaLinea(); });
     caja->setObjectName("PanelLineas");
     return caja;
@@ -451,7 +475,7 @@ void MarcoDocumento::NuevaLinea() {
     // Entering the grid stores a new header first, where the window asks for it.
     gridLineas_->setFocus(Qt::OtherFocusReason);
     if (!cabecera_.isActive() || (cabecera_.isEmpty() && !cabecera_.isEditing())) return;
-    if (lineas_.isEditing()) lineas_.post();
+    guardaLinea();
     lineas_.append();
     ui::DatasetModel* m = gridLineas_->datasetModel();
     const QHeaderView* h = gridLineas_->horizontalHeader();
@@ -462,6 +486,40 @@ void MarcoDocumento::NuevaLinea() {
         gridLineas_->setCurrentIndex(m->index(lineas_.currentRow(), c));
         break;
     }
+}
+
+bool MarcoDocumento::lineaSinArticulo() const {
+    // Lines of other kinds (a carrier's shipments) hold no article.
+    if (!lineas_.findField("CODIGO_RECAMBIO") || !lineas_.findField("DESCRIPCION")) return false;
+    return textoDe(lineas_, "CODIGO_RECAMBIO").isEmpty() && textoDe(lineas_, "DESCRIPCION").isEmpty();
+}
+
+bool MarcoDocumento::lineaVacia() const {
+    if (!lineaSinArticulo()) return false;
+    for (const char* c : {"UNIDADES", "PRECIO"})
+        if (const db::Field* f = lineas_.findField(c); f && !f->isNull() && f->asDouble() != 0) return false;
+    return true;
+}
+
+void MarcoDocumento::guardaLinea() {
+    if (!lineas_.isActive() || !lineas_.isEditing()) return;
+    // The editor still open holds what was typed last.
+    if (gridLineas_ && !gridLineas_->commitOpenEditor()) throw db::Abort();
+    if (lineas_.state() == db::DatasetState::Insert && lineaVacia()) lineas_.cancel();
+    else lineas_.post();
+}
+
+QString MarcoDocumento::sirveA() const {
+    const db::DataSource* s = navegador_ ? navegador_->dataSource() : nullptr;
+    if (!s || s == origenCabecera_) return QStringLiteral("Cabecera");
+    if (s == origenLineas_) return QStringLiteral("Líneas");
+    if (configVencimientos_.dataset && s == dm_.Origen(configVencimientos_.dataset->name()))
+        return QStringLiteral("Vencimientos");
+    return QStringLiteral("Cabecera");
+}
+
+void MarcoDocumento::muestraSirve() {
+    if (sirve_) sirve_->setText(QStringLiteral("Barra: ") + sirveA());
 }
 
 // Insert adds a line while the grid has the focus; Enter moves to the next
@@ -498,7 +556,7 @@ bool MarcoDocumento::teclaLineas(QKeyEvent* e) {
                 break;
             }
         if (actual.isValid()) gridLineas_->setCurrentIndex(m->index(actual.row(), primera));
-        if (lineas_.isActive() && lineas_.isEditing()) lineas_.post();
+        guardaLinea();
         gridLineas_->setFocus(Qt::OtherFocusReason);
     });
     return true;

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QGridLayout;
+class QLabel;
 class QStatusBar;
 class QToolButton;
 class TDM;
@@ -131,6 +132,12 @@ public:
     // The "+" of the lines, Insert and Ctrl+Insert on the grid: a new line,
     // the focus on its first cell.
     void NuevaLinea();
+    // The line being typed stored as leaving it stores it: a new line with
+    // nothing typed goes away; one without an article (no code and no
+    // description) is refused with its message.
+    void guardaLinea();
+    // What the bar's buttons act on now ("Cabecera", "Líneas", "Vencimientos").
+    QString sirveA() const;
 
     ui::TopBar* barraSuperior() const { return barra_; }
     ui::DbNavigator* navegador() const { return navegador_; }
@@ -216,9 +223,13 @@ private:
     void cargaOlvidada();
     bool teclaLineas(class QKeyEvent* e);
     bool enLineas() const;
+    bool lineaVacia() const;
+    bool lineaSinArticulo() const;
+    void muestraSirve();
 
     ui::TopBar* barra_ = nullptr;
     ui::DbNavigator* navegador_ = nullptr;
+    QLabel* sirve_ = nullptr;
     ui::DataWindowKeys* teclas_ = nullptr;
     ui::DataGrid* gridLineas_ = nullptr;
     ui::DataGrid* gridVencimientos_ = nullptr;
@@ -230,7 +241,7 @@ private:
     std::vector<db::Dataset*> abiertos_;
     // The name whose card the current header holds (or held when stored).
     QString cargado_;
-    db::ScopedHandler trasMover_, trasInsertar_, antesGuardar_;
+    db::ScopedHandler trasMover_, trasInsertar_, antesGuardar_, lineaConArticulo_;
 };
 
 }  // namespace documents

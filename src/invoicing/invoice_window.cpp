@@ -216,7 +216,7 @@ void TFFacturas::done(int r) {
 }
 
 void TFFacturas::guardaPendientes() {
-    if (lineas_.isActive() && lineas_.isEditing()) lineas_.post();
+    guardaLinea();
     if (vencimientos_->isActive() && vencimientos_->isEditing()) {
         if ((*vencimientos_)["VENCIMIENTO"].isNull()) vencimientos_->cancel();
         else vencimientos_->post();
@@ -706,7 +706,7 @@ void TFFacturas::ImprimeGrafico() {
 }
 
 void TFFacturas::Recalcula() {
-    if (lineas_.isActive() && lineas_.isEditing()) lineas_.post();
+    guardaLinea();
     if (!enFactura(F())) return;
     // Every line of the invoice, whatever ticket the grid shows.
     const double bruto = BrutoFactura(dm_.DatabaseMAESTROS, F()["SERIE_FACTURA"].value(), F()["FACTURA"].value());

@@ -485,7 +485,7 @@ void VentanaDocumento::descuentoFamilia() {
 db::Dataset* VentanaDocumento::servido() const { return navegador()->dataset(); }
 
 void VentanaDocumento::GuardaPendientes() {
-    if (lin_.isEditing()) lin_.post();
+    guardaLinea();
     if (cab_.isEditing()) cab_.post();
 }
 

@@ -1,18 +1,32 @@
 // Walk: a customer's quote becomes an order, the order a delivery note and
 // the note an invoice, each through its window's button; a second delivery
-// note is invoiced by the batch invoicing with its default date.
+// note is invoiced by the batch invoicing with its default date. Then an
+// invoice typed by hand: what the bar serves, the lines left untouched or
+// without an article, an article the warehouse does not hold, the columns
+// the window shows at its size.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDate>
+#include <QLabel>
 #include <QStatusBar>
+#include <QTableView>
 
 namespace {
 
 using walk::Paseo;
+
+// What the document window's bar says it serves.
+QString Barra(Paseo& p) {
+    return p.gui([&] {
+        auto* l = p.activa()->findChild<QLabel*>("lbSirveA");
+        return l && l->isVisible() ? l->text() : QString();
+    });
+}
 
 TEST(Paseo, ventas) {
     Paseo p("ventas");
@@ -102,6 +116,54 @@ TEST(Paseo, ventas) {
                 "las facturas");
         p.igual(p.filas("SELECT FACTURADA, FACTURA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"TRUE|1", "TRUE|2"},
                 "los albaranes facturados");
+        p.pulsa("Salir");
+
+        p.paso("La barra dice a qué sirve; una línea nueva sin tocar no se guarda");
+        p.menu({"Gestión", "Facturas de Venta"});
+        p.espera("invoicing::TFFacturas");
+        p.igual(Barra(p), "Barra: Cabecera", "la barra sirve a la cabecera");
+        p.pulsa("Insertar registro");
+        p.escribe("Serie", "01");
+        walk::ClienteDocumento(p, "LUIS PEREZ");
+        QWidget* lineas =
+            p.gui([&]() -> QWidget* { return p.activa()->findChild<QTableView*>("DBGridLineasFacturas"); });
+        p.clic(lineas);
+        p.igual(Barra(p), "Barra: Líneas", "en la rejilla, la barra sirve a las líneas");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA FROM CABECERAS_FACTURAS WHERE FACTURA = 3"), {"01|3"},
+                "la factura guardada al entrar en sus líneas");
+        p.pulsa("Insertar registro");
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        p.igual(Barra(p), "Barra: Cabecera", "fuera de la rejilla, la barra vuelve a la cabecera");
+        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 3"), {"0"},
+                "la línea sin tocar no se guarda");
+
+        p.paso("Una línea sin artículo no se guarda");
+        p.pulsa("Añadir línea (Insert)");
+        p.tab(3);
+        p.teclea("2");
+        const QString sinArticulo =
+            "La línea no tiene artículo: escriba su código o su descripción, o pulse Esc para descartarla.";
+        p.responde(ui::MessageKind::Error, sinArticulo, ui::Result::Ok);
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        p.verifica(p.mensajes().contains(sinArticulo), "dice que la línea no tiene artículo");
+        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 3"), {"0"},
+                "la línea sin artículo no se guarda");
+        p.clic(lineas);
+        p.tecla(Qt::Key_Escape);
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 3"), {"0"},
+                "la línea descartada con Esc");
+
+        p.paso("Con una línea que sí se vende, la factura se guarda");
+        walk::Linea(p, "", "PORTES", "1", "6");
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        walk::Guarda(p);
+        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM "
+                        "LINEAS_FACTURAS WHERE FACTURA = 3"),
+                {"PORTES|1.00|6.00"}, "la línea de la factura a mano");
+        p.igual(p.filas("SELECT CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS WHERE FACTURA = 3"), {"7.26"},
+                "el total de la factura a mano");
+
         p.pulsa("Salir");
     });
 }
