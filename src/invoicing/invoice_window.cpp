@@ -15,6 +15,7 @@
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/articles.h"
 #include "datamodule/areas/customers.h"
+#include "datamodule/areas/repairs.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
 #include "datamodule/stock_ops.h"
@@ -136,6 +137,10 @@ TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
     alInsertar_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterInsert, [this](db::Dataset&) {
         if (ui::DbEdit* s = edit("SERIE_FACTURA"); s && isVisible()) s->setFocus();
     });
+    // The units of a line come after its code: the stock is checked as the
+    // line is stored, with the units it goes with.
+    stockLinea_ =
+        db::ScopedHandler(lineas_, db::DatasetEvent::BeforePost, [this](db::Dataset& L) { compruebaStock(L); });
     cambioBruto_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterPost, [this](db::Dataset&) {
         refrescaTotalTicket();
         trasMover();
@@ -187,6 +192,7 @@ void TFFacturas::cierra() {
     alMover_ = {};
     alInsertar_ = {};
     numeroAlGuardar_ = {};
+    stockLinea_ = {};
     cambioBruto_ = {};
     if (auto* t = dynamic_cast<db::TableDataset*>(&lineas_)) t->setFilter({});
     for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
@@ -633,15 +639,32 @@ void TFFacturas::salidaColumna(const QString& campo) {
     if (campo == QLatin1String("CODIGO_RECAMBIO")) {
         if (L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) return;
         const int tipo = dm_.Ventas().BuscaTipoPrecio(cliente);
-        if (dm_.Articulos().BuscaRecambios(almacen, L, tipo, true, sbBarras_->isChecked())) {
+        if (dm_.Articulos().BuscaRecambios(almacen, L, tipo, false, sbBarras_->isChecked())) {
             const double dto = dm_.Articulos().GetDescuentoFamiliaArticulo(cliente, L["CODIGO_RECAMBIO"].asString());
             if (dto > 0) L["DESCUENTO"].setAsDouble(dto);
         }
     } else if (campo == QLatin1String("DESCRIPCION")) {
         if (L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() && !L["DESCRIPCION"].asString().trimmed().isEmpty())
-            dm_.Articulos().BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), true);
+            dm_.Articulos().BuscaRecambiosporDescripcion(almacen, L, dm_.Ventas().BuscaTipoPrecio(cliente), false);
     }
     if (L.isEditing()) dm_.Stock().CalculosLinea(L);
+}
+
+// A line of an article that keeps stock takes its units out of the
+// invoice's warehouse (unless it comes from a repair or an order): with no
+// negative stock allowed, more units than the warehouse holds are refused.
+void TFFacturas::compruebaStock(db::Dataset& L) {
+    if (Parametros.StockNegativo || !enFactura(F())) return;
+    const QString codigo = L["CODIGO_RECAMBIO"].asString().trimmed();
+    if (codigo.isEmpty() || codigo.startsWith(QLatin1String("cnn_"))) return;
+    for (const char* origen : {"REPARACION", "PEDIDO"})
+        if (!L[origen].isNull() && L[origen].asInt() != 0) return;
+    const double unidades = L["UNIDADES"].asDouble();
+    if (unidades <= 0) return;
+    // What an edited line held is back in the warehouse by now (its effects are taken back first).
+    if (unidades <= dm_.Reparaciones().HayStockRecambio(F()["ALMACEN"].asString(), codigo)) return;
+    ui::Messages::information(QStringLiteral("No hay stock de este artículo."));
+    throw db::Abort();
 }
 
 // ---- toolbar and menu ------------------------------------------------------

@@ -109,6 +109,7 @@ private:
     void trasMover();
     void salidaCampo(ui::DbEdit* e);
     void salidaColumna(const QString& campo);
+    void compruebaStock(db::Dataset& L);
     void cargaDisenoLineas();
     void filtraTicket();
     void refrescaTotalTicket();
@@ -123,7 +124,7 @@ private:
     bool crear_ = false;
     QString clienteCrear_;
     bool cerrada_ = false;
-    db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, cambioBruto_;
+    db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, stockLinea_, cambioBruto_;
     QWidget* panelTotales_ = nullptr;
     QLabel* lbEmail_ = nullptr;
     QToolButton* sbImportar_ = nullptr;

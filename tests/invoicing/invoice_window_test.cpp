@@ -259,6 +259,57 @@ TEST_F(FacturasTest, ALineTakesTheCustomersPriceAndFamilyDiscount) {
     }
 }
 
+// A line of a stock-controlled article goes in with the units the warehouse
+// holds; an edit keeps the units the line already took; more are refused
+// with the delivery note's message and the line stays as typed, unless
+// negative stock is allowed.
+TEST_F(FacturasTest, AStockLineTakesNoMoreUnitsThanTheWarehouseHolds) {
+    exec(
+        "INSERT INTO ARTICULOS (CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CONTROL_STOCK, TIPO_IVA, PRECIO, RECICLAJE) "
+        "VALUES ('S', 'Bomba S', TRUE, '1', 10, 0)");
+    exec("INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) VALUES ('01', 'S', 3)");
+    const auto stock = [&] { return scalar("SELECT STOCK FROM ALMACENES WHERE CODIGO_ARTICULO = 'S'").asDouble(); };
+    const QString sinStock = QStringLiteral("No hay stock de este artículo.");
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    db::Dataset& L = *dm().TLineasFactura;
+    F.append();
+    F["NOMBRE"].setAsString("ANA");
+    dm().Reparaciones().CargaCliente("ANA", F);
+    v->lineas()->setFocus();
+    ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    celda(v->lineas(), "CODIGO_RECAMBIO", "S");
+    celda(v->lineas(), "UNIDADES", "3");
+    pulsa(Qt::Key_F9);
+    ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(stock(), 0);
+
+    // The same units at another price: what the line took is its own.
+    celda(v->lineas(), "PRECIO", "12");
+    pulsa(Qt::Key_F9);
+    EXPECT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_FALSE(msgs->texts().contains(sinStock));
+    EXPECT_DOUBLE_EQ(stock(), 0);
+
+    celda(v->lineas(), "UNIDADES", "4");
+    pulsa(Qt::Key_F9);
+    EXPECT_TRUE(msgs->texts().contains(sinStock)) << msgs->texts().join("|").toStdString();
+    EXPECT_TRUE(L.isEditing());
+    EXPECT_DOUBLE_EQ(L["UNIDADES"].asDouble(), 4);
+    pulsa(Qt::Key_Escape);
+    EXPECT_FALSE(L.isEditing());
+    EXPECT_DOUBLE_EQ(stock(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE CODIGO_RECAMBIO = 'S' AND UNIDADES = 3"), 1);
+
+    Parametros.StockNegativo = true;
+    celda(v->lineas(), "UNIDADES", "4");
+    pulsa(Qt::Key_F9);
+    EXPECT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(stock(), -1);
+    Parametros.StockNegativo = false;
+}
+
 // The delete questions: the toolbar's without the opening mark, the keys'
 // with it, each naming what the navigator shows; No deletes nothing, Yes
 // deletes the line.

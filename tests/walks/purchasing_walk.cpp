@@ -111,14 +111,7 @@ TEST(Paseo, compras) {
         p.arrancaBrenvoFB();
 
         p.paso("Alta de un artículo en su ficha");
-        p.menu({"Almacén", "Artículos"});
-        p.espera("articles::TFRMArticulos");
-        p.pulsa("Nuevo Recambio");
-        p.teclea("BOMBA-10");
-        p.tab();
-        p.escribe("Descripción", "BOMBA DE AGUA");
-        p.escribe("P.V.P", "40");
-        p.pulsa("Editar/Guardar");
+        walk::AltaRecambio(p, "BOMBA-10", "BOMBA DE AGUA", "40");
         p.igual(p.filas("SELECT DESCRIPCION_ARTICULO, CAST(PRECIO AS NUMERIC(9,2)), "
                         "CAST(PRECIO_CON_IVA AS NUMERIC(9,2)), TIPO_IVA, CONTROL_STOCK FROM ARTICULOS "
                         "WHERE CODIGO_ARTICULO = 'BOMBA-10'"),

@@ -118,6 +118,13 @@ TEST(Paseo, ventas) {
                 "los albaranes facturados");
         p.pulsa("Salir");
 
+        p.paso("Un artículo con control de stock, sin stock en el almacén");
+        walk::AltaRecambio(p, "BOMBA-10", "BOMBA DE AGUA", "40");
+        p.igual(p.filas("SELECT CONTROL_STOCK, CAST(COALESCE((SELECT SUM(STOCK) FROM ALMACENES WHERE CODIGO_ARTICULO = "
+                        "'BOMBA-10'), 0) AS INTEGER) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'BOMBA-10'"),
+                {"TRUE|0"}, "el artículo sin stock");
+        p.pulsa("Salir");
+
         p.paso("La barra dice a qué sirve; una línea nueva sin tocar no se guarda");
         p.menu({"Gestión", "Facturas de Venta"});
         p.espera("invoicing::TFFacturas");
@@ -153,6 +160,19 @@ TEST(Paseo, ventas) {
         p.clic(p.campo("Nombre/Valor Búsqueda"));
         p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 3"), {"0"},
                 "la línea descartada con Esc");
+
+        p.paso("Una línea de un artículo sin stock se para como en el albarán");
+        const QString sinStock = "No hay stock de este artículo.";
+        walk::Linea(p, "BOMBA-10", "", "3", "");
+        p.responde(ui::MessageKind::Information, sinStock, ui::Result::Ok);
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        p.verifica(p.mensajes().contains(sinStock), "dice que no hay stock");
+        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE CODIGO_RECAMBIO = 'BOMBA-10'"), {"0"},
+                "la línea sin stock no se guarda");
+        p.igual(p.filas("SELECT COUNT(*) FROM ALMACENES WHERE CODIGO_ARTICULO = 'BOMBA-10' AND STOCK < 0"), {"0"},
+                "el stock no queda negativo");
+        p.clic(lineas);
+        p.tecla(Qt::Key_Escape);
 
         p.paso("Con una línea que sí se vende, la factura se guarda");
         walk::Linea(p, "", "PORTES", "1", "6");

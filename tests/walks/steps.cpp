@@ -39,6 +39,17 @@ void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QStr
     p.pulsa("Salir");
 }
 
+void AltaRecambio(Paseo& p, const QString& codigo, const QString& descripcion, const QString& precio) {
+    p.menu({"Almacén", "Artículos"});
+    p.espera("articles::TFRMArticulos");
+    p.pulsa("Nuevo Recambio");
+    p.teclea(codigo);
+    p.tab();
+    p.escribe("Descripción", descripcion);
+    p.escribe("P.V.P", precio);
+    p.pulsa("Editar/Guardar");
+}
+
 void ClienteDocumento(Paseo& p, const QString& nombre) {
     p.escribe("Nombre/Valor Búsqueda", nombre);
     QWidget* documento = p.activa();

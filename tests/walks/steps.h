@@ -14,6 +14,10 @@ void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna);
 // fields by their labels, saved with the navigator's tick; the card closes.
 void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QString& ciudad);
 
+// An article given in "Almacén > Artículos": "Nuevo Recambio", its code,
+// description and sale price, saved with "Editar/Guardar"; the card stays open.
+void AltaRecambio(Paseo& p, const QString& codigo, const QString& descripcion, const QString& precio);
+
 // The customer of a sales document: the name typed in the header, then
 // "Buscar Cliente" beside it; the lookup's choice is accepted when it asks.
 void ClienteDocumento(Paseo& p, const QString& nombre);
