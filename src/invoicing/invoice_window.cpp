@@ -36,9 +36,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +116,19 @@ QLabel* rotulo(const QString& texto, QWidget* dueno) {
 
 bool enFactura(const db::Dataset& f) { return f.isActive() && (!f.isEmpty() || f.isEditing()); }
 
+// Each column as wide as its sample text or its title, whichever is wider.
+void anchos(ui::DataGrid* g, const QList<QPair<QString, QString>>& muestras) {
+    ui::DatasetModel* m = g->datasetModel();
+    const QFontMetrics celda(g->font());
+    const QFontMetrics titulo(g->horizontalHeader()->font());
+    for (const auto& [campo, muestra] : muestras) {
+        const int c = m->columnOf(campo);
+        if (c < 0) continue;
+        m->column(c).width = qMax(celda.horizontalAdvance(muestra), titulo.horizontalAdvance(m->column(c).title)) + 14;
+    }
+    g->applyColumnWidths();
+}
+
 }  // namespace
 
 TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
@@ -176,10 +191,22 @@ void TFFacturas::abre() {
     for (const auto& [campo, titulo] : titulos) m->setColumnTitle(campo, titulo);
     m->setColumnReadOnly("calPrecioIVA", true);
     m->setColumnReadOnly("calImporteIVA", true);
-    gridLineas()->applyColumnWidths();
+    // The fields' own widths (a description of 50 characters) push the
+    // amounts out of sight: code to amount fit the window at 1366x768.
+    anchos(gridLineas(), {{"OT", "OT-00000"},
+                          {"CODIGO_RECAMBIO", "ABCDE-123456"},
+                          {"DESCRIPCION", "MANDO A DISTANCIA UNIVERSAL"},
+                          {"UNIDADES", "9.999,000"},
+                          {"PRECIO", "99.999,99"},
+                          {"calPrecioIVA", "99.999,99"},
+                          {"BRUTO", "999.999,99"},
+                          {"DESCUENTO", "99,99"},
+                          {"IMPORTE", "999.999,99"},
+                          {"calImporteIVA", "999.999,99"}});
     cargaDisenoLineas();
 
     columnasVencimientos();
+    anchos(gridVencimientos(), {{"VENCIMIENTO", "00/00/0000"}, {"IMPORTE", "99.999,99"}, {"FECHA_PAGO", "00/00/0000"}});
 
     // The data module's own opening work is done: nothing stays pending.
     trasMover();

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QDate>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
@@ -25,6 +26,24 @@ QString Barra(Paseo& p) {
     return p.gui([&] {
         auto* l = p.activa()->findChild<QLabel*>("lbSirveA");
         return l && l->isVisible() ? l->text() : QString();
+    });
+}
+
+// The titles of the grid's columns a user sees whole without scrolling.
+QStringList ColumnasEnteras(Paseo& p, const char* rejilla) {
+    return p.gui([&] {
+        QStringList t;
+        auto* g = p.activa()->findChild<QTableView*>(rejilla);
+        if (!g) return t;
+        const QHeaderView* h = g->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (h->isSectionHidden(c) || h->sectionSize(c) == 0) continue;
+            const int x = h->sectionViewportPosition(c);
+            if (x >= 0 && x + h->sectionSize(c) <= g->viewport()->width())
+                t << g->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        return t;
     });
 }
 
@@ -125,9 +144,16 @@ TEST(Paseo, ventas) {
                 {"TRUE|0"}, "el artículo sin stock");
         p.pulsa("Salir");
 
-        p.paso("La barra dice a qué sirve; una línea nueva sin tocar no se guarda");
+        p.paso("La factura a mano muestra de código a importe y sus vencimientos enteros");
         p.menu({"Gestión", "Facturas de Venta"});
         p.espera("invoicing::TFFacturas");
+        p.igual(ColumnasEnteras(p, "DBGridLineasFacturas").mid(1, 8),
+                {"Código", "Descripción", "Udes.", "Precio", "Precio IVA", "Bruto", "Dto.", "Importe"},
+                "las columnas de la línea que se ven enteras");
+        p.igual(ColumnasEnteras(p, "DBGridVencimientos"), {"Vencimiento", "Importe", "Fecha Pago"},
+                "las columnas de los vencimientos que se ven enteras");
+
+        p.paso("La barra dice a qué sirve; una línea nueva sin tocar no se guarda");
         p.igual(Barra(p), "Barra: Cabecera", "la barra sirve a la cabecera");
         p.pulsa("Insertar registro");
         p.escribe("Serie", "01");
