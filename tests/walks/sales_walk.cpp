@@ -3,7 +3,8 @@
 // note is invoiced by the batch invoicing with its default date. Then an
 // invoice typed by hand: what the bar serves, the lines left untouched or
 // without an article, an article the warehouse does not hold, the columns
-// the window shows at its size.
+// the window shows at its size, and its PDF on a desktop with no program
+// for PDF files.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -16,6 +17,11 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -210,6 +216,31 @@ TEST(Paseo, ventas) {
         p.igual(p.filas("SELECT CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS WHERE FACTURA = 3"), {"7.26"},
                 "el total de la factura a mano");
 
+        p.paso("Mostrar PDF sin programa para los PDF dice dónde queda el fichero");
+        {
+            // A desktop with no program for PDF files: none of its folders lists one.
+            QTemporaryDir vacia;
+            const QByteArray claves[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
+            std::vector<std::pair<QByteArray, std::optional<QByteArray>>> antes;
+            for (const QByteArray& k : claves) {
+                antes.emplace_back(k, qEnvironmentVariableIsSet(k) ? std::optional(qgetenv(k)) : std::nullopt);
+                if (k == "XDG_CURRENT_DESKTOP") qunsetenv(k);
+                else qputenv(k, vacia.path().toUtf8());
+            }
+            const QString pdf = p.fichero("Documentos PDF/VEN_FAC_01_3.PDF");
+            const QString sinVisor =
+                "Ningún programa de este equipo abre los ficheros PDF: el documento está guardado en «" + pdf + "».";
+            p.pulsa("Imprimir Formato Gráfico");
+            p.espera("QDialog", "Seleccione el Formato");
+            p.pulsa("Generar PDF");
+            p.responde(ui::MessageKind::Information, sinVisor, ui::Result::Ok);
+            p.pulsa("Standard");
+            for (const auto& [k, v] : antes)
+                if (v) qputenv(k, *v);
+                else qunsetenv(k);
+            p.verifica(p.mensajes().contains(sinVisor), "dice que ningún programa abre los PDF y dónde está");
+            p.contiene(p.pdf(pdf), {"LUIS PEREZ", "PORTES", "7,26"}, "la factura en el PDF");
+        }
         p.pulsa("Salir");
     });
 }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <optional>
@@ -35,6 +37,40 @@ void SalidaDocumentos::preparaInforme(report::Report& r) {
         fuentes_.push_back(f());
         r.setDataSource(nombre, fuentes_.back().get());
     }
+}
+
+namespace {
+
+// Whether the desktop has a program for PDF files. xdg-open hands a file
+// with no program to nobody and still reports success: its own tool is asked.
+bool hayVisorPdf() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return true;
+    QProcess q;
+    q.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+    if (!q.waitForFinished(5000)) {
+        q.kill();
+        q.waitForFinished();
+        return true;
+    }
+    return !q.readAllStandardOutput().trimmed().isEmpty();
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+void AbrePdf(const Servicios& servicios, const QString& ruta) {
+    if (servicios.abreFichero) {
+        servicios.abreFichero(ruta);
+        return;
+    }
+    if (hayVisorPdf() && QDesktopServices::openUrl(QUrl::fromLocalFile(ruta))) return;
+    ui::Messages::information(
+        QStringLiteral("Ningún programa de este equipo abre los ficheros PDF: el documento está guardado en «%1».")
+            .arg(QDir::toNativeSeparators(ruta)));
 }
 
 QString extensionExportacion(int formatoExportacion) {
@@ -99,10 +135,7 @@ void escribePdf(SalidaDocumentos& st, const report::PreparedReport& r) {
     // A missing archive folder would make every PDF fail; it is made here.
     QDir().mkpath(QFileInfo(ruta).absolutePath());
     report::writePdf(r, ruta, st.titulo);
-    if (st.abrirPdfTrasExportar) {
-        if (st.servicios.abreFichero) st.servicios.abreFichero(ruta);
-        else QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
-    }
+    if (st.abrirPdfTrasExportar) AbrePdf(st.servicios, ruta);
 }
 
 void tomaNumeroOSerie(SalidaDocumentos& st, const db::Value& v) {
@@ -183,10 +216,7 @@ QString SalidaDocumentos::ImprimeListado(report::Report& r, const QString& forma
         // laid out, so a long listing never holds all its pages.
         if (listo || salidas.contiene(tsiExportacion)) report::writePdf(prepara(), pdf, nombre);
         else report::writePdf(r, pdf, nombre);
-        if (abrirPdfTrasExportar) {
-            if (servicios.abreFichero) servicios.abreFichero(pdf);
-            else QDesktopServices::openUrl(QUrl::fromLocalFile(pdf));
-        }
+        if (abrirPdfTrasExportar) AbrePdf(servicios, pdf);
     }
     if (salidas.contiene(tsiExportacion)) exportaInforme(prepara(), formatoExportacion, nombre);
     if (salidas.contiene(tsiEMAIL)) enviaPorCorreo(QStringLiteral("ClaveINI"), QStringLiteral("EMail"), pdf);

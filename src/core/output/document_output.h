@@ -54,6 +54,11 @@ struct Servicios {
     std::function<QString(const QString& carpeta)> pideNombrePdf;
 };
 
+// "Mostrar PDF": the written PDF opened with the desktop's program (the
+// service when one is installed); with no program for PDF files the user
+// is told so and where the file is.
+void AbrePdf(const Servicios& servicios, const QString& ruta);
+
 // The state the output keeps for the whole run, and its services.
 class SalidaDocumentos {
 public:
