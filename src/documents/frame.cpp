@@ -148,6 +148,8 @@ ui::TopBar* MarcoDocumento::creaBarra(const QList<ui::DbNavigator::Button>& boto
     sirve_ = new QLabel(barra_);
     sirve_->setObjectName("lbSirveA");
     sirve_->setAlignment(Qt::AlignVCenter);
+    // As tall as the buttons beside it, its text on their line.
+    sirve_->setMinimumHeight(navegador_->sizeHint().height());
     sirve_->setToolTip(QStringLiteral("Lo que insertan, guardan y recorren los botones de la barra"));
     barra_->addWidget(sirve_);
     connect(navegador_, &ui::DbNavigator::sourceChanged, this, [this] { muestraSirve(); });
