@@ -529,7 +529,7 @@ void VentanaDocumento::RegistraIncidencia() {
 }
 
 void VentanaDocumento::Recalcula() {
-    if (lin_.isEditing()) lin_.post();
+    guardaLinea();
     if (cab_.isEmpty()) return;
     if (!cab_.isEditing()) cab_.edit();
     double bruto = 0;
