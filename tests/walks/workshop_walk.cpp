@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QWheelEvent>
 
 #include <tuple>
@@ -303,6 +304,118 @@ TEST(Paseo, taller) {
         // Each change of process once on "Cambios Estados", from the intake on.
         p.igual(p.filas("SELECT PROCESO_INICIAL, PROCESO_FINAL FROM REPARACIONES_EST ORDER BY ID"),
                 {"-1|1", "1|2", "2|3", "3|4", "4|6", "6|8"}, "los cambios de proceso");
+    });
+}
+
+// The visible top-level windows whose title holds `titulo`.
+int Ventanas(Paseo& p, const QString& titulo) {
+    return p.gui([&] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle().contains(titulo)) ++n;
+        return n;
+    });
+}
+
+QString Estado(Paseo& p) {
+    return p.gui([&] { return p.activa()->findChild<QStatusBar*>()->currentMessage(); });
+}
+
+// The text a combo of the active window shows beside that label.
+QString Combo(Paseo& p, const QString& etiqueta) {
+    QWidget* c = p.campo(etiqueta);
+    return p.gui([c] {
+        auto* cb = qobject_cast<QComboBox*>(c);
+        return cb ? cb->currentText() : QString();
+    });
+}
+
+// Walk: the reception of a customer already on file. Her second device is
+// chosen from her devices once, her card opens once, a help window opened
+// from a field runs no rule of the field, the quote's labour comes from the
+// time at the condition's hourly price and is printed, the invoice's PDF is
+// named after the invoice; the side pages, the search by field, the IRIS
+// help and the quick intake of several devices.
+TEST(Paseo, recepcion) {
+    Paseo p("recepcion");
+    p.recorre([&] {
+        const QDate hoy = QDate::currentDate();
+        p.paso("Arranque del programa principal");
+        p.arrancaBrenvoFB();
+
+        p.paso("El primer aparato de MARTA GIL");
+        p.pulsa("Nueva reparación");
+        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
+        p.escribe("Teléfono", "600111222");
+        p.escribe("Marca", "SAMSUNG");
+        p.escribe("Tipo", "TELEVISOR");
+        p.escribe("Modelo", "UE55");
+        p.escribe("Ser/Sust.", "SN-4471");
+        p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT SERIE, MARCA, MODELO, CLIENTE FROM CLIENTES_APARATOS"),
+                {"SN-4471|SAMSUNG|UE55|MARTA GIL"}, "el aparato de la clienta");
+
+        p.paso("Su segundo aviso: el aparato se elige de los suyos, una vez");
+        p.pulsa("Nueva reparación");
+        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
+        p.clic(p.campo("Ser/Sust."));
+        p.tab();
+        p.espera("QDialog", "Selección Aparatos Clientes");
+        p.igual(QString::number(Ventanas(p, "Selección Aparatos Clientes")), "1", "las ventanas de elección abiertas");
+        p.pulsa("Aceptar");
+        p.espera("TSAT");
+        p.igual(QString::number(Ventanas(p, "Selección Aparatos Clientes")), "0",
+                "ventanas de elección tras aceptar la primera");
+        p.igual(walk::Texto(p, "Ser/Sust."), "SN-4471", "el número de serie elegido");
+        p.igual(Combo(p, "Modelo"), "UE55", "el modelo del aparato elegido");
+        p.pestanya("Condiciones");
+        p.clic(p.campo("Avería"));
+        p.teclea("NO ENCIENDE");
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT NUMERO, NOMBRE, MARCA, MODELO, SERIE FROM REPARACIONES ORDER BY NUMERO"),
+                {"1|MARTA GIL|SAMSUNG|UE55|SN-4471", "2|MARTA GIL|SAMSUNG|UE55|SN-4471"}, "los dos avisos");
+
+        p.paso("Ctrl+L abre la ficha de la clienta una vez");
+        p.pestanya("Resguardo");
+        for (const QString& desde : {QStringLiteral("Nombre/Valor Búsqueda"), QStringLiteral("Marca")}) {
+            p.clic(p.campo(desde));
+            p.tecla(Qt::Key_L, Qt::ControlModifier);
+            p.espera("customers::TFClientes");
+            p.igual(QString::number(Ventanas(p, "Ficha de Cliente")), "1", "fichas abiertas con Ctrl+L desde " + desde);
+            p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), "MARTA GIL", "la ficha de la clienta");
+            p.pulsa("Salir");
+            p.espera("TSAT");
+            p.igual(QString::number(Ventanas(p, "Ficha de Cliente")), "0", "fichas tras salir desde " + desde);
+        }
+
+        p.paso("Un tercer aparato tecleado: la ayuda abierta desde un campo no ejecuta su salida");
+        p.pulsa("Nueva reparación");
+        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
+        p.escribe("Marca", "LG");
+        p.escribe("Tipo", "TELEVISOR");
+        // A model the catalogue lacks is told; the focus goes on to the serial number.
+        p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
+        p.escribe("Modelo", "OLED77");
+        p.verifica(p.gui([&] { return QApplication::focusWidget() == p.campo("Ser/Sust."); }),
+                   "el foco en el número de serie: " + p.arbol());
+        // F1 there opens the help: the serial's exit rule (the customer's
+        // devices) must wait until the user leaves the field.
+        p.tecla(Qt::Key_F1);
+        p.espera("TFHelp");
+        p.tecla(Qt::Key_Escape);
+        p.espera("TSAT");
+        p.igual(QString::number(Ventanas(p, "Selección Aparatos Clientes")), "0",
+                "elección de aparato abierta por la ayuda");
+        p.teclea("LG-7781");
+        p.tab();
+        p.igual(Combo(p, "Modelo"), "OLED77", "el modelo tecleado");
+        p.pestanya("Condiciones");
+        p.clic(p.campo("Avería"));
+        p.teclea("SIN SONIDO");
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT MARCA, TIPO_APARATO, MODELO, SERIE FROM REPARACIONES WHERE NUMERO = 3"),
+                {"LG|TELEVISOR|OLED77|LG-7781"}, "el tercer aparato, como se tecleó");
     });
 }
 

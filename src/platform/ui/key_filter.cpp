@@ -133,6 +133,16 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!isTarget(watched)) return false;
     auto* e = static_cast<QKeyEvent*>(event);
     auto* target = static_cast<QWidget*>(watched);
+    if (type == QEvent::KeyRelease) {
+        pressed_ = nullptr;
+    } else if (type == QEvent::KeyPress) {
+        // A press the control let through climbs to its parents; when the
+        // action opened a window, the focus is not back yet and a parent
+        // would look like where the key started: the action ran once.
+        if (event == pressed_ && watched != pressedAt_ && pressedAt_ && target->isAncestorOf(pressedAt_)) return false;
+        pressed_ = event;
+        pressedAt_ = target;
+    }
     if (isEditingKey(e) && isTextEditor(target)) return false;
 
     if (type == QEvent::ShortcutOverride) {

@@ -57,6 +57,9 @@ private:
     std::vector<Binding> bindings_;
     std::function<bool(QKeyEvent*)> handler_;
     bool enterMoves_ = true;
+    // The press being delivered and the control it started at.
+    const QEvent* pressed_ = nullptr;
+    QPointer<QWidget> pressedAt_;
 };
 
 }  // namespace ui

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QPlainTextEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -844,6 +845,13 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
         (campo == QLatin1String("EMAIL") || campo == QLatin1String("FAX"))) {
         ui::guard([&] { EnviaMensaje(campo == QLatin1String("FAX")); });
         return true;
+    }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // A message, a dialog or a drop-down taking the focus is not the user
+        // leaving the field (nor coming back to it): a rule run then would open
+        // its windows behind the message and take the keys meant for it.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return false;
     }
     if (event->type() == QEvent::FocusIn) {
         cargaSiVacio(campo);
