@@ -416,6 +416,51 @@ TEST(Paseo, recepcion) {
         p.pulsa("Grabar");
         p.igual(p.filas("SELECT MARCA, TIPO_APARATO, MODELO, SERIE FROM REPARACIONES WHERE NUMERO = 3"),
                 {"LG|TELEVISOR|OLED77|LG-7781"}, "el tercer aparato, como se tecleó");
+
+        p.paso("El presupuesto: la mano de obra sale del tiempo al precio hora de la condición");
+        Proceso(p, "Presupuestar");
+        p.pestanya("Presupuesto");
+        p.pulsa("Editar");
+        Hoy(p, "Fecha Presupuesto");
+        // The labour typed over is worked out from the time again, and the status bar says so.
+        p.escribe("Mano de Obra", "45");
+        p.pulsa("Recalcular importes presupuesto");
+        p.contiene(Estado(p), {"La mano de obra sale del tiempo"}, "el aviso de la mano de obra");
+        p.escribe("Tiempo", "1");
+        p.teclea("30");
+        p.tab();
+        p.igual(walk::Texto(p, "Mano de Obra"), "45,00", "la mano de obra de hora y media");
+        p.contiene(Estado(p), {"1 h 30 min a 30,00 la hora = 45,00"}, "el aviso del tiempo");
+        LineaOrden(p, "DBGridRepuestosPresupuesto", NuevaFila::Boton, {"", "CABLE ANTENA", "2", "5"});
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT CAST(C_PRECIO_MANO_OBRA AS NUMERIC(9,2)), P_HORAS, P_MINUTOS, "
+                        "CAST(P_MANO_OBRA AS NUMERIC(9,2)), CAST(P_BRUTO AS NUMERIC(9,2)), "
+                        "CAST(P_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = 3"),
+                {"30.00|1|30|45.00|55.00|66.55"}, "el presupuesto con su mano de obra");
+        const QString presupuesto = ImprimePdf(p);
+        p.contiene(presupuesto,
+                   {"PRESUPUESTO", "CABLE ANTENA 2 5,00 10,00", "Mano de obra (1 h 30 min) 45,00", "Bruto 55,00",
+                    "TOTAL PRESUPUESTO 66,55 €"},
+                   "el presupuesto impreso, sus líneas suman el bruto");
+
+        p.paso("Aceptado y reparado, la factura lleva la mano de obra y su número en el PDF");
+        Proceso(p, "Aceptación");
+        Proceso(p, "Reparación");
+        p.pestanya("Reparación");
+        p.responde(ui::MessageKind::Confirmation, "¿Borrar recambios actuales?", ui::Result::No);
+        p.pulsa("Cargar datos del presupuesto");
+        Proceso(p, "Facturar");
+        p.pestanya("Facturas");
+        p.pulsa("Generar Documento Cliente");
+        p.pulsa("Grabar");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, CAST(F_MANO_OBRA AS NUMERIC(9,2)), "
+                        "CAST(F_BRUTO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = 3"),
+                {"01|1|45.00|55.00"}, "la factura de la reparación");
+        const QString factura = ImprimePdf(p);
+        p.contiene(factura, {"CABLE ANTENA 2 5,00 10,00", "Mano de obra (1 h 30 min) 45,00", "Base imponible 55,00"},
+                   "la factura impresa, sus líneas suman el bruto");
+        p.verifica(Pdfs(p).contains("OT_FAC_01_1.PDF", Qt::CaseInsensitive),
+                   "el PDF de la factura con su serie y número: " + Pdfs(p).join(", "));
     });
 }
 

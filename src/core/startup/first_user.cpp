@@ -69,6 +69,8 @@ const QString kAlmacen = QStringLiteral("01");
 const QString kContado = QStringLiteral("CONTADO");
 const QString kRecibo = QStringLiteral("RECIBO 30-60");
 const QString kCondicion = QStringLiteral("GENERAL");
+// The workshop's hourly rate until the user sets its own in "Condiciones".
+constexpr double kPrecioHora = 30.0;
 
 }  // namespace
 
@@ -110,10 +112,12 @@ bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usua
                        {{"SUBCUENTA", QString(s.cuenta)}});
 
     // The customer pays what a repair takes: without a condition an order
-    // charges nothing to anyone.
+    // charges nothing to anyone. Labour is priced by the time at an hourly
+    // rate; at 0 every quote's labour would come out at 0 whatever was typed.
     const QString cliente = QStringLiteral("1");
     insertaSiFalta(c, t, "CONDICIONES", {{"CONDICION", kCondicion}},
                    {{"C_DESCRIPCION", QString("Paga el cliente")},
+                    {"C_PRECIO_MANO_OBRA", db::Decimal::fromDouble(kPrecioHora, 2)},
                     {"C_TIPO_PORTES_ENTRADA", cliente},
                     {"C_TIPO_PORTES_SALIDA", cliente},
                     {"C_TIPO_DESPLAZAMIENTOS", cliente},

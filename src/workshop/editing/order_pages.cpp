@@ -439,8 +439,16 @@ void TPaginasOrden::NumeroDocumento(bool garantia) {
     else if (numero > 0) texto = QStringLiteral("La reparación ya tiene su documento: %1.").arg(documento);
     else if (R[garantia ? "G_LIQUIDO" : "F_LIQUIDO"].asDouble() == 0)
         texto = QStringLiteral("Sin importe que facturar: no se asigna documento.");
+    avisa(texto);
+}
+
+void TPaginasOrden::avisa(const QString& texto) {
     if (texto.isEmpty()) return;
     if (auto* principal = qobject_cast<QMainWindow*>(window())) principal->statusBar()->showMessage(texto);
+}
+
+void TPaginasOrden::avisaManoObra(bool presupuesto) {
+    if (dm_.TReparaciones->isActive() && dm_.TReparaciones->isEditing()) avisa(reglas_->AvisoManoObra(presupuesto));
 }
 
 ui::DataGrid* TPaginasOrden::grid(GridOrden g) const { return grids_.value(int(g)); }
@@ -699,16 +707,20 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         boton(" Cálculo Desplazamientos ", "sbObtener", "Obtener", [this] { reglas_->Distancia(distritoEnvio()); });
         break;
     case Presupuesto:
-        boton(" Resumen del Presupuesto ", "sbRecalcularPresupuesto", "Recalcular importes presupuesto",
-              [this] { dm_.Reparaciones().RecalculaPresupuestoReparacion(); });
+        boton(" Resumen del Presupuesto ", "sbRecalcularPresupuesto", "Recalcular importes presupuesto", [this] {
+            dm_.Reparaciones().RecalculaPresupuestoReparacion();
+            avisaManoObra(true);
+        });
         boton(" Descripción Reparación Presupuestada ", "sbTrabajosPresupuesto", "Trabajos Standard", [this] {
             if (eligeDescripciones)
                 eligeDescripciones("TFTrabajosStandard", qobject_cast<QPlainTextEdit*>(control("PRESUPUESTO")));
         });
         break;
     case Facturas:
-        boton("Importes a Facturar", "sbRecalcularImportes", "Recalcular importes",
-              [this] { dm_.Reparaciones().RecalculaFacturasReparacion(); });
+        boton("Importes a Facturar", "sbRecalcularImportes", "Recalcular importes", [this] {
+            dm_.Reparaciones().RecalculaFacturasReparacion();
+            avisaManoObra(false);
+        });
         for (const bool garantia : {false, true}) {
             const char* grupo = garantia ? "Documento Garantía" : "Documento Cliente";
             boton(grupo, garantia ? "sbDocumentoGarantia" : "sbDocumentoCliente",
@@ -999,6 +1011,9 @@ void TPaginasOrden::salida(const QString& campo) {
         }
         if (kImportes.contains(campo)) reglas_->SalidaImporte(orden[campo].asDouble());
         if (kResumenPresupuesto.contains(campo)) reglas_->SalidaResumenPresupuesto();
+        // A labour typed over is worked out again from the time: say so.
+        if (campo == "TP_MANO_OBRA" || campo == "P_HORAS" || campo == "P_MINUTOS") avisaManoObra(true);
+        if (campo == "T_MANO_OBRA" || campo == "F_HORAS" || campo == "F_MINUTOS") avisaManoObra(false);
     });
 }
 

@@ -143,6 +143,8 @@ private:
     void cargaCombo(const QString& campo, const QStringList& items, bool conservaTexto = true);
     QStringList lee(const QString& sql, const db::Params& params = {}) const;
     db::Value distritoEnvio() const;
+    void avisa(const QString& texto);  // on the main window's status bar
+    void avisaManoObra(bool presupuesto);
 
     TDM& dm_;
     std::unique_ptr<ReglasOrden> reglas_;

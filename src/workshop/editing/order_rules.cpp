@@ -273,6 +273,33 @@ void ReglasOrden::SalidaResumenPresupuesto() {
     if (editando() && ops_.CalculosPresupuesto) ops_.CalculosPresupuesto();
 }
 
+QString ReglasOrden::AvisoManoObra(bool presupuesto) const {
+    if (!orden_.isActive() || orden_.isEmpty()) return {};
+    const auto importe = [](double v) { return QStringLiteral("%L1").arg(v, 0, 'f', 2); };
+    const QString tipo = texto("C_TIPO_PRECIO");
+    const double precio = orden_["C_PRECIO_MANO_OBRA"].asDouble();
+    if (tipo == QLatin1String("1")) {
+        const int horas = int(orden_[presupuesto ? "P_HORAS" : "F_HORAS"].asInt());
+        const int minutos = int(orden_[presupuesto ? "P_MINUTOS" : "F_MINUTOS"].asInt());
+        const double total = orden_[presupuesto ? "TP_MANO_OBRA" : "T_MANO_OBRA"].asDouble();
+        if (precio == 0)
+            return QStringLiteral(
+                       "La mano de obra sale del tiempo, y la condición \"%1\" no tiene precio hora: "
+                       "se queda en 0,00.")
+                .arg(texto("CONDICION"));
+        return QStringLiteral("La mano de obra sale del tiempo: %1 h %2 min a %3 la hora = %4.")
+            .arg(horas)
+            .arg(minutos)
+            .arg(importe(precio), importe(total));
+    }
+    if (tipo == QLatin1String("2"))
+        return QStringLiteral("La mano de obra es el precio fijo de la condición: %1.").arg(importe(precio));
+    if (tipo == QLatin1String("3"))
+        return QStringLiteral("La mano de obra es la gestión de la condición: %1.")
+            .arg(importe(orden_["C_PRECIO_GESTION"].asDouble()));
+    return {};
+}
+
 void ReglasOrden::CambioPagina() {
     if (editando() && ops_.CalculosReparacion) ops_.CalculosReparacion();
 }

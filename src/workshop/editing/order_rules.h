@@ -145,6 +145,10 @@ public:
     void EntradaCambioDomicilio(bool valor) { domicilioEntrada_ = valor; }
     void SalidaCambioDomicilio(bool valor);
     void SalidaResumenPresupuesto();
+    // Where the labour of the quote (or of the repair) comes from by the
+    // condition's way of pricing it, as the status bar says it after a
+    // recalculation; empty when the condition leaves it as typed.
+    QString AvisoManoObra(bool presupuesto) const;
     // Another page of the order became active.
     void CambioPagina();
     // "Obtener": `distritoEnvio` is the shipping address's postal code (null without one).

@@ -57,6 +57,25 @@ Orden leeOrden(db::Connection& conn, qint64 numero) {
     return o;
 }
 
+// The condition that restricts a template to the order. An invoice is
+// restricted by its series and number too: the output names the document's
+// title and PDF after the first two values ("OT_FAC_01_7.PDF"), which would
+// otherwise be the order's number with no series.
+struct Restriccion {
+    QString condicion;
+    QList<db::Value> valores;
+};
+
+Restriccion restriccionOrden(qint64 numero) { return {QStringLiteral("WHERE (!NUMERO = :Num)"), {db::Value(numero)}}; }
+
+Restriccion restriccionFactura(qint64 numero, bool factura, const QString& sufijo, const QString& serie,
+                               qint64 numeroFactura) {
+    if (!factura || numeroFactura == 0) return restriccionOrden(numero);
+    return {
+        QStringLiteral("WHERE (!SERIE_FACTURA%1 = :Serie) AND (!FACTURA%1 = :Fac) AND (!NUMERO = :Num)").arg(sufijo),
+        {db::Value(serie), db::Value(numeroFactura), db::Value(numero)}};
+}
+
 // One chooser and output round; true when the document went out.
 bool imprimeUno(const ServiciosImpresion& s, const QString& carpeta, const std::optional<QString>& preseleccion,
                 const QString& condicion, const QList<db::Value>& valores, const QString& destinatario) {
@@ -116,13 +135,19 @@ ResultadoImpresion ImprimeReparacion(TDM& dm, qint64 numero, PaginaReparacion pa
     QStringList para;
     for (const QString& e : {o.email, o.emailEnvio})
         if (!e.isEmpty()) para << e;
-    r.impreso =
-        imprimeUno(s, doc.carpeta, doc.preseleccion, "WHERE (!NUMERO = :Num)", {db::Value(numero)}, para.join(','));
+    const Restriccion propia =
+        pagina == PaginaReparacion::Facturas
+            ? restriccionFactura(numero, o.tipoFacturacion == "F", QString(), o.serieFactura, o.factura)
+            : restriccionOrden(numero);
+    r.impreso = imprimeUno(s, doc.carpeta, doc.preseleccion, propia.condicion, propia.valores, para.join(','));
 
     if (pagina == PaginaReparacion::Facturas && o.facturaGarantia != 0 &&
-        s.preguntaSiNo("Imprimir Factura de Garantía?"))
-        r.garantiaImpresa = imprimeUno(s, kCarpetaFacturasGarantia, o.formatoCondicion, "WHERE (!NUMERO = :Num)",
-                                       {db::Value(numero)}, {});
+        s.preguntaSiNo("Imprimir Factura de Garantía?")) {
+        const Restriccion garantia = restriccionFactura(numero, o.tipoFacturacionGarantia == "F", "_GARANTIA",
+                                                        o.serieFacturaGarantia, o.facturaGarantia);
+        r.garantiaImpresa =
+            imprimeUno(s, kCarpetaFacturasGarantia, o.formatoCondicion, garantia.condicion, garantia.valores, {});
+    }
 
     if (!par.PasoProceso) return r;
 

@@ -102,8 +102,9 @@ protected:
         };
         s.imprime = [this](const QString& carpeta, const QString& formato, const QString& condicion, int,
                            const QList<db::Value>& valores, TSalidasImpresion, const QString& para) {
-            pasos << QString("imprime %1%2 %3 %4 para [%5]")
-                         .arg(carpeta, formato, condicion, valores.value(0).asString(), para);
+            QStringList v;
+            for (const db::Value& x : valores) v << x.asString();
+            pasos << QString("imprime %1%2 %3 %4 para [%5]").arg(carpeta, formato, condicion, v.join(','), para);
             if (falloSalida) throw std::runtime_error("No se encuentra el formato.");
         };
         s.preguntaSiNo = [this](const QString& p) {
@@ -276,10 +277,13 @@ TEST_F(PrintingTest, InvoicesAreClosedOnlyOnceTheyHaveGoneOut) {
     r = ImprimeReparacion(*dm_, 1523, PaginaReparacion::Facturas, par, registro());
     EXPECT_EQ(pasos, (QStringList{
                          "elige Reparaciones\\Facturas\\ [Standard]",
-                         "imprime Reparaciones\\Facturas\\Standard WHERE (!NUMERO = :Num) 1523 para "
+                         // The invoice by its series and number, which name its PDF.
+                         "imprime Reparaciones\\Facturas\\Standard WHERE (!SERIE_FACTURA = :Serie) AND "
+                         "(!FACTURA = :Fac) AND (!NUMERO = :Num) R,77,1523 para "
                          "[lucia@example.com,envios@example.com]",
                          "pregunta Imprimir Factura de Garantía?", "elige Reparaciones\\Facturas Garantía\\ [Philips]",
-                         "imprime Reparaciones\\Facturas Garantía\\Philips WHERE (!NUMERO = :Num) 1523 para []"}));
+                         "imprime Reparaciones\\Facturas Garantía\\Philips WHERE (!SERIE_FACTURA_GARANTIA = :Serie) "
+                         "AND (!FACTURA_GARANTIA = :Fac) AND (!NUMERO = :Num) G,9,1523 para []"}));
     EXPECT_TRUE(r.facturaCerrada);
     EXPECT_TRUE(r.facturaGarantiaCerrada);
     EXPECT_TRUE(cerrada("R", 77));
