@@ -4,8 +4,10 @@
 #include "platform/os/paths.h"
 #include "platform/ui/messages.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -14,26 +16,41 @@
 
 namespace workshop {
 
-TFIRISTV::TFIRISTV(QWidget* parent) : QDialog(parent), grid_(new QTableWidget(this)) {
+TFIRISTV::TFIRISTV(QWidget* parent) : QDialog(parent), aviso_(new QLabel(this)), grid_(new QTableWidget(this)) {
     setObjectName("FIRISTV");
     setWindowTitle("Ayuda IRIS TV");
     resize(900, 600);
+    aviso_->setObjectName("LFaltaFichero");
+    aviso_->setWordWrap(true);
+    aviso_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    aviso_->setMargin(12);
+    aviso_->setVisible(false);
     grid_->setObjectName("Grid");
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(true);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(aviso_);
     capa->addWidget(grid_);
     Carga();
 }
 
 QString TFIRISTV::Fichero() { return os::programFolder() + "PhilipsTVIRIS.xls"; }
 
-// Without the workbook the grid stays empty; one that cannot be read is
-// told and leaves it empty too.
+// Without the workbook the window says which file it lacks and where it
+// goes (an empty grid said nothing); one that cannot be read is told and
+// leaves the grid empty.
 void TFIRISTV::Carga() {
     const QString fichero = Fichero();
-    if (!QFileInfo(fichero).isFile()) return;
+    if (!QFileInfo(fichero).isFile()) {
+        aviso_->setText(QStringLiteral("No se encuentra el libro de referencia IRIS \"PhilipsTVIRIS.xls\".\n"
+                                       "Cópielo en la carpeta del programa:\n%1")
+                            .arg(QDir::toNativeSeparators(QFileInfo(fichero).absolutePath())));
+        aviso_->setVisible(true);
+        grid_->setVisible(false);
+        resize(640, 160);
+        return;
+    }
     std::vector<files::HojaCalculo> libro;
     try {
         libro = files::LeeLibro(fichero);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QTableWidget;
 
 namespace workshop {
@@ -16,10 +17,13 @@ public:
     // The workbook's path in the program folder.
     static QString Fichero();
     QTableWidget* grid() const { return grid_; }
+    // Shown instead of the grid when the workbook is missing.
+    QLabel* aviso() const { return aviso_; }
 
 private:
     void Carga();
 
+    QLabel* aviso_;
     QTableWidget* grid_;
 };
 

@@ -13,14 +13,18 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QWheelEvent>
 
 #include <tuple>
@@ -317,6 +321,12 @@ int Ventanas(Paseo& p, const QString& titulo) {
     });
 }
 
+// Under BRENVO_WALK_SHOTS, a dialog as the user sees it before it closes.
+void Foto(Paseo& p, const QString& nombre) {
+    if (const QString fotos = qEnvironmentVariable("BRENVO_WALK_SHOTS"); !fotos.isEmpty())
+        p.gui([&] { p.activa()->grab().save(fotos + "/" + nombre + ".png"); });
+}
+
 QString Estado(Paseo& p) {
     return p.gui([&] { return p.activa()->findChild<QStatusBar*>()->currentMessage(); });
 }
@@ -461,6 +471,71 @@ TEST(Paseo, recepcion) {
                    "la factura impresa, sus líneas suman el bruto");
         p.verifica(Pdfs(p).contains("OT_FAC_01_1.PDF", Qt::CaseInsensitive),
                    "el PDF de la factura con su serie y número: " + Pdfs(p).join(", "));
+
+        p.paso("Incidencias, movimientos y cambios de estado: la rejilla arriba de su página");
+        for (const auto& [pagina, rejilla] :
+             {std::pair{"Incid.", "dbgIncidenciasReparaciones"}, std::pair{"Movimientos", "grReparacionesMovimientos"},
+              std::pair{"Cambios Estados", "DBGrid6"}}) {
+            p.pestanya(pagina);
+            const int arriba = p.gui([&] {
+                auto* g = p.activa()->findChild<QWidget*>(rejilla);
+                auto* paginas = p.activa()->findChild<QTabWidget*>();
+                return g && paginas && g->isVisible() ? g->mapTo(paginas->currentWidget(), QPoint(0, 0)).y() : -1;
+            });
+            p.verifica(arriba >= 0 && arriba < 40,
+                       QString("la rejilla de \"%1\" a %2 píxeles del borde de su página").arg(pagina).arg(arriba));
+        }
+
+        p.paso("Buscar Reparación por campo: los campos por sus títulos");
+        p.pestanya("Resguardo");
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        p.tecla(Qt::Key_F7);
+        p.espera("QDialog", "Ventana de Localización");
+        p.igual(p.gui([&] { return p.activa()->findChild<QComboBox*>("cbCampos")->currentText(); }), "Nombre",
+                "el campo elegido en \"Campos Disponibles\"");
+        p.teclea("MARTA*");
+        p.pulsa("Filtrar");
+        Foto(p, "recepcion-localizacion");
+        p.igual(QString::number(
+                    p.gui([&] { return p.activa()->findChild<QAbstractItemView*>("Grid")->model()->rowCount(); })),
+                "3", "las reparaciones de la clienta");
+        p.pulsa("Cancelar");
+        p.espera("TSAT");
+
+        p.paso("La ayuda IRIS sin su libro dice dónde va");
+        p.pestanya("Reparación");
+        p.pulsa("Mostrar ayuda IRIS Philips TV");
+        p.espera("QDialog", "Ayuda IRIS TV");
+        const QString aviso = p.gui([&] {
+            QStringList t;
+            for (QLabel* l : p.activa()->findChildren<QLabel*>())
+                if (l->isVisible()) t << l->text();
+            return t.join('\n');
+        });
+        Foto(p, "recepcion-ayuda-iris");
+        p.contiene(aviso, {"PhilipsTVIRIS.xls", QDir::toNativeSeparators(p.carpeta())}, "el aviso del libro que falta");
+        p.tecla(Qt::Key_Escape);
+        p.espera("TSAT");
+
+        p.paso("Entrada rápida: tres aparatos de una vez, contados al final");
+        p.menu({"Gestión", "Entrada Rápida de Aparatos"});
+        p.espera("QDialog", "Entrada Rápida de Aparatos");
+        for (const auto& [etiqueta, texto] :
+             {std::pair{"Empresa", "MARTA GIL"}, std::pair{"Marca", "SAMSUNG"}, std::pair{"Tipo", "TELEVISOR"},
+              std::pair{"Modelo", "UE55"}, std::pair{"Udes.", "3"}, std::pair{"Su Referencia", "LOTE-1"}})
+            p.escribe(etiqueta, texto);
+        p.responde(ui::MessageKind::Information, "Creadas 3 reparaciones.", ui::Result::Ok);
+        p.pulsa("Generar Reparaciones");
+        p.igual(QString::number(p.gui([&] { return p.activa()->findChild<QProgressBar*>()->value(); })), "3",
+                "la barra de progreso al final");
+        Foto(p, "recepcion-entrada-rapida");
+        p.igual(
+            p.filas("SELECT NUMERO, NOMBRE, MARCA, MODELO, PROCESO FROM REPARACIONES WHERE SU_REFERENCIA = 'LOTE-1' "
+                    "ORDER BY NUMERO"),
+            {"4|MARTA GIL|SAMSUNG|UE55|4", "5|MARTA GIL|SAMSUNG|UE55|4", "6|MARTA GIL|SAMSUNG|UE55|4"},
+            "las reparaciones de la entrada rápida");
+        p.pulsa("Salir");
+        p.espera("TSAT");
     });
 }
 

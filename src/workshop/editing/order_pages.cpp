@@ -782,12 +782,16 @@ void TPaginasOrden::construyeGrids() {
         });
         grids_.insert(int(d.grid), g);
         const GridOrden tipo = d.grid;
+        // The page's spare height goes to the grid, not to an empty row above it.
+        for (int r = 0; r < capa->rowCount(); ++r) capa->setRowStretch(r, 0);
+        const int filaGrid = capa->rowCount();
         if (tipo == GridOrden::LineasPresupuesto || tipo == GridOrden::LineasReparacion)
             capa->addWidget(
                 ui::withAddLineButton(contenido, g, QStringLiteral("btnNuevaLinea") + QLatin1String(d.nombre),
                                       [this, tipo] { NuevaLinea(tipo); }),
-                capa->rowCount(), 0, 1, 3);
-        else capa->addWidget(g, capa->rowCount(), 0, 1, 3);
+                filaGrid, 0, 1, 3);
+        else capa->addWidget(g, filaGrid, 0, 1, 3);
+        capa->setRowStretch(filaGrid, 1);
         connect(g, &ui::DataGrid::cellLeft, this, [this, tipo, modelo](int, int, const QString& campo) {
             ui::guard([&] {
                 db::Dataset* ds = modelo->dataset();

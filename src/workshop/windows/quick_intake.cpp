@@ -4,7 +4,6 @@
 #include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
 #include "platform/db/table_dataset.h"
-#include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>
@@ -14,8 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-#include <exception>
 
 namespace workshop {
 
@@ -142,34 +139,36 @@ int TFReciclado::GenerarReparaciones() {
     db::TableDataset& R = *dm_.TReparaciones;
     Progreso->setRange(0, n);
     Progreso->setValue(0);
-    bool hecho = false;
+    // Each order is saved (and committed) on its own: an error stops the run
+    // and the orders made before it stay, as the closing count says.
+    int hechas = 0;
     {
         const db::ControlsDisabled sinPantalla(R);
-        db::Transaction& t = dm_.DatabaseMAESTROS.defaultTransaction();
-        try {
-            db::TransactionGuard guarda(t);
-            if (!R.isActive()) R.open();
-            for (int i = 0; i < n; ++i) {
-                dm_.Reparaciones().GeneraReparacion(cbEmpresa->currentText(), cbMarca->currentText(),
-                                                    eSuReferencia->text(), cbModelo->currentText(),
-                                                    cbTipo->currentText());
-                Progreso->setValue(i + 1);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ui::guard([&] {
+            try {
+                if (!R.isActive()) R.open();
+                for (; hechas < n; ++hechas) {
+                    dm_.Reparaciones().GeneraReparacion(cbEmpresa->currentText(), cbMarca->currentText(),
+                                                        eSuReferencia->text(), cbModelo->currentText(),
+                                                        cbTipo->currentText());
+                    Progreso->setValue(hechas + 1);
+                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                }
+            } catch (...) {
+                // The order left half-made is not kept.
+                ui::guard([&] {
+                    if (R.isEditing()) R.cancel();
+                });
+                throw;
             }
-            guarda.commit();
-            hecho = true;
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            // What was inserted went with the rollback; the table must not show it.
-            ui::guard([&] {
-                if (R.isEditing()) R.cancel();
-                if (R.isActive()) R.refresh();
-            });
-            Progreso->setValue(0);
-            ui::guard([&] { std::rethrow_exception(error); });
-        }
+        });
     }
-    return hecho ? n : 0;
+    ui::guard([&] {
+        if (R.isActive() && !R.isEditing()) R.refresh();
+    });
+    ui::Messages::information(hechas == 1 ? QStringLiteral("Creada 1 reparación.")
+                                          : QStringLiteral("Creadas %1 reparaciones.").arg(hechas));
+    return hechas;
 }
 
 void TFReciclado::keyPressEvent(QKeyEvent* e) {

@@ -1,8 +1,8 @@
 #pragma once
 // The quick intake: a number of identical repair orders for one customer
 // in one go (a batch of devices for recycling, a company's fleet), numbered
-// from the receipt counter chosen. They are created in one transaction: a
-// failure on any of them leaves none.
+// from the receipt counter chosen. Each is saved on its own: a failure
+// stops the run and keeps the orders made before it.
 
 #include <QComboBox>
 #include <QDialog>
@@ -31,8 +31,8 @@ class TFReciclado : public QDialog {
 public:
     explicit TFReciclado(TDM& dm, QWidget* parent = nullptr);
 
-    // "Generar Reparaciones": the number of orders created (0 after an
-    // error or a refused count; the user has been told).
+    // "Generar Reparaciones": the number of orders created, which the
+    // closing message tells (0 for a refused count).
     int GenerarReparaciones();
 
     ComboAlAbrir *cbEmpresa, *cbTipo, *cbMarca, *cbModelo, *cbContador;

@@ -8,6 +8,7 @@
 #include "platform/db/data_source.h"
 #include "platform/db/field.h"
 #include "platform/db/query_dataset.h"
+#include "platform/db/readable_name.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/grid_layout.h"
@@ -138,8 +139,19 @@ int TVLocFiltro::SeleccionaFiltro(db::DataSource* ADSource, const QString& ACamp
     FiltroSeleccionado.clear();
     consulta_->close();
     cbCampos_->clear();
-    if (db::Dataset* d = origen_ ? origen_->dataset() : nullptr) cbCampos_->addItems(d->fieldNames());
-    const int i = cbCampos_->findText(ACampo, Qt::MatchFixedString);
+    if (db::Dataset* d = origen_ ? origen_->dataset() : nullptr) {
+        // Shown by their captions, as the grid below titles them; the
+        // search runs on the column.
+        const QStringList nombres = d->fieldNames();
+        QStringList titulos;
+        for (const QString& n : nombres) titulos << db::caption(d->fieldByName(n));
+        // Two fields of one caption are told apart by their columns.
+        for (int k = 0; k < nombres.size(); ++k)
+            cbCampos_->addItem(
+                titulos.count(titulos[k]) > 1 ? QString("%1 (%2)").arg(titulos[k], nombres[k]) : titulos[k],
+                nombres[k]);
+    }
+    const int i = cbCampos_->findData(ACampo, Qt::UserRole, Qt::MatchFixedString);
     if (i >= 0) cbCampos_->setCurrentIndex(i);
     else cbCampos_->setEditText(ACampo);
     eValor_->setText(AValor);
@@ -173,7 +185,7 @@ bool TVLocFiltro::Filtrar() {
     bool hecho = false;
     ui::guard([&] {
         db::Dataset* d = origen_ ? origen_->dataset() : nullptr;
-        const QString columna = cbCampos_->currentText().trimmed().toUpper();
+        const QString columna = ColumnaElegida();
         db::Field* campo = d ? d->findField(columna) : nullptr;
         if (!campo) {
             ui::Messages::error(QStringLiteral("El campo \"%1\" no existe en la lista de reparaciones.").arg(columna));
@@ -198,6 +210,14 @@ bool TVLocFiltro::Filtrar() {
         hecho = true;
     });
     return hecho;
+}
+
+QString TVLocFiltro::ColumnaElegida() const {
+    const QString texto = cbCampos_->currentText().trimmed();
+    const int actual = cbCampos_->currentIndex();
+    if (actual >= 0 && cbCampos_->itemText(actual) == texto) return cbCampos_->itemData(actual).toString();
+    const int i = cbCampos_->findText(texto, Qt::MatchFixedString);
+    return i >= 0 ? cbCampos_->itemData(i).toString() : texto.toUpper();
 }
 
 void TVLocFiltro::EligeFila(int fila) {

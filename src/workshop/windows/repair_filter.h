@@ -57,6 +57,8 @@ public:
     void EligeFila(int fila);
 
     QComboBox* cbCampos() const { return cbCampos_; }
+    // The column of the field chosen or typed (a caption or a column name).
+    QString ColumnaElegida() const;
     QLineEdit* eValor() const { return eValor_; }
     ui::DataGrid* Grid() const { return grid_; }
     db::QueryDataset* consulta() const { return consulta_; }

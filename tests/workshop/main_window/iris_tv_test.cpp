@@ -1,6 +1,6 @@
 // The IRIS help window from the repair page's button of the real main
 // window: the program folder's workbook (written by xlwt) shown as a grid,
-// an empty grid without it, and a workbook that cannot be read told.
+// where it goes when it is missing, and a workbook that cannot be read told.
 
 #include "platform/files/support/sheet_writer.h"
 #include "platform/ui/support/scripted_messages.h"
@@ -8,7 +8,10 @@
 #include "workshop/iris_tv.h"
 #include "workshop/main_window/main_window_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -37,6 +40,7 @@ protected:
         QStringList celdas;  // "row,column=text"
         int filas = -1, columnas = -1;
         int altoCorta = 0, altoLarga = 0;
+        QString aviso;  // the missing workbook's notice, when shown
     };
     Visto abre() {
         Visto v;
@@ -46,6 +50,7 @@ protected:
                 QTableWidget* g = w->grid();
                 v.filas = g->rowCount();
                 v.columnas = g->columnCount();
+                if (!w->aviso()->isHidden()) v.aviso = w->aviso()->text();
                 for (int f = 0; f < g->rowCount(); ++f)
                     for (int c = 0; c < g->columnCount(); ++c)
                         if (QTableWidgetItem* i = g->item(f, c))
@@ -83,10 +88,13 @@ TEST_F(AyudaIRIS, ShowsTheProgramFoldersWorkbookAsAGrid) {
     EXPECT_GT(v.altoLarga, v.altoCorta) << "rows as tall as their text";
 }
 
-TEST_F(AyudaIRIS, WithoutTheWorkbookTheGridIsEmptyAndABrokenOneIsTold) {
+TEST_F(AyudaIRIS, WithoutTheWorkbookItSaysWhereItGoesAndABrokenOneIsTold) {
     Visto v = abre();
     EXPECT_EQ(v.titulo, "Ayuda IRIS TV");
     EXPECT_EQ(v.filas, 0);
+    EXPECT_TRUE(v.aviso.contains("\"PhilipsTVIRIS.xls\"")) << v.aviso.toStdString();
+    EXPECT_TRUE(v.aviso.contains(QDir::toNativeSeparators(QFileInfo(TFIRISTV::Fichero()).absolutePath())))
+        << v.aviso.toStdString();
     EXPECT_EQ(msgs_->count(), 0) << msgs_->texts().join("|").toStdString();
 
     QFile f(TFIRISTV::Fichero());
@@ -95,6 +103,7 @@ TEST_F(AyudaIRIS, WithoutTheWorkbookTheGridIsEmptyAndABrokenOneIsTold) {
     f.close();
     v = abre();
     EXPECT_EQ(v.filas, 0);
+    EXPECT_TRUE(v.aviso.isEmpty()) << "the workbook is there";
     ASSERT_EQ(msgs_->count(), 1);
     EXPECT_TRUE(msgs_->texts().first().startsWith(QStringLiteral("No se puede leer el fichero «")))
         << msgs_->texts().join("|").toStdString();

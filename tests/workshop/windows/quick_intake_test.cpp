@@ -1,5 +1,5 @@
-// The quick intake: its drop-down lists and the orders it creates in one
-// transaction, numbered from the chosen counter.
+// The quick intake: its drop-down lists and the orders it creates, each
+// saved on its own and numbered from the chosen counter, told by count.
 
 #include "windows_fixture.h"
 
@@ -66,6 +66,8 @@ TEST_F(EntradaRapidaTest, ListsFollowTheChoices) {
 }
 
 TEST_F(EntradaRapidaTest, CreatesTheOrdersFromTheChosenCounter) {
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Information, QStringLiteral("Creadas 3 reparaciones."), ui::Result::Ok);
     TFReciclado w(dm());
     rellena(w, "3");
     EXPECT_EQ(w.GenerarReparaciones(), 3);
@@ -96,7 +98,7 @@ TEST_F(EntradaRapidaTest, RefusedCountCreatesNothing) {
     EXPECT_EQ(ordenes(), 0);
 }
 
-TEST_F(EntradaRapidaTest, AFailureOnOneOrderLeavesNone) {
+TEST_F(EntradaRapidaTest, AFailureStopsTheRunAndKeepsTheOrdersBefore) {
     exec("CREATE EXCEPTION E_PRUEBA 'tercera orden rechazada'");
     exec(
         "CREATE TRIGGER T_PRUEBA FOR REPARACIONES BEFORE INSERT AS BEGIN "
@@ -107,12 +109,12 @@ TEST_F(EntradaRapidaTest, AFailureOnOneOrderLeavesNone) {
     msgs.expect(ui::MessageKind::Confirmation, "Anular los cambios efectuados?", ui::Result::Yes);
     TFReciclado w(dm());
     rellena(w, "3");
-    EXPECT_EQ(w.GenerarReparaciones(), 0);
-    ASSERT_GE(msgs.count(), 1);
+    msgs.expect(ui::MessageKind::Information, QStringLiteral("Creadas 2 reparaciones."), ui::Result::Ok);
+    EXPECT_EQ(w.GenerarReparaciones(), 2);
     EXPECT_TRUE(msgs.texts().join('|').contains("tercera orden rechazada")) << msgs.texts().join('|').toStdString();
-    EXPECT_EQ(ordenes(), 0);
-    // The order table shows no trace of the rolled-back orders.
-    db::TableDataset& t = *dm().TReparaciones;
-    EXPECT_FALSE(t.isEditing());
-    EXPECT_FALSE(t.locate("NUMERO", {db::Value(500)}));
+    // The first two were saved and stay; the third is nowhere.
+    EXPECT_EQ(scalar("SELECT LIST(NUMERO, ',') FROM (SELECT NUMERO FROM REPARACIONES ORDER BY NUMERO)").asString(),
+              "500,501");
+    EXPECT_EQ(w.Progreso->value(), 2);
+    EXPECT_FALSE(dm().TReparaciones->isEditing());
 }

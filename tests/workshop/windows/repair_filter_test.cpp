@@ -5,6 +5,7 @@
 
 #include "core/utils/sql_text.h"
 #include "platform/db/query_dataset.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/support/scripted_messages.h"
 #include "workshop/editing/order_searches.h"
@@ -102,7 +103,9 @@ TEST_F(FiltroTest, SearchByAColumnAndTheListItGives) {
         v.filtroUsuario = kRestriccion;
         QList<int> vistos;
         EnVentanaModal([&] {
-            EXPECT_EQ(v.cbCampos()->currentText(), c.campo);
+            // Shown by its caption, searched by its column.
+            EXPECT_EQ(v.cbCampos()->currentText(), db::caption(dm().TReparaciones->fieldByName(c.campo)));
+            EXPECT_EQ(v.ColumnaElegida(), c.campo);
             v.eValor()->setText(c.valor);
             EXPECT_TRUE(v.Filtrar());
             vistos = resultados(v);
