@@ -867,9 +867,13 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
         // leaving the field (nor coming back to it): a rule run then would open
         // its windows behind the message and take the keys meant for it.
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
-        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return false;
+        const bool ventana = motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason;
+        // Coming back to the field the user was in is no entry either; one the
+        // focus reached while a window was up (a Tab that opened it) is.
+        if (ventana && (event->type() == QEvent::FocusOut || campo == campoEntrado_)) return false;
     }
     if (event->type() == QEvent::FocusIn) {
+        campoEntrado_ = campo;
         cargaSiVacio(campo);
         entrada(campo);
     } else if (event->type() == QEvent::FocusOut) salida(campo);

@@ -154,6 +154,7 @@ private:
     QHash<int, ui::DataGrid*> grids_;
     std::optional<GridOrden> gridNavegador_;
     QPointer<QWidget> notas_;
+    QString campoEntrado_;  // the field the user last entered
 };
 
 // The process filter buttons take, in the panel's order, the image of the

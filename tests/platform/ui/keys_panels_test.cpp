@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,6 +136,25 @@ TEST(KeyFilter, ReleaseBindingsAndTheGeneralHandler) {
     QTest::keyClick(f.first, Qt::Key_Period, Qt::KeypadModifier);
     EXPECT_EQ(seen, (QStringList{"F11 up", "decimal"}));
     EXPECT_EQ(f.first->text(), "");
+}
+
+TEST(KeyFilter, AKeyLetThroughActsOnceWhenItsActionOpensAWindow) {
+    Form f;
+    int opened = 0;
+    f.keys->setHandler([&](QKeyEvent* e) {
+        if (e->key() != Qt::Key_L || !(e->modifiers() & Qt::ControlModifier)) return false;
+        // A card shown modally and closed: meanwhile the focus is away.
+        QDialog card(&f);
+        QTimer::singleShot(0, &card, &QDialog::reject);
+        card.exec();
+        ++opened;
+        return false;  // the control still sees the key
+    });
+    f.first->setFocus();
+    QTest::keyClick(f.first, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1);
+    QTest::keyClick(f.first, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(opened, 2) << "a second press acts again";
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QLocale>
 
 namespace {
 
@@ -321,6 +322,42 @@ TEST_F(ReglasOrdenTest, AmountsRecalculateOnlyWhenChangedOnAModifiedOrder) {
     r.SalidaCambioDomicilio(true);
     EXPECT_EQ(llamadas,
               QStringList({"CalculosPresupuesto", "CalculosReparacion", "CalculosPresupuesto", "CalculosReparacion"}));
+}
+
+TEST_F(ReglasOrdenTest, LabourNoticeSaysWhereTheLabourComesFrom) {
+    // Amounts as the program shows them, in its Spanish locale.
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    db::Dataset& orden = ordenEditada();
+    ReglasOrden r(orden, dmConn(), ops(), {});
+    struct Caso {
+        const char* tipo;
+        double precioHora, gestion;
+        bool presupuesto;
+        QString aviso;
+    } casos[] = {
+        {"1", 30, 0, true, "La mano de obra sale del tiempo: 1 h 30 min a 30,00 la hora = 45,00."},
+        {"1", 30, 0, false, "La mano de obra sale del tiempo: 2 h 0 min a 30,00 la hora = 60,00."},
+        {"1", 0, 0, true,
+         "La mano de obra sale del tiempo, y la condición \"GENERAL\" no tiene precio hora: se queda en 0,00."},
+        {"2", 55, 0, true, "La mano de obra es el precio fijo de la condición: 55,00."},
+        {"3", 55, 12.5, true, "La mano de obra es la gestión de la condición: 12,50."},
+        {"", 30, 0, true, ""},  // labour as typed
+    };
+    orden["CONDICION"].setAsString("GENERAL");
+    orden["P_HORAS"].setAsInt(1);
+    orden["P_MINUTOS"].setAsInt(30);
+    orden["TP_MANO_OBRA"].setAsDouble(45);
+    orden["F_HORAS"].setAsInt(2);
+    orden["F_MINUTOS"].setAsInt(0);
+    orden["T_MANO_OBRA"].setAsDouble(60);
+    for (const Caso& c : casos) {
+        orden["C_TIPO_PRECIO"].setAsString(c.tipo);
+        orden["C_PRECIO_MANO_OBRA"].setAsDouble(c.precioHora);
+        orden["C_PRECIO_GESTION"].setAsDouble(c.gestion);
+        EXPECT_EQ(r.AvisoManoObra(c.presupuesto), c.aviso) << c.tipo;
+    }
+    QLocale::setDefault(antes);
 }
 
 TEST_F(ReglasOrdenTest, QuoteDateButtonMovesToProcessThreeEvenInBrowse) {
