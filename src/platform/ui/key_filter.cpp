@@ -136,9 +136,9 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyRelease) {
         pressed_ = nullptr;
     } else if (type == QEvent::KeyPress) {
-        // A press the control let through climbs to its parents; when the
-        // action opened a window, the focus is not back yet and a parent
-        // would look like where the key started: the action ran once.
+        // A press the control let through climbs to its parents; when its
+        // action opened a window the focus is not back yet, and a parent
+        // would pass for where the key started and act again.
         if (event == pressed_ && watched != pressedAt_ && pressedAt_ && target->isAncestorOf(pressedAt_)) return false;
         pressed_ = event;
         pressedAt_ = target;
