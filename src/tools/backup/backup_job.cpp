@@ -5,6 +5,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/files/file_error.h"
+#include "platform/files/whole_file.h"
 
 #include <ibase.h>
 
@@ -91,14 +93,7 @@ void terminaCopiaInterrumpida(const ConfiguracionBackup& c, const QString& passw
 
 // Renames within one folder; never replaces an existing target.
 bool renombraSinReemplazar(const QString& origen, const QString& destino) {
-    const QByteArray o = QFile::encodeName(origen), d = QFile::encodeName(destino);
-    if (::link(o.constData(), d.constData()) == 0) {
-        ::unlink(o.constData());
-        return true;
-    }
-    if (errno == EEXIST) return false;
-    // File systems without hard links.
-    return !QFileInfo::exists(destino) && QFile::rename(origen, destino);
+    return files::renameWithoutReplacing(origen, destino);
 }
 
 // The first page of a database copy: its type (1, the header) and page size.
@@ -130,26 +125,27 @@ RutasBackup RutasDeBackup(const ConfiguracionBackup& c, const QDateTime& momento
 }
 
 void MueveFichero(const QString& origen, const QString& destino) {
-    if (QFileInfo::exists(destino))
-        throw BackupError(QString("No se puede mover la copia a %1 porque ya existe un fichero con ese "
-                                  "nombre. La copia queda en %2.")
-                              .arg(destino, origen));
+    const auto yaExiste = [&] {
+        return BackupError(QString("No se puede mover la copia a %1 porque ya existe un fichero con ese "
+                                   "nombre. La copia queda en %2.")
+                               .arg(destino, origen));
+    };
+    if (QFileInfo::exists(destino)) throw yaExiste();
     QString carpeta = QFileInfo(destino).absolutePath();
     if (!QFileInfo(carpeta).isDir())
         throw BackupError(QString("No existe la carpeta de copias %1. La copia queda en %2.").arg(carpeta, origen));
     if (renombraSinReemplazar(origen, destino)) return;
-    if (QFileInfo::exists(destino))
-        throw BackupError(QString("No se puede mover la copia a %1 porque ya existe un fichero con ese "
-                                  "nombre. La copia queda en %2.")
-                              .arg(destino, origen));
-    // Another file system: a copy under the partial name, renamed once complete.
-    const QString parcial = destino + kSufijoParcial;
-    QFile::remove(parcial);
-    QFile f(origen);
-    if (!f.copy(parcial) || !renombraSinReemplazar(parcial, destino)) {
-        QFile::remove(parcial);
+    if (errno == EEXIST) throw yaExiste();
+    if (errno != EXDEV)
         throw BackupError(QString("No se puede mover la copia a %1: %2. La copia queda en %3.")
-                              .arg(destino, f.errorString(), origen));
+                              .arg(destino, files::writeFailure(errno, carpeta), origen));
+    // Another file system: a copy under the partial name, owner-only as the
+    // database is, renamed once complete; a full disk leaves nothing there.
+    try {
+        files::copyWhole(origen, destino, kSufijoParcial);
+    } catch (const files::FileError& e) {
+        throw BackupError(
+            QString("No se puede mover la copia a %1: %2. La copia queda en %3.").arg(destino, e.message(), origen));
     }
     QFile::remove(origen);
 }

@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "backup_fixture.h"
 #include "platform/ui/support/scripted_messages.h"
+#include "support/file_size_limit.h"
 #include "tools/backup/custorel_window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QLockFile>
 #include <QThread>
 
@@ -122,6 +124,48 @@ TEST_F(BackupJobTest, ABackupWhoseTargetExistsStaysWhereItWasWritten) {
     QFile f(rutas.final);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("anterior"));
+}
+
+// A backup folder on another file system that fills during the copy: the
+// reason is the full disk, nothing is left there under the backup's name or
+// its partial one, and the backup stays where the server wrote it. With
+// room, the copy arrives whole, readable by its owner only, and restores.
+TEST_F(BackupJobTest, ABackupFolderOnAFullDiskGetsNoHalfCopy) {
+    const QString otro = test::folderOnAnotherFileSystem(tempPath("copias"));
+    if (otro.isEmpty()) GTEST_SKIP() << "no writable folder on another file system (/dev/shm) on this machine";
+    QTemporaryDir carpeta(otro + "/copias-XXXXXX");
+    ASSERT_TRUE(carpeta.isValid());
+    const RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
+    backUp(rutas);
+    if (HasFatalFailure()) return;
+    const QString copia = rutas.final;
+    const qint64 tamano = QFileInfo(copia).size();
+    ASSERT_GT(tamano, 64 * 1024);
+    const QString destino = carpeta.filePath(QFileInfo(copia).fileName());
+    {
+        test::FileSizeLimit lleno(tamano / 2);
+        if (!lleno.active()) GTEST_SKIP() << "the file-size limit cannot be set here";
+        try {
+            MueveFichero(copia, destino);
+            ADD_FAILURE() << "the move should fail";
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.message().contains("No queda espacio en el disco (" + carpeta.path() + ")"))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("ya existe")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QFileInfo(copia).size(), tamano);
+
+    const mode_t mascara = ::umask(022);
+    EXPECT_NO_THROW(MueveFichero(copia, destino));
+    ::umask(mascara);
+    EXPECT_FALSE(QFileInfo::exists(copia));
+    EXPECT_EQ(QFileInfo(destino).size(), tamano);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(destino).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    expectRestores(destino, 500);
 }
 
 TEST_F(BackupJobTest, AnEmptyFolderSettingBacksUpIntoCopiasInTheProgramFolder) {
