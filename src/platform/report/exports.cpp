@@ -1,10 +1,13 @@
 #include "platform/report/exports.h"
 
+#include "platform/files/file_error.h"
+#include "platform/files/whole_file.h"
 #include "platform/report/barcode.h"
 #include "platform/report/render.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -12,7 +15,9 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace report {
@@ -24,9 +29,11 @@ namespace {
 }
 
 void writeFile(const QString& file, const QByteArray& bytes) {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        writeFailed(file, f.errorString());
+    try {
+        files::writeWhole(file, bytes);
+    } catch (const files::FileError& e) {
+        writeFailed(file, e.message());
+    }
 }
 
 // Columns shared by all rows: one per distinct left edge (0.1 mm).
@@ -188,7 +195,9 @@ void exportCsv(const PreparedReport& r, const QString& fileName) {
 
 void exportXlsx(const PreparedReport& r, const QString& fileName) {
     const Columns cols(r);
-    const QByteArray path = QFile::encodeName(fileName);
+    // The workbook is written beside its file and takes its name only whole.
+    const QString partial = fileName + QStringLiteral(".parcial");
+    const QByteArray path = QFile::encodeName(partial);
     lxw_workbook* wb = workbook_new(path.constData());
     if (!wb) writeFailed(fileName, QStringLiteral("no se puede crear"));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
@@ -232,8 +241,19 @@ void exportXlsx(const PreparedReport& r, const QString& fileName) {
         ++rowNo;
     }
     for (int i = 0; i < cols.count(); ++i) worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+    errno = 0;
     const lxw_error rc = workbook_close(wb);
-    if (rc != LXW_NO_ERROR) writeFailed(fileName, QString::fromUtf8(lxw_strerror(rc)));
+    const int err = errno;
+    if (rc != LXW_NO_ERROR) {
+        QFile::remove(partial);
+        writeFailed(fileName, files::isDiskFull(err) ? files::writeFailure(err, QFileInfo(fileName).absolutePath())
+                                                     : QString::fromUtf8(lxw_strerror(rc)));
+    }
+    if (::rename(path.constData(), QFile::encodeName(fileName).constData()) != 0) {
+        const int why = errno;
+        QFile::remove(partial);
+        writeFailed(fileName, files::writeFailure(why, QFileInfo(fileName).absolutePath()));
+    }
 }
 
 void exportHtml(const PreparedReport& r, const QString& fileName) {

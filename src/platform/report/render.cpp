@@ -1,6 +1,7 @@
 #include "platform/report/render.h"
 
 #include "platform/report/barcode.h"
+#include "platform/files/whole_file.h"
 #include "platform/report/exports.h"
 #include "platform/ui/messages.h"
 
@@ -12,7 +13,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -130,8 +130,31 @@ void paintPage(QPainter& p, const RenderPage& page, int pageCount, double dpiX, 
     }
 }
 
+namespace {
+
+// The PDF is written beside its file and put in its place only whole: a
+// failed or stopped one (a full disk among them) leaves no PDF, not even a
+// broken one, and an older file of that name stays as it was.
+[[noreturn]] void pdfFailed(const QString& fileName, const files::WholeFile& file) {
+    throw Error(file.error().isEmpty()
+                    ? QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName)
+                    : QStringLiteral("No se puede escribir el PDF \"%1\": %2.").arg(fileName, file.error()));
+}
+
+void openPdf(files::WholeFile& file, const QString& fileName) {
+    if (!file.open(QIODevice::WriteOnly)) pdfFailed(fileName, file);
+}
+
+void finishPdf(QPainter& p, files::WholeFile& file, const QString& fileName) {
+    if (!p.end() || !file.commit()) pdfFailed(fileName, file);
+}
+
+}  // namespace
+
 void writePdf(const PreparedReport& r, const QString& fileName, const QString& title) {
-    QPdfWriter pdf(fileName);
+    files::WholeFile file(fileName);
+    openPdf(file, fileName);
+    QPdfWriter pdf(&file);
     pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
     pdf.setResolution(1200);
     pdf.setTitle(title.isEmpty() ? r.title : title);
@@ -143,7 +166,7 @@ void writePdf(const PreparedReport& r, const QString& fileName, const QString& t
         if (i > 0) pdf.newPage();
         paintPage(p, r, i, pdf.resolution(), pdf.resolution());
     }
-    if (!p.end()) throw Error(QStringLiteral("No se puede escribir el PDF \"%1\".").arg(fileName));
+    finishPdf(p, file, fileName);
 }
 
 namespace {
@@ -168,11 +191,8 @@ void keepFreedPages() {
 
 void writePdf(Report& r, const QString& fileName, const QString& title) {
     keepFreedPages();
-    // Written beside the file and put in its place at the end: a listing
-    // stopped or failed halfway leaves no PDF.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\": %2.").arg(fileName, file.errorString()));
+    files::WholeFile file(fileName);
+    openPdf(file, fileName);
     QPdfWriter pdf(&file);
     QPainter p;
     int pages = 0;
@@ -190,8 +210,7 @@ void writePdf(Report& r, const QString& fileName, const QString& title) {
             if (index > 0) pdf.newPage();
             paintPage(p, page, pages, pdf.resolution(), pdf.resolution());
         });
-    if (!p.end() || !file.commit())
-        throw Error(QStringLiteral("No se puede escribir el PDF \"%1\": %2.").arg(fileName, file.errorString()));
+    finishPdf(p, file, fileName);
 }
 
 void printTo(const PreparedReport& r, QPrinter& printer) {

@@ -9,7 +9,9 @@
 #include "platform/db/transaction.h"
 #include "platform/report/support/read_back.h"
 #include "support/database_fixture.h"
+#include "support/file_size_limit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -341,6 +343,66 @@ ORDER BY V.CLIENTE, V.ID</sql></query>
     QFile f(streamed);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "anterior");
+}
+
+// A disk that fills while a PDF or an export is written: the failure says
+// so and names the folder, and nothing half-written is left; a file of that
+// name from before stays as it was.
+TEST_F(ReportRenderTest, AFullDiskLeavesNoBrokenFileAndSaysSo) {
+    const report::PreparedReport rep = prepare(kListing);
+    const QString carpeta = tempPath("salida");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const QString&)> write;
+    };
+    const Case cases[] = {
+        {"prepared PDF", "ventas.pdf", [&](const QString& f) { report::writePdf(rep, f, "Ventas"); }},
+        {"streamed PDF", "listado.pdf",
+         [&](const QString& f) {
+             // Of data in memory: the limit would stop the engine's own writes too.
+             report::Report r;
+             r.setTemplate(report::Template::parse(
+                 R"(<report name="Empresa"><dataset name="DatosEmpresa"/><title height="12">
+                    <text left="0" top="0" width="190" height="7">[DatosEmpresa.EMPRESA]</text></title></report>)",
+                 tempPath("empresa.fr3")));
+             r.setDataSource("DatosEmpresa", company_.get());
+             report::writePdf(r, f);
+         }},
+        {"XLSX", "ventas.xlsx", [&](const QString& f) { report::exportReport(rep, report::ExportFormat::Xlsx, f); }},
+        {"CSV", "ventas.csv", [&](const QString& f) { report::exportReport(rep, report::ExportFormat::Csv, f); }},
+        {"DOCX", "ventas.docx", [&](const QString& f) { report::exportReport(rep, report::ExportFormat::Docx, f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = carpeta + "/" + c.file;
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("anterior");
+        }
+        {
+            test::FileSizeLimit lleno(512);
+            if (!lleno.active()) GTEST_SKIP() << "the file-size limit cannot be set here";
+            try {
+                c.write(file);
+                ADD_FAILURE() << "written on a full disk";
+            } catch (const report::Error& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains("No queda espacio en el disco (" + carpeta + ")"))
+                    << e.what();
+            }
+        }
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{c.file});
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "anterior");
+        f.close();
+        // With room, the same call writes the file whole.
+        c.write(file);
+        EXPECT_GT(QFileInfo(file).size(), 512);
+        QFile::remove(file);
+    }
 }
 
 TEST_F(ReportRenderTest, BandsStretchToLongTextsAndGroupsCanStartPages) {
