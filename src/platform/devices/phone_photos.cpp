@@ -13,7 +13,6 @@ namespace devices {
 namespace {
 
 constexpr qint64 kMaxHeader = 8 * 1024;
-constexpr int kIdleMs = 30000;
 
 QString reasonOf(int status) {
     switch (status) {
@@ -81,6 +80,11 @@ bool PhotoReceiver::start(const PhotoReceiverSettings& settings, QString* error)
     };
     if (settings.address.isEmpty() || settings.password.isEmpty())
         return fail(QStringLiteral("La recepción de fotos del móvil no está configurada."));
+    // A short password falls to guessing even at five tries a minute.
+    if (settings.password.size() < kMinPasswordLength)
+        return fail(QStringLiteral("La clave de la recepción de fotos del móvil (ajuste «FotosMovil/Clave») debe "
+                                   "tener al menos %1 caracteres; no se reciben fotos hasta que la tenga.")
+                        .arg(kMinPasswordLength));
     const int colon = int(settings.address.lastIndexOf(':'));
     bool portOk = false;
     const int port = colon > 0 ? settings.address.mid(colon + 1).toInt(&portOk) : -1;
@@ -109,6 +113,12 @@ void PhotoReceiver::stop() {
         delete it.value();
     }
     clients_.clear();
+    for (QTcpSocket* s : std::as_const(closing_)) {
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+    }
+    closing_.clear();
     delete server_;
     server_ = nullptr;
 }
@@ -117,22 +127,27 @@ bool PhotoReceiver::isListening() const { return server_ && server_->isListening
 
 quint16 PhotoReceiver::port() const { return server_ ? server_->serverPort() : 0; }
 
-bool PhotoReceiver::blocked(const QHostAddress& peer) {
-    auto it = failures_.find(peer.toString());
-    return it != failures_.end() && it->blockedUntil > QDateTime::currentMSecsSinceEpoch();
+bool PhotoReceiver::blocked() const { return blockedUntil_ > QDateTime::currentMSecsSinceEpoch(); }
+
+void PhotoReceiver::failed() {
+    if (++failures_ >= kMaxFailures) {
+        failures_ = 0;
+        blockedUntil_ = QDateTime::currentMSecsSinceEpoch() + kBlockSeconds * 1000;
+    }
 }
 
-void PhotoReceiver::failed(const QHostAddress& peer) {
-    Failures& f = failures_[peer.toString()];
-    if (++f.count >= kMaxFailures) {
-        f.count = 0;
-        f.blockedUntil = QDateTime::currentMSecsSinceEpoch() + kBlockSeconds * 1000;
-    }
+// Its descriptor goes at once; the object at the next turn of the loop.
+void PhotoReceiver::drop(QTcpSocket* s) {
+    s->disconnect(this);
+    delete clients_.take(s);
+    closing_.remove(s);
+    s->abort();
+    s->deleteLater();
 }
 
 void PhotoReceiver::accept() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
-        if (!isLocalNetworkAddress(s->peerAddress())) {
+        if (!isLocalNetworkAddress(s->peerAddress()) || openConnections() >= kMaxConnections) {
             s->abort();
             s->deleteLater();
             continue;
@@ -140,13 +155,10 @@ void PhotoReceiver::accept() {
         auto* c = new Client;
         clients_.insert(s, c);
         c->idle.setSingleShot(true);
-        connect(&c->idle, &QTimer::timeout, s, [s] { s->abort(); });
-        c->idle.start(kIdleMs);
+        connect(&c->idle, &QTimer::timeout, this, [this, s] { drop(s); });
+        c->idle.start(settings_.idleMs);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { readFrom(s); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            delete clients_.take(s);
-            s->deleteLater();
-        });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] { drop(s); });
     }
 }
 
@@ -157,15 +169,20 @@ void PhotoReceiver::answer(QTcpSocket* s, int status, const QString& text) {
              QByteArray::number(body.size()) + "\r\n\r\n" + body;
     s->disconnect(this);
     delete clients_.take(s);
+    // Held until the peer has its answer and closes, or the wait runs out.
+    closing_.insert(s);
+    connect(s, &QTcpSocket::disconnected, this, [this, s] { drop(s); });
+    QTimer::singleShot(settings_.idleMs, s, [this, s] { drop(s); });
     s->write(reply);
     s->disconnectFromHost();
-    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
 }
 
 void PhotoReceiver::readFrom(QTcpSocket* s) {
     Client* c = clients_.value(s);
     if (!c) return;
-    c->idle.start(kIdleMs);
+    // The header must come whole within the wait; the photo may take longer
+    // while its bytes keep coming.
+    if (c->headerDone) c->idle.start(settings_.idleMs);
     if (!c->headerDone) {
         c->header += s->read(kMaxHeader + 4 - c->header.size());
         const qsizetype end = c->header.indexOf("\r\n\r\n");
@@ -176,6 +193,7 @@ void PhotoReceiver::readFrom(QTcpSocket* s) {
         c->body = c->header.mid(end + 4);
         c->header.truncate(end);
         c->headerDone = true;
+        c->idle.start(settings_.idleMs);
         const QList<QByteArray> lines = c->header.split('\n');
         const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
         QByteArray password;
@@ -188,18 +206,17 @@ void PhotoReceiver::readFrom(QTcpSocket* s) {
             if (name == "content-length") c->length = value.toLongLong(&hasLength);
             else if (name == "x-clave") password = value;
         }
-        const QHostAddress peer = s->peerAddress();
         if (request.size() < 2) return answer(s, 400, QStringLiteral("Petición no válida."));
         if (request[1] != "/foto") return answer(s, 404, QStringLiteral("Envíe las fotos a /foto."));
         if (request[0] != "POST") return answer(s, 405, QStringLiteral("Las fotos se envían con POST."));
-        if (blocked(peer))
+        if (blocked())
             return answer(s, 429,
                           QStringLiteral("Demasiadas claves erróneas. Espere un minuto y vuelva a intentarlo."));
         if (!sameSecret(password, settings_.password.toUtf8())) {
-            failed(peer);
+            failed();
             return answer(s, 401, QStringLiteral("Clave incorrecta."));
         }
-        failures_.remove(peer.toString());
+        failures_ = 0;
         if (!hasLength || c->length < 0) return answer(s, 411, QStringLiteral("Falta el tamaño de la foto."));
         if (c->length > settings_.maxBytes)
             return answer(s, 413,

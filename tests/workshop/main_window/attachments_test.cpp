@@ -200,7 +200,7 @@ TEST_F(AdjuntosTest, LasFotosDelMovilSeCuentanPorExtensionYLoQueNoEsFotoNoSeGuar
 TEST_F(AdjuntosTest, LasFotosDelMovilPorLaRedLocalLleganALaOrdenActual) {
     ASSERT_FALSE(adj->receptorFotos()->isListening()) << "off unless configured";
     os::writeSetting("FotosMovil/Direccion", "127.0.0.1:0");
-    os::writeSetting("FotosMovil/Clave", "2468");
+    os::writeSetting("FotosMovil/Clave", "2468-taller");
     os::writeSetting("FotosMovil/TamanoMaximo", "2000");
     ASSERT_TRUE(adj->ArrancaReceptorFotos()) << msgs_->texts().join("|").toStdString();
     const quint16 puerto = adj->receptorFotos()->port();
@@ -210,12 +210,12 @@ TEST_F(AdjuntosTest, LasFotosDelMovilPorLaRedLocalLleganALaOrdenActual) {
     const test::PhoneAnswer mala = test::postPhoto(puerto, "1357", png);
     EXPECT_EQ(mala.status, 401);
     EXPECT_EQ(mala.text, "Clave incorrecta.");
-    const test::PhoneAnswer grande = test::postPhoto(puerto, "2468", png + QByteArray(2000, '\0'));
+    const test::PhoneAnswer grande = test::postPhoto(puerto, "2468-taller", png + QByteArray(2000, '\0'));
     EXPECT_EQ(grande.status, 413);
     EXPECT_TRUE(enCarpeta().isEmpty());
     EXPECT_TRUE(filas().isEmpty());
 
-    const test::PhoneAnswer buena = test::postPhoto(puerto, "2468", png);
+    const test::PhoneAnswer buena = test::postPhoto(puerto, "2468-taller", png);
     EXPECT_EQ(buena.status, 200);
     EXPECT_EQ(buena.text, "Foto recibida: NR57_Foto01.png");
     EXPECT_EQ(enCarpeta(), QStringList{"NR57_Foto01.png"});
@@ -224,7 +224,7 @@ TEST_F(AdjuntosTest, LasFotosDelMovilPorLaRedLocalLleganALaOrdenActual) {
     ASSERT_TRUE(guardada.open(QIODevice::ReadOnly));
     EXPECT_EQ(guardada.readAll(), png);
 
-    const test::PhoneAnswer texto = test::postPhoto(puerto, "2468", QByteArray(40, 'a'));
+    const test::PhoneAnswer texto = test::postPhoto(puerto, "2468-taller", QByteArray(40, 'a'));
     EXPECT_EQ(texto.status, 415);
     EXPECT_EQ(filas().size(), 1);
     EXPECT_EQ(msgs_->count(), 0) << "the phone is told, not the window: " << msgs_->texts().join("|").toStdString();
