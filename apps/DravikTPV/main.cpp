@@ -25,9 +25,8 @@ int main(int argc, char** argv) {
     ui::guard([] { ui::styles::apply("Charcoal Dark Slate"); });
 
     pos::TMain main;
-    if (!main.Arranca()) return 0;
+    // The start puts the signals on the window's close path once logged in.
+    if (!main.Arranca()) return os::exitCode(0);
     main.showMaximized();
-    // After the login: the engine's handlers are in place by now.
-    os::closeOnTermination();
     return os::exitCode(app.exec());
 }

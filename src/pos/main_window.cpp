@@ -17,6 +17,7 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_condition.h"
 #include "platform/os/paths.h"
+#include "platform/os/termination.h"
 #include "platform/report/template.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
@@ -458,7 +459,11 @@ bool TMain::Arranca() {
         ui::Messages::error(e.message());
         return false;
     }
-    return ui::guard([this] {
+    // From the login row on, SIGTERM and SIGINT close the till through its
+    // close path (the login's exit time), a message box up or not; the
+    // engine, up since the login, has put its own handlers on them by now.
+    os::closeOnTermination();
+    const bool listo = ui::guard([this] {
         vIDLogin = DM->RegistraEntrada(QSysInfo::machineHostName());
         for (const QString& nombre : ui::styles::names()) {
             QAction* a = pmEstilos->addAction(nombre);
@@ -489,6 +494,13 @@ bool TMain::Arranca() {
         ebBusqueda->clear();
         DM->BuscaFacturaTiquetDelDia(false);
     });
+    // A signal during the start: the window was not shown yet, so closing
+    // the windows did not reach it.
+    if (os::exitCode(0) != 0) {
+        cierraSesion();
+        return false;
+    }
+    return listo;
 }
 
 bool TMain::acLoginExecute() {

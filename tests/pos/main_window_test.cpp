@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,8 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -561,6 +564,56 @@ TEST_F(TillWindow, SigtermClosesTheTillThroughItsClosePath) {
     EXPECT_EQ(QCoreApplication::exec(), 128 + SIGTERM);
     EXPECT_FALSE(main_->isVisible());
     EXPECT_FALSE(scalar("SELECT SALIDA FROM LOGINS WHERE ID = :ID", {{"ID", id}}).isNull());
+}
+
+// A message box up during the start, after the login row is written: the
+// user sees it, and what is then sent to it is a message box's loop being
+// left by the signal.
+class SigtermInTheBox : public ui::Responder {
+public:
+    SigtermInTheBox() : previous_(ui::Messages::setResponder(this)) {}
+    ~SigtermInTheBox() override { ui::Messages::setResponder(previous_); }
+    ui::Answer respond(const ui::Message& m) override {
+        texts << m.text;
+        ::kill(::getpid(), SIGTERM);
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return {ui::Result::Ok, {}};
+    }
+    QStringList texts;
+
+private:
+    ui::Responder* previous_;
+};
+
+// SIGTERM while the till's start shows a message after the login (no family
+// for the till here): the start ends through the till's close path, so the
+// login's exit time is written, and the program ends with 128 + 15. Run in a
+// process of its own: a signal once handled stays the program's last word.
+TEST_F(TillWindow, SigtermWhileAMessageOfTheStartIsUpWritesTheExitTime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    exec("UPDATE FAMILIAS SET TPV = FALSE");
+    EXPECT_EXIT(
+        {
+            os::exitOnTermination();  // as the program is until its login
+            bool ok = true;
+            QStringList texts;
+            {
+                SigtermInTheBox box;
+                ok = arranca("CAJERA", "caja1");
+                texts = box.texts;
+            }
+            const qint64 sinSalida = scalar("SELECT COUNT(*) FROM LOGINS WHERE SALIDA IS NULL").asInt();
+            const qint64 conSalida = scalar("SELECT COUNT(*) FROM LOGINS WHERE SALIDA >= ENTRADA").asInt();
+            std::fprintf(stderr, "arranca=%d mensajes=%s sin_salida=%lld con_salida=%lld codigo=%d\n", int(ok),
+                         texts.join("|").toUtf8().constData(), (long long)sinSalida, (long long)conSalida,
+                         os::exitCode(0));
+            const bool held = !ok && texts.size() == 1 && texts[0].startsWith("No hay ninguna familia") &&
+                              sinSalida == 0 && conSalida == 1 && os::exitCode(0) == 128 + SIGTERM;
+            std::_Exit(held ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "con_salida=1");
 }
 
 }  // namespace
