@@ -45,12 +45,12 @@ private:
 // A writable folder of this machine on another file system than `near`
 // (/dev/shm or the user's runtime folder), or empty when there is none.
 inline QString folderOnAnotherFileSystem(const QString& near) {
-    struct stat here{};
+    struct stat here {};
     if (::stat(QFile::encodeName(near).constData(), &here) != 0) return {};
     QStringList candidates{"/dev/shm"};
     if (const QByteArray run = qgetenv("XDG_RUNTIME_DIR"); !run.isEmpty()) candidates << QString::fromLocal8Bit(run);
     for (const QString& c : candidates) {
-        struct stat there{};
+        struct stat there {};
         if (::stat(QFile::encodeName(c).constData(), &there) != 0 || there.st_dev == here.st_dev) continue;
         if (::access(QFile::encodeName(c).constData(), W_OK) == 0) return c;
     }

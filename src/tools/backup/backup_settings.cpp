@@ -4,6 +4,9 @@
 #include "common/program_files.h"
 #include "platform/files/ini_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace backup {
 
 namespace {
@@ -33,10 +36,16 @@ ConfiguracionBackup ConfiguracionBackup::Lee() {
     c.servidor = conexion.Servidor;
     files::IniFile ini(FicheroConfiguracionBackup());
     c.directorio = ini.value(kSeccion, "DIRECTORIO");
+    c.ficheroProgramas = conexion.Database;
     c.fichero = ini.value(kSeccion, "FICHERO", conexion.Database);
     c.automatico = ini.boolValue(kSeccion, "AUTOMATICO", true);
     c.hora = ini.hasKey(kSeccion, "HORA") ? LeeHora(ini.value(kSeccion, "HORA")) : QTime(23, 0, 0);
     return c;
+}
+
+bool ConfiguracionBackup::esOtraBase(const QString& f) const {
+    const auto limpio = [](const QString& r) { return QDir::cleanPath(QFileInfo(r.trimmed()).absoluteFilePath()); };
+    return !f.trimmed().isEmpty() && limpio(f) != limpio(ficheroProgramas);
 }
 
 void ConfiguracionBackup::Guarda() const {

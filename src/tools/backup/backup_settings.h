@@ -9,13 +9,16 @@
 namespace backup {
 
 struct ConfiguracionBackup {
-    QString servidor;    // BrenvoFB.INI SERVIDOR; empty: the embedded engine
-    QString fichero;     // FBBackup.INI FICHERO, else BrenvoFB.INI FICHERO
-    QString directorio;  // folder that receives the backups
+    QString servidor;          // BrenvoFB.INI SERVIDOR; empty: the embedded engine
+    QString fichero;           // FBBackup.INI FICHERO, else BrenvoFB.INI FICHERO
+    QString ficheroProgramas;  // BrenvoFB.INI FICHERO: the database the programs use
+    QString directorio;        // folder that receives the backups
     bool automatico = true;
     QTime hora = QTime(23, 0, 0);
 
     static ConfiguracionBackup Lee();
+    // Whether `f` is another file than the programs' database.
+    bool esOtraBase(const QString& f) const;
     // DIRECTORIO, AUTOMATICO, HORA and FICHERO; files::FileError when it cannot.
     void Guarda() const;
 };

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -87,6 +88,10 @@ TFCustorel::TFCustorel(bool automatico, QWidget* parent) : QMainWindow(parent), 
         panels_ << l;
         statusBar()->addWidget(l, i == Mensaje ? 1 : 0);
     }
+    // A long message or path is cut at the window's edge (whole in its
+    // hint) instead of widening the window past the screen.
+    panels_[Mensaje]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panels_[Mensaje]->setMinimumWidth(200);
     setPanel(Fecha, QDate::currentDate().toString("dd/MM/yyyy"));
     setPanel(Reloj, hora());
     setPanel(RotuloInicio, "Inicio");
@@ -110,6 +115,7 @@ TFCustorel::TFCustorel(bool automatico, QWidget* parent) : QMainWindow(parent), 
     });
     connect(btnBackup, &QPushButton::clicked, this, [this] { ui::guard([this] { Backup(); }); });
     connect(btnGuardar, &QPushButton::clicked, this, [this] { GuardaConfiguracion(); });
+    connect(eDatabase, &QLineEdit::textChanged, this, [this] { avisaBase(); });
     connect(btnRestaurar, &QPushButton::clicked, this, [this] { ui::guard([this] { Restaurar(); }); });
     connect(btnProgramacion, &QPushButton::clicked, this, [this] { CambiaProgramacion(); });
     connect(AdvGlowButton2, &QPushButton::clicked, this, &QWidget::close);
@@ -132,6 +138,29 @@ QString TFCustorel::panel(int i) const { return panels_.value(i) ? panels_[i]->t
 
 void TFCustorel::setPanel(int i, const QString& text, bool bold) {
     panels_[i]->setText(bold ? "<B>" + text.toHtmlEscaped() + "</B>" : text.toHtmlEscaped());
+    if (i == Mensaje) panels_[i]->setToolTip(text);
+}
+
+QString TFCustorel::textoOtraBase(const QString& fichero) const {
+    return QString("Las copias de seguridad se harán de %1, no de la base de datos de los programas (%2)")
+        .arg(fichero.trimmed(), config_.ficheroProgramas);
+}
+
+void TFCustorel::avisaBase() {
+    const QString fichero = eDatabase->text();
+    if (config_.esOtraBase(fichero)) setPanel(Mensaje, textoOtraBase(fichero), true);
+    else if (panels_[Mensaje]->toolTip().startsWith("Las copias de seguridad se harán de ")) setPanel(Mensaje, {});
+}
+
+bool TFCustorel::confirmaOtraBase(const QString& fichero) {
+    if (!config_.esOtraBase(fichero) || confirmada_ == fichero.trimmed()) return true;
+    avisaBase();
+    const bool si = ui::Messages::askYes(
+        QString("Las copias de seguridad, también las programadas, se harán a partir de ahora de %1 y no de la base "
+                "de datos de los programas (%2, en BrenvoFB.INI). ¿Desea guardar la configuración así?")
+            .arg(fichero.trimmed(), config_.ficheroProgramas));
+    if (si) confirmada_ = fichero.trimmed();
+    return si;
 }
 
 void TFCustorel::progreso(const QString& line) {
@@ -149,10 +178,14 @@ void TFCustorel::LeeConfiguracion() {
     btnProgramacion->setChecked(tarea.existe);
     eDirectorio->setText(config_.directorio);
     eDatabase->setText(config_.fichero);
+    avisaBase();
 }
 
-void TFCustorel::GuardaConfiguracion() {
-    if (automatico_) return;
+bool TFCustorel::GuardaConfiguracion() {
+    if (automatico_) return true;
+    // A restore into another file makes it the backups' database too: said
+    // before it is saved so.
+    if (!confirmaOtraBase(eDatabase->text())) return false;
     config_.fichero = eDatabase->text();
     config_.directorio = eDirectorio->text();
     config_.automatico = btnProgramacion->isChecked();
@@ -161,7 +194,9 @@ void TFCustorel::GuardaConfiguracion() {
         config_.Guarda();
     } catch (const files::FileError& e) {
         ui::Messages::error(e.message());
+        return false;
     }
+    return true;
 }
 
 void TFCustorel::Arranque() {
@@ -174,7 +209,14 @@ void TFCustorel::Arranque() {
 
 void TFCustorel::Backup() {
     LeeConfiguracion();
-    GuardaConfiguracion();
+    if (!automatico_ && config_.esOtraBase(config_.fichero)) {
+        if (!ui::Messages::askYes(QString("La copia de seguridad se hará de %1 y no de la base de datos de los "
+                                          "programas (%2, en BrenvoFB.INI). ¿Desea hacerla?")
+                                      .arg(config_.fichero, config_.ficheroProgramas)))
+            return;
+        confirmada_ = config_.fichero.trimmed();
+    }
+    if (!GuardaConfiguracion()) return;
     RutasBackup rutas = RutasDeBackup(config_, QDateTime::currentDateTime());
     setPanel(Inicio, hora(), true);
     try {
@@ -205,7 +247,8 @@ void TFCustorel::Restaurar() {
         return;
     }
     eDatabase->setText(eDatabase->text().trimmed());
-    GuardaConfiguracion();
+    // Declining to make it the backups' database still restores into it.
+    if (!GuardaConfiguracion()) config_.fichero = eDatabase->text();
     QString copia = eligeCopia(CarpetaCopias(config_));
     if (copia.isEmpty()) return;
     if (!ui::Messages::askYes("¿Desea restaurar la copia de seguridad?")) return;
@@ -230,6 +273,7 @@ void TFCustorel::Restaurar() {
         break;
     case ResultadoRestauracion::Restaurada: ui::Messages::notice("Restauraciuón Finalizada"); break;
     }
+    avisaBase();
 }
 
 void TFCustorel::CambiaProgramacion() {
@@ -242,6 +286,23 @@ void TFCustorel::CambiaProgramacion() {
         ui::Messages::warning(e.message());
     }
     GuardaConfiguracion();
+}
+
+// Centred on its screen at its first showing, and never larger than the
+// screen's free area, so its status line stays in sight.
+void TFCustorel::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (colocada_ || !screen()) return;
+    colocada_ = true;
+    const QRect libre = screen()->availableGeometry();
+    const QRect dentro = geometry(), fuera = frameGeometry();
+    const QMargins marco(dentro.left() - fuera.left(), dentro.top() - fuera.top(), fuera.right() - dentro.right(),
+                         fuera.bottom() - dentro.bottom());
+    const QSize cabe = libre.size().shrunkBy(marco);
+    resize(size().boundedTo(cabe));
+    QRect r(QPoint(), size().grownBy(marco));
+    r.moveCenter(libre.center());
+    move(r.topLeft());
 }
 
 void TFCustorel::closeEvent(QCloseEvent* e) {

@@ -24,7 +24,9 @@ public:
     explicit TFCustorel(bool automatico, QWidget* parent = nullptr);
 
     void LeeConfiguracion();
-    void GuardaConfiguracion();
+    // False when nothing was saved: the user did not want the backups to
+    // copy from a database other than the programs'.
+    bool GuardaConfiguracion();
     void Backup();              // "Efectuar backup"
     void Restaurar();           // "Restaurar Copia"
     void CambiaProgramacion();  // a press of "Activar programación"
@@ -56,15 +58,25 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void setPanel(int i, const QString& text, bool bold = false);
     void progreso(const QString& line);
+    // The database the backups copy from, in the message panel, when it is
+    // not the programs' own.
+    void avisaBase();
+    QString textoOtraBase(const QString& fichero) const;
+    // Asked before a save that makes another database the backups' one,
+    // once per file and run.
+    bool confirmaOtraBase(const QString& fichero);
 
     bool automatico_;
     ConfiguracionBackup config_;
     QList<QLabel*> panels_;
     QTimer reloj_;
+    QString confirmada_;  // the other database the user accepted in this run
+    bool colocada_ = false;
 };
 
 }  // namespace backup

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFileInfo>
@@ -400,6 +402,38 @@ TEST_F(CustorelTest, ProgramRunWithAutoWritesABackupThatRestores) {
 
 namespace {
 
+// Shown as the program shows it on a 1366 x 768 screen: centred, the whole
+// window on the screen, its status line included.
+TEST_F(CustorelTest, TheWindowIsCentredAndItsStatusLineOnTheScreen) {
+    writeSettings();
+    TFCustorel w(false);
+    w.Timer2.stop();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.Arranque();
+    QCoreApplication::processEvents();
+    const QRect pantalla = w.screen()->availableGeometry();
+    ASSERT_EQ(pantalla.size(), QSize(1366, 768)) << "the test runs on the users' screen";
+    EXPECT_TRUE(pantalla.contains(w.frameGeometry())) << qPrintable(QString("%1,%2 %3x%4")
+                                                                        .arg(w.frameGeometry().x())
+                                                                        .arg(w.frameGeometry().y())
+                                                                        .arg(w.frameGeometry().width())
+                                                                        .arg(w.frameGeometry().height()));
+    const QRect linea(w.statusBar()->mapToGlobal(QPoint(0, 0)), w.statusBar()->size());
+    EXPECT_TRUE(w.statusBar()->isVisible());
+    EXPECT_TRUE(pantalla.contains(linea)) << linea.bottom();
+    EXPECT_LE((w.frameGeometry().center() - pantalla.center()).manhattanLength(), 2);
+
+    // A long path typed in puts its message on the status line, which cuts
+    // it at its edge instead of widening the window.
+    QTest::mouseClick(w.eDatabase, Qt::LeftButton);
+    QTest::keyClick(w.eDatabase, Qt::Key_End);
+    QTest::keyClicks(w.eDatabase, "/" + QString("carpeta-de-las-copias-restauradas/").repeated(8) + "otra.fdb");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.panel(6).contains("Las copias de seguridad se harán de")) << w.panel(6).toStdString();
+    EXPECT_TRUE(pantalla.contains(w.frameGeometry())) << w.frameGeometry().width();
+}
+
 // As a user does it: another file typed into "Fichero Base de Datos", then
 // "Restaurar Copia": the copy goes where the window says (the database of
 // the settings stays), the log says so; a second restore there asks before
@@ -431,8 +465,19 @@ TEST_F(CustorelTest, RestoreGoesWhereTheWindowSaysAndTheBackupShowsItsFile) {
     QTest::keyClicks(w.eDatabase, otra);
     w.eligeCopia = [&](const QString&) { return copia; };
     const QString clave = password().isEmpty() ? "x" : password();
+    // The status line says at once where the backups would copy from; the
+    // save that the restore makes asks first.
+    const QString aviso =
+        QString("Las copias de seguridad se harán de %1, no de la base de datos de los programas (%2)")
+            .arg(otra, databaseFile());
+    EXPECT_EQ(w.panel(6), "<B>" + aviso.toHtmlEscaped() + "</B>");
     using K = ui::MessageKind;
-    msgs.expect(K::Confirmation, "¿Desea restaurar la copia de seguridad?", ui::Result::Yes)
+    msgs.expect(K::Confirmation,
+                QString("Las copias de seguridad, también las programadas, se harán a partir de ahora de %1 y no de "
+                        "la base de datos de los programas (%2, en BrenvoFB.INI). ¿Desea guardar la configuración así?")
+                    .arg(otra, databaseFile()),
+                ui::Result::Yes)
+        .expect(K::Confirmation, "¿Desea restaurar la copia de seguridad?", ui::Result::Yes)
         .expect(K::Password, "Password:", ui::Result::Ok, clave)
         .expect(K::Notice, "Restauraciuón Finalizada", ui::Result::Ok);
     QTest::mouseClick(w.btnRestaurar, Qt::LeftButton);
@@ -458,6 +503,66 @@ TEST_F(CustorelTest, RestoreGoesWhereTheWindowSaysAndTheBackupShowsItsFile) {
     QTest::mouseClick(w.btnRestaurar, Qt::LeftButton);
     EXPECT_EQ(msgs.pending(), 0);
     EXPECT_FALSE(QFileInfo::exists(otra + ".OLD"));
+    EXPECT_EQ(w.panel(6), "<B>" + aviso.toHtmlEscaped() + "</B>");
+
+    // A backup from the restored file asks every time: "No" copies nothing,
+    // "Yes" copies that file, as the log says.
+    const QString preguntaCopia = QString(
+                                      "La copia de seguridad se hará de %1 y no de la base de datos de los "
+                                      "programas (%2, en BrenvoFB.INI). ¿Desea hacerla?")
+                                      .arg(otra, databaseFile());
+    msgs.clear();
+    msgs.expect(K::Confirmation, preguntaCopia, ui::Result::No);
+    QTest::mouseClick(w.btnBackup, Qt::LeftButton);
+    EXPECT_EQ(msgs.pending(), 0);
+    EXPECT_EQ(backups().size(), 1);
+    QTest::qWait(1100);
+    msgs.clear();
+    msgs.expect(K::Confirmation, preguntaCopia, ui::Result::Yes);
+    QTest::mouseClick(w.btnBackup, Qt::LeftButton);
+    EXPECT_EQ(msgs.pending(), 0) << msgs.texts().join("|").toStdString();
+    EXPECT_EQ(backups().size(), 2);
+    EXPECT_TRUE(readLog().contains(QString("Copia de %1 terminada en").arg(otra))) << readLog().toStdString();
+}
+
+// "No" to the question keeps the programs' database as the backups' one:
+// neither "Guardar Configuración" nor closing the window saves the other
+// file, and the status line keeps saying where the window points.
+TEST_F(CustorelTest, DecliningAnotherDatabaseKeepsTheBackupsOnTheProgramsOne) {
+    writeSettings();
+    auto w = std::make_unique<TFCustorel>(false);
+    w->Timer2.stop();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->Arranque();
+    EXPECT_FALSE(w->panel(6).contains("Las copias de seguridad se harán de")) << w->panel(6).toStdString();
+    const QString otra = tempPath("otra.fdb");
+    QTest::mouseClick(w->eDatabase, Qt::LeftButton);
+    QTest::keyClick(w->eDatabase, Qt::Key_End);
+    QTest::keyClick(w->eDatabase, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(w->eDatabase, otra);
+    EXPECT_TRUE(w->panel(6).contains(otra.toHtmlEscaped())) << w->panel(6).toStdString();
+    const QString pregunta =
+        QString(
+            "Las copias de seguridad, también las programadas, se harán a partir de ahora de %1 y no de la base "
+            "de datos de los programas (%2, en BrenvoFB.INI). ¿Desea guardar la configuración así?")
+            .arg(otra, databaseFile());
+    test::ScriptedMessages msgs;
+    msgs.expect(ui::MessageKind::Confirmation, pregunta, ui::Result::No);
+    QTest::mouseClick(w->btnGuardar, Qt::LeftButton);
+    EXPECT_EQ(ConfiguracionBackup::Lee().fichero, databaseFile());
+    msgs.expect(ui::MessageKind::Confirmation, pregunta, ui::Result::No);
+    QTest::mouseClick(w->AdvGlowButton2, Qt::LeftButton);
+    EXPECT_EQ(msgs.pending(), 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ConfiguracionBackup::Lee().fichero, databaseFile());
+    // A window opened afresh reads the programs' database: no message, nothing asked.
+    w = std::make_unique<TFCustorel>(false);
+    w->Timer2.stop();
+    w->Arranque();
+    EXPECT_FALSE(w->panel(6).contains("Las copias de seguridad se harán de"));
+    QTest::mouseClick(w->btnGuardar, Qt::LeftButton);
+    EXPECT_EQ(msgs.count(), 2);
 }
 
 }  // namespace
