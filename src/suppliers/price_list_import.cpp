@@ -1,14 +1,18 @@
 #include "suppliers/price_list_import.h"
 
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/readable_name.h"
 #include "platform/db/table_metadata.h"
 #include "platform/db/transaction.h"
+#include "platform/files/whole_file.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <map>
 #include <memory>
@@ -21,6 +25,15 @@ namespace {
 const char* const kTablaTarifa = "TARIFAS_PROVEEDOR";
 
 [[noreturn]] void rechazaImportacion(const QString& motivo) { throw std::runtime_error(motivo.toStdString()); }
+
+// A row the engine could not write for want of disk is no fault of the
+// row: the whole import stops, and its transaction goes back.
+void siSinEspacio(const db::Error& e, const db::Connection& c) {
+    if (!e.isWriteFailure()) return;
+    rechazaImportacion(
+        QStringLiteral("%1 para la base de datos; no se ha importado nada y la tarifa queda como estaba.")
+            .arg(files::writeFailure(ENOSPC, QFileInfo(c.params().database).absolutePath())));
+}
 
 // An amount as a supplier's sheet writes it: "1.234,56", "1234.56",
 // "1,234.56", with a currency sign or blanks around; false when it is not one.
@@ -265,13 +278,15 @@ struct ImportadorTarifa::Impl {
         try {
             ejecuta(insertar, filas, 0, int(filas.size()));
             (insertar ? r.nuevas : r.actualizadas) += int(filas.size());
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
+            siSinEspacio(e, conn);
             // The batch left nothing behind; row by row, to name the bad ones.
             for (size_t i = 0; i < filas.size(); ++i) {
                 try {
                     ejecuta(insertar, filas, i, 1);
                     ++(insertar ? r.nuevas : r.actualizadas);
                 } catch (const db::Error& e) {
+                    siSinEspacio(e, conn);
                     r.errores << lineaError(filas[i].fila,
                                             QStringLiteral("Línea %1: %2").arg(filas[i].fila + 1).arg(e.what()));
                     if (insertar) existentes.remove(filas[i].valores[0].asString());
@@ -395,8 +410,13 @@ ResultadoImportacion ImportadorTarifa::importa(const std::function<bool(int, int
                            "Vuelva a intentarlo cuando termine.")
                 .arg(d.op.tarifa));
     }
-    if (d.op.borrarAnteriores)
-        db::Query::exec(d.conn, "DELETE FROM TARIFAS_PROVEEDOR WHERE TARIFA = :T", {{"T", d.op.tarifa}}, &d.tra);
+    try {
+        if (d.op.borrarAnteriores)
+            db::Query::exec(d.conn, "DELETE FROM TARIFAS_PROVEEDOR WHERE TARIFA = :T", {{"T", d.op.tarifa}}, &d.tra);
+    } catch (const db::Error& e) {
+        siSinEspacio(e, d.conn);
+        throw;
+    }
     {
         db::Query q(d.conn, d.tra, "SELECT CODIGO_ARTICULO FROM TARIFAS_PROVEEDOR WHERE TARIFA = :T");
         q.setParam("T", d.op.tarifa);

@@ -15,10 +15,12 @@
 #include "platform/db/query.h"
 #include "platform/db/readable_name.h"
 #include "platform/db/transaction.h"
+#include "support/file_size_limit.h"
 #include "support/page_fetches.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +287,41 @@ TEST_F(ImportacionTarifas, BatchesKeepEveryGoodRow) {
     EXPECT_TRUE(r.parada);
     // Two batches written, the refused row of the second one left out.
     EXPECT_EQ(r.nuevas, 2 * suppliers::ImportadorTarifa::kFilasPorLote - 1);
+}
+
+// The disk fills while the rows go in (the database file may not grow):
+// the import stops at once with the reason and its folder, no row is
+// reported as bad for it, nothing can be committed and the list keeps its
+// old rows, the deleted ones included.
+TEST_F(ImportacionTarifas, AFullDiskStopsTheImportAndKeepsTheOldList) {
+    if (test::useServer()) GTEST_SKIP() << "the file-size limit binds this process, not the server's engine";
+    exec("INSERT INTO TARIFAS_PROVEEDOR (TARIFA, CODIGO_ARTICULO, DESCRIPCION) VALUES ('ACME', 'VIEJA', 'Vieja')");
+    QByteArray csv = "Codigo;Desc;Coste\r\n";
+    for (int i = 0; i < 40000; ++i)
+        csv += QString("C%1;Artículo de la tarifa número %1;%2,50\r\n").arg(i, 5, 10, QChar('0')).arg(i % 300).toUtf8();
+    auto v = abre<TFImportacionTarifas>();
+    v->Carga(fichero("grande.csv", csv));
+    QAbstractItemModel* m = v->hoja()->model();
+    for (const auto& [titulo, columna] : {std::pair{"Desc", "DESCRIPCION"}, std::pair{"Coste", "PRECIO_COSTE"}}) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(0, c).data().toString() == titulo) v->DobleClickCelda(0, c);
+        v->AnadeCampo(v->campos()->row(v->campos()->findItems(db::readableName(columna), Qt::MatchExactly).value(0)));
+    }
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Borrar datos anteriores?"), ui::Result::Yes);
+    {
+        test::FileSizeLimit lleno(rlim_t(QFileInfo(databaseFile()).size()));
+        if (!lleno.active()) GTEST_SKIP() << "the file-size limit cannot be set here";
+        QTest::mouseClick(v->boton("btnImportar"), Qt::LeftButton);
+    }
+    ASSERT_EQ(msgs.count(), 2) << mensajes().toStdString();
+    EXPECT_EQ(msgs.messages()[1].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(msgs.messages()[1].text.contains("No queda espacio en el disco (" +
+                                                 QFileInfo(databaseFile()).absolutePath() + ")"))
+        << mensajes().toStdString();
+    EXPECT_FALSE(mensajes().contains(QStringLiteral("¿Confirma la importación de datos?")));
+    EXPECT_FALSE(v->errores()->toPlainText().contains("Línea")) << v->errores()->toPlainText().left(300).toStdString();
+    EXPECT_EQ(filas(), QStringList({"VIEJA Vieja 0.0000 0.0000 -"}));
+    v->accept();
 }
 
 // A CSV file that is not well formed (an unclosed quote that swallows the

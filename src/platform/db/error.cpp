@@ -40,4 +40,6 @@ bool Error::isConnectionLost() const {
            hasCode(isc_att_shutdown) || hasCode(isc_shutdown) || hasCode(isc_bad_db_handle);
 }
 
+bool Error::isWriteFailure() const { return hasCode(isc_io_write_err); }
+
 }  // namespace db

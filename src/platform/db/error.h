@@ -28,6 +28,9 @@ public:
     bool isUserException() const;  // an exception raised by PSQL
     QString exceptionName() const { return exceptionName_; }  // for user exceptions
     bool isConnectionLost() const;
+    // The engine could not write the database file: its disk is full (or
+    // the file may grow no more). Nothing of the statement was kept.
+    bool isWriteFailure() const;
 
     // The statement that failed, for test output and logs (never shown to users).
     QString statement() const { return statement_; }
