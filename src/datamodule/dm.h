@@ -129,6 +129,10 @@ public:
     // ---- counters (counters.cpp) ---------------------------------------------
     bool GetNumero(const QString& Nombre, int& N);
     bool GetNumeroSerie(const QString& Nombre, const QString& Serie, int& N);
+    // The same advanced in the running transaction instead, for a save that
+    // takes its number and stores its document at once: when it fails the
+    // number goes back (the counter's row stays locked until it ends).
+    bool GetNumeroSerieEnTransaccion(const QString& Nombre, const QString& Serie, int& N);
 
 private:
     std::unique_ptr<dm::AreaLineasStock> lineasStock_;

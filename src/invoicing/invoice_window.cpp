@@ -18,6 +18,7 @@
 #include "datamodule/areas/repairs.h"
 #include "datamodule/areas/sales.h"
 #include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
 #include "datamodule/stock_ops.h"
 #include "invoicing/import_notes.h"
 #include "invoicing/invoice_rules.h"
@@ -140,13 +141,28 @@ TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
     setWindowTitle("Facturas de Venta");
     configuraBusqueda({"CABECERAS_FACTURAS", {"SERIE_FACTURA", "FACTURA"}});
     construye();
-    // The number comes from the series counter when the invoice is first saved.
+    // The number comes from the series counter when the invoice is first
+    // saved, in the transaction that stores the header: a save that fails (a
+    // full disk) leaves no header and gives the number back.
+    guardado_ = std::make_unique<dm::CambioPendiente>(dm_);
     numeroAlGuardar_ = db::ScopedHandler(*facturas_, db::DatasetEvent::BeforePost, [this](db::Dataset& f) {
         if (f.state() != db::DatasetState::Insert || !(f["FACTURA"].isNull() || f["FACTURA"].asInt() == 0)) return;
+        guardado_->inicia();
         int numero = -1;
-        if (!dm_.GetNumeroSerie("FACTURA VENTAS", f["SERIE_FACTURA"].asString().trimmed(), numero))
-            throw db::Error(kSinNumero);
+        guardado_->ejecuta([&] {
+            if (!dm_.GetNumeroSerieEnTransaccion("FACTURA VENTAS", f["SERIE_FACTURA"].asString().trimmed(), numero))
+                throw db::Error(kSinNumero);
+        });
         f["FACTURA"].setAsInt(numero);
+    });
+    numeroGuardado_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterPost, [this](db::Dataset&) {
+        if (guardado_->enCurso()) guardado_->confirma();
+    });
+    numeroDevuelto_ = db::ScopedHandler(*facturas_, db::DatasetEvent::PostError, [this](db::Dataset& f) {
+        if (!guardado_->enCurso()) return;
+        guardado_->anula();
+        // Given back: the next save takes one again.
+        if (f.state() == db::DatasetState::Insert) f["FACTURA"].clear();
     });
     alMover_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterScroll, [this](db::Dataset&) { trasMover(); });
     alInsertar_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterInsert, [this](db::Dataset&) {
@@ -220,6 +236,8 @@ void TFFacturas::cierra() {
     alInsertar_ = {};
     numeroAlGuardar_ = {};
     stockLinea_ = {};
+    numeroGuardado_ = {};
+    numeroDevuelto_ = {};
     cambioBruto_ = {};
     if (auto* t = dynamic_cast<db::TableDataset*>(&lineas_)) t->setFilter({});
     for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -35,6 +37,10 @@ class DbComboBox;
 class DbEdit;
 class DbNavigator;
 }  // namespace ui
+
+namespace dm {
+class CambioPendiente;
+}
 
 namespace invoicing {
 
@@ -124,7 +130,10 @@ private:
     bool crear_ = false;
     QString clienteCrear_;
     bool cerrada_ = false;
-    db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, stockLinea_, cambioBruto_;
+    db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, stockLinea_, numeroGuardado_, numeroDevuelto_,
+        cambioBruto_;
+    // A new invoice's save: its number and its header in one transaction.
+    std::unique_ptr<dm::CambioPendiente> guardado_;
     QWidget* panelTotales_ = nullptr;
     QLabel* lbEmail_ = nullptr;
     QToolButton* sbImportar_ = nullptr;

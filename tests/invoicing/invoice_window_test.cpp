@@ -30,6 +30,8 @@
 
 #include "platform/ui/message_captions.h"
 
+#include "support/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -220,6 +222,53 @@ TEST_F(FacturasTest, TheNumberIsTakenOnlyWhenTheInvoiceIsSaved) {
     EXPECT_TRUE(msgs->texts().contains(QStringLiteral("No puedo obtener Número de Factura")));
     EXPECT_EQ(F.state(), db::DatasetState::Insert) << "the user can change the series and save again";
     teclea(v->edit("SERIE_FACTURA"), "A");
+    pulsa(Qt::Key_F9);
+    EXPECT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(F["FACTURA"].asInt(), 1);
+    EXPECT_EQ(siguiente(), 2);
+}
+
+// The database's disk full when a new invoice is saved: the save fails
+// saying so, no header is left and its number is not used up (the next save
+// gets it); with room again the same invoice saves under that number.
+TEST_F(FacturasTest, ASaveOnAFullDiskLeavesNoHeaderAndTakesNoNumber) {
+    if (test::useServer()) GTEST_SKIP() << "the file-size limit binds this process, not the server's engine";
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    v->edit("SERIE_FACTURA")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "BERTA");
+    {
+        test::FileSizeLimit lleno(rlim_t(QFileInfo(databaseFile()).size()));
+        if (!lleno.active()) GTEST_SKIP() << "the file-size limit cannot be set here";
+        // Invoices of another series fill the file's free pages, in ever
+        // smaller runs, until not one more header fits.
+        int hechas = 0;
+        for (int tanda : {2000, 200, 20, 1}) {
+            for (;;) {
+                try {
+                    exec(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                                 "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE) "
+                                 "VALUES ('Z', %2 + :I, 'BERTA'); I = I + 1; END END")
+                             .arg(tanda)
+                             .arg(hechas + 1));
+                    hechas += tanda;
+                } catch (const db::Error& e) {
+                    ASSERT_TRUE(e.isWriteFailure()) << e.message().toStdString();
+                    break;
+                }
+            }
+        }
+        ASSERT_GT(hechas, 0);
+        msgs->clear();
+        pulsa(Qt::Key_F9);
+    }
+    EXPECT_EQ(F.state(), db::DatasetState::Insert) << msgs->texts().join("|").toStdString();
+    EXPECT_TRUE(msgs->texts().join("|").contains("No queda espacio en el disco (" +
+                                                 QFileInfo(databaseFile()).absolutePath() + ")"))
+        << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A'"), 0);
+    EXPECT_EQ(siguiente(), 1) << "the number goes back with the failed save";
     pulsa(Qt::Key_F9);
     EXPECT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_EQ(F["FACTURA"].asInt(), 1);

@@ -1,5 +1,8 @@
 #include "platform/db/error.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <ibase.h>
 
 #include <algorithm>
@@ -41,5 +44,15 @@ bool Error::isConnectionLost() const {
 }
 
 bool Error::isWriteFailure() const { return hasCode(isc_io_write_err); }
+
+QString Error::userMessage() const {
+    if (!isWriteFailure()) return message();
+    // The engine names the file: '... operation for file "/path/BASE.FDB"'.
+    static const QRegularExpression fichero(QStringLiteral("for file \"([^\"]+)\""));
+    const QRegularExpressionMatch m = fichero.match(message());
+    const QString carpeta = m.hasMatch() ? QFileInfo(m.captured(1)).absolutePath() : QString();
+    return QStringLiteral("No queda espacio en el disco%1 para la base de datos; el cambio no se ha guardado.")
+        .arg(carpeta.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(carpeta));
+}
 
 }  // namespace db

@@ -31,6 +31,9 @@ public:
     // The engine could not write the database file: its disk is full (or
     // the file may grow no more). Nothing of the statement was kept.
     bool isWriteFailure() const;
+    // For a write failure, the user's words: "No queda espacio en el disco"
+    // and the database's folder; else the engine's message.
+    QString userMessage() const;
 
     // The statement that failed, for test output and logs (never shown to users).
     QString statement() const { return statement_; }

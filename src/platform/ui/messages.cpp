@@ -212,6 +212,8 @@ bool guard(const std::function<void()>& work) {
         work();
         return true;
     } catch (const db::Abort&) {
+    } catch (const db::Error& e) {
+        Messages::error(e.userMessage());
     } catch (const base::Error& e) {
         Messages::error(e.message());
     } catch (const std::exception& e) {
