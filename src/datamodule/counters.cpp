@@ -8,6 +8,8 @@
 #include "datamodule/dm.h"
 
 #include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 
 bool TDM::GetNumero(const QString& Nombre, int& N) {
     N = -1;
@@ -44,5 +46,33 @@ bool TDM::GetNumeroSerieEnTransaccion(const QString& Nombre, const QString& Seri
         } catch (const db::Error& e) {
             if (!e.isLockConflict() || intento >= 100) throw;
         }
+    }
+}
+
+bool TDM::QuitaFacturaSinLineas(const QString& Serie, int Numero) {
+    db::TransactionOptions o;
+    o.wait = false;
+    db::Transaction t(DatabaseMAESTROS, o);
+    try {
+        t.start();
+        const db::Params clave{{"SERIE", Serie}, {"NUMERO", Numero}};
+        const bool quitada =
+            db::Query::exec(DatabaseMAESTROS,
+                            "DELETE FROM CABECERAS_FACTURAS C WHERE C.SERIE_FACTURA = :SERIE AND C.FACTURA = :NUMERO "
+                            "AND NOT EXISTS (SELECT 1 FROM LINEAS_FACTURAS L WHERE L.SERIE_FACTURA = :SERIE "
+                            "AND L.FACTURA = :NUMERO)",
+                            clave, &t) > 0;
+        if (!quitada) return false;
+        db::Query::exec(DatabaseMAESTROS,
+                        "DELETE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = :SERIE AND NUMERO = :NUMERO", clave,
+                        &t);
+        db::Query::exec(DatabaseMAESTROS,
+                        "UPDATE CONTADORES_SERIES SET SIGUIENTE = SIGUIENTE - 1 WHERE DOCUMENTO = 'FACTURA VENTAS' "
+                        "AND SERIE = :SERIE AND SIGUIENTE = :NUMERO + 1",
+                        clave, &t);
+        t.commit();
+        return true;
+    } catch (const db::Error&) {
+        return false;
     }
 }

@@ -133,6 +133,11 @@ public:
     // takes its number and stores its document at once: when it fails the
     // number goes back (the counter's row stays locked until it ends).
     bool GetNumeroSerieEnTransaccion(const QString& Nombre, const QString& Serie, int& N);
+    // A sales invoice saved without lines whose first line could not be
+    // saved goes, in a transaction of its own that waits for no lock, and its
+    // number back to the counter when it is still the last one taken. False
+    // when it has lines or could not go (it stays, as it was).
+    bool QuitaFacturaSinLineas(const QString& Serie, int Numero);
 
 private:
     std::unique_ptr<dm::AreaLineasStock> lineasStock_;

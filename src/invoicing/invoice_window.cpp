@@ -54,6 +54,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace invoicing {
 
 namespace {
@@ -155,8 +157,43 @@ TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
         });
         f["FACTURA"].setAsInt(numero);
     });
-    numeroGuardado_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterPost, [this](db::Dataset&) {
-        if (guardado_->enCurso()) guardado_->confirma();
+    numeroGuardado_ = db::ScopedHandler(*facturas_, db::DatasetEvent::AfterPost, [this](db::Dataset& f) {
+        if (!guardado_->enCurso()) return;
+        guardado_->confirma();
+        sinLineasSerie_ = f["SERIE_FACTURA"].asString();
+        sinLineasNumero_ = int(f["FACTURA"].asInt());
+    });
+    // Its first line that the engine cannot write (a full disk): the
+    // invoice does not stay behind without lines.
+    lineaGuardada_ =
+        db::ScopedHandler(lineas_, db::DatasetEvent::AfterPost, [this](db::Dataset&) { sinLineasNumero_ = 0; });
+    lineaFallida_ = db::ScopedHandler(lineas_, db::DatasetEvent::PostError, [this](db::Dataset&) {
+        if (sinLineasNumero_ <= 0 || F()["FACTURA"].asInt() != sinLineasNumero_ ||
+            F()["SERIE_FACTURA"].asString() != sinLineasSerie_)
+            return;
+        try {
+            if (const std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+            return;
+        } catch (const db::Error& e) {
+            if (!e.isWriteFailure()) return;
+        } catch (...) {
+            return;
+        }
+        const QString serie = sinLineasSerie_;
+        const int numero = sinLineasNumero_;
+        if (!dm_.QuitaFacturaSinLineas(serie, numero)) return;
+        sinLineasNumero_ = 0;
+        // The datasets once the failed save has unwound.
+        QTimer::singleShot(0, this, [this, serie, numero] {
+            ui::guard([&] {
+                if (lineas_.isEditing()) lineas_.cancel();
+                facturas_->refresh();
+            });
+            ui::Messages::warning(QStringLiteral("La factura %1/%2 no tenía ninguna línea guardada y se ha quitado; "
+                                                 "escríbala de nuevo cuando haya espacio en el disco.")
+                                      .arg(serie.trimmed())
+                                      .arg(numero));
+        });
     });
     numeroDevuelto_ = db::ScopedHandler(*facturas_, db::DatasetEvent::PostError, [this](db::Dataset& f) {
         if (!guardado_->enCurso()) return;
@@ -238,6 +275,8 @@ void TFFacturas::cierra() {
     stockLinea_ = {};
     numeroGuardado_ = {};
     numeroDevuelto_ = {};
+    lineaGuardada_ = {};
+    lineaFallida_ = {};
     cambioBruto_ = {};
     if (auto* t = dynamic_cast<db::TableDataset*>(&lineas_)) t->setFilter({});
     for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {

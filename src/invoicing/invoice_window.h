@@ -134,6 +134,10 @@ private:
         cambioBruto_;
     // A new invoice's save: its number and its header in one transaction.
     std::unique_ptr<dm::CambioPendiente> guardado_;
+    // The new invoice saved in this window that has no line saved yet.
+    QString sinLineasSerie_;
+    int sinLineasNumero_ = 0;
+    db::ScopedHandler lineaGuardada_, lineaFallida_;
     QWidget* panelTotales_ = nullptr;
     QLabel* lbEmail_ = nullptr;
     QToolButton* sbImportar_ = nullptr;

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,30 @@ protected:
     }
     qint64 siguiente() {
         return count("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS' AND SERIE = 'A'");
+    }
+    // Under a file-size limit: invoices of another series and their lines
+    // fill the database file's free pages, in ever smaller runs, until not
+    // one more header or line fits.
+    void llenaDisco() {
+        int hechas = 0;
+        for (const char* fila : {"INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE) "
+                                 "VALUES ('Z', %1 + :I, 'BERTA')",
+                                 "INSERT INTO LINEAS_FACTURAS (SERIE_FACTURA, FACTURA, DESCRIPCION) "
+                                 "VALUES ('Z', 1, 'Relleno ' || (%1 + :I))"})
+            for (int tanda : {2000, 200, 20, 1}) {
+                for (;;) {
+                    try {
+                        exec(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN ")
+                                 .arg(tanda) +
+                             QString(fila).arg(hechas + 1) + "; I = I + 1; END END");
+                        hechas += tanda;
+                    } catch (const db::Error& e) {
+                        ASSERT_TRUE(e.isWriteFailure()) << e.message().toStdString();
+                        break;
+                    }
+                }
+            }
+        ASSERT_GT(hechas, 0);
     }
     static void eligePdf() {
         test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) {
@@ -228,6 +253,50 @@ TEST_F(FacturasTest, TheNumberIsTakenOnlyWhenTheInvoiceIsSaved) {
     EXPECT_EQ(siguiente(), 2);
 }
 
+// The header saved, its first line cannot be: the invoice without lines does
+// not stay behind, and its number goes back to the counter when it is still
+// the last one taken.
+TEST_F(FacturasTest, AFirstLineThatCannotBeSavedLeavesNoEmptyHeader) {
+    if (test::useServer()) GTEST_SKIP() << "the file-size limit binds this process, not the server's engine";
+    auto v = abre();
+    db::Dataset& F = *dm().TFacturas;
+    db::Dataset& L = *dm().TLineasFactura;
+    v->edit("SERIE_FACTURA")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "BERTA");
+    ui::DataGrid* g = v->lineas();
+    g->setFocus();
+    ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+    ASSERT_EQ(F["FACTURA"].asInt(), 1);
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(L.state(), db::DatasetState::Insert);
+    celda(g, "CODIGO_RECAMBIO", "A");
+    celda(g, "UNIDADES", "3");
+    {
+        test::FileSizeLimit lleno(rlim_t(QFileInfo(databaseFile()).size()));
+        if (!lleno.active()) GTEST_SKIP() << "the file-size limit cannot be set here";
+        llenaDisco();
+        msgs->clear();
+        pulsa(Qt::Key_F9);
+    }
+    QCoreApplication::processEvents();
+    const QString dichos = msgs->texts().join("|");
+    EXPECT_TRUE(dichos.contains("No queda espacio en el disco (")) << dichos.toStdString();
+    EXPECT_TRUE(dichos.contains("La factura A/1 no tenía ninguna línea guardada y se ha quitado"))
+        << dichos.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A'"), 0) << dichos.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = 'A'"), 0);
+    EXPECT_EQ(siguiente(), 1);
+    EXPECT_FALSE(L.isEditing());
+    // With room again, the invoice typed anew takes that number.
+    v->edit("SERIE_FACTURA")->setFocus();
+    pulsa(Qt::Key_Insert, Qt::ControlModifier);
+    teclea(v->edit("NOMBRE"), "BERTA");
+    pulsa(Qt::Key_F9);
+    EXPECT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(F["FACTURA"].asInt(), 1);
+}
+
 // The database's disk full when a new invoice is saved: the save fails
 // saying so, no header is left and its number is not used up (the next save
 // gets it); with room again the same invoice saves under that number.
@@ -241,25 +310,7 @@ TEST_F(FacturasTest, ASaveOnAFullDiskLeavesNoHeaderAndTakesNoNumber) {
     {
         test::FileSizeLimit lleno(rlim_t(QFileInfo(databaseFile()).size()));
         if (!lleno.active()) GTEST_SKIP() << "the file-size limit cannot be set here";
-        // Invoices of another series fill the file's free pages, in ever
-        // smaller runs, until not one more header fits.
-        int hechas = 0;
-        for (int tanda : {2000, 200, 20, 1}) {
-            for (;;) {
-                try {
-                    exec(QString("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                                 "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE) "
-                                 "VALUES ('Z', %2 + :I, 'BERTA'); I = I + 1; END END")
-                             .arg(tanda)
-                             .arg(hechas + 1));
-                    hechas += tanda;
-                } catch (const db::Error& e) {
-                    ASSERT_TRUE(e.isWriteFailure()) << e.message().toStdString();
-                    break;
-                }
-            }
-        }
-        ASSERT_GT(hechas, 0);
+        llenaDisco();
         msgs->clear();
         pulsa(Qt::Key_F9);
     }
