@@ -171,6 +171,9 @@ TEST_F(PhotoReceiverTest, ConnectionsAreBoundedAndSilentOnesClosed) {
                drip->state() == QAbstractSocket::UnconnectedState;
     }));
     EXPECT_TRUE(waitFor([&] { return receiver_->openConnections() == 0; }));
+    // Dropped before its header was whole: no answer at all.
+    EXPECT_TRUE(drip->readAll().isEmpty());
+    EXPECT_LT(sent, header.size());
 }
 
 TEST(PhotoReceiverSettings, OffUnlessConfiguredAndOnlyOnTheLocalNetwork) {
