@@ -110,6 +110,9 @@ int TFCambio::Cambio(double AImporte) {
     LImporte->setText(TextoImporte(AImporte));
     LEntregado->clear();
     LCambio->clear();
+    // Centred by its laid-out size: before it, the window is a small default
+    // one and its lower keys fall off the screen.
+    adjustSize();
     if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
     return exec();
 }

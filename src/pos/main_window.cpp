@@ -865,6 +865,16 @@ void TMain::ImprimeFactura() {
             .value_or(QString());
     UltimoPago.TipoPago = TipoPago;
     DM->GuardaTiquet(UltimoPago);
+    // An invoice carries the company's name and tax number, which the
+    // templates take from its data: a new installation has none yet.
+    const db::Value completa =
+        db::Query::scalar(DM->DatabaseMAESTROS,
+                          "SELECT FIRST 1 1 FROM DATOS_EMPRESA WHERE TRIM(COALESCE(EMPRESA, '')) <> '' "
+                          "AND TRIM(COALESCE(NIF, '')) <> ''");
+    if (completa.isNull())
+        ui::Messages::warning(
+            QStringLiteral("La empresa no tiene nombre o NIF: la factura sale sin ellos.\nLos datos de la empresa se "
+                           "rellenan en el programa principal, en Configuración > Cabeceras Empresas."));
     imprime(QString("Factura%1.fr3").arg(ParametrosTPV.SerieDeFacturas), true);
 }
 

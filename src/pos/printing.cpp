@@ -7,6 +7,8 @@
 #include "platform/report/render.h"
 
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 
 #include <memory>
@@ -76,9 +78,25 @@ report::PreparedReport PreparaDocumento(TDM& dm, const QString& fichero) {
     return r.prepare();
 }
 
+namespace {
+
+// The printer dialog; a document printed to a file goes, unless the user
+// says otherwise, to the program folder's "Documentos PDF" under its name.
+void imprimeConDialogo(const report::PreparedReport& r) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(r.title);
+    QPrintDialog dlg(&printer);
+    dlg.setMinMax(1, r.pageCount());
+    report::proposePrintFile(&dlg, report::exportProposal(r.title, QStringLiteral(".pdf")));
+    if (dlg.exec() != QDialog::Accepted) return;
+    report::printTo(r, printer);
+}
+
+}  // namespace
+
 Impresion& ImpresionTPV() {
     static Impresion impresion{
-        [](const report::PreparedReport& r) { report::printReport(r, nullptr, true); },
+        imprimeConDialogo,
         [](const report::PreparedReport& r) { report::printReport(r, nullptr, false); },
         [](const report::PreparedReport& r) { report::showPreview(r, nullptr); },
     };

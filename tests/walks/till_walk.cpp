@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -128,9 +129,34 @@ TEST(Paseo, tpv) {
         p.espera("pos::TFCambio");
         p.pulsa("5");
         p.pulsa("Intro");
+        // The change shows on the pad's Intro, before the sale is accepted.
+        const auto cifra = [&](const char* nombre) {
+            return p.gui([&] {
+                auto* l = p.activa() ? p.activa()->findChild<QLabel*>(nombre) : nullptr;
+                return l ? l->text() : QString();
+            });
+        };
+        p.igual(cifra("LCambio"), "2,58", "el cambio tras «Intro»");
+        p.paso("TMP cambio");
+        p.pulsa("Borrar");
+        p.pulsa("1");
+        p.pulsa("0");
+        p.tecla(Qt::Key_Return);
+        p.igual(cifra("LCambio"), "7,58", "el cambio tras Enter");
+        p.pulsa("Borrar");
+        p.pulsa("5");
+        p.pulsa("Intro");
         p.pulsa("✔");
         // The ticket goes to the printer: the walk prints nothing.
         p.espera("QPrintDialog");
+        // Printed to a file, it is proposed in the program folder's "Documentos PDF".
+        const auto ficheroSalida = [&] {
+            return p.gui([&] {
+                auto* e = p.activa() ? p.activa()->findChild<QLineEdit*>("filename") : nullptr;
+                return e ? e->text() : QString();
+            });
+        };
+        p.igual(ficheroSalida(), p.fichero("Documentos PDF/TiquetEfectivo01.pdf"), "el fichero que propone el TPV");
         p.pulsa("Cancelar");
         p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)), CAST(EFECTIVO AS NUMERIC(9,2)), "
                         "CAST(CAMBIO AS NUMERIC(9,2)) FROM TIQUETS"),
@@ -165,6 +191,16 @@ TEST(Paseo, tpv) {
                 {"2|AGUA|1.00", "2|AGUA|1.00", "3|ZUMO|1.00"}, "las líneas de los tíquets");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS"),
                 {"01|1|CLIENTE CONTADO|4.84"}, "la factura del día");
+
+        p.paso("La factura del día, sin datos de la empresa, dice dónde se ponen");
+        p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
+        p.responde(ui::MessageKind::Warning,
+                   "La empresa no tiene nombre o NIF: la factura sale sin ellos.\nLos datos de la empresa se "
+                   "rellenan en el programa principal, en Configuración > Cabeceras Empresas.",
+                   ui::Result::Ok);
+        p.pulsa("Imprimir Factura");
+        p.espera("QPrintDialog");
+        p.pulsa("Cancelar");
         p.pulsa("Finalizar");
 
         p.paso("La factura del día en el programa principal");
@@ -178,6 +214,27 @@ TEST(Paseo, tpv) {
         }),
                 "4,84", "su total");
         p.pulsa("Salir");
+
+        p.paso("Los datos de la empresa, que encabezan las facturas");
+        p.menu({"Configuración", "Cabeceras Empresas"});
+        p.espera("QDialog", "Cabeceras Empresas");
+        p.escribe("Empresa", "TALLERES BRENVO SL");
+        p.escribe("NIF", "B30999888");
+        p.pulsa("Salir");
+        p.igual(p.filas("SELECT EMPRESA, NIF FROM DATOS_EMPRESA"), {"TALLERES BRENVO SL|B30999888"},
+                "los datos de la empresa");
+
+        p.paso("La factura del día impresa en un fichero, con la empresa");
+        p.arrancaDravikTPV();
+        p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
+        p.pulsa("Imprimir Factura");
+        p.espera("QPrintDialog");
+        const QString factura = p.fichero("Documentos PDF/Factura01.pdf");
+        p.igual(ficheroSalida(), factura, "el fichero que propone el TPV");
+        p.pulsa("Imprimir");
+        p.contiene(p.pdf(factura), {"TALLERES BRENVO SL", "NIF: B30999888", "FACTURA 01/1", "CLIENTE CONTADO"},
+                   "la factura del día con la empresa y su NIF");
+        p.pulsa("Finalizar");
     });
 }
 

@@ -3,9 +3,14 @@
 #include "platform/report/barcode.h"
 #include "platform/files/whole_file.h"
 #include "platform/report/exports.h"
+#include "platform/os/paths.h"
 #include "platform/ui/messages.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QChildEvent>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
@@ -17,6 +22,7 @@
 #include <QToolButton>
 
 #include <unordered_map>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -189,6 +195,55 @@ void keepFreedPages() {
 
 }  // namespace
 
+QString exportProposal(const QString& title, const QString& extension) {
+    // A title that is already a file name ("OT_FAC_1.PDF") keeps its name, not its extension.
+    QString name = title.trimmed();
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (!suffix.isEmpty() && QStringList{"pdf", "docx", "html", "htm", "xlsx", "xls", "csv", "fr3"}.contains(suffix))
+        name = QFileInfo(name).completeBaseName();
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|")) name.replace(c, '_');
+    if (name.isEmpty()) name = QStringLiteral("Documento");
+    const QString folder = os::programFolder() + QStringLiteral("Documentos PDF/");
+    QDir().mkpath(folder);
+    return folder + name + extension;
+}
+
+namespace {
+
+// Fills the file field of a printer dialog as it shows (the dialog fills it
+// itself just before: the home folder, or "print.pdf" there), and of the
+// printer dialogs opened by the window it watches.
+class PrintFileProposal : public QObject {
+public:
+    PrintFileProposal(QObject* parent, QString file) : QObject(parent), file_(std::move(file)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // A child is a whole dialog only once polished, as it is first shown.
+        if (e->type() == QEvent::ChildPolished) {
+            if (auto* d = qobject_cast<QPrintDialog*>(static_cast<QChildEvent*>(e)->child())) {
+                propose(d);
+                d->installEventFilter(this);
+            }
+        } else if (e->type() == QEvent::Show) {
+            if (auto* d = qobject_cast<QPrintDialog*>(o)) propose(d);
+        }
+        return false;
+    }
+
+private:
+    void propose(QPrintDialog* d) const {
+        if (auto* f = d->findChild<QLineEdit*>(QStringLiteral("filename"))) f->setText(file_);
+    }
+    QString file_;
+};
+
+}  // namespace
+
+void proposePrintFile(QWidget* dialog, const QString& file) {
+    dialog->installEventFilter(new PrintFileProposal(dialog, file));
+}
+
 void writePdf(Report& r, const QString& fileName, const QString& title) {
     keepFreedPages();
     files::WholeFile file(fileName);
@@ -248,6 +303,8 @@ void showPreview(const PreparedReport& r, QWidget* parent) {
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("Vista preliminar - %1").arg(r.title));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&r](QPrinter* pr) { printTo(r, *pr); });
+    // Its print dialog, printing to a file, proposes the one the export would.
+    proposePrintFile(&dlg, exportProposal(r.title, QStringLiteral(".pdf")));
     if (QToolBar* bar = dlg.findChild<QToolBar*>()) {
         auto* menu = new QMenu(&dlg);
         for (ExportFormat f :
@@ -255,7 +312,7 @@ void showPreview(const PreparedReport& r, QWidget* parent) {
             menu->addAction(exportFormatName(f), &dlg, [&dlg, &r, f] {
                 const QString ext = exportExtension(f);
                 const QString file =
-                    QFileDialog::getSaveFileName(&dlg, QStringLiteral("Exportar"), r.title + ext,
+                    QFileDialog::getSaveFileName(&dlg, QStringLiteral("Exportar"), exportProposal(r.title, ext),
                                                  QStringLiteral("%1 (*%2)").arg(exportFormatName(f), ext));
                 if (file.isEmpty()) return;
                 ui::guard([&] { exportReport(r, f, file); });

@@ -30,6 +30,15 @@ void printTo(const PreparedReport& r, QPrinter& printer);
 // straight to the default printer.
 bool printReport(const PreparedReport& r, QWidget* parent, bool showDialog);
 
+// The file an export of a report titled `title` proposes: its name (without
+// an extension it already has) with `extension` ("…/x.pdf"), in the program
+// folder's "Documentos PDF", made when missing.
+QString exportProposal(const QString& title, const QString& extension);
+
+// A printer dialog (or a window whose printer dialogs) printing to a file
+// proposes `file` (the exportProposal of its document).
+void proposePrintFile(QWidget* dialog, const QString& file);
+
 // Qt's print preview with print, zoom, page navigation and an export
 // menu (PDF, DOCX, HTML, XLSX, CSV).
 void showPreview(const PreparedReport& r, QWidget* parent);
