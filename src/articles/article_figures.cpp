@@ -44,6 +44,19 @@ void PrecioConIva(db::Dataset& art, db::Connection& conn, const QString& precio)
     }
 }
 
+bool PrecioSinIva(db::Dataset& art, db::Connection& conn, const QString& conIva) {
+    if (!art.isEditing()) return false;
+    for (const ParPrecio& p : kParesPrecio) {
+        if (conIva != QLatin1String(p.conIva)) continue;
+        const double iva = utils::GetPorcentajeIVA(conn, art["TIPO_IVA"].asString());
+        const double conImpuesto = utils::Redondea(art[p.conIva].asDouble());
+        art[p.conIva].setAsMoney(conImpuesto);
+        art[p.precio].setAsMoney(utils::Redondea(conImpuesto / (1 + iva / 100)));
+        return true;
+    }
+    return false;
+}
+
 double PendientesServir(db::Connection& conn, const QString& codigo) {
     const double pedidos =
         sumaDe(conn,

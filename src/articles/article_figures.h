@@ -36,6 +36,9 @@ bool PreciosDesdeCoste(db::Dataset& art, db::Connection& conn);
 // recycling edit gives PRECIO) from it and the percent of the article's VAT
 // type (0 for a type that does not exist). Nothing while browsing.
 void PrecioConIva(db::Dataset& art, db::Connection& conn, const QString& precio);
+// A price typed with VAT (PRECIO_CON_IVA...): its price without VAT from it,
+// both rounded as the card rounds. False for another column, or browsing.
+bool PrecioSinIva(db::Dataset& art, db::Connection& conn, const QString& conIva);
 
 // Units of the article still to serve (customer orders and repairs
 // reserving it) and still to receive (purchase orders).

@@ -50,6 +50,9 @@ void SaleDeCampoArticulo(TDM& dm, const QString& columna) {
         PreciosDesdeCoste(a, dm.DatabaseMAESTROS);
         return;
     }
+    // The price typed with VAT gives the one without: the database keeps
+    // the price and derives the other from it.
+    if (PrecioSinIva(a, dm.DatabaseMAESTROS, columna)) return;
     PrecioConIva(a, dm.DatabaseMAESTROS, columna);
 }
 

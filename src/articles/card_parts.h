@@ -39,7 +39,7 @@ namespace articles {
 // Leaving the edit of `columna` while the article is edited: an empty code
 // takes the counter's next number and a new code that exists is told; the
 // cost or a margin gives the prices; a price (or the recycling fee) its
-// price with VAT.
+// price with VAT, and a price with VAT its price.
 void SaleDeCampoArticulo(TDM& dm, const QString& columna);
 
 // "Buscar Recambio": the lookup window on the column of the focused edit

@@ -15,6 +15,7 @@
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
 #include "platform/db/data_source.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
@@ -34,7 +35,9 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,6 +73,29 @@ const documents::Totales kTotales{"GroupTotales",
                                   "Totales",
                                   Qt::StrongFocus,
                                   false};
+
+const char* const kComoEntranLineas =
+    "Las líneas entran con «Importar pedido» o con «+» y Ctrl+O (Entrada Rápida de Artículo), que pone en la "
+    "línea el artículo buscado o dado de alta; unas unidades negativas devuelven al proveedor.";
+
+// A note line that holds nothing yet: no article, units, price or text.
+bool lineaVacia(const db::Dataset& L) {
+    return L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() && L["DESCRIPCION"].asString().trimmed().isEmpty() &&
+           L["UNIDADES"].asDouble() == 0 && L["PRECIO"].asDouble() == 0;
+}
+
+// The lines' read-only columns in the information colour: the code and
+// description come from the article, the rest from the order and the note.
+class ModeloLineasAlbaran : public ui::DatasetModel {
+public:
+    using ui::DatasetModel::DatasetModel;
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role == Qt::BackgroundRole && i.isValid() && i.column() < columns().size() &&
+            columns()[i.column()].readOnly)
+            return QToolTip::palette().color(QPalette::ToolTipBase);
+        return ui::DatasetModel::data(i, role);
+    }
+};
 
 void postea(std::initializer_list<db::Dataset*> datasets) {
     for (db::Dataset* d : datasets)
@@ -319,7 +345,34 @@ void VentanaProveedor::AbreArticulo() {
 void VentanaProveedor::EntradaRapida() {
     const auto& muestra = entradasProveedor().TFRMArticulosRapido.Muestra;
     db::Dataset* d = navegador()->dataset();
-    if (muestra && d && d->isActive()) muestra(this, *d);
+    if (!muestra || !d || !d->isActive()) return;
+    db::Dataset& L = *def_.lineas;
+    const bool enLinea = def_.articuloPorEntradaRapida && d == &L && (L.isEditing() || !L.isEmpty()) &&
+                         L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty();
+    if (!enLinea) {
+        muestra(this, *d);
+        return;
+    }
+    // Kept open across the entry, which closes what it opened: the article
+    // it was left on is read afterwards.
+    db::Dataset& a = *dm_.TArticulos;
+    const bool abierto = a.isActive();
+    if (!abierto) a.open();
+    muestra(this, *d);
+    const QString codigo =
+        a.isActive() && !a.isEditing() && !a.isEmpty() ? a["CODIGO_ARTICULO"].asString().trimmed() : QString();
+    const db::Value coste = codigo.isEmpty() ? db::Value() : a["COSTE"].value();
+    if (!abierto && a.isActive()) a.close();
+    if (codigo.isEmpty() || !L.isActive()) return;
+    if (!L.isEditing()) L.edit();
+    dm_.Articulos().CargaArticulo(codigo, L, 0);
+    // What the supplier charges: the article's cost.
+    L["PRECIO"].setAsMoney(coste.asDouble());
+    if (ui::DataGrid* g = gridLineas()) {
+        const int c = g->datasetModel()->columnOf("UNIDADES");
+        g->setFocus(Qt::OtherFocusReason);
+        if (c >= 0) g->setCurrentIndex(g->datasetModel()->index(L.currentRow(), c));
+    }
 }
 
 // ---- the delivery-note chooser ----------------------------------------------
@@ -353,7 +406,9 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
                         dm.TAlbProv,
                         dm.TLineasAlbProv,
                         dm.TAlbProvVenc,
-                        dm.TLineasAlbProv_Series},
+                        dm.TLineasAlbProv_Series,
+                        false,
+                        true},
                        parent) {
     construye({{"NUMERO", QStringLiteral("Número")},
                {"FECHA", "Fecha"},
@@ -375,6 +430,33 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
                   {"btnPedido", "Pedido", "Abrir pedido", [this] { AbrePedido(); }}});
     boton("btnArticulos")->setEnabled(bool(entradasProveedor().TFRMArticulos.Muestra));
     boton("btnPedido")->setEnabled(bool(entradasProveedor().TFPedidos.Muestra));
+    {
+        ui::DataGrid* g = gridLineas();
+        QAbstractItemModel* antes = g->model();
+        g->setDatasetModel(new ModeloLineasAlbaran(dm.Origen(dm.TLineasAlbProv->name()), g));
+        if (antes) antes->deleteLater();
+        auto* como = new QLabel(QString::fromUtf8(kComoEntranLineas), this);
+        como->setObjectName("LabelComoEntranLineas");
+        como->setWordWrap(true);
+        if (auto* capa = qobject_cast<QVBoxLayout*>(layout())) capa->insertWidget(capa->count() - 2, como);
+    }
+    // A line is an article's: one still empty goes without a word, one with
+    // units or a price but no article is refused and said how it gets one.
+    reglaLineas_ = def_.lineas->addHandler(db::DatasetEvent::BeforePost, [this](db::Dataset& L) {
+        if (!L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) return;
+        if (!lineaVacia(L))
+            ui::Messages::warning(QStringLiteral("La línea no tiene artículo.\n") +
+                                  QString::fromUtf8(kComoEntranLineas));
+        else
+            QTimer::singleShot(0, this, [this] {
+                db::Dataset& l = *def_.lineas;
+                if (l.isActive() && l.state() == db::DatasetState::Insert && lineaVacia(l)) {
+                    dm::SinReglas sin(l, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
+                    ui::guard([&] { l.cancel(); });
+                }
+            });
+        throw db::Abort();
+    });
     // What the lines grid shows of a line is the note's or the order's.
     abre();
     for (const char* c : {"CODIGO_RECAMBIO", "DESCRIPCION", "PEDIDO", "ITEM", "ALBARAN", "IMPORTE"})
@@ -389,6 +471,20 @@ QString TFAlbProv::preguntaTeclas() const {
     if (s && s->dataset() == def_.lineas) que = QStringLiteral("esta Linea de Albarán?");
     else if (s && s->dataset() == def_.vencimientos) que = "este vencimiento";
     return QStringLiteral("¿Desea eliminar ") + que;
+}
+
+void TFAlbProv::done(int r) {
+    db::Dataset& L = *def_.lineas;
+    // A line added and left empty is no line of the note.
+    if (L.isActive() && L.state() == db::DatasetState::Insert && lineaVacia(L)) {
+        dm::SinReglas sin(L, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
+        ui::guard([&] { L.cancel(); });
+    }
+    VentanaProveedor::done(r);
+}
+
+TFAlbProv::~TFAlbProv() {
+    if (reglaLineas_) def_.lineas->removeHandler(reglaLineas_);
 }
 
 void TFAlbProv::recalcula() { dm_.Compras().CalculosAlbaranProveedor(*def_.cabecera, *def_.vencimientos); }

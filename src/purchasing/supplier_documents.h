@@ -65,6 +65,9 @@ protected:
         db::Dataset* vencimientos;
         db::Dataset* series;     // null when the lines have none
         bool fechaPago = false;  // a due date's payment date is typed (the frame's FechaPago)
+        // The lines' code is not typed: a line without an article takes the
+        // one the quick entry (Ctrl+O) was left on, and is never stored without one.
+        bool articuloPorEntradaRapida = false;
     };
     VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent);
 
@@ -114,6 +117,7 @@ class TFAlbProv : public VentanaProveedor {
     Q_OBJECT
 public:
     explicit TFAlbProv(TDM& dm, QWidget* parent = nullptr);
+    ~TFAlbProv() override;
     int Muestra(int Num);
     // "Importar pedido": the pending lines of an open order of the supplier.
     void ImportaPedido();
@@ -127,6 +131,10 @@ public:
 protected:
     void recalcula() override;
     QString preguntaTeclas() const override;
+    void done(int r) override;
+
+private:
+    quint64 reglaLineas_ = 0;
 };
 
 // "Factura de Proveedor".

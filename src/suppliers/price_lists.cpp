@@ -86,6 +86,27 @@ const char* const kCamposImportar[] = {
     "Notas",
 };
 
+// The supplier of the export: a list of the suppliers whose name holds
+// what is typed, read again each time it drops down, nothing chosen then.
+// What is picked or typed stays in the box: it belongs to no record.
+class ComboProveedores : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<QStringList(const QString&)> lista;
+    void showPopup() override {
+        if (lista) {
+            const QString texto = currentText();
+            QStringList nombres;
+            ui::guard([&] { nombres = lista(texto); });
+            clear();
+            addItems(nombres);
+            setCurrentIndex(-1);
+            setEditText(texto);
+        }
+        QComboBox::showPopup();
+    }
+};
+
 double leeFactor(const QString& texto) {
     QString t = texto.trimmed();
     t.remove(' ');
@@ -242,10 +263,11 @@ TFTarifasProveedores::TFTarifasProveedores(TDM& dm, QWidget* parent)
         lo->addWidget(c, i % 6, i / 6);
         ++i;
     }
-    auto* prov = new cards::ComboRecargable(this);
+    auto* prov = new ComboProveedores(this);
     prov->setObjectName("cbProveedor");
     prov->setEditable(true);
-    prov->lista = [this, prov] { return ListaProveedores(prov->currentText()); };
+    prov->setInsertPolicy(QComboBox::NoInsert);
+    prov->lista = [this](const QString& texto) { return ListaProveedores(texto); };
     proveedor_ = prov;
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(panel, 2);
@@ -466,22 +488,37 @@ void TFTarifasProveedores::exporta(OpcionExportacion opcion) {
     if (int(opcion) >= 0) {
         ExportadorTarifa exportador(dm_.DatabaseMAESTROS, t, proveedor_->currentText().trimmed(), opcion, campos(),
                                     Parametros.TipoIVAFactura);
-        // The rows selected, in selection order, or every row of the list.
-        QList<int> orden;
-        for (const QModelIndex& i : filas_->selectionModel()->selectedRows()) orden << i.row();
-        if (orden.isEmpty()) {
-            lineas_->last();
-            for (int r = 0; r < lineas_->rowCount(); ++r) orden << r;
-        }
         ui::ProgressWindow progreso(QStringLiteral("Exportar a Fichero de Artículos"), this);
         progreso.setCancellable(true);
-        progreso.start(int(orden.size()));
-        for (int r : orden) {
-            if (progreso.cancelled()) break;
+        auto escribe = [&](int r) {
             FilaTarifa fila;
             for (db::Field* f : lineas_->fields()) fila[f->name()] = lineas_->valueAt(r, f->index());
             exportador.escribe(fila);
             progreso.step();
+        };
+        // The rows selected, in selection order, or every row of the list.
+        QList<int> elegidas;
+        for (const QModelIndex& i : filas_->selectionModel()->selectedRows()) elegidas << i.row();
+        if (!elegidas.isEmpty()) {
+            progreso.start(int(elegidas.size()));
+            for (int r : elegidas) {
+                if (progreso.cancelled()) break;
+                escribe(r);
+            }
+        } else {
+            // The grid holds only the rows it has shown: the list is read
+            // from its first row to its last.
+            progreso.start(lineas_->recordCount());
+            lineas_->disableControls();
+            try {
+                for (lineas_->first(); !lineas_->eof() && !progreso.cancelled(); lineas_->next())
+                    escribe(lineas_->currentRow());
+            } catch (...) {
+                lineas_->enableControls();
+                throw;
+            }
+            lineas_->enableControls();
+            lineas_->first();
         }
         progreso.finish();
     }

@@ -220,7 +220,9 @@ QWidget* TFProveedores::cabecera() {
             w = d;
         } else {
             ui::DbEdit* e = nuevoEdit(caja, c.columna);
-            salidas_->vigila(e, *proveedores_);
+            // The town's lookup runs only when there are towns to look up (below).
+            if (QLatin1String(c.columna) == QLatin1String("CIUDAD")) e->installEventFilter(this);
+            else salidas_->vigila(e, *proveedores_);
             if (QLatin1String(c.columna) == QLatin1String("NOMBRE")) cards::MantenMayusculas(e);
             if (QLatin1String(c.columna) == QLatin1String("RAZON_SOCIAL")) e->installEventFilter(this);
             w = e;
@@ -381,6 +383,16 @@ QStringList TFProveedores::ListaAgencias() const {
 }
 
 bool TFProveedores::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == edit("CIUDAD")) {
+        ui::DbEdit* e = edit("CIUDAD");
+        // A database without towns (a fresh one) would open an empty lookup
+        // that takes the keys typed next: the town stays as typed.
+        bool hayPueblos = false;
+        ui::guard(
+            [&] { hayPueblos = !db::Query::scalar(dm_.DatabaseMAESTROS, "SELECT FIRST 1 1 FROM PUEBLOS").isNull(); });
+        if (hayPueblos) salidas_->sale(e, *proveedores_);
+        else ui::guard([e] { e->store(); });
+    }
     // Entering the business name of a card being edited starts it as the name.
     if (event->type() == QEvent::FocusIn && watched == edit("RAZON_SOCIAL")) {
         db::Dataset& p = *proveedores_;

@@ -138,7 +138,8 @@ TEST_F(FichaProveedores, LeavingTheTaxNumber) {
 }
 
 // Leaving the town looks the postal code up unless the text has exactly
-// five characters (a postal code typed into the town).
+// five characters (a postal code typed into the town), and only when there
+// are towns to look up: with none the lookup would open empty.
 TEST_F(FichaProveedores, LeavingTheTownLooksUpItsPostalCode) {
     exec("INSERT INTO PROVEEDORES (NOMBRE) VALUES ('PROV')");
     QStringList buscados;
@@ -147,10 +148,15 @@ TEST_F(FichaProveedores, LeavingTheTownLooksUpItsPostalCode) {
         return 2;
     };
     auto v = abre();
-    for (const char* ciudad : {"LORCA", "MURCIA", "30800"}) {
+    const auto salDe = [&](const char* ciudad) {
         teclea(v->edit("CIUDAD"), ciudad);
         v->edit("PROVINCIA")->setFocus();
-    }
+    };
+    salDe("LORCA");
+    EXPECT_TRUE(buscados.isEmpty()) << "no towns on file";
+    EXPECT_EQ(v->proveedores()["CIUDAD"].asString(), "LORCA");
+    exec("INSERT INTO PUEBLOS (ID, PUEBLO, CODIGO_POSTAL) VALUES (1, 'MURCIA', '30001')");
+    for (const char* ciudad : {"MURCIA", "30800"}) salDe(ciudad);
     EXPECT_EQ(buscados, QStringList({"PUEBLOS:MURCIA"}));
     v->accept();
 }

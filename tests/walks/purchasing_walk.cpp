@@ -13,13 +13,20 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QJsonArray>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -111,7 +118,19 @@ TEST(Paseo, compras) {
         p.arrancaBrenvoFB();
 
         p.paso("Alta de un artículo en su ficha");
-        walk::AltaRecambio(p, "BOMBA-10", "BOMBA DE AGUA", "40");
+        p.menu({"Almacén", "Artículos"});
+        p.espera("articles::TFRMArticulos");
+        p.pulsa("Nuevo Recambio");
+        p.teclea("BOMBA-10");
+        p.tab();
+        p.escribe("Descripción", "BOMBA DE AGUA");
+        // The price typed with VAT, in the field beside the price: leaving it gives the price.
+        p.clic(p.campo("P.V.P"));
+        p.tab();
+        p.reescribe("48,40");
+        p.tab();
+        p.igual(walk::Texto(p, "P.V.P"), "40,00", "el precio sin IVA desde el de con IVA");
+        p.pulsa("Editar/Guardar");
         p.igual(p.filas("SELECT DESCRIPCION_ARTICULO, CAST(PRECIO AS NUMERIC(9,2)), "
                         "CAST(PRECIO_CON_IVA AS NUMERIC(9,2)), TIPO_IVA, CONTROL_STOCK FROM ARTICULOS "
                         "WHERE CODIGO_ARTICULO = 'BOMBA-10'"),
@@ -130,6 +149,16 @@ TEST(Paseo, compras) {
         walk::Guarda(p);
         p.igual(p.filas("SELECT NIF, DISTRITO, CIUDAD, TIPO_IVA FROM PROVEEDORES WHERE NOMBRE = 'ACME REPUESTOS'"),
                 {"B30123456|30001|MURCIA|1"}, "la ficha del proveedor");
+
+        p.paso("Un proveedor de una ciudad sin código postal");
+        p.pulsa("Insertar registro");
+        p.escribe("Nombre/Valor Búsqueda", "BETA SUMINISTROS");
+        // No towns on file: leaving the town opens no empty lookup, the keys go on into the card.
+        p.escribe("Ciudad", "ZARAGOZA");
+        p.escribe("NIF", "B50111222");
+        walk::Guarda(p);
+        p.igual(p.filas("SELECT NIF, CIUDAD FROM PROVEEDORES WHERE NOMBRE = 'BETA SUMINISTROS'"),
+                {"B50111222|ZARAGOZA"}, "la ficha del segundo proveedor");
 
         p.paso("Tarifa del proveedor desde un fichero CSV");
         p.pulsa("Salir");
@@ -156,15 +185,22 @@ TEST(Paseo, compras) {
 
         p.paso("La tarifa puesta al día desde un libro XLSX");
         const QString xlsx = p.temporal("acme.xlsx");
-        test::EscribeLibro(xlsx, {{"Tarifa", QJsonArray{QJsonArray{"CODIGO", "DESCRIPCION", "COSTE", "PVP"},
-                                                        QJsonArray{"BOMBA-10", "BOMBA DE AGUA", 24.75, 40},
-                                                        QJsonArray{"TERMO-30", "TERMOSTATO", 8.2, 15},
-                                                        QJsonArray{"JUNTA-50", "JUNTA TORICA", 0.9, 2.5}}}});
+        // A list of 2,000 rows: more than the grid reads at a time.
+        QJsonArray libro{
+            QJsonArray{"CODIGO", "DESCRIPCION", "COSTE", "PVP"}, QJsonArray{"BOMBA-10", "BOMBA DE AGUA", 24.75, 40},
+            QJsonArray{"TERMO-30", "TERMOSTATO", 8.2, 15}, QJsonArray{"JUNTA-50", "JUNTA TORICA", 0.9, 2.5}};
+        for (int i = 1; i <= 1997; ++i)
+            libro.append(
+                QJsonArray{QString("REC-%1").arg(i, 4, 10, QChar('0')), QString("RECAMBIO %1").arg(i), 1.5, 3});
+        test::EscribeLibro(xlsx, {{"Tarifa", libro}});
         // The stored list takes the new file as it is typed.
         ImportaTarifa(p, xlsx, {}, false);
         p.igual(p.filas("SELECT CODIGO_ARTICULO, CAST(PRECIO_COSTE AS NUMERIC(9,2)), CAST(PRECIO_VENTA AS "
-                        "NUMERIC(9,2)) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME 2026' ORDER BY CODIGO_ARTICULO"),
+                        "NUMERIC(9,2)) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME 2026' AND CODIGO_ARTICULO "
+                        "NOT LIKE 'REC-%' ORDER BY CODIGO_ARTICULO"),
                 {"BOMBA-10|24.75|40.00", "JUNTA-50|0.90|2.50", "TERMO-30|8.20|15.00"}, "la tarifa del libro");
+        p.igual(p.valor("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR WHERE TARIFA = 'ACME 2026'"), "2000",
+                "las filas de la tarifa");
         p.igual(p.filas("SELECT ARCHIVO FROM TARIFAS_PROVEEDORES WHERE TARIFA = 'ACME 2026'"), {xlsx},
                 "el fichero de la tarifa");
 
@@ -172,19 +208,37 @@ TEST(Paseo, compras) {
         p.pulsa("Salir");
         p.menu({"Almacén", "Consultar Tarifas Proveedores"});
         p.espera("suppliers::TFTarifasProveedores");
-        p.escribe("Proveedor", "ACME REPUESTOS");
+        // The supplier picked from the drop-down list, opened from the keyboard.
+        p.clic(p.campo("Proveedor"));
+        p.teclea("ACME");
+        p.tecla(Qt::Key_Down, Qt::AltModifier);
+        p.tecla(Qt::Key_Down);
+        p.tecla(Qt::Key_Return);
+        p.igual(p.gui([&] {
+            auto* c = qobject_cast<QComboBox*>(p.campo("Proveedor"));
+            return c ? c->currentText() : QString();
+        }),
+                "ACME REPUESTOS", "el proveedor elegido de la lista");
         p.pulsa("Exportar a Fichero de Artículos");
         p.espera("suppliers::TFImportarTarifa");
         p.pulsa("Actualizar y añadir nuevos");
         p.responde(ui::MessageKind::Confirmation, "¿Confirma la exportación al Fichero de Artículos?", ui::Result::Yes);
         p.pulsa("Aceptar");
+        // Its progress window closed and the question answered: the list's window is active again.
+        p.espera("suppliers::TFTarifasProveedores", {}, 120000);
+        // Every row of the list, the article already kept included.
+        p.igual(p.valor("SELECT COUNT(*) FROM ARTICULOS"), "2000", "los artículos de la tarifa");
         p.igual(p.filas("SELECT CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CAST(COSTE AS NUMERIC(9,2)), "
-                        "CAST(PRECIO AS NUMERIC(9,2)), TIPO_IVA FROM ARTICULOS ORDER BY CODIGO_ARTICULO"),
+                        "CAST(PRECIO AS NUMERIC(9,2)), TIPO_IVA FROM ARTICULOS WHERE CODIGO_ARTICULO IN "
+                        "('BOMBA-10', 'JUNTA-50', 'TERMO-30', 'REC-0001', 'REC-1997') ORDER BY CODIGO_ARTICULO"),
                 {"BOMBA-10|BOMBA DE AGUA|24.75|40.00|1", "JUNTA-50|JUNTA TORICA|0.90|2.50|1",
+                 "REC-0001|RECAMBIO 1|1.50|3.00|1", "REC-1997|RECAMBIO 1997|1.50|3.00|1",
                  "TERMO-30|TERMOSTATO|8.20|15.00|1"},
                 "los artículos de la tarifa");
+        p.igual(p.filas("SELECT PROVEEDOR, COUNT(*) FROM ARTICULOS_PROVEEDORES GROUP BY PROVEEDOR"),
+                {"ACME REPUESTOS|2000"}, "el proveedor de los artículos");
         p.igual(p.filas("SELECT CODIGO, PROVEEDOR, CAST(PRECIO AS NUMERIC(9,2)), DEFECTO FROM ARTICULOS_PROVEEDORES "
-                        "ORDER BY CODIGO"),
+                        "WHERE CODIGO IN ('BOMBA-10', 'JUNTA-50', 'TERMO-30') ORDER BY CODIGO"),
                 {"BOMBA-10|ACME REPUESTOS|24.75|TRUE", "JUNTA-50|ACME REPUESTOS|0.90|TRUE",
                  "TERMO-30|ACME REPUESTOS|8.20|TRUE"},
                 "el proveedor de los artículos");
@@ -271,6 +325,55 @@ TEST(Paseo, compras) {
         p.igual(p.filas("SELECT EMITIDO FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = 1"), {"TRUE"},
                 "el pedido emitido");
 
+        p.paso("El pedido en vista preliminar, exportado a PDF");
+        p.pulsa("Imprimir");
+        p.espera("TFSelInformeFormato");
+        p.pulsa("Vista Preliminar");
+        p.pulsa("Standard");
+        p.espera("QPrintPreviewDialog");
+        p.pulsa("Exportar");
+        // The format from the button's menu, clicked with the mouse.
+        QMenu* formatos = nullptr;
+        p.esperaQue(
+            [&] {
+                formatos = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return formatos != nullptr;
+            },
+            "se despliega el menú de exportar");
+        p.actua([formatos] {
+            for (QAction* a : formatos->actions())
+                if (a->text() == "PDF") {
+                    QTest::mouseClick(formatos, Qt::LeftButton, Qt::NoModifier, formatos->actionGeometry(a).center());
+                    return;
+                }
+            throw walk::Fallo("el menú de exportar no ofrece PDF");
+        });
+        p.espera("QFileDialog");
+        // In the program folder's "Documentos PDF", named after the document once.
+        const QString exportado = p.fichero("Documentos PDF/Pedido Proveedor 1.pdf");
+        p.igual(p.gui([&] {
+            auto* d = qobject_cast<QFileDialog*>(p.activa());
+            return d ? d->selectedFiles().value(0) : QString();
+        }),
+                exportado, "el fichero que propone la exportación");
+        p.pulsa("Guardar");
+        p.espera("QPrintPreviewDialog");
+        p.contiene(p.pdf(exportado), {"PEDIDO", "ACME REPUESTOS", "Total pedido 89,25 €"}, "el PDF exportado");
+        // "Imprimir" of the preview, to a file: the same folder and name.
+        QFile::remove(exportado);
+        p.pulsa("Imprimir");
+        p.espera("QPrintDialog");
+        p.igual(p.gui([&] {
+            const QLineEdit* e = p.activa()->findChild<QLineEdit*>("filename");
+            return e ? e->text() : QStringLiteral("(sin fichero de salida)");
+        }),
+                exportado, "el fichero que propone la impresión en un fichero");
+        p.pulsa("Imprimir");
+        p.espera("purchasing::TFPedidos");
+        p.contiene(p.pdf(exportado), {"PEDIDO", "ACME REPUESTOS", "Total pedido 89,25 €"}, "el PDF impreso");
+        // The folder keeps only the order's archived PDF.
+        QFile::remove(exportado);
+
         p.paso("Albarán del proveedor desde el pedido");
         p.pulsa("Salir");
         p.menu({"Almacén", "Albaranes Recepción"});
@@ -337,7 +440,71 @@ TEST(Paseo, compras) {
                         "'FILTRO-70') ORDER BY CODIGO_ARTICULO"),
                 {"3.00", "2.00"}, "el stock, que la factura no mueve");
 
-        p.paso("Salida de la factura");
+        p.paso("Devolución al proveedor: una línea del artículo con unidades negativas");
+        p.pulsa("Salir");
+        p.menu({"Almacén", "Albaranes Recepción"});
+        p.espera("purchasing::TFAlbProv");
+        p.contiene(p.gui([&] {
+            QStringList t;
+            for (QLabel* l : p.activa()->findChildren<QLabel*>())
+                if (l->isVisible()) t << l->text();
+            return t.join("\n");
+        }),
+                   {"Las líneas entran con «Importar pedido» o con «+» y Ctrl+O"},
+                   "el albarán dice cómo entran sus líneas");
+        p.pulsa("Insertar registro");
+        p.escribe("Su/Referencia", "DEV-1");
+        p.escribe("Proveedor", "ACME REPUESTOS");
+        p.pulsa("Buscar Proveedor");
+        auto* lineasAlb = Vista<QTableView>(p, "DBGridLineasFAlbProv");
+        // The code comes from the article: its cell is read-only and shows it.
+        p.verifica(p.gui([&] {
+            const QModelIndex i = lineasAlb->model()->index(0, 0);
+            return !i.isValid() || lineasAlb->model()->data(i, Qt::BackgroundRole).isValid();
+        }),
+                   "la columna del código tiene el color de solo lectura");
+        p.pulsa("Añadir línea (Insert)");
+        // Units typed on a line without an article are refused, with how it gets one.
+        p.teclea("-2");
+        p.responde(ui::MessageKind::Warning,
+                   "La línea no tiene artículo.\nLas líneas entran con «Importar pedido» o con «+» y Ctrl+O (Entrada "
+                   "Rápida de Artículo), que pone en la línea el artículo buscado o dado de alta; unas unidades "
+                   "negativas devuelven al proveedor.",
+                   ui::Result::Ok);
+        // Enter from cell to cell; past the last one the line is stored.
+        const auto enterHasta = [&](const std::function<bool()>& hecho, const QString& que) {
+            for (int i = 0; i < 12 && !hecho(); ++i) p.tecla(Qt::Key_Return);
+            p.verifica(hecho(), que);
+        };
+        enterHasta([&] { return p.mensajes().join("\n").contains("La línea no tiene artículo."); },
+                   "la línea sin artículo se rechaza");
+        p.igual(p.valor("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = 2"), "0",
+                "ninguna línea sin artículo");
+        // The article through the quick entry: its search, then back to the note.
+        p.responde(ui::MessageKind::Confirmation, "Este artículo no existe. ¿Desea darlo de alta?", ui::Result::No);
+        p.tecla(Qt::Key_O, Qt::ControlModifier);
+        p.espera("articles::TFRMArticulosRapido");
+        p.pulsa("Buscar Recambio");
+        p.espera("articles::TVLocArt");
+        p.teclea("BOMBA-10");
+        p.pulsa("OK");
+        p.espera("articles::TFRMArticulosRapido");
+        p.pulsa("Salir");
+        p.espera("purchasing::TFAlbProv");
+        // The units typed before stay on the line, which now has its article.
+        enterHasta([&] { return p.valor("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = 2") == "1"; },
+                   "la línea de la devolución se guarda");
+        p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS "
+                        "NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = 2"),
+                {"BOMBA-10|BOMBA DE AGUA|-2.00|24.75|-49.50"}, "la línea de la devolución");
+        p.igual(p.filas("SELECT CAST(BRUTO AS NUMERIC(9,2)), CAST(BASE_IMPONIBLE AS NUMERIC(9,2)), TOTAL < -59 FROM "
+                        "CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = 2"),
+                {"-49.50|-49.50|TRUE"}, "los totales de la devolución");
+        p.igual(p.filas("SELECT CAST(STOCK AS NUMERIC(9,2)) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'BOMBA-10'"),
+                {"1.00"}, "el stock tras la devolución");
+        walk::Guarda(p);
+
+        p.paso("Salida del albarán");
         p.pulsa("Salir");
     });
 }
