@@ -474,6 +474,22 @@ void TFTarifasProveedores::Exporta() {
         proveedor_->setFocus();
         return;
     }
+    // The links name the supplier as his card does; a name typed that is
+    // no supplier's would give links to nobody.
+    const QString escrito = proveedor_->currentText().trimmed();
+    db::Value nombre;
+    if (!ui::guard([&] {
+            nombre = db::Query::scalar(dm_.DatabaseMAESTROS,
+                                       "SELECT FIRST 1 NOMBRE FROM PROVEEDORES WHERE UPPER(NOMBRE) = UPPER(:NOMBRE)",
+                                       {{"NOMBRE", escrito}});
+        }))
+        return;
+    if (nombre.isNull()) {
+        ui::Messages::warning(QStringLiteral("El proveedor «%1» no está en el fichero de proveedores.").arg(escrito));
+        proveedor_->setFocus();
+        return;
+    }
+    proveedor_->setEditText(nombre.asString());
     if (lineas_->isEditing()) lineas_->post();
     TFImportarTarifa dialogo(this);
     const bool ok = dialogo.exec() == QDialog::Accepted;

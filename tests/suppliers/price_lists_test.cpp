@@ -193,6 +193,29 @@ TEST_F(TarifasProveedores, AFailedRowWritesNothing) {
     v->accept();
 }
 
+// The supplier typed is taken as his card names him; a name that is no
+// supplier's is refused with nothing written.
+TEST_F(TarifasProveedores, TheTypedSupplierIsTheCardsOne) {
+    auto v = abre<TFTarifasProveedores>();
+    v->proveedor()->setEditText("nadie");
+    msgs.expect(ui::MessageKind::Warning, QStringLiteral("El proveedor «nadie» no está en el fichero de proveedores."),
+                ui::Result::Ok);
+    v->boton("btnExportar")->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_PROVEEDORES WHERE PROVEEDOR <> 'OTRO'"), 1);
+    v->proveedor()->setEditText(" acme ");
+    test::AlAbrir<TFImportarTarifa>([](TFImportarTarifa* d) {
+        d->boton(OpcionExportacion::ActualizarYAnadir)->click();
+        d->accept();
+    });
+    msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("¿Confirma la exportación al Fichero de Artículos?"),
+                ui::Result::Yes);
+    v->boton("btnExportar")->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_PROVEEDORES WHERE PROVEEDOR = 'ACME'"), 3)
+        << mensajes().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICULOS_PROVEEDORES WHERE PROVEEDOR NOT IN ('ACME', 'OTRO')"), 0);
+    v->accept();
+}
+
 // The supplier drop-down lists the names holding the typed text, whatever
 // its case; a quote is only text.
 TEST_F(TarifasProveedores, SupplierDropDown) {

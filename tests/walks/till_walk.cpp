@@ -137,7 +137,7 @@ TEST(Paseo, tpv) {
             });
         };
         p.igual(cifra("LCambio"), "2,58", "el cambio tras «Intro»");
-        p.paso("TMP cambio");
+        p.paso("El tíquet en efectivo, pagado con el cambio a la vista");
         p.pulsa("Borrar");
         p.pulsa("1");
         p.pulsa("0");
