@@ -443,7 +443,8 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
     // A line is an article's: one still empty goes without a word, one with
     // units or a price but no article is refused and said how it gets one.
     reglaLineas_ = def_.lineas->addHandler(db::DatasetEvent::BeforePost, [this](db::Dataset& L) {
-        if (!L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) return;
+        // An order's line comes as the order has it.
+        if (!L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() || L["PEDIDO"].asInt() != 0) return;
         if (!lineaVacia(L))
             ui::Messages::warning(QStringLiteral("La línea no tiene artículo.\n") +
                                   QString::fromUtf8(kComoEntranLineas));
