@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QStatusBar>
@@ -354,13 +355,30 @@ void VentanaProveedor::EntradaRapida() {
         return;
     }
     // Kept open across the entry, which closes what it opened: the article
-    // it was left on is read afterwards.
+    // it was left on is read afterwards, when the user went to one (a search)
+    // or saved one (a new article); else it is only where the list stood.
     db::Dataset& a = *dm_.TArticulos;
     const bool abierto = a.isActive();
     if (!abierto) a.open();
-    muestra(this, *d);
-    const QString codigo =
-        a.isActive() && !a.isEditing() && !a.isEmpty() ? a["CODIGO_ARTICULO"].asString().trimmed() : QString();
+    bool elegido = false;
+    {
+        const auto marca = [&elegido](db::Dataset&) { elegido = true; };
+        const db::Dataset::HandlerId movido = a.addHandler(db::DatasetEvent::AfterScroll, marca);
+        const db::Dataset::HandlerId guardado = a.addHandler(db::DatasetEvent::AfterPost, marca);
+        // A new article given up leaves the list where it stood.
+        const db::Dataset::HandlerId anulado = a.addHandler(db::DatasetEvent::BeforeCancel, [&elegido](db::Dataset& x) {
+            if (x.state() == db::DatasetState::Insert) elegido = false;
+        });
+        const auto quita = qScopeGuard([&] {
+            a.removeHandler(movido);
+            a.removeHandler(guardado);
+            a.removeHandler(anulado);
+        });
+        muestra(this, *d);
+    }
+    const QString codigo = elegido && a.isActive() && !a.isEditing() && !a.isEmpty()
+                               ? a["CODIGO_ARTICULO"].asString().trimmed()
+                               : QString();
     const db::Value coste = codigo.isEmpty() ? db::Value() : a["COSTE"].value();
     if (!abierto && a.isActive()) a.close();
     if (codigo.isEmpty() || !L.isActive()) return;

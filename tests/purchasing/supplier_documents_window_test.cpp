@@ -340,6 +340,63 @@ TEST_F(VentanasProveedor, AKnownSuppliersCardComesInBeforeTheHeaderIsSaved) {
         << albaran->avisoEstado().toStdString();
 }
 
+// The note's lines come with their article: a line with units and no
+// article is refused with how lines come in, one left empty goes unsaid;
+// Ctrl+O puts in the line the article the quick entry was taken to (not
+// the one its list merely stood on), at its cost, and negative units of it
+// take the stock out.
+TEST_F(VentanasProveedor, ALineGetsItsArticleThroughTheQuickEntry) {
+    auto& muestra = registry::entradas().TFRMArticulosRapido.Muestra;
+    const auto antes = muestra;
+    QString busca;
+    muestra = [&](QWidget*, db::Dataset&) {
+        if (!busca.isEmpty()) dm().TArticulos->findKey({db::Value(busca)});
+        return 1;
+    };
+    exec("UPDATE ARTICULOS SET COSTE = 3.25 WHERE CODIGO_ARTICULO = 'B'");
+    auto albaran = abre<TFAlbProv>();
+    nuevaCabecera(*albaran, "NUMERO");
+    db::Dataset& L = *dm().TLineasAlbProv;
+    ui::DataGrid* g = albaran->lineas();
+    albaran->findChild<QToolButton*>("btnNuevaLinea")->click();
+    ASSERT_EQ(L.state(), db::DatasetState::Insert);
+    EXPECT_TRUE(g->model()->data(g->model()->index(0, 0), Qt::BackgroundRole).isValid())
+        << "the code's column is drawn read-only";
+    // Left untouched: not stored, no word.
+    albaran->edit("SU_REFERENCIA")->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(L.isEditing());
+    EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join("|").toStdString();
+
+    albaran->findChild<QToolButton*>("btnNuevaLinea")->click();
+    celda(g, "UNIDADES", "-2");
+    msgs->expect(ui::MessageKind::Warning,
+                 QStringLiteral("La línea no tiene artículo.\nLas líneas entran con «Importar pedido» o con «+» y "
+                                "Ctrl+O (Entrada Rápida de Artículo), que pone en la línea el artículo buscado o dado "
+                                "de alta; unas unidades negativas devuelven al proveedor."),
+                 ui::Result::Ok);
+    albaran->edit("SU_REFERENCIA")->setFocus();
+    EXPECT_TRUE(L.isEditing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA"), 0);
+
+    g->setFocus();
+    pulsa(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(L["CODIGO_RECAMBIO"].asString().isEmpty()) << "the list only stood on an article";
+    busca = "B";
+    pulsa(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "B");
+    EXPECT_EQ(L["DESCRIPCION"].asString(), QStringLiteral("Artículo B"));
+    EXPECT_EQ(L["PRECIO"].asDouble(), 3.25);
+    EXPECT_EQ(L["UNIDADES"].asDouble(), -2) << "the units typed stay";
+    albaran->edit("SU_REFERENCIA")->setFocus();
+    ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
+    EXPECT_EQ(stock("B"), 8);
+    EXPECT_EQ(num("SELECT BRUTO FROM CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = :N",
+                  {{"N", (*dm().TAlbProv)["NUMERO"].value()}}),
+              -6.5);
+    muestra = antes;
+}
+
 // At 1366x768 the supplier documents and the purchase order are whole and every button of their
 // bar is on them.
 TEST_F(VentanasProveedor, TheWindowsAndTheirBarsFit1366x768) {
