@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -605,6 +606,35 @@ TEST_F(ReportRenderTest, CsvFieldsThatLookLikeFormulasStayText) {
                 .chopped(1);
         EXPECT_EQ(lines[i], expected) << cases[i].value;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What an export proposes: the document's name once, whatever extension
+// its title already has, in the program folder's "Documentos PDF" (made
+// when missing), never a folder of the title's.
+TEST(ExportProposal, TheDocumentsNameInTheProgramsPdfFolder) {
+    const QString carpeta = qEnvironmentVariable("BRENVO_HOME") + "/Documentos PDF/";
+    const struct {
+        const char* titulo;
+        const char* extension;
+        const char* fichero;
+    } casos[] = {
+        {"Pedido Proveedor 1", ".pdf", "Pedido Proveedor 1.pdf"},
+        {"OT_FAC_1.PDF", ".pdf", "OT_FAC_1.pdf"},
+        {"Ventas260101_120000.pdf", ".xlsx", "Ventas260101_120000.xlsx"},
+        {"Factura01.fr3", ".pdf", "Factura01.pdf"},
+        {"../a/b:c", ".pdf", ".._a_b_c.pdf"},
+        {"Versión 2.1", ".csv", "Versión 2.1.csv"},
+        {"", ".pdf", "Documento.pdf"},
+    };
+    for (const auto& c : casos) {
+        const QString propuesta = report::exportProposal(QString::fromUtf8(c.titulo), c.extension);
+        EXPECT_EQ(QDir::cleanPath(propuesta), QDir::cleanPath(carpeta + QString::fromUtf8(c.fichero))) << c.titulo;
+    }
+    EXPECT_TRUE(QFileInfo(carpeta).isDir());
 }
 
 }  // namespace
