@@ -147,11 +147,13 @@ struct CommitFailed {
 // gives it back.
 class VersionLock {
 public:
-    VersionLock(db::Connection& conn, MarcaCommit& marca, std::function<void()> antesDeConfirmar)
+    VersionLock(db::Connection& conn, MarcaCommit& marca, std::function<void()> antesDeConfirmar,
+                std::function<void()> alConfirmar)
         : conn_(conn),
           tra_(conn, db::TransactionOptions{db::Isolation::ReadCommitted, false, true, 0, false, false}),
           marca_(marca),
-          antesDeConfirmar_(std::move(antesDeConfirmar)) {}
+          antesDeConfirmar_(std::move(antesDeConfirmar)),
+          alConfirmar_(std::move(alConfirmar)) {}
     ~VersionLock() {
         try {
             if (tra_.isActive()) tra_.rollback();
@@ -212,6 +214,7 @@ private:
             marcado(marca_, [this] {
                 if (antesDeConfirmar_) antesDeConfirmar_();
                 tra_.commitRetaining();
+                if (alConfirmar_) alConfirmar_();
             });
         } catch (const db::Error& e) {
             marca_.quita();
@@ -254,6 +257,7 @@ private:
     db::Transaction tra_;
     MarcaCommit& marca_;
     std::function<void()> antesDeConfirmar_;
+    std::function<void()> alConfirmar_;
     int version_ = 0;  // what VERSION holds as far as this run knows
 };
 
@@ -440,9 +444,14 @@ UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options
         return report;
     }
     int enCurso = 0;  // the step being run
-    VersionLock lock(conn, marca, [&] {
-        if (options.onCommit) options.onCommit(enCurso);
-    });
+    VersionLock lock(
+        conn, marca,
+        [&] {
+            if (options.onCommit) options.onCommit(enCurso);
+        },
+        [&] {
+            if (options.onCommitted) options.onCommitted(enCurso);
+        });
     report.versionFound = lock.acquire();
     int found = report.versionFound;
     Runner runner(conn, lock, report);

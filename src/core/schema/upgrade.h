@@ -63,6 +63,9 @@ struct UpgradeOptions {
     // Right before each commit of a step's work (tools and tests that cut
     // the upgrade there).
     std::function<void(int step)> onCommit;
+    // Right after the engine returns from that commit, with the commit still
+    // marked (the same tools: a kill as the commit ends).
+    std::function<void(int step)> onCommitted;
 };
 UpgradeReport UpdateDatabase(db::Connection& conn, const UpgradeOptions& options = {});
 

@@ -56,8 +56,8 @@ protected:
         conn().execute("INSERT INTO VERSION (VERSION) VALUES (:V)", {{"V", v}});
     }
     schema::UpgradeReport upgrade(int lastStep = schema::kVersionActual) {
-        return schema::UpdateDatabase(conn(),
-                                      schema::UpgradeOptions{.lastStep = lastStep, .onStep = {}, .onCommit = {}});
+        return schema::UpdateDatabase(
+            conn(), schema::UpgradeOptions{.lastStep = lastStep, .onStep = {}, .onCommit = {}, .onCommitted = {}});
     }
 };
 
