@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace schema {
@@ -38,40 +41,79 @@ int readVersion(db::Connection& conn, db::Transaction* t = nullptr) {
 }
 
 // The file that marks a commit in progress on the embedded engine (see
-// UpdateDatabase); none on a server, which outlives a dead client.
+// UpdateDatabase); none on a server, which outlives a dead client. Its
+// process holds a lock on it for as long as the commit runs: the kernel lets
+// the lock go when the process dies, whatever its id stands for by the next
+// start (a busy machine goes round its process ids within seconds).
 class MarcaCommit {
 public:
     explicit MarcaCommit(const db::Connection& conn)
         : fichero_(conn.params().server.trimmed().isEmpty() ? conn.params().database + ".actualizando" : QString()) {}
+    ~MarcaCommit() { suelta(); }
+    MarcaCommit(const MarcaCommit&) = delete;
+    MarcaCommit& operator=(const MarcaCommit&) = delete;
 
     const QString& fichero() const { return fichero_; }
 
+    // Written and locked under a name of its own, then renamed: the marker
+    // is never found unlocked while its process lives.
     void pon() {
         if (fichero_.isEmpty()) return;
-        QFile f(fichero_);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            f.write(QByteArray::number(qint64(::getpid())));
+        suelta();
+        const QByteArray nueva = QFile::encodeName(fichero_ + "." + QString::number(::getpid()));
+        const int fd = ::open(nueva.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        const QByteArray pid = QByteArray::number(qint64(::getpid()));
+        if (::flock(fd, LOCK_EX) != 0 || ::write(fd, pid.constData(), size_t(pid.size())) != pid.size() ||
+            std::rename(nueva.constData(), QFile::encodeName(fichero_).constData()) != 0) {
+            ::close(fd);
+            ::unlink(nueva.constData());
+            return;
         }
+        fd_ = fd;
     }
+    // Removed before its lock goes: a marker found unlocked and still there
+    // was left by a process that is gone.
     void quita() {
-        if (!fichero_.isEmpty()) QFile::remove(fichero_);
+        if (fichero_.isEmpty()) return;
+        QFile::remove(fichero_);
+        suelta();
     }
 
-    // Left by a process that is gone (an empty file: it died writing it).
     bool dejadaPorOtroMuerto() const {
         if (fichero_.isEmpty()) return false;
-        QFile f(fichero_);
-        if (!f.open(QIODevice::ReadOnly)) return false;
+        const int fd = ::open(QFile::encodeName(fichero_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool muerto;
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            struct stat st {};
+            muerto = ::fstat(fd, &st) == 0 && st.st_nlink > 0;  // not removed by its process meanwhile
+        } else {
+            muerto = errno != EWOULDBLOCK && procesoIdoSegunPid(fd);  // a file system without locks
+        }
+        ::close(fd);
+        return muerto;
+    }
+
+private:
+    void suelta() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    // The id written in the marker is gone (an empty file: it died writing it).
+    static bool procesoIdoSegunPid(int fd) {
+        char texto[32] = {};
+        const ssize_t n = ::read(fd, texto, sizeof texto - 1);
         bool ok = false;
-        const qint64 pid = f.readAll().trimmed().toLongLong(&ok);
+        const qint64 pid = QByteArray(texto, n > 0 ? int(n) : 0).trimmed().toLongLong(&ok);
         if (!ok || pid <= 0) return true;
         if (pid == qint64(::getpid())) return false;
         return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
     }
 
-private:
     QString fichero_;
+    int fd_ = -1;  // the marker this process holds locked
 };
 
 // The commit of data definition, marked while it runs.
@@ -85,8 +127,9 @@ void marcado(MarcaCommit& marca, F&& commit) {
 // A commit of the embedded engine cut by the death of its process: the
 // file goes through the engine's backup and restore, which leaves out
 // whatever the dead commit had registered, and the restored file takes the
-// old one's place. Nothing is done while another attachment has the file
-// open (the next start tries again).
+// old one's place. While another attachment has the file open it cannot be
+// done, and the upgrade stops with the marker kept (the next start tries
+// again).
 void reparaCommitCortado(db::Connection& conn, MarcaCommit& marca, UpgradeReport& report) {
     if (!marca.dejadaPorOtroMuerto()) return;
     const QString fichero = conn.params().database;
@@ -95,13 +138,13 @@ void reparaCommitCortado(db::Connection& conn, MarcaCommit& marca, UpgradeReport
                           "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                           "AND MON$SYSTEM_FLAG = 0")
             .asInt();
-    if (otras > 0) {
-        qWarning().noquote() << QStringLiteral(
-                                    "La última actualización de %1 se cortó al confirmar un paso; no se repara "
-                                    "ahora porque hay otras conexiones abiertas")
-                                    .arg(fichero);
-        return;
-    }
+    // Going on would leave the damage for good (the next commit takes the
+    // marker's place), and report an upgrade done on other objects.
+    if (otras > 0)
+        throw db::Error(QStringLiteral("La última actualización de %1 se cortó al confirmar un paso y hay que "
+                                       "repararla antes de seguir, pero hay otras conexiones abiertas a la base de "
+                                       "datos: cierre los demás programas y vuelva a empezar")
+                            .arg(fichero));
     const QString copia = fichero + ".reparacion.fbk", nueva = fichero + ".reparada";
     QFile::remove(copia);
     QFile::remove(nueva);

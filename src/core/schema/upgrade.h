@@ -44,10 +44,12 @@ struct UpgradeReport {
 // (a new table's index root, which the next table of that number inherits:
 // "cannot create index" at every later start). Each commit is therefore
 // marked by a file beside the database, "<file>.actualizando", holding the
-// process id; finding it left by a dead process, the upgrade first mends the
-// file with the engine's backup and restore (the restored file takes the
-// old one's place), with `conn` closed meanwhile and reopened, and says so
-// in `UpgradeReport::mended` and the warning log. Each step's
+// process id and locked by that process while the commit runs; finding it
+// unlocked, left by a process that died, the upgrade first mends the file
+// with the engine's backup and restore (the restored file takes the old
+// one's place), with `conn` closed meanwhile and reopened, and says so in
+// `UpgradeReport::mended` and the warning log; while other attachments keep
+// it from mending, it throws db::Error and keeps the marker. Each step's
 // statements and its version update are committed together, so a step cut
 // short leaves nothing behind. A failing statement of a "stop" step ends the
 // upgrade with its db::Error; the version stays that of the last step that
