@@ -155,8 +155,7 @@ TEST_F(ConsolaSQL, AQuerysRowsAreReadAsTheGridNeedsThem) {
     AdminTest::captura(v.get(), "consola-sql");
     EXPECT_EQ(v->filas()->rowCount(), admin::FilasConsulta::kPagina);
     v->rejilla()->scrollToBottom();
-    QTest::qWait(50);
-    EXPECT_GT(v->filas()->rowCount(), admin::FilasConsulta::kPagina);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->filas()->rowCount() > admin::FilasConsulta::kPagina; }, 30000));
     v->filas()->leeTodo();
     EXPECT_EQ(v->filas()->rowCount(), 450);
     EXPECT_EQ(v->filas()->index(449, 0).data().toString(), "450");

@@ -195,9 +195,9 @@ TEST_F(FichaProveedores, TheArticlesPageListsTheSuppliersArticles) {
     EXPECT_EQ(g->model()->headerData(1, Qt::Horizontal).toString(), "DESCRIPCION");
     EXPECT_EQ(g->model()->headerData(3, Qt::Horizontal).toString(), "REF. PROVEEDOR");
     ASSERT_TRUE(v->proveedores().findKey({db::Value("OTRO")}));
-    QTest::qWait(600);  // the detail follows after its delay
-    ASSERT_EQ(g->model()->rowCount(), 1);
-    EXPECT_EQ(g->model()->index(0, 0).data().toString(), "A2");
+    // The detail follows after its delay.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g->model()->index(0, 0).data().toString() == "A2"; }, 30000));
+    EXPECT_EQ(g->model()->rowCount(), 1);
     pagina(*v, "General");
     EXPECT_FALSE(dm().qArticulosProveedores->isActive());
     v->accept();

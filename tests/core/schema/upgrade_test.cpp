@@ -313,7 +313,9 @@ TEST_F(UpgradeTest, StepThirtyFiveStopsOnItsExistingTableWhenRunAgain) {
 // the same database, then left to finish: every start goes on from where
 // the last one was cut, and the end is the same schema as an upgrade never
 // cut. The kills follow the steps the tool names, so they land all along the
-// steps, each a random moment after a randomly chosen step.
+// steps, each a random moment after a randomly chosen step; the tool is also
+// told to die as the commit of the step after that one begins, so every run
+// meant to be cut is cut, wherever the random moment fell.
 // On a server: the server outlives the killed client and undoes its
 // transaction. The embedded engine's cuts are the table of
 // upgrade_cut_test.cpp.
@@ -323,8 +325,10 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
     ASSERT_TRUE(QFileInfo::exists(tool));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ISC_PASSWORD", qEnvironmentVariable("BRENVO_TEST_SERVER_PASSWORD"));
-    auto start = [&](QProcess& p, const QString& file) {
-        p.setProcessEnvironment(env);
+    auto start = [&](QProcess& p, const QString& file, int cutAt = 0) {
+        QProcessEnvironment e = env;
+        if (cutAt > 0) e.insert("BRENVO_UPGRADE_CORTE", QString::number(cutAt));
+        p.setProcessEnvironment(e);
         p.start(tool,
                 {test::useServer() ? QString("%1:%2").arg(qEnvironmentVariable("BRENVO_TEST_SERVER"), file) : file});
         ASSERT_TRUE(p.waitForStarted());
@@ -345,7 +349,6 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
     QRandomGenerator random(seed);
     const std::vector<int> steps = allSteps();
     const QString file = tempPath("cortada.fdb");
-    int kills = 0;
     QStringList history;
     for (int round = 0; round < 2; ++round) {
         test::copyTemplate("v1", file);
@@ -360,18 +363,22 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
         };
         for (int attempt = 0;; ++attempt) {
             QProcess p;
-            start(p, file);
             errors.clear();
             if (attempt < 10) {
                 // After a step at or beyond the one running, then a little more.
                 std::vector<int> ahead;
                 for (int s : steps)
                     if (s >= running) ahead.push_back(s);
-                // One of the next few, not the last (the tool would be done
-                // before it could be cut): the cuts spread along the steps.
+                // One of the next few, not the last (the step after it is
+                // where the tool dies at the latest): the cuts spread along
+                // the steps.
                 if (ahead.size() > 1) ahead.pop_back();
                 if (ahead.size() > 8) ahead.resize(8);
-                const int after = ahead[random.bounded(quint32(ahead.size()))];
+                const size_t chosen = random.bounded(quint32(ahead.size()));
+                const int after = ahead[chosen];
+                const auto next = std::upper_bound(steps.begin(), steps.end(), after);
+                const int latest = next != steps.end() ? *next : after;
+                start(p, file, latest);
                 bool ended = false;
                 while (!(ended = p.waitForFinished(2)) && running <= after) follow(p);
                 // A step takes a few milliseconds, some take far more.
@@ -379,16 +386,20 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
                 if (!ended && !p.waitForFinished(extra)) {
                     p.kill();
                     p.waitForFinished();
-                    follow(p);
-                    ++kills;
-                    history
-                        << QString("muerto tras el paso %1 + %2 ms (en el paso %3)").arg(after).arg(extra).arg(running);
-                    continue;
                 }
+                follow(p);
+                history << QString("muerto tras el paso %1 + %2 ms, a más tardar en el %3 (en el paso %4)")
+                               .arg(after)
+                               .arg(extra)
+                               .arg(latest)
+                               .arg(running);
+                ASSERT_EQ(p.exitStatus(), QProcess::CrashExit)
+                    << "semilla " << seed << ": " << history.join(", ").toStdString() << "\n"
+                    << errors.toStdString();
+                continue;
             }
-            if (p.state() != QProcess::NotRunning) {
-                ASSERT_TRUE(p.waitForFinished(600000));
-            }
+            start(p, file);
+            ASSERT_TRUE(p.waitForFinished(600000));
             follow(p);
             history << "terminado";
             ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -401,7 +412,6 @@ TEST_F(UpgradeTest, KilledAnywhereTheUpgradeFinishesOnTheNextStart) {
         EXPECT_EQ(schemaSignature(c), expected) << "semilla " << seed << ": " << history.join(", ").toStdString();
         c.close();
     }
-    EXPECT_GE(kills, 10) << history.join(", ").toStdString();
 }
 
 TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {

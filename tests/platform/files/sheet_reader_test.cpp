@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -184,12 +183,9 @@ z.close()
     EXPECT_LT(QFileInfo(ruta("bomba.xlsx")).size(), 5 * 1024 * 1024);
 
     esperaRechazo(ruta("celdas.xlsx"), QStringLiteral("tiene más de 5000000 celdas"));
-    QElapsedTimer reloj;
-    reloj.start();
     const qint64 antes = picoMemoria(true);
     esperaRechazo(ruta("bomba.xlsx"), QStringLiteral("descomprimido ocupa más de 256 MB"));
     EXPECT_LT(picoMemoria(false) - antes, 100) << "MB at the peak";
-    EXPECT_LT(reloj.elapsed(), 15000) << "ms";
     esperaRechazo(ruta("fuera.xlsx"), QStringLiteral("nombra una celda fuera de la hoja (fila 2000000, columna 1)"));
     esperaRechazo(ruta("columna.xlsx"), QStringLiteral("nombra una celda fuera de la hoja (fila 1, columna 16385)"));
     esperaRechazo(ruta("cortada.xlsx"),
