@@ -14,6 +14,14 @@ using test::RepairsTest;
 
 namespace {
 
+// A stamp falls between two readings of the clock taken around what made it
+// (from the whole second before: a stamp may drop its fraction), however
+// long that took.
+void expectStampedBetween(const QDateTime& stamp, const QDateTime& before, const QDateTime& after) {
+    EXPECT_GE(stamp, before.addMSecs(-before.time().msec())) << stamp.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_LE(stamp, after) << stamp.toString(Qt::ISODateWithMs).toStdString();
+}
+
 class RepairLogTest : public RepairsTest {
 public:
     struct Entrada {
@@ -145,12 +153,14 @@ TEST_F(RepairLogTest, TheOpenIncidentsGridShowsTheSavesIncidentAsStored) {
             if (I["TIPO"].asString() == "AA") out.push_back({I["ID"].asInt(), I["INCIDENCIA"].asString()});
         return out;
     };
+    const QDateTime antes = QDateTime::currentDateTime();
     const int n = ordenGuardada();
+    const QDateTime despues = QDateTime::currentDateTime();
     const qint64 id = scalar("SELECT ID FROM REPARACIONES_INC WHERE NUMERO = :N AND TIPO = 'AA'", {{"N", n}}).asInt();
     EXPECT_EQ(filasAA(), (std::vector<std::pair<qint64, QString>>{{id, "Entrada del Aviso. Proceso: Resguardo"}}));
     I.last();
     EXPECT_EQ(I["USUARIO"].asString(), "PRUEBAS");
-    EXPECT_LE(qAbs(I["FECHA"].asDateTime().secsTo(QDateTime::currentDateTime())), 5);
+    expectStampedBetween(I["FECHA"].asDateTime(), antes, despues);
 
     // Its number taken: the row's own insert fails and the incident goes.
     nuevaOrden();
@@ -201,8 +211,10 @@ TEST_F(RepairLogTest, ChangeRowOnlyWhenSomethingChanged) {
 TEST_F(RepairLogTest, RowsTypedByHandCarryTimeAndUser) {
     ordenGuardada();
     dm().TReparacionesIncidencias->open();
+    const QDateTime antes = QDateTime::currentDateTime();
     dm().TReparacionesIncidencias->append();
+    const QDateTime despues = QDateTime::currentDateTime();
     EXPECT_EQ((*dm().TReparacionesIncidencias)["USUARIO"].asString(), "PRUEBAS");
-    EXPECT_LE(qAbs((*dm().TReparacionesIncidencias)["FECHA"].asDateTime().secsTo(QDateTime::currentDateTime())), 5);
+    expectStampedBetween((*dm().TReparacionesIncidencias)["FECHA"].asDateTime(), antes, despues);
     dm().TReparacionesIncidencias->cancel();
 }
