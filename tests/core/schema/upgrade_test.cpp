@@ -454,17 +454,26 @@ TEST_F(UpgradeTest, AnotherWorkstationWaitsForTheUpgradeThenFindsNothingToDo) {
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
     // Usually one runs every step; if the other takes the row between two
-    // steps, the first waits for it and goes on: each step runs once, and
-    // both end on the current version.
+    // commits, the first waits for it and goes on from the version it
+    // leaves (a step taken between two commits of its own is counted by
+    // both): between them every step runs, both end on the current version,
+    // with the objects of an upgrade run alone.
     auto pasos = [](const QString& out) {
         const QRegularExpressionMatch m =
             QRegularExpression(QString("(\\d+) pasos, versión %1").arg(schema::kVersionActual)).match(out);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
-    EXPECT_TRUE(pasos(outA) >= 0 && pasos(outB) >= 0 && pasos(outA) + pasos(outB) == int(allSteps().size()))
+    EXPECT_TRUE(pasos(outA) >= 0 && pasos(outB) >= 0 && pasos(outA) + pasos(outB) >= int(allSteps().size()))
         << outA.toStdString() << " / " << outB.toStdString();
+    const QString reference = tempPath("referencia.fdb");
+    test::copyTemplate("current", reference);
+    db::Connection refConn(test::paramsFor(reference));
+    refConn.open();
+    const QStringList expected = schemaSignature(refConn);
+    refConn.close();
     conn().open();
     EXPECT_EQ(version(), schema::kVersionActual);
+    EXPECT_EQ(schemaSignature(conn()), expected);
 }
 
 }  // namespace
