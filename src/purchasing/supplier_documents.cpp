@@ -80,7 +80,7 @@ const char* const kComoEntranLineas =
     "línea el artículo buscado o dado de alta; unas unidades negativas devuelven al proveedor.";
 
 // A note line that holds nothing yet: no article, units, price or text.
-bool lineaVacia(const db::Dataset& L) {
+bool lineaNotaVacia(const db::Dataset& L) {
     return L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() && L["DESCRIPCION"].asString().trimmed().isEmpty() &&
            L["UNIDADES"].asDouble() == 0 && L["PRECIO"].asDouble() == 0;
 }
@@ -463,13 +463,13 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
     reglaLineas_ = def_.lineas->addHandler(db::DatasetEvent::BeforePost, [this](db::Dataset& L) {
         // An order's line comes as the order has it.
         if (!L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() || L["PEDIDO"].asInt() != 0) return;
-        if (!lineaVacia(L))
+        if (!lineaNotaVacia(L))
             ui::Messages::warning(QStringLiteral("La línea no tiene artículo.\n") +
                                   QString::fromUtf8(kComoEntranLineas));
         else
             QTimer::singleShot(0, this, [this] {
                 db::Dataset& l = *def_.lineas;
-                if (l.isActive() && l.state() == db::DatasetState::Insert && lineaVacia(l)) {
+                if (l.isActive() && l.state() == db::DatasetState::Insert && lineaNotaVacia(l)) {
                     dm::SinReglas sin(l, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
                     ui::guard([&] { l.cancel(); });
                 }
@@ -495,7 +495,7 @@ QString TFAlbProv::preguntaTeclas() const {
 void TFAlbProv::done(int r) {
     db::Dataset& L = *def_.lineas;
     // A line added and left empty is no line of the note.
-    if (L.isActive() && L.state() == db::DatasetState::Insert && lineaVacia(L)) {
+    if (L.isActive() && L.state() == db::DatasetState::Insert && lineaNotaVacia(L)) {
         dm::SinReglas sin(L, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
         ui::guard([&] { L.cancel(); });
     }
