@@ -411,8 +411,26 @@ TEST_F(QueryTest, ErrorsAreClassified) {
              t1.start();
              t2.start();
              db::Query::exec(conn(), "DELETE FROM U WHERE ID = 3", {}, &t1);
+             const db::Value waiter = other->scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+             auto watcher = newConnection();
+             // The holder commits once the other's update is running, that is
+             // waiting for the row, however long it took to get there (each
+             // look in a transaction of its own: the monitoring tables are a
+             // snapshot per transaction).
+             auto waiting = [&] {
+                 db::Transaction look(*watcher, db::TransactionOptions{db::Isolation::ReadCommitted, true});
+                 look.start();
+                 const bool running = db::Query::scalar(*watcher,
+                                                        "SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
+                                                        "MON$ATTACHMENT_ID = :A AND MON$STATE = 1",
+                                                        {{"A", waiter}}, &look)
+                                          .asInt() > 0;
+                 look.commit();
+                 return running;
+             };
              std::thread holder([&] {
-                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                 for (int i = 0; i < 6000 && !waiting(); ++i)
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                  t1.commit();
              });
              try {
