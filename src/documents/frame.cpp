@@ -11,6 +11,7 @@
 #include "datamodule/areas/purchasing.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
+#include "datamodule/rules/line_families.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
@@ -507,8 +508,13 @@ void MarcoDocumento::guardaLinea() {
     if (!lineas_.isActive() || !lineas_.isEditing()) return;
     // The editor still open holds what was typed last.
     if (gridLineas_ && !gridLineas_->commitOpenEditor()) throw db::Abort();
-    if (lineas_.state() == db::DatasetState::Insert && lineaVacia()) lineas_.cancel();
-    else lineas_.post();
+    if (lineas_.state() == db::DatasetState::Insert && lineaVacia()) {
+        // Nothing typed, nothing to lose: no question about dropping it.
+        dm::SinReglas sin(lineas_, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
+        lineas_.cancel();
+    } else {
+        lineas_.post();
+    }
 }
 
 QString MarcoDocumento::sirveA() const {

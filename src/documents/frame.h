@@ -136,6 +136,9 @@ public:
     // nothing typed goes away; one without an article (no code and no
     // description) is refused with its message.
     void guardaLinea();
+    // A window with a rule of its own for lines without an article (it says
+    // how its lines come in) takes the frame's away.
+    void quitaReglaSinArticulo() { lineaConArticulo_ = {}; }
     // What the bar's buttons act on now ("Cabecera", "Líneas", "Vencimientos").
     QString sirveA() const;
 

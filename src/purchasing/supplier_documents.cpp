@@ -460,6 +460,7 @@ TFAlbProv::TFAlbProv(TDM& dm, QWidget* parent)
     }
     // A line is an article's: one still empty goes without a word, one with
     // units or a price but no article is refused and said how it gets one.
+    quitaReglaSinArticulo();
     reglaLineas_ = def_.lineas->addHandler(db::DatasetEvent::BeforePost, [this](db::Dataset& L) {
         // An order's line comes as the order has it.
         if (!L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty() || L["PEDIDO"].asInt() != 0) return;
