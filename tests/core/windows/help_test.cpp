@@ -10,6 +10,7 @@
 #include "platform/os/settings_store.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,26 +61,56 @@ TEST_F(HelpTest, PagesFromTheHelpFolder) {
     EXPECT_EQ(muestra("NoHay.html"), "");
 }
 
-// A program folder without help gets the shipped manual: F1's start page
-// and every page it links to.
-TEST_F(HelpTest, ShippedManualOnAFreshProgramFolder) {
+// The help topics the windows name (F1, "Ayuda"), read from the sources.
+QStringList temasDeLasVentanas() {
+    QStringList temas;
+    const QRegularExpression literal(R"re("([A-Za-z0-9_ \-]+\.html)")re");
+    QDirIterator it(test::sourceDir() + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString codigo = QString::fromUtf8(f.readAll());
+        for (auto m = literal.globalMatch(codigo); m.hasNext();) temas << m.next().captured(1);
+    }
+    temas.removeDuplicates();
+    temas.sort();
+    return temas;
+}
+
+QStringList enlaces(const QString& fichero) {
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString html = QString::fromUtf8(f.readAll());
+    QStringList temas;
+    const QRegularExpression enlace("href=\"([^\"#]+\\.html)(#[^\"]*)?\"");
+    for (auto it = enlace.globalMatch(html); it.hasNext();)
+        temas << QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
+    return temas;
+}
+
+// A program folder without help gets the shipped manual: the start page
+// links every page a window names, each shows with its text, and no page
+// links to one that is not there.
+TEST_F(HelpTest, ShippedManualHasEveryTopicTheWindowsName) {
     ASSERT_FALSE(QFileInfo::exists(env.programDir() + "/Ayuda"));
     const QString inicio = muestra("");
     EXPECT_TRUE(inicio.contains("Ayuda de Taliora Brenvo FB")) << inicio.toStdString();
     const QString manual = env.programDir() + "/Ayuda/TalioraCS/Manual/";
-    QFile f(manual + kPaginaInicioAyuda);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(f.readAll());
-    QStringList temas;
-    QRegularExpression enlace("href=\"([^\"]+\\.html)\"");
-    for (auto it = enlace.globalMatch(html); it.hasNext();)
-        temas << QUrl::fromPercentEncoding(it.next().captured(1).toUtf8());
-    temas.removeAll(kPaginaInicioAyuda);  // each page's way back
-    EXPECT_EQ(temas, (QStringList{"EntradaReparaciones.html", "ListaYFiltros.html", "PaginasOrden.html",
-                                  "Impresion.html", "CopiasSeguridad.html", "CabecerasEmpresas.html"}));
+
+    const QStringList temas = temasDeLasVentanas();
+    ASSERT_GT(temas.size(), 50);  // the sources were read
+    const QStringList indice = enlaces(manual + kPaginaInicioAyuda);
+    const QRegularExpression frase("[.:;](\\s|$)");
     for (const QString& t : temas) {
         SCOPED_TRACE(t.toStdString());
-        EXPECT_FALSE(muestra(t).isEmpty());
+        EXPECT_TRUE(t == kPaginaInicioAyuda || indice.contains(t)) << "the start page does not link it";
+        const QString texto = muestra(t);
+        EXPECT_GE(texto.count(frase), 4) << texto.toStdString();
+    }
+
+    for (const QString& pagina : QDir(manual).entryList({"*.html"}, QDir::Files)) {
+        SCOPED_TRACE(pagina.toStdString());
+        for (const QString& t : enlaces(manual + pagina)) EXPECT_TRUE(QFileInfo::exists(manual + t)) << t.toStdString();
     }
     EXPECT_EQ(msgs.count(), 0);
 }
