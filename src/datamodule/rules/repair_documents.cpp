@@ -176,12 +176,11 @@ void DocumentoReparacion::CreaCliente(db::Dataset& R, db::Dataset* AClidir) {
     numeroDe(R, false);
     for (const char* c :
          {"ALMACEN", "NOMBRE", "RAZON_SOCIAL", "NIF", "CODIGO_CONTABLE", "TIPO_IVA", "IVA", "TIPO_RE", "RE",
-          "FORMA_PAGO", "BANCO", "CUENTA", "GRUPO_DE_VENTAS", "CODIGO_ENVIO", "CODIGO_IBAN", "CODIGO_BIC"})
+          "FORMA_PAGO", "DPP", "BANCO", "CUENTA", "GRUPO_DE_VENTAS", "CODIGO_ENVIO", "CODIGO_IBAN", "CODIGO_BIC"})
         Campos.pon(c, R[c].value());
-    // The order's base already carries its discounts, the prompt-payment one
-    // included: the document takes no discount of its own on top.
+    // The lines carry the order's discounts; the prompt-payment one is the
+    // document's, applied to the sum of its lines.
     Campos.pon("DESCUENTO", db::Value(0.0));
-    Campos.pon("DPP", db::Value(0.0));
     db::Dataset* direccion = &R;
     if (AClidir && Parametros.DireccionEnvioAlFacturarReparaciones && AClidir->isActive() && !AClidir->isEmpty())
         direccion = AClidir;
@@ -209,7 +208,7 @@ void DocumentoReparacion::CreaEmpresaGarantia(db::Dataset& R) {
     Campos.pon("RE", R["RE_GARANTIA"].value());
     Campos.pon("GRUPO_DE_VENTAS", R["GRUPO_DE_VENTAS"].value());
     Campos.pon("DESCUENTO", db::Value(0.0));
-    Campos.pon("DPP", db::Value(0.0));  // inside the warranty base already
+    Campos.pon("DPP", R["DPP_GARANTIA"].value());
     Campos.pon("CODIGO_ENVIO", esFactura() ? db::Value("00") : R["CODIGO_ENVIO"].value());
     const auto empresa =
         primeraFila(dm_.DatabaseMAESTROS,

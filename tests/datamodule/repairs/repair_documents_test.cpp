@@ -57,12 +57,14 @@ TEST_F(RepairDocumentsTest, TheOrdersInvoiceFollowsEverySave) {
     cobra(100, "F", 5);
     DB_ASSERT_NO_THROW(R().post());
     EXPECT_TRUE(sinTransaccion());
-    // The line carries the base after the prompt-payment discount: it is not applied again.
+    // The line carries the order's base; the order's prompt-payment discount
+    // is the invoice's, applied to the sum of its lines.
     EXPECT_DOUBLE_EQ(factura("BRUTO"), 98);
-    EXPECT_DOUBLE_EQ(factura("IMPORTE_DPP"), 0);
-    EXPECT_DOUBLE_EQ(factura("BASE_IMPONIBLE"), 98);
-    EXPECT_DOUBLE_EQ(factura("CUOTA_IVA"), 20.58);
-    EXPECT_DOUBLE_EQ(factura("LIQUIDO"), 118.58);
+    EXPECT_DOUBLE_EQ(factura("DPP"), 2);
+    EXPECT_DOUBLE_EQ(factura("IMPORTE_DPP"), 1.96);
+    EXPECT_DOUBLE_EQ(factura("BASE_IMPONIBLE"), 96.04);
+    EXPECT_DOUBLE_EQ(factura("CUOTA_IVA"), 20.17);
+    EXPECT_DOUBLE_EQ(factura("LIQUIDO"), 116.21);
     EXPECT_TRUE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS").asBool());
     EXPECT_FALSE(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS").asBool());
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM LINEAS_FACTURAS WHERE REPARACION = :N", {{"N", n}}).asString(),
@@ -72,7 +74,7 @@ TEST_F(RepairDocumentsTest, TheOrdersInvoiceFollowsEverySave) {
     EXPECT_DOUBLE_EQ(num("SELECT PRECIO FROM LINEAS_FACTURAS WHERE REPARACION = :N", {{"N", n}}), 100);
     EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM LINEAS_FACTURAS WHERE REPARACION = :N", {{"N", n}}), 98);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'RP' AND NUMERO = 5"), 2);
-    EXPECT_DOUBLE_EQ(num("SELECT SUM(IMPORTE) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 118.58);
+    EXPECT_DOUBLE_EQ(num("SELECT SUM(IMPORTE) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 116.21);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE SERIE_FACTURA = 'RP' AND FACTURA = 5 AND ESTADO = '1'"), 2);
 
     // Saved again: the same invoice, one line.
@@ -89,11 +91,11 @@ TEST_F(RepairDocumentsTest, TheOrdersInvoiceFollowsEverySave) {
     exec("UPDATE FACTURAS_CLIENTES_VENCIMIENTOS SET FECHA_PAGO = CURRENT_DATE WHERE NEFECTO = 1");
     cobra(200, "F", 5);
     DB_ASSERT_NO_THROW(R().post());
-    EXPECT_DOUBLE_EQ(factura("LIQUIDO"), 237.16);
+    EXPECT_DOUBLE_EQ(factura("LIQUIDO"), 232.42);
     EXPECT_TRUE(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS").asBool());
-    EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 1"), 59.29);
-    EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 2"), 118.58);
-    EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM EFECTOS WHERE NEFECTO = 2"), 118.58);
+    EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 1"), 58.11);
+    EXPECT_DOUBLE_EQ(num("SELECT IMPORTE FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE NEFECTO = 2"), 116.21);
+    EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM EFECTOS WHERE NEFECTO = 2"), 116.21);
 
     // Now charged on delivery note 7: the invoice loses the order's line.
     cobra(200, "A", 7);
@@ -104,8 +106,8 @@ TEST_F(RepairDocumentsTest, TheOrdersInvoiceFollowsEverySave) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE NEFECTO = 2"), 0);
     EXPECT_DOUBLE_EQ(albaran("BRUTO"), 196);
-    EXPECT_DOUBLE_EQ(albaran("LIQUIDO"), 237.16);
-    EXPECT_DOUBLE_EQ(albaran("IMPORTE1") + albaran("IMPORTE2"), 237.16);
+    EXPECT_DOUBLE_EQ(albaran("LIQUIDO"), 232.42);
+    EXPECT_DOUBLE_EQ(albaran("IMPORTE1") + albaran("IMPORTE2"), 232.42);
     EXPECT_EQ(scalar("SELECT VENCIMIENTO2 FROM CABECERAS_ALBARANES").asDate(), QDate::currentDate().addDays(60));
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 7 AND REPARACION = :N", {{"N", n}}), 1);
     EXPECT_DOUBLE_EQ(num("SELECT UNIDADES FROM LINEAS_ALBARANES WHERE REPARACION = :N", {{"N", n}}), 1);
@@ -127,6 +129,7 @@ TEST_F(RepairDocumentsTest, DeliveryNotesSharedInvoicedAndOfTheWarrantyCompany) 
     R()["G_BRUTO"].setAsMoney(30);
     R()["G_BASE_IMPONIBLE"].setAsMoney(30);
     R()["TIPO_IVA_GARANTIA"].setAsString("1");
+    R()["DPP_GARANTIA"].setAsDouble(10);
     DB_ASSERT_NO_THROW(R().post());
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 7"), 2);
     EXPECT_DOUBLE_EQ(albaran("BRUTO"), 147);
@@ -134,7 +137,9 @@ TEST_F(RepairDocumentsTest, DeliveryNotesSharedInvoicedAndOfTheWarrantyCompany) 
     EXPECT_EQ(scalar("SELECT SERIE_FACTURA FROM CABECERAS_ALBARANES WHERE ALBARAN = 9").asString(), "RP");
     EXPECT_TRUE(scalar("SELECT CALLE FROM CABECERAS_ALBARANES WHERE ALBARAN = 9").isNull());
     EXPECT_DOUBLE_EQ(albaran("PLAZO1", 9), 0);
-    EXPECT_DOUBLE_EQ(albaran("LIQUIDO", 9), 36.3);
+    // Its prompt-payment discount is the warranty side's: 30 - 3 + 21 % VAT.
+    EXPECT_DOUBLE_EQ(albaran("DPP", 9), 10);
+    EXPECT_DOUBLE_EQ(albaran("LIQUIDO", 9), 32.67);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES WHERE ALBARAN = 9 AND REPARACION = :N", {{"N", dos}}), 1);
 
     // Invoiced from the sales side, the note is no longer rebuilt.
