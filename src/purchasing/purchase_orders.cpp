@@ -268,14 +268,14 @@ void TFPedidos::SaleColumna(const QString& campo) {
 void TFPedidos::Imprime() {
     guardaPendientes({&pedidos_, &lineasPedido_});
     if (!pedidos_.isActive() || pedidos_.isEmpty()) return;
-    // Only an order that went out is issued.
-    if (!imprime({QString::fromUtf8(kCarpetaPedidos),
-                  "WHERE (!NUMERO = :Num)",
-                  {pedidos_["NUMERO"].value()},
-                  "Standard",
-                  pedidos_["NOMBRE"].asString()}))
-        return;
-    pedidos_.edit();
+    imprime({QString::fromUtf8(kCarpetaPedidos),
+             "WHERE (!NUMERO = :Num)",
+             {pedidos_["NUMERO"].value()},
+             "Standard",
+             pedidos_["NOMBRE"].asString()});
+    // Issued once it was given to print, whether or not it went out: the
+    // supplier's open order is the next one.
+    if (!pedidos_.isEditing()) pedidos_.edit();
     pedidos_["EMITIDO"].setAsBool(true);
     pedidos_.post();
 }

@@ -121,8 +121,8 @@ int TFPedidosClientes::MuestraPedidoPresupuesto(int presupuesto) {
     return exec();
 }
 
-void TFPedidosClientes::trasImprimir() {
-    // Issued once it went out, not when the printing was given up.
+void TFPedidosClientes::antesDeElegir() {
+    // Issued as it is given to print: a chooser then cancelled leaves it so.
     if (cab_.isEmpty()) return;
     if (!cab_.isEditing()) cab_.edit();
     cab_["EMITIDO"].setAsBool(true);

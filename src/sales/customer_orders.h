@@ -27,7 +27,7 @@ public:
     bool tieneSustituto(const QString& articulo) const { return sustituidos_.contains(articulo.trimmed()); }
 
 protected:
-    void trasImprimir() override;
+    void antesDeElegir() override;
     QString destinatario() const override { return {}; }
 
 private:

@@ -545,13 +545,14 @@ void VentanaDocumento::Imprime() {
     ui::guard([this] {
         GuardaPendientes();
         if (cab_.isEmpty()) return;
+        antesDeElegir();
         documents::Impresion i{def_.carpeta,
                                QString("WHERE (!%1 = :Num)").arg(def_.clave),
                                {db::Value(cab_[def_.clave].asInt())},
                                formatoInicial(),
                                destinatario()};
         i.antes = [this] { preparaSalida(); };
-        if (imprime(i)) trasImprimir();
+        imprime(i);
     });
 }
 

@@ -124,8 +124,8 @@ protected:
     virtual QString formatoInicial() { return QStringLiteral("Standard"); }
     // Just before the document output runs.
     virtual void preparaSalida() {}
-    // After the document went to every output chosen.
-    virtual void trasImprimir() {}
+    // Printing: after the pending edits are saved, before the chooser opens.
+    virtual void antesDeElegir() {}
     virtual QString destinatario() const;
     // After each move of the header and change of the name.
     virtual void trasMover();

@@ -108,12 +108,26 @@ TEST_F(VentanaPedidos, ConArticuloNoSeBuscaPorDescripcionNiReferencia) {
     EXPECT_EQ(L["COSTE"].asDouble(), 2.5) << "still the price of A's supplier row";
 }
 
-// Only an order that went out is marked issued: the chooser closed, or a
-// template taken with no output marked, leaves it as it was.
-TEST_F(VentanaPedidos, SoloSeMarcaEmitidoElPedidoQueSalio) {
+// Given to print, the order is issued whether or not it went out: the
+// chooser closed, or a template taken with no output marked, marks it too,
+// and it is no longer its supplier's open order.
+TEST_F(VentanaPedidos, ElPedidoDadoAImprimirQuedaEmitido) {
     auto v = abre<TFPedidos>();
     const int numero = tecleaPedido(*v);
+    auto emitido = [&] {
+        return scalar("SELECT EMITIDO FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = :N", {{"N", numero}}).asBool();
+    };
+    // Saved and not issued, it is an open order of its supplier.
+    msgs->clear();
+    v->findChild<QToolButton*>("sbProveedor")->click();
+    EXPECT_TRUE(msgs->texts().contains(" Este proveedor tiene pedidos abiertos"))
+        << msgs->texts().join("|").toStdString();
     for (const bool sinSalidas : {false, true}) {
+        if (sinSalidas) {
+            exec("UPDATE CABECERA_PEDIDO_MATERIAL SET EMITIDO = FALSE WHERE NUMERO = :N", {{"N", numero}});
+            dm().TPedidos->refresh();
+        }
+        ASSERT_FALSE(emitido());
         test::AlAbrir<TFSelInformeFormato>([sinSalidas](TFSelInformeFormato* sel) {
             if (!sinSalidas) return sel->reject();
             for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiPDF, tsiEMAIL, tsiExportacion})
@@ -123,13 +137,11 @@ TEST_F(VentanaPedidos, SoloSeMarcaEmitidoElPedidoQueSalio) {
             sel->reject();
         });
         v->boton("btnImprimir")->click();
-        EXPECT_FALSE(scalar("SELECT EMITIDO FROM CABECERA_PEDIDO_MATERIAL WHERE NUMERO = :N", {{"N", numero}}).asBool())
-            << sinSalidas;
+        EXPECT_TRUE(emitido()) << sinSalidas;
     }
-    // Saved and not issued, it is an open order of its supplier.
     msgs->clear();
     v->findChild<QToolButton*>("sbProveedor")->click();
-    EXPECT_TRUE(msgs->texts().contains(" Este proveedor tiene pedidos abiertos"))
+    EXPECT_FALSE(msgs->texts().contains(" Este proveedor tiene pedidos abiertos"))
         << msgs->texts().join("|").toStdString();
 }
 

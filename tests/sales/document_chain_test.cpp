@@ -103,13 +103,15 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
 
     // Ctrl+P shows that order; there it is printed and served.
     int pedido = 0, filasNotas = 0;
-    bool emitidoTrasCancelar = true, emitidoTrasImprimir = false;
+    bool emitidoAntes = true, emitidoTrasCancelar = false, emitidoTrasImprimir = false;
     QString textoPedido, avisoPedido;
     test::AlAbrir<sales::TFPedidosClientes>([&](sales::TFPedidosClientes* o) {
         pedido = int(o->cabecera()["PEDIDO"].asInt());
+        emitidoAntes = o->cabecera()["EMITIDO"].asBool();
         eligePdf(true);
         QTest::mouseClick(o->boton("btnImprimir"), Qt::LeftButton);
-        emitidoTrasCancelar = o->cabecera()["EMITIDO"].asBool();
+        emitidoTrasCancelar =
+            scalar("SELECT EMITIDO FROM CABECERAS_PEDIDOS WHERE PEDIDO = :P", {{"P", pedido}}).asBool();
         eligePdf();
         QTest::mouseClick(o->boton("btnImprimir"), Qt::LeftButton);
         emitidoTrasImprimir = o->cabecera()["EMITIDO"].asBool();
@@ -125,7 +127,8 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     });
     QTest::keyClick(p.edit("NOMBRE"), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(pedido, 1);
-    EXPECT_FALSE(emitidoTrasCancelar) << "a printing given up does not issue the order";
+    EXPECT_FALSE(emitidoAntes);
+    EXPECT_TRUE(emitidoTrasCancelar) << "given to print, the order is issued though the printing was given up";
     EXPECT_TRUE(emitidoTrasImprimir);
     contiene(textoPedido, {"PEDIDO", "N/Ppto. 1", "PR:1", "Tornillo"});
     EXPECT_EQ(filasNotas, 2) << "one row per note and units";
