@@ -790,26 +790,25 @@ void TFFacturas::ImprimeGrafico() {
         }
     }
 
+    // Closed as it is given to print, before the template is chosen: a
+    // cancelled chooser leaves it closed. A closed invoice is put into edit
+    // too, so a user who may not change it is told so and nothing prints.
+    if (!F().isEditing()) F().edit();
+    F()["CERRADA"].setAsBool(true);
+    F().post();
+
     const QString serie = F()["SERIE_FACTURA"].asString();
     const int numero = int(F()["FACTURA"].asInt());
     const dm::TFormatosCliente propios = dm_.Clientes().getFormatosCliente(F()["NOMBRE"].asString());
     QString formato = propios.FacturaVentas;
     if (formato.isEmpty()) formato = Parametros.ForCliFacturaVentas;
     if (formato.isEmpty()) formato = QStringLiteral("Standard");
-    // Closed once it has gone out: a cancelled chooser or a failed output
-    // leaves it open for the next attempt.
-    if (!imprime({kCarpetaFacturas,
-                  "WHERE (!SERIE_FACTURA = :Ser) AND (!FACTURA = :Fac)",
-                  {db::Value(serie), db::Value(numero)},
-                  formato,
-                  lbEmail_->text(),
-                  true}))
-        return;
-    if (!F()["CERRADA"].asBool()) {
-        F().edit();
-        F()["CERRADA"].setAsBool(true);
-        F().post();
-    }
+    imprime({kCarpetaFacturas,
+             "WHERE (!SERIE_FACTURA = :Ser) AND (!FACTURA = :Fac)",
+             {db::Value(serie), db::Value(numero)},
+             formato,
+             lbEmail_->text(),
+             true});
 }
 
 void TFFacturas::Recalcula() {

@@ -13,6 +13,7 @@
 #include "invoicing/registration.h"
 
 #include "common/parameters.h"
+#include "core/startup/restrictions.h"
 #include "core/output/document_output.h"
 #include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
@@ -132,7 +133,8 @@ protected:
 // An invoice typed into the empty window: the series left twice and the
 // customer loaded take no number; entering the lines saves the header with
 // the series' next number; two lines typed by code give the totals; printing
-// asks the payment state, writes the PDF and only then closes the invoice.
+// asks the payment state and closes the invoice before the template is
+// chosen, then writes the PDF.
 TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
     Parametros.EstadoPago = true;
     auto v = abre();
@@ -176,16 +178,43 @@ TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
     EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_FACTURAS WHERE FACTURA = 1"), 91.84);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'A' AND NUMERO = 1"), 2);
 
-    // The chooser cancelled: the payment state answered is kept, the invoice
-    // stays open and nothing is written.
+    // The chooser cancelled: the payment state answered is kept and the
+    // invoice, closed before the chooser opened, stays closed; nothing is written.
+    bool cerradaAlElegir = false;
     msgs->expect(ui::MessageKind::Confirmation, "Por favor, establezca el estado de pago de la factura",
                  ui::Result::No);
-    test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) { sel->reject(); });
+    test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
+        cerradaAlElegir = scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool();
+        sel->reject();
+    });
     QTest::mouseClick(v->boton("sbImprimirGrafico"), Qt::LeftButton);
-    EXPECT_FALSE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
+    EXPECT_TRUE(cerradaAlElegir);
+    EXPECT_TRUE(scalar("SELECT CERRADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
     EXPECT_FALSE(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
     EXPECT_TRUE(output::SalidaDocumentos::instancia().rutaPdf().isEmpty());
 
+    // Closed, it is printed again only by a user who may change invoices:
+    // anyone else is told so after the payment question, and nothing prints.
+    msgs->clear();
+    msgs->expect(ui::MessageKind::Confirmation, "Por favor, establezca el estado de pago de la factura",
+                 ui::Result::Yes);
+    // One look only: had the chooser opened, it would be up when it fires.
+    bool elegido = false;
+    test::AlAbrir<TFSelInformeFormato>(
+        [&](TFSelInformeFormato* sel) {
+            elegido = true;
+            sel->reject();
+        },
+        0);
+    QTest::mouseClick(v->boton("sbImprimirGrafico"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(msgs->texts().contains("Factura cerrada. No se puede modificar."))
+        << msgs->texts().join("|").toStdString();
+    EXPECT_FALSE(elegido);
+    EXPECT_FALSE(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool());
+    EXPECT_TRUE(output::SalidaDocumentos::instancia().rutaPdf().isEmpty());
+
+    ModificarFacturas = true;
     msgs->expect(ui::MessageKind::Confirmation, "Por favor, establezca el estado de pago de la factura",
                  ui::Result::Yes);
     // The question's buttons as the box captions them.
@@ -218,6 +247,7 @@ TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 
     // Closed: a user without the right can change it no more.
+    ModificarFacturas = false;
     v->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
     v->edit("NOMBRE")->setFocus();
