@@ -155,9 +155,12 @@ ResultadoLote recorre(QWidget* ventana, const QString& texto, int total, const s
     ResultadoLote r;
     r.total = total;
     ui::ProgressWindow progreso("Información", ventana);
+    progreso.setObjectName("TFEstadoProceso");
+    // The window's own title until the job names its work.
+    progreso.setText(QStringLiteral("Estado del Proceso"));
     progreso.setCancellable(true);
-    progreso.setText(texto);
     progreso.start(total);
+    progreso.setText(texto);
     for (int i = 0; i < total; ++i) {
         if (progreso.cancelled()) {
             r.parado = true;

@@ -10,6 +10,7 @@
 #include "workshop/main_window/main_window_fixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -176,6 +177,32 @@ TEST_F(LotesTest, ElBotonDeParadaDetieneEntreDocumentos) {
     ejecuta("EliminarPedidosAlmacen1", &registry::entradas().TSelPedidosAmacenDlg.Pide, rango(1, 2));
     EXPECT_GE(cuenta("SELECT COUNT(*) FROM CABECERA_PEDIDO_MATERIAL"), 1) << "stopped before the last";
     EXPECT_TRUE(msgs_->texts().join("|").contains("Proceso detenido")) << msgs_->texts().join("|").toStdString();
+}
+
+// The job's progress window: "Información", its label reading "Estado del
+// Proceso" as it comes up and the job's work once it walks the records.
+TEST_F(LotesTest, LaVentanaDeProgresoDiceElEstadoDelProcesoYLuegoSuTrabajo) {
+    sql("INSERT INTO CABECERA_PEDIDO_MATERIAL (NUMERO) VALUES (1)");
+    msgs_->expect(MessageKind::Confirmation,
+                  QStringLiteral("Se van a eliminar 1 pedidos de almacén con sus líneas. ¿Desea continuar?"),
+                  Result::Yes);
+    struct Mira : QObject {
+        QStringList visto;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && o->objectName() == "TFEstadoProceso")
+                if (auto* w = qobject_cast<QWidget*>(o))
+                    if (auto* l = w->findChild<QLabel*>())
+                        visto << QString("%1 %2: %3")
+                                     .arg(e->type() == QEvent::Show ? "abre" : "cierra", w->windowTitle(), l->text());
+            return false;
+        }
+    } mira;
+    qApp->installEventFilter(&mira);
+    ejecuta("EliminarPedidosAlmacen1", &registry::entradas().TSelPedidosAmacenDlg.Pide, rango(1, 1));
+    qApp->removeEventFilter(&mira);
+    EXPECT_EQ(mira.visto, (QStringList{QStringLiteral("abre Información: Estado del Proceso"),
+                                       QStringLiteral("cierra Información: Eliminando pedidos de almacén ...")}));
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM CABECERA_PEDIDO_MATERIAL"), 0);
 }
 
 TEST_F(LotesTest, VencimientosYEfectosDeTodasLasFacturasSeRehacen) {
