@@ -99,7 +99,7 @@ const CampoDef kCampos[] = {
     {0, "Facturación", "CONFIDENCIALIDAD", "Confidencialid.", Tipo::Marca},
     {0, "Envío/Depositario", "AGENCIA", "Agencia", Tipo::Combo},
     {0, "Envío/Depositario", "CODIGO_ENVIO", "Dirección Envío"},
-    {0, "Envío/Depositario", "DEPOSITARIO", "Depositario", Tipo::Combo},
+    {0, " Depositario ", "DEPOSITARIO", "Depositario", Tipo::Combo},
     {0, "Facturación ", "DESCUENTO", "Descuento General"},
     {0, "Facturación ", "DPP", "Descuento P.Pago"},
     {0, "Facturación ", "TIPO_IVA", "Tipo IVA"},
@@ -146,6 +146,8 @@ const CampoDef kCampos[] = {
     {1, " Quién paga ", "C_TIPO_PRECIO", " Precio ", Tipo::Radio, "1=Hora|2=Fijo|3=Cambio"},
     {1, " Cálculo Desplazamientos ", "NUM_VIAJES", "Número Viajes"},
     {1, " Cálculo Desplazamientos ", "DISTANCIA", "Distancia Km"},
+    // The receipt's policy number again, beside the claim's.
+    {1, "Datos Seguro:", "NUMERO_POLIZA", "Nº Póliza"},
     {1, "Datos Seguro:", "NUMERO_SINIESTRO", "Nº Siniestro"},
     {1, "Datos Seguro:", "NUMERO_ENCARGO", "Nº Encargo"},
 
@@ -170,6 +172,7 @@ const CampoDef kCampos[] = {
     {2, "Presupuesto", "AVISOS_PRESUPUESTO", "Avisos"},
     {2, "Presupuesto", "F_AVISO_PRESUPUESTO", "Ultimo Aviso", Tipo::Fecha},
     {2, "Presupuesto", "F_RESPUESTA_PPTO", "Fecha Respuesta", Tipo::Fecha},
+    {2, "Presupuesto", "PRESUPUESTAR", " Presupuestar ", Tipo::Radio, "S=Si|N=No"},
     {2, " Descripción Reparación Presupuestada ", "PRESUPUESTO", "", Tipo::Memo},
 
     {3, "Reparación", "F_COMIENZO", "Fecha Inicio", Tipo::Fecha},
@@ -485,8 +488,11 @@ QString TPaginasOrden::campoActivo() const {
 }
 
 void TPaginasOrden::registra(const QString& campo, QWidget* control) {
-    control->setObjectName(campo);
-    controles_.insert(campo, control);
+    // A field shown on two pages: the first control is the field's, the
+    // second runs the same rules under a name of its own.
+    const bool segundo = controles_.contains(campo);
+    control->setObjectName(segundo ? campo + "_2" : campo);
+    if (!segundo) controles_.insert(campo, control);
     camposDe_.insert(control, campo);
     control->installEventFilter(this);
     if (auto* fecha = qobject_cast<ui::DbDateEdit*>(control)) {
@@ -876,8 +882,13 @@ bool TPaginasOrden::eventFilter(QObject* watched, QEvent* event) {
         campoEntrado_ = campo;
         cargaSiVacio(campo);
         entrada(campo);
-    } else if (event->type() == QEvent::FocusOut) salida(campo);
-    else if (event->type() == QEvent::KeyPress && campo == QLatin1String("AVERIA")) {
+    } else if (event->type() == QEvent::FocusOut) {
+        // A field's second control writes its text first: the rules read the
+        // field's first control, which then shows it.
+        if (auto* e = qobject_cast<ui::DbEdit*>(watched); e && watched != control(campo))
+            ui::guard([e] { e->store(); });
+        salida(campo);
+    } else if (event->type() == QEvent::KeyPress && campo == QLatin1String("AVERIA")) {
         // F4 starts the key entry of standard texts, which the menu part owns.
     }
     return false;

@@ -17,11 +17,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,6 +48,7 @@ protected:
         ops.GetNumero = [this](const QString& n, int& v) { return dm().GetNumero(n, v); };
         ops.CalculosPresupuesto = [this] { llamadas << "CalculosPresupuesto"; };
         ops.CalculosReparacion = [this] { llamadas << "CalculosReparacion"; };
+        ops.BuscaClientePoliza = [this](const QString& p) { llamadas << "BuscaClientePoliza(" + p + ")"; };
         paginas = std::make_unique<TPaginasOrden>(dm(), ops, workshop::OperacionesLineas{});
         paginas->resize(1000, 700);
         paginas->show();
@@ -322,4 +326,72 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
     paginas->setCurrentIndex(TPaginasOrden::Facturas);
     EXPECT_TRUE(facturado->isVisible());
     EXPECT_FALSE(paginas->findChild<QLabel*>("LFacturado")->isVisible());
+}
+
+// The group boxes and captions of the pages as the user reads them: the
+// depositary's own group on the receipt, the policy number again among the
+// insurance data (typed there, it is the order's, and its rule runs), and
+// the quote's " Presupuestar " choice.
+TEST_F(PaginasTest, TheInsurancePolicyDepositaryAndQuoteGroupsCarryTheirCaptions) {
+    auto grupoDe = [](QWidget* w) {
+        while (w && !qobject_cast<QGroupBox*>(w)) w = w->parentWidget();
+        return qobject_cast<QGroupBox*>(w);
+    };
+    auto paginaDe = [&](QWidget* w) {
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->widget(i)->isAncestorOf(w)) return i;
+        return -1;
+    };
+    auto etiquetaDe = [&](QWidget* w) -> QString {
+        auto* form = qobject_cast<QFormLayout*>(grupoDe(w)->layout());
+        auto* l = form ? qobject_cast<QLabel*>(form->labelForField(w)) : nullptr;
+        return l ? l->text() : QString();
+    };
+
+    QWidget* depositario = paginas->control("DEPOSITARIO");
+    ASSERT_TRUE(depositario);
+    EXPECT_EQ(grupoDe(depositario)->title(), " Depositario ");
+    EXPECT_EQ(paginaDe(depositario), int(TPaginasOrden::Resguardo));
+
+    auto* poliza = paginas->findChild<ui::DbEdit*>("NUMERO_POLIZA_2");
+    ASSERT_TRUE(poliza);
+    EXPECT_EQ(grupoDe(poliza)->title(), "Datos Seguro:");
+    EXPECT_EQ(etiquetaDe(poliza), QStringLiteral("Nº Póliza"));
+    EXPECT_EQ(paginaDe(poliza), int(TPaginasOrden::Condiciones));
+    EXPECT_EQ(etiquetaDe(paginas->control("NUMERO_POLIZA")), QStringLiteral("Póliza")) << "the receipt's stays";
+
+    // A new order's policy typed among the insurance data: the field takes
+    // it, the receipt's edit shows it and the customer is looked up by it.
+    db::Dataset& orden = *dm().TReparaciones;
+    test::ScriptedMessages msgs;
+    auto anula = [&] {
+        msgs.expect(ui::MessageKind::Confirmation, QStringLiteral("Anular los cambios efectuados?"), ui::Result::Yes);
+        orden.cancel();
+    };
+    orden.insert();
+    paginas->setCurrentIndex(TPaginasOrden::Condiciones);
+    poliza->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "POL-42");
+    paginas->setCurrentIndex(TPaginasOrden::Resguardo);
+    paginas->control("RMA")->setFocus();
+    EXPECT_EQ(orden["NUMERO_POLIZA"].asString(), "POL-42");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(paginas->control("NUMERO_POLIZA"))->text(), "POL-42");
+    EXPECT_TRUE(llamadas.contains("BuscaClientePoliza(POL-42)")) << llamadas.join("|").toStdString();
+    anula();
+
+    auto* presupuestar = qobject_cast<QGroupBox*>(paginas->control("PRESUPUESTAR"));
+    ASSERT_TRUE(presupuestar);
+    EXPECT_EQ(presupuestar->title(), " Presupuestar ");
+    EXPECT_EQ(paginaDe(presupuestar), int(TPaginasOrden::Presupuesto));
+    paginas->setCurrentIndex(TPaginasOrden::Presupuesto);
+    orden.edit();
+    QRadioButton* si = nullptr;
+    for (QRadioButton* b : presupuestar->findChildren<QRadioButton*>())
+        if (b->text() == "Si") si = b;
+    ASSERT_TRUE(si);
+    QTRY_VERIFY(si->isVisible() && !si->visibleRegion().isEmpty());
+    // On its round mark: a radio button takes clicks on its mark and caption only.
+    QTest::mouseClick(si, Qt::LeftButton, {}, QPoint(6, si->height() / 2));
+    EXPECT_EQ(orden["PRESUPUESTAR"].asString(), "S");
+    anula();
 }
