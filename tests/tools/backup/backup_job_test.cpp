@@ -237,7 +237,9 @@ TEST_F(BackupJobTest, KillingTheProgramAnywhereLeavesNoFalseBackupAndTheNextOneW
         {"half copied", bigPartial},
     };
     conn().close();
-    int killedInBackupState = 0;
+    // Where each kill lands depends on the machine's speed; what must hold
+    // holds wherever it landed. The backup state a kill can leave is made on
+    // purpose in ABackupCutShortIsEndedByTheNextOneAndSaidSoInTheLog.
     for (const Point& p : points) {
         QProcess custorel;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -251,7 +253,6 @@ TEST_F(BackupJobTest, KillingTheProgramAnywhereLeavesNoFalseBackupAndTheNextOneW
         }
         custorel.kill();
         custorel.waitForFinished();
-        if (delta()) ++killedInBackupState;
         // Whatever carries a backup's name is a whole backup.
         for (const QString& carpeta : {carpetaBase, config_.directorio})
             for (const QString& f : QDir(carpeta).entryList({"Plevin-*.fbk"}, QDir::Files)) {
@@ -267,7 +268,6 @@ TEST_F(BackupJobTest, KillingTheProgramAnywhereLeavesNoFalseBackupAndTheNextOneW
         expectRestores(rutas.final, 500);
         QFile::remove(rutas.final);
     }
-    EXPECT_GT(killedInBackupState, 0);  // the case that locked every later backup was reached
 }
 
 // A process killed while its BEGIN BACKUP commits (the delta file made, the
