@@ -1,6 +1,7 @@
 #include "admin/access_rights.h"
 
 #include "admin/window_helpers.h"
+#include "common/parameter_table.h"
 #include "common/password_hash.h"
 #include "core/registry/main_menu.h"
 #include "core/utils/processes.h"
@@ -115,19 +116,19 @@ qint64 AdministradoresConAccesos(db::Connection& c, const QString& sinUsuario, d
 }
 
 namespace {
+const QString kSoloAdministrador = QStringLiteral("Solo un administrador puede definir los usuarios y sus accesos.");
 const QString kSinAdministrador =
     QStringLiteral("Al menos un administrador debe conservar el acceso a «Definir Accesos»: no se ha guardado nada.");
-}
+}  // namespace
 
 void GuardaPermisos(db::Connection& c, const QString& usuario, const QStringList& denegadas) {
     db::Transaction t(c);
     db::TransactionGuard g(t);
     const qint64 antes = AdministradoresConAccesos(c, {}, &t);
-    db::Query::exec(c, "DELETE FROM ACCESOS WHERE USUARIO = :USUARIO", {{"USUARIO", usuario}}, &t);
+    // Through the procedures that check the administrator on the server too.
+    db::Query::exec(c, "EXECUTE PROCEDURE BORRA_ACCESOS (:USUARIO)", {{"USUARIO", usuario}}, &t);
     for (const QString& o : denegadas)
-        db::Query::exec(c,
-                        "INSERT INTO ACCESOS (ID, USUARIO, OPCION, DISPONIBLE) "
-                        "VALUES (GEN_ID(ACCESOS_ID_GEN, 1), :USUARIO, :OPCION, FALSE)",
+        db::Query::exec(c, "EXECUTE PROCEDURE DENIEGA_ACCESO (:USUARIO, :OPCION)",
                         {{"USUARIO", usuario}, {"OPCION", o}}, &t);
     if (antes > 0 && AdministradoresConAccesos(c, {}, &t) == 0) throw base::Error(kSinAdministrador);
     g.commit();
@@ -136,6 +137,9 @@ void GuardaPermisos(db::Connection& c, const QString& usuario, const QStringList
 // ---------------------------------------------------------------------------
 
 TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    // The users' rows and their password hashes are the administrator's alone.
+    if (!parametros_detalle::AdjuntaComoAdministrador(dm.DatabaseMAESTROS.params()))
+        throw base::Error(kSoloAdministrador);
     setObjectName("FAccesos");
     setWindowTitle(QStringLiteral("Definición de Accesos"));
     usuarios_ = dm.Dataset("TUsuarios");

@@ -87,4 +87,30 @@ std::pair<QString, db::Params> update(const R& r, const QString& tabla, const st
     return {"UPDATE " + tabla + " SET " + sets.join(", ") + " WHERE " + condicion, params};
 }
 
+// Whether `p` attaches as the database administrator (SYSDBA, or a user
+// with role RDB$ADMIN): the working roles only read the settings tables.
+bool AdjuntaComoAdministrador(const db::ConnectionParams& p);
+
+// A working role's save: each column through GUARDA_PARAMETRO, which checks
+// the user's right and holds the privilege, all in one transaction (`t`
+// when given).
+void guardaPorProcedimiento(db::Connection& c, const QString& tabla, const QString& usuario, const db::Params& columnas,
+                            db::Transaction* t);
+
+// Saves the descriptors' columns in `solo` (all when empty) of the row
+// `condicion` picks (its parameters in `clave`; `usuario` names the row of
+// a per-user table).
+template <class R>
+void guardaFila(db::Connection& c, const R& r, const QString& tabla, const std::vector<ColumnaParametro<R>>& cols,
+                const QString& condicion, const db::Params& clave, const QString& usuario, const QStringList& solo,
+                db::Transaction* t) {
+    auto [sql, params] = update(r, tabla, cols, condicion, solo);
+    if (AdjuntaComoAdministrador(c.params())) {
+        for (const auto& p : clave) params.push_back(p);
+        db::Query::exec(c, sql, params, t);
+        return;
+    }
+    guardaPorProcedimiento(c, tabla, usuario, params, t);
+}
+
 }  // namespace parametros_detalle

@@ -253,8 +253,7 @@ void TipoParametrosDefecto::Carga(db::Connection& c) {
 void TipoParametrosDefecto::Guarda(db::Connection& c, db::Transaction* t) { GuardaColumnas(c, {}, t); }
 
 void TipoParametrosDefecto::GuardaColumnas(db::Connection& c, const QStringList& columnas, db::Transaction* t) {
-    auto [sql, params] = parametros_detalle::update(*this, kTablaParametros, kColumnasParametros, "ID = 0", columnas);
-    db::Query::exec(c, sql, params, t);
+    parametros_detalle::guardaFila(c, *this, kTablaParametros, kColumnasParametros, "ID = 0", {}, {}, columnas, t);
 }
 
 QString TipoParametrosDefecto::GetDirectorioDocumentos() const {
@@ -328,10 +327,8 @@ void TipoParametrosUsuario::Carga(db::Connection& c) {
 }
 
 void TipoParametrosUsuario::Guarda(db::Connection& c, db::Transaction* t) {
-    auto [sql, params] =
-        parametros_detalle::update(*this, kTablaUsuario, kColumnasUsuario, "USUARIO = :USUARIO_CLAVE", {});
-    params.emplace_back("USUARIO_CLAVE", Usuario);
-    db::Query::exec(c, sql, params, t);
+    parametros_detalle::guardaFila(c, *this, kTablaUsuario, kColumnasUsuario, "USUARIO = :USUARIO_CLAVE",
+                                   {{"USUARIO_CLAVE", Usuario}}, Usuario, {}, t);
 }
 
 QString TipoParametrosUsuario::CargaDatosDatabase(const QString& fichero) {

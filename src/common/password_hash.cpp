@@ -100,3 +100,9 @@ bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const
                         {{"CONTRASENYA", HashContrasenya(contrasenya)}, {"USUARIO", usuario}});
     return true;
 }
+
+void CambiaContrasenya(db::Connection& c, const QString& usuario, const QString& nueva) {
+    if (nueva.isEmpty()) throw PasswordHashError("La contraseña no puede quedar vacía");
+    db::Query::exec(c, "EXECUTE PROCEDURE CAMBIA_CONTRASENYA (:USUARIO, :CONTRASENYA)",
+                    {{"USUARIO", usuario}, {"CONTRASENYA", HashContrasenya(nueva)}});
+}

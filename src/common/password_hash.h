@@ -37,3 +37,8 @@ QString GeneraContrasenya(int longitud = 16);
 // hash (`rehashea` false leaves the row alone). Database errors reach the caller.
 bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const QString& contrasenya,
                                 bool rehashea = true);
+
+// Stores a new password of `usuario` as its hash through CAMBIA_CONTRASENYA,
+// which lets a working role change its own password only (the administrator
+// anyone's). Database errors (the procedure's refusal among them) reach the caller.
+void CambiaContrasenya(db::Connection& c, const QString& usuario, const QString& nueva);

@@ -1,5 +1,6 @@
 #include "invoicing/counters.h"
 
+#include "common/parameter_table.h"
 #include "common/parameters.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
@@ -24,19 +25,8 @@ namespace invoicing {
 AltaSerie CreaSerie(db::Connection& c, const QString& serieTecleada, const QString& descripcion) {
     const QString serie = serieTecleada.trimmed();
     if (serie.isEmpty() || serie.size() > 2) return AltaSerie::NoValida;
-    {
-        db::TransactionGuard guarda(c.defaultTransaction());
-        if (!c.scalar("SELECT 1 FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA COMPRAS' AND SERIE = :S WITH LOCK",
-                      {{"S", serie}})
-                 .isNull())
-            return AltaSerie::Existe;  // rolled back: nothing written
-        for (const char* documento : {"FACTURA COMPRAS", "FACTURA VENTAS"})
-            c.execute(
-                "UPDATE OR INSERT INTO CONTADORES_SERIES (DOCUMENTO, SERIE, SIGUIENTE) VALUES (:D, :S, 1) "
-                "MATCHING (DOCUMENTO, SERIE)",
-                {{"D", QString(documento)}, {"S", serie}});
-        guarda.commit();
-    }
+    // The counters through the procedure that holds their privilege.
+    if (!c.scalar("EXECUTE PROCEDURE CREA_CONTADORES_SERIE (:S)", {{"S", serie}}).asBool()) return AltaSerie::Existe;
     // The counters stand without their description when it cannot be stored.
     try {
         c.execute("UPDATE OR INSERT INTO SERIES (SERIE, DESCRIPCION_SERIE) VALUES (:S, :D) MATCHING (SERIE)",
@@ -86,6 +76,12 @@ VentanaContadores::VentanaContadores(TDM& dm, const Definicion& d, QWidget* pare
         datos_->open();
         abierto_ = true;
     }
+    // The counters are changed by hand only by the administrator; the
+    // engine refuses anyone else's writes, so they are not offered.
+    if (!parametros_detalle::AdjuntaComoAdministrador(dm.DatabaseMAESTROS.params()) && !datos_->isReadOnly()) {
+        datos_->setReadOnly(true);
+        soloLectura_ = true;
+    }
     ui::DatasetModel* m = grid_->datasetModel();
     m->setColumns(d.columnas);
     for (int i = 0; i < d.columnas.size() && i < d.titulos.size(); ++i) m->setColumnTitle(d.columnas[i], d.titulos[i]);
@@ -94,6 +90,7 @@ VentanaContadores::VentanaContadores(TDM& dm, const Definicion& d, QWidget* pare
 }
 
 VentanaContadores::~VentanaContadores() {
+    if (soloLectura_) datos_->setReadOnly(false);
     if (abierto_ && datos_->isActive()) {
         if (datos_->isEditing()) datos_->cancel();
         datos_->close();

@@ -61,6 +61,7 @@ protected:
 
     TDM& dm_;
     db::Dataset* datos_;
+    bool soloLectura_ = false;  // made read-only for this window
     bool abierto_ = false;
     db::ScopedHandler releer_, anular_;
 

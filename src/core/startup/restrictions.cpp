@@ -1,5 +1,6 @@
 #include "core/startup/restrictions.h"
 
+#include "common/parameter_table.h"
 #include "common/password_hash.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
@@ -42,10 +43,18 @@ void muestra(QWidget* w, bool visible) {
 }  // namespace
 
 bool CargaRestricciones(db::Connection& c, const QString& usuario, const QString& contrasenya) {
-    db::Query q(c, "SELECT * FROM USUARIOS WHERE USUARIO = :USUARIO");
+    // The rights through the view without the password hash, which no
+    // working role may read; the login checked the password as the
+    // administrator, and an administrator's attachment checks it again.
+    db::Query q(c, "SELECT * FROM USUARIOS_DERECHOS WHERE USUARIO = :USUARIO");
     q.setParam("USUARIO", usuario);
     q.execute();
-    if (!q.next() || !ContrasenyaCoincide(q.value("CONTRASENYA").asString(), contrasenya)) {
+    const bool hay = q.next();
+    if (!hay || (parametros_detalle::AdjuntaComoAdministrador(c.params()) &&
+                 !ContrasenyaCoincide(db::Query::scalar(c, "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = :USUARIO",
+                                                        {{"USUARIO", usuario}})
+                                          .asString(),
+                                      contrasenya))) {
         ui::Messages::information("Clave de acceso incorrecta.");
         return false;
     }

@@ -46,8 +46,9 @@ struct TipoRestricciones {
 extern TipoRestricciones Restricciones;
 
 // Loads the rights of `usuario`. False, after the information "Clave de
-// acceso incorrecta.", when the row is missing or its password does not
-// match `contrasenya`; nothing is set then. Database errors reach the caller.
+// acceso incorrecta.", when the row is missing or, on an administrator's
+// attachment (the only one that reads hashes), its password does not match
+// `contrasenya`; nothing is set then. Database errors reach the caller.
 bool CargaRestricciones(db::Connection& c, const QString& usuario, const QString& contrasenya);
 
 // Whether the user may use the menu item or action of that component name

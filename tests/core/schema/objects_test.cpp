@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <latch>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -76,14 +77,19 @@ TEST_F(SchemaObjectsTest, DocumentCounters) {
     t.rollback();
     EXPECT_EQ(numero("RESGUARDO")[0].asInt(), 8);
 
-    // A counter created by a caller that rolls back is gone again; within
-    // one transaction the new counter still hands out distinct numbers.
+    // A counter the procedure creates is there for everyone at once: the
+    // numbers a caller that rolls back took stay used, like any others.
     t.start();
     EXPECT_EQ(numero("ALBARAN VENTAS", nullptr, &t)[0].asInt(), 1);
     EXPECT_EQ(numero("ALBARAN VENTAS", nullptr, &t)[0].asInt(), 2);
     t.rollback();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM CONTADORES WHERE DOCUMENTO = 'ALBARAN VENTAS'"), 0);
-    EXPECT_EQ(numero("ALBARAN VENTAS")[0].asInt(), 1);
+    EXPECT_EQ(numero("ALBARAN VENTAS")[0].asInt(), 3);
+    // One the caller's own work made and has not committed advances with it.
+    t.start();
+    db::Query::exec(conn(), "INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('ALBARAN COMPRAS', 5)", {}, &t);
+    EXPECT_EQ(numero("ALBARAN COMPRAS", nullptr, &t)[0].asInt(), 5);
+    t.rollback();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CONTADORES WHERE DOCUMENTO = 'ALBARAN COMPRAS'"), 0);
 
     // Series counters: a missing one is reported and not created.
     r = row("EXECUTE PROCEDURE GET_NUMERO_SERIE_DOCUMENTO ('FACTURA VENTAS', 'A1')");
@@ -136,6 +142,44 @@ TEST_F(SchemaObjectsTest, CountersNeverHandTheSameNumberToTwoAttachments) {
     y.join();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     EXPECT_EQ(seen.size(), 300u);
+}
+
+// Workstations saving their first documents of a new database at once: each
+// takes the first numbers of a counter nobody has made yet, inside its own
+// save, and none meets the others on the counter's key.
+TEST_F(SchemaObjectsTest, FirstNumbersOfANewCounterTakenAtOnce) {
+    constexpr int kPuestos = 6;
+    constexpr int kNumeros = 3;
+    std::set<qint64> seen;
+    std::mutex m;
+    QStringList errors;
+    std::latch listos(kPuestos);
+    auto puesto = [&] {
+        try {
+            db::Connection c(params());
+            c.open();
+            db::Transaction t(c);
+            t.start();
+            listos.arrive_and_wait();
+            for (int i = 0; i < kNumeros; ++i) {
+                const db::Row r = row("EXECUTE PROCEDURE GET_NUMERO_DOCUMENTO ('SERIE')", {}, &c, &t);
+                std::lock_guard<std::mutex> g(m);
+                if (!r[1].asBool()) errors << "RESULTADO falso";
+                seen.insert(r[0].asInt());
+            }
+            t.commit();
+        } catch (const db::Error& e) {
+            std::lock_guard<std::mutex> g(m);
+            errors << e.message();
+        }
+    };
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < kPuestos; ++i) hilos.emplace_back(puesto);
+    for (std::thread& h : hilos) h.join();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_EQ(seen.size(), size_t(kPuestos * kNumeros));
+    EXPECT_EQ(*seen.begin(), 1);
+    EXPECT_EQ(siguiente("SERIE"), kPuestos * kNumeros + 1);
 }
 
 TEST_F(SchemaObjectsTest, StockMoves) {

@@ -199,8 +199,8 @@ const Caso kCasos[] = {
      .prepara =
          [](Arranque& t, EntornoArranque&) {
              t.usuario = t.creaUsuario("secreta", "");
-             for (const char* g :
-                  {"SELECT ON USUARIOS", "SELECT ON ACCESOS", "INSERT ON LOGINS", "USAGE ON GENERATOR LOGINS_ID_GEN"})
+             for (const char* g : {"SELECT ON USUARIOS_DERECHOS", "SELECT ON ACCESOS", "INSERT ON LOGINS",
+                                   "USAGE ON GENERATOR LOGINS_ID_GEN"})
                  t.sql(QString("GRANT %1 TO %2").arg(g, t.usuario));
          },
      .comprueba =
@@ -281,7 +281,10 @@ const Caso kCasos[] = {
      .prepara = parametroUsuario("ESTILO", "Inexistente"),
      .resultado = ResultadoArranque::Error,
      .log = {}},
-    {.nombre = "contraseña cambiada antes de las restricciones",
+    // Only the administrator's attachment reads hashes: a working role's
+    // password was checked by the login, as the administrator.
+    {.nombre = "contraseña de un administrador cambiada antes de las restricciones",
+     .prepara = administrador(nullptr),
      .ganchos =
          [](Arranque& t, TArranque& a) {
              a.alPaso(Paso::ConfiguracionDirectorios, [&t] {
