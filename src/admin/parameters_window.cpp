@@ -1,7 +1,7 @@
 #include "admin/parameters_window.h"
 
 #include "admin/window_helpers.h"
-
+#include "common/parameter_table.h"
 #include "core/utils/processes.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
@@ -746,6 +746,8 @@ void TFParametros::construye() {
 
 void TFParametros::Carga() {
     for (const Editor& e : editores_) e.carga(Parametros, ParametrosUsuario);
+    if (Parametros.SecretosIlegibles.contains("SMTPPASSWORD"))
+        ui::Messages::warning(TextoSecretoIlegible(QStringLiteral("La contraseña del correo (SMTP)")));
 }
 
 bool TFParametros::Guarda() {

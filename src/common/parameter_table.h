@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -28,11 +29,20 @@ struct ColumnaParametro {
     QString columnaLeida() const { return QString::fromLatin1(columnaCarga ? columnaCarga : columna); }
 };
 
-// Secrets kept in the database: "{CRIPTA}" + the Cripta text. A value
-// without the mark is a plain text from an earlier version and is read as
-// it stands; a marked value that cannot be deciphered reads as empty.
+// Secrets kept in the shared database, enciphered with the database's key
+// (the CLAVE every workstation of that database carries): "{CRIPTA2}" +
+// the Cripta text + 16 hexadecimal digits of a digest keyed with the same
+// key, so a workstation with another key knows it cannot read them rather
+// than reading wrong text. "{CRIPTA}" + the Cripta text (earlier versions,
+// no check) is read when it deciphers to UTF-8; a value without a mark is
+// a plain text and is read as it stands.
 QString OcultaSecreto(const QString& texto);
+// The plain text, or nothing when this workstation's key cannot open it.
+std::optional<QString> LeeSecreto(const QString& guardado);
+// The same, empty when it cannot be read.
 QString DesvelaSecreto(const QString& guardado);
+// What a workstation says of a secret it cannot read ("la contraseña SMTP").
+QString TextoSecretoIlegible(const QString& que);
 
 namespace parametros_detalle {
 
@@ -48,9 +58,18 @@ void cargaFila(R& r, db::Query& q, const QString& tabla, const std::vector<Colum
         std::visit(
             [&](auto m) {
                 using T = std::remove_reference_t<decltype(r.*m)>;
-                if constexpr (std::is_same_v<T, QString>)
-                    r.*m = c.secreta ? DesvelaSecreto(v.asString()) : v.asString();
-                else if constexpr (std::is_same_v<T, bool>) r.*m = c.negadaAlCargar ? !v.asBool() : v.asBool();
+                if constexpr (std::is_same_v<T, QString>) {
+                    if (!c.secreta) {
+                        r.*m = v.asString();
+                    } else {
+                        const std::optional<QString> s = LeeSecreto(v.asString());
+                        r.*m = s.value_or(QString());
+                        if constexpr (requires { r.SecretosIlegibles; }) {
+                            r.SecretosIlegibles.removeAll(c.columnaLeida());
+                            if (!s) r.SecretosIlegibles << c.columnaLeida();
+                        }
+                    }
+                } else if constexpr (std::is_same_v<T, bool>) r.*m = c.negadaAlCargar ? !v.asBool() : v.asBool();
                 else if constexpr (std::is_same_v<T, int>) r.*m = int(v.asInt());
                 else if constexpr (std::is_same_v<T, double>) r.*m = v.asDouble();
                 else r.*m = v.asDate();
@@ -81,6 +100,11 @@ std::pair<QString, db::Params> update(const R& r, const QString& tabla, const st
     for (const auto& c : cols) {
         QString col = QString::fromLatin1(c.columna);
         if (!solo.isEmpty() && !solo.contains(col, Qt::CaseInsensitive)) continue;
+        // A secret this workstation could not read stays as stored until a new one is typed.
+        if constexpr (requires { r.SecretosIlegibles; }) {
+            const auto* m = std::get_if<QString R::*>(&c.miembro);
+            if (c.secreta && m && r.SecretosIlegibles.contains(col) && (r.**m).isEmpty()) continue;
+        }
         sets << col + " = :" + col;
         params.emplace_back(col, valorGuardado(r, c));
     }

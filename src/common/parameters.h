@@ -208,6 +208,10 @@ struct TipoParametrosDefecto {
     void GuardaDatosDatabase(const OpcionesConexion& o = {}) const;
 
     static const std::vector<ColumnaParametro<TipoParametrosDefecto>>& Columnas();
+
+    // The secret columns Carga found enciphered with another key: shown
+    // empty, and left as stored by Guarda while they stay empty.
+    QStringList SecretosIlegibles;
 };
 
 struct TipoParametrosUsuario {

@@ -330,7 +330,7 @@ TEST_F(Parametros_, ParticularLoadsAndSaves) {
              EXPECT_EQ(p.SMTPpassword, "clave-smtp");
              const QString guardada = scalar("SELECT SMTPPASSWORD FROM PARAMETROS WHERE ID = 0").asString();
              EXPECT_FALSE(guardada.contains("clave-smtp"));
-             EXPECT_TRUE(guardada.startsWith("{CRIPTA}"));
+             EXPECT_TRUE(guardada.startsWith("{CRIPTA2}"));
          }},
     };
     for (const Caso& c : casos) {

@@ -174,7 +174,7 @@ TEST_F(ParametrosTest, SmtpPasswordIsStoredEnciphered) {
     p.SMTPpassword = QStringLiteral("correo-ñ-2026");
     DB_ASSERT_NO_THROW(p.Guarda(conn()));
     QString stored = conn().scalar("SELECT SMTPPASSWORD FROM PARAMETROS WHERE ID = 0").asString();
-    EXPECT_TRUE(stored.startsWith("{CRIPTA}")) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith("{CRIPTA2}")) << stored.toStdString();
     EXPECT_FALSE(stored.contains("correo"));
     TipoParametrosDefecto q;
     DB_ASSERT_NO_THROW(q.Carga(conn()));

@@ -414,7 +414,12 @@ void TFOperarios::salida(const QString& campo) {
 void TFOperarios::muestraContrasena() {
     const QSignalBlocker b(Contrasena);
     const bool hay = tabla_.isActive() && !tabla_.isEmpty();
-    Contrasena->setText(hay ? DesvelaSecreto(tabla_["APP_PWD"].asString()) : QString());
+    const std::optional<QString> clave = hay ? LeeSecreto(tabla_["APP_PWD"].asString()) : QString();
+    // One this workstation cannot read is said so and kept until another is typed.
+    Contrasena->setText(clave.value_or(QString()));
+    Contrasena->setPlaceholderText(clave ? QString()
+                                         : QStringLiteral("cifrada con otra clave: no se puede leer en este puesto"));
+    Contrasena->setToolTip(clave ? QString() : TextoSecretoIlegible(QStringLiteral("La contraseña APP")));
     Contrasena->setModified(false);
 }
 
