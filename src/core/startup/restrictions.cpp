@@ -36,8 +36,9 @@ const QStringList kBotonesProceso = {"BbResguardo", "BbPresupuestar", "BbAceptac
 
 QWidget* control(QWidget* ventana, const QString& nombre) { return ventana->findChild<QWidget*>(nombre); }
 
-void muestra(QWidget* w, bool visible) {
-    if (w) w->setVisible(visible);
+// Every control of that name: one right may cover several boxes of a page.
+void muestra(QWidget* ventana, const QString& nombre, bool visible) {
+    for (QWidget* w : ventana->findChildren<QWidget*>(nombre)) w->setVisible(visible);
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ void AplicaRestricciones(QWidget* ventana) {
             }
     }
     if (QWidget* combo = control(ventana, "cbOperario")) combo->setEnabled(r.SbOperarios);
-    for (const auto& [nombre, visible] : r.controles) muestra(control(ventana, nombre), visible);
+    for (const auto& [nombre, visible] : r.controles) muestra(ventana, nombre, visible);
     if (QWidget* procesos = control(ventana, "scrbProcesos"))
         for (QWidget* b : procesos->findChildren<QWidget*>())
             for (const auto& [nombre, activo] : r.botonesProceso)

@@ -286,6 +286,25 @@ struct GridDef {
     QList<std::pair<const char*, const char*>> titulos;
 };
 
+// The group boxes the user's page rights show or hide, by page and caption.
+struct NombreGrupo {
+    int pagina;
+    const char* grupo;
+    const char* nombre;
+};
+const NombreGrupo kNombresGrupos[] = {
+    {0, "Facturación", "GroupBoxDatosDelCliente"},
+    {0, "Envío/Depositario", "GroupBoxDatosDelCliente"},
+    {0, "Facturación ", "GroupBoxDatosDelCliente"},
+    {1, " Condiciones ", "gbCondiciones"},
+    {2, "Presupuesto", "gbPresupuesto1"},
+    {2, " Descripción Reparación Presupuestada ", "gbPresupuesto2"},
+    {2, " Resumen del Presupuesto ", "gbResumenPto"},
+    {3, "Reparación", "GroupBoxReparacion"},
+    {3, " Descripción Reparación ", "GroupBoxDescripcionReparacion"},
+    {4, "Importes a Facturar", "gbFacturas"},
+};
+
 const GridDef kGrids[] = {
     {GridOrden::LineasPresupuesto,
      2,
@@ -565,6 +584,8 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
     addTab(area, QString::fromUtf8(kPaginas[pagina][1]));
     area->setWidgetResizable(true);
     auto* contenido = new QWidget;
+    // The history page's panel, which its page right hides whole.
+    if (pagina == Historial) contenido->setObjectName("PanelHistorico");
     auto* capa = new QGridLayout(contenido);
     area->setWidget(contenido);
     QHash<QString, QFormLayout*> grupos;
@@ -574,6 +595,8 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
         QFormLayout* form = grupos.value(grupo);
         if (!form) {
             auto* caja = new QGroupBox(grupo, contenido);
+            for (const NombreGrupo& n : kNombresGrupos)
+                if (n.pagina == pagina && grupo == QString::fromUtf8(n.grupo)) caja->setObjectName(n.nombre);
             form = new QFormLayout(caja);
             const int n = int(grupos.size());
             grupos.insert(grupo, form);
@@ -791,12 +814,17 @@ void TPaginasOrden::construyeGrids() {
         // The page's spare height goes to the grid, not to an empty row above it.
         for (int r = 0; r < capa->rowCount(); ++r) capa->setRowStretch(r, 0);
         const int filaGrid = capa->rowCount();
-        if (tipo == GridOrden::LineasPresupuesto || tipo == GridOrden::LineasReparacion)
-            capa->addWidget(
+        if (tipo == GridOrden::LineasPresupuesto || tipo == GridOrden::LineasReparacion) {
+            QWidget* lineas =
                 ui::withAddLineButton(contenido, g, QStringLiteral("btnNuevaLinea") + QLatin1String(d.nombre),
-                                      [this, tipo] { NuevaLinea(tipo); }),
-                filaGrid, 0, 1, 3);
-        else capa->addWidget(g, filaGrid, 0, 1, 3);
+                                      [this, tipo] { NuevaLinea(tipo); });
+            // The spare parts of the quote or of the repair, for the page rights.
+            lineas->setObjectName(tipo == GridOrden::LineasPresupuesto ? "GroupBoxRecambiosPresupuesto"
+                                                                       : "GroupBoxRecambios");
+            capa->addWidget(lineas, filaGrid, 0, 1, 3);
+        } else {
+            capa->addWidget(g, filaGrid, 0, 1, 3);
+        }
         capa->setRowStretch(filaGrid, 1);
         connect(g, &ui::DataGrid::cellLeft, this, [this, tipo, modelo](int, int, const QString& campo) {
             ui::guard([&] {
