@@ -228,6 +228,26 @@ void CreaUsuarioServidor(db::Connection& c, db::Transaction& t, const QString& n
     }
 }
 
+QList<QPair<QString, QString>> DaAltaUsuariosServidor(db::Connection& c) {
+    QList<QPair<QString, QString>> r;
+    db::Transaction t(c);
+    db::TransactionGuard guarda(t);
+    QStringList usuarios;
+    db::Query q(c, t, "SELECT TRIM(USUARIO) FROM USUARIOS ORDER BY USUARIO");
+    q.execute();
+    while (q.next()) usuarios << q.value(0).asString();
+    q.close();
+    for (const QString& u : usuarios) {
+        const QString contrasenya = GeneraContrasenya(16);
+        CreaUsuarioServidor(c, t, u, contrasenya);
+        db::Query::exec(c, "UPDATE USUARIOS SET CONTRASENYA = :C WHERE USUARIO = :U",
+                        {{"C", HashContrasenya(contrasenya)}, {"U", u}}, &t);
+        r.append({u, contrasenya});
+    }
+    guarda.commit();
+    return r;
+}
+
 void GuardaCredenciales(const QString& fichero, const QString& usuario, const QString& contrasenya) {
     QDir().mkpath(QFileInfo(fichero).absolutePath());
     const QByteArray ruta = QFile::encodeName(fichero);

@@ -3,6 +3,8 @@
 // user with its role, and its USUARIOS row with every right and a password
 // drawn at random, stored only as its hash. Nothing of it is built in.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace db {
@@ -42,6 +44,11 @@ bool PreparaBaseNueva(db::Connection& c, db::Transaction& t, const QString& usua
 // that password, inside `t`. The password is never part of a statement's
 // text nor of the error given when this fails.
 void CreaUsuarioServidor(db::Connection& c, db::Transaction& t, const QString& nombre, const QString& contrasenya);
+
+// A database put on a server: every user of USUARIOS becomes a server
+// account with a fresh password, which becomes its program password too, in
+// one transaction. The names and passwords, in the users' order.
+QList<QPair<QString, QString>> DaAltaUsuariosServidor(db::Connection& c);
 
 // Writes the user and password to `fichero`, readable and writable only by
 // its owner (std::runtime_error when it cannot).
