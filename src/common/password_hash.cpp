@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 
 #include <sodium.h>
 
@@ -103,6 +104,21 @@ bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const
 
 void CambiaContrasenya(db::Connection& c, const QString& usuario, const QString& nueva) {
     if (nueva.isEmpty()) throw PasswordHashError("La contraseña no puede quedar vacía");
+    db::Transaction t(c);
+    db::TransactionGuard guarda(t);
     db::Query::exec(c, "EXECUTE PROCEDURE CAMBIA_CONTRASENYA (:USUARIO, :CONTRASENYA)",
-                    {{"USUARIO", usuario}, {"CONTRASENYA", HashContrasenya(nueva)}});
+                    {{"USUARIO", usuario}, {"CONTRASENYA", HashContrasenya(nueva)}}, &t);
+    // Through a server the user's own account takes it too, at the same
+    // commit: the start-up attaches with it. The password is a parameter of
+    // the block, never in a statement's text.
+    if (!c.params().server.isEmpty() && c.params().user.compare(usuario, Qt::CaseInsensitive) == 0) {
+        db::Query q(c, t,
+                    "EXECUTE BLOCK (CLAVE VARCHAR(64) CHARACTER SET UTF8 = :CLAVE) AS BEGIN "
+                    "EXECUTE STATEMENT 'ALTER CURRENT USER SET PASSWORD ''' || REPLACE(CLAVE, '''', '''''') || "
+                    "''''; END");
+        q.setParamRewriting(true);
+        q.setParam("CLAVE", nueva);
+        q.execute();
+    }
+    guarda.commit();
 }

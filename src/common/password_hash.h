@@ -40,5 +40,7 @@ bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const
 
 // Stores a new password of `usuario` as its hash through CAMBIA_CONTRASENYA,
 // which lets a working role change its own password only (the administrator
-// anyone's). Database errors (the procedure's refusal among them) reach the caller.
+// anyone's); a user's own change through a server changes its server
+// account too, in the same transaction. Database errors (the procedure's
+// refusal among them) reach the caller.
 void CambiaContrasenya(db::Connection& c, const QString& usuario, const QString& nueva);

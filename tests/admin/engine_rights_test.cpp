@@ -108,6 +108,16 @@ TEST_F(DerechosMotor, TheProgramsOwnRoadsStillWork) {
     EXPECT_TRUE(VerificaContrasenyaUsuario(conn(), usuario_, "nueva-clave"));
     EXPECT_THROW(CambiaContrasenya(conexion(), administrador_, "nueva-clave"), db::Error);
     EXPECT_TRUE(VerificaContrasenyaUsuario(conn(), administrador_, "clave-admin"));
+    if (test::useServer()) {
+        // The next start attaches with it.
+        db::ConnectionParams p = conexion().params();
+        p.password = "nueva-clave";
+        db::Connection otra(p);
+        DB_ASSERT_NO_THROW(otra.open());
+        p.password = "secreta";
+        db::Connection vieja(p);
+        EXPECT_THROW(vieja.open(), db::Error);
+    }
 
     // Its own settings and, while it may open their window, the general ones.
     ParametrosUsuario.Estilo = "Lavender Classico";
