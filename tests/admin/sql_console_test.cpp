@@ -80,6 +80,29 @@ TEST_F(ConsolaSQL, EveryUserWithinTheRightsOfTheRole) {
     v->Confirmar();
     EXPECT_EQ(scalar("SELECT DESCRIPCION FROM PROCESOS WHERE ORDEN = 1").asString(), "Entrada");
     EXPECT_EQ(count("SELECT COUNT(*) FROM PROCESOS"), 10);
+
+    // Nor the users' hashes, rights or denials.
+    const QString antes = scalar(
+                              "SELECT LIST(USUARIO || COALESCE(CONTRASENYA, '') || COALESCE(ADMIN_TPV, FALSE)) "
+                              "FROM USUARIOS")
+                              .asString();
+    qsizetype hasta = v->resultados()->toPlainText().size();
+    escribe(*v, QString("UPDATE USUARIOS SET ADMIN_TPV = TRUE, MODIFICARFACTURAS = TRUE WHERE USUARIO = '%1'^"
+                        "DELETE FROM ACCESOS^UPDATE USUARIOS SET CONTRASENYA = 'x'")
+                    .arg(usuario_));
+    v->Ejecutar();
+    v->Confirmar();
+    const QString d = v->resultados()->toPlainText().mid(hasta);
+    EXPECT_EQ(d.count("OK:"), 0) << d.toStdString();
+    EXPECT_EQ(d.count("no permission for"), 3) << d.toStdString();
+    hasta = v->resultados()->toPlainText().size();
+    escribe(*v, "SELECT USUARIO, CONTRASENYA FROM USUARIOS");
+    v->AbrirConsulta();
+    const QString h = v->resultados()->toPlainText().mid(hasta);
+    EXPECT_TRUE(h.contains("no permission for SELECT access to TABLE USUARIOS")) << h.toStdString();
+    EXPECT_EQ(scalar("SELECT LIST(USUARIO || COALESCE(CONTRASENYA, '') || COALESCE(ADMIN_TPV, FALSE)) FROM USUARIOS")
+                  .asString(),
+              antes);
 }
 
 TEST_F(ConsolaSQL, StatementsRunInTheConsolesOwnTransaction) {

@@ -47,15 +47,13 @@ bool CargaRestricciones(db::Connection& c, const QString& usuario, const QString
     // The rights through the view without the password hash, which no
     // working role may read; the login checked the password as the
     // administrator, and an administrator's attachment checks it again.
-    db::Query q(c, "SELECT * FROM USUARIOS_DERECHOS WHERE USUARIO = :USUARIO");
+    const bool administrador = parametros_detalle::AdjuntaComoAdministrador(c.params());
+    db::Query q(c, administrador ? "SELECT D.*, U.CONTRASENYA FROM USUARIOS_DERECHOS D "
+                                   "JOIN USUARIOS U ON U.USUARIO = D.USUARIO WHERE D.USUARIO = :USUARIO"
+                                 : "SELECT * FROM USUARIOS_DERECHOS WHERE USUARIO = :USUARIO");
     q.setParam("USUARIO", usuario);
     q.execute();
-    const bool hay = q.next();
-    if (!hay || (parametros_detalle::AdjuntaComoAdministrador(c.params()) &&
-                 !ContrasenyaCoincide(db::Query::scalar(c, "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = :USUARIO",
-                                                        {{"USUARIO", usuario}})
-                                          .asString(),
-                                      contrasenya))) {
+    if (!q.next() || (administrador && !ContrasenyaCoincide(q.value("CONTRASENYA").asString(), contrasenya))) {
         ui::Messages::information("Clave de acceso incorrecta.");
         return false;
     }
