@@ -282,16 +282,7 @@ ParteBloque ParteInsercion(const QString& tabla, const QString& generador, const
 
 // ---- helpers -------------------------------------------------------------------
 
-void Reintenta(const std::function<void()>& trabajo) {
-    for (int intento = 1;; ++intento) {
-        try {
-            trabajo();
-            return;
-        } catch (const db::Error& e) {
-            if (!e.isLockConflict() || intento >= 10) throw;
-        }
-    }
-}
+void Reintenta(const std::function<void()>& trabajo) { db::retryOnLockConflict(trabajo, 10); }
 
 QHash<QString, db::Value> LeeFila(TDM& dm, const QString& tabla, const db::Value& id) {
     QHash<QString, db::Value> fila;

@@ -28,7 +28,7 @@ bool Error::isLockConflict() const {
     if (hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict)) return true;
     // A row its holder deleted while this statement waited for it: the
     // engine reports it with its generic code and this text only.
-    return hasCode(isc_random) && message().contains(QLatin1String("cannot update erased record"));
+    return hasCode(isc_random) && engineMessage().contains(QLatin1String("cannot update erased record"));
 }
 
 bool Error::isMissingObject() const {

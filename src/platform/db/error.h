@@ -35,6 +35,11 @@ public:
     // and the database's folder; else the engine's message.
     QString userMessage() const;
 
+    // Firebird's own text where the message says it in the user's words
+    // (a lock conflict, a lost connection); for logs and test output.
+    QString engineMessage() const { return engineMessage_.isEmpty() ? message() : engineMessage_; }
+    void setEngineMessage(const QString& s) { engineMessage_ = s; }
+
     // The statement that failed, for test output and logs (never shown to users).
     QString statement() const { return statement_; }
     void setStatement(const QString& s) { statement_ = s; }
@@ -45,6 +50,7 @@ private:
     std::vector<long> gdsCodes_;
     QString exceptionName_;
     QString statement_;
+    QString engineMessage_;
 };
 
 // Thrown by a dataset handler to cancel the operation without a message.

@@ -62,6 +62,22 @@ Error toError(IStatus* status, const QString& context) {
     }
     Error err(text, sqlcode, first, std::move(codes), exceptionName);
     err.setStatement(context);
+    // What users meet on a busy LAN is said in their words; Firebird's
+    // text stays with the error for the log.
+    QString said;
+    if (err.isLockConflict())
+        said = QStringLiteral(
+            "Otro usuario estaba guardando el mismo registro a la vez: no se ha guardado nada. "
+            "Vuelva a intentarlo.");
+    else if (err.isConnectionLost())
+        said = QStringLiteral(
+            "Se ha perdido la conexión con la base de datos: el servidor se ha parado o la red no responde.");
+    if (!said.isEmpty()) {
+        Error spoken(said, sqlcode, first, err.gdsCodes(), exceptionName);
+        spoken.setStatement(context);
+        spoken.setEngineMessage(text);
+        return spoken;
+    }
     return err;
 }
 

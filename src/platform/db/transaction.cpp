@@ -4,6 +4,10 @@
 
 #include <ibase.h>
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 namespace db {
 
 using namespace Firebird;
@@ -189,6 +193,21 @@ void Transaction::connectionDestroyed() {
     tra_ = nullptr;
     deferred_ = false;
     conn_ = nullptr;
+}
+
+void retryOnLockConflict(const std::function<void()>& work, int tries) {
+    static thread_local std::minstd_rand spread(std::random_device{}());
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return;
+        } catch (const Error& e) {
+            if (!e.isLockConflict() || attempt >= tries) throw;
+        }
+        // Workstations that met at once do not meet again at once.
+        const int ms = (5 << std::min(attempt - 1, 4)) + int(spread() % 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
 }
 
 }  // namespace db

@@ -115,4 +115,11 @@ private:
     bool owns_ = false;
 };
 
+// Runs `work` again while it fails on a row another transaction holds or
+// changed meanwhile (with the server's wait, on the commit this one waited
+// for), up to `tries` times, waiting a little longer before each; the last
+// failure is thrown. Only for work that can run again from its start: one
+// statement, or a whole unit of work rolled back in between.
+void retryOnLockConflict(const std::function<void()>& work, int tries = 6);
+
 }  // namespace db

@@ -400,7 +400,11 @@ TEST_F(QueryTest, ErrorsAreClassified) {
              db::Query::exec(conn(), "UPDATE U SET N = 'x' WHERE ID = 1", {}, &t1);
              db::Query::exec(*other, "UPDATE U SET N = 'y' WHERE ID = 1", {}, &t2);
          },
-         [](const db::Error& e) { return e.isLockConflict(); }},
+         // Said in the user's words; Firebird's own text kept for the log.
+         [](const db::Error& e) {
+             return e.isLockConflict() && e.message().startsWith("Otro usuario estaba guardando") &&
+                    e.engineMessage().contains("conflict");
+         }},
         // Waiting for a row that the holder then deletes and commits.
         {"row erased while waited for",
          [&] {
