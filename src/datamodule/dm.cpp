@@ -74,6 +74,7 @@ TDM::TDM(QObject* owner)
       caja_(std::make_unique<dm::AreaCaja>(*this)),
       listados_(std::make_unique<dm::AreaListados>(*this)) {
     setObjectName("DM");
+    dm::NombraRegistros();
     // Until the start-up sets them from the settings file and the login.
     db::ConnectionParams p;
     p.server = "127.0.0.1";

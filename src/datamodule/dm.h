@@ -57,6 +57,10 @@ struct MiembrosDatasets {
 #include "datamodule/datasets.inc"
 #undef DM_DATASET
 };
+
+// Names the rows users edit in the words a refusal uses ("la reparación
+// 12"): another workstation's change to what the user changes is told so.
+void NombraRegistros();
 }  // namespace dm
 
 namespace ui {

@@ -156,15 +156,21 @@ void SqlDataset::bindParams(Query& q, const Params& params) {
         if (q.hasParam(n)) q.setParam(n, v);
 }
 
+// A statement that met a row another workstation was writing runs again
+// (the engine undid it): read committed, it then sees that one's commit,
+// and a guarded update tells whether it changed what this one writes.
 void SqlDataset::runWrite(Query& q) {
     Transaction* t = updTra_ ? updTra_ : &resolved_->defaultTransaction();
     q.setTransaction(t);
+    const bool again = t->options().isolation == Isolation::ReadCommitted;
     if (t->isActive() || t->options().autoCommit) {
-        q.execute();
+        if (again) retryOnLockConflict([&] { q.execute(); });
+        else q.execute();
         return;
     }
     TransactionGuard guard(*t);
-    q.execute();
+    if (again) retryOnLockConflict([&] { q.execute(); });
+    else q.execute();
     guard.commit();
 }
 
@@ -461,6 +467,21 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
         for (int i : keyFields_)
             if (!old.values[size_t(i)].isNull()) u.keys.push_back(i);
         u.byVersion = byVersion;
+        if (!ifUnchanged_) {
+            // Each column written only over what this workstation read of
+            // it: another's change to it meanwhile is refused, not lost;
+            // changes to other columns of the row both go in.
+            for (int i : u.values) {
+                if (std::find(keyFields_.begin(), keyFields_.end(), i) != keyFields_.end()) continue;
+                const Field& f = field(i);
+                QString col = quoteIdentifier(f.columnName());
+                // A timestamp shown as a date is compared as one.
+                if (f.type() == FieldType::Date && size_t(i) < convert_.size() && convert_[size_t(i)])
+                    col = "CAST(" + col + " AS DATE)";
+                where += " AND " + col + " IS NOT DISTINCT FROM :" + QString("BRV_U%1").arg(u.unchanged.size() + 1);
+                u.unchanged.push_back(i);
+            }
+        }
         if (byVersion) {
             where += " AND RDB$RECORD_VERSION = :BRV_RV";
         } else if (ifUnchanged_) {
@@ -571,10 +592,74 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     else found = q.rowsAffected() != 0;
     if (!found) {
         q.close();
+        if (!ifUnchanged_ && !u.unchanged.empty()) refuseChanged(old, r, u.unchanged);
         throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
     }
     if (keepsVersions() || !u.keysBack.empty()) takeReturned(q, u.back, r);
     else if (!u.back.empty()) readReturned(q, u.back, r);
+}
+
+namespace {
+
+RecordNamer& recordNamer() {
+    static RecordNamer namer;
+    return namer;
+}
+
+QString shown(const Value& v) {
+    if (v.isNull()) return QStringLiteral("(vacío)");
+    QString s = v.asString().simplified();
+    if (s.size() > 60) s = s.left(57) + "...";
+    return "«" + s + "»";
+}
+
+}  // namespace
+
+void SqlDataset::setRecordNamer(RecordNamer namer) { recordNamer() = std::move(namer); }
+
+QString SqlDataset::recordName(const Record& r) const {
+    auto value = [&](const QString& fieldName) -> Value {
+        const Field* f = findField(fieldName);
+        return f ? r.values[size_t(f->index())] : Value();
+    };
+    if (recordNamer()) {
+        const QString n = recordNamer()(writeInfo_->name, value);
+        if (!n.isEmpty()) return n;
+    }
+    QStringList key;
+    for (int i : keyFields_) key << r.values[size_t(i)].asString().trimmed();
+    return QString("el registro %1 de %2").arg(key.join("/"), writeInfo_->name);
+}
+
+// A guarded update found no row: the row is gone, or another workstation
+// changed some of the columns this one changes since it read them. What
+// it holds now becomes what these columns were read as, so the edit,
+// kept, goes in when saved again over what the user has now been told.
+void SqlDataset::refuseChanged(const Record& old, const Record& r, const std::vector<int>& guarded) {
+    Record now = old;
+    if (!doRefreshRecordIn(now, &writeTransaction()))
+        throw ChangedByOther("El registro ya no existe: lo ha borrado o cambiado otro usuario");
+    QStringList names, values;
+    std::vector<Record>& all = rows();
+    Record* stored = (&old >= all.data() && &old < all.data() + all.size()) ? &all[size_t(&old - all.data())] : nullptr;
+    for (int i : guarded) {
+        const Value& then = old.values[size_t(i)];
+        const Value& is = now.values[size_t(i)];
+        if (sameValue(then, is)) continue;
+        names << field(i).displayLabel();
+        values << QString("%1 ahora es %2 (usted leyó %3; su cambio: %4)")
+                      .arg(field(i).displayLabel(), shown(is), shown(then), shown(r.values[size_t(i)]));
+        if (stored) stored->values[size_t(i)] = is;
+    }
+    if (names.isEmpty()) return;  // changed and changed back: the caller says the row was not written
+    QString which =
+        names.size() == 1 ? names.front() : names.mid(0, names.size() - 1).join(", ") + " y " + names.back();
+    QString of = "de " + recordName(old);
+    of.replace(QRegularExpression("^de el "), "del ");
+    throw ChangedByOther(QString("Otro usuario ha cambiado %1 %2 desde que la leyó: %3.\n"
+                                 "Su cambio sigue en pantalla: guárdelo otra vez para escribirlo encima, "
+                                 "o cancélelo para ver lo que guardó el otro usuario.")
+                             .arg(which, of, values.join("; ")));
 }
 
 void SqlDataset::doDelete(const Record& r) {
@@ -589,6 +674,10 @@ void SqlDataset::doDelete(const Record& r) {
 
 bool SqlDataset::doRefreshRecord(Record& r, bool lock) {
     if (!canWrite()) return true;
+    return doRefreshRecordIn(r, transaction(), lock);
+}
+
+bool SqlDataset::doRefreshRecordIn(Record& r, Transaction* t, bool lock) {
     std::vector<int> back;
     QString list = returningList(back);
     Params params;
@@ -596,7 +685,7 @@ bool SqlDataset::doRefreshRecord(Record& r, bool lock) {
                   keyCondition(r, params) + (lock ? QString(" WITH LOCK") : QString());
     Query& q = statement(sql);
     bindParams(q, params);
-    q.setTransaction(transaction());
+    q.setTransaction(t);
     q.executeForFirstRow();
     if (!q.next()) {
         q.close();

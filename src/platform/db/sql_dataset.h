@@ -22,6 +22,18 @@
 
 namespace db {
 
+// An update refused because another workstation changed, since this one
+// read them, columns it changes (or deleted the row): the message names
+// the record and the other change; the edit stays to be saved again.
+class ChangedByOther : public Error {
+public:
+    using Error::Error;
+};
+
+// Names a table's row for the user ("la reparación 12") from its fields'
+// values; empty for a table it does not know.
+using RecordNamer = std::function<QString(const QString& table, const std::function<Value(const QString&)>& value)>;
+
 class SqlDataset : public Dataset {
     Q_OBJECT
 public:
@@ -81,6 +93,10 @@ public:
     // While set, a guarded update goes to the runner.
     void setGuardedUpdateRunner(GuardedUpdateRunner runner) { runner_ = std::move(runner); }
 
+    // How every dataset names its rows in a refusal (set once by the data module).
+    static void setRecordNamer(RecordNamer namer);
+    QString recordName(const Record& r) const;
+
     // The table changes go to, once open (empty: read-only).
     QString writeTable() const { return writeInfo_ ? writeInfo_->name : QString(); }
 
@@ -131,6 +147,8 @@ private:
     Transaction& writeTransaction();
     void noteVersion(Record& r, const Value& number);
     bool versionGuards(const Record& old);
+    void refuseChanged(const Record& old, const Record& r, const std::vector<int>& guarded);
+    bool doRefreshRecordIn(Record& r, Transaction* t, bool lock = false);
 
     QPointer<Connection> conn_;
     QString connName_;

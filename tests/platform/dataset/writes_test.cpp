@@ -99,14 +99,15 @@ TEST_F(DatasetWritesTest, EditsOfOtherColumnsInTurnWriteEachTheirOwn) {
     };
     const Case cases[] = {
         {1, "NUEVO", -1, "NUEVO 7"}, {2, nullptr, 3, "OTRO 3"},   {1, nullptr, 4, "NUEVO 4"},
-        {2, "DOS-2", 5, "DOS-2 5"},  {1, "UNO-3", -1, "UNO-3 4"}, {2, "X", -1, "X 5"},
+        {2, nullptr, 5, "OTRO 5"},   {1, "UNO-3", -1, "UNO-3 4"}, {1, "UNO-4", 8, "UNO-4 8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         // Another workstation changes the columns this edit leaves.
         other->execute(
-            "UPDATE CABECERAS SET NOMBRE = 'OTRO', LINEAS = 7 WHERE NUMERO = :N AND NOMBRE IN ('UNO', 'DOS')",
-            {{"N", c.numero}});
+            "UPDATE CABECERAS SET NOMBRE = IIF(:NOMBRE = 1, NOMBRE, 'OTRO'), LINEAS = IIF(:LINEAS = 1, LINEAS, 7) "
+            "WHERE NUMERO = :N AND NOMBRE IN ('UNO', 'DOS')",
+            {{"N", c.numero}, {"NOMBRE", c.nombre ? 1 : 0}, {"LINEAS", c.lineas >= 0 ? 1 : 0}});
         ASSERT_TRUE(ds.locate("NUMERO", {c.numero}));
         ds.edit();
         if (c.nombre) ds["NOMBRE"].setAsString(c.nombre);
@@ -395,6 +396,78 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRefusesARowChangedSince) {
         ds["TOTAL"].setAsInt(6);
         DB_ASSERT_NO_THROW(ds.post());
         EXPECT_EQ(scalar(QString("SELECT TOTAL FROM FICHAS WHERE ID = %1").arg(id)).asInt(), 6);
+    }
+}
+
+// Two workstations edit one row: a column the other changed since this one
+// read it is refused, naming the change, with the edit kept to save again;
+// changes to other columns both go in. Whoever else wrote the row, this
+// workstation's own posts are never taken for another's.
+TEST_F(DatasetWritesTest, AnUpdateRefusesAColumnAnotherChangedSinceItWasRead) {
+    conn().execute(
+        "CREATE TABLE FICHAS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), TOTAL INTEGER, "
+        "NOTA BLOB SUB_TYPE 1, ALTA TIMESTAMP)");
+    const auto otro = newConnection();
+    struct Case {
+        const char* nombre;
+        const char* deOtro;  // what the other workstation commits meanwhile
+        std::function<void(db::TableDataset&)> cambia;
+        const char* comprueba;  // what the table holds after the first save
+        const char* esperado;
+        const char* aviso;  // in the refusal, when refused
+    };
+    auto nota = [](const char* n) { return [n](db::TableDataset& ds) { ds["NOTA"].setAsString(n); }; };
+    const Case cases[] = {
+        {"la misma nota", "UPDATE FICHAS SET NOTA = 'nota A' WHERE ID = :ID", nota("nota B"), "NOTA", "nota A",
+         "Otro usuario ha cambiado NOTA del registro"},
+        {"el mismo nombre", "UPDATE FICHAS SET NOMBRE = 'otro' WHERE ID = :ID",
+         [](auto& ds) { ds["NOMBRE"].setAsString("mío"); }, "NOMBRE", "otro", "«otro»"},
+        {"otra columna", "UPDATE FICHAS SET NOMBRE = 'otro' WHERE ID = :ID", nota("nota B"), "NOMBRE || '/' || NOTA",
+         "otro/nota B", nullptr},
+        {"borrada", "DELETE FROM FICHAS WHERE ID = :ID", nota("nota B"), "COUNT(*)", "0", "El registro ya no existe"},
+        {"nadie más", nullptr,
+         [](auto& ds) {
+             ds["NOTA"].setAsString("primera");
+             ds.post();  // its own earlier save is what it read now
+             ds.edit();
+             ds["NOTA"].setAsString("nota B");
+             ds["ALTA"].setAsDate(QDate(2026, 3, 4));
+         },
+         "NOTA || '/' || CAST(CAST(ALTA AS DATE) AS VARCHAR(10))", "nota B/2026-03-04", nullptr},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nombre);
+        ++id;
+        conn().execute("INSERT INTO FICHAS VALUES (:ID, 'uno', 1, 'nota', '2026-01-02 10:31:00')", {{"ID", id}});
+        db::TableDataset ds(&conn(), "FICHAS");
+        ds.addField("ID", FieldType::Integer);
+        ds.addField("NOMBRE", FieldType::String, 20);
+        ds.addField("TOTAL", FieldType::Integer);
+        ds.addField("NOTA", FieldType::Memo);
+        ds.addField("ALTA", FieldType::Date);  // a timestamp shown as a date
+        DB_ASSERT_NO_THROW(ds.open());
+        ASSERT_TRUE(ds.locate("ID", {id}));
+        if (c.deOtro) otro->execute(c.deOtro, {{"ID", id}});
+        ds.edit();
+        c.cambia(ds);
+        const QString mio = ds["NOTA"].asString();
+        const QString sql = QString("SELECT %1 FROM FICHAS WHERE ID = %2").arg(c.comprueba).arg(id);
+        try {
+            ds.post();
+            EXPECT_FALSE(c.aviso) << "wrote over another's change";
+        } catch (const db::ChangedByOther& e) {
+            ASSERT_TRUE(c.aviso) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.aviso))) << e.message().toStdString();
+            EXPECT_EQ(ds.state(), DatasetState::Edit);
+            EXPECT_EQ(ds["NOTA"].asString(), mio);
+        }
+        EXPECT_EQ(scalar(sql).asString().trimmed(), QString::fromUtf8(c.esperado));
+        if (!c.aviso || QByteArray(c.nombre) == "borrada") continue;
+        // Saved again once told, the edit goes in.
+        DB_ASSERT_NO_THROW(ds.post());
+        EXPECT_EQ(scalar(QString("SELECT NOMBRE || '/' || NOTA FROM FICHAS WHERE ID = %1").arg(id)).asString(),
+                  ds["NOMBRE"].asString() + "/" + mio);
     }
 }
 

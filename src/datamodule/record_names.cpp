@@ -1,0 +1,50 @@
+// How a refusal names a row another workstation changed: the user's words
+// for the tables people edit, from the row's own key.
+
+#include "datamodule/dm.h"
+
+#include "platform/db/sql_dataset.h"
+
+#include <QHash>
+
+namespace dm {
+
+namespace {
+
+struct Nombre {
+    const char* tabla;
+    const char* nombre;  // %1, %2: the values of the fields below
+    const char* campos[2];
+};
+
+constexpr Nombre kNombres[] = {
+    {"REPARACIONES", "la reparación %1", {"NUMERO", nullptr}},
+    {"CLIENTES", "la ficha del cliente %1", {"NOMBRE", nullptr}},
+    {"PROVEEDORES", "la ficha del proveedor %1", {"NOMBRE", nullptr}},
+    {"ARTICULOS", "la ficha del artículo %1", {"CODIGO_ARTICULO", nullptr}},
+    {"CABECERAS_FACTURAS", "la factura %1/%2", {"SERIE_FACTURA", "FACTURA"}},
+    {"CABECERAS_ALBARANES", "el albarán %1", {"ALBARAN", nullptr}},
+    {"CABECERAS_PRESUPUESTOS", "el presupuesto %1", {"NUMERO", nullptr}},
+    {"CABECERAS_PEDIDOS", "el pedido %1", {"PEDIDO", nullptr}},
+    {"CABECERAS_ALBARANES_ENTRADA", "el albarán de entrada %1", {"NUMERO", nullptr}},
+    {"FACTURAS_PROVEEDORES", "la factura de proveedor %1/%2", {"SERIE", "NUMERO"}},
+    {"REMESAS", "la remesa %1", {"REMESA", nullptr}},
+};
+
+}  // namespace
+
+void NombraRegistros() {
+    db::SqlDataset::setRecordNamer(
+        [](const QString& tabla, const std::function<db::Value(const QString&)>& valor) -> QString {
+            for (const Nombre& n : kNombres) {
+                if (tabla.compare(QLatin1String(n.tabla), Qt::CaseInsensitive) != 0) continue;
+                QString s = QString::fromUtf8(n.nombre);
+                for (const char* c : n.campos)
+                    if (c) s = s.arg(valor(QString::fromLatin1(c)).asString().trimmed());
+                return s;
+            }
+            return {};
+        });
+}
+
+}  // namespace dm
