@@ -34,6 +34,8 @@ constexpr Nombre kNombres[] = {
 }  // namespace
 
 void NombraRegistros() {
+    // Written at every save of an order: the last one's, not an edit of anyone's.
+    db::SqlDataset::setStampColumns({"FUA", "MODIFICADAPOR", "ULTIMA_MODIFICACION"});
     db::SqlDataset::setRecordNamer(
         [](const QString& tabla, const std::function<db::Value(const QString&)>& valor) -> QString {
             for (const Nombre& n : kNombres) {

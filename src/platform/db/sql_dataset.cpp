@@ -469,17 +469,22 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
         u.byVersion = byVersion;
         if (!ifUnchanged_) {
             // Each column written only over what this workstation read of
-            // it: another's change to it meanwhile is refused, not lost;
-            // changes to other columns of the row both go in.
+            // it, or over the same value: another's change to it meanwhile
+            // is refused, not lost; changes to other columns of the row
+            // both go in. Stamps (who saved last, when) are no one's edit.
             for (int i : u.values) {
                 if (std::find(keyFields_.begin(), keyFields_.end(), i) != keyFields_.end()) continue;
                 const Field& f = field(i);
+                if (stampColumns().contains(f.columnName().toUpper())) continue;
                 QString col = quoteIdentifier(f.columnName());
                 // A timestamp shown as a date is compared as one.
                 if (f.type() == FieldType::Date && size_t(i) < convert_.size() && convert_[size_t(i)])
                     col = "CAST(" + col + " AS DATE)";
-                where += " AND " + col + " IS NOT DISTINCT FROM :" + QString("BRV_U%1").arg(u.unchanged.size() + 1);
-                u.unchanged.push_back(i);
+                const qsizetype n = qsizetype(u.guarded.size()) + 1;
+                where += QString(" AND (%1 IS NOT DISTINCT FROM :BRV_G%2 OR %1 IS NOT DISTINCT FROM :BRV_N%2)")
+                             .arg(col)
+                             .arg(n);
+                u.guarded.push_back(i);
             }
         }
         if (byVersion) {
@@ -583,6 +588,10 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     for (int i : u.keys) q.setParamAt(at++, old.values[size_t(i)]);
     for (int i : u.unchanged) q.setParamAt(at++, old.values[size_t(i)]);
     if (u.byVersion) q.setParamAt(at++, Value(old.version.number));
+    for (int i : u.guarded) {
+        q.setParamAt(at++, old.values[size_t(i)]);
+        q.setParamAt(at++, r.values[size_t(i)]);
+    }
     runWrite(q);
     bool found;
     if (keepsVersions()) found = q.next() && q.row().size() > u.back.size() && !q.row()[u.back.size()].isNull();
@@ -592,7 +601,7 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     else found = q.rowsAffected() != 0;
     if (!found) {
         q.close();
-        if (!ifUnchanged_ && !u.unchanged.empty()) refuseChanged(old, r, u.unchanged);
+        if (!u.guarded.empty()) refuseChanged(old, r, u.guarded);
         throw Error("El registro ya no existe: lo ha borrado o cambiado otro usuario");
     }
     if (keepsVersions() || !u.keysBack.empty()) takeReturned(q, u.back, r);
@@ -616,6 +625,16 @@ QString shown(const Value& v) {
 }  // namespace
 
 void SqlDataset::setRecordNamer(RecordNamer namer) { recordNamer() = std::move(namer); }
+
+QSet<QString>& SqlDataset::stampColumns() {
+    static QSet<QString> columns;
+    return columns;
+}
+
+void SqlDataset::setStampColumns(const QStringList& columns) {
+    stampColumns().clear();
+    for (const QString& c : columns) stampColumns().insert(c.toUpper());
+}
 
 QString SqlDataset::recordName(const Record& r) const {
     auto value = [&](const QString& fieldName) -> Value {
@@ -645,7 +664,7 @@ void SqlDataset::refuseChanged(const Record& old, const Record& r, const std::ve
     for (int i : guarded) {
         const Value& then = old.values[size_t(i)];
         const Value& is = now.values[size_t(i)];
-        if (sameValue(then, is)) continue;
+        if (sameValue(then, is) || sameValue(r.values[size_t(i)], is)) continue;
         names << field(i).displayLabel();
         values << QString("%1 ahora es %2 (usted leyó %3; su cambio: %4)")
                       .arg(field(i).displayLabel(), shown(is), shown(then), shown(r.values[size_t(i)]));

@@ -95,6 +95,9 @@ public:
 
     // How every dataset names its rows in a refusal (set once by the data module).
     static void setRecordNamer(RecordNamer namer);
+    // Columns every save writes (who saved last, when): written whoever
+    // wrote them since, never compared.
+    static void setStampColumns(const QStringList& columns);
     QString recordName(const Record& r) const;
 
     // The table changes go to, once open (empty: read-only).
@@ -147,6 +150,7 @@ private:
     Transaction& writeTransaction();
     void noteVersion(Record& r, const Value& number);
     bool versionGuards(const Record& old);
+    static QSet<QString>& stampColumns();
     void refuseChanged(const Record& old, const Record& r, const std::vector<int>& guarded);
     bool doRefreshRecordIn(Record& r, Transaction* t, bool lock = false);
 
@@ -178,6 +182,7 @@ private:
         std::vector<int> values, keys, back;
         std::vector<int> unchanged;  // the columns compared with what was read (setUpdateIfUnchanged)
         bool byVersion = false;      // or the row's version compared instead
+        std::vector<int> guarded;    // the changed columns compared with what was read, or with their new value
         // Where every key column is among those read back: an UPDATE that
         // found no row returns them null, so no count has to be asked.
         std::vector<size_t> keysBack;
