@@ -14,21 +14,22 @@ namespace {
 struct Nombre {
     const char* tabla;
     const char* nombre;  // %1, %2: the values of the fields below
-    const char* campos[2];
+    const char* campos[3];
 };
 
 constexpr Nombre kNombres[] = {
-    {"REPARACIONES", "la reparación %1", {"NUMERO", nullptr}},
-    {"CLIENTES", "la ficha del cliente %1", {"NOMBRE", nullptr}},
-    {"PROVEEDORES", "la ficha del proveedor %1", {"NOMBRE", nullptr}},
-    {"ARTICULOS", "la ficha del artículo %1", {"CODIGO_ARTICULO", nullptr}},
-    {"CABECERAS_FACTURAS", "la factura %1/%2", {"SERIE_FACTURA", "FACTURA"}},
-    {"CABECERAS_ALBARANES", "el albarán %1", {"ALBARAN", nullptr}},
-    {"CABECERAS_PRESUPUESTOS", "el presupuesto %1", {"NUMERO", nullptr}},
-    {"CABECERAS_PEDIDOS", "el pedido %1", {"PEDIDO", nullptr}},
-    {"CABECERAS_ALBARANES_ENTRADA", "el albarán de entrada %1", {"NUMERO", nullptr}},
-    {"FACTURAS_PROVEEDORES", "la factura de proveedor %1/%2", {"SERIE", "NUMERO"}},
-    {"REMESAS", "la remesa %1", {"REMESA", nullptr}},
+    {"REPARACIONES", "la reparación %1", {"NUMERO", nullptr, nullptr}},
+    {"CLIENTES", "la ficha del cliente %1", {"NOMBRE", nullptr, nullptr}},
+    {"PROVEEDORES", "la ficha del proveedor %1", {"NOMBRE", nullptr, nullptr}},
+    {"ARTICULOS", "la ficha del artículo %1", {"CODIGO_ARTICULO", nullptr, nullptr}},
+    {"CABECERAS_FACTURAS", "la factura %1/%2", {"SERIE_FACTURA", "FACTURA", nullptr}},
+    {"CABECERAS_ALBARANES", "el albarán %1", {"ALBARAN", nullptr, nullptr}},
+    {"CABECERAS_PRESUPUESTOS", "el presupuesto %1", {"NUMERO", nullptr, nullptr}},
+    {"CABECERAS_PEDIDOS", "el pedido %1", {"PEDIDO", nullptr, nullptr}},
+    {"CABECERAS_ALBARANES_ENTRADA", "el albarán de entrada %1", {"NUMERO", nullptr, nullptr}},
+    {"FACTURAS_PROVEEDORES", "la factura de proveedor %1/%2", {"SERIE", "NUMERO", nullptr}},
+    {"REMESAS", "la remesa %1", {"REMESA", nullptr, nullptr}},
+    {"EFECTOS", "el efecto %1 de la factura %2/%3", {"NEFECTO", "SERIE_FACTURA", "FACTURA"}},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "finance/portfolio_rules.h"
 
+#include "platform/db/sql_dataset.h"
+
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
 #include "platform/db/query.h"
@@ -64,21 +66,48 @@ void CambiaEfecto(TDM& dm, bool modoRemesa, const QString& remesa) {
     db::Dataset& e = *dm.TEfectos;
     if (!e.isActive() || e.isEmpty()) return;
     const QString estado = e["ESTADO"].asString();
+    // A click is no typing to keep: when another workstation changed the
+    // bill meanwhile (took it into its remittance), the bill shows as it
+    // is stored now and the refusal says why.
+    auto guarda = [&e] {
+        try {
+            e.post();
+        } catch (const db::ChangedByOther&) {
+            e.cancel();
+            e.refreshRecord();
+            throw;
+        }
+    };
+    const QString vista = e["REMESA"].asString().trimmed();
+    auto comoSeVio = [&] {
+        // The edit read the bill again: clicked as it was shown, or not at all.
+        if (e["REMESA"].asString().trimmed() == vista && e["ESTADO"].asString() == estado) return;
+        const auto* sql = qobject_cast<const db::SqlDataset*>(&e);
+        const QString ahora = e["REMESA"].asString().trimmed();
+        const QString nombre = sql ? sql->currentRecordName() : QStringLiteral("el efecto");
+        e.cancel();
+        throw db::ChangedByOther(
+            QString("Otro usuario ha cambiado %1 desde que lo leyó: ahora %2. No se ha cambiado nada.")
+                .arg(nombre, ahora.isEmpty() ? QStringLiteral("no está en ninguna remesa")
+                                             : QString("está en la remesa %1").arg(ahora)));
+    };
     if (modoRemesa) {
         e.edit();
+        comoSeVio();
         if (!e["REMESA"].asString().trimmed().isEmpty()) {
             e["REMESA"].clear();
         } else {
             e["REMESA"].setAsString(remesa);
             if (estado == "2") e["ESTADO"].setAsString("1");
         }
-        e.post();
+        guarda();
         return;
     }
     if (estado != "1" && estado != "2") return;
     e.edit();
+    comoSeVio();
     e["ESTADO"].setAsString(estado == "1" ? "2" : "1");
-    e.post();
+    guarda();
 }
 
 void DevuelveEfecto(TDM& dm, const QDate& fecha, double gastos) {

@@ -10,6 +10,7 @@
 #include "finance/bank_file.h"
 #include "finance/portfolio_rules.h"
 #include "finance/portfolio_window.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/table_dataset.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
@@ -294,6 +295,64 @@ TEST_F(Cartera, ABillCommittedMeanwhileJoinsWithItsAmountOrNotAtAll) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE REMESA = :R", {{"R", r}}), n);
     EXPECT_DOUBLE_EQ(num("SELECT T_REMESA FROM REMESAS WHERE REMESA = :R", {{"R", r}}),
                      num("SELECT COALESCE(SUM(LIQUIDO), 0) FROM EFECTOS WHERE REMESA = :R", {{"R", r}}));
+}
+
+// Two workstations remit the same bills at once: the one that waited for
+// the other's commit takes what is left (here nothing), with no English
+// error and nothing half done; each total is the sum of its own bills.
+TEST_F(Cartera, TwoRemittancesRacingForTheSameBillsEachTakeTheirOwn) {
+    factura(1, "C", "RECIBO", 1, 100, 3);
+    const QString mia = remesaNueva(), suya = remesaNueva();
+    const QDate hoy = QDate::currentDate();
+    test::PuestoQueRetiene otro(params(), dm().DatabaseMAESTROS.attachmentId(),
+                                [&suya](db::Connection& c, db::Transaction& t) {
+                                    db::Query::exec(c,
+                                                    "UPDATE EFECTOS SET REMESA = :R, ESTADO = '1' "
+                                                    "WHERE COALESCE(REMESA, '') = '' AND REMESAR = 'S'",
+                                                    {{"R", suya}}, &t);
+                                    db::Query::exec(c,
+                                                    "UPDATE REMESAS SET T_REMESA = (SELECT SUM(LIQUIDO) FROM EFECTOS "
+                                                    "WHERE REMESA = :R) WHERE REMESA = :R",
+                                                    {{"R", suya}}, &t);
+                                });
+    int n = -1;
+    try {
+        n = dm().Ventas().RemesaPorFechas(mia, hoy, hoy.addYears(1));
+    } catch (const db::Error& e) {
+        ADD_FAILURE() << "refused: " << e.message().toStdString();
+    }
+    ASSERT_TRUE(otro.termina());
+    EXPECT_EQ(n, 0) << "the other workstation took them first";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EFECTOS WHERE REMESA = :R", {{"R", suya}}), 3);
+    for (const QString& r : {mia, suya})
+        EXPECT_DOUBLE_EQ(num("SELECT COALESCE(T_REMESA, 0) FROM REMESAS WHERE REMESA = :R", {{"R", r}}),
+                         num("SELECT COALESCE(SUM(LIQUIDO), 0) FROM EFECTOS WHERE REMESA = :R", {{"R", r}}));
+
+    // Both show a bill out of any remittance and click it into their own:
+    // the second is told, and its window shows the bill in the other's.
+    exec("UPDATE EFECTOS SET REMESA = NULL, ESTADO = '2'");
+    exec("UPDATE REMESAS SET T_REMESA = 0");
+    auto puesto = otroPuesto();
+    for (TDM* d : {&dm(), puesto.get()}) {
+        d->TRemesas->open();
+        d->TEfectos->open();
+        ASSERT_TRUE(d->TEfectos->locate("NEFECTO", {1}));
+    }
+    DB_ASSERT_NO_THROW(finance::CambiaEfecto(*puesto, true, suya));
+    try {
+        finance::CambiaEfecto(dm(), true, mia);
+        ADD_FAILURE() << "the bill went into two remittances";
+    } catch (const db::ChangedByOther& e) {
+        EXPECT_TRUE(e.message().startsWith("Otro usuario ha cambiado el efecto 1 de la factura") &&
+                    e.message().contains("está en la remesa " + suya))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(dm().TEfectos->isEditing());
+    EXPECT_EQ(dm().TEfectos->fieldByName("REMESA").asString(), suya);
+    EXPECT_EQ(text("SELECT REMESA FROM EFECTOS WHERE NEFECTO = 1"), suya);
+    for (const QString& r : {mia, suya})
+        EXPECT_DOUBLE_EQ(num("SELECT COALESCE(T_REMESA, 0) FROM REMESAS WHERE REMESA = :R", {{"R", r}}),
+                         num("SELECT COALESCE(SUM(LIQUIDO), 0) FROM EFECTOS WHERE REMESA = :R", {{"R", r}}));
 }
 
 // Each workstation takes its own remittance number, also at the same time.

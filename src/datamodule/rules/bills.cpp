@@ -376,15 +376,20 @@ int dm::AreaVentas::RemesaPorFechas(const QString& remesa, const QDate& desde, c
         "UPDATE REMESAS SET T_REMESA = COALESCE(T_REMESA, 0) + :\"SUMA\" WHERE REMESA = :\"P_REMESA\"; "
         "SUSPEND; "
         "END";
-    db::Transaction t(c);
-    db::TransactionGuard g(t);
-    db::Query q(c, t, sql);
-    q.setParamRewriting(true);
-    q.setParams({{"R", remesa}, {"DESDE", desde}, {"HASTA", hasta}});
-    q.executeForFirstRow();
-    const int n = q.next() ? int(q.value(0).asInt()) : 0;
-    q.close();
-    g.commit();
+    // Another workstation remitting the same bills at once: this one waited
+    // for its commit, and runs again from the start over what is left.
+    int n = 0;
+    dm::Reintenta([&] {
+        db::Transaction t(c);
+        db::TransactionGuard g(t);
+        db::Query q(c, t, sql);
+        q.setParamRewriting(true);
+        q.setParams({{"R", remesa}, {"DESDE", desde}, {"HASTA", hasta}});
+        q.executeForFirstRow();
+        n = q.next() ? int(q.value(0).asInt()) : 0;
+        q.close();
+        g.commit();
+    });
     if (TRemesas->isActive() && !TRemesas->isEditing()) TRemesas->refresh();
     if (TEfectos->isActive() && !TEfectos->isEditing()) TEfectos->refresh();
     return n;

@@ -650,6 +650,11 @@ QString SqlDataset::recordName(const Record& r) const {
     return QString("el registro %1 de %2").arg(key.join("/"), writeInfo_->name);
 }
 
+QString SqlDataset::currentRecordName() const {
+    if (!writeInfo_ || currentRow() < 0 || size_t(currentRow()) >= rows().size()) return {};
+    return recordName(rows()[size_t(currentRow())]);
+}
+
 // A guarded update found no row: the row is gone, or another workstation
 // changed some of the columns this one changes since it read them. What
 // it holds now becomes what these columns were read as, so the edit,

@@ -99,6 +99,7 @@ public:
     // wrote them since, never compared.
     static void setStampColumns(const QStringList& columns);
     QString recordName(const Record& r) const;
+    QString currentRecordName() const;
 
     // The table changes go to, once open (empty: read-only).
     QString writeTable() const { return writeInfo_ ? writeInfo_->name : QString(); }
