@@ -308,7 +308,7 @@ void TFSQL::Ejecutar() {
             } catch (const db::Error& e) {
                 // The statement's own work is undone by the database; what
                 // ran before it waits for confirm or undo.
-                anade(e.message());
+                anade(e.engineMessage());
             }
         }
         progreso_->setValue(progreso_->value() + 1);
@@ -337,7 +337,7 @@ void TFSQL::AbrirConsulta() {
         anade(afectadas(n));
         actualizaAcciones();
     } catch (const db::Error& e) {
-        anade(e.message());
+        anade(e.engineMessage());
     }
     actualizaAcciones();
 }

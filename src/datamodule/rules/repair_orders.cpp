@@ -175,6 +175,21 @@ QString sqlAltaDeUnaVez() {
            "IF (FILAS = 0) THEN SUSPEND; END";
 }
 
+// Two workstations saving the same device at once: the statement of the
+// one that waited for the other's write fails (on the new device's key, or
+// as a conflict), and run again it finds the device as the other left it
+// and writes over it.
+void otraVezSiElAparatoYaEsta(const std::function<void()>& ejecuta) {
+    for (int intento = 1;; ++intento) {
+        try {
+            db::retryOnLockConflict(ejecuta);
+            return;
+        } catch (const db::Error& e) {
+            if (intento >= 3 || !e.isUniqueViolation() || !e.engineMessage().contains("CLIENTES_APARATOS")) throw;
+        }
+    }
+}
+
 Lateral escribeLateral(db::Connection& c, Aparato aparato, const db::Dataset& R, const Incidencia* incidencia,
                        int numero, const QString& usuario, const QDateTime& fecha) {
     db::Params p;
@@ -199,7 +214,7 @@ Lateral escribeLateral(db::Connection& c, Aparato aparato, const db::Dataset& R,
     db::CachedQuery q(c, sql);
     q->setParamRewriting(true);
     q->setParams(p);
-    q->executeForFirstRow();
+    otraVezSiElAparatoYaEsta([&] { q->executeForFirstRow(); });
     Lateral hecho;
     if (q->next()) hecho = {q->value(0), q->value(1)};
     q->close();
@@ -465,7 +480,7 @@ void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
                                {"I_USUARIO", ParametrosUsuario.Usuario}});
         }
         existen->setParams(p);
-        existen->execute();
+        otraVezSiElAparatoYaEsta([&] { existen->execute(); });
         if (!existen->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
         const bool hayCliente = existen->value(0).asInt() != 0, hayMarca = existen->value(1).asInt() != 0,
                    hayTipo = existen->value(2).asInt() != 0, hayModelo = existen->value(3).asInt() != 0,

@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -28,6 +29,22 @@ IProvider* provider() {
 Status::Status() : raw_(master()->getStatus()), wrapper_(raw_) {}
 
 Status::~Status() { raw_->dispose(); }
+
+namespace {
+
+// "violation of PRIMARY or UNIQUE KEY constraint "PK_X" on table "X"
+// -Problematic key value is ("A" = 1)": the table and the key, in Spanish.
+QString duplicateKey(const QString& text) {
+    static const QRegularExpression table("on table \"([^\"]+)\"");
+    static const QRegularExpression key("Problematic key value is \\((.*)\\)");
+    const QRegularExpressionMatch t = table.match(text), k = key.match(text);
+    QString s = QStringLiteral("Ya hay otro registro con la misma clave");
+    if (t.hasMatch()) s += " en " + t.captured(1);
+    if (k.hasMatch()) s += " (" + k.captured(1).trimmed() + ")";
+    return s + QStringLiteral(": no se ha guardado.");
+}
+
+}  // namespace
 
 Error toError(IStatus* status, const QString& context) {
     char buf[4096];
@@ -69,6 +86,7 @@ Error toError(IStatus* status, const QString& context) {
         said = QStringLiteral(
             "Otro usuario estaba guardando el mismo registro a la vez: no se ha guardado nada. "
             "Vuelva a intentarlo.");
+    else if (err.isUniqueViolation()) said = duplicateKey(text);
     else if (err.isConnectionLost())
         said = QStringLiteral(
             "Se ha perdido la conexión con la base de datos: el servidor se ha parado o la red no responde.");

@@ -204,8 +204,11 @@ void retryOnLockConflict(const std::function<void()>& work, int tries) {
         } catch (const Error& e) {
             if (!e.isLockConflict() || attempt >= tries) throw;
         }
-        // Workstations that met at once do not meet again at once.
-        const int ms = (5 << std::min(attempt - 1, 4)) + int(spread() % 10);
+        // A conflict met after waiting for the holder's commit finds the row
+        // free at once; later tries wait a little, so workstations that met
+        // again do not meet a third time at once.
+        if (attempt == 1) continue;
+        const int ms = (5 << std::min(attempt - 2, 4)) + int(spread() % 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 }

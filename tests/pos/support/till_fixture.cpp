@@ -30,19 +30,23 @@ void TillTest::SetUp() {
                           {"A3", corto("Servicio", 7, false), 10},
                           {"A4", corto("Pila", 2, true)}});
 
+    ajustesDeCaja("CAJERA");
+    dm_ = otraCaja();
+}
+
+void ajustesDeCaja(const QString& usuario) {
     Parametros = TipoParametrosDefecto();
     Parametros.TipoIVA = "1";
     Parametros.TipoRE = "0";
     Parametros.TipoIVAFactura = "1";
     ParametrosTPV = TipoParametrosTPV();
-    ParametrosTPV.Usuario = "CAJERA";
+    ParametrosTPV.Usuario = usuario;
     ParametrosTPV.SerieDeFacturas = "01";
     ParametrosTPV.Almacen = "01";
     ParametrosTPV.ClienteTiquet = "CLIENTE TPV";
     ParametrosTPV.FormaDePago = "CONTADO";
     ParametrosTPV.SubcuentaDeVentas = "70000000";
     ParametrosTPV.PagadaPorDefecto = true;
-    dm_ = otraCaja();
 }
 
 std::unique_ptr<pos::TDM> TillTest::otraCaja() {

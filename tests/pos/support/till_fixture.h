@@ -12,6 +12,10 @@
 
 namespace test {
 
+// A till user's settings: series 01, warehouse 01, the ticket customer
+// "CLIENTE TPV", paid in cash.
+void ajustesDeCaja(const QString& usuario);
+
 class TillTest : public DatabaseTest {
 protected:
     TillTest() : DatabaseTest("current") {}
