@@ -19,6 +19,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/termination.h"
 #include "platform/report/template.h"
+#include "platform/ui/connection_watch.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
@@ -98,6 +99,7 @@ TMain::TMain(QWidget* parent) : QMainWindow(parent), DM(std::make_unique<TDM>())
 }
 
 TMain::~TMain() {
+    ui::unwatchConnection();
     qApp->removeEventFilter(this);
     cierraSesion();
 }
@@ -518,6 +520,8 @@ bool TMain::acLoginExecute() {
     }
     if (DM->DatabaseMAESTROS.isOpen()) DM->DatabaseMAESTROS.close();
     DM->Conecta(ParametrosConexion());
+    // A server restarted under the till is said, and reconnected to when asked.
+    ui::watchConnection(DM->DatabaseMAESTROS);
     const bool valido = DM->UsuarioOK(ParametrosUsuario.Usuario, contrasenya);
     if (valido) {
         Parametros.Carga(DM->DatabaseMAESTROS);

@@ -18,6 +18,7 @@
 #include "platform/db/table_dataset.h"
 #include "platform/db/table_metadata.h"
 #include "platform/ui/bound_editors.h"
+#include "platform/ui/connection_watch.h"
 #include "platform/ui/messages.h"
 #include "workshop/editing/order_pages.h"
 #include "workshop/startup_module.h"
@@ -135,7 +136,10 @@ TSAT::~TSAT() {
     for (const char* ayudante : {"AdjuntosTSAT", "ComandosTSAT", "EdicionTSAT"})
         delete findChild<QObject*>(ayudante, Qt::FindDirectChildrenOnly);
     if (dm_) QuitaGanchosReglas();
-    if (SAT == this) SAT = nullptr;
+    if (SAT == this) {
+        ui::unwatchConnection();
+        SAT = nullptr;
+    }
 }
 
 void TSAT::construyeFrame() {
@@ -238,6 +242,8 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
     registry::ActualizaMenuPrincipal(menuBar());
     idLogin_ = a.idLogin();
     arrancado_ = r == ResultadoArranque::Completo;
+    // A server restarted under the program is said, and reconnected to when asked.
+    if (arrancado_ && DM) ui::watchConnection(DM->DatabaseMAESTROS);
     // A company without a name prints documents headed by nothing: say where its data goes.
     if (arrancado_ && dm_ && workshop::TFCabecerasEmpresas::SinNombre(*DM))
         statusBar()->showMessage(QStringLiteral(

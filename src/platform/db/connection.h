@@ -62,6 +62,12 @@ public:
     // caches: tens of ms the caller need not wait for). Nothing more runs on
     // the old one. A failed attach leaves the old one as it was.
     void reopen(const ConnectionParams& params);
+    // After the connection was lost (the server stopped or restarted):
+    // attached anew with the same settings, the lost attachment let go.
+    // What ran on it is gone (the server rolled it back); statements and
+    // transactions go on on the new one. Fails as open() while the server
+    // is not back, leaving the connection as it was.
+    void reconnect() { reopen(params_); }
     bool isOpen() const;
 
     // Connection definition name (e.g. "MAESTROS"), looked up without regard to case.

@@ -55,4 +55,6 @@ QString Error::userMessage() const {
         .arg(carpeta.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(carpeta));
 }
 
+bool Error::isLoginRefused() const { return hasCode(isc_login); }
+
 }  // namespace db

@@ -34,6 +34,7 @@ public:
     // For a write failure, the user's words: "No queda espacio en el disco"
     // and the database's folder; else the engine's message.
     QString userMessage() const;
+    bool isLoginRefused() const;  // user name or password not accepted
 
     // Firebird's own text where the message says it in the user's words
     // (a lock conflict, a lost connection); for logs and test output.

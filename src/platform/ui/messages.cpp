@@ -207,13 +207,27 @@ ButtonCaptions::~ButtonCaptions() { currentCaptions = std::move(previous_); }
 
 QStringList ButtonCaptions::current() { return currentCaptions; }
 
+namespace {
+
+std::function<void(const QString&)>& connectionLost() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+}  // namespace
+
+void setConnectionLostHandler(std::function<void(const QString& message)> handler) {
+    connectionLost() = std::move(handler);
+}
+
 bool guard(const std::function<void()>& work) {
     try {
         work();
         return true;
     } catch (const db::Abort&) {
     } catch (const db::Error& e) {
-        Messages::error(e.userMessage());
+        if (e.isConnectionLost() && connectionLost()) connectionLost()(e.message());
+        else Messages::error(e.userMessage());
     } catch (const base::Error& e) {
         Messages::error(e.message());
     } catch (const std::exception& e) {

@@ -111,4 +111,8 @@ private:
 // the event loop.
 bool guard(const std::function<void()>& work);
 
+// Who answers, in guard, a lost database connection (watchConnection);
+// unset, its message is shown as any other error.
+void setConnectionLostHandler(std::function<void(const QString& message)> handler);
+
 }  // namespace ui
