@@ -7,6 +7,8 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace db {
@@ -847,6 +849,19 @@ void Dataset::edit() {
 }
 
 void Dataset::post() {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            postOnce();
+            return;
+        } catch (const Error& e) {
+            // Run again only from a clean start, the edit still there.
+            if (!e.isLockConflict() || attempt >= 3 || !isEditing() || !postUndoneWhole()) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+    }
+}
+
+void Dataset::postOnce() {
     checkActive();
     if (!isEditing()) return;
     BusyGuard busy(busy_);

@@ -142,6 +142,9 @@ public:
     void insert();  // before the current record
     void append();  // after the last fetched record
     void edit();    // on an empty dataset: insert
+    // A save whose unit of work met a row another workstation was writing
+    // (a deadlock between two saves) and was undone whole runs again, its
+    // events too, a few times before the conflict is said.
     void post();
     void cancel();
     void deleteRecord();
@@ -247,6 +250,9 @@ protected:
         doOpen();
     }  // same fields, rows again
     virtual bool canWrite() const { return true; }
+    // Whether a failed post left nothing of its unit of work running, so it
+    // can run again from the start.
+    virtual bool postUndoneWhole() const { return false; }
     virtual void doInsert(Record& r) {}  // store; r gets what the database filled in
     virtual void doUpdate(const Record& old, Record& r) {}
     virtual void doDelete(const Record& r) {}
@@ -341,6 +347,7 @@ private:
     bool search(const QStringList& fields, const std::vector<Value>& values, const SearchOptions& o, bool nearest);
     void finishBusy();
     void leaveEditState();
+    void postOnce();
     void dropInsertedRow();
 
     std::vector<std::unique_ptr<Field>> fields_;

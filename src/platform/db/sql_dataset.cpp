@@ -174,6 +174,14 @@ void SqlDataset::runWrite(Query& q) {
     guard.commit();
 }
 
+// A post that failed with its update transaction no longer running (its
+// own, or the save's that its error handlers rolled back) left nothing.
+bool SqlDataset::postUndoneWhole() const {
+    if (!resolved_) return false;
+    const Transaction& t = updTra_ ? *updTra_ : resolved_->defaultTransaction();
+    return !t.isActive();
+}
+
 // ---- reading ---------------------------------------------------------------
 
 void SqlDataset::startReading(Query& q, int firstRows) {

@@ -128,6 +128,7 @@ protected:
     void setWriteTable(std::shared_ptr<const TableInfo> info);
     void bindColumn(Field& f, const QString& column, const ColumnInfo* info, bool declaredType);
     bool canWrite() const override { return writeInfo_ && !keyFields_.empty(); }
+    bool postUndoneWhole() const override;
     void doInsert(Record& r) override;
     void doUpdate(const Record& old, Record& r) override;
     void doDelete(const Record& r) override;
