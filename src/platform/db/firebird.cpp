@@ -86,6 +86,10 @@ Error toError(IStatus* status, const QString& context) {
         said = QStringLiteral(
             "Otro usuario estaba guardando el mismo registro a la vez: no se ha guardado nada. "
             "Vuelva a intentarlo.");
+    else if (err.hasCode(isc_bad_segstr_id) || err.hasCode(isc_bad_segstr_handle) ||
+             text.startsWith(QLatin1String("BLOB not found")))
+        said =
+            QStringLiteral("Otro usuario ha cambiado lo que se estaba leyendo mientras se leía: vuelva a intentarlo.");
     else if (err.isUniqueViolation()) said = duplicateKey(text);
     else if (err.isConnectionLost())
         said = QStringLiteral(

@@ -506,15 +506,19 @@ void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
         auto id = load<ISC_QUAD>(p);
         QByteArray data;
         fb::Status st;
-        IBlob* blob = conn_->attachment()->openBlob(&st, tra, &id, 0, nullptr);
-        char chunk[32768];
-        for (;;) {
-            unsigned got = 0;
-            int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(chunk, got);
-            else break;
-        }
-        blob->close(&st);
+        // Read without holding back old versions, a text another workstation
+        // replaced may be gone by the time it is opened: an error of ours.
+        fb::call(QStringLiteral("blob"), [&] {
+            IBlob* blob = conn_->attachment()->openBlob(&st, tra, &id, 0, nullptr);
+            char chunk[32768];
+            for (;;) {
+                unsigned got = 0;
+                int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(chunk, got);
+                else break;
+            }
+            blob->close(&st);
+        });
         out = c.subType == 1 ? Value(QString::fromUtf8(data)) : Value(std::move(data));
         break;
     }
