@@ -15,7 +15,7 @@ class Connection;
 
 namespace schema {
 
-constexpr int kVersionActual = 77;
+constexpr int kVersionActual = 78;
 
 // Plain notice of a "notice" step ("Problema creando Tabla PLANNER"). The
 // start-up connects it to the window kit's messages; without a hook the

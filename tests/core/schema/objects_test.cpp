@@ -353,6 +353,8 @@ TEST_F(SchemaObjectsTest, CustomerFirstAddressAndCardFromARepair) {
     EXPECT_THROW(conn().execute("EXECUTE PROCEDURE CREACLIENTEDESDEREPARACION (20)"), db::Error);
 }
 
+// The price from the cost and the margin as the settings say; the price
+// with VAT to the cent (15,125 is 15,13).
 TEST_F(SchemaObjectsTest, ArticlePrices) {
     conn().execute("INSERT INTO TIPOS_DE_IVA (TIPO, IVA) VALUES ('9', 10)");
     struct Case {
@@ -361,9 +363,9 @@ TEST_F(SchemaObjectsTest, ArticlePrices) {
         double coste, margen, precio, conIva;
     };
     const Case cases[] = {
-        {"CALCULOBENEFICIO = TRUE, CALCULOBENEFICIOINVERSO = FALSE, TIPOIVA = '1'", nullptr, 10, 25, 12.5, 15.125},
-        {"CALCULOBENEFICIO = TRUE, CALCULOBENEFICIOINVERSO = TRUE, TIPOIVA = '1'", nullptr, 10, 25, 13.3333, 16.1333},
-        {"CALCULOBENEFICIO = TRUE, CALCULOBENEFICIOINVERSO = FALSE, TIPOIVA = '1'", nullptr, 10, 12.5, 11.25, 13.6125},
+        {"CALCULOBENEFICIO = TRUE, CALCULOBENEFICIOINVERSO = FALSE, TIPOIVA = '1'", nullptr, 10, 25, 12.5, 15.13},
+        {"CALCULOBENEFICIO = TRUE, CALCULOBENEFICIOINVERSO = TRUE, TIPOIVA = '1'", nullptr, 10, 25, 13.3333, 16.13},
+        {"CALCULOBENEFICIO = TRUE, CALCULOBENEFICIOINVERSO = FALSE, TIPOIVA = '1'", nullptr, 10, 12.5, 11.25, 13.61},
         {"CALCULOBENEFICIO = FALSE, TIPOIVA = '1'", nullptr, 10, 25, 7, 8.47},
         {"CALCULOBENEFICIO = FALSE, TIPOIVA = '1'", "9", 10, 25, 7, 7.7},
         {"CALCULOBENEFICIO = FALSE, TIPOIVA = '1'", "Z", 10, 25, 7, 7},  // unknown type: no VAT
@@ -546,10 +548,11 @@ TEST_F(SchemaObjectsTest, CurrentSchemaHoldsWhatTheStepsCreate) {
     // The descending orders of the repair list and of the delivery-note
     // window's last note read along an index from version 1 on, which no
     // step drops or deactivates; the till's last ticket of the day along
-    // the one step 76 makes.
+    // the one step 76 makes; the invoice window's last invoice along step 78's.
     const char* const descendentes[][3] = {{"IDX_REPARACIONES_NUMERO_DESC", "REPARACIONES", "NUMERO"},
                                            {"IDX_CABECERAS_ALBARANES_DESC", "CABECERAS_ALBARANES", "ALBARAN"},
-                                           {"IDX_LINEAS_FACTURAS_TICKET", "LINEAS_FACTURAS", "TICKET"}};
+                                           {"IDX_LINEAS_FACTURAS_TICKET", "LINEAS_FACTURAS", "TICKET"},
+                                           {"IDX_CABECERAS_FACTURAS_DESC", "CABECERAS_FACTURAS", "FACTURA"}};
     for (const auto& [indice, tabla, columna] : descendentes)
         EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
                         "I.RDB$INDEX_NAME WHERE I.RDB$INDEX_NAME = :I AND I.RDB$RELATION_NAME = :T "

@@ -14,15 +14,15 @@ TEST(StepCatalogue, PolicyOfEveryStep) {
     auto set = [&](Policy p, std::initializer_list<int> steps) {
         for (int s : steps) expected[s] = p;
     };
-    set(Policy::Stop, {2,  3,  7,  24, 31, 74, 75, 4,  26, 59, 62, 63, 64, 5,  6,  27, 28, 34,
-                       35, 39, 40, 47, 50, 32, 33, 36, 37, 38, 41, 42, 45, 46, 48, 49, 73, 77});
+    set(Policy::Stop, {2,  3,  7,  24, 31, 74, 75, 4,  26, 59, 62, 63, 64, 5,  6,  27, 28, 34, 35,
+                       39, 40, 47, 50, 32, 33, 36, 37, 38, 41, 42, 45, 46, 48, 49, 73, 77, 78});
     set(Policy::Skip, {12, 14, 15, 23, 25, 10, 18, 19, 20, 13, 16, 17, 21, 22, 29, 30});
     set(Policy::Notice, {51, 52, 53});
     set(Policy::Ignore, {8, 72, 76, 54, 55, 56, 57, 58, 60, 65, 66, 67, 68, 69, 70, 71});
     set(Policy::VersionOnly, {43, 44, 61});
-    ASSERT_EQ(expected.size(), 74u);
+    ASSERT_EQ(expected.size(), 75u);
     const auto& steps = schema::steps();
-    ASSERT_EQ(steps.size(), 74u);
+    ASSERT_EQ(steps.size(), 75u);
     for (const schema::Step& s : steps) {
         ASSERT_TRUE(expected.count(s.number)) << s.number;
         EXPECT_EQ(int(s.policy), int(expected[s.number])) << "paso " << s.number;

@@ -9,6 +9,8 @@
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/rules/line_families.h"
 
+#include <cmath>
+
 using test::LinesTest;
 
 namespace {
@@ -100,8 +102,8 @@ TEST_F(ArticlesRulesTest, ANewCostGivesTheFourPricesFromTheMargins) {
         EXPECT_DOUBLE_EQ(articulo("COSTE", "A"), c.coste);
         for (int i = 0; i < 4; ++i) {
             EXPECT_DOUBLE_EQ(articulo(precios[i], "A"), c.precios[i]) << precios[i];
-            // The article's trigger keeps each price with VAT (21 %) in step, to four decimals.
-            EXPECT_NEAR(articulo(conIva[i], "A"), c.precios[i] * 1.21, 0.00005) << conIva[i];
+            // The article's trigger keeps each price with VAT (21 %) in step, to the cent.
+            EXPECT_NEAR(articulo(conIva[i], "A"), std::round(c.precios[i] * 121) / 100, 0.00005) << conIva[i];
         }
         // The supplier's price is written whatever the prices do.
         EXPECT_DOUBLE_EQ(num("SELECT PRECIO FROM ARTICULOS_PROVEEDORES WHERE CODIGO = 'A' AND PROVEEDOR = 'PROV'"),
