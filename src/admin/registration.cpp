@@ -15,44 +15,24 @@ namespace admin {
 
 namespace {
 
-using registry::FabricaVentanas;
-
-// A window made on the data module's connection, shown modally and freed.
-template <class Ventana>
-FabricaVentanas::Abridor sobreConexion() {
-    return [](QWidget* propietario) {
-        if (!DM) return;
-        Ventana v(DM->DatabaseMAESTROS, propietario);
-        v.exec();
-    };
-}
-
-// A window over the data module's datasets.
-template <class Ventana>
-FabricaVentanas::Abridor sobreModulo() {
-    return [](QWidget* propietario) {
-        if (!DM) return;
-        Ventana v(*DM, propietario);
-        v.exec();
-    };
-}
+// The windows on the data module's connection.
+auto* conexion() { return DM ? &DM->DatabaseMAESTROS : nullptr; }
 
 }  // namespace
 
 void RegistraVentanas() {
-    FabricaVentanas::Registra("TFParametros", sobreConexion<TFParametros>());
+    registry::RegistraModal<TFParametros>("TFParametros", conexion);
     // Every user: the engine holds each statement to the user's own rights.
-    FabricaVentanas::Registra("TFSQL", sobreConexion<TFSQL>());
-    FabricaVentanas::Registra("TFCambioSerieyNumerosFactura", sobreConexion<TFCambioSerieyNumerosFactura>());
-    FabricaVentanas::Registra("TFCambioSeries", sobreConexion<TFCambioSeries>());
-    FabricaVentanas::Registra("TFTraduccion", [](QWidget* propietario) {
-        sobreModulo<TFTraduccion>()(propietario);
-        // The main window shows the captions as they are now.
+    registry::RegistraModal<TFSQL>("TFSQL", conexion);
+    registry::RegistraModal<TFCambioSerieyNumerosFactura>("TFCambioSerieyNumerosFactura", conexion);
+    registry::RegistraModal<TFCambioSeries>("TFCambioSeries", conexion);
+    // The main window shows the captions as they are now.
+    registry::RegistraModal<TFTraduccion>("TFTraduccion", &DM, [](QWidget* propietario) {
         if (DM && propietario) DM->LeeTraduccionForm(propietario);
     });
-    FabricaVentanas::Registra("TFAccesos", sobreModulo<TFAccesos>());
-    FabricaVentanas::Registra("TFTextosLegales", sobreModulo<TFTextosLegales>());
-    FabricaVentanas::Registra("TFAlertas", sobreConexion<TFAlertas>());
+    registry::RegistraModal<TFAccesos>("TFAccesos", &DM);
+    registry::RegistraModal<TFTextosLegales>("TFTextosLegales", &DM);
+    registry::RegistraModal<TFAlertas>("TFAlertas", conexion);
 }
 
 }  // namespace admin

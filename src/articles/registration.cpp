@@ -16,11 +16,7 @@ namespace articles {
 
 void RegistraVentanas() {
     using registry::FabricaVentanas;
-    FabricaVentanas::Registra("TFRMArticulos", [](QWidget* propietario) {
-        if (!DM) return;
-        TFRMArticulos v(*DM, propietario);
-        v.exec();
-    });
+    registry::RegistraModal<TFRMArticulos>("TFRMArticulos", &DM);
     // Its creation reads the models: made once the main window has started.
     registry::RegistraPermanente("TVLocArt", VLocArt);
 

@@ -15,16 +15,8 @@ namespace customers {
 
 void RegistraVentanas() {
     using registry::FabricaVentanas;
-    FabricaVentanas::Registra("TFClientes", [](QWidget* propietario) {
-        if (!DM) return;
-        TFClientes v(*DM, propietario);
-        v.exec();
-    });
-    FabricaVentanas::Registra("TFComerciales", [](QWidget* propietario) {
-        if (!DM) return;
-        TFComerciales v(*DM, propietario);
-        v.exec();
-    });
+    registry::RegistraModal<TFClientes>("TFClientes", &DM);
+    registry::RegistraModal<TFComerciales>("TFComerciales", &DM);
     registry::Entradas& e = registry::entradas();
     e.TFClientes.Muestra = [](QWidget* propietario, const QString& nombre) {
         if (!DM) return 0;

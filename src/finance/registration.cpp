@@ -11,26 +11,13 @@
 
 namespace finance {
 
-namespace {
-
-template <class Ventana>
-void registraSimple(const char* clase) {
-    registry::FabricaVentanas::Registra(clase, [](QWidget* propietario) {
-        if (!DM) return;
-        Ventana v(*DM, propietario);
-        v.exec();
-    });
-}
-
-}  // namespace
-
 void RegistraVentanas() {
-    registraSimple<TFConsultaCajas>("TFConsultaCajas");
-    registraSimple<TFAperturasCajon>("TFAperturasCajon");
-    registraSimple<TFMantenimientoMovimientos>("TFMantenimientoMovimientos");
-    registraSimple<TFCartera>("TFCartera");
-    registraSimple<TFGenerarCuentas>("TFGenerarCuentas");
-    registraSimple<TFActualizarSubcuentasFacturas>("TFActualizarSubcuentasFacturas");
+    registry::RegistraModal<TFConsultaCajas>("TFConsultaCajas", &DM);
+    registry::RegistraModal<TFAperturasCajon>("TFAperturasCajon", &DM);
+    registry::RegistraModal<TFMantenimientoMovimientos>("TFMantenimientoMovimientos", &DM);
+    registry::RegistraModal<TFCartera>("TFCartera", &DM);
+    registry::RegistraModal<TFGenerarCuentas>("TFGenerarCuentas", &DM);
+    registry::RegistraModal<TFActualizarSubcuentasFacturas>("TFActualizarSubcuentasFacturas", &DM);
 
     registry::Entradas& e = registry::entradas();
     e.TFCaja.Entrada = [](QWidget* propietario, const QString& serie, int documento, double importe,

@@ -10,27 +10,13 @@
 
 namespace invoicing {
 
-namespace {
-
-// A window of this area made for one showing and freed afterwards.
-template <class Ventana>
-void registraModal(const char* clase) {
-    registry::FabricaVentanas::Registra(clase, [](QWidget* propietario) {
-        if (!DM) return;
-        Ventana v(*DM, propietario);
-        v.exec();
-    });
-}
-
-}  // namespace
-
 void RegistraVentanas() {
-    registraModal<TFFacturas>("TFFacturas");
-    registraModal<TFFacturacion>("TFFacturacionAlbaranes");
-    registraModal<TDlgFacCliente>("TDlgFacCliente");
-    registraModal<TFContadores>("TFContadores");
-    registraModal<TFContadoresEmpresa>("TFContadoresEmpresa");
-    registraModal<TFSeleccionEmpresa>("TFSeleccionEmpresa");
+    registry::RegistraModal<TFFacturas>("TFFacturas", &DM);
+    registry::RegistraModal<TFFacturacion>("TFFacturacionAlbaranes", &DM);
+    registry::RegistraModal<TDlgFacCliente>("TDlgFacCliente", &DM);
+    registry::RegistraModal<TFContadores>("TFContadores", &DM);
+    registry::RegistraModal<TFContadoresEmpresa>("TFContadoresEmpresa", &DM);
+    registry::RegistraModal<TFSeleccionEmpresa>("TFSeleccionEmpresa", &DM);
 
     registry::Entradas& e = registry::entradas();
     e.TFFacturas.Muestra = [](QWidget* propietario, const QString& serie, int numero) {

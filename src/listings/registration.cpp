@@ -32,10 +32,7 @@ void RegistraVentanas() {
             if (DM) AbreMaestro(*DM, clase, propietario);
         });
     }
-    FabricaVentanas::Registra("TFConfiguracionFormatos", [](QWidget* propietario) {
-        TFConfiguracionFormatos v(propietario);
-        v.exec();
-    });
+    registry::RegistraModal<TFConfiguracionFormatos>("TFConfiguracionFormatos");
     registry::Entradas& e = registry::entradas();
     e.TFTrabajosStandard.Selecciona = selector("TFTrabajosStandard", false);
     e.TFTrabajosStandard.SeleccionaPresupuesto = selector("TFTrabajosStandard", true);

@@ -13,26 +13,12 @@
 
 namespace purchasing {
 
-namespace {
-
-// A window of the data module's datasets, made for one modal run.
-template <class Ventana>
-void registraModal(const char* clase) {
-    registry::FabricaVentanas::Registra(clase, [](QWidget* propietario) {
-        if (!DM) return;
-        Ventana v(*DM, propietario);
-        v.exec();
-    });
-}
-
-}  // namespace
-
 void RegistraVentanas() {
-    registraModal<TFPedidos>("TFPedidos");
-    registraModal<TFAlbProv>("TFAlbProv");
-    registraModal<TFFactProv>("TFFactProv");
-    registraModal<TFSelPedidos>("TFSelPedidos");
-    registraModal<TFGeneraAlbaranes>("TFGeneraAlbaranes");
+    registry::RegistraModal<TFPedidos>("TFPedidos", &DM);
+    registry::RegistraModal<TFAlbProv>("TFAlbProv", &DM);
+    registry::RegistraModal<TFFactProv>("TFFactProv", &DM);
+    registry::RegistraModal<TFSelPedidos>("TFSelPedidos", &DM);
+    registry::RegistraModal<TFGeneraAlbaranes>("TFGeneraAlbaranes", &DM);
 
     registry::Entradas& e = registry::entradas();
     e.TFPedidos.Muestra = [](QWidget* propietario, int numero) {

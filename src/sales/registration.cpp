@@ -27,26 +27,10 @@ void RegistraVentanas() {
     };
 
     // Each window is made for one showing and freed after it.
-    FabricaVentanas::Registra("TFAlbaranesVentas", [](QWidget* propietario) {
-        if (!DM) return;
-        TFAlbaranesVentas v(*DM, propietario);
-        v.exec();
-    });
-    FabricaVentanas::Registra("TFPedidosClientes", [](QWidget* propietario) {
-        if (!DM) return;
-        TFPedidosClientes v(*DM, propietario);
-        v.exec();
-    });
-    FabricaVentanas::Registra("TFPresupuestos", [](QWidget* propietario) {
-        if (!DM) return;
-        TFPresupuestos v(*DM, propietario);
-        v.exec();
-    });
-    FabricaVentanas::Registra("TFAlbaranesAgencia", [](QWidget* propietario) {
-        if (!DM) return;
-        TFAlbaranesAgencia v(*DM, propietario);
-        v.exec();
-    });
+    registry::RegistraModal<TFAlbaranesVentas>("TFAlbaranesVentas", &DM);
+    registry::RegistraModal<TFPedidosClientes>("TFPedidosClientes", &DM);
+    registry::RegistraModal<TFPresupuestos>("TFPresupuestos", &DM);
+    registry::RegistraModal<TFAlbaranesAgencia>("TFAlbaranesAgencia", &DM);
     e.TFAlbaranesAgencia.Muestra = [](QWidget* propietario, const QString& documento) {
         if (!DM) return 0;
         TFAlbaranesAgencia v(*DM, propietario);

@@ -13,34 +13,18 @@
 
 namespace stock {
 
-namespace {
-
-using registry::FabricaVentanas;
-
-// A window over the data module, shown modally and freed.
-template <class Ventana>
-FabricaVentanas::Abridor sobreModulo() {
-    return [](QWidget* propietario) {
-        if (!DM) return;
-        Ventana v(*DM, propietario);
-        v.exec();
-    };
-}
-
-}  // namespace
-
 void RegistraVentanas() {
-    FabricaVentanas::Registra("TFAlmacenes", sobreModulo<TFAlmacenes>());
-    FabricaVentanas::Registra("TFSeleccionAlmacen", sobreModulo<TFSeleccionAlmacen>());
-    FabricaVentanas::Registra("TFGenPosiciones", sobreModulo<TFGenPosiciones>());
-    FabricaVentanas::Registra("TFRecalculaStocks", sobreModulo<TFRecalculaStocks>());
-    FabricaVentanas::Registra("TFInicializarStocks", sobreModulo<TFInicializarStocks>());
-    FabricaVentanas::Registra("TFRecalculoPendientes", sobreModulo<TFRecalculoPendientes>());
-    FabricaVentanas::Registra("TFRecalculoInventario", sobreModulo<TFRecalculoInventario>());
-    FabricaVentanas::Registra("TFLecturaStocks", sobreModulo<TFLecturaStocks>());
-    FabricaVentanas::Registra("TFAlbaranes", sobreModulo<TFAlbaranes>());
-    FabricaVentanas::Registra("TFAlbaranesEnvio", sobreModulo<TFAlbaranesEnvio>());
-    FabricaVentanas::Registra("TFAlbaranesRecepcion", sobreModulo<TFAlbaranesRecepcion>());
+    registry::RegistraModal<TFAlmacenes>("TFAlmacenes", &DM);
+    registry::RegistraModal<TFSeleccionAlmacen>("TFSeleccionAlmacen", &DM);
+    registry::RegistraModal<TFGenPosiciones>("TFGenPosiciones", &DM);
+    registry::RegistraModal<TFRecalculaStocks>("TFRecalculaStocks", &DM);
+    registry::RegistraModal<TFInicializarStocks>("TFInicializarStocks", &DM);
+    registry::RegistraModal<TFRecalculoPendientes>("TFRecalculoPendientes", &DM);
+    registry::RegistraModal<TFRecalculoInventario>("TFRecalculoInventario", &DM);
+    registry::RegistraModal<TFLecturaStocks>("TFLecturaStocks", &DM);
+    registry::RegistraModal<TFAlbaranes>("TFAlbaranes", &DM);
+    registry::RegistraModal<TFAlbaranesEnvio>("TFAlbaranesEnvio", &DM);
+    registry::RegistraModal<TFAlbaranesRecepcion>("TFAlbaranesRecepcion", &DM);
     registry::Entradas& e = registry::entradas();
     e.TSelAlbAmacenDlg.Pide = [](QWidget* propietario, registry::Entradas::RangoEliminacion& rango) {
         TSelAlbAmacenDlg v(propietario);

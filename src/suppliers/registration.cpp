@@ -9,24 +9,13 @@
 
 namespace suppliers {
 
-namespace {
-template <class Ventana>
-void registraModal(const char* clase) {
-    registry::FabricaVentanas::Registra(clase, [](QWidget* propietario) {
-        if (!DM) return;
-        Ventana v(*DM, propietario);
-        v.exec();
-    });
-}
-}  // namespace
-
 void RegistraVentanas() {
-    registraModal<TFProveedores>("TFProveedores");
-    registraModal<TFTarifasProveedores>("TFTarifasProveedores");
-    registraModal<TFCrearTarifa>("TFCrearTarifa");
-    registraModal<TFImportacionTarifas>("TFImportacionTarifas");
-    registraModal<TFMargenes>("TFMargenes");
-    registraModal<TFCambiaPrecios>("TFCambiaPrecios");
+    registry::RegistraModal<TFProveedores>("TFProveedores", &DM);
+    registry::RegistraModal<TFTarifasProveedores>("TFTarifasProveedores", &DM);
+    registry::RegistraModal<TFCrearTarifa>("TFCrearTarifa", &DM);
+    registry::RegistraModal<TFImportacionTarifas>("TFImportacionTarifas", &DM);
+    registry::RegistraModal<TFMargenes>("TFMargenes", &DM);
+    registry::RegistraModal<TFCambiaPrecios>("TFCambiaPrecios", &DM);
 }
 
 }  // namespace suppliers

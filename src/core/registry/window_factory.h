@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -57,6 +58,34 @@ void RegistraPermanente(const QString& clase, Ventana*& global) {
             if (global == v) global = nullptr;
         });
         return v;
+    });
+}
+
+// A window made for one showing and freed when it closes: `Ventana(propietario)`,
+// or `Ventana(*modulo, propietario)` on the area's global `modulo` (nothing
+// opens while it is null), or on what `fuente()` points to; `despues` runs
+// once it is gone (the opener's window shows what it changed).
+template <class Ventana>
+void RegistraModal(const QString& clase) {
+    FabricaVentanas::Registra(clase, [](QWidget* propietario) {
+        Ventana v(propietario);
+        v.exec();
+    });
+}
+
+template <class Ventana, class Fuente, class Despues = std::nullptr_t>
+void RegistraModal(const QString& clase, Fuente fuente, Despues despues = nullptr) {
+    FabricaVentanas::Registra(clase, [fuente, despues](QWidget* propietario) {
+        auto* modulo = [&] {
+            if constexpr (std::is_invocable_v<Fuente>) return fuente();
+            else return *fuente;
+        }();
+        if (!modulo) return;
+        {
+            Ventana v(*modulo, propietario);
+            v.exec();
+        }
+        if constexpr (!std::is_null_pointer_v<Despues>) despues(propietario);
     });
 }
 

@@ -7,23 +7,10 @@
 
 namespace notify {
 
-namespace {
-template <class Ventana>
-void abreConDM(QWidget* propietario) {
-    if (!DM) return;
-    Ventana v(*DM, propietario);
-    v.exec();
-}
-}  // namespace
-
 void RegistraVentanas() {
-    using registry::FabricaVentanas;
-    FabricaVentanas::Registra("TFConfigSMS", [](QWidget* propietario) {
-        TFConfigSMS v(propietario);
-        v.exec();
-    });
-    FabricaVentanas::Registra("TFMantenimientoSMS", abreConDM<TFMantenimientoSMS>);
-    FabricaVentanas::Registra("TFMantenimientoEmails", abreConDM<TFMantenimientoEmails>);
+    registry::RegistraModal<TFConfigSMS>("TFConfigSMS");
+    registry::RegistraModal<TFMantenimientoSMS>("TFMantenimientoSMS", &DM);
+    registry::RegistraModal<TFMantenimientoEmails>("TFMantenimientoEmails", &DM);
 }
 
 }  // namespace notify

@@ -22,51 +22,39 @@ namespace workshop {
 namespace {
 using registry::FabricaVentanas;
 
-template <class Ventana>
-FabricaVentanas::Abridor abridor(bool refrescaLista) {
-    return [refrescaLista](QWidget* propietario) {
-        if (!DM) return;
-        {
-            Ventana w(*DM, propietario);
-            w.exec();
-        }
-        // The list shows what the window changed.
-        if (auto* sat = qobject_cast<TSAT*>(propietario); sat && refrescaLista) sat->SBFiltrosClick();
-    };
+// The list shows what the window changed.
+void refrescaLista(QWidget* propietario) {
+    if (auto* sat = qobject_cast<TSAT*>(propietario)) sat->SBFiltrosClick();
+}
+
+// The workflow tables: the main window's buttons follow what was changed.
+void recargaBotones(QWidget* propietario) {
+    if (auto* sat = qobject_cast<TSAT*>(propietario)) sat->RecargaBotonesTaller();
 }
 }  // namespace
 
-// The workflow tables: the main window's buttons follow what was changed.
-template <class Ventana>
-FabricaVentanas::Abridor abridorFlujo() {
-    return [](QWidget* propietario) {
-        if (!DM) return;
-        {
-            Ventana w(*DM, propietario);
-            w.exec();
-        }
-        if (auto* sat = qobject_cast<TSAT*>(propietario)) sat->RecargaBotonesTaller();
-    };
-}
-
 void RegistraVentanas() {
-    FabricaVentanas::Registra("TFPersonalizarProcesos", abridorFlujo<TFPersonalizarProcesos>());
-    FabricaVentanas::Registra("TFEstados", abridorFlujo<TFEstados>());
-    FabricaVentanas::Registra("TFOperarios", abridorFlujo<TFOperarios>());
-    FabricaVentanas::Registra("TFBorraHistorico", abridor<TFBorraHistorico>(true));
-    FabricaVentanas::Registra("TFGeneraModelos", abridor<TFGeneraModelos>(false));
-    FabricaVentanas::Registra("TFCabecerasEmpresas", [](QWidget* propietario) {
-        abridor<TFCabecerasEmpresas>(false)(propietario);
-        // The reminder of the start-up goes once the company has its name.
+    registry::RegistraModal<TFPersonalizarProcesos>("TFPersonalizarProcesos", &DM, recargaBotones);
+    registry::RegistraModal<TFEstados>("TFEstados", &DM, recargaBotones);
+    registry::RegistraModal<TFOperarios>("TFOperarios", &DM, recargaBotones);
+    registry::RegistraModal<TFBorraHistorico>("TFBorraHistorico", &DM, refrescaLista);
+    registry::RegistraModal<TFGeneraModelos>("TFGeneraModelos", &DM);
+    // The reminder of the start-up goes once the company has its name.
+    registry::RegistraModal<TFCabecerasEmpresas>("TFCabecerasEmpresas", &DM, [](QWidget* propietario) {
         if (auto* sat = qobject_cast<TSAT*>(propietario); sat && DM && !TFCabecerasEmpresas::SinNombre(*DM))
             sat->statusBar()->clearMessage();
     });
-    FabricaVentanas::Registra("TFIRISTV", [](QWidget* propietario) { TFIRISTV(propietario).exec(); });
-    FabricaVentanas::Registra("TFRegeneracionAparatosClientes", abridor<TFRegeneracionAparatosClientes>(false));
+    registry::RegistraModal<TFIRISTV>("TFIRISTV");
+    registry::RegistraModal<TFRegeneracionAparatosClientes>("TFRegeneracionAparatosClientes", &DM);
     FabricaVentanas::Registra("#EntradaRapida", [](QWidget* propietario) {
         if (auto* sat = qobject_cast<TSAT*>(propietario); sat && sat->paginas())
             sat->paginas()->setCurrentIndex(TPaginasOrden::Resguardo);
-        abridor<TFReciclado>(true)(propietario);
+        if (!DM) return;
+        {
+            TFReciclado w(*DM, propietario);
+            w.exec();
+        }
+        refrescaLista(propietario);
     });
     FabricaVentanas::Registra("#InformeAuxiliares", [](QWidget* propietario) {
         if (auto* sat = qobject_cast<TSAT*>(propietario))
