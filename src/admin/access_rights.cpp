@@ -8,6 +8,7 @@
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
 #include "platform/base/error.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -365,7 +366,7 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
 TFAccesos::~TFAccesos() {
     manejadores_.clear();
-    AnulaYCierra({accesos_, usuarios_});
+    db::closeUnsaved({accesos_, usuarios_});
 }
 
 void TFAccesos::compruebaBorrado() {

@@ -1,8 +1,8 @@
 #include "admin/alerts_window.h"
 
-#include "admin/data_bar.h"
 #include "admin/window_helpers.h"
 #include "core/windows/help_viewer.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
@@ -12,6 +12,7 @@
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ TFAlertas::TFAlertas(db::Connection& c, QWidget* parent) : QDialog(parent) {
     arriba->addWidget(tipos);
     arriba->addWidget(mostrar, 0, Qt::AlignTop);
 
-    auto* barra = new BarraDatos(origen_, this);
+    auto* barra = new ui::TopBar(origen_, this);
     auto* modelo = new ui::DatasetModel(origen_, this);
     grid_ = new ui::DataGrid;
     grid_->setObjectName("DBGrid1");
@@ -95,7 +96,7 @@ TFAlertas::TFAlertas(db::Connection& c, QWidget* parent) : QDialog(parent) {
     v->addLayout(arriba);
     v->addWidget(caja, 1);
     v->addLayout(botones);
-    auto* teclas = new ui::DataWindowKeys(this, barra->navegador());
+    auto* teclas = new ui::DataWindowKeys(this, barra->navigator());
     teclas->setHelp([] { TFHelp::MuestraTema(kTema); });
     resize(980, 620);
 
@@ -112,7 +113,7 @@ TFAlertas::TFAlertas(db::Connection& c, QWidget* parent) : QDialog(parent) {
     muestraProcesos();
 }
 
-TFAlertas::~TFAlertas() { AnulaYCierra({ds_.get()}); }
+TFAlertas::~TFAlertas() { db::closeUnsaved({ds_.get()}); }
 
 QString TFAlertas::TextoProcesos() const { return TextoMarcados(procesos_); }
 

@@ -23,8 +23,6 @@ class DataGrid;
 
 namespace admin {
 
-class BarraDatos;
-
 class TFAlertas : public QDialog {
     Q_OBJECT
 public:

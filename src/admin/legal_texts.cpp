@@ -3,6 +3,7 @@
 #include "admin/window_helpers.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/bound_editors.h"
@@ -60,7 +61,7 @@ TFTextosLegales::TFTextosLegales(TDM& dm, QWidget* parent) : QDialog(parent) {
     if (!ds_->isActive()) ds_->open();
 }
 
-TFTextosLegales::~TFTextosLegales() { AnulaYCierra({ds_}); }
+TFTextosLegales::~TFTextosLegales() { db::closeUnsaved({ds_}); }
 
 void TFTextosLegales::done(int r) {
     if (GuardaYCierra({ds_})) QDialog::done(r);

@@ -1,14 +1,15 @@
 #include "admin/translations_window.h"
 
-#include "admin/data_bar.h"
 #include "admin/window_helpers.h"
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QToolButton>
@@ -25,10 +26,11 @@ TFTraduccion::TFTraduccion(TDM& dm, QWidget* parent) : QDialog(parent) {
     setWindowTitle("Traducciones");
     ds_ = dm.Dataset("TTRaducciones");
     db::DataSource* origen = dm.Origen("TTRaducciones");
-    barra_ = new BarraDatos(origen, this);
-    QToolButton* borrar = barra_->anade("btnBorrar", "Eliminar", "Eliminar");
+    barra_ = new ui::TopBar(origen, this);
+    QToolButton* borrar = barra_->add("btnBorrar", "Eliminar", "Eliminar");
     connect(borrar, &QToolButton::clicked, this, [this] { BotonBorrar(); });
-    barra_->anadeAyudaYSalir(kTema, this);
+    barra_->addHelpAndExit([] { TFHelp::MuestraTema(kTema); }, this, "btnAyuda", "btnSalir", "Indice de la Ayuda",
+                           [this] { close(); });
     auto* modelo = new ui::DatasetModel(origen, this);
     grid_ = new ui::DataGrid(this);
     grid_->setObjectName("DBGrid1");
@@ -38,7 +40,7 @@ TFTraduccion::TFTraduccion(TDM& dm, QWidget* parent) : QDialog(parent) {
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(barra_);
     v->addWidget(grid_, 1);
-    teclas_ = new ui::DataWindowKeys(this, barra_->navegador());
+    teclas_ = new ui::DataWindowKeys(this, barra_->navigator());
     teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar esta entrada?"));
     teclas_->setHelp([] { TFHelp::MuestraTema(kTema); });
     new ui::PositionSaver(this, "FTraduccion");
@@ -48,7 +50,7 @@ TFTraduccion::TFTraduccion(TDM& dm, QWidget* parent) : QDialog(parent) {
     grid_->applyColumnWidths();
 }
 
-TFTraduccion::~TFTraduccion() { AnulaYCierra({ds_}); }
+TFTraduccion::~TFTraduccion() { db::closeUnsaved({ds_}); }
 
 void TFTraduccion::BotonBorrar() {
     if (!ui::Messages::askYes("Desea eliminar esta entrada ?")) return;

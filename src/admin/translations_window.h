@@ -13,13 +13,12 @@ namespace db {
 class Dataset;
 }
 namespace ui {
+class TopBar;
 class DataGrid;
 class DataWindowKeys;
 }  // namespace ui
 
 namespace admin {
-
-class BarraDatos;
 
 class TFTraduccion : public QDialog {
     Q_OBJECT
@@ -32,7 +31,7 @@ public:
 
     db::Dataset& dataset() const { return *ds_; }
     ui::DataGrid* grid() const { return grid_; }
-    BarraDatos* barra() const { return barra_; }
+    ui::TopBar* barra() const { return barra_; }
 
 protected:
     // A pending row is saved; one the table refuses keeps the window open.
@@ -41,7 +40,7 @@ protected:
 private:
     db::Dataset* ds_;
     ui::DataGrid* grid_;
-    BarraDatos* barra_;
+    ui::TopBar* barra_;
     ui::DataWindowKeys* teclas_;
 };
 

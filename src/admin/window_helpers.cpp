@@ -17,14 +17,6 @@ bool GuardaYCierra(std::initializer_list<db::Dataset*> datasets) {
     });
 }
 
-void AnulaYCierra(std::initializer_list<db::Dataset*> datasets) {
-    for (db::Dataset* d : datasets) {
-        if (!d->isActive()) continue;
-        if (d->isEditing()) d->cancel();
-        d->close();
-    }
-}
-
 void LlenaListaMarcada(QListWidget* lista, db::Connection& c, const QString& sql) {
     db::Query q(c, sql);
     q.execute();

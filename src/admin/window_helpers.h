@@ -20,8 +20,6 @@ namespace admin {
 // Leaving the window: a pending row of each is saved, then each closes.
 // False (after the database's message) when a save was refused: the window stays.
 bool GuardaYCierra(std::initializer_list<db::Dataset*> datasets);
-// Freed without leaving (its owner went first): nothing pending survives.
-void AnulaYCierra(std::initializer_list<db::Dataset*> datasets);
 
 // Fills `lista` with one unticked item per row of `sql` (its description
 // and its tag, in that order).

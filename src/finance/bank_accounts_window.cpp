@@ -5,6 +5,7 @@
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "finance/table_window.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_window_keys.h"
@@ -113,7 +114,7 @@ TFCuentasRemesas::TFCuentasRemesas(TDM& dm, QWidget* parent)
 }
 
 TFCuentasRemesas::~TFCuentasRemesas() {
-    if (!cerrada_) CierraSinGuardar(*ds_);
+    if (!cerrada_) db::closeUnsaved({ds_});
 }
 
 ui::DbEdit* TFCuentasRemesas::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }

@@ -2,6 +2,7 @@
 
 #include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/dataset_model.h"
@@ -55,18 +56,8 @@ VentanaTabla::VentanaTabla(TDM& dm, const DefinicionTabla& d, QWidget* parent)
     });
 }
 
-void CierraSinGuardar(db::Dataset& ds) noexcept {
-    try {
-        if (ds.isActive()) {
-            if (ds.isEditing()) ds.cancel();
-            ds.close();
-        }
-    } catch (...) {
-    }
-}
-
 VentanaTabla::~VentanaTabla() {
-    if (!cerrada_) CierraSinGuardar(*ds_);
+    if (!cerrada_) db::closeUnsaved({ds_});
 }
 
 void VentanaTabla::done(int r) {

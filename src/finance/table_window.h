@@ -21,10 +21,6 @@ class DataWindowKeys;
 
 namespace finance {
 
-// A window freed without closing (its owner went first): its dataset is
-// closed, and nothing pending survives.
-void CierraSinGuardar(db::Dataset& ds) noexcept;
-
 struct DefinicionTabla {
     const char* dataset;
     const char* nombre;  // the window's object name ("FAperturasCajon")

@@ -1,14 +1,17 @@
 #include "stock/positions_window.h"
 
 #include "common/parameters.h"
+#include "core/windows/help_viewer.h"
 #include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "stock/job_runner.h"
 #include "stock/positions.h"
 #include "stock/window_bar.h"
@@ -47,14 +50,15 @@ TFGenPosiciones::TFGenPosiciones(TDM& dm, QWidget* parent)
     setWindowTitle(QStringLiteral("Generador de Posiciones de Almacén"));
     db::DataSource* origenGen = dm.Origen("TGenPos");
     db::DataSource* origenPos = dm.Origen("TSituaciones");
-    barra_ = new BarraAlmacen(origenGen, this);
-    QToolButton* eliminar = barra_->anade("btnEliminar", "Eliminar");
-    QToolButton* generar = barra_->anade("btnGenerar", "Generar");
-    QToolButton* verificar = barra_->anade("btnVerificar", "Verificar");
+    barra_ = new ui::TopBar(origenGen, this);
+    QToolButton* eliminar = barra_->add("btnEliminar", "Eliminar", "Eliminar");
+    QToolButton* generar = barra_->add("btnGenerar", "Generar", "Generar");
+    QToolButton* verificar = barra_->add("btnVerificar", "Verificar", "Verificar");
     connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
     connect(generar, &QToolButton::clicked, this, [this] { Generar(); });
     connect(verificar, &QToolButton::clicked, this, [this] { Verificar(); });
-    barra_->anadeAyudaYSalir(kAyudaPosiciones, this);
+    barra_->addHelpAndExit([] { TFHelp::MuestraTema(kAyudaPosiciones); }, this, "btnAyuda", "btnSalir", "Ayuda",
+                           [this] { close(); });
 
     mascara_ = new QLineEdit(QString::fromLatin1(MascaraPosiciones::kDefecto), this);
     mascara_->setObjectName("eMascara");
@@ -78,8 +82,8 @@ TFGenPosiciones::TFGenPosiciones(TDM& dm, QWidget* parent)
     v->addLayout(fila);
     v->addLayout(cuerpo, 1);
 
-    barra_->navegador()->followFocus(this, nullptr);
-    auto* teclas = new ui::DataWindowKeys(this, barra_->navegador());
+    barra_->navigator()->followFocus(this, nullptr);
+    auto* teclas = new ui::DataWindowKeys(this, barra_->navigator());
     teclas->setDeleteQuestion("Desea este registro ?");
     teclas->setHelp([] { MuestraAyuda(kAyudaPosiciones); });
     resize(760, 520);
@@ -94,11 +98,11 @@ TFGenPosiciones::TFGenPosiciones(TDM& dm, QWidget* parent)
 }
 
 TFGenPosiciones::~TFGenPosiciones() {
-    if (!cerrada_) AnulaYCierra({gen_, pos_});
+    if (!cerrada_) db::closeUnsaved({gen_, pos_});
 }
 
 void TFGenPosiciones::Elimina() {
-    db::Dataset* d = barra_->navegador()->dataset();
+    db::Dataset* d = barra_->navigator()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     if (!ui::Messages::askYes("Desea este registro ?")) return;
     ui::guard([d] { d->deleteRecord(); });
@@ -185,7 +189,7 @@ TVlocSituacion::TVlocSituacion(TDM& dm, QWidget* parent) : QDialog(parent), ds_(
 }
 
 TVlocSituacion::~TVlocSituacion() {
-    if (abrio_) AnulaYCierra({ds_});
+    if (abrio_) db::closeUnsaved({ds_});
 }
 
 }  // namespace stock

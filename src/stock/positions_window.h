@@ -15,12 +15,11 @@ class Dataset;
 }
 
 namespace ui {
+class TopBar;
 class DataGrid;
-}
+}  // namespace ui
 
 namespace stock {
-
-class BarraAlmacen;
 
 class TFGenPosiciones : public QDialog {
     Q_OBJECT
@@ -39,7 +38,7 @@ public:
     QLineEdit* mascara() const { return mascara_; }
     ui::DataGrid* gridGenerador() const { return gridGen_; }
     ui::DataGrid* gridPosiciones() const { return gridPos_; }
-    BarraAlmacen* barra() const { return barra_; }
+    ui::TopBar* barra() const { return barra_; }
 
 protected:
     // Stores the mask (refused with its message when it is not one) and
@@ -50,7 +49,7 @@ private:
     TDM& dm_;
     db::Dataset* gen_;
     db::Dataset* pos_;
-    BarraAlmacen* barra_;
+    ui::TopBar* barra_;
     QLineEdit* mascara_;
     ui::DataGrid* gridGen_;
     ui::DataGrid* gridPos_;

@@ -1,7 +1,9 @@
 #include "stock/repair_notes.h"
 
+#include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "stock/window_bar.h"
 
 #include <QApplication>
@@ -134,18 +137,22 @@ TFAlbaranesReparacion::TFAlbaranesReparacion(TDM& dm, const DefinicionNotaRepara
     setWindowTitle(QString::fromUtf8(d.titulo));
     db::DataSource* origenCab = dm.Origen(d.cabecera);
     db::DataSource* origenLin = dm.Origen(d.lineas);
-    barra_ = new BarraAlmacen(origenCab, this);
-    QToolButton* eliminar = barra_->anade("btnEliminar", QStringLiteral("Eliminar Albarán"));
-    QToolButton* buscar = barra_->anade("btnBuscar", QStringLiteral("Buscar Albarán"));
-    QToolButton* imprimir = barra_->anade("btnImprimir", QStringLiteral("Imprimir Formato Gráfico"));
+    barra_ = new ui::TopBar(origenCab, this);
+    QToolButton* eliminar =
+        barra_->add("btnEliminar", QStringLiteral("Eliminar Albarán"), QStringLiteral("Eliminar Albarán"));
+    QToolButton* buscar = barra_->add("btnBuscar", QStringLiteral("Buscar Albarán"), QStringLiteral("Buscar Albarán"));
+    QToolButton* imprimir = barra_->add("btnImprimir", QStringLiteral("Imprimir Formato Gráfico"),
+                                        QStringLiteral("Imprimir Formato Gráfico"));
     connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
     connect(buscar, &QToolButton::clicked, this, [this] { Busca(); });
     connect(imprimir, &QToolButton::clicked, this, [this] { Imprime(); });
     if (d.botonCancelar) {
-        QToolButton* cancelar = barra_->anade("btnCancelar", QStringLiteral("Cancelar cambios efectuados"));
+        QToolButton* cancelar = barra_->add("btnCancelar", QStringLiteral("Cancelar cambios efectuados"),
+                                            QStringLiteral("Cancelar cambios efectuados"));
         connect(cancelar, &QToolButton::clicked, this, [this] { Cancela(); });
     }
-    barra_->anadeAyudaYSalir(QString::fromUtf8(d.ayuda), this);
+    barra_->addHelpAndExit([ayuda = QString::fromUtf8(d.ayuda)] { TFHelp::MuestraTema(ayuda); }, this, "btnAyuda",
+                           "btnSalir", "Ayuda", [this] { close(); });
 
     auto* cabecera = new QGroupBox(this);
     auto* fc = new QGridLayout(cabecera);
@@ -176,9 +183,9 @@ TFAlbaranesReparacion::TFAlbaranesReparacion(TDM& dm, const DefinicionNotaRepara
 
     // The navigator follows the lines while they have the focus; after its
     // insert on the headers the number field has it.
-    barra_->navegador()->followFocus(this, origenCab);
-    connect(barra_->navegador(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
-        if (b == ui::DbNavigator::Insert && barra_->navegador()->dataset() == cab_)
+    barra_->navigator()->followFocus(this, origenCab);
+    connect(barra_->navigator(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && barra_->navigator()->dataset() == cab_)
             if (ui::DbEdit* e = edit("NUMERO")) e->setFocus();
     });
     auto* teclas = new ui::DataWindowKeys(this, [this] { return objetivo(); });
@@ -202,7 +209,7 @@ TFAlbaranesReparacion::TFAlbaranesReparacion(TDM& dm, const DefinicionNotaRepara
 }
 
 TFAlbaranesReparacion::~TFAlbaranesReparacion() {
-    if (!cerrada_) AnulaYCierra({lin_, cab_});
+    if (!cerrada_) db::closeUnsaved({lin_, cab_});
 }
 
 ui::DbEdit* TFAlbaranesReparacion::edit(const QString& columna) const {
@@ -282,7 +289,7 @@ TFAlbaranesEnvio::TFAlbaranesEnvio(TDM& dm, QWidget* parent) : TFAlbaranesRepara
                                                        {N::Last, "Ultimo Albarán"},
                                                        {N::Insert, "Nuevo Albarán"}};
     for (const auto& [boton, hint] : hints)
-        if (QToolButton* b = barra()->navegador()->button(boton)) b->setToolTip(QString::fromUtf8(hint));
+        if (QToolButton* b = barra()->navigator()->button(boton)) b->setToolTip(QString::fromUtf8(hint));
 }
 
 TFAlbaranesRecepcion::TFAlbaranesRecepcion(TDM& dm, QWidget* parent) : TFAlbaranesReparacion(dm, kRecepcion, parent) {}

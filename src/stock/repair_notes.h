@@ -20,13 +20,12 @@ class Dataset;
 }  // namespace db
 
 namespace ui {
+class TopBar;
 class DataGrid;
 class DbEdit;
 }  // namespace ui
 
 namespace stock {
-
-class BarraAlmacen;
 
 struct DefinicionNotaReparacion;
 
@@ -47,7 +46,7 @@ public:
 
     ui::DbEdit* edit(const QString& columna) const;
     ui::DataGrid* gridLineas() const { return grid_; }
-    BarraAlmacen* barra() const { return barra_; }
+    ui::TopBar* barra() const { return barra_; }
     db::Dataset& cabeceras() const { return *cab_; }
     db::Dataset& lineas() const { return *lin_; }
 
@@ -63,7 +62,7 @@ private:
     const DefinicionNotaReparacion& def_;
     db::Dataset* cab_;
     db::Dataset* lin_;
-    BarraAlmacen* barra_;
+    ui::TopBar* barra_;
     ui::DataGrid* grid_;
     bool cerrada_ = false;
 };

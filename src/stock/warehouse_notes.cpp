@@ -6,10 +6,12 @@
 #include "core/output/template_chooser.h"
 #include "core/registry/openers.h"
 #include "core/utils/folders.h"
+#include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/areas/articles.h"
 #include "datamodule/areas/lines_stock.h"
 #include "datamodule/dm.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/bound_editors.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "stock/window_bar.h"
 
 #include <QApplication>
@@ -87,15 +90,20 @@ TFAlbaranes::TFAlbaranes(TDM& dm, QWidget* parent)
     setObjectName("FAlbaranes");
     setWindowTitle(QStringLiteral("Albaranes de Almacén"));
     db::DataSource* origenCab = dm.Origen("TAlbaranes");
-    barra_ = new BarraAlmacen(origenCab, this);
-    QToolButton* eliminar = barra_->anade("btnEliminar", QStringLiteral("Eliminar Albarán"));
-    QToolButton* buscar = barra_->anade("btnBuscar", QStringLiteral("Buscar Albarán"));
-    QToolButton* articulos = barra_->anade("btnArticulos", QStringLiteral("Abrir Fichero Artículos"));
-    QToolButton* imprimir = barra_->anade("btnImprimir", QStringLiteral("Imprimir Formato Gráfico"));
-    QToolButton* etiquetas = barra_->anade("btnEtiquetas", QStringLiteral("Imprimir Etiquetas Formato Gráfico"));
+    barra_ = new ui::TopBar(origenCab, this);
+    QToolButton* eliminar =
+        barra_->add("btnEliminar", QStringLiteral("Eliminar Albarán"), QStringLiteral("Eliminar Albarán"));
+    QToolButton* buscar = barra_->add("btnBuscar", QStringLiteral("Buscar Albarán"), QStringLiteral("Buscar Albarán"));
+    QToolButton* articulos = barra_->add("btnArticulos", QStringLiteral("Abrir Fichero Artículos"),
+                                         QStringLiteral("Abrir Fichero Artículos"));
+    QToolButton* imprimir = barra_->add("btnImprimir", QStringLiteral("Imprimir Formato Gráfico"),
+                                        QStringLiteral("Imprimir Formato Gráfico"));
+    QToolButton* etiquetas = barra_->add("btnEtiquetas", QStringLiteral("Imprimir Etiquetas Formato Gráfico"),
+                                         QStringLiteral("Imprimir Etiquetas Formato Gráfico"));
     connect(imprimir, &QToolButton::clicked, this, [this] { Imprime(); });
     connect(etiquetas, &QToolButton::clicked, this, [this] { ImprimeEtiquetas(); });
-    barras_ = barra_->anade("btnCodigoBarras", QStringLiteral("Utilizar código de barras"));
+    barras_ = barra_->add("btnCodigoBarras", QStringLiteral("Utilizar código de barras"),
+                          QStringLiteral("Utilizar código de barras"));
     barras_->setCheckable(true);
     connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
     connect(buscar, &QToolButton::clicked, this, [this] { Busca(); });
@@ -106,7 +114,8 @@ TFAlbaranes::TFAlbaranes(TDM& dm, QWidget* parent)
         ui::guard([&] { muestra(this, codigo); });
     });
     articulos->setEnabled(bool(registry::entradas().TFRMArticulos.Muestra));
-    barra_->anadeAyudaYSalir(kAyudaAlbaranes, this);
+    barra_->addHelpAndExit([] { TFHelp::MuestraTema(kAyudaAlbaranes); }, this, "btnAyuda", "btnSalir", "Ayuda",
+                           [this] { close(); });
 
     // The header.
     auto* cabecera = new QGroupBox(this);
@@ -154,18 +163,18 @@ TFAlbaranes::TFAlbaranes(TDM& dm, QWidget* parent)
 
     // The navigator follows the grid with the focus, the headers otherwise;
     // after its insert the number field has the focus.
-    barra_->navegador()->followFocus(this, origenCab);
-    connect(barra_->navegador(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
-        if (b == ui::DbNavigator::Insert && barra_->navegador()->dataset() == cab_)
+    barra_->navigator()->followFocus(this, origenCab);
+    connect(barra_->navigator(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && barra_->navigator()->dataset() == cab_)
             if (ui::DbEdit* e = edit("NUMERO")) e->setFocus();
     });
     connect(lineas_, &ui::DataGrid::cellLeft, this, [this](int, int, const QString& campo) { columnaDejada(campo); });
-    auto* teclas = new ui::DataWindowKeys(this, barra_->navegador());
+    auto* teclas = new ui::DataWindowKeys(this, barra_->navigator());
     teclas->setHelp([] { MuestraAyuda(kAyudaAlbaranes); });
     teclas->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
     teclas->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] {
         const auto& rapido = registry::entradas().TFRMArticulosRapido.Muestra;
-        db::Dataset* d = barra_->navegador()->dataset();
+        db::Dataset* d = barra_->navigator()->dataset();
         if (rapido && d && d->isActive()) rapido(this, *d);
     });
     // No customer belongs to a warehouse note: Ctrl+L only stays away from the controls.
@@ -212,7 +221,7 @@ TFAlbaranes::TFAlbaranes(TDM& dm, QWidget* parent)
 TFAlbaranes::~TFAlbaranes() {
     serieNueva_ = {};
     lineaGuardada_ = {};
-    if (!cerrada_) AnulaYCierra({ser_, lin_, cab_});
+    if (!cerrada_) db::closeUnsaved({ser_, lin_, cab_});
 }
 
 ui::DbEdit* TFAlbaranes::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
@@ -232,7 +241,7 @@ void TFAlbaranes::columnaDejada(const QString& campo) {
 }
 
 void TFAlbaranes::Elimina() {
-    db::Dataset* d = barra_->navegador()->dataset();
+    db::Dataset* d = barra_->navigator()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     ui::guard([d] { d->deleteRecord(); });
 }
@@ -311,8 +320,8 @@ void TFAlbaranes::Busca() {
     ui::guard([this] {
         TVLoc v(this);
         auto* e = qobject_cast<ui::DbEdit*>(QApplication::focusWidget());
-        const bool propio = e && e->window() == this && e->link().source() == barra_->navegador()->dataSource() &&
-                            barra_->navegador()->dataset() == cab_;
+        const bool propio = e && e->window() == this && e->link().source() == barra_->navigator()->dataSource() &&
+                            barra_->navigator()->dataset() == cab_;
         const int r = propio ? v.Busca("MAESTROS", "CABECERAS_ALBARANES_ALMACEN", e->link().fieldName())
                              : v.Localiza("MAESTROS", "CABECERAS_ALBARANES_ALMACEN", {});
         if (r == 1) cab_->findKey({db::Value(v.Clave->text().toLongLong())});

@@ -19,13 +19,12 @@ class DataSource;
 }
 
 namespace ui {
+class TopBar;
 class DataGrid;
 class DbEdit;
 }  // namespace ui
 
 namespace stock {
-
-class BarraAlmacen;
 
 class TFAlbaranes : public QDialog {
     Q_OBJECT
@@ -48,7 +47,7 @@ public:
     ui::DbEdit* edit(const QString& columna) const;
     ui::DataGrid* gridLineas() const { return lineas_; }
     ui::DataGrid* gridSeries() const { return series_; }
-    BarraAlmacen* barra() const { return barra_; }
+    ui::TopBar* barra() const { return barra_; }
     QToolButton* codigoBarras() const { return barras_; }
 
 protected:
@@ -64,7 +63,7 @@ private:
     db::Dataset* cab_;
     db::Dataset* lin_;
     db::Dataset* ser_;
-    BarraAlmacen* barra_;
+    ui::TopBar* barra_;
     ui::DataGrid* lineas_;
     ui::DataGrid* series_;
     QToolButton* barras_;

@@ -1,7 +1,9 @@
 #include "stock/warehouses_window.h"
 
 #include "common/parameters.h"
+#include "core/windows/help_viewer.h"
 #include "datamodule/dm.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/data_grid.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "stock/window_bar.h"
 
 #include <QAbstractItemView>
@@ -29,10 +32,11 @@ TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent)
     : QDialog(parent), ds_(dm.TNombresAlmacenes), origen_(dm.Origen("TNombresAlmacenes")) {
     setObjectName("FAlmacenes");
     setWindowTitle("Almacenes");
-    barra_ = new BarraAlmacen(origen_, this);
-    QToolButton* eliminar = barra_->anade("btnEliminar", "Eliminar");
+    barra_ = new ui::TopBar(origen_, this);
+    QToolButton* eliminar = barra_->add("btnEliminar", "Eliminar", "Eliminar");
     connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
-    barra_->anadeAyudaYSalir(kAyudaAlmacenes, this);
+    barra_->addHelpAndExit([] { TFHelp::MuestraTema(kAyudaAlmacenes); }, this, "btnAyuda", "btnSalir", "Ayuda",
+                           [this] { close(); });
 
     auto* modelo = new ui::DatasetModel(origen_, this);
     grid_ = new ui::DataGrid(this);
@@ -45,7 +49,7 @@ TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent)
     v->addWidget(barra_);
     v->addWidget(grid_, 1);
 
-    auto* teclas = new ui::DataWindowKeys(this, barra_->navegador());
+    auto* teclas = new ui::DataWindowKeys(this, barra_->navigator());
     teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este Almacén?"));
     teclas->setHelp([] { MuestraAyuda(kAyudaAlmacenes); });
     resize(520, 420);
@@ -56,7 +60,7 @@ TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent)
 }
 
 TFAlmacenes::~TFAlmacenes() {
-    if (!cerrada_) AnulaYCierra({ds_});
+    if (!cerrada_) db::closeUnsaved({ds_});
 }
 
 void TFAlmacenes::Elimina() {
@@ -126,7 +130,7 @@ TFSeleccionAlmacen::TFSeleccionAlmacen(TDM& dm, QWidget* parent) : QDialog(paren
 }
 
 TFSeleccionAlmacen::~TFSeleccionAlmacen() {
-    if (abrio_) AnulaYCierra({ds_});
+    if (abrio_) db::closeUnsaved({ds_});
 }
 
 void TFSeleccionAlmacen::Acepta() {

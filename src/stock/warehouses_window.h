@@ -14,13 +14,12 @@ class Dataset;
 }  // namespace db
 
 namespace ui {
+class TopBar;
 class DataGrid;
 class DataWindowKeys;
 }  // namespace ui
 
 namespace stock {
-
-class BarraAlmacen;
 
 class TFAlmacenes : public QDialog {
     Q_OBJECT
@@ -32,7 +31,7 @@ public:
     void Elimina();
 
     ui::DataGrid* grid() const { return grid_; }
-    BarraAlmacen* barra() const { return barra_; }
+    ui::TopBar* barra() const { return barra_; }
     db::Dataset& almacenes() const { return *ds_; }
 
 protected:
@@ -41,7 +40,7 @@ protected:
 private:
     db::Dataset* ds_;
     db::DataSource* origen_;
-    BarraAlmacen* barra_;
+    ui::TopBar* barra_;
     ui::DataGrid* grid_;
     bool cerrada_ = false;
 };

@@ -8,7 +8,7 @@
 #include "stock/registration.h"
 #include "stock/repair_notes.h"
 #include "stock/warehouse_notes.h"
-#include "stock/window_bar.h"
+#include "platform/ui/top_bar.h"
 #include "stock_fixture.h"
 
 #include "common/parameters.h"
@@ -84,7 +84,7 @@ protected:
 TEST_F(Notas, ATransferOfSerialisedUnitsMovesTheStockAndMakesTheirSerials) {
     auto v = std::make_unique<stock::TFAlbaranes>(dm());
     muestra(v.get());
-    v->barra()->navegador()->run(ui::DbNavigator::Insert);
+    v->barra()->navigator()->run(ui::DbNavigator::Insert);
     EXPECT_EQ(QApplication::focusWidget(), v->edit("NUMERO"));
     db::Dataset& cab = *dm().TAlbaranes;
     EXPECT_EQ(cab["ALMACEN_DESTINO"].asString(), "02") << "the user's warehouse";
@@ -144,7 +144,7 @@ TEST_F(Notas, ANoteWithoutOriginIsAnEntryIntoStock) {
     exec("UPDATE ARTICULOS SET SERIES = FALSE, ACUMULADO_ENTRADAS = 0");
     auto v = std::make_unique<stock::TFAlbaranes>(dm());
     muestra(v.get());
-    v->barra()->navegador()->run(ui::DbNavigator::Insert);
+    v->barra()->navigator()->run(ui::DbNavigator::Insert);
     pulsa(Qt::Key_F9);
     v->gridLineas()->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
@@ -249,10 +249,10 @@ TEST_F(NotasReparacion, AShippingNoteSendsRepairsAndItsSearchFindsThemByNumber) 
     for (const auto& [boton, hint] : {std::pair{N::First, "Primer Albarán"}, std::pair{N::Prior, "Albarán anterior"},
                                       std::pair{N::Next, "Siguiente Albarán"}, std::pair{N::Last, "Ultimo Albarán"},
                                       std::pair{N::Insert, "Nuevo Albarán"}}) {
-        ASSERT_TRUE(v->barra()->navegador()->button(boton));
-        EXPECT_EQ(v->barra()->navegador()->button(boton)->toolTip(), QString::fromUtf8(hint));
+        ASSERT_TRUE(v->barra()->navigator()->button(boton));
+        EXPECT_EQ(v->barra()->navigator()->button(boton)->toolTip(), QString::fromUtf8(hint));
     }
-    QTest::mouseClick(v->barra()->navegador()->button(N::Insert), Qt::LeftButton);
+    QTest::mouseClick(v->barra()->navigator()->button(N::Insert), Qt::LeftButton);
     db::Dataset& cab = v->cabeceras();
     ASSERT_EQ(cab.state(), db::DatasetState::Insert);
     cab["SAT"].setAsString("SAT OFICIAL");
@@ -272,7 +272,7 @@ TEST_F(NotasReparacion, AShippingNoteSendsRepairsAndItsSearchFindsThemByNumber) 
 
     // A second note; the search by repair from the line grid goes back to the first.
     v->edit("OBSERVACIONES")->setFocus();
-    v->barra()->navegador()->run(ui::DbNavigator::Insert);
+    v->barra()->navigator()->run(ui::DbNavigator::Insert);
     cab["SAT"].setAsString("SAT OFICIAL");
     pulsa(Qt::Key_F9);
     ASSERT_NE(cab["NUMERO"].asInt(), primera);
@@ -323,7 +323,7 @@ TEST_F(NotasReparacion, AShippingNoteSendsRepairsAndItsSearchFindsThemByNumber) 
 TEST_F(NotasReparacion, AReceivingNoteBringsRepairsBackWithTheirTexts) {
     auto v = std::make_unique<stock::TFAlbaranesRecepcion>(dm());
     muestra(v.get());
-    v->barra()->navegador()->run(ui::DbNavigator::Insert);
+    v->barra()->navigator()->run(ui::DbNavigator::Insert);
     teclea(v->edit("SUREFERENCIA"), "R-77");
     pulsa(Qt::Key_F9);
     auto linea = [&](int resguardo, const QString& averia, const QString& reparacion) {
@@ -346,7 +346,7 @@ TEST_F(NotasReparacion, AReceivingNoteBringsRepairsBackWithTheirTexts) {
     v->gridLineas()->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     msgs.expect(ui::MessageKind::Confirmation, "Anular los cambios efectuados?", ui::Result::Yes);
-    v->barra()->navegador()->run(ui::DbNavigator::Cancel);
+    v->barra()->navigator()->run(ui::DbNavigator::Cancel);
     EXPECT_FALSE(v->lineas().isEditing());
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_REC"), 2);
 }

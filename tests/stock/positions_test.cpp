@@ -16,7 +16,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
-#include "stock/window_bar.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/db_navigator.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST_F(Almacenes, TheListAsksBeforeDeletingFromTheButtonAndFromCtrlDelete) {
     muestra(v.get());
     ASSERT_TRUE(dm().TNombresAlmacenes->isActive());
     // A new warehouse typed into the grid, saved with F9.
-    v->barra()->navegador()->run(ui::DbNavigator::Insert);
+    v->barra()->navigator()->run(ui::DbNavigator::Insert);
     (*dm().TNombresAlmacenes)["ALMACEN"].setAsString("03");
     (*dm().TNombresAlmacenes)["NOMBRE"].setAsString("FURGONETA");
     v->grid()->setFocus();
@@ -105,7 +105,7 @@ TEST_F(Almacenes, AStoredWarehouseTakesTheNameTypedIntoItsRow) {
     ASSERT_EQ(nombre.data().toString(), "TIENDA");
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(nombre).center());
     for (const QChar c : QString("TIENDA CENTRO")) QTest::keyClicks(QApplication::focusWidget(), QString(c));
-    QTest::mouseClick(v->barra()->navegador()->button(ui::DbNavigator::Post), Qt::LeftButton);
+    QTest::mouseClick(v->barra()->navigator()->button(ui::DbNavigator::Post), Qt::LeftButton);
     EXPECT_EQ(dm().TNombresAlmacenes->state(), db::DatasetState::Browse) << msgs.texts().join("|").toStdString();
     EXPECT_EQ(scalar("SELECT NOMBRE FROM NOMBRES_ALMACENES WHERE ALMACEN = '02'").asString(), "TIENDA CENTRO");
     v->close();
