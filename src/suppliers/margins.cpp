@@ -14,6 +14,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QApplication>
@@ -76,15 +77,6 @@ void llenaModelo(QStandardItemModel* m, db::Connection& c, db::Transaction* t, c
         }
         m->appendRow(fila);
     }
-}
-
-QToolButton* botonBarra(QWidget* dueno, const char* nombre, const char* texto, const char* pista) {
-    auto* b = new QToolButton(dueno);
-    b->setObjectName(nombre);
-    b->setText(QString::fromUtf8(texto));
-    b->setToolTip(QString::fromUtf8(pista));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 }  // namespace
@@ -444,7 +436,8 @@ TFCambiaPrecios::TFCambiaPrecios(TDM& dm, QWidget* parent) : QDialog(parent), dm
               {"btnActualizar", "Comenzar actualización", "Comenzar actualización"},
               {"btnAyuda", "A&yuda", "Ayuda"},
               {"btnCerrar", "&Cerrar", "Cerrar"}};
-    for (const auto& b : bs) botones->addWidget(botonBarra(this, b.nombre, b.texto, b.pista));
+    for (const auto& b : bs)
+        botones->addWidget(ui::toolButton(this, b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista)));
     connect(boton("btnVer"), &QToolButton::clicked, this, [this] { ui::guard([this] { Ver(); }); });
     connect(boton("btnActualizar"), &QToolButton::clicked, this, [this] { ui::guard([this] { Actualiza(); }); });
     connect(boton("btnAyuda"), &QToolButton::clicked, this, [] { TFHelp::MuestraTema(kAyudaCambio); });

@@ -15,6 +15,7 @@
 #include "platform/db/field.h"
 #include "platform/report/report.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "workshop/repair_flow.h"
 #include "workshop/printing/flow_notices.h"
 #include "workshop/editing/order_pages.h"
@@ -37,14 +38,6 @@ namespace workshop {
 namespace {
 
 using workshop::PaginaReparacion;
-
-QToolButton* botonBarra(QWidget* padre, const char* nombre, const char* texto, const char* hint) {
-    auto* b = new QToolButton(padre);
-    b->setObjectName(nombre);
-    b->setText(QString::fromUtf8(texto));
-    b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
 
 // The order as the window holds it: every field of the dataset, in field
 // order, with what the user typed and has not saved yet.
@@ -112,13 +105,13 @@ void DocumentosTSAT::construyeBotones() {
     QWidget* barra = sat_.PanelSuperior;
     auto* fila = barra ? qobject_cast<QHBoxLayout*>(barra->layout()) : nullptr;
     if (!fila) return;
-    sbImprimirGrafico = botonBarra(barra, "sbImprimirGrafico", "Imprimir", "Imprimir Formato Gráfico");
-    SpeedButton19 = botonBarra(barra, "SpeedButton19", "Agrupado", "Imprimir Resguardo Agrupado");
-    sbPrintVarios = botonBarra(barra, "sbPrintVarios", "Varios", "Imprimir Varios Documentos");
+    sbImprimirGrafico = ui::toolButton(barra, "sbImprimirGrafico", "Imprimir", "Imprimir Formato Gráfico");
+    SpeedButton19 = ui::toolButton(barra, "SpeedButton19", "Agrupado", "Imprimir Resguardo Agrupado");
+    sbPrintVarios = ui::toolButton(barra, "sbPrintVarios", "Varios", "Imprimir Varios Documentos");
     sbPrintVarios->setEnabled(bool(registry::entradas().TFSelReparaciones.SeleccionaDocumento));
-    SpeedButton8 = botonBarra(barra, "SpeedButton8", "PDF", "Generar PDF");
-    SpeedButton23 = botonBarra(barra, "SpeedButton23", "SMS", "Enviar SMS");
-    sbAlbaranAgencia = botonBarra(barra, "sbAlbaranAgencia", "Agencia", "Albarán de Agencia");
+    SpeedButton8 = ui::toolButton(barra, "SpeedButton8", "PDF", "Generar PDF");
+    SpeedButton23 = ui::toolButton(barra, "SpeedButton23", "SMS", "Enviar SMS");
+    sbAlbaranAgencia = ui::toolButton(barra, "sbAlbaranAgencia", "Agencia", "Albarán de Agencia");
     sbAlbaranAgencia->setEnabled(bool(registry::entradas().TFAlbaranesAgencia.Envio));
     QWidget* antes = sat_.sbPopUpMenu ? static_cast<QWidget*>(sat_.sbPopUpMenu) : sat_.SBSalir;
     int donde = antes ? fila->indexOf(antes) : -1;
