@@ -3,6 +3,7 @@
 #include "core/output/document_output.h"
 #include "core/output/output_folders.h"
 #include "core/output/template_chooser.h"
+#include "core/registry/openers.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/parameters.h"
 #include "core/windows/date_picker.h"
@@ -12,6 +13,7 @@
 #include "datamodule/areas/repairs.h"
 #include "datamodule/dm.h"
 #include "datamodule/rules/line_families.h"
+#include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/db/query.h"
 #include "platform/ui/bound_editors.h"
@@ -139,7 +141,50 @@ MarcoDocumento::MarcoDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& line
     });
 }
 
-MarcoDocumento::~MarcoDocumento() { disconnect(qApp, nullptr, this, nullptr); }
+MarcoDocumento::~MarcoDocumento() {
+    disconnect(qApp, nullptr, this, nullptr);
+    // Freed without leaving (its owner went first): nothing pending survives.
+    if (!cerrada_) db::closeUnsaved(std::vector<db::Dataset*>(abiertos_.rbegin(), abiertos_.rend()));
+}
+
+void MarcoDocumento::done(int r) {
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    if (!cerrada_ && !ui::guard([this] {
+            guardaAlSalir();
+            cierraDatasets();
+        }))
+        return;
+    QDialog::done(r);
+}
+
+void MarcoDocumento::cierraDatasets() {
+    alCerrar();
+    bool cabecera = false;
+    for (auto it = abiertos_.rbegin(); it != abiertos_.rend(); ++it) {
+        db::Dataset* d = *it;
+        if (d == &cabecera_) cabecera = true;
+        if (d == &cabecera_ || !d->isActive()) continue;
+        if (d->isEditing() && guardaAlCerrar(*d)) d->post();
+        d->close();
+    }
+    if (cabecera && cabecera_.isActive()) cierraCabecera();
+    abiertos_.clear();
+    cerrada_ = true;
+}
+
+void MarcoDocumento::Elimina(bool teclado) {
+    db::Dataset* d = navegador_ ? navegador_->dataset() : nullptr;
+    if (!d || !d->isActive() || d->isEmpty()) return;
+    if (!ui::Messages::askYes(preguntaElimina(*d, teclado))) return;
+    elimina(*d);
+}
+
+void MarcoDocumento::EntradaRapida() {
+    db::Dataset* d = navegador_ ? navegador_->dataset() : nullptr;
+    if (registry::entradas().TFRMArticulosRapido.Muestra && d && d->isActive()) entradaRapida(*d);
+}
+
+void MarcoDocumento::entradaRapida(db::Dataset& d) { registry::entradas().TFRMArticulosRapido.Muestra(this, d); }
 
 ui::TopBar* MarcoDocumento::creaBarra(const QList<ui::DbNavigator::Button>& botones) {
     barra_ = new ui::TopBar(origenCabecera_, this, botones);

@@ -9,7 +9,9 @@
 // stays in the grid after posting it), the header fields and their address
 // rules, the totals, the due dates, the printing through one template
 // chooser, the search of the headers, the status bar that says what a
-// button did, and the opening and closing of the datasets. Each window is a
+// button did, and the window's life: the datasets it opened, closed in one
+// order as it goes (the header last), the deletion after its question and
+// the quick article entry. Each window is a
 // configuration: its constructor declares those parts from small tables
 // (Campo, Totales, Vencimientos, Impresion, Busqueda), lays them out and
 // adds its own buttons and rules.
@@ -139,6 +141,11 @@ public:
     // A window with a rule of its own for lines without an article (it says
     // how its lines come in) takes the frame's away.
     void quitaReglaSinArticulo() { lineaConArticulo_ = {}; }
+    // "Eliminar" and the keys' delete: what the bar serves (the header or a
+    // line) deleted after the window's question.
+    void Elimina(bool teclado = false);
+    // Ctrl+O: the quick article entry on what the bar serves.
+    void EntradaRapida();
     // What the bar's buttons act on now ("Cabecera", "Líneas", "Vencimientos").
     QString sirveA() const;
 
@@ -197,17 +204,38 @@ protected:
     // The key map on the navigator, with the lines' keys; after the bar and the grid.
     ui::DataWindowKeys* creaTeclas();
     void creaEstado();
-    // Opens those not open yet; cierraDatasets closes them in reverse.
+    // Opens those not open yet; cierraDatasets closes them as the window goes.
     void abreDatasets(std::initializer_list<db::Dataset*> datasets);
     // Opens `d` on its last record, read from the end only; closed with the
     // others the window opened.
     void abreEnElUltimo(db::Dataset& d);
-    const std::vector<db::Dataset*>& abiertos() const { return abiertos_; }
-    void olvidaAbiertos() { abiertos_.clear(); }
     // The card of `nombre` into the header being edited.
     void cargaFicha(const QString& nombre);
     // Says `texto` in the status bar.
     void avisa(const QString& texto);
+
+    // Leaving: the focused edit's text stored, what is half typed saved or
+    // dropped (guardaAlSalir), then the datasets closed, the header last;
+    // what cannot be saved keeps the window open with its message.
+    void done(int r) override;
+    bool cerrada() const { return cerrada_; }
+
+    // Where a window's life differs. Before the datasets close: what is half
+    // typed saved or dropped; throwing keeps the window open.
+    virtual void guardaAlSalir() {}
+    // As the datasets close (and when the window is freed without leaving):
+    // what the window set outside itself given back.
+    virtual void alCerrar() {}
+    // Whether a pending row of `d` (not the header) is saved as it closes;
+    // otherwise the close drops it.
+    virtual bool guardaAlCerrar(const db::Dataset&) const { return true; }
+    // The header's close: its close rule saves what is pending.
+    virtual void cierraCabecera() { cabecera_.close(); }
+    // The question before deleting the current row of `d` (by the keys or the button).
+    virtual QString preguntaElimina(const db::Dataset& d, bool teclado) const = 0;
+    virtual void elimina(db::Dataset& d) { d.deleteRecord(); }
+    // The quick entry on `d`, open.
+    virtual void entradaRapida(db::Dataset& d);
 
     // After the party's card came into the header.
     virtual void trasCargarParte() {}
@@ -222,6 +250,8 @@ protected:
     const Parte parte_;
 
 private:
+    // Those opened, in reverse, then the header.
+    void cierraDatasets();
     bool existeFicha(const QString& nombre) const;
     void cargaOlvidada();
     bool teclaLineas(class QKeyEvent* e);
@@ -242,6 +272,7 @@ private:
     Vencimientos configVencimientos_;
     QStatusBar* estado_ = nullptr;
     std::vector<db::Dataset*> abiertos_;
+    bool cerrada_ = false;
     // The name whose card the current header holds (or held when stored).
     QString cargado_;
     db::ScopedHandler trasMover_, trasInsertar_, antesGuardar_, lineaConArticulo_;

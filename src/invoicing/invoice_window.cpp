@@ -219,7 +219,7 @@ TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
 
 TFFacturas::~TFFacturas() {
     disconnect(qApp, nullptr, this, nullptr);
-    if (!cerrada_) cierra();
+    if (!cerrada()) alCerrar();
 }
 
 void TFFacturas::abre() {
@@ -265,8 +265,7 @@ void TFFacturas::abre() {
     trasMover();
 }
 
-void TFFacturas::cierra() {
-    cerrada_ = true;
+void TFFacturas::alCerrar() {
     dm_.Ventas().ModoTicketFacturas = false;
     dm_.Ventas().NumeroTicketFacturas = 0;
     alMover_ = {};
@@ -279,30 +278,15 @@ void TFFacturas::cierra() {
     lineaFallida_ = {};
     cambioBruto_ = {};
     if (auto* t = dynamic_cast<db::TableDataset*>(&lineas_)) t->setFilter({});
-    for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
-        db::Dataset* d = *it;
-        if (!d->isActive()) continue;
-        if (d == facturas_) {
-            ui::guard([d] { d->close(); });  // the close rule saves what is pending
-            if (d->isActive()) {
-                if (d->isEditing()) d->cancel();
-                d->close();
-            }
-        } else {
-            if (d->isEditing()) ui::guard([d] { d->post(); });
-            if (d->isEditing()) d->cancel();
-            d->close();
-        }
-    }
-    olvidaAbiertos();
 }
 
-void TFFacturas::done(int r) {
-    // A line or due date half typed is saved as leaving would save it; what
-    // cannot be saved keeps the window open with its message.
-    if (!ui::guard([this] { guardaPendientes(); })) return;
-    if (!cerrada_) cierra();
-    QDialog::done(r);
+void TFFacturas::cierraCabecera() {
+    db::Dataset* d = facturas_;
+    ui::guard([d] { d->close(); });
+    if (d->isActive()) {
+        if (d->isEditing()) d->cancel();
+        d->close();
+    }
 }
 
 void TFFacturas::guardaPendientes() {
@@ -753,14 +737,14 @@ void TFFacturas::compruebaStock(db::Dataset& L) {
 
 // ---- toolbar and menu ------------------------------------------------------
 
-void TFFacturas::Elimina(bool teclado) {
-    db::Dataset* d = navegador()->dataset();
-    if (!d || !d->isActive() || d->isEmpty()) return;
-    const QString que = d == facturas_ ? QStringLiteral("esta Factura?") : QStringLiteral("esta Linea de la Factura?");
-    const QString pregunta = (teclado ? QStringLiteral("¿Desea eliminar ") : QStringLiteral("Desea eliminar ")) + que;
-    if (!ui::Messages::askYes(pregunta)) return;
-    if (d->isEditing()) d->cancel();
-    d->deleteRecord();
+QString TFFacturas::preguntaElimina(const db::Dataset& d, bool teclado) const {
+    const QString que = &d == facturas_ ? QStringLiteral("esta Factura?") : QStringLiteral("esta Linea de la Factura?");
+    return (teclado ? QStringLiteral("¿Desea eliminar ") : QStringLiteral("Desea eliminar ")) + que;
+}
+
+void TFFacturas::elimina(db::Dataset& d) {
+    if (d.isEditing()) d.cancel();
+    d.deleteRecord();
     trasMover();
 }
 
@@ -883,12 +867,6 @@ void TFFacturas::RegistraIncidencia() {
     if (!enFactura(F())) return;
     TFRegistroIncidencia r(&dm_.DatabaseMAESTROS, this);
     r.registra("FV", int(F()["FACTURA"].asInt()), {}, false);
-}
-
-void TFFacturas::EntradaRapida() {
-    auto& m = entradasFac().TFRMArticulosRapido.Muestra;
-    db::Dataset* d = navegador()->dataset();
-    if (m && d) m(this, *d);
 }
 
 void TFFacturas::MuestraAlbaranAgencia() {

@@ -58,7 +58,6 @@ public:
     void MuestraEfectos();
 
     // Toolbar and menu actions (errors reach the user).
-    void Elimina(bool teclado = false);
     void ImprimeGrafico();
     void ImprimeTexto();  // "Imprimir Formato Texto": a range of invoices with a template of theirs
     void Recalcula();
@@ -69,7 +68,6 @@ public:
     void MuestraCaja();
     void MuestraSeguimiento();
     void RegistraIncidencia();
-    void EntradaRapida();
     void MuestraAlbaranAgencia();
     void MuestraArticulo();
 
@@ -99,7 +97,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void done(int r) override;
+    // The invoice's pending line, due date and header saved as leaving would save them.
+    void guardaAlSalir() override { guardaPendientes(); }
+    // The tickets' state given back, the window's rules off the datasets.
+    void alCerrar() override;
+    // The header's close rule saves what is pending; what it refuses is dropped.
+    void cierraCabecera() override;
+    QString preguntaElimina(const db::Dataset& d, bool teclado) const override;
+    void elimina(db::Dataset& d) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void trasCargarParte() override { trasMover(); }
 
@@ -110,7 +115,6 @@ private:
     QWidget* grupoTicket();
     QWidget* totales();
     void abre();
-    void cierra();
     void nuevaFactura();
     void trasMover();
     void salidaCampo(ui::DbEdit* e);
@@ -129,7 +133,6 @@ private:
     db::DataSource* origen_;
     bool crear_ = false;
     QString clienteCrear_;
-    bool cerrada_ = false;
     db::ScopedHandler alMover_, alInsertar_, numeroAlGuardar_, stockLinea_, numeroGuardado_, numeroDevuelto_,
         cambioBruto_;
     // A new invoice's save: its number and its header in one transaction.

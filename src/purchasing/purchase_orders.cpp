@@ -68,14 +68,7 @@ TFPedidos::TFPedidos(TDM& dm, QWidget* parent)
     new ui::PositionSaver(this, "FPedidos");
 }
 
-TFPedidos::~TFPedidos() {
-    disconnect(qApp, nullptr, this, nullptr);
-    if (!cerrada_)
-        for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
-            if ((*it)->isEditing()) (*it)->cancel();
-            (*it)->close();
-        }
-}
+TFPedidos::~TFPedidos() { disconnect(qApp, nullptr, this, nullptr); }
 
 void TFPedidos::abre() {
     abreDatasets({&pedidos_, &lineasPedido_, &seriesPedido_});
@@ -97,16 +90,6 @@ void TFPedidos::abre() {
     for (const char* c : {"lkStockMinimo", "lkStockMaximo", "calSITUACION", "RECIBIDAS"})
         gridLineas()->datasetModel()->setColumnReadOnly(c, true);
     ColumnasDe(series_, {"NSERIE", "PRECIO_GARANTIA", "OBSERVACIONES"}, {{"PRECIO_GARANTIA", "P.GARANTIA"}});
-}
-
-void TFPedidos::cierra() {
-    // The header last: its close rule posts it, the lines with it.
-    for (db::Dataset* d : {&seriesPedido_, &lineasPedido_, &pedidos_}) {
-        if (std::find(abiertos().begin(), abiertos().end(), d) == abiertos().end()) continue;
-        if (d->isEditing() && d != &pedidos_) d->post();
-        d->close();
-    }
-    olvidaAbiertos();
 }
 
 void TFPedidos::construye() {
@@ -287,13 +270,6 @@ void TFPedidos::ImprimeRango() {
     imprime(this, int(pedidos_["NUMERO"].asInt()));
 }
 
-void TFPedidos::Elimina() {
-    db::Dataset* d = navegador()->dataset();
-    if (!d || !d->isActive() || d->isEmpty()) return;
-    if (!ui::Messages::askYes(pregunta("Desea eliminar "))) return;
-    d->deleteRecord();
-}
-
 void TFPedidos::ConsultaPedidos() {
     TFConsultaPedidos v(dm_, this);
     v.exec();
@@ -303,19 +279,6 @@ void TFPedidos::AbreArticulo() {
     const auto& muestra = entradasPedidos().TFRMArticulos.Muestra;
     if (!muestra || !lineasPedido_.isActive() || lineasPedido_.isEmpty()) return;
     muestra(this, lineasPedido_["CODIGO_RECAMBIO"].asString());
-}
-
-void TFPedidos::EntradaRapida() {
-    const auto& muestra = entradasPedidos().TFRMArticulosRapido.Muestra;
-    db::Dataset* d = navegador()->dataset();
-    if (muestra && d && d->isActive()) muestra(this, *d);
-}
-
-void TFPedidos::done(int r) {
-    if (QWidget* f = focusWidget()) f->clearFocus();
-    if (!ui::guard([this] { cierra(); })) return;
-    cerrada_ = true;
-    QDialog::done(r);
 }
 
 // ---- the order chooser ------------------------------------------------------

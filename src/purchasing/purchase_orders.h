@@ -48,25 +48,23 @@ public:
     // only an order that was output is marked issued.
     void Imprime();
     void ImprimeRango();  // the order print window on this order's number
-    // "Eliminar": asks, then deletes the navigator's current record.
-    void Elimina();
     // What leaving a column of the line grid does (article search).
     void SaleColumna(const QString& campo);
     void ConsultaPedidos();
     void AbreArticulo();
-    void EntradaRapida();  // Ctrl+O
 
     ui::DataGrid* lineas() const { return gridLineas(); }
     ui::DataGrid* series() const { return series_; }
     TFSelInformeFormato* selector() const { return &selectorFormatos(); }
 
 protected:
-    void done(int r) override;
+    QString preguntaElimina(const db::Dataset&, bool teclado) const override {
+        return pregunta(teclado ? "¿Desea eliminar " : "Desea eliminar ");
+    }
 
 private:
     void construye();
     void abre();
-    void cierra();
     void fuenteCambiada();
     QString pregunta(const char* inicio) const;
 
@@ -75,7 +73,6 @@ private:
     db::Dataset& seriesPedido_;
     db::DataSource* origen_;
     ui::DataGrid* series_ = nullptr;
-    bool cerrada_ = false;
 };
 
 // "Seleccion Pedidos": the open orders of a supplier or a customer.

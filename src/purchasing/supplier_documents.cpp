@@ -116,14 +116,7 @@ VentanaProveedor::VentanaProveedor(TDM& dm, const Definicion& d, QWidget* parent
     configuraBusqueda({QString::fromUtf8(d.tabla), d.clave});
 }
 
-VentanaProveedor::~VentanaProveedor() {
-    disconnect(qApp, nullptr, this, nullptr);
-    if (!cerrada_)
-        for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
-            if ((*it)->isEditing()) (*it)->cancel();
-            (*it)->close();
-        }
-}
+VentanaProveedor::~VentanaProveedor() { disconnect(qApp, nullptr, this, nullptr); }
 
 void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>& propios,
                                  const QStringList& columnasLineas,
@@ -282,24 +275,6 @@ void VentanaProveedor::abre() {
     fuenteCambiada();
 }
 
-void VentanaProveedor::cierra() {
-    // The header last: its close rule posts it, and its lines with it.
-    std::vector<db::Dataset*> orden = abiertos();
-    std::stable_partition(orden.begin(), orden.end(), [this](db::Dataset* d) { return d != def_.cabecera; });
-    for (db::Dataset* d : orden) {
-        if (d->isEditing() && d != def_.cabecera) d->post();
-        d->close();
-    }
-    olvidaAbiertos();
-}
-
-void VentanaProveedor::done(int r) {
-    if (QWidget* f = focusWidget()) f->clearFocus();
-    if (!ui::guard([this] { cierra(); })) return;
-    cerrada_ = true;
-    QDialog::done(r);
-}
-
 bool VentanaProveedor::eventFilter(QObject* watched, QEvent* event) {
     auto* e = qobject_cast<ui::DbEdit*>(watched);
     if (!e || e->link().source() != origen_) return QDialog::eventFilter(watched, event);
@@ -329,12 +304,9 @@ void VentanaProveedor::fuenteCambiada() {
 
 ui::DbEdit* VentanaProveedor::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
 
-void VentanaProveedor::Elimina() {
-    db::Dataset* d = navegador()->dataset();
-    if (!d || !d->isActive() || d->isEmpty()) return;
-    const QString p = preguntaBoton().isEmpty() ? preguntaTeclas() : preguntaBoton();
-    if (!ui::Messages::askYes(p)) return;
-    d->deleteRecord();
+QString VentanaProveedor::preguntaElimina(const db::Dataset&, bool teclado) const {
+    const QString boton = teclado ? QString() : preguntaBoton();
+    return boton.isEmpty() ? preguntaTeclas() : boton;
 }
 
 void VentanaProveedor::AbreArticulo() {
@@ -343,15 +315,12 @@ void VentanaProveedor::AbreArticulo() {
     if (muestra && L.isActive() && !L.isEmpty()) muestra(this, L["CODIGO_RECAMBIO"].asString());
 }
 
-void VentanaProveedor::EntradaRapida() {
-    const auto& muestra = entradasProveedor().TFRMArticulosRapido.Muestra;
-    db::Dataset* d = navegador()->dataset();
-    if (!muestra || !d || !d->isActive()) return;
+void VentanaProveedor::entradaRapida(db::Dataset& d) {
     db::Dataset& L = *def_.lineas;
-    const bool enLinea = def_.articuloPorEntradaRapida && d == &L && (L.isEditing() || !L.isEmpty()) &&
+    const bool enLinea = def_.articuloPorEntradaRapida && &d == &L && (L.isEditing() || !L.isEmpty()) &&
                          L["CODIGO_RECAMBIO"].asString().trimmed().isEmpty();
     if (!enLinea) {
-        muestra(this, *d);
+        MarcoDocumento::entradaRapida(d);
         return;
     }
     // Kept open across the entry, which closes what it opened: the article
@@ -374,7 +343,7 @@ void VentanaProveedor::EntradaRapida() {
             a.removeHandler(guardado);
             a.removeHandler(anulado);
         });
-        muestra(this, *d);
+        MarcoDocumento::entradaRapida(d);
     }
     const QString codigo = elegido && a.isActive() && !a.isEditing() && !a.isEmpty()
                                ? a["CODIGO_ARTICULO"].asString().trimmed()

@@ -43,11 +43,7 @@ public:
 
     // The supplier button: the card's data into the header.
     void CargaProveedor() { CargaParte(); }
-    // Asks `preguntaBoton` (empty: the keys' question), then deletes the
-    // navigator's current record.
-    void Elimina();
     void AbreArticulo();
-    void EntradaRapida();  // Ctrl+O
 
     ui::DbEdit* edit(const QString& columna) const;
     ui::DataGrid* lineas() const { return gridLineas(); }
@@ -84,7 +80,10 @@ protected:
     ui::TopBar* botones() const { return barraSuperior(); }
     void fuenteCambiada();
 
-    void done(int r) override;
+    // The button asks `preguntaBoton` (empty: the keys' question).
+    QString preguntaElimina(const db::Dataset&, bool teclado) const override;
+    // With `articuloPorEntradaRapida`, a line without an article takes the one the entry was left on.
+    void entradaRapida(db::Dataset& d) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Definicion def_;
@@ -94,10 +93,6 @@ protected:
     QWidget* propia_ = nullptr;
     QStringList columnasLineas_;
     std::vector<std::pair<QString, QString>> titulosLineas_;
-
-private:
-    void cierra();
-    bool cerrada_ = false;
 };
 
 // "Seleccion Albaranes Proveedor": the supplier's notes not invoiced.

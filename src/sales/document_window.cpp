@@ -87,16 +87,7 @@ VentanaDocumento::VentanaDocumento(TDM& dm, db::Dataset& cabecera, db::Dataset& 
     new ui::PositionSaver(this, def_.objeto);
 }
 
-VentanaDocumento::~VentanaDocumento() {
-    disconnect(qApp, nullptr, this, nullptr);
-    if (!cerrada_)
-        for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) {
-            db::Dataset* d = *it;
-            if (!d->isActive()) continue;
-            if (d->isEditing()) d->cancel();
-            d->close();
-        }
-}
+VentanaDocumento::~VentanaDocumento() { disconnect(qApp, nullptr, this, nullptr); }
 
 void VentanaDocumento::abre() {
     abriendo_ = true;
@@ -116,19 +107,9 @@ void VentanaDocumento::abre() {
     trasMover();
 }
 
-void VentanaDocumento::cierra() {
-    if (cerrada_) return;
+void VentanaDocumento::guardaAlSalir() {
     // The lines first: a pending line belongs to the header being closed.
     if (lin_.isEditing() && !lin_["CODIGO_RECAMBIO"].asString().trimmed().isEmpty()) lin_.post();
-    for (auto it = abiertos().rbegin(); it != abiertos().rend(); ++it) (*it)->close();
-    olvidaAbiertos();
-    cerrada_ = true;
-}
-
-void VentanaDocumento::done(int r) {
-    if (!ui::guard([this] { cierra(); })) return;
-    trasMover_ = db::ScopedHandler();
-    QDialog::done(r);
 }
 
 int VentanaDocumento::Muestra(int numero) {
@@ -489,11 +470,8 @@ void VentanaDocumento::GuardaPendientes() {
     if (cab_.isEditing()) cab_.post();
 }
 
-void VentanaDocumento::Elimina() {
-    db::Dataset* d = servido();
-    if (!d || !d->isActive() || d->isEmpty()) return;
-    const QString que = QString::fromUtf8(d == &cab_ ? def_.esteDoc : def_.estaLinea);
-    if (ui::Messages::askYes("Desea eliminar " + que)) d->deleteRecord();
+QString VentanaDocumento::preguntaElimina(const db::Dataset& d, bool) const {
+    return "Desea eliminar " + QString::fromUtf8(&d == &cab_ ? def_.esteDoc : def_.estaLinea);
 }
 
 void VentanaDocumento::NuevoCliente() {
@@ -515,11 +493,6 @@ void VentanaDocumento::MuestraCliente() {
 void VentanaDocumento::FichaArticulo() {
     if (auto& m = registry::entradas().TFRMArticulos.Muestra)
         m(this, lin_.isActive() && !lin_.isEmpty() ? lin_["CODIGO_RECAMBIO"].asString() : QString());
-}
-
-void VentanaDocumento::EntradaRapida() {
-    auto& m = registry::entradas().TFRMArticulosRapido.Muestra;
-    if (m && servido()) m(this, *servido());
 }
 
 void VentanaDocumento::RegistraIncidencia() {

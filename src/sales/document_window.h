@@ -84,14 +84,12 @@ public:
     int CreaDocumento(const QString& nombre);
 
     // Toolbar and options actions, also for callers and tests.
-    void Elimina();                        // "Eliminar": asks, deletes what the navigator serves
     void Imprime();                        // "Imprimir Formato Gráfico"
     virtual void Recalcula();              // "Recalcular importes"
     void BuscaCliente() { CargaParte(); }  // "Buscar Cliente"
     void NuevoCliente();                   // "Nuevo Cliente"
     void MuestraCliente();                 // Ctrl+L
     void FichaArticulo();                  // the article card on the current line
-    void EntradaRapida();                  // Ctrl+O
     void RegistraIncidencia();             // F12
 
     // Posts the line, then the header, when they are being edited.
@@ -112,7 +110,11 @@ public:
     bool codigoBarras() const;
 
 protected:
-    void done(int r) override;
+    // A line with its article saved as leaving would; one without is dropped.
+    void guardaAlSalir() override;
+    void alCerrar() override { trasMover_ = db::ScopedHandler(); }
+    bool guardaAlCerrar(const db::Dataset&) const override { return false; }
+    QString preguntaElimina(const db::Dataset& d, bool teclado) const override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -164,7 +166,6 @@ private:
     QToolButton* botonMantener(QWidget* dueno, const QString& columna);
     QWidget* construyeTotales();
     void abre();
-    void cierra();
     void descuentoFamilia();
     db::Dataset* servido() const;
 
@@ -177,7 +178,6 @@ private:
     bool crear_ = false;
     bool abriendo_ = false;
     QString nombreCrear_;
-    bool cerrada_ = false;
 };
 
 }  // namespace sales
