@@ -1,5 +1,6 @@
 #include "workshop/key_map.h"
 
+#include "platform/db/dataset.h"
 #include "platform/ui/key_filter.h"
 
 #include <QAction>
@@ -125,6 +126,24 @@ void InstalaMapaTeclas(ui::KeyFilter& filtro, std::function<void(AccionTecla)> e
         if (t->accion != AccionTecla::Ninguna && ejecuta) ejecuta(t->accion);
         return t->consume;
     });
+}
+
+bool AccionDataset(AccionTecla a, db::Dataset* d) {
+    switch (a) {
+    case AccionTecla::EditaOGraba:
+        if (!d || !d->isActive()) break;
+        if (d->isEditing()) d->post();
+        else d->edit();
+        break;
+    case AccionTecla::Cancela:
+        if (d && d->isActive()) d->cancel();
+        break;
+    case AccionTecla::Refresca:
+        if (d && d->isActive()) d->refresh();
+        break;
+    default: return false;
+    }
+    return true;
 }
 
 }  // namespace workshop

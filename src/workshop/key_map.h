@@ -16,6 +16,10 @@
 class QMenu;
 class QWidget;
 
+namespace db {
+class Dataset;
+}
+
 namespace ui {
 class KeyFilter;
 }
@@ -75,6 +79,11 @@ const Tecla* BuscaTecla(int tecla, Qt::KeyboardModifiers modificadores);
 
 // The shortcut label of an action, as the pop-up shows it ("Ctrl+B").
 QString EtiquetaTecla(AccionTecla accion);
+
+// What every part does alike on its own dataset `d` (F9 edits or saves,
+// the cancel, the refresh; nothing when it is closed): false for any
+// other action.
+bool AccionDataset(AccionTecla a, db::Dataset* d);
 
 // Runs the map on `filtro`: each pressed key of the map calls the
 // action's handler (a missing handler does nothing) and is consumed as

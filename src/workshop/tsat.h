@@ -148,7 +148,8 @@ private:
     void InstalaGanchosReglas();
     void QuitaGanchosReglas();
     void CargaCombosPaginas();
-    void ejecutaAccion(workshop::AccionTecla a);
+    // The keys and options no part took (EjecutaAccion asks the parts first).
+    void accionVentana(workshop::AccionTecla a);
     void refrescaReparaciones();
     workshop::FlujoReparacion flujo();
     db::Dataset* datasetNavegador() const;

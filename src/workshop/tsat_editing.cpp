@@ -247,19 +247,11 @@ void EdicionTSAT::ejecuta(AccionTecla a) {
         else if (const auto g = paginas_.gridNavegador()) paginas_.NuevaLinea(*g);
         else if (nav && nav->isActive()) nav->insert();
         break;
-    case AccionTecla::EditaOGraba:
-        if (!nav || !nav->isActive()) break;
-        if (nav->isEditing()) nav->post();
-        else nav->edit();
-        break;
-    case AccionTecla::Cancela:
-        if (nav && nav->isActive()) nav->cancel();
-        break;
     case AccionTecla::Refresca:
         if (orden) w_.SBFiltrosClick();
-        else if (nav && nav->isActive()) nav->refresh();
+        else AccionDataset(a, nav);
         break;
-    default: break;
+    default: AccionDataset(a, nav); break;
     }
 }
 

@@ -167,32 +167,22 @@ void TSAT::EjecutaAccion(AccionTecla a) {
     }
     // The order editing's keys and options first; the rest is the window's.
     ui::guard([&] {
-        if (!workshop::EjecutaAccionEdicion(*this, a)) ejecutaAccion(a);
+        if (!workshop::EjecutaAccionEdicion(*this, a)) accionVentana(a);
     });
 }
 
-void TSAT::ejecutaAccion(AccionTecla a) {
+void TSAT::accionVentana(AccionTecla a) {
     db::Dataset* nav = datasetNavegador();
+    if (workshop::AccionDataset(a, nav)) return;
     // Ctrl+navigation moves the list when the list has the focus.
     db::Dataset* mueve = DM && lista_ && lista_->DBGrid1()->hasFocus() ? static_cast<db::Dataset*>(DM->QRep) : nav;
     switch (a) {
     case AccionTecla::Ayuda: TFHelp::MuestraTema(QString()); break;
-    case AccionTecla::Refresca:
-        if (nav && nav->isActive()) nav->refresh();
-        break;
-    case AccionTecla::EditaOGraba:
-        if (!nav || !nav->isActive()) break;
-        if (nav->isEditing()) nav->post();
-        else nav->edit();
-        break;
     case AccionTecla::RegistrarIncidencia:
         if (nav && nav->isActive() && !nav->isEmpty()) {
             TFRegistroIncidencia f(&DM->DatabaseMAESTROS);
             f.registra("RP", int((*nav)["NUMERO"].asInt()), QString(), false);
         }
-        break;
-    case AccionTecla::Cancela:
-        if (nav && nav->isActive()) nav->cancel();
         break;
     case AccionTecla::Anterior:
         if (mueve && mueve->isActive()) mueve->prior();
