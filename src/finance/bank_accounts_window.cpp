@@ -4,7 +4,6 @@
 #include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
-#include "finance/table_window.h"
 #include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/bound_editors.h"

@@ -264,7 +264,7 @@ void TFConsultaCajas::done(int r) {
 // ---- TFAperturasCajon ---------------------------------------------------------
 
 namespace {
-DefinicionTabla definicionAperturas() {
+cards::DefinicionTabla definicionAperturas() {
     using B = ui::DbNavigator;
     return {"TAperturasCajon",
             "FAperturasCajon",
@@ -276,7 +276,7 @@ DefinicionTabla definicionAperturas() {
 }
 }  // namespace
 
-TFAperturasCajon::TFAperturasCajon(TDM& dm, QWidget* parent) : VentanaTabla(dm, definicionAperturas(), parent) {
+TFAperturasCajon::TFAperturasCajon(TDM& dm, QWidget* parent) : cards::VentanaTabla(dm, definicionAperturas(), parent) {
     // The log is kept whole: nothing deletes its rows while it is shown.
     sinBorrar_ = db::ScopedHandler(*ds_, db::DatasetEvent::BeforeDelete, [](db::Dataset&) {
         QApplication::beep();
@@ -287,7 +287,7 @@ TFAperturasCajon::TFAperturasCajon(TDM& dm, QWidget* parent) : VentanaTabla(dm, 
 }
 
 void TFAperturasCajon::done(int r) {
-    VentanaTabla::done(r);
+    cards::VentanaTabla::done(r);
     if (cerrada_) sinBorrar_ = {};
 }
 

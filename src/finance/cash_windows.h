@@ -4,7 +4,7 @@
 // TFConsultaCajas) and the till's drawer log ("Aperturas Cajon",
 // TFAperturasCajon), over the data module's datasets.
 
-#include "finance/table_window.h"
+#include "cards/table_window.h"
 #include "platform/db/dataset.h"
 
 #include <QDialog>
@@ -74,7 +74,7 @@ private:
 };
 
 // The till's drawer log: its rows are not deleted while it is shown.
-class TFAperturasCajon : public VentanaTabla {
+class TFAperturasCajon : public cards::VentanaTabla {
     Q_OBJECT
 public:
     explicit TFAperturasCajon(TDM& dm, QWidget* parent = nullptr);

@@ -108,7 +108,7 @@ qint64 ValorWindows(const QColor& c) { return qint64(c.red()) | (qint64(c.green(
 // ---- TFTiposEstadoEfectos ---------------------------------------------------------
 
 namespace {
-DefinicionTabla definicionEstados() {
+cards::DefinicionTabla definicionEstados() {
     using B = ui::DbNavigator;
     return {"TTiposEstadosEfectos",
             "FTiposEstadoEfectos",
@@ -120,7 +120,8 @@ DefinicionTabla definicionEstados() {
 }
 }  // namespace
 
-TFTiposEstadoEfectos::TFTiposEstadoEfectos(TDM& dm, QWidget* parent) : VentanaTabla(dm, definicionEstados(), parent) {
+TFTiposEstadoEfectos::TFTiposEstadoEfectos(TDM& dm, QWidget* parent)
+    : cards::VentanaTabla(dm, definicionEstados(), parent) {
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->datasetModel()->setRowColors([this](int fila) {
         ui::RowColors c;

@@ -6,7 +6,7 @@
 // Fecha"). The remittances' bank accounts: bank_accounts_window.h.
 
 #include "finance/portfolio_rules.h"
-#include "finance/table_window.h"
+#include "cards/table_window.h"
 
 #include <QDate>
 #include <QDialog>
@@ -53,7 +53,7 @@ public:
 
 // The states' colours ("Colores Estados"): each row painted in its colour;
 // "Color" picks another for the current state.
-class TFTiposEstadoEfectos : public VentanaTabla {
+class TFTiposEstadoEfectos : public cards::VentanaTabla {
     Q_OBJECT
 public:
     explicit TFTiposEstadoEfectos(TDM& dm, QWidget* parent = nullptr);

@@ -28,54 +28,24 @@ const char* const kAyudaAlmacenes = "Almacenes.html";
 const char* const kAyudaSeleccion = "SeleccionarAlmacen.html";
 }  // namespace
 
-TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent)
-    : QDialog(parent), ds_(dm.TNombresAlmacenes), origen_(dm.Origen("TNombresAlmacenes")) {
-    setObjectName("FAlmacenes");
-    setWindowTitle("Almacenes");
-    barra_ = new ui::TopBar(origen_, this);
-    QToolButton* eliminar = barra_->add("btnEliminar", "Eliminar", "Eliminar");
-    connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
-    barra_->addHelpAndExit([] { TFHelp::MuestraTema(kAyudaAlmacenes); }, this, "btnAyuda", "btnSalir", "Ayuda",
-                           [this] { close(); });
-
-    auto* modelo = new ui::DatasetModel(origen_, this);
-    grid_ = new ui::DataGrid(this);
-    grid_->setObjectName("DBGrid1");
-    grid_->setDatasetModel(modelo);
-    grid_->setPostOnExit(true);
-
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(barra_);
-    v->addWidget(grid_, 1);
-
-    auto* teclas = new ui::DataWindowKeys(this, barra_->navigator());
-    teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este Almacén?"));
-    teclas->setHelp([] { MuestraAyuda(kAyudaAlmacenes); });
-    resize(520, 420);
-
-    ds_->open();
-    modelo->setColumns({"ALMACEN", "NOMBRE"});
-    grid_->applyColumnWidths();
+namespace {
+cards::DefinicionTabla definicionAlmacenes() {
+    cards::DefinicionTabla d{"TNombresAlmacenes",   "FAlmacenes", "Almacenes",
+                             {"ALMACEN", "NOMBRE"}, {},           ui::DbNavigator::withoutDelete(),
+                             kAyudaAlmacenes};
+    d.pistaAyuda = "Ayuda";
+    d.botonEliminar = "btnEliminar";
+    d.preguntaBoton = "Desea eliminar este Almacen ?";
+    d.preguntaTeclas = QStringLiteral("¿Desea eliminar este Almacén?");
+    d.guardaAlSalirFila = true;
+    d.guardaPosicion = false;
+    d.ancho = 520;
+    d.alto = 420;
+    return d;
 }
+}  // namespace
 
-TFAlmacenes::~TFAlmacenes() {
-    if (!cerrada_) db::closeUnsaved({ds_});
-}
-
-void TFAlmacenes::Elimina() {
-    if (!ds_->isActive() || ds_->isEmpty()) return;
-    if (!ui::Messages::askYes("Desea eliminar este Almacen ?")) return;
-    ui::guard([this] { ds_->deleteRecord(); });
-}
-
-void TFAlmacenes::done(int r) {
-    if (QWidget* f = focusWidget()) f->clearFocus();
-    // A pending row goes through the close rule; one the database refuses keeps the window.
-    if (ds_->isActive() && !ui::guard([this] { ds_->close(); })) return;
-    cerrada_ = true;
-    QDialog::done(r);
-}
+TFAlmacenes::TFAlmacenes(TDM& dm, QWidget* parent) : cards::VentanaTabla(dm, definicionAlmacenes(), parent) {}
 
 TFSeleccionAlmacen::TFSeleccionAlmacen(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm), ds_(dm.TNombresAlmacenes) {
     setObjectName("FSeleccionAlmacen");

@@ -3,6 +3,8 @@
 // module's TNombresAlmacenes, and "Selección Almacén" (TFSeleccionAlmacen),
 // where the user chooses the default warehouse of his or her documents.
 
+#include "cards/table_window.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -21,28 +23,12 @@ class DataWindowKeys;
 
 namespace stock {
 
-class TFAlmacenes : public QDialog {
+class TFAlmacenes : public cards::VentanaTabla {
     Q_OBJECT
 public:
     explicit TFAlmacenes(TDM& dm, QWidget* parent = nullptr);
-    ~TFAlmacenes() override;
 
-    // "Eliminar": asks, Yes deletes the current warehouse.
-    void Elimina();
-
-    ui::DataGrid* grid() const { return grid_; }
-    ui::TopBar* barra() const { return barra_; }
-    db::Dataset& almacenes() const { return *ds_; }
-
-protected:
-    void done(int r) override;
-
-private:
-    db::Dataset* ds_;
-    db::DataSource* origen_;
-    ui::TopBar* barra_;
-    ui::DataGrid* grid_;
-    bool cerrada_ = false;
+    db::Dataset& almacenes() const { return dataset(); }
 };
 
 class TFSeleccionAlmacen : public QDialog {

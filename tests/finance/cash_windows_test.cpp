@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -48,7 +49,7 @@ protected:
     static ui::DbEdit* campo(QWidget* v, const QString& columna) {
         return v->findChild<ui::DbEdit*>("DBEdit" + columna);
     }
-    static QPushButton* boton(QWidget* v, const char* nombre) { return v->findChild<QPushButton*>(nombre); }
+    static QAbstractButton* boton(QWidget* v, const char* nombre) { return v->findChild<QAbstractButton*>(nombre); }
     registry::Entradas& e() { return registry::entradas(); }
 };
 
