@@ -12,6 +12,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,33 +27,10 @@
 
 namespace cards {
 
-QToolButton* BarraFicha::boton(const char* nombre, const char* texto, const char* pista) const {
-    auto* b = new QToolButton(barra);
-    b->setObjectName(nombre);
-    b->setText(QString::fromUtf8(texto));
-    b->setToolTip(QString::fromUtf8(pista));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-BarraFicha CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda) {
-    BarraFicha b{new QWidget(ventana), nullptr, new QHBoxLayout};
-    b.barra->setObjectName("ToolBar1");
-    auto* fila = new QHBoxLayout(b.barra);
-    fila->setContentsMargins(2, 2, 2, 2);
-    b.navegador = new ui::DbNavigator(b.barra, ui::DbNavigator::withoutDelete());
-    b.navegador->setDataSource(origen);
-    fila->addWidget(b.navegador);
-    fila->addLayout(b.botones);
-    fila->addStretch(1);
-    QToolButton* bAyuda = b.boton("btnAyuda", "Ayuda", "Indice de la Ayuda");
-    QObject::connect(bAyuda, &QToolButton::clicked, ventana,
-                     [ayuda] { ui::guard([&] { TFHelp::MuestraTema(ayuda); }); });
-    QToolButton* salir = b.boton("btnSalir", "Salir", "Salir");
-    QObject::connect(salir, &QToolButton::clicked, ventana, &QDialog::accept);
-    fila->addWidget(bAyuda);
-    fila->addWidget(salir);
-    return b;
+ui::TopBar* CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda) {
+    auto* barra = new ui::TopBar(origen, ventana);
+    barra->addHelpAndExit([ayuda] { TFHelp::MuestraTema(ayuda); }, ventana);
+    return barra;
 }
 
 ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QString& nombre) {

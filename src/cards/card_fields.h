@@ -30,20 +30,14 @@ namespace ui {
 class DataGrid;
 class DbEdit;
 class DbNavigator;
+class TopBar;
 }  // namespace ui
 
 namespace cards {
 
-// A card's top bar: the navigator (without delete) on the card's data, the
-// card's own buttons, then help (topic `ayuda`) and exit at its right end.
-struct BarraFicha {
-    QWidget* barra;
-    ui::DbNavigator* navegador;
-    QHBoxLayout* botones;
-    // One of the card's own buttons (no focus of its own).
-    QToolButton* boton(const char* nombre, const char* texto, const char* pista) const;
-};
-BarraFicha CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda);
+// A card's top bar: the navigator (without delete) on the card's data; the
+// card adds its own buttons; help (topic `ayuda`) and exit at its right end.
+ui::TopBar* CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda);
 // The read-only list of names beside a card: pale yellow, its one column
 // as wide as the list.
 ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QString& nombre);

@@ -21,6 +21,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QAbstractItemView>
@@ -219,8 +220,8 @@ void TFClientes::construye() {
     });
 
     // The top bar: navigator, the card's own buttons, help and exit.
-    const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyuda);
-    navegador_ = barra.navegador;
+    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyuda);
+    navegador_ = barra->navigator();
     struct BotonBarra {
         const char* nombre;
         const char* texto;
@@ -239,10 +240,9 @@ void TFClientes::construye() {
          bool(e().TFPedidosClientes.CreaPedidoCliente)},
     };
     for (const BotonBarra& b : botones) {
-        QToolButton* t = barra.boton(b.nombre, b.texto, b.pista);
-        t->setEnabled(b.disponible);
-        connect(t, &QToolButton::clicked, this, [this, a = b.accion] { ui::guard([this, a] { (this->*a)(); }); });
-        barra.botones->addWidget(t);
+        barra->add(
+            b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), [this, a = b.accion] { (this->*a)(); },
+            b.disponible);
     }
 
     // The list of names on the left moves the card with it.
@@ -274,7 +274,7 @@ void TFClientes::construye() {
     cuerpo->addWidget(paginas_, 1);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra.barra);
+    capa->addWidget(barra);
     capa->addLayout(cuerpo, 1);
 
     // The navigator and the keys serve the focused grid's dataset, the customers otherwise.

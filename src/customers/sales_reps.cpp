@@ -11,6 +11,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QAbstractItemView>
@@ -54,14 +55,10 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     setObjectName("FComerciales");
     setWindowTitle("Ficha de Comerciales");
 
-    const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyuda);
-    navegador_ = barra.navegador;
-    QToolButton* eliminar = barra.boton("btnEliminar", "Eliminar", "Eliminar");
-    QToolButton* buscar = barra.boton("btnBuscar", "Buscar", "Buscar");
-    connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
-    connect(buscar, &QToolButton::clicked, this, [this] { BuscaComercial(); });
-    barra.botones->addWidget(eliminar);
-    barra.botones->addWidget(buscar);
+    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyuda);
+    navegador_ = barra->navigator();
+    barra->add("btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); });
+    barra->add("btnBuscar", "Buscar", "Buscar", [this] { BuscaComercial(); });
 
     ui::DataGrid* lista = cards::CreaListaNombres(this, origen_, "DBGrid1");
     ui::DatasetModel* modelo = lista->datasetModel();
@@ -104,7 +101,7 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     cuerpo->addLayout(ficha, 1);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra.barra);
+    capa->addWidget(barra);
     capa->addLayout(cuerpo, 1);
 
     teclas_ = new ui::DataWindowKeys(this, navegador_);

@@ -10,6 +10,7 @@
 #include "platform/ui/data_window_keys.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QApplication>
@@ -55,14 +56,10 @@ TFCuentasRemesas::TFCuentasRemesas(TDM& dm, QWidget* parent)
     setObjectName("FCuentasRemesas");
     setWindowTitle("Cuentas Remesas");
 
-    const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyudaCuentas);
-    navegador_ = barra.navegador;
-    QToolButton* eliminar = barra.boton("btnEliminar", "Eliminar", "Eliminar");
-    QToolButton* buscar = barra.boton("btnBuscar", "Buscar", "Buscar");
-    connect(eliminar, &QToolButton::clicked, this, [this] { Elimina(); });
-    connect(buscar, &QToolButton::clicked, this, [this] { BuscaCuenta(); });
-    barra.botones->addWidget(eliminar);
-    barra.botones->addWidget(buscar);
+    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyudaCuentas);
+    navegador_ = barra->navigator();
+    barra->add("btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); });
+    barra->add("btnBuscar", "Buscar", "Buscar", [this] { BuscaCuenta(); });
 
     // Each edit named after its column; the postal code and the town fill
     // each other in on leaving them, as on the other cards.
@@ -96,7 +93,7 @@ TFCuentasRemesas::TFCuentasRemesas(TDM& dm, QWidget* parent)
     cuerpo->addStretch(1);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra.barra);
+    capa->addWidget(barra);
     capa->addLayout(cuerpo, 1);
 
     teclas_ = new ui::DataWindowKeys(this, navegador_);

@@ -165,8 +165,8 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
         paginas_->setCurrentIndex(0);
         if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
     });
-    const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyudaMargenes);
-    navegador_ = barra.navegador;
+    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyudaMargenes);
+    navegador_ = barra->navigator();
     const struct {
         const char* nombre;
         const char* texto;
@@ -180,10 +180,9 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
         {"btnActualizar", "Actualizar Productos", "Actualizar Productos", &TFMargenes::Actualiza},
     };
     for (const auto& b : botones) {
-        QToolButton* t = barra.boton(b.nombre, b.texto, b.pista);
-        if (b.accion)
-            connect(t, &QToolButton::clicked, this, [this, a = b.accion] { ui::guard([this, a] { (this->*a)(); }); });
-        barra.botones->addWidget(t);
+        std::function<void()> accion;
+        if (b.accion) accion = [this, a = b.accion] { (this->*a)(); };
+        barra->add(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), accion);
     }
     connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
         if (b == ui::DbNavigator::Insert && navegador_->dataset() == margenes_)
@@ -258,7 +257,7 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
     cuerpo->addWidget(paginas_, 1);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra.barra);
+    capa->addWidget(barra);
     capa->addLayout(cuerpo, 1);
 
     navegador_->followFocus(this, origen_);

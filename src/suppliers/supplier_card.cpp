@@ -20,6 +20,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QAbstractItemView>
@@ -142,8 +143,8 @@ void TFProveedores::construye() {
     salidas_ = new cards::SalidaCampos(dm_, this, [this](const QString& nif) {
         if (dm_.Clientes().TestNifDuplicadoProveedor(nif)) ui::Messages::warning("Ya existe un proveedor con este NIF");
     });
-    const cards::BarraFicha barra = cards::CreaBarraFicha(this, origen_, kAyudaProveedores);
-    navegador_ = barra.navegador;
+    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyudaProveedores);
+    navegador_ = barra->navigator();
     struct BotonBarra {
         const char* nombre;
         const char* texto;
@@ -158,10 +159,9 @@ void TFProveedores::construye() {
          bool(entradasProveedor().TFSelProveedores.SeleccionaInforme)},
     };
     for (const BotonBarra& b : botones) {
-        QToolButton* t = barra.boton(b.nombre, b.texto, b.pista);
-        t->setEnabled(b.disponible);
-        connect(t, &QToolButton::clicked, this, [this, a = b.accion] { ui::guard([this, a] { (this->*a)(); }); });
-        barra.botones->addWidget(t);
+        barra->add(
+            b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), [this, a = b.accion] { (this->*a)(); },
+            b.disponible);
     }
     connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
         if (b == ui::DbNavigator::Insert && navegador_->dataset() == proveedores_)
@@ -190,7 +190,7 @@ void TFProveedores::construye() {
     cuerpo->addLayout(derecha, 1);
     auto* capa = new QVBoxLayout(this);
     capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra.barra);
+    capa->addWidget(barra);
     capa->addLayout(cuerpo, 1);
 
     // The navigator and the keys serve the documents while their grid has
