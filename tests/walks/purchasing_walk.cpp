@@ -92,8 +92,8 @@ void ImportaTarifa(Paseo& p, const QString& fichero, const QList<QPair<int, QStr
     Clic(p, hoja, 1, 0);
     p.responde(ui::MessageKind::Confirmation, "¿Borrar datos anteriores?", borrar ? ui::Result::Yes : ui::Result::No);
     p.responde(ui::MessageKind::Confirmation, "¿Confirma la importación de datos?", ui::Result::Ok);
+    p.responde(ui::MessageKind::Information, "Importación completada.", ui::Result::Ok);
     p.pulsa("Importar a Tarifa");
-    p.contiene(p.mensajes().join("\n"), {"Importación completada."}, "la importación");
     // Its progress window closed: the window is active again.
     p.espera("suppliers::TFImportacionTarifas");
 }

@@ -133,6 +133,7 @@ TEST(Paseo, ventas) {
         p.menu({"Gestión", "Facturación de Albaranes"});
         p.espera("QDialog", "Facturacion Albaranes");
         p.pulsa("Seleccionar albaranes");
+        p.responde(ui::MessageKind::Information, "Facturas generadas: 01/2 (1 albaranes).", ui::Result::Ok);
         p.pulsa("Generar facturas");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, FECHA, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
                         "ORDER BY FACTURA"),

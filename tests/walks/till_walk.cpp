@@ -92,12 +92,13 @@ TEST(Paseo, tpv) {
         walk::AltaCliente(p, "CLIENTE CONTADO", "12345678Z", "YECLA");
 
         p.paso("Arranque del TPV: sin cliente de los tíquets dice dónde se pone");
+        const QString sinCliente =
+            "El TPV no tiene cliente de los tíquets.\nEl cliente de los tíquets se indica en «Configurar» del "
+            "TPV (campo «Cliente Tíquet») y debe tener su ficha en el programa principal (Auxiliares > "
+            "Clientes).";
+        p.responde(ui::MessageKind::Error, sinCliente, ui::Result::Ok);
         p.arrancaDravikTPV();
-        p.responde(ui::MessageKind::Error,
-                   "El TPV no tiene cliente de los tíquets.\nEl cliente de los tíquets se indica en «Configurar» del "
-                   "TPV (campo «Cliente Tíquet») y debe tener su ficha en el programa principal (Auxiliares > "
-                   "Clientes).",
-                   ui::Result::Ok);
+        p.responde(ui::MessageKind::Error, sinCliente, ui::Result::Ok);
         p.pulsa("Nuevo Tiquet [F5]");
         p.igual(p.filas("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), {"0"}, "ninguna factura sin cliente");
 

@@ -185,6 +185,8 @@ TEST(Paseo, taller) {
         p.escribe("Teléfono", "600111222");
         p.escribe("Marca", "SAMSUNG");
         p.escribe("Tipo", "TELEVISOR");
+        // A model the models table lacks: said, and kept.
+        p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
         p.escribe("Modelo", "UE55");
         p.escribe("Ser/Sust.", "SN-4471");
         p.pestanya("Condiciones");

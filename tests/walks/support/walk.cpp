@@ -1,33 +1,23 @@
 #include "walks/support/walk.h"
 
+#include "walks/support/reloj.h"
+
 #include "brenvofb_windows.h"
+#include "custorel_arranque.h"
+#include "draviktpv_arranque.h"
+#include "loravan_arranque.h"
+#include "taliora_arranque.h"
 
 #include "accounting_link/link_window.h"
-#include "admin/registration.h"
-#include "articles/registration.h"
-#include "core/registry/window_factory.h"
-#include "core/startup/version.h"
-#include "core/utils/wiring.h"
-#include "customers/registration.h"
-#include "finance/registration.h"
-#include "invoicing/registration.h"
-#include "listings/registration.h"
-#include "notify/windows/registration.h"
 #include "platform/db/connection.h"
 #include "platform/db/environment.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/report/support/read_back.h"
-#include "platform/ui/styles.h"
-#include "platform/ui/translation.h"
 #include "pos/main_window.h"
-#include "purchasing/registration.h"
-#include "sales/registration.h"
-#include "selection/registration.h"
-#include "stock/registration.h"
-#include "suppliers/registration.h"
+#include "tools/backup/custorel_window.h"
+#include "tools/converter/loravan_window.h"
 #include "workshop/tsat.h"
-#include "workshop/windows/registration.h"
 
 #include <gtest/gtest.h>
 
@@ -35,36 +25,41 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSpinBox>
-#include <QTextEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpinBox>
+#include <QSplashScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -94,28 +89,141 @@ void ejecutaScript(const QString& script, const QStringList& args) {
         throw Fallo(QString("scripts/%1 falló: %2").arg(script, QString::fromLocal8Bit(p.readAll())).toStdString());
 }
 
-// Watches every top-level window shown, for the fit check.
+// Windows that are not where a user acts: menus, hints, lists unfolded,
+// the splash and the bars of a long job.
+bool deAdorno(const QWidget* w) {
+    return qobject_cast<const QMenu*>(w) || w->inherits("QTipLabel") || w->inherits("QComboBoxPrivateContainer") ||
+           qobject_cast<const QSplashScreen*>(w) || w->inherits("TSplashFrm") || w->inherits("ui::ProgressWindow") ||
+           qobject_cast<const QProgressDialog*>(w) || w->inherits("QCalendarPopup") || w->inherits("QCompleter") ||
+           (w->windowFlags() & Qt::Popup) == Qt::Popup;
+}
+
+ui::MessageKind tipoDe(const QMessageBox* b) {
+    switch (b->icon()) {
+    case QMessageBox::Critical: return ui::MessageKind::Error;
+    case QMessageBox::Warning: return ui::MessageKind::Warning;
+    case QMessageBox::Question: return ui::MessageKind::Confirmation;
+    case QMessageBox::Information: return ui::MessageKind::Information;
+    default: return ui::MessageKind::Notice;
+    }
+}
+
+// The way out of a box nobody expected: what leaves things as they were.
+ui::Result salida(const QList<ui::Result>& botones) {
+    for (ui::Result r : {ui::Result::Cancel, ui::Result::No, ui::Result::Close, ui::Result::Ok})
+        if (botones.contains(r)) return r;
+    return botones.isEmpty() ? ui::Result::Ok : botones.last();
+}
+
+}  // namespace
+
+// Every message of the programs, through ui::Messages or a QMessageBox of
+// their own: the expected one is answered as scripted, any other is kept
+// (with a screenshot of where it came) for the walk to fail its step, and
+// answered with its way out. Lives on the window thread.
+class Mensajero : public ui::Responder {
+public:
+    struct Esperado {
+        ui::MessageKind tipo;
+        QString texto;
+        ui::Result respuesta;
+        QString valor;
+    };
+
+    std::function<QString()> captura;
+    std::deque<Esperado> cola;
+    QStringList vistos;
+    QStringList inesperados;
+    // While the windows of a walk that failed are closed: what is left
+    // unsaved is dropped, nothing more is reported.
+    bool tolerante = false;
+
+    ui::Answer respond(const ui::Message& m) override {
+        const QString texto = QString("%1: %2").arg(ui::kindName(m.kind), m.text);
+        vistos << m.text;
+        if (tolerante) {
+            for (ui::Result r : {ui::Result::Yes, ui::Result::Ok})
+                if (m.buttons.contains(r)) return {r, {}};
+            return {m.buttons.isEmpty() ? ui::Result::Ok : m.buttons.first(), {}};
+        }
+        if (!cola.empty() && cola.front().tipo == m.kind && cola.front().texto == m.text) {
+            const Esperado e = cola.front();
+            cola.pop_front();
+            if (m.buttons.isEmpty() || m.buttons.contains(e.respuesta)) return {e.respuesta, e.valor};
+            inesperados << QString("la respuesta %1 no es un botón de %2").arg(ui::resultText(e.respuesta), texto);
+            return {salida(m.buttons), {}};
+        }
+        apunta(texto);
+        return {salida(m.buttons), {}};
+    }
+
+    // A QMessageBox shown by the program itself.
+    void caja(QMessageBox* b) {
+        const ui::MessageKind tipo = tipoDe(b);
+        const QString texto = QString("%1: %2").arg(ui::kindName(tipo), b->text());
+        vistos << b->text();
+        QAbstractButton* boton = nullptr;
+        if (!tolerante && !cola.empty() && cola.front().tipo == tipo && cola.front().texto == b->text()) {
+            // The button a user reads: its caption, as the suite's own boxes carry it.
+            const QString caption = ui::resultText(cola.front().respuesta);
+            for (QAbstractButton* x : b->buttons())
+                if (sinAmpersand(x->text()) == sinAmpersand(caption)) boton = x;
+            cola.pop_front();
+            if (!boton) inesperados << "la respuesta esperada no es un botón de " + texto;
+        } else if (!tolerante) {
+            apunta(texto + " (QMessageBox)");
+        }
+        if (!boton) boton = b->escapeButton();
+        if (!boton && !b->buttons().isEmpty()) boton = b->buttons().last();
+        QPointer<QAbstractButton> p(boton);
+        QPointer<QMessageBox> caja(b);
+        QTimer::singleShot(0, b, [p, caja] {
+            if (p) p->click();
+            else if (caja) caja->done(0);
+        });
+    }
+
+private:
+    void apunta(const QString& texto) {
+        QString t = texto;
+        if (captura)
+            if (const QString png = captura(); !png.isEmpty()) t += " [captura: " + png + "]";
+        inesperados << t;
+    }
+};
+
+namespace {
+
+// Watches every top-level window shown: the fit check, the windows a step
+// opened and the program's own message boxes.
 class Vigia : public QObject {
 public:
-    explicit Vigia(QList<QPointer<QWidget>>* ventanas) : ventanas_(ventanas) {}
+    explicit Vigia(std::function<void(QWidget*)> alMostrar) : alMostrar_(std::move(alMostrar)) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Show && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
-            if (w->isWindow() && !qobject_cast<QMenu*>(w) && !w->inherits("QTipLabel") &&
-                !w->inherits("QComboBoxPrivateContainer") && !ventanas_->contains(w))
-                ventanas_->append(w);
+            if (w->isWindow() && !deAdorno(w)) alMostrar_(w);
         }
         return false;
     }
 
 private:
-    QList<QPointer<QWidget>>* ventanas_;
+    std::function<void(QWidget*)> alMostrar_;
 };
 
-// What does not fit the screen in a shown window, in one line.
-QString faltas(QWidget* w) {
+// A caption cut: the text is wider than the control shows it.
+bool cortado(const QWidget* c, const QString& texto, int ancho) {
+    if (texto.isEmpty() || texto.contains('\n')) return false;
+    // A pixel or two is the last letter's bearing, not a letter cut.
+    return c->fontMetrics().horizontalAdvance(sinAmpersand(texto)) > ancho + 2;
+}
+
+}  // namespace
+
+QString Paseo::faltas(QWidget* w) {
     QStringList r;
     QStringList fuera;
+    QStringList cortados;
     const QRect pantalla(QPoint(0, 0), kPantalla);
     const QSize minimo = w->minimumSize().expandedTo(w->layout() ? w->layout()->minimumSize() : QSize());
     if (minimo.width() > kPantalla.width() || minimo.height() > kPantalla.height())
@@ -137,72 +245,124 @@ QString faltas(QWidget* w) {
         for (QWidget* p = b->parentWidget(); p && p != w; p = p->parentWidget())
             visible &= QRect(p->mapTo(w, QPoint(0, 0)) + w->geometry().topLeft(), p->size());
         if (visible.isEmpty()) continue;
-        if (!pantalla.contains(visible)) fuera << sinAmpersand(b->text().isEmpty() ? b->objectName() : b->text());
+        const QString nombre = sinAmpersand(b->text().isEmpty() ? b->objectName() : b->text());
+        if (!pantalla.contains(visible)) fuera << nombre;
+        // A push button's caption wider than the whole button.
+        if (auto* pb = qobject_cast<QPushButton*>(b); pb && pb->icon().isNull() && !pb->text().isEmpty()) {
+            if (cortado(pb, pb->text(), pb->width()))
+                cortados << QString("%1 (%2 de %3 px)")
+                                .arg(nombre)
+                                .arg(pb->width())
+                                .arg(pb->fontMetrics().horizontalAdvance(sinAmpersand(pb->text())));
+        }
+    }
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(w) || l->window() != w || l->wordWrap() || l->textFormat() == Qt::RichText ||
+            Qt::mightBeRichText(l->text()) || l->width() <= 1)
+            continue;
+        const int ancho = l->contentsRect().width() - 2 * l->margin() - (l->indent() > 0 ? l->indent() : 0);
+        if (cortado(l, l->text(), ancho))
+            cortados << QString("%1 (%2 de %3 px)")
+                            .arg(sinAmpersand(l->text()))
+                            .arg(ancho)
+                            .arg(l->fontMetrics().horizontalAdvance(sinAmpersand(l->text())));
     }
     if (!fuera.isEmpty()) r << "botones fuera de la pantalla: " + fuera.join(", ");
+    if (!cortados.isEmpty()) r << "textos cortados: " + cortados.join(", ");
     return r.isEmpty() ? QString()
-                       : QString("%1 %2: %3").arg(w->metaObject()->className(), w->objectName(), r.join("; "));
+                       : QString("%1 \"%2\" %3: %4")
+                             .arg(w->metaObject()->className(), w->windowTitle(), w->objectName(), r.join("; "));
 }
 
-}  // namespace
-
-Paseo::Paseo(const QString& nombre) : nombre_(nombre) {
+Paseo::Paseo(const QString& nombre) : nombre_(nombre), dia_(diaDelReloj()) {
     dir_.setAutoRemove(true);
-    carpeta_ = dir_.filePath("programa");
+    const QString primerDia = qEnvironmentVariable("BRENVO_WALK_CARPETA");
+    raiz_ = dia_ > 1 && !primerDia.isEmpty() ? primerDia : dir_.path();
+    carpeta_ = raiz_ + "/programa";
     QDir().mkpath(carpeta_);
     // The user's own folders: the start-up's desktop shortcut and the
     // per-user settings go there, not into the real ones.
     for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-        const QString d = dir_.filePath(QString("usuario/%1").arg(v));
+        const QString d = raiz_ + QString("/usuario/%1").arg(v);
         QDir().mkpath(d);
         qputenv(v, d.toLocal8Bit());
     }
     qputenv("BRENVO_HOME", carpeta_.toLocal8Bit());
-    const QString plantilla = qEnvironmentVariable("BRENVO_WALK_TEMPLATE");
-    if (!plantilla.isEmpty() && QFile::exists(plantilla + "/BRENVO.FDB")) {
-        // The template folder was made by the same script: only its database
-        // and the first user's file are taken, the rest is made again here.
-        for (const char* f : {"BRENVO.FDB", "usuario-inicial.txt"}) {
-            if (!QFile::copy(plantilla + "/" + f, carpeta_ + "/" + f))
-                throw Fallo(QString("No se pudo copiar %1 de %2").arg(f, plantilla).toStdString());
-            QFile::setPermissions(carpeta_ + "/" + f, QFile::ReadOwner | QFile::WriteOwner);
+    if (raiz_ == dir_.path()) {
+        const QString plantilla = qEnvironmentVariable("BRENVO_WALK_TEMPLATE");
+        if (!plantilla.isEmpty() && QFile::exists(plantilla + "/BRENVO.FDB")) {
+            // The template folder was made by the same script: only its database
+            // and the first user's file are taken, the rest is made again here.
+            for (const char* f : {"BRENVO.FDB", "usuario-inicial.txt"}) {
+                if (!QFile::copy(plantilla + "/" + f, carpeta_ + "/" + f))
+                    throw Fallo(QString("No se pudo copiar %1 de %2").arg(f, plantilla).toStdString());
+                QFile::setPermissions(carpeta_ + "/" + f, QFile::ReadOwner | QFile::WriteOwner);
+            }
         }
+        ejecutaScript("make-home", {carpeta_});
     }
-    ejecutaScript("make-home", {carpeta_});
     QFile f(carpeta_ + "/usuario-inicial.txt");
     if (!f.open(QIODevice::ReadOnly)) throw Fallo("make-home no dejó usuario-inicial.txt");
     for (const QString& l : QString::fromUtf8(f.readAll()).split('\n')) {
         if (l.startsWith("usuario: ")) usuario_ = l.mid(9).trimmed();
         if (l.startsWith("contraseña: ")) contrasenya_ = l.mid(12).trimmed();
     }
-    msgs_ = std::make_unique<test::ScriptedMessages>();
-    msgs_->acknowledgeNotices();
-    qApp->installEventFilter(new Vigia(&ventanas_));
+    msgs_ = std::make_unique<Mensajero>();
+    msgs_->captura = [this] { return captura(QString("mensaje-%1").arg(numeroPaso_, 2, 10, QChar('0'))); };
+    anterior_ = ui::Messages::setResponder(msgs_.get());
+    vigia_ = new Vigia([this](QWidget* w) { nuevaVentana(w); });
+    qApp->installEventFilter(vigia_);
     qApp->setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 Paseo::~Paseo() {
-    cierraTodo();
+    cierraTodo(true);
     sat_.reset();
+    programas_.clear();
     if (lectura_) lectura_->close();
     lectura_.reset();
     for (const QPointer<QWidget>& w : ventanas_)
         if (w && w->isWindow() && !w->parent()) delete w.data();
+    qApp->removeEventFilter(vigia_);
+    delete vigia_;
+    ui::Messages::setResponder(anterior_);
     msgs_.reset();
 }
 
 QString Paseo::fichero(const QString& nombre) const { return carpeta_ + "/" + nombre; }
-QString Paseo::temporal(const QString& nombre) const { return dir_.filePath(nombre); }
+QString Paseo::temporal(const QString& nombre) const { return raiz_ + "/" + nombre; }
+
+void Paseo::nuevaVentana(QWidget* w) {
+    if (auto* b = qobject_cast<QMessageBox*>(w)) {
+        msgs_->caja(b);
+        return;
+    }
+    if (!ventanas_.contains(w)) ventanas_.append(w);
+    if (!esperadas_.contains(w)) nuevas_.append({QPointer<QWidget>(w), describe(w)});
+    // Checked once it is laid out and placed.
+    QPointer<QWidget> p(w);
+    QTimer::singleShot(0, w, [this, p] {
+        if (p && p->isVisible()) compruebaCabida(p);
+    });
+}
+
+void Paseo::compruebaCabida(QWidget* w) {
+    const QString f = faltas(w);
+    if (!f.isEmpty() && !noCaben_.contains(f)) noCaben_ << f;
+}
 
 void Paseo::recorre(const std::function<void()>& texto) {
     std::atomic<bool> fin = false;
     QString error;
+    const QString dia = QString("Día %1 (%2), ").arg(dia_).arg(hoy().toString("dd/MM/yyyy"));
     std::thread hilo([&] {
         try {
             texto();
-            paso("Fin del paseo");
+            paso("Cierre de las ventanas");
+            cierraTodo(false);
+            compruebaVentanas();
         } catch (const std::exception& e) {
-            error = QString("Paso %1 \"%2\": %3").arg(numeroPaso_).arg(paso_, QString::fromUtf8(e.what()));
+            error = dia + QString("paso %1 \"%2\": %3").arg(numeroPaso_).arg(paso_, QString::fromUtf8(e.what()));
             try {
                 error += "\nVentana: " + gui([&] { return describe(activa()); });
                 const QString png = gui([&] { return captura(QString("fallo-%1").arg(numeroPaso_)); });
@@ -212,11 +372,11 @@ void Paseo::recorre(const std::function<void()>& texto) {
             // Said at once too: a window that will not close keeps the test
             // from reporting until its time-out.
             fprintf(stderr, "%s\n", qPrintable(error));
-        }
-        try {
-            cierraTodo();
-        } catch (const std::exception& e) {
-            fprintf(stderr, "Al cerrar las ventanas del paseo: %s\n", e.what());
+            try {
+                cierraTodo(true);
+            } catch (const std::exception& x) {
+                fprintf(stderr, "Al cerrar las ventanas del paseo: %s\n", x.what());
+            }
         }
         fin = true;
     });
@@ -226,8 +386,42 @@ void Paseo::recorre(const std::function<void()>& texto) {
         dir_.setAutoRemove(false);
         ADD_FAILURE() << error.toStdString();
     }
-    if (!noCaben_.isEmpty())
+    if (!noCaben_.isEmpty()) {
+        dir_.setAutoRemove(false);
         ADD_FAILURE() << "Ventanas que no caben en 1366x768:\n" << noCaben_.join("\n").toStdString();
+    }
+    if (error.isEmpty() && noCaben_.isEmpty() && dia_ == 1 && qEnvironmentVariable("BRENVO_WALK_DIAS") != "1")
+        segundoDia();
+}
+
+void Paseo::segundoDia() {
+    // What the first day left is given back: the programs' windows and
+    // connections, the walk's own reading one.
+    gui([&] {
+        sat_.reset();
+        programas_.clear();
+        if (lectura_) lectura_->close();
+        lectura_.reset();
+    });
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess hijo;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("BRENVO_WALK_DIA", "2");
+    e.insert("BRENVO_WALK_CARPETA", raiz_);
+    hijo.setProcessEnvironment(e);
+    hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(),
+               {QString("--gtest_filter=%1.%2").arg(t->test_suite_name(), t->name())});
+    if (!hijo.waitForStarted()) {
+        ADD_FAILURE() << "No arrancó el segundo día del paseo";
+        return;
+    }
+    while (hijo.state() != QProcess::NotRunning) QTest::qWait(50);
+    if (hijo.exitStatus() != QProcess::NormalExit || hijo.exitCode() != 0) {
+        dir_.setAutoRemove(false);
+        ADD_FAILURE() << "El segundo día del paseo falló (código " << hijo.exitCode()
+                      << "); su salida está arriba. Carpeta: " << raiz_.toStdString();
+    }
 }
 
 void Paseo::enVentanas(const std::function<void()>& f) {
@@ -258,6 +452,12 @@ void Paseo::asienta() {
     }
 }
 
+void Paseo::compruebaMensajes() {
+    const QStringList inesperados = gui([&] { return std::exchange(msgs_->inesperados, {}); });
+    if (!inesperados.isEmpty())
+        throw Fallo(QString("mensaje inesperado: %1").arg(inesperados.join(" | ")).toStdString());
+}
+
 void Paseo::actua(const std::function<void()>& f) {
     // What the input itself throws (a control gone, no focus) ends the walk;
     // what the program throws its own slots show as messages.
@@ -273,26 +473,30 @@ void Paseo::actua(const std::function<void()>& f) {
         Qt::QueuedConnection);
     asienta();
     if (std::exception_ptr e = gui([&] { return std::exchange(errorVentanas_, nullptr); })) std::rethrow_exception(e);
+    compruebaMensajes();
 }
 
 void Paseo::paso(const QString& nombre) {
     if (!paso_.isEmpty()) {
         compruebaVentanas();
-        if (qEnvironmentVariableIsSet("BRENVO_WALK_SHOTS"))
-            gui([&] { return captura(QString("%1-%2").arg(nombre_).arg(numeroPaso_, 2, 10, QChar('0'))); });
+        gui([&] { return captura(QString("%1-d%2-%3").arg(nombre_).arg(dia_).arg(numeroPaso_, 2, 10, QChar('0'))); });
     }
     paso_ = nombre;
     ++numeroPaso_;
 }
 
+QString Paseo::carpetaCapturas() const {
+    const QString fotos = qEnvironmentVariable("BRENVO_WALK_SHOTS");
+    return fotos.isEmpty() ? raiz_ + "/capturas" : fotos;
+}
+
 QString Paseo::captura(const QString& nombre) {
     QWidget* w = activa();
     if (!w) return {};
-    const QString carpeta = qEnvironmentVariableIsSet("BRENVO_WALK_SHOTS") && !nombre.startsWith("fallo")
-                                ? qEnvironmentVariable("BRENVO_WALK_SHOTS")
-                                : dir_.path();
+    const QString carpeta = carpetaCapturas();
     QDir().mkpath(carpeta);
-    const QString f = carpeta + "/" + nombre + ".png";
+    const QString f =
+        carpeta + "/" + nombre + (nombre.startsWith(nombre_) ? "" : QString("-%1-d%2").arg(nombre_).arg(dia_)) + ".png";
     return w->grab().save(f) ? f : QString();
 }
 
@@ -340,6 +544,8 @@ QWidget* Paseo::foco() {
 void Paseo::esperaQue(const std::function<bool()>& condicion, const QString& que, int ms) {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!gui(condicion)) {
+        // A message nobody expected is why it does not come: said at once.
+        compruebaMensajes();
         if (std::chrono::steady_clock::now() > limite)
             throw Fallo(QString("no llegó a pasar: %1").arg(que).toStdString());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -354,6 +560,9 @@ QWidget* Paseo::espera(const char* clase, const QString& titulo, int ms) {
             if (a && a->isVisible() && a->inherits(clase) && a->windowTitle().contains(titulo)) {
                 a->activateWindow();
                 w = a;
+                // The step waited for it: it is no unexpected window.
+                if (!esperadas_.contains(a)) esperadas_.append(a);
+                nuevas_.removeIf([a](const auto& n) { return n.first == a; });
                 return true;
             }
             return false;
@@ -545,36 +754,39 @@ void Paseo::pestanya(const QString& caption) {
 }
 
 void Paseo::responde(ui::MessageKind tipo, const QString& texto, ui::Result r, const QString& valor) {
-    gui([&] { msgs_->expect(tipo, texto, r, valor); });
-    esperados_ << texto;
+    gui([&] { msgs_->cola.push_back({tipo, texto, r, valor}); });
 }
 
 QStringList Paseo::mensajes() {
-    return gui([&] { return msgs_->texts(); });
+    return gui([&] { return msgs_->vistos; });
 }
 
 void Paseo::compruebaVentanas() {
-    // Errors and warnings that the walk did not script.
-    const QStringList inesperados = gui([&] {
+    compruebaMensajes();
+    // The expected messages that did not come.
+    const QStringList faltan = gui([&] {
         QStringList r;
-        const auto& m = msgs_->messages();
-        for (int i = mensajesVistos_; i < m.size(); ++i)
-            if ((m[i].kind == ui::MessageKind::Error || m[i].kind == ui::MessageKind::Warning) &&
-                !esperados_.contains(m[i].text))
-                r << m[i].text;
-        mensajesVistos_ = int(m.size());
+        for (const Mensajero::Esperado& e : msgs_->cola) r << QString("%1: %2").arg(ui::kindName(e.tipo), e.texto);
+        msgs_->cola.clear();
         return r;
     });
-    esperados_.clear();
+    if (!faltan.isEmpty())
+        throw Fallo(QString("no salió el mensaje esperado: %1").arg(faltan.join(" | ")).toStdString());
+    // The windows the step opened and never waited for.
+    const QStringList sinEsperar = gui([&] {
+        QStringList r;
+        for (const auto& [w, como] : nuevas_)
+            if (!w || !esperadas_.contains(w)) r << como;
+        nuevas_.clear();
+        return r;
+    });
+    if (!sinEsperar.isEmpty())
+        throw Fallo(
+            QString("se abrió una ventana que el paso no esperaba: %1").arg(sinEsperar.join(" | ")).toStdString());
     gui([&] {
         for (const QPointer<QWidget>& w : ventanas_)
-            if (w && w->isVisible()) {
-                const QString f = faltas(w);
-                if (!f.isEmpty() && !noCaben_.contains(f)) noCaben_ << f;
-            }
+            if (w && w->isVisible()) compruebaCabida(w);
     });
-    if (!inesperados.isEmpty())
-        throw Fallo(QString("mensaje inesperado: %1").arg(inesperados.join(" | ")).toStdString());
 }
 
 QStringList Paseo::filas(const QString& sql, const QVariantList& parametros) {
@@ -638,24 +850,8 @@ void Paseo::contiene(const QString& texto, const QStringList& partes, const QStr
         throw Fallo(QString("%1: falta [%2] en:\n%3").arg(que, faltan.join("; "), texto).toStdString());
 }
 
-namespace {
-
-// While the walk's windows are closed at its end: what is left unsaved
-// is dropped.
-class RespondeAlCerrar : public ui::Responder {
-public:
-    ui::Answer respond(const ui::Message& m) override {
-        for (ui::Result r : {ui::Result::Yes, ui::Result::Ok})
-            if (m.buttons.contains(r)) return {r, {}};
-        return {m.buttons.isEmpty() ? ui::Result::Ok : m.buttons.first(), {}};
-    }
-};
-
-}  // namespace
-
-void Paseo::cierraTodo() {
-    RespondeAlCerrar responde;
-    ui::Responder* anterior = gui([&] { return ui::Messages::setResponder(&responde); });
+void Paseo::cierraTodo(bool tolerante) {
+    gui([&] { msgs_->tolerante = tolerante; });
     // Modal windows first: each one's exec() returns into what opened it; one
     // that stays after being asked to close is hidden.
     for (int i = 0; i < 60; ++i) {
@@ -674,120 +870,96 @@ void Paseo::cierraTodo() {
         if (!habia) break;
         asienta();
     }
-    if (cierre_) {
-        auto c = std::move(cierre_);
-        cierre_ = {};
-        gui(c);
-    }
-    gui([&] { ui::Messages::setResponder(anterior); });
+    // The programs' main windows, the last started first, as a user closes them.
+    gui([&] {
+        for (auto i = programas_.rbegin(); i != programas_.rend(); ++i)
+            if (*i) (*i)->close();
+        if (sat_) sat_->close();
+    });
+    asienta();
+    gui([&] { msgs_->tolerante = false; });
 }
 
 // ---- the programs ----
 
+namespace {
+
+// The login dialog: the name typed over what it proposes, the password, "Entrar".
+void Entra(Paseo& p, const QString& usuario, const QString& contrasenya) {
+    p.espera("TLoginFrm");
+    p.reescribe(usuario);
+    p.tab();
+    p.teclea(contrasenya);
+    p.pulsa("Entrar");
+}
+
+}  // namespace
+
 TSAT* Paseo::arrancaBrenvoFB() {
-    // What apps/BrenvoFB/main.cpp does before the start-up.
-    gui([] {
-        ui::installSpanishTranslation();
-        db::startClient();
-        PreparaProgramaBrenvoFB();
-    });
     auto resultado = std::make_shared<std::atomic<int>>(-1);
-    TSAT* sat = gui([&] {
-        sat_ = std::make_unique<TSAT>();
-        return sat_.get();
+    actua([this, resultado] {
+        int salida = 0;
+        sat_ = ArrancaBrenvoFB(salida);
+        *resultado = sat_ ? 0 : 1 + salida;
     });
-    actua([this, sat, resultado] {
-        // The program's own start-up, with no command-line arguments.
-        EntornoArranque e = EntornoArranque::programa();
-        e.argumentos = {};
-        e.rutaPrograma = qEnvironmentVariable("BRENVO_BUILD_DIR") + "/bin/BrenvoFB";
-        const ResultadoArranque r = sat->FormCreate(e);
-        if (r == ResultadoArranque::Completo) {
-            registry::FabricaVentanas::CreaPermanentes(sat);
-            if (const QScreen* pantalla = sat->screen()) {
-                const QRect area = pantalla->availableGeometry();
-                QRect g(sat->geometry().topLeft(), sat->geometry().size().boundedTo(area.size()));
-                g.moveLeft(std::clamp(g.left(), area.left(), area.right() - g.width() + 1));
-                g.moveTop(std::clamp(g.top(), area.top(), area.bottom() - g.height() + 1));
-                if (g != sat->geometry()) sat->setGeometry(g);
-            }
-            sat->show();
-            sat->activateWindow();
-        }
-        *resultado = int(r);
-    });
-    espera("TLoginFrm", "Entrada");
-    teclea(usuario_);
-    tab();
-    teclea(contrasenya_);
-    pulsa("Entrar");
+    Entra(*this, usuario_, contrasenya_);
     esperaQue([&] { return *resultado != -1; }, "termina el arranque", 60000);
-    if (*resultado != int(ResultadoArranque::Completo))
-        throw Fallo(QString("el arranque no se completó (%1): %2")
-                        .arg(int(*resultado))
-                        .arg(mensajes().join(" | "))
-                        .toStdString());
+    if (*resultado != 0)
+        throw Fallo(QString("el arranque no se completó: %1").arg(mensajes().join(" | ")).toStdString());
     espera("TSAT");
-    cierre_ = [this] {
-        if (sat_) sat_->close();
-    };
-    return sat;
+    return gui([&] { return sat_.get(); });
 }
 
 QWidget* Paseo::arrancaDravikTPV() {
-    auto resultado = std::make_shared<std::atomic<int>>(-1);
-    auto* tpv = gui([] {
-        ui::installSpanishTranslation();
-        QApplication::setApplicationName("DravikTPV");
-        QApplication::setApplicationDisplayName("DravikTPV");
-        QApplication::setApplicationVersion(kVersionPrograma);
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-        ui::guard([] { ui::styles::apply("Charcoal Dark Slate"); });
-        return new pos::TMain;
+    auto resultado = std::make_shared<std::atomic<QWidget*>>(nullptr);
+    auto hecho = std::make_shared<std::atomic<bool>>(false);
+    actua([this, resultado, hecho] {
+        std::unique_ptr<pos::TMain> w = ArrancaDravikTPV();
+        *resultado = w.get();
+        if (w) programas_.push_back(std::move(w));
+        *hecho = true;
     });
-    actua([tpv, resultado] {
-        const bool ok = tpv->Arranca();
-        if (ok) tpv->showMaximized();
-        *resultado = ok ? 1 : 0;
-    });
-    espera("TLoginFrm");
-    // The till offers the last user's name: the walk types over it.
-    reescribe(usuario_);
-    tab();
-    teclea(contrasenya_);
-    pulsa("Entrar");
-    esperaQue([&] { return *resultado != -1; }, "termina el arranque del TPV", 60000);
-    if (*resultado != 1) throw Fallo(QString("el TPV no arrancó: %1").arg(mensajes().join(" | ")).toStdString());
+    Entra(*this, usuario_, contrasenya_);
+    esperaQue([&] { return bool(*hecho); }, "termina el arranque del TPV", 60000);
+    if (!*resultado) throw Fallo(QString("el TPV no arrancó: %1").arg(mensajes().join(" | ")).toStdString());
     espera("pos::TMain");
-    auto anterior = std::move(cierre_);
-    cierre_ = [tpv, anterior] {
-        tpv->close();
-        delete tpv;
-        if (anterior) anterior();
-    };
-    return tpv;
+    return *resultado;
 }
 
 QWidget* Paseo::arrancaTalioraCP() {
-    auto* w = gui([]() -> QWidget* {
-        ui::installSpanishTranslation();
-        db::startClient();
-        QApplication::setApplicationDisplayName("Enlace Taliora ContaPlus");
-        ui::guard([] { ui::styles::apply("Lavender Classico"); });
-        std::unique_ptr<accounting_link::TFMain> v;
-        if (!ui::guard([&] { v = accounting_link::TFMain::Arranca(); })) return nullptr;
-        v->show();
-        v->activateWindow();
-        return v.release();
+    QWidget* w = gui([&]() -> QWidget* {
+        std::unique_ptr<accounting_link::TFMain> v = ArrancaTalioraCP();
+        QWidget* r = v.get();
+        if (v) programas_.push_back(std::move(v));
+        return r;
     });
+    compruebaMensajes();
     if (!w) throw Fallo(QString("el enlace no arrancó: %1").arg(mensajes().join(" | ")).toStdString());
     espera("accounting_link::TFMain");
-    auto anterior = std::move(cierre_);
-    cierre_ = [w, anterior] {
-        w->close();
-        delete w;
-        if (anterior) anterior();
-    };
+    return w;
+}
+
+QWidget* Paseo::arrancaCustorel() {
+    QWidget* w = gui([&]() -> QWidget* {
+        std::unique_ptr<backup::TFCustorel> v = ArrancaCustorel(false);
+        QWidget* r = v.get();
+        programas_.push_back(std::move(v));
+        return r;
+    });
+    compruebaMensajes();
+    espera("backup::TFCustorel");
+    return w;
+}
+
+QWidget* Paseo::arrancaLoravan() {
+    QWidget* w = gui([&]() -> QWidget* {
+        std::unique_ptr<converter::TMain> v = ArrancaLoravan();
+        QWidget* r = v.get();
+        programas_.push_back(std::move(v));
+        return r;
+    });
+    compruebaMensajes();
+    espera("converter::TMain");
     return w;
 }
 
