@@ -1,10 +1,11 @@
 // Walk: a customer's quote becomes an order, the order a delivery note and
 // the note an invoice, each through its window's button; a second delivery
-// note is invoiced by the batch invoicing with its default date. Then an
-// invoice typed by hand: what the bar serves, the lines left untouched or
-// without an article, an article the warehouse does not hold, the columns
-// the window shows at its size, and its PDF on a desktop with no program
-// for PDF files.
+// note is invoiced by the batch invoicing with its default date. The next
+// day another customer does the same: each document takes the next number.
+// Then an invoice typed by hand: what the bar serves, the lines left
+// untouched or without an article, an article the warehouse does not hold,
+// the columns the window shows at its size, and its PDF on a desktop with no
+// program for PDF files.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -59,36 +60,48 @@ TEST(Paseo, ventas) {
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
+        // Each day's documents: the quote and the order d, the notes and
+        // the invoices 2d-1 (from the order) and 2d (by hand).
+        const int d = p.dia();
+        const QString n = QString::number(d), primera = QString::number(2 * d - 1), segunda = QString::number(2 * d);
+        const QString cliente = d == 1 ? "LUIS PEREZ" : "LUISA PEREZ";
+        const QString nif = d == 1 ? "23456789D" : "23456790X";
+
         p.paso("Alta del cliente en su ficha");
-        walk::AltaCliente(p, "LUIS PEREZ", "23456789D", "CIEZA");
+        walk::AltaCliente(p, cliente, nif, "CIEZA");
 
         p.paso("Presupuesto de venta");
         p.menu({"Gestión", "Presupuestos de venta"});
         QWidget* presupuestos = p.espera("QDialog", "Presupuesto");
         p.pulsa("Insertar registro");
-        walk::ClienteDocumento(p, "LUIS PEREZ");
-        p.igual(walk::Texto(p, "NIF"), "23456789D", "el NIF de la ficha en el presupuesto");
+        walk::ClienteDocumento(p, cliente);
+        p.igual(walk::Texto(p, "NIF"), nif, "el NIF de la ficha en el presupuesto");
         walk::Linea(p, "", "CABLE HDMI", "2", "10");
         p.pulsa("Guardar cambios");
         p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)), "
-                        "CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRESUPUESTOS"),
+                        "CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N",
+                        {d}),
                 {"CABLE HDMI|2.00|10.00|20.00"}, "la línea del presupuesto");
         walk::Guarda(p);
-        p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_PRESUPUESTOS"),
-                {"1|LUIS PEREZ|23456789D|24.20"}, "el presupuesto");
+        p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_PRESUPUESTOS "
+                        "WHERE FECHA = CURRENT_DATE"),
+                {n + "|" + cliente + "|" + nif + "|24.20"}, "el presupuesto");
         // Under the totals, the due date and its amount, each row captioned.
         p.igual(walk::Texto(p, "Importes"), "24,20", "el importe del vencimiento bajo los totales");
-        p.igual(walk::Texto(p, "Vencimientos"), QDate::currentDate().toString("dd/MM/yyyy"),
+        p.igual(walk::Texto(p, "Vencimientos"), p.hoy().toString("dd/MM/yyyy"),
                 "la fecha del vencimiento bajo los totales");
 
         p.paso("El presupuesto aceptado pasa a pedido");
         p.pulsa("Aceptado");
         walk::Guarda(p);
-        p.igual(p.filas("SELECT ACEPTADO FROM CABECERAS_PRESUPUESTOS"), {"TRUE"}, "el presupuesto aceptado");
+        p.igual(p.filas("SELECT ACEPTADO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = :N", {d}), {"TRUE"},
+                "el presupuesto aceptado");
         p.pulsa("Generar Pedido");
-        p.igual(p.filas("SELECT PEDIDO, NOMBRE FROM CABECERAS_PEDIDOS"), {"1|LUIS PEREZ"}, "el pedido");
-        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_PEDIDOS"), {"CABLE HDMI|2.00"},
-                "la línea del pedido");
+        p.igual(p.filas("SELECT PEDIDO, NOMBRE FROM CABECERAS_PEDIDOS WHERE FECHA = CURRENT_DATE"), {n + "|" + cliente},
+                "el pedido");
+        p.igual(
+            p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_PEDIDOS WHERE PEDIDO = :N", {d}),
+            {"CABLE HDMI|2.00"}, "la línea del pedido");
         p.verifica(presupuestos == p.activa(), "sigue en los presupuestos");
         p.pulsa("Salir");
 
@@ -96,9 +109,11 @@ TEST(Paseo, ventas) {
         p.menu({"Gestión", "Pedidos de Venta"});
         p.espera("QDialog", "Pedido");
         p.pulsa("Generar Albarán");
-        p.igual(p.filas("SELECT ALBARAN, NOMBRE, COALESCE(FACTURADA, FALSE) FROM CABECERAS_ALBARANES"),
-                {"1|LUIS PEREZ|FALSE"}, "el albarán");
-        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_ALBARANES"),
+        p.igual(p.filas("SELECT ALBARAN, NOMBRE, COALESCE(FACTURADA, FALSE) FROM CABECERAS_ALBARANES "
+                        "WHERE FECHA = CURRENT_DATE"),
+                {primera + "|" + cliente + "|FALSE"}, "el albarán");
+        p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_ALBARANES WHERE ALBARAN = :A",
+                        {2 * d - 1}),
                 {"CABLE HDMI|2.00"}, "la línea del albarán");
         p.pulsa("Salir");
 
@@ -106,42 +121,51 @@ TEST(Paseo, ventas) {
         p.menu({"Gestión", "Albaranes de Venta"});
         p.espera("QDialog", "Albar");
         p.pulsa("Generar Factura");
-        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS"),
-                {"01|1|LUIS PEREZ|24.20"}, "la factura del albarán");
-        p.igual(p.filas("SELECT FACTURADA, SERIE_FACTURA, FACTURA FROM CABECERAS_ALBARANES"), {"TRUE|01|1"},
-                "el albarán facturado");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
+                        "WHERE FECHA = CURRENT_DATE"),
+                {"01|" + primera + "|" + cliente + "|24.20"}, "la factura del albarán");
+        p.igual(p.filas("SELECT FACTURADA, SERIE_FACTURA, FACTURA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A",
+                        {2 * d - 1}),
+                {"TRUE|01|" + primera}, "el albarán facturado");
         // The window shows the note as invoiced, and says by which invoice.
-        p.igual(walk::Texto(p, "Fra."), "1", "la factura en el albarán de la ventana");
+        p.igual(walk::Texto(p, "Fra."), primera, "la factura en el albarán de la ventana");
         p.igual(p.gui([&] { return p.activa()->findChild<QStatusBar*>()->currentMessage(); }),
-                "Generada la factura 01/1 del albarán 1", "el aviso de la factura generada");
+                "Generada la factura 01/" + primera + " del albarán " + primera, "el aviso de la factura generada");
 
         p.paso("Otro albarán, a mano");
         p.pulsa("Insertar registro");
-        walk::ClienteDocumento(p, "LUIS PEREZ");
+        walk::ClienteDocumento(p, cliente);
         walk::Linea(p, "", "MANDO UNIVERSAL", "1", "15");
         p.pulsa("Guardar cambios");
         walk::Guarda(p);
         p.igual(
             p.filas("SELECT CAST(L.IMPORTE AS NUMERIC(9,2)), CAST(A.LIQUIDO AS NUMERIC(9,2)) FROM LINEAS_ALBARANES L "
-                    "JOIN CABECERAS_ALBARANES A ON A.ALBARAN = L.ALBARAN WHERE A.ALBARAN = 2"),
+                    "JOIN CABECERAS_ALBARANES A ON A.ALBARAN = L.ALBARAN WHERE A.ALBARAN = :A",
+                    {2 * d}),
             {"15.00|18.15"}, "el importe del albarán a mano");
-        p.igual(p.filas("SELECT ALBARAN, COALESCE(FACTURADA, FALSE) FROM CABECERAS_ALBARANES ORDER BY ALBARAN"),
-                {"1|TRUE", "2|FALSE"}, "los albaranes");
+        p.igual(
+            p.filas("SELECT ALBARAN, COALESCE(FACTURADA, FALSE) FROM CABECERAS_ALBARANES WHERE FECHA = CURRENT_DATE "
+                    "ORDER BY ALBARAN"),
+            {primera + "|TRUE", segunda + "|FALSE"}, "los albaranes del día");
         p.pulsa("Salir");
 
         p.paso("Facturación de albaranes con su fecha propuesta");
         p.menu({"Gestión", "Facturación de Albaranes"});
         p.espera("QDialog", "Facturacion Albaranes");
         p.pulsa("Seleccionar albaranes");
-        p.responde(ui::MessageKind::Information, "Facturas generadas: 01/2 (1 albaranes).", ui::Result::Ok);
+        p.responde(ui::MessageKind::Information, "Facturas generadas: 01/" + segunda + " (1 albaranes).",
+                   ui::Result::Ok);
         p.pulsa("Generar facturas");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, FECHA, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
-                        "ORDER BY FACTURA"),
-                {"01|1|" + QDate::currentDate().toString(Qt::ISODate) + "|24.20",
-                 "01|2|" + QDate::currentDate().toString(Qt::ISODate) + "|18.15"},
-                "las facturas");
-        p.igual(p.filas("SELECT FACTURADA, FACTURA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"), {"TRUE|1", "TRUE|2"},
-                "los albaranes facturados");
+                        "WHERE FACTURA > :F ORDER BY FACTURA",
+                        {2 * d - 2}),
+                {"01|" + primera + "|" + p.hoy().toString(Qt::ISODate) + "|24.20",
+                 "01|" + segunda + "|" + p.hoy().toString(Qt::ISODate) + "|18.15"},
+                "las facturas del día");
+        p.igual(
+            p.filas("SELECT ALBARAN, FACTURADA, FACTURA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"),
+            d == 1 ? QStringList{"1|TRUE|1", "2|TRUE|2"} : QStringList{"1|TRUE|1", "2|TRUE|2", "3|TRUE|3", "4|TRUE|4"},
+            "los albaranes facturados, los de ayer como estaban");
         p.pulsa("Salir");
 
         p.paso("Un artículo con control de stock, sin stock en el almacén");

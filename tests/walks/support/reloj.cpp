@@ -10,6 +10,8 @@
 #include "walks/support/reloj.h"
 
 #include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/time.h>
 #include <time.h>
 
@@ -69,5 +71,11 @@ time_t time(time_t* t) noexcept {
 namespace walk {
 
 int diaDelReloj() { return int(segundos() / 86400L) + 1; }
+
+qint64 segundosReales() {
+    struct timespec t;
+    syscall(SYS_clock_gettime, CLOCK_REALTIME, &t);
+    return qint64(t.tv_sec);
+}
 
 }  // namespace walk

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -357,6 +358,15 @@ void Paseo::recorre(const std::function<void()>& texto) {
     const QString dia = QString("Día %1 (%2), ").arg(dia_).arg(hoy().toString("dd/MM/yyyy"));
     std::thread hilo([&] {
         try {
+            if (dia_ > 1) {
+                // The clock moved for the programs and the engine alike.
+                paso("El reloj marca el día siguiente");
+                igual(hoy().toString(Qt::ISODate),
+                      QDateTime::fromSecsSinceEpoch(segundosReales()).date().addDays(dia_ - 1).toString(Qt::ISODate),
+                      "la fecha de los programas");
+                igual(valor("SELECT CAST(CURRENT_DATE AS VARCHAR(10)) FROM RDB$DATABASE"), hoy().toString(Qt::ISODate),
+                      "la fecha del motor");
+            }
             texto();
             paso("Cierre de las ventanas");
             cierraTodo(false);
