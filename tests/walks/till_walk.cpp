@@ -1,7 +1,8 @@
 // Walk: the till. A family shown in the till and two articles are given in
 // the main program; the till is set up, sells one article for cash with
 // change and the other by card; the tickets, their lines and the day's
-// invoice are read back, and the invoice is seen in the main program.
+// invoice are read back, and the invoice is seen in the main program. The
+// next day the till, set up already, sells the same into that day's invoice.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -52,70 +53,77 @@ void Toca(Paseo& p, const QString& texto) {
 TEST(Paseo, tpv) {
     Paseo p("tpv");
     p.recorre([&] {
+        const int d = p.dia();
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
-        p.paso("Una familia que el TPV muestra");
-        p.menu({"Almacén", "Familias"});
-        QWidget* familias = p.espera("QDialog", "Familias");
-        p.pulsa("Insertar registro");
-        p.teclea("01");
-        p.tab();
-        // The name the till shows, typed into its cell of the grid.
-        auto* rejilla = p.gui([&] { return familias->findChild<QAbstractItemView*>("DBGrid1"); });
-        p.verifica(rejilla != nullptr, "la rejilla de familias");
-        p.actua([rejilla] {
-            const QAbstractItemModel* m = rejilla->model();
-            int columna = -1;
-            for (int c = 0; c < m->columnCount(); ++c)
-                if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Descripción TPV")) columna = c;
-            if (columna < 0) throw walk::Fallo("no hay columna «Descripción TPV»");
-            const QModelIndex i = m->index(0, columna);
-            rejilla->scrollTo(i);
-            QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, Qt::NoModifier, rejilla->visualRect(i).center());
-        });
-        p.teclea("BEBIDAS");
-        p.tecla(Qt::Key_Return);
-        p.clic(p.gui([&] { return familias->findChild<QCheckBox*>("DBCheckTPV"); }));
-        walk::Guarda(p);
-        p.igual(p.filas("SELECT FAMILA, TPV, DESCRIPCION_TPV FROM FAMILIAS"), {"01|TRUE|BEBIDAS"}, "la familia");
-        p.pulsa("Salir");
-
-        p.paso("Dos artículos de la familia");
-        p.menu({"Almacén", "Artículos"});
-        p.espera("QDialog", "Ficha de Artículo");
-        AltaArticulo(p, "AGUA", "AGUA MINERAL", "1,00");
-        AltaArticulo(p, "ZUMO", "ZUMO NARANJA", "2,00");
-        p.pulsa("Salir");
-
-        p.paso("El cliente de los tíquets");
-        walk::AltaCliente(p, "CLIENTE CONTADO", "12345678Z", "YECLA");
-
-        p.paso("Arranque del TPV: sin cliente de los tíquets dice dónde se pone");
-        const QString sinCliente =
-            "El TPV no tiene cliente de los tíquets.\nEl cliente de los tíquets se indica en «Configurar» del "
-            "TPV (campo «Cliente Tíquet») y debe tener su ficha en el programa principal (Auxiliares > "
-            "Clientes).";
-        p.responde(ui::MessageKind::Error, sinCliente, ui::Result::Ok);
-        p.arrancaDravikTPV();
-        p.responde(ui::MessageKind::Error, sinCliente, ui::Result::Ok);
-        p.pulsa("Nuevo Tiquet [F5]");
-        p.igual(p.filas("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), {"0"}, "ninguna factura sin cliente");
-
-        p.paso("La configuración del TPV");
-        p.pulsa("Configurar");
-        p.espera("QDialog", "Configuración del TPV");
-        // The lists are chosen from: opened with a click, the item by its first letters, taken with Intro.
-        const auto elige = [&](const QString& etiqueta, const QString& inicio) {
-            p.clic(p.campo(etiqueta));
-            p.teclea(inicio);
+        // The family, the articles, the customer and the till's settings are given once.
+        if (d == 1) {
+            p.paso("Una familia que el TPV muestra");
+            p.menu({"Almacén", "Familias"});
+            QWidget* familias = p.espera("QDialog", "Familias");
+            p.pulsa("Insertar registro");
+            p.teclea("01");
+            p.tab();
+            // The name the till shows, typed into its cell of the grid.
+            auto* rejilla = p.gui([&] { return familias->findChild<QAbstractItemView*>("DBGrid1"); });
+            p.verifica(rejilla != nullptr, "la rejilla de familias");
+            p.actua([rejilla] {
+                const QAbstractItemModel* m = rejilla->model();
+                int columna = -1;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Descripción TPV")) columna = c;
+                if (columna < 0) throw walk::Fallo("no hay columna «Descripción TPV»");
+                const QModelIndex i = m->index(0, columna);
+                rejilla->scrollTo(i);
+                QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, Qt::NoModifier, rejilla->visualRect(i).center());
+            });
+            p.teclea("BEBIDAS");
             p.tecla(Qt::Key_Return);
-        };
-        elige("Serie de Factura", "01");
-        elige("Forma de Pago", "CONTADO");
-        elige("Almacén", "A");
-        p.escribe("Cliente Tíquet", "CLIENTE CONTADO");
-        p.pulsa("Aceptar");
+            p.clic(p.gui([&] { return familias->findChild<QCheckBox*>("DBCheckTPV"); }));
+            walk::Guarda(p);
+            p.igual(p.filas("SELECT FAMILA, TPV, DESCRIPCION_TPV FROM FAMILIAS"), {"01|TRUE|BEBIDAS"}, "la familia");
+            p.pulsa("Salir");
+
+            p.paso("Dos artículos de la familia");
+            p.menu({"Almacén", "Artículos"});
+            p.espera("QDialog", "Ficha de Artículo");
+            AltaArticulo(p, "AGUA", "AGUA MINERAL", "1,00");
+            AltaArticulo(p, "ZUMO", "ZUMO NARANJA", "2,00");
+            p.pulsa("Salir");
+
+            p.paso("El cliente de los tíquets");
+            walk::AltaCliente(p, "CLIENTE CONTADO", "12345678Z", "YECLA");
+
+            p.paso("Arranque del TPV: sin cliente de los tíquets dice dónde se pone");
+            const QString sinCliente =
+                "El TPV no tiene cliente de los tíquets.\nEl cliente de los tíquets se indica en «Configurar» del "
+                "TPV (campo «Cliente Tíquet») y debe tener su ficha en el programa principal (Auxiliares > "
+                "Clientes).";
+            p.responde(ui::MessageKind::Error, sinCliente, ui::Result::Ok);
+            p.arrancaDravikTPV();
+            p.responde(ui::MessageKind::Error, sinCliente, ui::Result::Ok);
+            p.pulsa("Nuevo Tiquet [F5]");
+            p.igual(p.filas("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), {"0"}, "ninguna factura sin cliente");
+
+            p.paso("La configuración del TPV");
+            p.pulsa("Configurar");
+            p.espera("QDialog", "Configuración del TPV");
+            // The lists are chosen from: opened with a click, the item by its first letters, taken with Intro.
+            const auto elige = [&](const QString& etiqueta, const QString& inicio) {
+                p.clic(p.campo(etiqueta));
+                p.teclea(inicio);
+                p.tecla(Qt::Key_Return);
+            };
+            elige("Serie de Factura", "01");
+            elige("Forma de Pago", "CONTADO");
+            elige("Almacén", "A");
+            p.escribe("Cliente Tíquet", "CLIENTE CONTADO");
+            p.pulsa("Aceptar");
+        } else {
+            p.paso("Arranque del TPV, configurado ya");
+            p.arrancaDravikTPV();
+        }
         p.igual(p.filas("SELECT SERIE_DE_FACTURAS, FORMA_DE_PAGO, CLIENTE_TIQUET, ALMACEN FROM PARAMETROS_TPV"),
                 {"01|CONTADO|CLIENTE CONTADO|01"}, "la configuración del TPV");
 
@@ -160,8 +168,9 @@ TEST(Paseo, tpv) {
         p.igual(ficheroSalida(), p.fichero("Documentos PDF/TiquetEfectivo01.pdf"), "el fichero que propone el TPV");
         p.pulsa("Cancelar");
         p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)), CAST(EFECTIVO AS NUMERIC(9,2)), "
-                        "CAST(CAMBIO AS NUMERIC(9,2)) FROM TIQUETS"),
-                {"2|Efectivo|2.42|5.00|2.58"}, "el tíquet en efectivo");
+                        "CAST(CAMBIO AS NUMERIC(9,2)) FROM TIQUETS WHERE FACTURA = :F",
+                        {d}),
+                {"2|Efectivo|2.42|5.00|2.58"}, "el tíquet en efectivo, el primero de la factura del día");
 
         p.paso("La pista de un producto: sus unidades por almacén");
         // Resting the mouse on a product asks for its hint, as Qt does.
@@ -185,13 +194,22 @@ TEST(Paseo, tpv) {
         p.pulsa("Tarjeta");
         p.espera("QPrintDialog");
         p.pulsa("Cancelar");
-        p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)) FROM TIQUETS ORDER BY TICKET"),
+        p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)) FROM TIQUETS WHERE FACTURA = :F "
+                        "ORDER BY TICKET",
+                        {d}),
                 {"2|Efectivo|2.42", "3|Tarjeta|2.42"}, "los tíquets");
         p.igual(p.filas("SELECT TICKET, CODIGO_RECAMBIO, CAST(UNIDADES AS NUMERIC(9,2)) FROM LINEAS_FACTURAS "
-                        "ORDER BY TICKET, ID"),
+                        "WHERE FACTURA = :F ORDER BY TICKET, ID",
+                        {d}),
                 {"2|AGUA|1.00", "2|AGUA|1.00", "3|ZUMO|1.00"}, "las líneas de los tíquets");
-        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS"),
-                {"01|1|CLIENTE CONTADO|4.84"}, "la factura del día");
+        // One invoice a day: yesterday's as it was, today's with the next number.
+        QStringList facturas;
+        for (int i = 1; i <= d; ++i) facturas << QString("01|%1|CLIENTE CONTADO|4.84").arg(i);
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
+                        "ORDER BY FACTURA"),
+                facturas, "las facturas de los días");
+        p.igual(p.valor("SELECT FECHA FROM CABECERAS_FACTURAS WHERE FACTURA = :F", {d}), p.hoy().toString(Qt::ISODate),
+                "la fecha de la factura del día");
 
         p.paso("La factura del día, sin datos de la empresa, dice dónde se ponen");
         p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");

@@ -3,7 +3,9 @@
 // in with "Aviso", the advanced filter's page looked at (its carriers, the
 // webcam's view) and its receipt printed; a quote with a labour line and
 // the spare part, accepted; the repair loaded from it; the invoice in
-// series 01 with its due date and its printout; the device delivered.
+// series 01 with its due date and its printout; the device delivered. The
+// next day another customer's device goes the same road: the order, the
+// invoice and the printouts take the next numbers.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -157,36 +159,44 @@ void Proceso(Paseo& p, const QString& boton) {
 TEST(Paseo, taller) {
     Paseo p("taller");
     p.recorre([&] {
-        const QDate hoy = QDate::currentDate();
+        const QDate hoy = p.hoy();
+        const int d = p.dia();
+        const QString n = QString::number(d);
+        const QString cliente = d == 1 ? "MARTA GIL" : "PEDRO GIL";
+        const QString nif = d == 1 ? "12345678Z" : "12345679S";
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
-        p.paso("El recambio y la mano de obra en la ficha de artículos");
-        p.menu({"Almacén", "Artículos"});
-        p.espera("QDialog", "Ficha de Artículo");
-        for (const auto& [codigo, descripcion, precio] :
-             {std::tuple{"PANT55", "PANTALLA LED 55", "80"}, std::tuple{"MO", "MANO DE OBRA", "30"}}) {
-            p.pulsa("Nuevo");
-            p.escribe("Código", codigo);
-            p.escribe("Descripción", descripcion);
-            p.escribe("P.V.P", precio);
-            p.pulsa("Editar/Guardar");
+        // The articles are given once.
+        if (d == 1) {
+            p.paso("El recambio y la mano de obra en la ficha de artículos");
+            p.menu({"Almacén", "Artículos"});
+            p.espera("QDialog", "Ficha de Artículo");
+            for (const auto& [codigo, descripcion, precio] :
+                 {std::tuple{"PANT55", "PANTALLA LED 55", "80"}, std::tuple{"MO", "MANO DE OBRA", "30"}}) {
+                p.pulsa("Nuevo");
+                p.escribe("Código", codigo);
+                p.escribe("Descripción", descripcion);
+                p.escribe("P.V.P", precio);
+                p.pulsa("Editar/Guardar");
+            }
+            p.igual(p.filas("SELECT CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CAST(PRECIO AS NUMERIC(9,2)), TIPO_IVA, "
+                            "CAST(PRECIO_CON_IVA AS NUMERIC(9,2)) FROM ARTICULOS ORDER BY CODIGO_ARTICULO"),
+                    {"MO|MANO DE OBRA|30.00|1|36.30", "PANT55|PANTALLA LED 55|80.00|1|96.80"}, "los artículos");
+            p.pulsa("Salir");
         }
-        p.igual(p.filas("SELECT CODIGO_ARTICULO, DESCRIPCION_ARTICULO, CAST(PRECIO AS NUMERIC(9,2)), TIPO_IVA, "
-                        "CAST(PRECIO_CON_IVA AS NUMERIC(9,2)) FROM ARTICULOS ORDER BY CODIGO_ARTICULO"),
-                {"MO|MANO DE OBRA|30.00|1|36.30", "PANT55|PANTALLA LED 55|80.00|1|96.80"}, "los artículos");
-        p.pulsa("Salir");
 
         p.paso("Aviso: cliente, aparato y avería");
         p.espera("TSAT");
         p.pulsa("Nueva reparación");
-        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
-        p.escribe("NIF", "12345678Z");
+        p.escribe("Nombre/Valor Búsqueda", cliente);
+        p.escribe("NIF", nif);
         p.escribe("Teléfono", "600111222");
         p.escribe("Marca", "SAMSUNG");
         p.escribe("Tipo", "TELEVISOR");
-        // A model the models table lacks: said, and kept.
-        p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
+        // A model nothing on file knows: said, and kept; the next day
+        // yesterday's order knows it.
+        if (d == 1) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
         p.escribe("Modelo", "UE55");
         p.escribe("Ser/Sust.", "SN-4471");
         p.pestanya("Condiciones");
@@ -194,11 +204,13 @@ TEST(Paseo, taller) {
         p.teclea("NO DA IMAGEN");
         p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
         p.pulsa("Grabar");
-        p.igual(p.filas("SELECT NOMBRE, NIF, MARCA, TIPO_APARATO, MODELO, SERIE, AVERIA, PROCESO FROM REPARACIONES"),
-                {"MARTA GIL|12345678Z|SAMSUNG|TELEVISOR|UE55|SN-4471|NO DA IMAGEN|1"}, "el aviso");
-        const QString numero = p.valor("SELECT NUMERO FROM REPARACIONES");
-        p.igual(p.filas("SELECT NOMBRE, NIF, TELEFONO1 FROM CLIENTES"), {"MARTA GIL|12345678Z|600111222"},
-                "la ficha del cliente");
+        p.igual(p.filas("SELECT NOMBRE, NIF, MARCA, TIPO_APARATO, MODELO, SERIE, AVERIA, PROCESO FROM REPARACIONES "
+                        "WHERE F_ENTRADA = CURRENT_DATE"),
+                {cliente + "|" + nif + "|SAMSUNG|TELEVISOR|UE55|SN-4471|NO DA IMAGEN|1"}, "el aviso");
+        const QString numero = p.valor("SELECT NUMERO FROM REPARACIONES WHERE NOMBRE = :C", {cliente});
+        p.igual(numero, n, "el número del aviso, el siguiente al de ayer");
+        p.igual(p.filas("SELECT NOMBRE, NIF, TELEFONO1 FROM CLIENTES WHERE NOMBRE = :C", {cliente}),
+                {cliente + "|" + nif + "|600111222"}, "la ficha del cliente");
 
         p.paso("El filtro avanzado: sus listas y la cámara");
         p.pestanya("Filtro Avanzado");
@@ -226,11 +238,11 @@ TEST(Paseo, taller) {
         p.paso("El resguardo en PDF");
         p.pestanya("Resguardo");
         const QString resguardo = ImprimePdf(p);
-        p.contiene(resguardo,
-                   {"RESGUARDO DE DEPÓSITO", "Nº " + numero, "Entrada: " + hoy.toString("dd/MM/yyyy"), "MARTA GIL",
-                    "NIF: 12345678Z", "Teléfonos: 600111222", "TELEVISOR", "SAMSUNG", "UE55", "Nº serie: SN-4471",
-                    "NO DA IMAGEN"},
-                   "el resguardo");
+        p.contiene(
+            resguardo,
+            {"RESGUARDO DE DEPÓSITO", "Nº " + numero, "Entrada: " + hoy.toString("dd/MM/yyyy"), cliente, "NIF: " + nif,
+             "Teléfonos: 600111222", "TELEVISOR", "SAMSUNG", "UE55", "Nº serie: SN-4471", "NO DA IMAGEN"},
+            "el resguardo");
 
         p.paso("El presupuesto: mano de obra y el recambio");
         Proceso(p, "Presupuestar");
@@ -242,24 +254,31 @@ TEST(Paseo, taller) {
         // The spare part at the card's price, with a 10 % discount.
         LineaOrden(p, "DBGridRepuestosPresupuesto", NuevaFila::Teclas, {"PANT55", "", "1", "", "", "10"});
         p.pulsa("Grabar");
-        p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
-                        "CAST(PRECIO AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRES_REP ORDER BY ID"),
-                {"MO|MANO DE OBRA|1.00|45.00|45.00", "PANT55|PANTALLA LED 55|1.00|80.00|72.00"},
-                "las líneas del presupuesto");
+        p.igual(
+            p.filas(
+                "SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
+                "CAST(PRECIO AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRES_REP WHERE NUMERO = :N "
+                "ORDER BY ID",
+                {numero}),
+            {"MO|MANO DE OBRA|1.00|45.00|45.00", "PANT55|PANTALLA LED 55|1.00|80.00|72.00"},
+            "las líneas del presupuesto");
         p.igual(p.filas("SELECT CAST(P_BASE_IMPONIBLE AS NUMERIC(9,2)), CAST(P_CUOTA_IVA AS NUMERIC(9,2)), "
-                        "CAST(P_LIQUIDO AS NUMERIC(9,2)), PROCESO FROM REPARACIONES"),
+                        "CAST(P_LIQUIDO AS NUMERIC(9,2)), PROCESO FROM REPARACIONES WHERE NUMERO = :N",
+                        {numero}),
                 {"117.00|24.57|141.57|2"}, "el presupuesto");
 
         p.paso("El cliente acepta el presupuesto");
         Proceso(p, "Aceptación");
-        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "3", "el proceso de aceptación");
+        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {numero}), "3",
+                "el proceso de aceptación");
         p.pulsa("Editar");
         Hoy(p, "Fecha Respuesta");
         p.pulsa("Grabar");
-        p.igual(p.filas("SELECT F_RESPUESTA_PPTO, COALESCE(RECHAZADO, 'N') FROM REPARACIONES"),
-                {hoy.toString(Qt::ISODate) + "|N"}, "la respuesta del cliente");
+        p.igual(
+            p.filas("SELECT F_RESPUESTA_PPTO, COALESCE(RECHAZADO, 'N') FROM REPARACIONES WHERE NUMERO = :N", {numero}),
+            {hoy.toString(Qt::ISODate) + "|N"}, "la respuesta del cliente");
         Proceso(p, "Reparación");
-        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "4", "el proceso de reparar");
+        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {numero}), "4", "el proceso de reparar");
 
         p.paso("La reparación: el presupuesto pasa a la reparación");
         p.pestanya("Reparación");
@@ -267,35 +286,43 @@ TEST(Paseo, taller) {
         p.pulsa("Cargar datos del presupuesto");
         p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), "
                         "CAST(PRECIO AS NUMERIC(9,2)), CAST(DESCUENTO AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) "
-                        "FROM LINEAS_REPARACION ORDER BY ID"),
+                        "FROM LINEAS_REPARACION WHERE NUMERO = :N ORDER BY ID",
+                        {numero}),
                 {"MO|MANO DE OBRA|1.00|45.00||45.00", "PANT55|PANTALLA LED 55|1.00|80.00|10.00|72.00"},
                 "las líneas de la reparación");
         p.igual(p.filas("SELECT F_REPARACION, CAST(F_BASE_IMPONIBLE AS NUMERIC(9,2)), "
-                        "CAST(F_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES"),
+                        "CAST(F_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = :N",
+                        {numero}),
                 {hoy.toString(Qt::ISODate) + "|117.00|141.57"}, "la reparación");
         Proceso(p, "Facturar");
-        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES"), "6", "el proceso de facturar");
+        p.igual(p.valor("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {numero}), "6", "el proceso de facturar");
 
         p.paso("La factura en la serie 01");
         p.pestanya("Facturas");
         p.pulsa("Generar Documento Cliente");
         p.pulsa("Grabar");
-        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, F_FACTURA FROM REPARACIONES"),
-                {"01|1|" + hoy.toString(Qt::ISODate)}, "el documento de la reparación");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, F_FACTURA FROM REPARACIONES WHERE NUMERO = :N", {numero}),
+                {"01|" + n + "|" + hoy.toString(Qt::ISODate)}, "el documento de la reparación");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, NIF, CAST(BASE_IMPONIBLE AS NUMERIC(9,2)), IVA, "
                         "CAST(CUOTA_IVA AS NUMERIC(9,2)), CAST(LIQUIDO AS NUMERIC(9,2)), VENCIMIENTO1 "
-                        "FROM CABECERAS_FACTURAS"),
-                {"01|1|MARTA GIL|12345678Z|117.00|21.00|24.57|141.57|" + hoy.toString(Qt::ISODate)}, "la factura");
-        p.igual(p.filas("SELECT DESCRIPCION, CAST(IMPORTE AS NUMERIC(9,2)), REPARACION FROM LINEAS_FACTURAS"),
-                {"Reparación Nº " + numero + "|117.00|" + numero}, "la línea de la factura");
+                        "FROM CABECERAS_FACTURAS WHERE FACTURA = :F",
+                        {d}),
+                {"01|" + n + "|" + cliente + "|" + nif + "|117.00|21.00|24.57|141.57|" + hoy.toString(Qt::ISODate)},
+                "la factura");
+        p.igual(
+            p.filas(
+                "SELECT DESCRIPCION, CAST(IMPORTE AS NUMERIC(9,2)), REPARACION FROM LINEAS_FACTURAS WHERE FACTURA = :F",
+                {d}),
+            {"Reparación Nº " + numero + "|117.00|" + numero}, "la línea de la factura");
         p.igual(p.filas("SELECT NEFECTO, CAST(IMPORTE AS NUMERIC(9,2)), VENCIMIENTO FROM "
-                        "FACTURAS_CLIENTES_VENCIMIENTOS"),
+                        "FACTURAS_CLIENTES_VENCIMIENTOS WHERE NUMERO = :F",
+                        {d}),
                 {"1|141.57|" + hoy.toString(Qt::ISODate)}, "el vencimiento de la factura");
 
         p.paso("La factura en PDF");
         const QString factura = ImprimePdf(p);
         p.contiene(factura,
-                   {"FACTURA", "01/1", "Fecha: " + hoy.toString("dd/MM/yyyy"), "MARTA GIL", "NIF: 12345678Z",
+                   {"FACTURA", "01/" + n, "Fecha: " + hoy.toString("dd/MM/yyyy"), cliente, "NIF: " + nif,
                     "MO MANO DE OBRA 1 45,00 45,00", "PANT55 PANTALLA LED 55 1 80,00 10 72,00", "Base imponible 117,00",
                     "IVA (21 %) 24,57", "TOTAL FACTURA 141,57 €", hoy.toString("dd/MM/yyyy") + " 141,57"},
                    "la factura impresa");
@@ -305,10 +332,11 @@ TEST(Paseo, taller) {
 
         p.paso("La entrega del aparato");
         Proceso(p, "Entregadas");
-        p.igual(p.filas("SELECT PROCESO, F_ENTREGA FROM REPARACIONES"), {"8|" + hoy.toString(Qt::ISODate)},
-                "la entrega");
+        p.igual(p.filas("SELECT PROCESO, F_ENTREGA FROM REPARACIONES WHERE NUMERO = :N", {numero}),
+                {"8|" + hoy.toString(Qt::ISODate)}, "la entrega");
         // Each change of process once on "Cambios Estados", from the intake on.
-        p.igual(p.filas("SELECT PROCESO_INICIAL, PROCESO_FINAL FROM REPARACIONES_EST ORDER BY ID"),
+        p.igual(p.filas("SELECT PROCESO_INICIAL, PROCESO_FINAL FROM REPARACIONES_EST WHERE NUMERO = :N ORDER BY ID",
+                        {numero}),
                 {"-1|1", "1|2", "2|3", "3|4", "4|6", "6|8"}, "los cambios de proceso");
     });
 }
