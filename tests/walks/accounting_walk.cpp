@@ -85,7 +85,7 @@ TEST(Paseo, contabilidad) {
             p.escribe("Serie", "01");
             walk::ClienteDocumento(p, c);
             walk::Linea(p, "", "REVISION ANUAL", "1", "100");
-            p.pulsa("Guardar cambios");
+            walk::DejaLineas(p);
         }
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, NIF, CAST(BASE_IMPONIBLE AS NUMERIC(12,2)), "
                         "CAST(LIQUIDO AS NUMERIC(12,2)) FROM CABECERAS_FACTURAS WHERE FECHA = CURRENT_DATE "

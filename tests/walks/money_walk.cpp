@@ -58,7 +58,7 @@ TEST(Paseo, dinero) {
         walk::ClienteDocumento(p, cliente);
         p.igual(walk::Texto(p, "IBAN"), "ES9121000418450200051332", "la cuenta de la ficha en la factura");
         walk::Linea(p, "", "MANTENIMIENTO", "1", "100");
-        p.pulsa("Guardar cambios");
+        walk::DejaLineas(p);
         const QDate hoy = p.hoy();
         p.igual(p.filas("SELECT NEFECTO, CAST(LIQUIDO AS NUMERIC(9,2)), VENCIMIENTO, ESTADO, REMESAR FROM EFECTOS "
                         "WHERE FACTURA = :F ORDER BY NEFECTO",

@@ -77,7 +77,7 @@ TEST(Paseo, ventas) {
         walk::ClienteDocumento(p, cliente);
         p.igual(walk::Texto(p, "NIF"), nif, "el NIF de la ficha en el presupuesto");
         walk::Linea(p, "", "CABLE HDMI", "2", "10");
-        p.pulsa("Guardar cambios");
+        walk::DejaLineas(p);
         p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)), "
                         "CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_PRESUPUESTOS WHERE NUMERO = :N",
                         {d}),
@@ -136,7 +136,7 @@ TEST(Paseo, ventas) {
         p.pulsa("Insertar registro");
         walk::ClienteDocumento(p, cliente);
         walk::Linea(p, "", "MANDO UNIVERSAL", "1", "15");
-        p.pulsa("Guardar cambios");
+        walk::DejaLineas(p);
         walk::Guarda(p);
         p.igual(
             p.filas("SELECT CAST(L.IMPORTE AS NUMERIC(9,2)), CAST(A.LIQUIDO AS NUMERIC(9,2)) FROM LINEAS_ALBARANES L "

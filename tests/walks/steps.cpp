@@ -99,6 +99,8 @@ void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QS
     p.tecla(Qt::Key_Return);
 }
 
+void DejaLineas(Paseo& p) { p.clic(p.campo("Nombre/Valor Búsqueda")); }
+
 void Guarda(Paseo& p) {
     const bool encendido = p.gui([&] {
         for (QToolButton* b : p.activa()->findChildren<QToolButton*>("navGuardar"))

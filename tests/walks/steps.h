@@ -27,6 +27,11 @@ void ClienteDocumento(Paseo& p, const QString& nombre);
 // its column as the grid orders them, then Enter.
 void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QString& unidades, const QString& precio);
 
+// Leaves the lines grid for the header, as a user does once the lines are
+// typed: a click on the customer's name. The grid stores the line it held;
+// no save is pressed for it.
+void DejaLineas(Paseo& p);
+
 // Saves what the navigator holds in edit, when it still does (its tick is
 // lit); leaving a grid row or a check box may have saved it already.
 void Guarda(Paseo& p);
