@@ -96,7 +96,7 @@ bool deAdorno(const QWidget* w) {
     return qobject_cast<const QMenu*>(w) || w->inherits("QTipLabel") || w->inherits("QComboBoxPrivateContainer") ||
            qobject_cast<const QSplashScreen*>(w) || w->inherits("TSplashFrm") || w->inherits("ui::ProgressWindow") ||
            qobject_cast<const QProgressDialog*>(w) || w->inherits("QCalendarPopup") || w->inherits("QCompleter") ||
-           (w->windowFlags() & Qt::Popup) == Qt::Popup;
+           w->windowType() == Qt::Popup;
 }
 
 ui::MessageKind tipoDe(const QMessageBox* b) {
@@ -138,6 +138,8 @@ public:
     // While the windows of a walk that failed are closed: what is left
     // unsaved is dropped, nothing more is reported.
     bool tolerante = false;
+    // The survey of windows: every message is kept and answered with its way out.
+    bool anota = false;
 
     ui::Answer respond(const ui::Message& m) override {
         const QString texto = QString("%1: %2").arg(ui::kindName(m.kind), m.text);
@@ -147,6 +149,7 @@ public:
                 if (m.buttons.contains(r)) return {r, {}};
             return {m.buttons.isEmpty() ? ui::Result::Ok : m.buttons.first(), {}};
         }
+        if (anota) return {salida(m.buttons), {}};
         if (!cola.empty() && cola.front().tipo == m.kind && cola.front().texto == m.text) {
             const Esperado e = cola.front();
             cola.pop_front();
@@ -171,7 +174,7 @@ public:
                 if (sinAmpersand(x->text()) == sinAmpersand(caption)) boton = x;
             cola.pop_front();
             if (!boton) inesperados << "la respuesta esperada no es un botón de " + texto;
-        } else if (!tolerante) {
+        } else if (!tolerante && !anota) {
             apunta(texto + " (QMessageBox)");
         }
         if (!boton) boton = b->escapeButton();
@@ -338,6 +341,7 @@ void Paseo::nuevaVentana(QWidget* w) {
         msgs_->caja(b);
         return;
     }
+    if (qEnvironmentVariableIsSet("BRENVO_WALK_TRAZA")) fprintf(stderr, "muestra %s\n", qPrintable(describe(w)));
     if (!ventanas_.contains(w)) ventanas_.append(w);
     if (!esperadas_.contains(w)) nuevas_.append({QPointer<QWidget>(w), describe(w)});
     // Checked once it is laid out and placed.
@@ -765,6 +769,22 @@ void Paseo::pestanya(const QString& caption) {
 
 void Paseo::responde(ui::MessageKind tipo, const QString& texto, ui::Result r, const QString& valor) {
     gui([&] { msgs_->cola.push_back({tipo, texto, r, valor}); });
+}
+
+void Paseo::sinEsperar(const std::function<void()>& f) {
+    gui([&] { msgs_->anota = true; });
+    try {
+        f();
+    } catch (...) {
+        gui([&] { msgs_->anota = false; });
+        throw;
+    }
+    gui([&] {
+        msgs_->anota = false;
+        for (const auto& n : nuevas_)
+            if (n.first && !esperadas_.contains(n.first)) esperadas_.append(n.first);
+        nuevas_.clear();
+    });
 }
 
 QStringList Paseo::mensajes() {

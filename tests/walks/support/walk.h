@@ -169,6 +169,10 @@ public:
     // come before the step ends. Any other message fails the step.
     void responde(ui::MessageKind tipo, const QString& texto, ui::Result r, const QString& valor = {});
     QStringList mensajes();  // the text of every message shown so far
+    // For the survey of every window only (windows_walk.cpp): runs `f` with
+    // each message kept in mensajes() and answered with its way out instead
+    // of failing, and the windows it opens taken as expected.
+    void sinEsperar(const std::function<void()>& f);
 
     // The database as a plain query sees it: each row's columns as text
     // joined by "|" (NULL is empty).
