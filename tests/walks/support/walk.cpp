@@ -680,7 +680,13 @@ QWidget* Paseo::campo(const QString& etiqueta) {
             QString t = sinAmpersand(l->text());
             if (t.endsWith(':')) t.chop(1);
             if (t.trimmed() != etiqueta) continue;
-            if (l->buddy() && l->buddy()->isVisible()) return l->buddy();
+            if (QWidget* b = l->buddy(); b && b->isVisible()) {
+                // A field with its browse button beside it, in a widget of their own.
+                if (editable(b)) return b;
+                for (QWidget* c : b->findChildren<QWidget*>())
+                    if (c->isVisible() && editable(c)) return c;
+                return b;
+            }
             const QRect g(l->mapTo(w, QPoint(0, 0)), l->size());
             QWidget* mejor = nullptr;
             int x = INT_MAX;
@@ -978,6 +984,11 @@ QWidget* Paseo::arrancaCustorel() {
     });
     compruebaMensajes();
     espera("backup::TFCustorel");
+    // Its settings are read a moment after it shows, over the fields: a user
+    // types once they are there.
+    auto* c = static_cast<backup::TFCustorel*>(w);
+    esperaQue([c] { return !c->Timer2.isActive(); }, "Custorel lee su configuración");
+    asienta();
     return w;
 }
 
