@@ -1,5 +1,6 @@
 #include "walks/steps.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
@@ -108,6 +109,23 @@ void Guarda(Paseo& p) {
         return false;
     });
     if (encendido) p.pulsa("Guardar cambios");
+}
+
+QWidget* BotonJunto(Paseo& p, const QString& etiqueta, const QString& caption) {
+    QWidget* campo = p.campo(etiqueta);
+    QWidget* b = p.gui([&]() -> QWidget* {
+        QWidget* w = p.activa();
+        const QRect g(campo->mapTo(w, QPoint(0, 0)), campo->size());
+        for (QAbstractButton* x : w->findChildren<QAbstractButton*>()) {
+            const QRect bg(x->mapTo(w, QPoint(0, 0)), x->size());
+            if (x->isVisible() && x->text() == caption && bg.left() > g.left() &&
+                qAbs(bg.center().y() - g.center().y()) < 8)
+                return x;
+        }
+        return nullptr;
+    });
+    p.verifica(b, QString("el botón %1 de %2").arg(caption, etiqueta));
+    return b;
 }
 
 QString Texto(Paseo& p, const QString& etiqueta) {

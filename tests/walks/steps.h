@@ -36,6 +36,10 @@ void DejaLineas(Paseo& p);
 // lit); leaving a grid row or a check box may have saved it already.
 void Guarda(Paseo& p);
 
+// The button with that caption on the line of the field of that label, right
+// of the field (the "<<" of a date, the "..." of a file).
+QWidget* BotonJunto(Paseo& p, const QString& etiqueta, const QString& caption);
+
 // The text shown in the field beside that label in the active window.
 QString Texto(Paseo& p, const QString& etiqueta);
 

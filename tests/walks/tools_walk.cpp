@@ -3,9 +3,13 @@
 // and read back there, and the daily schedule put in the user's crontab (a
 // crontab of the walk's own on PATH). The next day a second copy is made
 // and restored beside the first, and the schedule is found in place.
+// The converter (Loravan): a small Paradox set made by the walk goes into
+// the program's database; the next day the set has one more row.
 
+#include "walks/steps.h"
 #include "walks/support/walk.h"
 
+#include "platform/paradox/support/paradox_writer.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 
@@ -113,6 +117,49 @@ TEST(Paseo, copias) {
         const QString lineas = QString::fromLocal8Bit(f.readAll());
         p.contiene(lineas, {"Custorel", "AUTO"}, "la tarea diaria en crontab");
         p.igual(QString::number(lineas.count("Custorel")), "1", "una sola tarea diaria");
+        p.pulsa("Salir");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A file or folder chosen in the file dialog by typing its path.
+void Elige(Paseo& p, QWidget* boton, const QString& ruta) {
+    p.clic(boton);
+    p.espera("QFileDialog");
+    p.teclea(ruta);
+    p.tecla(Qt::Key_Return);
+}
+
+TEST(Paseo, conversor) {
+    Paseo p("conversor");
+    p.recorre([&] {
+        const int d = p.dia();
+        // The old version's tables: the brands, two the first day, a third the next.
+        const QString paradox = p.temporal("paradox");
+        QDir().mkpath(paradox);
+        std::vector<std::vector<QVariant>> marcas{{QString("AKAI")}, {QString("GRUNDIG")}};
+        if (d > 1) marcas.push_back({QString("TELEFUNKEN")});
+        test::writeParadoxTable(paradox + "/Marcas.db", {test::alpha("MARCA", 15)}, marcas);
+
+        p.paso("Arranque del conversor");
+        QWidget* w = p.arrancaLoravan();
+
+        p.paso("La base de datos del programa y la carpeta Paradox");
+        Elige(p, walk::BotonJunto(p, "Base de datos Firebird", "..."), p.fichero("BRENVO.FDB"));
+        p.espera("converter::TMain");
+        Elige(p, walk::BotonJunto(p, "Base de datos Paradox", "..."), paradox);
+        p.espera("converter::TMain");
+
+        p.paso("Las marcas pasan a la base de datos");
+        p.pulsa("Importar");
+        auto* importar = p.gui([&] { return w->findChild<QAbstractButton*>("Button3"); });
+        p.esperaQue([&] { return importar->isEnabled(); }, "termina la importación", 120000);
+        p.igual(p.filas("SELECT MARCA FROM MARCAS ORDER BY MARCA"),
+                d == 1 ? QStringList{"AKAI", "GRUNDIG"} : QStringList{"AKAI", "GRUNDIG", "TELEFUNKEN"},
+                "las marcas pasadas");
         p.pulsa("Salir");
     });
 }

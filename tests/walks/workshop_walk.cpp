@@ -125,22 +125,7 @@ void LineaOrden(Paseo& p, const char* grid, NuevaFila como, const QStringList& c
 }
 
 // The "<<" beside a date field of the order: today.
-void Hoy(Paseo& p, const QString& etiqueta) {
-    QWidget* campo = p.campo(etiqueta);
-    QWidget* b = p.gui([&]() -> QWidget* {
-        QWidget* w = p.activa();
-        const QRect g(campo->mapTo(w, QPoint(0, 0)), campo->size());
-        for (QAbstractButton* x : w->findChildren<QAbstractButton*>()) {
-            const QRect bg(x->mapTo(w, QPoint(0, 0)), x->size());
-            if (x->isVisible() && x->text() == "<<" && bg.left() > g.left() &&
-                qAbs(bg.center().y() - g.center().y()) < 6)
-                return x;
-        }
-        return nullptr;
-    });
-    p.verifica(b, "el botón << de " + etiqueta);
-    p.clic(b);
-}
+void Hoy(Paseo& p, const QString& etiqueta) { p.clic(walk::BotonJunto(p, etiqueta, "<<")); }
 
 // A process button of the main window's "Procesos" panel, confirmed (the
 // list's filter buttons above carry the processes' names as hints too).
