@@ -169,9 +169,18 @@ public:
         QAbstractButton* boton = nullptr;
         if (!tolerante && !cola.empty() && cola.front().tipo == tipo && cola.front().texto == b->text()) {
             // The button a user reads: its caption, as the suite's own boxes carry it.
-            const QString caption = ui::resultText(cola.front().respuesta);
+            const ui::Result r = cola.front().respuesta;
+            const QString caption = ui::resultText(r);
+            const QMessageBox::ButtonRole papel = r == ui::Result::Yes  ? QMessageBox::YesRole
+                                                  : r == ui::Result::No ? QMessageBox::NoRole
+                                                  : r == ui::Result::Ok ? QMessageBox::AcceptRole
+                                                  : r == ui::Result::Cancel || r == ui::Result::Close
+                                                      ? QMessageBox::RejectRole
+                                                      : QMessageBox::InvalidRole;
             for (QAbstractButton* x : b->buttons())
-                if (sinAmpersand(x->text()) == sinAmpersand(caption)) boton = x;
+                if (sinAmpersand(x->text()) == sinAmpersand(caption) ||
+                    (papel != QMessageBox::InvalidRole && b->buttonRole(x) == papel))
+                    boton = x;
             cola.pop_front();
             if (!boton) inesperados << "la respuesta esperada no es un botón de " + texto;
         } else if (!tolerante && !anota) {
@@ -353,7 +362,10 @@ void Paseo::nuevaVentana(QWidget* w) {
 
 void Paseo::compruebaCabida(QWidget* w) {
     const QString f = faltas(w);
-    if (!f.isEmpty() && !noCaben_.contains(f)) noCaben_ << f;
+    if (f.isEmpty()) return;
+    for (const QString& n : noCaben_)
+        if (n.endsWith(f)) return;
+    noCaben_ << QString("día %1, paso %2 \"%3\": %4").arg(dia_).arg(numeroPaso_).arg(paso_, f);
 }
 
 void Paseo::recorre(const std::function<void()>& texto) {
