@@ -8,6 +8,7 @@
 // document of its own says so with a message, which is kept in the list the
 // walk prints; a window that opens nothing and says nothing is a failure.
 
+#include "walks/coverage.h"
 #include "walks/support/walk.h"
 
 #include "core/registry/window_factory.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QDialog>
 #include <QPointer>
 
@@ -54,12 +58,52 @@ void Cierra(Paseo& p, const QWidget* principal) {
     }
 }
 
+// The main window's buttons a user meets, as "Barra > Imprimir": its top
+// bar, the order's bar, the processes' panel and the order's pages; each
+// with the captions a walk may press it by (its text, its hint).
+QMap<QString, QStringList> BotonesPrincipales(QWidget* sat) {
+    QMap<QString, QStringList> r;
+    for (const auto& [panel, nombre] : {std::pair{"PanelSuperior", "Barra"}, std::pair{"PanelBotonesOrden", "Orden"},
+                                        std::pair{"scrbProcesos", "Procesos"}}) {
+        QWidget* w = sat->findChild<QWidget*>(panel);
+        if (!w) continue;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(sat)) continue;
+            const QString texto = walk::Limpia(b->text()), pista = walk::Limpia(b->toolTip());
+            if (texto.isEmpty() && pista.isEmpty()) continue;
+            r.insert(QString("%1 > %2").arg(nombre, texto.isEmpty() ? pista : texto), {texto, pista});
+        }
+    }
+    if (auto* paginas = sat->findChild<QTabWidget*>("PageControl1"))
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->tabBar()->isTabVisible(i)) {
+                const QString t = walk::Limpia(paginas->tabText(i));
+                r.insert("Página > " + t, {t});
+            }
+    return r;
+}
+
 TEST(Paseo, ventanas) {
     Paseo p("ventanas");
     QStringList conMensaje;
     p.recorre([&] {
         p.paso("Arranque del programa principal");
         QWidget* sat = p.arrancaBrenvoFB();
+
+        p.paso("Los botones de la ventana principal, en algún paseo o por recorrer");
+        {
+            const QMap<QString, QStringList> botones = p.gui([&] { return BotonesPrincipales(sat); });
+            p.verifica(botones.size() > 30, QString("los botones de la ventana principal: %1").arg(botones.size()));
+            const QStringList pulsados = walk::BotonesPulsados();
+            QStringList recorridos;
+            for (auto b = botones.cbegin(); b != botones.cend(); ++b)
+                for (const QString& c : b.value())
+                    if (!c.isEmpty() && pulsados.contains(c)) recorridos << b.key();
+            const QString mal =
+                walk::ComparaCobertura(botones.keys(), recorridos, walk::ListaDelReadme("Botones sin recorrer todavía"),
+                                       "Botones sin recorrer todavía");
+            p.verifica(mal.isEmpty(), "botones de la ventana principal (tests/walks/README.md): " + mal);
+        }
 
         const QStringList clases = p.gui([] { return registry::FabricaVentanas::Registradas(); });
         p.verifica(clases.size() > 50, QString("las ventanas registradas: %1").arg(clases.size()));
