@@ -42,7 +42,7 @@ QString Tablas(Paseo& p, const QString& fichero) {
 }
 
 // What the status line of the active window says.
-QString Estado(Paseo& p) {
+QString EstadoCopia(Paseo& p) {
     return p.gui([&] {
         QStringList t;
         if (auto* b = p.activa() ? p.activa()->findChild<QStatusBar*>() : nullptr)
@@ -82,8 +82,8 @@ TEST(Paseo, copias) {
         // A backup works from the saved settings: what is typed is saved first.
         p.pulsa("Guardar Configuración");
         p.pulsa("Efectuar backup");
-        p.esperaQue([&] { return Estado(p).contains("Copia de Seguridad Finalizada con Exito"); },
-                    "termina la copia: " + Estado(p), 120000);
+        p.esperaQue([&] { return EstadoCopia(p).contains("Copia de Seguridad Finalizada con Exito"); },
+                    "termina la copia: " + EstadoCopia(p), 120000);
         const QStringList hechas = QDir(copias).entryList({"*.fbk", "*.FBK"}, QDir::Files, QDir::Time);
         p.igual(QString::number(hechas.size()), QString::number(d), "una copia cada día: " + hechas.join(", "));
 
