@@ -60,10 +60,13 @@ TEST(Paseo, ventas) {
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
-        // Each day's documents: the quote and the order d, the notes and
-        // the invoices 2d-1 (from the order) and 2d (by hand).
+        // Each day's documents: the quote and the order d, the notes 2d-1
+        // (from the order) and 2d (by hand), the invoices 3d-2 (from the
+        // first note), 3d-1 (the batch's) and 3d (typed by hand).
         const int d = p.dia();
         const QString n = QString::number(d), primera = QString::number(2 * d - 1), segunda = QString::number(2 * d);
+        const QString facturaAlbaran = QString::number(3 * d - 2), facturaLote = QString::number(3 * d - 1),
+                      facturaMano = QString::number(3 * d);
         const QString cliente = d == 1 ? "LUIS PEREZ" : "LUISA PEREZ";
         const QString nif = d == 1 ? "23456789D" : "23456790X";
 
@@ -123,14 +126,15 @@ TEST(Paseo, ventas) {
         p.pulsa("Generar Factura");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
                         "WHERE FECHA = CURRENT_DATE"),
-                {"01|" + primera + "|" + cliente + "|24.20"}, "la factura del albarán");
+                {"01|" + facturaAlbaran + "|" + cliente + "|24.20"}, "la factura del albarán");
         p.igual(p.filas("SELECT FACTURADA, SERIE_FACTURA, FACTURA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A",
                         {2 * d - 1}),
-                {"TRUE|01|" + primera}, "el albarán facturado");
+                {"TRUE|01|" + facturaAlbaran}, "el albarán facturado");
         // The window shows the note as invoiced, and says by which invoice.
-        p.igual(walk::Texto(p, "Fra."), primera, "la factura en el albarán de la ventana");
+        p.igual(walk::Texto(p, "Fra."), facturaAlbaran, "la factura en el albarán de la ventana");
         p.igual(p.gui([&] { return p.activa()->findChild<QStatusBar*>()->currentMessage(); }),
-                "Generada la factura 01/" + primera + " del albarán " + primera, "el aviso de la factura generada");
+                "Generada la factura 01/" + facturaAlbaran + " del albarán " + primera,
+                "el aviso de la factura generada");
 
         p.paso("Otro albarán, a mano");
         p.pulsa("Insertar registro");
@@ -153,27 +157,30 @@ TEST(Paseo, ventas) {
         p.menu({"Gestión", "Facturación de Albaranes"});
         p.espera("QDialog", "Facturacion Albaranes");
         p.pulsa("Seleccionar albaranes");
-        p.responde(ui::MessageKind::Information, "Facturas generadas: 01/" + segunda + " (1 albaranes).",
+        p.responde(ui::MessageKind::Information, "Facturas generadas: 01/" + facturaLote + " (1 albaranes).",
                    ui::Result::Ok);
         p.pulsa("Generar facturas");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, FECHA, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
                         "WHERE FACTURA > :F ORDER BY FACTURA",
-                        {2 * d - 2}),
-                {"01|" + primera + "|" + p.hoy().toString(Qt::ISODate) + "|24.20",
-                 "01|" + segunda + "|" + p.hoy().toString(Qt::ISODate) + "|18.15"},
+                        {3 * d - 3}),
+                {"01|" + facturaAlbaran + "|" + p.hoy().toString(Qt::ISODate) + "|24.20",
+                 "01|" + facturaLote + "|" + p.hoy().toString(Qt::ISODate) + "|18.15"},
                 "las facturas del día");
         p.igual(
             p.filas("SELECT ALBARAN, FACTURADA, FACTURA FROM CABECERAS_ALBARANES ORDER BY ALBARAN"),
-            d == 1 ? QStringList{"1|TRUE|1", "2|TRUE|2"} : QStringList{"1|TRUE|1", "2|TRUE|2", "3|TRUE|3", "4|TRUE|4"},
+            d == 1 ? QStringList{"1|TRUE|1", "2|TRUE|2"} : QStringList{"1|TRUE|1", "2|TRUE|2", "3|TRUE|4", "4|TRUE|5"},
             "los albaranes facturados, los de ayer como estaban");
         p.pulsa("Salir");
 
         p.paso("Un artículo con control de stock, sin stock en el almacén");
-        walk::AltaRecambio(p, "BOMBA-10", "BOMBA DE AGUA", "40");
+        // Given once: the next day it is on file, still without stock.
+        if (d == 1) {
+            walk::AltaRecambio(p, "BOMBA-10", "BOMBA DE AGUA", "40");
+            p.pulsa("Salir");
+        }
         p.igual(p.filas("SELECT CONTROL_STOCK, CAST(COALESCE((SELECT SUM(STOCK) FROM ALMACENES WHERE CODIGO_ARTICULO = "
                         "'BOMBA-10'), 0) AS INTEGER) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'BOMBA-10'"),
                 {"TRUE|0"}, "el artículo sin stock");
-        p.pulsa("Salir");
 
         p.paso("La factura a mano muestra de código a importe y sus vencimientos enteros");
         p.menu({"Gestión", "Facturas de Venta"});
@@ -188,17 +195,17 @@ TEST(Paseo, ventas) {
         p.igual(Barra(p), "Barra: Cabecera", "la barra sirve a la cabecera");
         p.pulsa("Insertar registro");
         p.escribe("Serie", "01");
-        walk::ClienteDocumento(p, "LUIS PEREZ");
+        walk::ClienteDocumento(p, cliente);
         QWidget* lineas =
             p.gui([&]() -> QWidget* { return p.activa()->findChild<QTableView*>("DBGridLineasFacturas"); });
         p.clic(lineas);
         p.igual(Barra(p), "Barra: Líneas", "en la rejilla, la barra sirve a las líneas");
-        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA FROM CABECERAS_FACTURAS WHERE FACTURA = 3"), {"01|3"},
-                "la factura guardada al entrar en sus líneas");
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA FROM CABECERAS_FACTURAS WHERE FACTURA = :F", {3 * d}),
+                {"01|" + facturaMano}, "la factura guardada al entrar en sus líneas");
         p.pulsa("Insertar registro");
         p.clic(p.campo("Nombre/Valor Búsqueda"));
         p.igual(Barra(p), "Barra: Cabecera", "fuera de la rejilla, la barra vuelve a la cabecera");
-        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 3"), {"0"},
+        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = :F", {3 * d}), {"0"},
                 "la línea sin tocar no se guarda");
 
         p.paso("Una línea sin artículo no se guarda");
@@ -210,12 +217,12 @@ TEST(Paseo, ventas) {
         p.responde(ui::MessageKind::Error, sinArticulo, ui::Result::Ok);
         p.clic(p.campo("Nombre/Valor Búsqueda"));
         p.verifica(p.mensajes().contains(sinArticulo), "dice que la línea no tiene artículo");
-        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 3"), {"0"},
+        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = :F", {3 * d}), {"0"},
                 "la línea sin artículo no se guarda");
         p.clic(lineas);
         p.tecla(Qt::Key_Escape);
         p.clic(p.campo("Nombre/Valor Búsqueda"));
-        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = 3"), {"0"},
+        p.igual(p.filas("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE FACTURA = :F", {3 * d}), {"0"},
                 "la línea descartada con Esc");
 
         p.paso("Una línea de un artículo sin stock se para como en el albarán");
@@ -236,10 +243,11 @@ TEST(Paseo, ventas) {
         p.clic(p.campo("Nombre/Valor Búsqueda"));
         walk::Guarda(p);
         p.igual(p.filas("SELECT DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM "
-                        "LINEAS_FACTURAS WHERE FACTURA = 3"),
+                        "LINEAS_FACTURAS WHERE FACTURA = :F",
+                        {3 * d}),
                 {"PORTES|1.00|6.00"}, "la línea de la factura a mano");
-        p.igual(p.filas("SELECT CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS WHERE FACTURA = 3"), {"7.26"},
-                "el total de la factura a mano");
+        p.igual(p.filas("SELECT CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS WHERE FACTURA = :F", {3 * d}),
+                {"7.26"}, "el total de la factura a mano");
 
         p.paso("Mostrar PDF sin programa para los PDF dice dónde queda el fichero");
         {
@@ -252,7 +260,7 @@ TEST(Paseo, ventas) {
                 if (k == "XDG_CURRENT_DESKTOP") qunsetenv(k);
                 else qputenv(k, vacia.path().toUtf8());
             }
-            const QString pdf = p.fichero("Documentos PDF/VEN_FAC_01_3.PDF");
+            const QString pdf = p.fichero("Documentos PDF/VEN_FAC_01_" + facturaMano + ".PDF");
             const QString sinVisor =
                 "Ningún programa de este equipo abre los ficheros PDF: el documento está guardado en «" + pdf + "».";
             p.pulsa("Imprimir Formato Gráfico");
@@ -264,7 +272,7 @@ TEST(Paseo, ventas) {
                 if (v) qputenv(k, *v);
                 else qunsetenv(k);
             p.verifica(p.mensajes().contains(sinVisor), "dice que ningún programa abre los PDF y dónde está");
-            p.contiene(p.pdf(pdf), {"LUIS PEREZ", "PORTES", "7,26"}, "la factura en el PDF");
+            p.contiene(p.pdf(pdf), {cliente, "PORTES", "7,26"}, "la factura en el PDF");
         }
         p.pulsa("Salir");
     });
