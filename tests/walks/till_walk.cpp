@@ -133,7 +133,6 @@ TEST(Paseo, tpv) {
         p.pulsa("Nuevo Articulo [F12]");
         Toca(p, "AGUA MINERAL");
         const QString codigoPostal = QStringLiteral("Introduzca el Código Postal del Cliente:");
-        p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
         p.pulsa("Efectivo");
         p.espera("pos::TFCambio");
         p.pulsa("5");
@@ -155,6 +154,8 @@ TEST(Paseo, tpv) {
         p.pulsa("Borrar");
         p.pulsa("5");
         p.pulsa("Intro");
+        // Accepted, the sale asks for the customer's postal code.
+        p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
         p.pulsa("✔");
         // The ticket goes to the printer: the walk prints nothing.
         p.espera("QPrintDialog");
@@ -211,15 +212,18 @@ TEST(Paseo, tpv) {
         p.igual(p.valor("SELECT FECHA FROM CABECERAS_FACTURAS WHERE FACTURA = :F", {d}), p.hoy().toString(Qt::ISODate),
                 "la fecha de la factura del día");
 
-        p.paso("La factura del día, sin datos de la empresa, dice dónde se ponen");
-        p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
-        p.responde(ui::MessageKind::Warning,
-                   "La empresa no tiene nombre o NIF: la factura sale sin ellos.\nLos datos de la empresa se "
-                   "rellenan en el programa principal, en Configuración > Cabeceras Empresas.",
-                   ui::Result::Ok);
-        p.pulsa("Imprimir Factura");
-        p.espera("QPrintDialog");
-        p.pulsa("Cancelar");
+        // The company's data are given the first day, further on.
+        if (d == 1) {
+            p.paso("La factura del día, sin datos de la empresa, dice dónde se ponen");
+            p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
+            p.responde(ui::MessageKind::Warning,
+                       "La empresa no tiene nombre o NIF: la factura sale sin ellos.\nLos datos de la empresa se "
+                       "rellenan en el programa principal, en Configuración > Cabeceras Empresas.",
+                       ui::Result::Ok);
+            p.pulsa("Imprimir Factura");
+            p.espera("QPrintDialog");
+            p.pulsa("Cancelar");
+        }
         p.pulsa("Finalizar");
 
         p.paso("La factura del día en el programa principal");
@@ -250,8 +254,12 @@ TEST(Paseo, tpv) {
         p.espera("QPrintDialog");
         const QString factura = p.fichero("Documentos PDF/Factura01.pdf");
         p.igual(ficheroSalida(), factura, "el fichero que propone el TPV");
+        // The next day yesterday's file is there: the print dialog asks first.
+        if (d > 1)
+            p.responde(ui::MessageKind::Confirmation, factura + " ya existe.\n¿Desea sobrescribirlo?", ui::Result::Yes);
         p.pulsa("Imprimir");
-        p.contiene(p.pdf(factura), {"TALLERES BRENVO SL", "NIF: B30999888", "FACTURA 01/1", "CLIENTE CONTADO"},
+        p.contiene(p.pdf(factura),
+                   {"TALLERES BRENVO SL", "NIF: B30999888", "FACTURA 01/" + QString::number(d), "CLIENTE CONTADO"},
                    "la factura del día con la empresa y su NIF");
         p.pulsa("Finalizar");
     });
