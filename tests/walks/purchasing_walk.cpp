@@ -124,8 +124,12 @@ void DelProveedor(Paseo& p, const char* ventana, const QString& importar, const 
 TEST(Paseo, compras) {
     Paseo p("compras");
     p.recorre([&] {
+        // One order and one invoice a day; the delivery notes 2d-1 (from the
+        // order) and 2d (the return).
         const int d = p.dia();
         const QString n = QString::number(d);
+        const int albaran = 2 * d - 1, devolucion = 2 * d;
+        const QString nAlbaran = QString::number(albaran);
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
@@ -384,7 +388,7 @@ TEST(Paseo, compras) {
         });
         p.espera("QFileDialog");
         // In the program folder's "Documentos PDF", named after the document once.
-        const QString exportado = p.fichero("Documentos PDF/Pedido Proveedor 1.pdf");
+        const QString exportado = p.fichero("Documentos PDF/Pedido Proveedor " + n + ".pdf");
         p.igual(p.gui([&] {
             auto* d = qobject_cast<QFileDialog*>(p.activa());
             return d ? d->selectedFiles().value(0) : QString();
@@ -418,18 +422,19 @@ TEST(Paseo, compras) {
         p.igual(walk::Texto(p, "NIF"), "B30123456", "el NIF de la ficha en el albarán");
         p.igual(p.filas("SELECT NUMERO, NOMBRE, NIF, SU_REFERENCIA, ALMACEN, CAST(BRUTO AS NUMERIC(9,2)), "
                         "CAST(TOTAL AS NUMERIC(9,2)) FROM CABECERAS_ALBARANES_ENTRADA WHERE FECHA = CURRENT_DATE"),
-                {n + "|ACME REPUESTOS|B30123456|ALB-778|01|89.25|107.99"}, "el albarán del proveedor");
+                {nAlbaran + "|ACME REPUESTOS|B30123456|ALB-778|01|89.25|107.99"}, "el albarán del proveedor");
         p.igual(p.filas("SELECT CODIGO_RECAMBIO, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS NUMERIC(9,2)), "
                         "CAST(IMPORTE AS NUMERIC(9,2)), PEDIDO FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = :N "
                         "ORDER BY ID",
-                        {d}),
+                        {albaran}),
                 {"BOMBA-10|3.00|24.75|74.25|" + n, "FILTRO-70|2.00|7.50|15.00|" + n}, "las líneas del albarán");
         p.igual(p.filas("SELECT CODIGO_RECAMBIO, CAST(RECIBIDAS AS NUMERIC(9,2)) FROM LINEAS_PEDIDOS_MAT "
                         "WHERE NUMERO = :N ORDER BY ID",
                         {d}),
                 {"BOMBA-10|3.00", "FILTRO-70|2.00"}, "el pedido recibido");
-        // Each day's delivery adds its units.
-        const QString bombas = QString("%1.00").arg(3 * d), filtros = QString("%1.00").arg(2 * d);
+        // Each day's delivery adds its units; yesterday's return took 2 pumps back.
+        const int bombasHoy = 3 * d - 2 * (d - 1);
+        const QString bombas = QString("%1.00").arg(bombasHoy), filtros = QString("%1.00").arg(2 * d);
         p.igual(
             p.filas("SELECT CODIGO_ARTICULO, CAST(STOCK AS NUMERIC(9,2)), CAST(UNIDADES_EN_PEDIDO AS NUMERIC(9,2)), "
                     "CAST(COSTE AS NUMERIC(9,2)) FROM ARTICULOS WHERE CODIGO_ARTICULO IN ('BOMBA-10', 'FILTRO-70') "
@@ -450,7 +455,7 @@ TEST(Paseo, compras) {
         p.espera("articles::TFRMArticulos");
         p.igual(walk::Texto(p, "Código"), "BOMBA-10", "el artículo buscado");
         p.pestanya("Stocks");
-        const QString enFicha = QString("%1,000").arg(3 * d);
+        const QString enFicha = QString("%1,000").arg(bombasHoy);
         p.igual(walk::Texto(p, "Stock Actual"), enFicha, "el stock de la ficha");
         auto* almacenes = Vista<QTableView>(p, "DBGridAlmacenes");
         p.igual(Filas(p, almacenes), {"Almacén general|01||" + enFicha + "||"}, "el stock del almacén en la ficha");
@@ -474,7 +479,8 @@ TEST(Paseo, compras) {
             for (int i = 0; i < 2; ++i)
                 p.responde(ui::MessageKind::Notice,
                            "\"Su referencia\" has sido utilizada en el pedido de este proveeedor01/1", ui::Result::Ok);
-        DelProveedor(p, "purchasing::TFFactProv", "Importar Albarán", "purchasing::TFSeleccionAlbaranesProveedor", d);
+        DelProveedor(p, "purchasing::TFFactProv", "Importar Albarán", "purchasing::TFSeleccionAlbaranesProveedor",
+                     albaran);
         if (d > 1) {
             p.escribe("S/Ref", referencia);
             walk::Guarda(p);
@@ -489,9 +495,9 @@ TEST(Paseo, compras) {
                         "CAST(IMPORTE AS NUMERIC(9,2)), PEDIDO, ALBARAN FROM LINEAS_FACTURAS_PRO WHERE FACTURA = :N "
                         "ORDER BY ID",
                         {d}),
-                {"BOMBA-10|3.00|24.75|74.25|" + n + "|" + n, "FILTRO-70|2.00|7.50|15.00|" + n + "|" + n},
+                {"BOMBA-10|3.00|24.75|74.25|" + n + "|" + nAlbaran, "FILTRO-70|2.00|7.50|15.00|" + n + "|" + nAlbaran},
                 "las líneas de la factura");
-        p.igual(p.filas("SELECT FACTURADO, FACTURA FROM CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = :N", {d}),
+        p.igual(p.filas("SELECT FACTURADO, FACTURA FROM CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = :N", {albaran}),
                 {"TRUE|" + n}, "el albarán facturado");
         p.igual(p.filas("SELECT NEFECTO, CAST(IMPORTE AS NUMERIC(9,2)) FROM FACTURAS_PROVEEDORES_VTOS "
                         "WHERE NUMERO = :N",
@@ -539,7 +545,7 @@ TEST(Paseo, compras) {
         };
         enterHasta([&] { return p.mensajes().join("\n").contains("La línea no tiene artículo."); },
                    "la línea sin artículo se rechaza");
-        p.igual(p.valor("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = 2"), "0",
+        p.igual(p.valor("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = :A", {devolucion}), "0",
                 "ninguna línea sin artículo");
         // The article through the quick entry: its search, then back to the note.
         p.responde(ui::MessageKind::Confirmation, "Este artículo no existe. ¿Desea darlo de alta?", ui::Result::No);
@@ -553,16 +559,21 @@ TEST(Paseo, compras) {
         p.pulsa("Salir");
         p.espera("purchasing::TFAlbProv");
         // The units typed before stay on the line, which now has its article.
-        enterHasta([&] { return p.valor("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = 2") == "1"; },
-                   "la línea de la devolución se guarda");
+        enterHasta(
+            [&] {
+                return p.valor("SELECT COUNT(*) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = :A", {devolucion}) == "1";
+            },
+            "la línea de la devolución se guarda");
         p.igual(p.filas("SELECT CODIGO_RECAMBIO, DESCRIPCION, CAST(UNIDADES AS NUMERIC(9,2)), CAST(PRECIO AS "
-                        "NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = 2"),
+                        "NUMERIC(9,2)), CAST(IMPORTE AS NUMERIC(9,2)) FROM LINEAS_ALBARANES_ENTRADA WHERE ALBARAN = :A",
+                        {devolucion}),
                 {"BOMBA-10|BOMBA DE AGUA|-2.00|24.75|-49.50"}, "la línea de la devolución");
         p.igual(p.filas("SELECT CAST(BRUTO AS NUMERIC(9,2)), CAST(BASE_IMPONIBLE AS NUMERIC(9,2)), TOTAL < -59 FROM "
-                        "CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = 2"),
+                        "CABECERAS_ALBARANES_ENTRADA WHERE NUMERO = :A",
+                        {devolucion}),
                 {"-49.50|-49.50|TRUE"}, "los totales de la devolución");
         p.igual(p.filas("SELECT CAST(STOCK AS NUMERIC(9,2)) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'BOMBA-10'"),
-                {"1.00"}, "el stock tras la devolución");
+                {QString("%1.00").arg(bombasHoy - 2)}, "el stock tras la devolución");
         walk::Guarda(p);
 
         p.paso("Salida del albarán");
