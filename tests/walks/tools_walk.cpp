@@ -90,6 +90,13 @@ TEST(Paseo, copias) {
         p.paso("La copia restaurada en otro fichero");
         const QString otra = p.temporal(QString("restaurada-%1.fdb").arg(d));
         p.escribe("Fichero Base de Datos", otra);
+        // Asked before the file becomes the backups' database: declined, the
+        // restore still goes into it and the backups stay on the programs' one.
+        p.responde(ui::MessageKind::Confirmation,
+                   "Las copias de seguridad, también las programadas, se harán a partir de ahora de " + otra +
+                       " y no de la base de datos de los programas (" + p.fichero("BRENVO.FDB") +
+                       ", en BrenvoFB.INI). ¿Desea guardar la configuración así?",
+                   ui::Result::No);
         p.responde(ui::MessageKind::Confirmation, "¿Desea restaurar la copia de seguridad?", ui::Result::Yes);
         // The embedded engine takes any password.
         p.responde(ui::MessageKind::Password, "Password:", ui::Result::Ok, "x");
@@ -103,6 +110,9 @@ TEST(Paseo, copias) {
         p.igual(Tablas(p, otra), Tablas(p, p.fichero("BRENVO.FDB")), "las tablas de la base restaurada");
 
         p.paso("La copia diaria programada");
+        // The backups are of the programs' database again: its file back in the field.
+        p.espera("backup::TFCustorel");
+        p.escribe("Fichero Base de Datos", p.fichero("BRENVO.FDB"));
         QAbstractButton* programar = p.gui([&] {
             for (QAbstractButton* b : p.activa()->findChildren<QAbstractButton*>())
                 if (b->text().trimmed() == "Activar programación") return b;
