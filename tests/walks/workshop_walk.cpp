@@ -364,26 +364,37 @@ QString Combo(Paseo& p, const QString& etiqueta) {
 TEST(Paseo, recepcion) {
     Paseo p("recepcion");
     p.recorre([&] {
-        const QDate hoy = QDate::currentDate();
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
-        p.paso("El primer aparato de MARTA GIL");
+        // Each day another customer with her own devices; the orders of
+        // the day come after yesterday's six, the invoice is the day's one.
+        const int d = p.dia();
+        const int o = 6 * (d - 1);
+        const QString n = QString::number(d);
+        const QString cliente = d == 1 ? "MARTA GIL" : "MARTA GALAN";
+        const QString serie = "SN-447" + n, serieLg = "LG-778" + n;
+        const auto orden = [o](int i) { return QString::number(o + i); };
+
+        p.paso("El primer aparato de la clienta");
         p.pulsa("Nueva reparación");
-        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
+        p.escribe("Nombre/Valor Búsqueda", cliente);
         p.escribe("Teléfono", "600111222");
         p.escribe("Marca", "SAMSUNG");
         p.escribe("Tipo", "TELEVISOR");
+        // A model nothing on file knows: said, and kept; the next day
+        // yesterday's orders know it.
+        if (d == 1) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
         p.escribe("Modelo", "UE55");
-        p.escribe("Ser/Sust.", "SN-4471");
+        p.escribe("Ser/Sust.", serie);
         p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
         p.pulsa("Grabar");
-        p.igual(p.filas("SELECT SERIE, MARCA, MODELO, CLIENTE FROM CLIENTES_APARATOS"),
-                {"SN-4471|SAMSUNG|UE55|MARTA GIL"}, "el aparato de la clienta");
+        p.igual(p.filas("SELECT SERIE, MARCA, MODELO, CLIENTE FROM CLIENTES_APARATOS WHERE CLIENTE = :C", {cliente}),
+                {serie + "|SAMSUNG|UE55|" + cliente}, "el aparato de la clienta");
 
         p.paso("Su segundo aviso: el aparato se elige de los suyos, una vez");
         p.pulsa("Nueva reparación");
-        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
+        p.escribe("Nombre/Valor Búsqueda", cliente);
         p.clic(p.campo("Ser/Sust."));
         p.tab();
         p.espera("QDialog", "Selección Aparatos Clientes");
@@ -392,14 +403,17 @@ TEST(Paseo, recepcion) {
         p.espera("TSAT");
         p.igual(QString::number(Ventanas(p, "Selección Aparatos Clientes")), "0",
                 "ventanas de elección tras aceptar la primera");
-        p.igual(walk::Texto(p, "Ser/Sust."), "SN-4471", "el número de serie elegido");
+        p.igual(walk::Texto(p, "Ser/Sust."), serie, "el número de serie elegido");
         p.igual(Combo(p, "Modelo"), "UE55", "el modelo del aparato elegido");
         p.pestanya("Condiciones");
         p.clic(p.campo("Avería"));
         p.teclea("NO ENCIENDE");
         p.pulsa("Grabar");
-        p.igual(p.filas("SELECT NUMERO, NOMBRE, MARCA, MODELO, SERIE FROM REPARACIONES ORDER BY NUMERO"),
-                {"1|MARTA GIL|SAMSUNG|UE55|SN-4471", "2|MARTA GIL|SAMSUNG|UE55|SN-4471"}, "los dos avisos");
+        p.igual(
+            p.filas("SELECT NUMERO, NOMBRE, MARCA, MODELO, SERIE FROM REPARACIONES WHERE NUMERO > :O ORDER BY NUMERO",
+                    {o}),
+            {orden(1) + "|" + cliente + "|SAMSUNG|UE55|" + serie, orden(2) + "|" + cliente + "|SAMSUNG|UE55|" + serie},
+            "los dos avisos");
 
         p.paso("Ctrl+L abre la ficha de la clienta una vez");
         p.pestanya("Resguardo");
@@ -408,7 +422,7 @@ TEST(Paseo, recepcion) {
             p.tecla(Qt::Key_L, Qt::ControlModifier);
             p.espera("customers::TFClientes");
             p.igual(QString::number(Ventanas(p, "Ficha de Cliente")), "1", "fichas abiertas con Ctrl+L desde " + desde);
-            p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), "MARTA GIL", "la ficha de la clienta");
+            p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), cliente, "la ficha de la clienta");
             p.pulsa("Salir");
             p.espera("TSAT");
             p.igual(QString::number(Ventanas(p, "Ficha de Cliente")), "0", "fichas tras salir desde " + desde);
@@ -416,11 +430,12 @@ TEST(Paseo, recepcion) {
 
         p.paso("Un tercer aparato tecleado: la ayuda abierta desde un campo no ejecuta su salida");
         p.pulsa("Nueva reparación");
-        p.escribe("Nombre/Valor Búsqueda", "MARTA GIL");
+        p.escribe("Nombre/Valor Búsqueda", cliente);
         p.escribe("Marca", "LG");
         p.escribe("Tipo", "TELEVISOR");
-        // A model the catalogue lacks is told; the focus goes on to the serial number.
-        p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
+        // A model the catalogue lacks is told (the next day yesterday's order
+        // knows it); the focus goes on to the serial number.
+        if (d == 1) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
         p.escribe("Modelo", "OLED77");
         p.verifica(p.gui([&] { return QApplication::focusWidget() == p.campo("Ser/Sust."); }),
                    "el foco en el número de serie: " + p.arbol());
@@ -432,15 +447,15 @@ TEST(Paseo, recepcion) {
         p.espera("TSAT");
         p.igual(QString::number(Ventanas(p, "Selección Aparatos Clientes")), "0",
                 "elección de aparato abierta por la ayuda");
-        p.teclea("LG-7781");
+        p.teclea(serieLg);
         p.tab();
         p.igual(Combo(p, "Modelo"), "OLED77", "el modelo tecleado");
         p.pestanya("Condiciones");
         p.clic(p.campo("Avería"));
         p.teclea("SIN SONIDO");
         p.pulsa("Grabar");
-        p.igual(p.filas("SELECT MARCA, TIPO_APARATO, MODELO, SERIE FROM REPARACIONES WHERE NUMERO = 3"),
-                {"LG|TELEVISOR|OLED77|LG-7781"}, "el tercer aparato, como se tecleó");
+        p.igual(p.filas("SELECT MARCA, TIPO_APARATO, MODELO, SERIE FROM REPARACIONES WHERE NUMERO = :N", {o + 3}),
+                {"LG|TELEVISOR|OLED77|" + serieLg}, "el tercer aparato, como se tecleó");
 
         p.paso("El presupuesto: la mano de obra sale del tiempo al precio hora de la condición");
         Proceso(p, "Presupuestar");
@@ -460,7 +475,8 @@ TEST(Paseo, recepcion) {
         p.pulsa("Grabar");
         p.igual(p.filas("SELECT CAST(C_PRECIO_MANO_OBRA AS NUMERIC(9,2)), P_HORAS, P_MINUTOS, "
                         "CAST(P_MANO_OBRA AS NUMERIC(9,2)), CAST(P_BRUTO AS NUMERIC(9,2)), "
-                        "CAST(P_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = 3"),
+                        "CAST(P_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = :N",
+                        {o + 3}),
                 {"30.00|1|30|45.00|55.00|66.55"}, "el presupuesto con su mano de obra");
         const QString presupuesto = ImprimePdf(p);
         p.contiene(presupuesto,
@@ -479,19 +495,18 @@ TEST(Paseo, recepcion) {
         p.pulsa("Generar Documento Cliente");
         p.pulsa("Grabar");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, CAST(F_MANO_OBRA AS NUMERIC(9,2)), "
-                        "CAST(F_BRUTO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = 3"),
-                {"01|1|45.00|55.00"}, "la factura de la reparación");
+                        "CAST(F_BRUTO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = :N",
+                        {o + 3}),
+                {"01|" + n + "|45.00|55.00"}, "la factura de la reparación");
         const QString factura = ImprimePdf(p);
         p.contiene(factura, {"CABLE ANTENA 2 5,00 10,00", "Mano de obra (1 h 30 min) 45,00", "Base imponible 55,00"},
                    "la factura impresa, sus líneas suman el bruto");
-        p.verifica(Pdfs(p).contains("OT_FAC_01_1.PDF", Qt::CaseInsensitive),
+        p.verifica(Pdfs(p).contains("OT_FAC_01_" + n + ".PDF", Qt::CaseInsensitive),
                    "el PDF de la factura con su serie y número: " + Pdfs(p).join(", "));
 
         p.paso("Incidencias, movimientos y cambios de estado: la rejilla arriba de su página");
-        for (const auto& [pagina, rejilla] :
-             {std::pair{"Incid.", "dbgIncidenciasReparaciones"}, std::pair{"Movimientos", "grReparacionesMovimientos"},
-              std::pair{"Cambios Estados", "DBGrid6"}}) {
-            p.pestanya(pagina);
+        // Each page by its tab (the coverage list reads the presses), then its grid's place.
+        const auto rejillaArriba = [&](const QString& pagina, const char* rejilla) {
             const int arriba = p.gui([&] {
                 auto* g = p.activa()->findChild<QWidget*>(rejilla);
                 auto* paginas = p.activa()->findChild<QTabWidget*>();
@@ -499,7 +514,13 @@ TEST(Paseo, recepcion) {
             });
             p.verifica(arriba >= 0 && arriba < 40,
                        QString("la rejilla de \"%1\" a %2 píxeles del borde de su página").arg(pagina).arg(arriba));
-        }
+        };
+        p.pestanya("Incid.");
+        rejillaArriba("Incid.", "dbgIncidenciasReparaciones");
+        p.pestanya("Movimientos");
+        rejillaArriba("Movimientos", "grReparacionesMovimientos");
+        p.pestanya("Cambios Estados");
+        rejillaArriba("Cambios Estados", "DBGrid6");
 
         p.paso("Buscar Reparación por campo: los campos por sus títulos");
         p.pestanya("Resguardo");
@@ -508,7 +529,7 @@ TEST(Paseo, recepcion) {
         p.espera("QDialog", "Ventana de Localización");
         p.igual(p.gui([&] { return p.activa()->findChild<QComboBox*>("cbCampos")->currentText(); }), "Nombre",
                 "el campo elegido en \"Campos Disponibles\"");
-        p.teclea("MARTA*");
+        p.teclea(cliente + "*");
         p.pulsa("Filtrar");
         Foto(p, "recepcion-localizacion");
         p.igual(QString::number(
@@ -536,19 +557,24 @@ TEST(Paseo, recepcion) {
         p.menu({"Gestión", "Entrada Rápida de Aparatos"});
         p.espera("QDialog", "Entrada Rápida de Aparatos");
         for (const auto& [etiqueta, texto] :
-             {std::pair{"Empresa", "MARTA GIL"}, std::pair{"Marca", "SAMSUNG"}, std::pair{"Tipo", "TELEVISOR"},
-              std::pair{"Modelo", "UE55"}, std::pair{"Udes.", "3"}, std::pair{"Su Referencia", "LOTE-1"}})
+             std::initializer_list<std::pair<QString, QString>>{{"Empresa", cliente},
+                                                                {"Marca", "SAMSUNG"},
+                                                                {"Tipo", "TELEVISOR"},
+                                                                {"Modelo", "UE55"},
+                                                                {"Udes.", "3"},
+                                                                {"Su Referencia", "LOTE-" + n}})
             p.escribe(etiqueta, texto);
         p.responde(ui::MessageKind::Information, "Creadas 3 reparaciones.", ui::Result::Ok);
         p.pulsa("Generar Reparaciones");
         p.igual(QString::number(p.gui([&] { return p.activa()->findChild<QProgressBar*>()->value(); })), "3",
                 "la barra de progreso al final");
         Foto(p, "recepcion-entrada-rapida");
-        p.igual(
-            p.filas("SELECT NUMERO, NOMBRE, MARCA, MODELO, PROCESO FROM REPARACIONES WHERE SU_REFERENCIA = 'LOTE-1' "
-                    "ORDER BY NUMERO"),
-            {"4|MARTA GIL|SAMSUNG|UE55|4", "5|MARTA GIL|SAMSUNG|UE55|4", "6|MARTA GIL|SAMSUNG|UE55|4"},
-            "las reparaciones de la entrada rápida");
+        p.igual(p.filas("SELECT NUMERO, NOMBRE, MARCA, MODELO, PROCESO FROM REPARACIONES WHERE SU_REFERENCIA = :R "
+                        "ORDER BY NUMERO",
+                        {"LOTE-" + n}),
+                {orden(4) + "|" + cliente + "|SAMSUNG|UE55|4", orden(5) + "|" + cliente + "|SAMSUNG|UE55|4",
+                 orden(6) + "|" + cliente + "|SAMSUNG|UE55|4"},
+                "las reparaciones de la entrada rápida");
         p.pulsa("Salir");
         p.espera("TSAT");
     });
