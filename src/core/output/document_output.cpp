@@ -192,8 +192,13 @@ void SalidaDocumentos::ImprimeDocumentoInforme(const QString& raiz, const QStrin
 
 QString SalidaDocumentos::ImprimeListado(report::Report& r, const QString& formato, TSalidasImpresion salidas,
                                          int formatoExportacion) {
-    const QString nombre = formato + QDateTime::currentDateTime().toString("yyMMdd_hhmmss") + ".pdf";
-    const QString pdf = carpetaAplicacion("Documentos PDF", false) + nombre;
+    // Another listing of the same template within the same second keeps its
+    // file: this one takes the next free "_2", "_3"...
+    const QString base = formato + QDateTime::currentDateTime().toString("yyMMdd_hhmmss");
+    const QString carpeta = carpetaAplicacion("Documentos PDF", false);
+    QString nombre = base + ".pdf";
+    for (int n = 2; QFileInfo::exists(carpeta + nombre); ++n) nombre = QString("%1_%2.pdf").arg(base).arg(n);
+    const QString pdf = carpeta + nombre;
     r.setTitle(nombre);
     preparaInforme(r);
     std::optional<report::PreparedReport> listo;
