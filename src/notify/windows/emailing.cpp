@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -171,6 +173,8 @@ void TFEmailing::done(int r) {
     if (tabla_) tabla_->close();
     if (ui::Messages::askYes("¿ Guardar cambios ?")) {
         try {
+            // A new program folder has no text-template folder yet.
+            QDir().mkpath(QFileInfo(fichero_).absolutePath());
             mail::GuardaFicheroTexto(fichero_, mDiseno_->toPlainText());
         } catch (const utils::Error& e) {
             ui::Messages::error(e.message());
