@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -134,6 +136,21 @@ QString Texto(Paseo& p, const QString& etiqueta) {
         auto* e = qobject_cast<QLineEdit*>(c);
         return e ? e->text() : QString();
     });
+}
+
+QStringList PdfsArchivados(Paseo& p) {
+    return QDir(p.fichero("Documentos PDF")).entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed);
+}
+
+QString PdfNuevo(Paseo& p, const QStringList& antes) {
+    QStringList nuevos = PdfsArchivados(p);
+    for (const QString& f : antes) nuevos.removeAll(f);
+    p.verifica(nuevos.size() == 1, "un PDF nuevo en Documentos PDF: " + nuevos.join(", "));
+    const QString pdf = p.fichero("Documentos PDF/" + nuevos.value(0));
+    // Kept beside the steps' screenshots, to be looked at.
+    if (const QString fotos = qEnvironmentVariable("BRENVO_WALK_SHOTS"); !fotos.isEmpty())
+        QFile::copy(pdf, fotos + "/" + nuevos.value(0));
+    return p.pdf(pdf);
 }
 
 }  // namespace walk

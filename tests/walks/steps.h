@@ -43,4 +43,11 @@ QWidget* BotonJunto(Paseo& p, const QString& etiqueta, const QString& caption);
 // The text shown in the field beside that label in the active window.
 QString Texto(Paseo& p, const QString& etiqueta);
 
+// The PDFs of the program folder's "Documentos PDF", newest last.
+QStringList PdfsArchivados(Paseo& p);
+
+// The one PDF "Documentos PDF" holds beyond `antes` (fails unless exactly
+// one): its text; a copy stays beside the steps' screenshots.
+QString PdfNuevo(Paseo& p, const QStringList& antes);
+
 }  // namespace walk

@@ -35,17 +35,12 @@ namespace {
 
 using walk::Paseo;
 
-// The PDFs of the program folder's archive, newest last.
-QStringList Pdfs(Paseo& p) {
-    return QDir(p.fichero("Documentos PDF")).entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed);
-}
-
 // Prints the current order's document of the page shown to PDF, through
 // the template chooser: PDF on (which puts the preview off), any other
 // output off, "Mostrar PDF" off, the shipped template; returns the text
 // of the new file.
 QString ImprimePdf(Paseo& p) {
-    const QStringList antes = Pdfs(p);
+    const QStringList antes = walk::PdfsArchivados(p);
     p.pulsa("Imprimir Formato Gráfico");
     try {
         p.espera("QDialog", "Seleccione el Formato");
@@ -70,14 +65,7 @@ QString ImprimePdf(Paseo& p) {
     if (mostrar) p.clic(mostrar);
     p.pulsa("Standard");
     p.espera("TSAT");
-    QStringList nuevos = Pdfs(p);
-    for (const QString& f : antes) nuevos.removeAll(f);
-    p.verifica(nuevos.size() == 1, "un PDF nuevo en Documentos PDF: " + nuevos.join(", "));
-    const QString pdf = p.fichero("Documentos PDF/" + nuevos.value(0));
-    // Kept beside the steps' screenshots, to be looked at.
-    if (const QString fotos = qEnvironmentVariable("BRENVO_WALK_SHOTS"); !fotos.isEmpty())
-        QFile::copy(pdf, fotos + "/" + nuevos.value(0));
-    return p.pdf(pdf);
+    return walk::PdfNuevo(p, antes);
 }
 
 // How a line is begun: the "+" beside the grid, or Ctrl+Insert in it.
