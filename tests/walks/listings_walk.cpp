@@ -1,11 +1,11 @@
-// Walk: the listings. A customer and a supplier of the day are given in
-// their cards; then every report-selection window of "Informes" is opened
-// from the menu, a range typed into its first block, and the listing sent
-// to PDF through the template chooser; the PDF read back holds the
-// listing's title, the range typed (its heading's "Selección:") and, for
-// customers and suppliers, the rows of both days and none outside the
-// range. Then the template manager, the electronic formats (a design saved
-// on closing), and the "Ayuda" menu.
+// Walk: the listings. A customer, a supplier and an article of the day
+// are given in their cards; then every report-selection window of
+// "Informes" is opened from the menu, a range typed into its first block,
+// and the listing sent to PDF through the template chooser; the PDF read
+// back holds the range typed and, for customers, suppliers and articles,
+// the rows of both days and none outside the range. Then the template
+// manager (a copy), the electronic formats (a design saved on closing),
+// and the "Ayuda" menu.
 
 #include "core/windows/help_viewer.h"
 #include "walks/steps.h"
@@ -82,11 +82,29 @@ TEST(Paseo, listados) {
         p.pulsa("Salir");
         p.espera("TSAT");
 
+        p.paso("El artículo del día en su ficha");
+        const QString articulo = QString("LIST-%1").arg(d);
+        p.menu({"Almacén", "Artículos"});
+        p.espera("articles::TFRMArticulos");
+        p.pulsa("Nuevo Recambio");
+        p.teclea(articulo);
+        p.tab();
+        p.escribe("Descripción", QString("ARTICULO LISTADO %1").arg(d));
+        p.escribe("P.V.P", "10");
+        p.pulsa("Editar/Guardar");
+        p.igual(p.filas("SELECT DESCRIPCION_ARTICULO FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {articulo}),
+                {QString("ARTICULO LISTADO %1").arg(d)}, "el artículo de la ficha");
+        p.pulsa("Salir");
+        p.espera("TSAT");
+
         // Ranges that take the walk's own customers and suppliers, and
         // leave out one that sorts after them.
-        const QStringList ambos = {"LISTADO CLIENTE 1", "LISTADO CLIENTE 2"};
-        QStringList clientes = ambos.mid(0, d), proveedores;
-        for (int i = 1; i <= d; ++i) proveedores << QString("LISTADO PROVEEDOR %1").arg(i);
+        QStringList clientes, proveedores, articulos;
+        for (int i = 1; i <= d; ++i) {
+            clientes << QString("LISTADO CLIENTE %1").arg(i);
+            proveedores << QString("LISTADO PROVEEDOR %1").arg(i);
+            articulos << QString("LIST-%1").arg(i) << QString("ARTICULO LISTADO %1").arg(i);
+        }
         const std::vector<CasoListado> listados = {
             {[&] {
                  p.menu({"Informes", "Informes de Clientes"});
@@ -114,10 +132,10 @@ TEST(Paseo, listados) {
              "seleccion::TFSelArticulos",
              "Selección de Artículos",
              "Códigos",
-             "A",
-             "Z",
-             {"A"},
-             {}},
+             "LIST-",
+             "LIST-Z",
+             articulos,
+             {"LIST-3"}},
             {[&] {
                  p.menu({"Informes", "Informes Albaranes de Almacén"});
              },
