@@ -489,8 +489,8 @@ TEST(Paseo, recepcion) {
         const QString factura = ImprimePdf(p);
         p.contiene(factura, {"CABLE ANTENA 2 5,00 10,00", "Mano de obra (1 h 30 min) 45,00", "Base imponible 55,00"},
                    "la factura impresa, sus líneas suman el bruto");
-        p.verifica(Pdfs(p).contains("OT_FAC_01_" + n + ".PDF", Qt::CaseInsensitive),
-                   "el PDF de la factura con su serie y número: " + Pdfs(p).join(", "));
+        p.verifica(walk::PdfsArchivados(p).contains("OT_FAC_01_" + n + ".PDF", Qt::CaseInsensitive),
+                   "el PDF de la factura con su serie y número: " + walk::PdfsArchivados(p).join(", "));
 
         p.paso("Incidencias, movimientos y cambios de estado: la rejilla arriba de su página");
         // Each page by its tab (the coverage list reads the presses), then its grid's place.
