@@ -22,6 +22,8 @@ struct FilaAlerta;
 
 namespace dm {
 
+struct GuardadoReparacion;  // what one save's steps hand on (rules/repair_orders.cpp)
+
 struct TNombresProcesos {
     QString Nombre1;
     QString Nombre2;
@@ -121,10 +123,10 @@ public:
     // of that process find nothing critical (the findings are shown).
     bool PermiteCambioProceso(int NuevoProceso, const TDatosAlertas& Datos = {});
     QString UltimasAlertas;  // the alert window's last message (HTML)
-    // The columns of an ALERTAS row (alias A) and the row read from the
-    // column `desde` on; a join that found none gives no row.
+    // The columns of an ALERTAS row (alias A, named A_ID to A_NIVEL) and the
+    // row read from them; a join that found none gives no row.
     static QString columnasAlertas();
-    static void anadeFilaAlerta(std::vector<dm::alertas::FilaAlerta>& filas, db::Query& q, int desde);
+    static void anadeFilaAlerta(std::vector<dm::alertas::FilaAlerta>& filas, db::Query& q);
 
     // ---- repair orders (rules/repair_orders.cpp) ------------------------------
     TInstantaneaReparacion InstantaneaReparacion;
@@ -244,6 +246,18 @@ private:
     bool serieDelGuardado_ = false;  // the save's transaction took the serial number (gone with a rollback)
     void portesPorPeso();            // PortesHalcourier with the order's district and weights
     bool conPortesHalcourier();      // the order's outgoing freight is the courier's by weight
+
+    // The steps of an order's save, in the order they run.
+    void preparaGuardado(GuardadoReparacion& g);
+    void compruebaModeloEstricto(GuardadoReparacion& g);
+    void leeGuardado(GuardadoReparacion& g);
+    void fichaClienteDelGuardado(GuardadoReparacion& g);
+    void numerosDelGuardado(GuardadoReparacion& g);
+    void distritoDelGuardado(GuardadoReparacion& g);
+    void maestrosDelGuardado(GuardadoReparacion& g);
+    void incidenciasDelGuardado(GuardadoReparacion& g);
+    void alertasYCambiosDelGuardado(GuardadoReparacion& g);
+    void avisosDelGuardado(GuardadoReparacion& g);
 
     // The change of one save or deletion of an order.
     void iniciaGuardado();

@@ -21,7 +21,7 @@ std::vector<dm::alertas::FilaAlerta> filasAlertas(db::Connection& c) {
     db::Query& q = *cq;
     q.execute();
     std::vector<dm::alertas::FilaAlerta> filas;
-    while (q.next()) dm::AreaReparaciones::anadeFilaAlerta(filas, q, 0);
+    while (q.next()) dm::AreaReparaciones::anadeFilaAlerta(filas, q);
     return filas;
 }
 
@@ -62,21 +62,23 @@ std::vector<dm::alertas::LineaIris> lineasIris(TDM& dm) {
 }  // namespace
 
 QString dm::AreaReparaciones::columnasAlertas() {
-    return "A.ID, A.MOSTRAR, A.NORMAL, A.GARANTIA, A.RECLAMACION, A.PROCESOS, A.TEXTO_ALERTA, A.NIVEL";
+    return "A.ID AS A_ID, A.MOSTRAR AS A_MOSTRAR, A.NORMAL AS A_NORMAL, A.GARANTIA AS A_GARANTIA, "
+           "A.RECLAMACION AS A_RECLAMACION, A.PROCESOS AS A_PROCESOS, A.TEXTO_ALERTA AS A_TEXTO, A.NIVEL AS A_NIVEL";
 }
 
 // A row joined to another read may have none of ALERTAS beside it (a null ID).
-void dm::AreaReparaciones::anadeFilaAlerta(std::vector<dm::alertas::FilaAlerta>& filas, db::Query& q, int desde) {
-    if (q.value(desde).isNull()) return;
+void dm::AreaReparaciones::anadeFilaAlerta(std::vector<dm::alertas::FilaAlerta>& filas, db::Query& q) {
+    auto v = [&q](const char* columna) -> const db::Value& { return q.value(QString::fromLatin1(columna)); };
+    if (v("A_ID").isNull()) return;
     dm::alertas::FilaAlerta f;
-    f.id = int(q.value(desde).asInt());
-    f.mostrar = q.value(desde + 1).asBool();
-    f.normal = q.value(desde + 2).asBool();
-    f.garantia = q.value(desde + 3).asBool();
-    f.reclamacion = q.value(desde + 4).asBool();
-    f.procesos = q.value(desde + 5).asString();
-    f.texto = q.value(desde + 6).asString();
-    f.nivel = int(q.value(desde + 7).asInt());
+    f.id = int(v("A_ID").asInt());
+    f.mostrar = v("A_MOSTRAR").asBool();
+    f.normal = v("A_NORMAL").asBool();
+    f.garantia = v("A_GARANTIA").asBool();
+    f.reclamacion = v("A_RECLAMACION").asBool();
+    f.procesos = v("A_PROCESOS").asString();
+    f.texto = v("A_TEXTO").asString();
+    f.nivel = int(v("A_NIVEL").asInt());
     filas.push_back(f);
 }
 

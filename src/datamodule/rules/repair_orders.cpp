@@ -46,6 +46,10 @@ struct AlertasPropias {
     }
 };
 
+}  // namespace
+
+namespace dm::guardado {
+
 // What a save writes beside the order's row, in one statement: the
 // customer's device, under the order's serial number or under one the
 // statement takes from the counter, and the order's incident.
@@ -55,6 +59,27 @@ struct Incidencia {
     QString tipo, nombre, texto;
     bool tipoExiste = false;
 };
+
+// The save's first read, by column: what is on file, and for a new order
+// what the same statement wrote.
+struct Lectura {
+    bool hayCliente = false, hayMarca = false, hayTipo = false, hayModelo = false;
+    bool hayTipoAlta = false;  // the intake incident's type
+    bool hayDistrito = false;
+    QString nombreProceso;      // the order's process, for its intake incident
+    bool escrito = false;       // the device and the intake incident are written
+    bool serieEscrita = false;  // the serial number was tried from the counter
+    db::Value serieTomada;      // what the counter gave, null when none
+    db::Value incidencia;       // the intake incident's ID
+    std::vector<dm::alertas::FilaAlerta> alertas;
+};
+
+}  // namespace dm::guardado
+
+namespace {
+
+using dm::guardado::Aparato;
+using dm::guardado::Incidencia;
 
 struct Lateral {
     db::Value serie;       // the counter's number (ConContador), null when none was had
@@ -100,23 +125,24 @@ QString sqlLateral(Aparato aparato, bool incidencia) {
     return sql + "SUSPEND; END";
 }
 
-// The save's first read (see TReparacionesBeforePost).
+// The save's first read (see leeGuardado).
 QString sqlLecturaGuardado() {
-    return "SELECT IIF(EXISTS(SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), 1, 0), "
-           "IIF(EXISTS(SELECT 1 FROM MARCAS WHERE MARCA = :MARCA), 1, 0), "
-           "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0), "
-           "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0), "
-           "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0), "
-           "IIF(EXISTS(SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO), 1, 0), "
-           "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO), " +
+    return "SELECT IIF(EXISTS(SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), 1, 0) AS HAY_CLIENTE, "
+           "IIF(EXISTS(SELECT 1 FROM MARCAS WHERE MARCA = :MARCA), 1, 0) AS HAY_MARCA, "
+           "IIF(EXISTS(SELECT 1 FROM TIPOS_DE_APARATOS WHERE TIPO_APARATO = :TIPO), 1, 0) AS HAY_TIPO, "
+           "IIF(EXISTS(SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO), 1, 0) "
+           "AS HAY_MODELO, "
+           "IIF(EXISTS(SELECT 1 FROM TIPOS_INCIDENCIAS WHERE CODIGO = 'AA'), 1, 0) AS HAY_TIPO_ALTA, "
+           "IIF(EXISTS(SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO), 1, 0) AS HAY_DISTRITO, "
+           "(SELECT FIRST 1 DESCRIPCION FROM PROCESOS WHERE TAG = :PROCESO) AS NOMBRE_PROCESO, " +
            dm::AreaReparaciones::columnasAlertas() + " FROM RDB$DATABASE LEFT JOIN ALERTAS A ON A.MOSTRAR = TRUE";
 }
 
 // The same read for a new order, and when its customer is on file (or it
 // has none) the writes that follow it with no question between: the device
-// and the intake incident. Its columns: the read's seven, whether it wrote,
-// whether it took the serial number, the number, the incident's ID, then
-// the alerts.
+// and the intake incident. Its columns: the read's, whether it wrote
+// (ESCRITO), whether it tried the serial number's counter (INTENTADA), what
+// that gave (NUMERO), the incident's ID, then the alerts.
 QString sqlAltaDeUnaVez() {
     return "EXECUTE BLOCK (P_NOMBRE TYPE OF COLUMN REPARACIONES.NOMBRE = :NOMBRE, "
            "P_MARCA TYPE OF COLUMN REPARACIONES.MARCA = :MARCA, "
@@ -188,6 +214,27 @@ void otraVezSiElAparatoYaEsta(const std::function<void()>& ejecuta) {
             if (intento >= 3 || !e.isUniqueViolation() || !e.engineMessage().contains("CLIENTES_APARATOS")) throw;
         }
     }
+}
+
+dm::guardado::Lectura leeLectura(db::Query& q, bool alta) {
+    auto v = [&q](const char* columna) -> const db::Value& { return q.value(QString::fromLatin1(columna)); };
+    dm::guardado::Lectura l;
+    l.hayCliente = v("HAY_CLIENTE").asInt() != 0;
+    l.hayMarca = v("HAY_MARCA").asInt() != 0;
+    l.hayTipo = v("HAY_TIPO").asInt() != 0;
+    l.hayModelo = v("HAY_MODELO").asInt() != 0;
+    l.hayTipoAlta = v("HAY_TIPO_ALTA").asInt() != 0;
+    l.hayDistrito = v("HAY_DISTRITO").asInt() != 0;
+    l.nombreProceso = v("NOMBRE_PROCESO").asString();
+    if (alta && v("ESCRITO").asBool()) {
+        l.escrito = true;
+        l.serieEscrita = v("INTENTADA").asBool();
+        l.serieTomada = v("NUMERO");
+        l.incidencia = v("ID_INCIDENCIA");
+    }
+    do dm::AreaReparaciones::anadeFilaAlerta(l.alertas, q);
+    while (q.next());
+    return l;
 }
 
 Lateral escribeLateral(db::Connection& c, Aparato aparato, const db::Dataset& R, const Incidencia* incidencia,
@@ -416,245 +463,301 @@ void dm::AreaReparaciones::TReparacionesAfterScroll(db::Dataset*) {
         (*TReparaciones)["ALMACEN"].setReadOnly(!TLineasReparacion->isEmpty());
 }
 
+// What one save of an order reads first and hands on from step to step.
+struct dm::GuardadoReparacion {
+    explicit GuardadoReparacion(db::Dataset& r) : R(r) {}
+    db::Dataset& R;
+    QDateTime ahora;
+    bool nueva = false;  // the dataset inserts the row
+    QString nombre, marca, tipo, modelo;
+    int procesoAlta = 0;  // the process the order's save began with
+    // A new order of a customer on file, or of none: the first read writes
+    // its device and intake incident as well.
+    bool alta = false;
+    bool conAparato = false;  // the order names its device's serial number
+    bool tomaSerie = false;   // the first read may take the serial number
+    QDateTime fechaAlta;
+    dm::guardado::Lectura leido;
+    dm::guardado::Aparato aparato = dm::guardado::Aparato::Ninguno;
+    bool serieConAparato = false;  // the device's write takes the serial number
+    std::optional<dm::guardado::Incidencia> incidencia;
+    // The state was or is empty: the database's trigger does not log its change.
+    bool estadoQueLaBaseNoVe = false;
+};
+
 void dm::AreaReparaciones::TReparacionesBeforePost(db::Dataset& R) {
     anulaGuardadoPendiente();
-    ReparacionModificada = R.isModified();
-    const QDateTime ahora = QDateTime::currentDateTime();
-    const bool nueva = R.state() == db::DatasetState::Insert;
-    R["FUA"].setAsDateTime(ahora);
-    const int alerta = entero(R["ALERTA_APP"]);
-    if (alerta == 1 || alerta == 3) R["ALERTA_APP"].setAsInt(2);
-    if (R["OBSERVACIONES"].isChanged()) R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
-    EstableceTipoReparacion();
-    if (R["F_PREVISTA"].isNull() && !R["F_ENTRADA"].isNull())
-        R["F_PREVISTA"].setAsDate(R["F_ENTRADA"].asDate().addDays(Parametros.PlazoReparacion));
-
-    const QString marca = R["MARCA"].asString(), tipo = R["TIPO_APARATO"].asString(), modelo = R["MODELO"].asString();
-    auto existeModelo = [&] {
-        return dm::hayFila(DatabaseMAESTROS,
-                           "SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO",
-                           {{"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
-    };
-    if (Parametros.ModeloEstricto &&
-        (dm::vacio(R["MARCA"]) || dm::vacio(R["TIPO_APARATO"]) || dm::vacio(R["MODELO"]) || !existeModelo())) {
-        ui::Messages::notice("La Marca, Tipo y Modelo introducidos no existen.");
-        throw db::Abort();
-    }
-
+    GuardadoReparacion g(R);
+    preparaGuardado(g);
+    compruebaModeloEstricto(g);
     iniciaGuardado();
     try {
-        // What the save may have to add, asked in one read: the customer's
-        // card, its postal district, and the device's brand, type and model;
-        // for a new order what its intake incident names (its process, its
-        // type); and beside it, one row each, the shown alerts the save's
-        // alert check runs.
-        // A new order of a customer on file, or of none, asks nothing before
-        // the save's writes: the same statement writes the device (with its
-        // serial number from the counter when no window can wait after it:
-        // no shown alert applies and the program's own checks show none) and
-        // the intake incident.
-        const QString nombre = R["NOMBRE"].asString();
-        const int procesoAlta = entero(R["PROCESO"]);
-        const bool alta = InstantaneaReparacion.Proceso == -1 && !TReparacionesIncidencias->isEditing();
-        const bool conAparato = !dm::vacio(R["SERIE"]);
-        alertasDelGuardado_ = std::make_shared<std::vector<dm::alertas::FilaAlerta>>();
-        const bool tomaSerie = R["SERIE"].isNull() && sinVentanasTrasSerie(marca);  // the alerts aside
-        const QDateTime fechaAlta = QDateTime::currentDateTime();
-        db::CachedQuery existen(DatabaseMAESTROS, alta ? sqlAltaDeUnaVez() : sqlLecturaGuardado());
-        db::Params p{{"NOMBRE", nombre},
-                     {"MARCA", marca},
-                     {"TIPO", tipo},
-                     {"MODELO", modelo},
-                     {"DISTRITO", R["DISTRITO"].value()},
-                     {"PROCESO", procesoAlta}};
-        if (alta) {
-            existen->setParamRewriting(true);
-            existen->setWritable(true);  // it writes
-            p.insert(p.end(), {{"SERIE", R["SERIE"].value()},
-                               {"CON_APARATO", conAparato},
-                               {"TOMA_SERIE", tomaSerie},
-                               {"PROCESO_TEXTO", QString::asprintf("%02d", procesoAlta)},
-                               {"TIPO_REPARACION", R["TIPO_REPARACION"].asString().trimmed()},
-                               {"I_NUMERO", entero(R["NUMERO"])},
-                               {"I_FECHA", fechaAlta},
-                               {"I_USUARIO", ParametrosUsuario.Usuario}});
-        }
-        existen->setParams(p);
-        otraVezSiElAparatoYaEsta([&] { existen->execute(); });
-        if (!existen->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
-        const bool hayCliente = existen->value(0).asInt() != 0, hayMarca = existen->value(1).asInt() != 0,
-                   hayTipo = existen->value(2).asInt() != 0, hayModelo = existen->value(3).asInt() != 0,
-                   hayTipoAlta = existen->value(4).asInt() != 0;
-        bool hayDistrito = existen->value(5).asInt() != 0;
-        const QString nombreProcesoAlta = existen->value(6).asString();
-        const bool escrito = alta && existen->value(7).asBool();
-        const bool serieEscrita = escrito && existen->value(8).asBool();
-        const db::Value serieTomada = escrito ? existen->value(9) : db::Value();
-        const db::Value incidenciaEscrita = escrito ? existen->value(10) : db::Value();
-        auto alertas = std::make_shared<std::vector<dm::alertas::FilaAlerta>>();
-        do anadeFilaAlerta(*alertas, *existen, alta ? 11 : 7);
-        while (existen->next());
-        existen->close();
-        alertasDelGuardado_ = std::move(alertas);
-        if (serieEscrita && !serieTomada.isNull()) {
-            R["SERIE"].setAsString(QString::number(serieTomada.asInt()));
-            serieDelGuardado_ = true;
-        }
-
-        // Customer card. An order without a customer name has none to create.
-        fichaCliente_ = hayCliente ? nombre : QString();
-        if (!nombre.trimmed().isEmpty() && !hayCliente && ui::Messages::askOk(kPreguntaFicha)) {
-            insertaFichaCliente();
-            fichaCliente_ = nombre;
-            // The card's own save keeps its district.
-            hayDistrito = dm::vacio(R["DISTRITO"]) ||
-                          dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO",
-                                      {{"DISTRITO", R["DISTRITO"].value()}});
-        }
-
-        int n = -1;
-        // The serial number's counter keeps its own transaction when a window
-        // may wait for the user before the save commits; else the device's
-        // write below takes it.
-        const bool serieConAparato = !serieEscrita && R["SERIE"].isNull() && sinVentanasTrasSerie(marca);
-        if (!serieEscrita && R["SERIE"].isNull() && !serieConAparato && GetNumero("SERIE", n))
-            R["SERIE"].setAsString(QString::number(n));
-        if (Parametros.GenerarNumerosGarantia && R["NUMERO_GARANTIA"].isNull() && GetNumero("GARANTIA", n))
-            R["NUMERO_GARANTIA"].setAsString(QString::number(n));
-        R[nueva ? "CREADAPOR" : "MODIFICADAPOR"].setAsString(ParametrosUsuario.Usuario);
-
-        // Postal district; a district without a code has no row to keep.
-        if (!dm::vacio(R["DISTRITO"]) && !hayDistrito)
-            DatabaseMAESTROS.execute(
-                "INSERT INTO DISTRITOS_POSTALES (DISTRITO, CIUDAD, PROVINCIA) VALUES (:DISTRITO, :CIUDAD, :PROVINCIA)",
-                {{"DISTRITO", R["DISTRITO"].value()},
-                 {"CIUDAD", R["CIUDAD"].value()},
-                 {"PROVINCIA", R["PROVINCIA"].value()}});
-
-        // The customer's device, keyed by its serial number: written with
-        // the order's incident below.
-        const Aparato aparato = escrito && (serieEscrita || conAparato) ? Aparato::Ninguno
-                                : serieConAparato                       ? Aparato::ConContador
-                                : !dm::vacio(R["SERIE"])                ? Aparato::ConSerie
-                                                                        : Aparato::Ninguno;
-
-        MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
-        if (!Parametros.ModeloEstricto) {
-            if (!marca.trimmed().isEmpty() && !hayMarca) {
-                DatabaseMAESTROS.execute("INSERT INTO MARCAS (MARCA) VALUES (:MARCA)", {{"MARCA", marca}});
-                MarcaAnyadida = true;
-            }
-            if (!tipo.trimmed().isEmpty() && !hayTipo) {
-                DatabaseMAESTROS.execute("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO) VALUES (:TIPO)",
-                                         {{"TIPO", tipo}});
-                TipoAparatoAnyadido = true;
-            }
-            if (!marca.trimmed().isEmpty() && !tipo.trimmed().isEmpty() && !modelo.trimmed().isEmpty() && !hayModelo) {
-                DatabaseMAESTROS.execute("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:MARCA, :TIPO, :MODELO)",
-                                         {{"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
-                ModeloAnyadido = true;
-            }
-        }
-
-        // The order's incident log.
-        const TInstantaneaReparacion& antes = InstantaneaReparacion;
-        const int numero = entero(R["NUMERO"]);
-        const int proceso = entero(R["PROCESO"]), estado = entero(R["ESTADO"]);
-        const QString& usuario = ParametrosUsuario.Usuario;
-        const bool estadoQueLaBaseNoVe = antes.EstadoVacio || R["ESTADO"].isNull();
-        std::optional<Incidencia> incidencia;
-        if (antes.Proceso == -1) {
-            R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
-            if (escrito) {
-                // Shown where the grid's own post would show it.
-                if (TReparacionesIncidencias->isActive())
-                    TReparacionesIncidencias->appendStored(
-                        {{"ID", incidenciaEscrita},
-                         {"NUMERO", numero},
-                         {"TIPO", "AA"},
-                         {"FECHA", fechaAlta},
-                         {"USUARIO", usuario},
-                         {"INCIDENCIA", QString("Entrada del Aviso. Proceso: %1").arg(nombreProcesoAlta)}});
-                if (!hayTipoAlta && TTiposIncidencias->isActive() && !TTiposIncidencias->isEditing())
-                    TTiposIncidencias->refresh();
-            } else {
-                const QString nombreProceso =
-                    proceso == procesoAlta ? nombreProcesoAlta : GetNombresProcesos(proceso, -1).Nombre1;
-                incidencia = Incidencia{"AA", "ALTA AVISO",
-                                        QString("Entrada del Aviso. Proceso: %1").arg(nombreProceso), hayTipoAlta};
-            }
-        } else if (antes.Proceso != proceso || antes.Estado != estado) {
-            R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(ahora);
-            // The database's repair-order trigger logs every change of the
-            // process, and of a state that was and stays given: the rule logs
-            // only the state changes it does not see, so each is listed once.
-            if (antes.Estado != estado && estadoQueLaBaseNoVe) {
-                const TNombresProcesos e = GetNombresEstados(antes.Estado, estado);
-                incidencia =
-                    Incidencia{"P9", "CAMBIO ESTADO", QString("Cambio Estado de %1 a %2").arg(e.Nombre1, e.Nombre2)};
-            }
-        }
-        // A row being typed into the incidents grid keeps the grid's own
-        // way: the incident goes through it.
-        db::Dataset& I = *TReparacionesIncidencias;
-        if (incidencia && I.isEditing()) {
-            GuardaIncidencia(numero, incidencia->tipo, incidencia->nombre, usuario, incidencia->texto,
-                             incidencia->tipoExiste);
-            incidencia.reset();
-        }
-        if (incidencia) AseguraTipoIncidencia(incidencia->tipo, incidencia->nombre, incidencia->tipoExiste);
-        if (aparato != Aparato::Ninguno || incidencia) {
-            const QDateTime fecha = QDateTime::currentDateTime();
-            const Lateral hecho = escribeLateral(DatabaseMAESTROS, aparato, R, incidencia ? &*incidencia : nullptr,
-                                                 numero, usuario, fecha);
-            if (aparato == Aparato::ConContador && !hecho.serie.isNull()) {
-                R["SERIE"].setAsString(QString::number(hecho.serie.asInt()));
-                serieDelGuardado_ = true;
-            }
-            // Shown where the grid's own post would show it.
-            if (incidencia && I.isActive())
-                I.appendStored({{"ID", hecho.incidencia},
-                                {"NUMERO", numero},
-                                {"TIPO", incidencia->tipo},
-                                {"FECHA", fecha},
-                                {"USUARIO", usuario},
-                                {"INCIDENCIA", incidencia->texto}});
-        }
-
-        ReglasExternas.CargaCondicionesPhilips();
-        if (Parametros.RecalcularSiempre) {
-            if (!R["F_PRESUPUESTO"].isNull()) RecalculaPresupuestoReparacion();
-            if (!R["F_REPARACION"].isNull()) RecalculaFacturasReparacion();
-        }
-        if (ReglasExternas.CompruebaAlertas()) {
-            ui::Messages::error("Hay errores críticos. Cambio de Proceso Cancelado");
-            // A new order has no process to go back to: it keeps the default one.
-            R["PROCESO"].setAsInt(antes.Proceso == -1 ? Parametros.ProcesoPorDefecto : antes.Proceso);
-        }
-        // The trigger writes the change row of a new order and of every change it sees.
-        if (antes.Proceso != -1 && antes.Proceso == entero(R["PROCESO"]) && estadoQueLaBaseNoVe)
-            GuardaCambioProcesoEstado(numero, antes.Proceso, entero(R["PROCESO"]), antes.Estado, entero(R["ESTADO"]));
-
-        if (ReparacionModificada && IndicarActualizacion) ui::Messages::information("Reparación actualizada");
-        if (ReparacionModificada) R["ULTIMA_MODIFICACION"].setAsDateTime(ahora);
-
-        const QString tipoFacturacion = R["TIPO_FACTURACION"].asString();
-        const int factura = entero(R["FACTURA"]);
-        if (!antes.TipoFacturacion.isEmpty() && antes.Factura != 0 &&
-            (tipoFacturacion != antes.TipoFacturacion || factura != antes.Factura))
-            Hooks.RegistraIncidencia("RP", numero,
-                                     QString("Reparacion: Cambio %1 %2 por %3 %4")
-                                         .arg(antes.TipoFacturacion)
-                                         .arg(antes.Factura)
-                                         .arg(tipoFacturacion)
-                                         .arg(factura),
-                                     true);
-
+        leeGuardado(g);
+        fichaClienteDelGuardado(g);
+        numerosDelGuardado(g);
+        distritoDelGuardado(g);
+        maestrosDelGuardado(g);
+        incidenciasDelGuardado(g);
+        alertasYCambiosDelGuardado(g);
+        avisosDelGuardado(g);
         alertasDelGuardado_.reset();
     } catch (...) {
         anulaGuardadoPendiente();
         throw;
     }
+}
+
+// The order's own fields a save sets before any check.
+void dm::AreaReparaciones::preparaGuardado(GuardadoReparacion& g) {
+    db::Dataset& R = g.R;
+    ReparacionModificada = R.isModified();
+    g.ahora = QDateTime::currentDateTime();
+    g.nueva = R.state() == db::DatasetState::Insert;
+    R["FUA"].setAsDateTime(g.ahora);
+    const int alerta = entero(R["ALERTA_APP"]);
+    if (alerta == 1 || alerta == 3) R["ALERTA_APP"].setAsInt(2);
+    if (R["OBSERVACIONES"].isChanged()) R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(g.ahora);
+    EstableceTipoReparacion();
+    if (R["F_PREVISTA"].isNull() && !R["F_ENTRADA"].isNull())
+        R["F_PREVISTA"].setAsDate(R["F_ENTRADA"].asDate().addDays(Parametros.PlazoReparacion));
+    g.marca = R["MARCA"].asString();
+    g.tipo = R["TIPO_APARATO"].asString();
+    g.modelo = R["MODELO"].asString();
+}
+
+void dm::AreaReparaciones::compruebaModeloEstricto(GuardadoReparacion& g) {
+    if (!Parametros.ModeloEstricto) return;
+    db::Dataset& R = g.R;
+    if (dm::vacio(R["MARCA"]) || dm::vacio(R["TIPO_APARATO"]) || dm::vacio(R["MODELO"]) ||
+        !dm::hayFila(DatabaseMAESTROS,
+                     "SELECT 1 FROM MODELOS WHERE MARCA = :MARCA AND TIPO = :TIPO AND MODELO = :MODELO",
+                     {{"MARCA", g.marca}, {"TIPO", g.tipo}, {"MODELO", g.modelo}})) {
+        ui::Messages::notice("La Marca, Tipo y Modelo introducidos no existen.");
+        throw db::Abort();
+    }
+}
+
+// What the save may have to add, asked in one read: the customer's card,
+// its postal district, and the device's brand, type and model; for a new
+// order what its intake incident names (its process, its type); and beside
+// it, one row each, the shown alerts the save's alert check runs.
+// A new order of a customer on file, or of none, asks nothing before the
+// save's writes: the same statement writes the device (with its serial
+// number from the counter when no window can wait after it: no shown alert
+// applies and the program's own checks show none) and the intake incident.
+void dm::AreaReparaciones::leeGuardado(GuardadoReparacion& g) {
+    db::Dataset& R = g.R;
+    g.nombre = R["NOMBRE"].asString();
+    g.procesoAlta = entero(R["PROCESO"]);
+    g.alta = InstantaneaReparacion.Proceso == -1 && !TReparacionesIncidencias->isEditing();
+    g.conAparato = !dm::vacio(R["SERIE"]);
+    alertasDelGuardado_ = std::make_shared<std::vector<dm::alertas::FilaAlerta>>();
+    g.tomaSerie = R["SERIE"].isNull() && sinVentanasTrasSerie(g.marca);  // the alerts aside
+    g.fechaAlta = QDateTime::currentDateTime();
+    db::CachedQuery q(DatabaseMAESTROS, g.alta ? sqlAltaDeUnaVez() : sqlLecturaGuardado());
+    db::Params p{{"NOMBRE", g.nombre},
+                 {"MARCA", g.marca},
+                 {"TIPO", g.tipo},
+                 {"MODELO", g.modelo},
+                 {"DISTRITO", R["DISTRITO"].value()},
+                 {"PROCESO", g.procesoAlta}};
+    if (g.alta) {
+        q->setParamRewriting(true);
+        q->setWritable(true);  // it writes
+        p.insert(p.end(), {{"SERIE", R["SERIE"].value()},
+                           {"CON_APARATO", g.conAparato},
+                           {"TOMA_SERIE", g.tomaSerie},
+                           {"PROCESO_TEXTO", QString::asprintf("%02d", g.procesoAlta)},
+                           {"TIPO_REPARACION", R["TIPO_REPARACION"].asString().trimmed()},
+                           {"I_NUMERO", entero(R["NUMERO"])},
+                           {"I_FECHA", g.fechaAlta},
+                           {"I_USUARIO", ParametrosUsuario.Usuario}});
+    }
+    q->setParams(p);
+    otraVezSiElAparatoYaEsta([&] { q->execute(); });
+    if (!q->next()) throw db::Error("No se pudo comprobar la ficha del cliente");
+    g.leido = leeLectura(*q, g.alta);
+    q->close();
+    alertasDelGuardado_ = std::make_shared<std::vector<dm::alertas::FilaAlerta>>(std::move(g.leido.alertas));
+    if (g.leido.serieEscrita && !g.leido.serieTomada.isNull()) {
+        R["SERIE"].setAsString(QString::number(g.leido.serieTomada.asInt()));
+        serieDelGuardado_ = true;
+    }
+}
+
+// Customer card. An order without a customer name has none to create.
+void dm::AreaReparaciones::fichaClienteDelGuardado(GuardadoReparacion& g) {
+    db::Dataset& R = g.R;
+    fichaCliente_ = g.leido.hayCliente ? g.nombre : QString();
+    if (g.nombre.trimmed().isEmpty() || g.leido.hayCliente || !ui::Messages::askOk(kPreguntaFicha)) return;
+    insertaFichaCliente();
+    fichaCliente_ = g.nombre;
+    // The card's own save keeps its district.
+    g.leido.hayDistrito = dm::vacio(R["DISTRITO"]) ||
+                          dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM DISTRITOS_POSTALES WHERE DISTRITO = :DISTRITO",
+                                      {{"DISTRITO", R["DISTRITO"].value()}});
+}
+
+// Serial and warranty numbers, and who wrote the order.
+void dm::AreaReparaciones::numerosDelGuardado(GuardadoReparacion& g) {
+    db::Dataset& R = g.R;
+    int n = -1;
+    // The serial number's counter keeps its own transaction when a window
+    // may wait for the user before the save commits; else the device's
+    // write takes it.
+    g.serieConAparato = !g.leido.serieEscrita && R["SERIE"].isNull() && sinVentanasTrasSerie(g.marca);
+    if (!g.leido.serieEscrita && R["SERIE"].isNull() && !g.serieConAparato && GetNumero("SERIE", n))
+        R["SERIE"].setAsString(QString::number(n));
+    if (Parametros.GenerarNumerosGarantia && R["NUMERO_GARANTIA"].isNull() && GetNumero("GARANTIA", n))
+        R["NUMERO_GARANTIA"].setAsString(QString::number(n));
+    R[g.nueva ? "CREADAPOR" : "MODIFICADAPOR"].setAsString(ParametrosUsuario.Usuario);
+}
+
+// Postal district; a district without a code has no row to keep.
+void dm::AreaReparaciones::distritoDelGuardado(GuardadoReparacion& g) {
+    db::Dataset& R = g.R;
+    if (dm::vacio(R["DISTRITO"]) || g.leido.hayDistrito) return;
+    DatabaseMAESTROS.execute(
+        "INSERT INTO DISTRITOS_POSTALES (DISTRITO, CIUDAD, PROVINCIA) VALUES (:DISTRITO, :CIUDAD, :PROVINCIA)",
+        {{"DISTRITO", R["DISTRITO"].value()}, {"CIUDAD", R["CIUDAD"].value()}, {"PROVINCIA", R["PROVINCIA"].value()}});
+}
+
+// The customer's device, keyed by its serial number, is written with the
+// order's incident (incidenciasDelGuardado); then brands, device types and
+// models the order names and their tables lack.
+void dm::AreaReparaciones::maestrosDelGuardado(GuardadoReparacion& g) {
+    using dm::guardado::Aparato;
+    const bool escrito = g.leido.escrito;
+    g.aparato = escrito && (g.leido.serieEscrita || g.conAparato) ? Aparato::Ninguno
+                : g.serieConAparato                               ? Aparato::ConContador
+                : !dm::vacio(g.R["SERIE"])                        ? Aparato::ConSerie
+                                                                  : Aparato::Ninguno;
+    MarcaAnyadida = TipoAparatoAnyadido = ModeloAnyadido = false;
+    if (Parametros.ModeloEstricto) return;
+    const QString &marca = g.marca, &tipo = g.tipo, &modelo = g.modelo;
+    if (!marca.trimmed().isEmpty() && !g.leido.hayMarca) {
+        DatabaseMAESTROS.execute("INSERT INTO MARCAS (MARCA) VALUES (:MARCA)", {{"MARCA", marca}});
+        MarcaAnyadida = true;
+    }
+    if (!tipo.trimmed().isEmpty() && !g.leido.hayTipo) {
+        DatabaseMAESTROS.execute("INSERT INTO TIPOS_DE_APARATOS (TIPO_APARATO) VALUES (:TIPO)", {{"TIPO", tipo}});
+        TipoAparatoAnyadido = true;
+    }
+    if (!marca.trimmed().isEmpty() && !tipo.trimmed().isEmpty() && !modelo.trimmed().isEmpty() && !g.leido.hayModelo) {
+        DatabaseMAESTROS.execute("INSERT INTO MODELOS (MARCA, TIPO, MODELO) VALUES (:MARCA, :TIPO, :MODELO)",
+                                 {{"MARCA", marca}, {"TIPO", tipo}, {"MODELO", modelo}});
+        ModeloAnyadido = true;
+    }
+}
+
+// The order's incident log, written with the customer's device.
+void dm::AreaReparaciones::incidenciasDelGuardado(GuardadoReparacion& g) {
+    using dm::guardado::Aparato;
+    using dm::guardado::Incidencia;
+    db::Dataset& R = g.R;
+    const TInstantaneaReparacion& antes = InstantaneaReparacion;
+    const int numero = entero(R["NUMERO"]);
+    const int proceso = entero(R["PROCESO"]), estado = entero(R["ESTADO"]);
+    const QString& usuario = ParametrosUsuario.Usuario;
+    g.estadoQueLaBaseNoVe = antes.EstadoVacio || R["ESTADO"].isNull();
+    std::optional<Incidencia>& incidencia = g.incidencia;
+    if (antes.Proceso == -1) {
+        R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(g.ahora);
+        if (g.leido.escrito) {
+            // Shown where the grid's own post would show it.
+            if (TReparacionesIncidencias->isActive())
+                TReparacionesIncidencias->appendStored(
+                    {{"ID", g.leido.incidencia},
+                     {"NUMERO", numero},
+                     {"TIPO", "AA"},
+                     {"FECHA", g.fechaAlta},
+                     {"USUARIO", usuario},
+                     {"INCIDENCIA", QString("Entrada del Aviso. Proceso: %1").arg(g.leido.nombreProceso)}});
+            if (!g.leido.hayTipoAlta && TTiposIncidencias->isActive() && !TTiposIncidencias->isEditing())
+                TTiposIncidencias->refresh();
+        } else {
+            const QString nombreProceso =
+                proceso == g.procesoAlta ? g.leido.nombreProceso : GetNombresProcesos(proceso, -1).Nombre1;
+            incidencia = Incidencia{"AA", "ALTA AVISO", QString("Entrada del Aviso. Proceso: %1").arg(nombreProceso),
+                                    g.leido.hayTipoAlta};
+        }
+    } else if (antes.Proceso != proceso || antes.Estado != estado) {
+        R["F_CAMBIO_PROCESO_ESTADO"].setAsDateTime(g.ahora);
+        // The database's repair-order trigger logs every change of the
+        // process, and of a state that was and stays given: the rule logs
+        // only the state changes it does not see, so each is listed once.
+        if (antes.Estado != estado && g.estadoQueLaBaseNoVe) {
+            const TNombresProcesos e = GetNombresEstados(antes.Estado, estado);
+            incidencia =
+                Incidencia{"P9", "CAMBIO ESTADO", QString("Cambio Estado de %1 a %2").arg(e.Nombre1, e.Nombre2)};
+        }
+    }
+    // A row being typed into the incidents grid keeps the grid's own way:
+    // the incident goes through it.
+    db::Dataset& I = *TReparacionesIncidencias;
+    if (incidencia && I.isEditing()) {
+        GuardaIncidencia(numero, incidencia->tipo, incidencia->nombre, usuario, incidencia->texto,
+                         incidencia->tipoExiste);
+        incidencia.reset();
+    }
+    if (incidencia) AseguraTipoIncidencia(incidencia->tipo, incidencia->nombre, incidencia->tipoExiste);
+    if (g.aparato == Aparato::Ninguno && !incidencia) return;
+    const QDateTime fecha = QDateTime::currentDateTime();
+    const Lateral hecho =
+        escribeLateral(DatabaseMAESTROS, g.aparato, R, incidencia ? &*incidencia : nullptr, numero, usuario, fecha);
+    if (g.aparato == Aparato::ConContador && !hecho.serie.isNull()) {
+        R["SERIE"].setAsString(QString::number(hecho.serie.asInt()));
+        serieDelGuardado_ = true;
+    }
+    // Shown where the grid's own post would show it.
+    if (incidencia && I.isActive())
+        I.appendStored({{"ID", hecho.incidencia},
+                        {"NUMERO", numero},
+                        {"TIPO", incidencia->tipo},
+                        {"FECHA", fecha},
+                        {"USUARIO", usuario},
+                        {"INCIDENCIA", incidencia->texto}});
+}
+
+// Philips conditions, recalculations, the alert rules that may cancel the
+// change of process, and the change row the trigger does not write.
+void dm::AreaReparaciones::alertasYCambiosDelGuardado(GuardadoReparacion& g) {
+    db::Dataset& R = g.R;
+    const TInstantaneaReparacion& antes = InstantaneaReparacion;
+    ReglasExternas.CargaCondicionesPhilips();
+    if (Parametros.RecalcularSiempre) {
+        if (!R["F_PRESUPUESTO"].isNull()) RecalculaPresupuestoReparacion();
+        if (!R["F_REPARACION"].isNull()) RecalculaFacturasReparacion();
+    }
+    if (ReglasExternas.CompruebaAlertas()) {
+        ui::Messages::error("Hay errores críticos. Cambio de Proceso Cancelado");
+        // A new order has no process to go back to: it keeps the default one.
+        R["PROCESO"].setAsInt(antes.Proceso == -1 ? Parametros.ProcesoPorDefecto : antes.Proceso);
+    }
+    // The trigger writes the change row of a new order and of every change it sees.
+    if (antes.Proceso != -1 && antes.Proceso == entero(R["PROCESO"]) && g.estadoQueLaBaseNoVe)
+        GuardaCambioProcesoEstado(entero(R["NUMERO"]), antes.Proceso, entero(R["PROCESO"]), antes.Estado,
+                                  entero(R["ESTADO"]));
+}
+
+// What the save tells and records last: the update notice, the time of the
+// change, and a change of the order's invoice or delivery note.
+void dm::AreaReparaciones::avisosDelGuardado(GuardadoReparacion& g) {
+    db::Dataset& R = g.R;
+    const TInstantaneaReparacion& antes = InstantaneaReparacion;
+    if (ReparacionModificada && IndicarActualizacion) ui::Messages::information("Reparación actualizada");
+    if (ReparacionModificada) R["ULTIMA_MODIFICACION"].setAsDateTime(g.ahora);
+    const QString tipoFacturacion = R["TIPO_FACTURACION"].asString();
+    const int factura = entero(R["FACTURA"]);
+    if (!antes.TipoFacturacion.isEmpty() && antes.Factura != 0 &&
+        (tipoFacturacion != antes.TipoFacturacion || factura != antes.Factura))
+        Hooks.RegistraIncidencia("RP", entero(R["NUMERO"]),
+                                 QString("Reparacion: Cambio %1 %2 por %3 %4")
+                                     .arg(antes.TipoFacturacion)
+                                     .arg(antes.Factura)
+                                     .arg(tipoFacturacion)
+                                     .arg(factura),
+                                 true);
 }
 
 void dm::AreaReparaciones::insertaFichaCliente() {
