@@ -244,8 +244,10 @@ private:
     // transaction, since no user keeps it locked.
     bool sinVentanasTrasSerie(const QString& marca) const;
     bool serieDelGuardado_ = false;  // the save's transaction took the serial number (gone with a rollback)
-    void portesPorPeso();            // PortesHalcourier with the order's district and weights
-    bool conPortesHalcourier();      // the order's outgoing freight is the courier's by weight
+    // The order whose last save's after-save work was rolled back on a lock (0: none).
+    int posteriorPendiente_ = 0;
+    void portesPorPeso();        // PortesHalcourier with the order's district and weights
+    bool conPortesHalcourier();  // the order's outgoing freight is the courier's by weight
 
     // The steps of an order's save, in the order they run.
     void preparaGuardado(GuardadoReparacion& g);

@@ -799,7 +799,11 @@ void dm::AreaReparaciones::EstableceTipoReparacion() {
 void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
     guardado_.confirma();
     serieDelGuardado_ = false;
-    if (!ReparacionModificada) return;
+    // A save whose after-save work did not go in runs it again, changed or not.
+    const int numero = entero(R["NUMERO"]);
+    const bool pendiente = posteriorPendiente_ != 0 && posteriorPendiente_ == numero;
+    posteriorPendiente_ = 0;
+    if (!ReparacionModificada && !pendiente) return;
 
     const bool propia = !FDTransaction1.isActive();
     // Read before the steps' transaction: an order whose steps write nothing
@@ -810,37 +814,50 @@ void dm::AreaReparaciones::TReparacionesAfterPost(db::Dataset& R) {
         !nombre.trimmed().isEmpty() && nombre != fichaCliente_ &&
         !dm::hayFila(DatabaseMAESTROS, "SELECT 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE", {{"NOMBRE", nombre}});
     fichaCliente_.clear();
-    db::TransactionGuard guarda(FDTransaction1);
-    if (sinFicha && ui::Messages::askOk(kPreguntaFicha)) {
-        if (!spCreaClienteReparacion.isPrepared()) spCreaClienteReparacion.prepare();
-        spCreaClienteReparacion.setParam("NREP", R["NUMERO"].value());
-        spCreaClienteReparacion.execute();
-    }
-    // One unit of the lent substitute stays out however often the order is saved.
     const QString sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
-    const QString& prestado = InstantaneaReparacion.Sustituto;
-    if (!Parametros.AlmacenSustitutos.isEmpty() && sustituto != prestado) {
-        if (!prestado.isEmpty()) modulo.Stock().ActualizaStock(Parametros.AlmacenSustitutos, prestado, 1, 1);
-        if (!sustituto.isEmpty()) modulo.Stock().ActualizaStock(Parametros.AlmacenSustitutos, sustituto, 1, -1);
+    try {
+        db::TransactionGuard guarda(FDTransaction1);
+        if (sinFicha && ui::Messages::askOk(kPreguntaFicha)) {
+            if (!spCreaClienteReparacion.isPrepared()) spCreaClienteReparacion.prepare();
+            spCreaClienteReparacion.setParam("NREP", numero);
+            spCreaClienteReparacion.execute();
+        }
+        // One unit of the lent substitute stays out however often the order is saved.
+        const QString& prestado = InstantaneaReparacion.Sustituto;
+        if (!Parametros.AlmacenSustitutos.isEmpty() && sustituto != prestado) {
+            if (!prestado.isEmpty()) modulo.Stock().ActualizaStock(Parametros.AlmacenSustitutos, prestado, 1, 1);
+            if (!sustituto.isEmpty()) modulo.Stock().ActualizaStock(Parametros.AlmacenSustitutos, sustituto, 1, -1);
+        }
+        ReglasExternas.GeneraFactura();
+        ReglasExternas.GeneraFacturaGarantia();
+        const int proceso = entero(R["PROCESO"]);
+        if (!dm::vacio(R["SITUACION_ALMACEN"])) {
+            const db::Value situacion = R["SITUACION_ALMACEN"].value();
+            if (proceso < utils::Proceso::Entregadas && !dm::vacio(R["SERIE"]))
+                DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = :SERIE WHERE SITUACION = :SITUACION",
+                                         {{"SERIE", R["SERIE"].value()}, {"SITUACION", situacion}});
+            else if (proceso == utils::Proceso::Entregadas)
+                DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = NULL WHERE SITUACION = :SITUACION",
+                                         {{"SITUACION", situacion}});
+        }
+        if (CambioPoliza) GuardaPolizaCliente(nombre, R["NUMERO_POLIZA"].asString());
+        guarda.commit();
+    } catch (const db::Error& e) {
+        // The order itself is stored: the user is told so, and what its
+        // after-save work left undone (rolled back together) waits for the
+        // next save. Only a record another workstation holds ends it here.
+        if (!propia || !e.isLockConflict()) throw;
+        posteriorPendiente_ = numero;
+        ui::Messages::warning(QString("La reparación %1 se ha guardado, pero otro puesto tenía bloqueado un registro "
+                                      "y no se ha completado: ficha del cliente, stock del aparato de sustitución, "
+                                      "facturas y albaranes, situación en almacén y póliza del cliente. "
+                                      "Vuelva a guardar la reparación para completarlo.")
+                                  .arg(numero));
+        return;
     }
+    // What the committed steps did; a rolled-back run leaves them for the next save.
     InstantaneaReparacion.Sustituto = sustituto;
-    ReglasExternas.GeneraFactura();
-    ReglasExternas.GeneraFacturaGarantia();
-    const int proceso = entero(R["PROCESO"]);
-    if (!dm::vacio(R["SITUACION_ALMACEN"])) {
-        const db::Value situacion = R["SITUACION_ALMACEN"].value();
-        if (proceso < utils::Proceso::Entregadas && !dm::vacio(R["SERIE"]))
-            DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = :SERIE WHERE SITUACION = :SITUACION",
-                                     {{"SERIE", R["SERIE"].value()}, {"SITUACION", situacion}});
-        else if (proceso == utils::Proceso::Entregadas)
-            DatabaseMAESTROS.execute("UPDATE SITUACIONES SET APARATO = NULL WHERE SITUACION = :SITUACION",
-                                     {{"SITUACION", situacion}});
-    }
-    if (CambioPoliza) {
-        GuardaPolizaCliente(nombre, R["NUMERO_POLIZA"].asString());
-        CambioPoliza = false;
-    }
-    guarda.commit();
+    CambioPoliza = false;
     if (propia && LKSituaciones->isActive()) LKSituaciones->refresh();
 }
 

@@ -37,7 +37,9 @@ void dm::AreaReparaciones::TReparacionesBeforeEdit(db::Dataset& R) {
     s.Proceso = int(R["PROCESO"].asInt());
     s.Estado = int(R["ESTADO"].asInt());
     s.EstadoVacio = R["ESTADO"].isNull();
-    s.Sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
+    // Work left undone by the order's last save: the substitute lent is still the one before.
+    if (posteriorPendiente_ == 0 || posteriorPendiente_ != int(R["NUMERO"].asInt()))
+        s.Sustituto = R["MODELO_SUSTUTUCION"].asString().trimmed();
     // Into edit for a line's totals: what the user would edit need not be
     // read again, the line's own save keeps the totals up to date.
     for (db::TableDataset* lineas : {TLineasReparacion, TLineasPresupuesto})

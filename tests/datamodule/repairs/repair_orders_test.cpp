@@ -6,6 +6,7 @@
 #include "core/utils/processes.h"
 #include "datamodule/areas/repairs.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 
 #include "common/parameters.h"
 
@@ -348,6 +349,58 @@ TEST_F(RepairOrderTest, StoragePositionIsTakenAndFreedAtDelivery) {
         if (ocupada) EXPECT_EQ(aparato().asString(), "SN-77");
         else EXPECT_TRUE(aparato().isNull());
     }
+}
+
+// Another workstation holds a row an order's after-save work writes: the
+// order itself is stored, so the user is told it was saved and what waits,
+// and the next save, even without a change, finishes that work.
+TEST_F(RepairOrderTest, AfterSaveWorkMeetingALockSaysTheOrderIsSavedAndFinishesOnTheNextSave) {
+    exec("INSERT INTO SITUACIONES (SITUACION) VALUES ('E1')");
+    Parametros.AlmacenSustitutos = "SU";
+    articulo("PRESTAMO", "SU", 5);
+    auto aparato = [&] { return scalar("SELECT APARATO FROM SITUACIONES WHERE SITUACION = 'E1'"); };
+    auto otro = otroPuesto();
+    db::Transaction suya(otro->DatabaseMAESTROS);
+    suya.start();
+    db::Query::exec(otro->DatabaseMAESTROS, "UPDATE SITUACIONES SET APARATO = NULL WHERE SITUACION = 'E1'", {}, &suya);
+    // The workstation gives up waiting at once instead of after its lock wait.
+    db::Transaction& propia = dm().FDTransaction1;
+    const db::TransactionOptions antes = propia.options();
+    db::TransactionOptions sinEspera = antes;
+    sinEspera.wait = false;
+    propia.setOptions(sinEspera);
+
+    const int n = nuevaOrden();
+    R()["SERIE"].setAsString("SN-77");
+    R()["SITUACION_ALMACEN"].setAsString("E1");
+    R()["PROCESO"].setAsInt(utils::Proceso::Reparar);
+    R()["MODELO_SUSTUTUCION"].setAsString("PRESTAMO");
+    msgs->expect(MessageKind::Warning,
+                 QString("La reparación %1 se ha guardado, pero otro puesto tenía bloqueado un registro y no se ha "
+                         "completado: ficha del cliente, stock del aparato de sustitución, facturas y albaranes, "
+                         "situación en almacén y póliza del cliente. Vuelva a guardar la reparación para completarlo.")
+                     .arg(n),
+                 Result::Ok);
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(msgs->pending(), 0);
+    EXPECT_EQ(R().state(), db::DatasetState::Browse);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = :N", {{"N", n}}), 1);
+    // What the after-save work writes went back together.
+    EXPECT_DOUBLE_EQ(stock("SU", "PRESTAMO"), 5);
+    EXPECT_TRUE(aparato().isNull());
+
+    suya.rollback();
+    propia.setOptions(antes);
+    muestra(n);
+    R().edit();
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_EQ(aparato().asString(), "SN-77");
+    EXPECT_DOUBLE_EQ(stock("SU", "PRESTAMO"), 4);
+    // Done once: a further save changes nothing.
+    muestra(n);
+    R().edit();
+    DB_ASSERT_NO_THROW(R().post());
+    EXPECT_DOUBLE_EQ(stock("SU", "PRESTAMO"), 4);
 }
 
 TEST_F(RepairOrderTest, SubstituteDeviceIsOutOnceOverSeveralSaves) {
