@@ -104,6 +104,21 @@ void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QS
 
 void DejaLineas(Paseo& p) { p.clic(p.campo("Nombre/Valor Búsqueda")); }
 
+void ClicCelda(Paseo& p, QAbstractItemView* v, const QString& clave, const QString& titulo) {
+    p.actua([v, clave, titulo] {
+        const QAbstractItemModel* m = v->model();
+        int columna = -1, fila = clave.isEmpty() && m->rowCount() > 0 ? 0 : -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == titulo) columna = c;
+        for (int f = 0; f < m->rowCount() && fila < 0; ++f)
+            if (m->index(f, 0).data().toString().trimmed() == clave) fila = f;
+        if (columna < 0 || fila < 0) throw Fallo(("no hay celda «" + clave + "» / «" + titulo + "»").toStdString());
+        const QModelIndex i = m->index(fila, columna);
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(i).center());
+    });
+}
+
 void Guarda(Paseo& p) {
     const bool encendido = p.gui([&] {
         for (QToolButton* b : p.activa()->findChildren<QToolButton*>("navGuardar"))

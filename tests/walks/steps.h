@@ -3,6 +3,8 @@
 
 #include "walks/support/walk.h"
 
+#include <QStringList>
+
 class QAbstractItemView;
 
 namespace walk {
@@ -31,6 +33,14 @@ void Linea(Paseo& p, const QString& codigo, const QString& descripcion, const QS
 // typed: a click on the customer's name. The grid stores the line it held;
 // no save is pressed for it.
 void DejaLineas(Paseo& p);
+
+// Clicks the cell of a grid in the column of that title, on the row whose
+// first column shows `clave` (the first row when `clave` is empty).
+void ClicCelda(Paseo& p, QAbstractItemView* v, const QString& clave, const QString& titulo);
+
+// A menu item held in a table of cases, written as the walks' menu({...})
+// calls so that the coverage list (coverage.cpp) finds what a walk opens.
+inline QStringList menu(const QStringList& ruta) { return ruta; }
 
 // Saves what the navigator holds in edit, when it still does (its tick is
 // lit); leaving a grid row or a check box may have saved it already.

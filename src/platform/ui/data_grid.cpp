@@ -39,7 +39,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         const GridColumn& c = model->columns().at(index.column());
         QStringList items = c.pickList;
         db::Field* f = model->fieldAt(index.column());
-        if (items.isEmpty() && f && f->kind() == db::FieldKind::Lookup) items = model->lookupChoices(index.column());
+        if (items.isEmpty() && f && f->kind() == db::FieldKind::Lookup)
+            items = model->lookupChoices(index.column(), true);
         if (!items.isEmpty() || (f && f->kind() == db::FieldKind::Lookup)) {
             auto* combo = new QComboBox(parent);
             combo->addItems(items);

@@ -351,12 +351,16 @@ bool DatasetModel::writable(int column) const {
     return f->kind() == db::FieldKind::Data;
 }
 
-QStringList DatasetModel::lookupChoices(int column) const {
+QStringList DatasetModel::lookupChoices(int column, bool releer) const {
     db::Field* f = fieldAt(column);
     QStringList list;
     if (!f || f->kind() != db::FieldKind::Lookup || !f->lookup().dataset) return list;
     db::Dataset& l = *f->lookup().dataset;
-    if (!l.isActive()) return list;
+    // A lookup opens with the first row that shows it: on an empty table
+    // nothing has opened it yet, and rows added since it opened (a brand
+    // typed in its own window) are read again when the list is offered.
+    if (!l.isActive()) l.open();
+    else if (releer && !l.isEditing()) l.refresh();
     while (l.canFetchMore()) l.fetchMore(500);
     db::Field& result = l.fieldByName(f->lookup().resultField);
     for (int r = 0; r < l.rowCount(); ++r) list << formatValue(l.valueAt(r, result.index()), &result);

@@ -83,8 +83,9 @@ public:
     // Rows read at a time as the grid scrolls.
     void setFetchSize(int rows) { fetchSize_ = qMax(1, rows); }
 
-    // The texts a lookup column offers (its lookup dataset's results).
-    QStringList lookupChoices(int column) const;
+    // The texts a lookup column offers (its lookup dataset's results), the
+    // lookup opened when closed; `releer` reads an open one again.
+    QStringList lookupChoices(int column, bool releer = false) const;
 
     // The cell's text as the grid shows it.
     QString displayText(int row, int column) const;
