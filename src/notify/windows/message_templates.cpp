@@ -34,6 +34,8 @@ TFPlantillasMensaje::TFPlantillasMensaje(db::TableDataset* plantillas, const QSt
     grid_ = new ui::DataGrid(this);
     grid_->setDatasetModel(modelo_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The list only chooses: leaving it for the card keeps the new template in edit.
+    grid_->setPostOnExit(false);
 
     auto* nav = new QHBoxLayout;
     const QList<std::pair<QString, std::function<void()>>> acciones{

@@ -285,6 +285,8 @@ void TFConfigSMS::InsertaFila() {
     const int at = grid_->currentRow() + 1;
     grid_->insertRow(at);
     grid_->setCurrentCell(at, 0);
+    // The new row takes what is typed next, not the button just pressed.
+    grid_->setFocus();
 }
 
 void TFConfigSMS::BorraFila() {

@@ -222,6 +222,10 @@ TFEstados::TFEstados(TDM& dm, QWidget* parent) : TFTablaFlujo(dm, *dm.TEstados, 
     lado_->addWidget(confirmacion);
     for (QPushButton* b : {pegar, eliminar, ayuda, salir}) lado_->addWidget(b);
     lado_->addStretch(1);
+    // The box starts unticked, as the column's default: a new state is
+    // stored without a word about a confirmation nobody asked for.
+    nuevo_ = db::ScopedHandler(tabla_, db::DatasetEvent::NewRecord,
+                               [](db::Dataset& d) { d["CONFIRMACION_ENVIO"].setAsBool(false); });
     // This window reads its rows as it is made.
     ui::guard([this] { abre(); });
 }

@@ -5,6 +5,8 @@
 // post commits at once; the main window rebuilds its buttons from them
 // when the window closes.
 
+#include "platform/db/dataset.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -82,6 +84,9 @@ public:
     explicit TFEstados(TDM& dm, QWidget* parent = nullptr);
     // "Eliminar Documento": asks, then deletes the current state.
     void EliminaEstado();
+
+private:
+    db::ScopedHandler nuevo_;
 };
 
 class TFOperarios : public QDialog {
