@@ -1,9 +1,8 @@
 // Walk: the settings of "Configuración". The SMS gateway's settings typed
 // and saved (nothing is sent: the files it writes are read back), the SMS
-// and e-mail templates, the legal texts, the renamed captions, an alert, the
-// captions of the processes and states, the style, and the windows of the
-// warehouse positions, the program's parameters and the rights opened and
-// closed as a user finds them.
+// and e-mail templates, the legal texts, a renamed caption, an alert, a
+// process's label and a new state, the style, the warehouse positions
+// generated, a parameter of the program, and a new user's rights.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -168,19 +167,53 @@ TEST(Paseo, configuracion) {
                     "el estilo");
         }
 
-        p.paso("Posiciones de almacén");
-        p.menu({"Configuración", "Posiciones Almacén"});
-        p.espera("QDialog", "Generador de Posiciones de Almacén");
-        p.pulsa("Salir");
+        // A generator row a day (two by two on one level): "Generar" makes
+        // every row's positions again.
+        p.paso("Posiciones de almacén generadas");
+        {
+            p.menu({"Configuración", "Posiciones Almacén"});
+            QWidget* v = p.espera("QDialog", "Generador de Posiciones de Almacén");
+            p.clic(p.gui([&] { return v->findChild<QAbstractItemView*>("DBGrid1"); }));
+            p.pulsa("Insertar registro");
+            p.teclea("E" + d);
+            p.tab();
+            p.teclea("2");
+            p.tab();
+            p.teclea("2");
+            p.tab();
+            p.teclea("0");
+            p.tecla(Qt::Key_Return);
+            p.pulsa("Generar");
+            p.igual(p.valor("SELECT COUNT(*) FROM SITUACIONES"), QString::number(4 * p.dia()), "las posiciones");
+            p.verifica(p.valor("SELECT COUNT(*) FROM SITUACIONES WHERE SITUACION STARTING WITH 'E" + d + "'") == "4",
+                       "las cuatro posiciones del día");
+            p.pulsa("Salir");
+        }
 
-        p.paso("Parámetros del programa");
+        p.paso("Un parámetro del programa guardado");
         p.menu({"Configuración", "Parámetros del Programa"});
         p.espera("QDialog", "Parámetros");
+        p.escribe("Plazo reparación", QString::number(6 + p.dia()));
+        p.pulsa("Guardar");
+        p.igual(p.valor("SELECT PLAZOREPARACION FROM PARAMETROS"), QString::number(6 + p.dia()), "el plazo");
         p.pulsa("Salir");
 
-        p.paso("Definir accesos");
+        // A user of the day with the first option of the tree denied.
+        p.paso("Definir accesos de un usuario nuevo");
         p.menu({"Configuración", "Definir Accesos"});
         p.espera("QDialog", "Definición de Accesos");
+        p.pulsa("Nuevo Usuario");
+        p.teclea("MOSTRADOR" + d);
+        p.tab();
+        p.teclea("Mostrador-" + d + "-clave");
+        p.tab();
+        p.pulsa("Cargar Permisos");
+        p.clic(p.gui([&] { return p.activa()->findChild<QWidget*>("tvPermisos"); }));
+        p.tecla(Qt::Key_Home);
+        p.tecla(Qt::Key_Space);
+        p.pulsa("Guardar Permisos");
+        p.igual(p.valor("SELECT COUNT(*) FROM ACCESOS WHERE USUARIO = :USUARIO", {"MOSTRADOR" + d}), "1",
+                "las opciones denegadas");
         p.pulsa("Salir");
     });
 }
