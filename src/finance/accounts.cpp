@@ -175,10 +175,20 @@ void TFGenerarCuentas::reject() {
 }
 
 void TFGenerarCuentas::Genera() {
-    if (!Parametros.GenerarCuentas || enMarcha_) return;
+    if (enMarcha_) return;
+    // OK that does nothing would leave the user guessing why.
+    if (!Parametros.GenerarCuentas) {
+        ui::Messages::information(
+            QStringLiteral("La generación de cuentas no está activada: marque «Generar "
+                           "cuentas» en Configuración > Parámetros del Programa."));
+        return;
+    }
     ui::guard([this] {
         const Partes p = CuentaPartes(dm_);
-        if (p.clientes + p.proveedores == 0) return;
+        if (p.clientes + p.proveedores == 0) {
+            ui::Messages::information(QStringLiteral("No hay clientes ni proveedores a los que dar cuenta."));
+            return;
+        }
         if (!ui::Messages::askYes(QStringLiteral("Se dará una cuenta nueva a %1 clientes y %2 proveedores. "
                                                  "¿Desea continuar?")
                                       .arg(p.clientes)

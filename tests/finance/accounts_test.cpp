@@ -70,13 +70,19 @@ TEST_F(Cuentas, EveryPartyGetsANewCodeEachRun) {
     EXPECT_EQ(codigos("CLIENTES") + "|" + codigos("PROVEEDORES"), ahora);
 }
 
-// The window asks how many parties it changes, and does nothing when the
-// parameters say codes are not generated.
+// The window asks how many parties it changes, and changes nothing, saying
+// where it is turned on, when the parameters say codes are not generated.
 TEST_F(Cuentas, TheWindowAsksFirst) {
     finance::TFGenerarCuentas v(dm());
     Parametros.GenerarCuentas = false;
+    msgs->expect(ui::MessageKind::Information,
+                 QStringLiteral("La generación de cuentas no está activada: marque «Generar cuentas» en "
+                                "Configuración > Parámetros del Programa."),
+                 ui::Result::Ok);
+    const QString apagado = codigos("CLIENTES");
     QTest::mouseClick(v.ok, Qt::LeftButton);
-    EXPECT_EQ(msgs->count(), 0);
+    EXPECT_EQ(msgs->count(), 1);
+    EXPECT_EQ(codigos("CLIENTES"), apagado);
     Parametros.GenerarCuentas = true;
     const QString antes = codigos("CLIENTES");
     msgs->expect(ui::MessageKind::Confirmation,

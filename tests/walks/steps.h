@@ -9,6 +9,10 @@ class QAbstractItemView;
 
 namespace walk {
 
+// A main-menu item's path kept in a table of cases: written so, the walks'
+// coverage list (coverage.cpp) reads it as it reads p.menu({...}).
+inline QStringList menu(const QStringList& ruta) { return ruta; }
+
 // Double-clicks a cell of a view with the mouse, brought into sight first.
 void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna);
 

@@ -15,6 +15,7 @@
 
 namespace {
 
+using walk::menu;
 using walk::Paseo;
 
 // A field of the active window by its object name, clicked.
@@ -25,12 +26,13 @@ QWidget* ClicEn(Paseo& p, const QString& nombre) {
     return w;
 }
 
-// A note of repairs sent out or brought back ("Gestión" > `menu`): its header
+// A note of repairs sent out or brought back (the menu item `ruta`): its header
 // field `etiqueta` typed and saved, then a line of the repair `resguardo`,
 // stored by leaving the grid for that field.
-void NotaDeReparacion(Paseo& p, const QString& menu, const char* clase, const QString& etiqueta, const QString& campo,
-                      const QString& texto, const QString& resguardo, const QString& lineas, const QString& cabecera) {
-    p.menu({"Gestión", menu});
+void NotaDeReparacion(Paseo& p, const QStringList& ruta, const char* clase, const QString& etiqueta,
+                      const QString& campo, const QString& texto, const QString& resguardo, const QString& lineas,
+                      const QString& cabecera) {
+    p.menu(ruta);
     p.espera(clase);
     p.pulsa("+");
     p.escribe(etiqueta, texto);
@@ -212,12 +214,12 @@ TEST(Paseo, almacen) {
             p.valor("SELECT MIN(NUMERO) FROM REPARACIONES WHERE SU_REFERENCIA = :R", {QString("LOTE-%1").arg(d)});
 
         p.paso("Albarán de envío de una reparación");
-        NotaDeReparacion(p, "Albaranes Envíos", "stock::TFAlbaranesEnvio", "Observaciones", "OBSERVACIONES",
-                         QString("ENVIO %1").arg(d), resguardo, "ENV", "ALBARANES_ENVIO");
+        NotaDeReparacion(p, menu({"Gestión", "Albaranes Envíos"}), "stock::TFAlbaranesEnvio", "Observaciones",
+                         "OBSERVACIONES", QString("ENVIO %1").arg(d), resguardo, "ENV", "ALBARANES_ENVIO");
 
         p.paso("Albarán de recepción de la reparación");
-        NotaDeReparacion(p, "Albaranes Recepción", "stock::TFAlbaranesRecepcion", "Su/Referencia", "SUREFERENCIA",
-                         QString("REC-%1").arg(d), resguardo, "REC", "ALBARANES_RECEPCION");
+        NotaDeReparacion(p, menu({"Gestión", "Albaranes Recepción"}), "stock::TFAlbaranesRecepcion", "Su/Referencia",
+                         "SUREFERENCIA", QString("REC-%1").arg(d), resguardo, "REC", "ALBARANES_RECEPCION");
 
         p.paso("Albaranes de agencia");
         p.menu({"Gestión", "Albaranes Agencias"});
