@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -220,6 +221,35 @@ TEST(Paseo, almacen) {
         p.paso("Albarán de recepción de la reparación");
         NotaDeReparacion(p, menu({"Gestión", "Albaranes Recepción"}), "stock::TFAlbaranesRecepcion", "Su/Referencia",
                          "SUREFERENCIA", QString("REC-%1").arg(d), resguardo, "REC", "ALBARANES_RECEPCION");
+
+        p.paso("Los contadores de los albaranes en su ventana");
+        // Each day's note took the counter's next number: 1 the first day, 2 the next.
+        const QList<QPair<QString, QString>> notas = {{"ALBARAN ALMACEN", "CABECERAS_ALBARANES_ALMACEN"},
+                                                      {"ALBARAN ENVIO", "ALBARANES_ENVIO"},
+                                                      {"ALB RECEPCION", "ALBARANES_RECEPCION"}};
+        p.menu({"Utilidades", "Contadores Maestros"});
+        p.espera("invoicing::TFContadores");
+        auto* contadores = p.gui([&] { return p.activa()->findChild<QAbstractItemView*>(); });
+        p.verifica(contadores, "la rejilla de los contadores");
+        const QString enVentana = p.gui([&] {
+            QStringList r;
+            const QAbstractItemModel* m = contadores->model();
+            for (int f = 0; f < m->rowCount(); ++f) {
+                QStringList c;
+                for (int k = 0; k < m->columnCount(); ++k) c << m->index(f, k).data().toString().trimmed();
+                r << c.join("|");
+            }
+            return r.join("\n");
+        });
+        for (const auto& [contador, tabla] : notas) {
+            p.igual(
+                p.valor(QString("SELECT LIST(NUMERO, ',') FROM (SELECT NUMERO FROM %1 ORDER BY NUMERO)").arg(tabla)),
+                d == 1 ? "1" : "1,2", "los números de " + tabla);
+            const QString siguiente = p.valor("SELECT SIGUIENTE FROM CONTADORES WHERE DOCUMENTO = :D", {contador});
+            p.igual(siguiente, QString::number(d + 1), "el contador " + contador);
+            p.contiene(enVentana, {contador + "|" + siguiente}, "el contador en su ventana");
+        }
+        p.pulsa("Salir");
 
         p.paso("Albaranes de agencia");
         p.menu({"Gestión", "Albaranes Agencias"});
