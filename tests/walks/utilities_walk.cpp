@@ -12,7 +12,9 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QStandardPaths>
+#include <QTextEdit>
 
 namespace {
 
@@ -181,6 +183,21 @@ TEST(Paseo, utilidades) {
         p.paso("Una consulta SQL");
         p.menu({"Utilidades", "Consultas SQL"});
         p.espera("admin::TFSQL");
+        QWidget* editor = p.gui([&]() -> QWidget* {
+            for (QWidget* w : p.activa()->findChildren<QWidget*>())
+                if ((qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) && w->isVisible() &&
+                    !w->property("readOnly").toBool())
+                    return w;
+            return nullptr;
+        });
+        p.verifica(editor, "el editor de la consulta");
+        p.clic(editor);
+        p.teclea("SELECT COUNT(*) FROM CONTADORES");
+        p.pulsa("Abrir");
+        auto* resultado = p.gui([&] { return p.activa()->findChild<QAbstractItemView*>(); });
+        p.verifica(resultado, "la rejilla del resultado");
+        p.igual(p.gui([&] { return resultado->model()->index(0, 0).data().toString(); }),
+                p.valor("SELECT COUNT(*) FROM CONTADORES"), "lo que la consulta devuelve");
         p.pulsa("Salir");
 
         p.paso("El ordenador principal");
