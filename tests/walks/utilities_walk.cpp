@@ -48,6 +48,15 @@ TEST(Paseo, utilidades) {
         p.paso("Arranque del programa principal");
         p.arrancaBrenvoFB();
 
+        p.paso("Un albarán de almacén que se eliminará");
+        p.menu({"Almacén", "Albaranes de Almacén"});
+        p.espera("stock::TFAlbaranes");
+        p.pulsa("+");
+        p.escribe("Descripción", "A ELIMINAR");
+        walk::Guarda(p);
+        p.igual(p.valor("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ALMACEN"), "1", "el albarán de almacén");
+        p.pulsa("Salir");
+
         using K = ui::MessageKind;
         using R = ui::Result;
         const QList<Utilidad> utilidades = {
@@ -61,7 +70,8 @@ TEST(Paseo, utilidades) {
              "stock::TSelAlbAmacenDlg",
              true,
              "Aceptar",
-             {{K::Information, kFin, R::Ok}},
+             {{K::Confirmation, "Se van a eliminar 1 albaranes de almacén con sus líneas. ¿Desea continuar?", R::Yes},
+              {K::Information, kFin, R::Ok}},
              {}},
             {menu({"Utilidades", "Eliminar Pedidos de Venta"}),
              "purchasing::RangoPedidosDlg",
@@ -170,6 +180,7 @@ TEST(Paseo, utilidades) {
             if (!u.salida.isEmpty()) p.pulsa(u.salida);
             p.espera("TSAT");
         }
+        p.igual(p.valor("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ALMACEN"), "0", "el albarán de almacén eliminado");
 
         p.paso("Los contadores de la base de datos en su ventana");
         p.menu({"Utilidades", "Contadores Maestros"});
