@@ -479,7 +479,13 @@ void TFCambiaPrecios::Ver() {
 }
 
 void TFCambiaPrecios::Actualiza() {
-    if (filas_->rowCount() == 0) return;
+    // Only what the preview shows is changed: with nothing shown, say how to show it.
+    if (filas_->rowCount() == 0) {
+        ui::Messages::information(
+            QStringLiteral("No hay artículos seleccionados: pulse «Ver» para ver los que se "
+                           "cambiarán."));
+        return;
+    }
     const CondicionArticulos w = condicion();
     PorcentajesCambio p{};
     for (int i = 0; i < 5; ++i) p[size_t(i)] = porcentajes_[size_t(i)]->value();

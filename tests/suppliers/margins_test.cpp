@@ -145,7 +145,7 @@ TEST_F(PreciosArticulos, BulkChange) {
 
 // A code range alone is a condition; no condition at all, or every
 // percentage at -100, is refused with its message and changes nothing;
-// without a preview the update does nothing. Typed with a decimal comma,
+// without a preview the update changes nothing and says why. Typed with a decimal comma,
 // the factor still reaches the database exactly.
 TEST_F(PreciosArticulos, BulkChangeGuardsAndTheDecimalComma) {
     calculoBeneficio(false);
@@ -154,8 +154,12 @@ TEST_F(PreciosArticulos, BulkChangeGuardsAndTheDecimalComma) {
     const QStringList inicial = precios();
     {
         auto v = abre<TFCambiaPrecios>();
+        msgs.expect(ui::MessageKind::Information,
+                    QStringLiteral("No hay artículos seleccionados: pulse «Ver» para ver los que se cambiarán."),
+                    ui::Result::Ok);
         v->boton("btnActualizar")->click();
-        EXPECT_EQ(msgs.count(), 0) << "no preview, nothing happens";
+        EXPECT_EQ(msgs.count(), 1) << "no preview: nothing changes, and it says why";
+        EXPECT_EQ(precios(), inicial);
         v->boton("btnVer")->click();
         EXPECT_TRUE(mensajes().contains(QStringLiteral("Indique la familia o los códigos")))
             << mensajes().toStdString();

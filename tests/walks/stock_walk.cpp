@@ -169,6 +169,9 @@ TEST(Paseo, almacen) {
         p.escribe("Mayor Código", "STK-1");
         ClicEn(p, "sePorcentaje1");
         p.reescribe("10");
+        p.responde(ui::MessageKind::Information,
+                   "No hay artículos seleccionados: pulse «Ver» para ver los que se cambiarán.", ui::Result::Ok);
+        p.pulsa("Comenzar actualización");
         p.pulsa("Ver");
         p.responde(ui::MessageKind::Confirmation, "¿Desea actualizar los 1 artículos seleccionados?", ui::Result::Ok);
         p.pulsa("Comenzar actualización");
