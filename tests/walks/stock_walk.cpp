@@ -80,9 +80,12 @@ TEST(Paseo, almacen) {
             p.tab();
             p.escribe("Descripción", "CABLE HDMI");
             p.escribe("P.V.P", "10");
+            p.pestanya("Stocks");
+            p.escribe("Stock Mínimo", "20");
             p.pulsa("Editar/Guardar");
-            p.igual(p.valor("SELECT CAST(PRECIO AS NUMERIC(9,2)) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'STK-1'"),
-                    "10.00", "el artículo");
+            p.igual(p.valor("SELECT CAST(PRECIO AS NUMERIC(9,2)) || '|' || CAST(STOCK_MINIMO AS INTEGER) FROM "
+                            "ARTICULOS WHERE CODIGO_ARTICULO = 'STK-1'"),
+                    "10.00|20", "el artículo y su stock mínimo");
             p.pulsa("Salir");
         }
 
@@ -179,12 +182,13 @@ TEST(Paseo, almacen) {
                 d == 1 ? "11.00" : "12.10", "el precio subido");
         p.pulsa("Cerrar");
 
-        p.paso("Generar pedidos: nada bajo su mínimo");
+        p.paso("Generar pedidos: sin proveedor, nada");
         p.menu({"Almacén", "Generar Pedidos"});
         p.espera("purchasing::TFSelPedidos");
         p.pulsa("Generar Pedidos");
+        // Below its minimum, but with no default supplier: the proposal leaves it out.
         p.igual(p.valor("SELECT COUNT(*) FROM BLOCK_PEDIDOS WHERE CODIGO_RECAMBIO = 'STK-1'"), "0",
-                "sin stock mínimo, el artículo no se propone");
+                "sin proveedor por defecto, el artículo no se propone");
         p.pulsa("Salir");
 
         p.paso("Los márgenes de venta");
