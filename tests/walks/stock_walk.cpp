@@ -210,9 +210,8 @@ TEST(Paseo, almacen) {
         p.escribe("Modelo", "TV-32");
         p.escribe("Udes.", "2");
         p.escribe("Su Referencia", QString("LOTE-%1").arg(d));
-        // TODO(rebase): the all-or-nothing run still ends with this false error
-        // here; with each order posted on its own it says "Creadas 2 reparaciones.".
-        p.responde(ui::MessageKind::Error, "La transacción no está activa", ui::Result::Ok);
+        // Each order is posted on its own; the count comes at the end.
+        p.responde(ui::MessageKind::Information, "Creadas 2 reparaciones.", ui::Result::Ok);
         p.pulsa("Generar Reparaciones");
         p.igual(p.valor("SELECT COUNT(*) FROM REPARACIONES WHERE SU_REFERENCIA = :R", {QString("LOTE-%1").arg(d)}), "2",
                 "las dos reparaciones del lote");
