@@ -42,10 +42,6 @@ void DejaLineas(Paseo& p);
 // first column shows `clave` (the first row when `clave` is empty).
 void ClicCelda(Paseo& p, QAbstractItemView* v, const QString& clave, const QString& titulo);
 
-// A menu item held in a table of cases, written as the walks' menu({...})
-// calls so that the coverage list (coverage.cpp) finds what a walk opens.
-inline QStringList menu(const QStringList& ruta) { return ruta; }
-
 // Saves what the navigator holds in edit, when it still does (its tick is
 // lit); leaving a grid row or a check box may have saved it already.
 void Guarda(Paseo& p);
