@@ -47,14 +47,15 @@ extern "C" {
 
 int clock_gettime(clockid_t reloj, struct timespec* t) noexcept {
     const int r = realClockGettime()(reloj, t);
-    if (r == 0 && t && (reloj == CLOCK_REALTIME || reloj == CLOCK_REALTIME_COARSE)) t->tv_sec += segundos();
+    // The C library declares `t` never null: a successful call filled it.
+    if (r == 0 && (reloj == CLOCK_REALTIME || reloj == CLOCK_REALTIME_COARSE)) t->tv_sec += segundos();
     return r;
 }
 
 int gettimeofday(struct timeval* t, void* zona) noexcept {
     static const auto real = reinterpret_cast<Gettimeofday>(dlsym(RTLD_NEXT, "gettimeofday"));
     const int r = real(t, zona);
-    if (r == 0 && t) t->tv_sec += segundos();
+    if (r == 0) t->tv_sec += segundos();
     return r;
 }
 
