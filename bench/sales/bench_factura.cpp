@@ -167,17 +167,19 @@ int main(int argc, char** argv) {
              "WHERE SERIE_FACTURA = :S AND FACTURA = :F RETURNING LIQUIDO, FECHA INTO :L, :FE; " +
              plazos + "END")
                 .c_str());
-        // A delivery note into an invoice: the number from its counter in
-        // its own change, as the program takes it, then the note locked,
-        // the invoice's header and lines copied from it, its totals, three
-        // instalments and their bills and the note's mark, as one block.
-        ref::Stmt numeroFactura(rdb, prep, "EXECUTE PROCEDURE GET_NUMERO_SERIE_DOCUMENTO('FACTURA VENTAS', 'A')");
+        // A delivery note into an invoice as one block: the note locked,
+        // the invoice's number from its counter in an autonomous
+        // transaction inside the server, as the program takes it, the
+        // invoice's header and lines copied from the note, its totals, three
+        // instalments and their bills and the note's mark.
         ref::Stmt notaEnBloque(
             rdb, prep,
-            (std::string("EXECUTE BLOCK (AL INTEGER = ?, F INTEGER = ?) ") + variables +
-             "DECLARE B NUMERIC(18,2); BEGIN "
+            (std::string("EXECUTE BLOCK (AL INTEGER = ?) ") + variables +
+             "DECLARE B NUMERIC(18,2); DECLARE F INTEGER; DECLARE HAY BOOLEAN; BEGIN "
              "SELECT SERIE_FACTURA FROM CABECERAS_ALBARANES WHERE ALBARAN = :AL AND FACTURADA IS NOT TRUE WITH LOCK "
              "INTO :S; "
+             "IN AUTONOMOUS TRANSACTION DO EXECUTE PROCEDURE GET_NUMERO_SERIE_DOCUMENTO('FACTURA VENTAS', 'A') "
+             "RETURNING_VALUES :F, :HAY; "
              "SELECT COALESCE(SUM(IMPORTE), 0) FROM LINEAS_ALBARANES WHERE ALBARAN = :AL INTO :B; "
              "FE = CURRENT_DATE; "
              "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, FECHA, NOMBRE, RAZON_SOCIAL, ALMACEN, TIPO_IVA, "
@@ -223,12 +225,7 @@ int main(int argc, char** argv) {
         };
         auto notaMinimaAFactura = [&] {
             ref::ITransaction* t = rdb.start(false);
-            numeroFactura.execute(t);
-            const qint64 n = numeroFactura.intAt(0);
-            ref::Db::commit(t);
-            t = rdb.start(false);
             notaEnBloque.setInt(0, ++notaRef);
-            notaEnBloque.setInt(1, n);
             notaEnBloque.execute(t);
             ref::Db::commit(t);
         };
@@ -253,8 +250,8 @@ int main(int argc, char** argv) {
             "sentencia o bloque por guardado) %.1f\n",
             facturaNos, facturaRef);
         std::printf(
-            "  idas y vueltas, albarán de 5 líneas a factura: módulo de datos %.1f, OO API lo mínimo (el número "
-            "y un bloque) %.1f\n",
+            "  idas y vueltas, albarán de 5 líneas a factura: módulo de datos %.1f, OO API lo mínimo (un bloque) "
+            "%.1f\n",
             notaNos, notaRefIdas);
         ref::printRatio("sales-invoice-round-trips", facturaNos, facturaRef, 1.5);
         ref::printRatio("note-invoice-round-trips", notaNos, notaRefIdas, 1.5);

@@ -76,12 +76,21 @@ public:
     // header's guarded update wrote its row; false when it cannot go there.
     bool VencimientosAlBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
                               dm::FamiliaLineas& Familia);
+    // The same as a part of a block of the caller's, for the invoice on
+    // TFacturas in any state: its header's row must stand when it runs.
+    void ParteVencimientosDe(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
+                             dm::ParteBloque& Parte);
     // The new invoice whose header is being entered on TFacturas, its
     // totals set, stored in the running change: the header first, then its
     // instalments and bills as one statement (row by row when a row needs
     // its rules); the header ends saved. `porcentajes`: its VAT and
-    // surcharge percentages when the caller has just read them.
-    void GuardaFacturaNueva(const std::pair<double, double>* porcentajes = nullptr);
+    // surcharge percentages when the caller has just read them. With
+    // `guarda`, it stores the header (given its instalments, null when it
+    // has none to write) and says whether the instalments went with it.
+    using GuardaConVencimientos =
+        std::function<bool(const std::array<double, 5>* Importes, const std::array<QDate, 5>* Fechas)>;
+    void GuardaFacturaNueva(const std::pair<double, double>* porcentajes = nullptr,
+                            const GuardaConVencimientos& guarda = {});
 
     // ---- sales invoices and guards (rules/sales_invoices.cpp) ----------------
     void TFacturasAfterInsert(db::Dataset& DataSet);
@@ -255,8 +264,15 @@ public:
     // What they add to the invoice's gross, summed as the line rules sum it.
     double bruto() const { return bruto_; }
     // Into the invoice `factura` shows (its series, number and discount),
-    // in the running change.
-    void escribe(const db::Dataset& factura) const;
+    // in the running change, from line `desde` on; false when none was left.
+    bool escribe(const db::Dataset& factura, size_t desde = 0) const;
+    // The first of them as part of a caller's block: its inputs, its
+    // statements and their values; `escribe(factura, enBloque())` writes
+    // the rest.
+    static const QString& EntradasBloque();
+    static const QString& CuerpoBloque();
+    db::Params parametros(const db::Dataset& factura, size_t desde) const;
+    size_t enBloque() const;
 
 private:
     struct Copia {

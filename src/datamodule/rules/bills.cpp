@@ -267,6 +267,13 @@ bool dm::AreaVentas::ParteVencimientos(const std::array<double, 5>& Importes, co
         F.state() == db::DatasetState::Insert)
         return false;
     if (TFacCliVen->isActive() && TFacCliVen->isEditing()) return false;
+    ParteVencimientosDe(Importes, Fechas, Parte);
+    return true;
+}
+
+void dm::AreaVentas::ParteVencimientosDe(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas,
+                                         dm::ParteBloque& Parte) {
+    db::Dataset& F = *TFacturas;
     const QString serie = F.fieldByName("SERIE_FACTURA").asString();
     const int factura = int(F.fieldByName("FACTURA").asInt());
     const db::Value razonSocial = F.fieldByName("RAZON_SOCIAL").value();
@@ -293,7 +300,6 @@ bool dm::AreaVentas::ParteVencimientos(const std::array<double, 5>& Importes, co
         releeEfectos(modulo, *TEfectos);
         if (TFacCliVen->isActive() && !TFacCliVen->isEditing()) TFacCliVen->refresh();
     };
-    return true;
 }
 
 bool dm::AreaVentas::VencimientosEnBloque(const std::array<double, 5>& Importes, const std::array<QDate, 5>& Fechas) {

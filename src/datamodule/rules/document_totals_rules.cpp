@@ -162,16 +162,21 @@ void dm::AreaVentas::CalculosFacturayVencimientos(db::Dataset& TCab, db::Dataset
     calcula(modulo, TCab, &TVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_);
 }
 
-void dm::AreaVentas::GuardaFacturaNueva(const std::pair<double, double>* porcentajes) {
+void dm::AreaVentas::GuardaFacturaNueva(const std::pair<double, double>* porcentajes,
+                                        const GuardaConVencimientos& guarda) {
     db::Dataset& F = *TFacturas;
     porcentajesFactura_ = {};
     // Keyed as the totals look them up.
     if (porcentajes) porcentajesFactura_ = {PorcentajesLeidos::clave(F), porcentajes->first, porcentajes->second};
     std::optional<utils::Vencimientos> v;
     calcula(modulo, F, TFacCliVen, ClaseDocumento::FacturaVentas, &porcentajesFactura_, &v);
-    F.post();
-    if (!v) return;
-    if (VencimientosEnBloque(v->importes, v->fechas)) return;
+    if (guarda) {
+        if (guarda(v ? &v->importes : nullptr, v ? &v->fechas : nullptr) || !v) return;
+    } else {
+        F.post();
+        if (!v) return;
+        if (VencimientosEnBloque(v->importes, v->fechas)) return;
+    }
     // A row that needs its rules (a due date being typed): written through
     // them, the header saved again with the same totals, its customer's
     // card not offered twice.

@@ -205,8 +205,12 @@ constexpr int kLineasPorBloque = 10;
 // the fee rule writes it. The heading line when it is given, the note
 // marked invoiced when told. The block's variables are quoted so that only
 // its parameters are rewritten.
-const QString& bloqueLineas() {
-    static const QString sql = [] {
+struct PartesLineas {
+    QString entradas, cuerpo;
+};
+
+const PartesLineas& partesLineas() {
+    static const PartesLineas partes = [] {
         QStringList columnas{"ID", "SERIE_FACTURA", "FACTURA", "TICKET"};
         for (const QString& c : dm::ColumnasLineaDeAlbaran()) columnas << c;
         // A money column left empty takes its domain's 0, as the dataset's
@@ -265,9 +269,45 @@ const QString& bloqueLineas() {
         cuerpo +=
             "IF (:\"P_MARCA\" = 1) THEN UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :\"P_FACTURA\" "
             "WHERE ALBARAN = :\"P_ALBARAN\"; ";
-        return "EXECUTE BLOCK (" + entrada.join(", ") + ") AS BEGIN " + cuerpo + "END";
+        return PartesLineas{entrada.join(", "), cuerpo};
     }();
+    return partes;
+}
+
+const QString& bloqueLineas() {
+    static const QString sql =
+        "EXECUTE BLOCK (" + partesLineas().entradas + ") AS BEGIN " + partesLineas().cuerpo + "END";
     return sql;
+}
+
+// A new invoice made from a note as one statement: its header (the
+// dataset's insert handed out), its instalments and bills when given, its
+// first lines with their sales and fee lines and the note's mark. Its first
+// row is what the header's insert reads back, then SIGUE (1: the
+// instalments were written; 0: they go row by row); then a row per line of
+// the invoice as stored, its columns those of `lineas` in order.
+QString bloqueFactura(const db::SqlDataset::InsertPart& cabecera, const dm::ParteBloque* vencimientos,
+                      const db::TableInfo& lineas) {
+    QStringList entradas{cabecera.inputs}, salidas{cabecera.outputs, "SIGUE SMALLINT"}, destinos, columnas;
+    if (vencimientos) entradas << vencimientos->entradas;
+    entradas << dm::LineasDeAlbaran::EntradasBloque();
+    for (size_t i = 0; i < lineas.columns.size(); ++i) {
+        const QString n = db::quoteIdentifier(lineas.columns[i].name);
+        salidas << QString("BRV_F%1 TYPE OF COLUMN LINEAS_FACTURAS.%2").arg(i + 1).arg(n);
+        destinos << QString(":\"BRV_F%1\"").arg(i + 1);
+        columnas << n;
+    }
+    entradas.removeAll(QString());
+    salidas.removeAll(QString());
+    QString cuerpo = cabecera.statement + "SIGUE = 0; ";
+    if (vencimientos)
+        cuerpo += "SIGUE = 1; " + vencimientos->antes + "IF (SIGUE = 1) THEN BEGIN " + vencimientos->despues + "END ";
+    cuerpo += dm::LineasDeAlbaran::CuerpoBloque() + "SUSPEND; FOR SELECT " + columnas.join(", ") +
+              " FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :\"P_SERIE\" AND FACTURA = :\"P_FACTURA\" "
+              "ORDER BY SERIE_FACTURA, FACTURA, ID INTO " +
+              destinos.join(", ") + " DO SUSPEND; ";
+    return "EXECUTE BLOCK (" + entradas.join(", ") + ") RETURNS (" + salidas.join(", ") + ") AS " +
+           (vencimientos ? vencimientos->variables : QString()) + "BEGIN " + cuerpo + "END";
 }
 
 }  // namespace
@@ -323,13 +363,17 @@ void dm::LineasDeAlbaran::anade(const db::Value* v) {
     lineas_.push_back(std::move(c));
 }
 
-void dm::LineasDeAlbaran::escribe(const db::Dataset& factura) const {
+const QString& dm::LineasDeAlbaran::EntradasBloque() { return partesLineas().entradas; }
+const QString& dm::LineasDeAlbaran::CuerpoBloque() { return partesLineas().cuerpo; }
+size_t dm::LineasDeAlbaran::enBloque() const { return std::min(lineas_.size(), size_t(kLineasPorBloque)); }
+
+db::Params dm::LineasDeAlbaran::parametros(const db::Dataset& factura, size_t desde) const {
     const AreaVentas& ventas = dm_.Ventas();
     const db::Value ticket = ventas.ModoTicketFacturas ? db::Value(ventas.NumeroTicketFacturas) : db::Value();
     const db::Value serie = factura.fieldByName("SERIE_FACTURA").value();
     const db::Value numero = factura.fieldByName("FACTURA").value();
-    size_t i = 0;
-    do {
+    size_t i = desde;
+    {
         db::Params p{{"SERIE", serie},
                      {"FACTURA", numero},
                      {"ALBARAN", albaran_},
@@ -358,6 +402,15 @@ void dm::LineasDeAlbaran::escribe(const db::Dataset& factura) const {
                                {"BRUTO_CANON" + n, canon ? db::Value::money(c->brutoCanon) : db::Value()},
                                {"IMPORTE_CANON" + n, canon ? db::Value::money(c->importeCanon) : db::Value()}});
         }
+        return p;
+    }
+}
+
+bool dm::LineasDeAlbaran::escribe(const db::Dataset& factura, size_t desde) const {
+    // A note without lines still gets its mark.
+    if (desde > 0 && desde >= lineas_.size()) return false;
+    for (size_t i = desde; i == desde || i < lineas_.size(); i += kLineasPorBloque) {
+        const db::Params p = parametros(factura, i);
         // The sales rows another workstation holds are waited for, as the
         // sales moves of the line rules are.
         dm::Reintenta([&] {
@@ -366,7 +419,8 @@ void dm::LineasDeAlbaran::escribe(const db::Dataset& factura) const {
             q->setParams(p);
             q->execute();
         });
-    } while (i < lineas_.size());
+    }
+    return true;
 }
 
 const QStringList& dm::ColumnasLineaDeAlbaran() {
@@ -439,6 +493,54 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F["FACTURA"].setAsInt(n.numero);
     F["FECHA"].setAsDate(QDate::currentDate());
     F["BRUTO"].setAsMoney(lineas.bruto());
+    // The header goes in with its instalments and bills and the first
+    // lines, as one statement, which reads the invoice's lines back.
+    const std::shared_ptr<const db::TableInfo> deLineas = db::tableInfo(DatabaseMAESTROS, "LINEAS_FACTURAS");
+    std::vector<QHash<QString, db::Value>> guardadas;
+    bool leidas = false;
+    auto guarda = [&](const std::array<double, 5>* importes, const std::array<QDate, 5>* fechas) {
+        dm::ParteBloque vencimientos;
+        if (importes) ParteVencimientosDe(*importes, *fechas, vencimientos);
+        bool escritos = false;
+        TFacturas->setInsertRunner([&](const db::SqlDataset::InsertPart& cabecera) {
+            db::Params p = cabecera.values;
+            if (importes) p.insert(p.end(), vencimientos.valores.begin(), vencimientos.valores.end());
+            const db::Params deLasLineas = lineas.parametros(F, 0);
+            p.insert(p.end(), deLasLineas.begin(), deLasLineas.end());
+            db::Row vuelta;
+            dm::Reintenta([&] {
+                db::CachedQuery q(DatabaseMAESTROS,
+                                  bloqueFactura(cabecera, importes ? &vencimientos : nullptr, *deLineas),
+                                  &DatabaseMAESTROS.defaultTransaction());
+                q->setParamRewriting(true);
+                q->setParams(p);
+                q->execute();
+                vuelta.clear();
+                guardadas.clear();
+                const size_t columnas = deLineas->columns.size(), deCabecera = q->columns().size() - columnas - 1;
+                if (q->next()) {
+                    for (size_t i = 0; i < deCabecera; ++i) vuelta.push_back(q->value(int(i)));
+                    escritos = q->value(int(deCabecera)).asInt() == 1;
+                }
+                while (q->next()) {
+                    QHash<QString, db::Value> fila;
+                    for (size_t i = 0; i < columnas; ++i)
+                        fila.insert(deLineas->columns[i].name.toUpper(), q->value(int(deCabecera + 1 + i)));
+                    guardadas.push_back(std::move(fila));
+                }
+                q->close();
+            });
+            leidas = true;
+            return vuelta;
+        });
+        struct Suelta {
+            db::TableDataset* ds;
+            ~Suelta() { ds->setInsertRunner({}); }
+        } suelta{TFacturas};
+        F.post();
+        if (escritos) vencimientos.leidas({});
+        return escritos;
+    };
     {
         // The card and the percentages the first statement found.
         struct Olvida {
@@ -446,13 +548,20 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
             ~Olvida() { ficha.clear(); }
         } olvida{FichaVista};
         FichaVista = n.conFicha ? F["NOMBRE"].asString() : QString();
-        GuardaFacturaNueva(&n.porcentajes);
+        GuardaFacturaNueva(&n.porcentajes, guarda);
     }
-    lineas.escribe(F);
+    // Lines past the first block, or all of them when the header was
+    // stored apart.
+    if (!leidas) lineas.escribe(F);
+    else if (!lineas.vacio() && lineas.escribe(F, lineas.enBloque())) leidas = false;
     cambio.confirma();
     // The invoice's lines, when they are on screen, as stored; the note as
     // this change left it, without reading it again.
-    if (TLineasFactura->isActive() && !TLineasFactura->isEditing()) TLineasFactura->refresh();
+    if (TLineasFactura->isActive() && !TLineasFactura->isEditing()) {
+        if (leidas && TLineasFactura->isEmpty() && !TLineasFactura->masterChangePending())
+            for (const auto& fila : guardadas) TLineasFactura->appendStored(fila);
+        else TLineasFactura->refresh();
+    }
     Fila marcada = nota;
     marcada.insert("FACTURADA", true);
     marcada.insert("FACTURA", n.numero);

@@ -401,17 +401,20 @@ void SqlDataset::doInsert(Record& r) {
     auto it = inserts_.find(shape);
     if (it == inserts_.end()) {
         InsertStatement s;
-        QStringList cols, vals;
+        QStringList cols, vals, psqlVals;
         for (int i : storedFields_) {
             const Field& f = field(i);
             if (f.columnReadOnly_) continue;
             if (!r.values[size_t(i)].isNull()) {
                 cols << quoteIdentifier(f.columnName());
-                vals << ":" + QString("BRV_V%1").arg(s.values.size() + 1);
+                const QString p = QString("BRV_V%1").arg(s.values.size() + 1);
+                vals << ":" + p;
+                psqlVals << ":\"" + p + "\"";
                 s.values.push_back(i);
             } else if (!f.generator().isEmpty()) {
                 cols << quoteIdentifier(f.columnName());
                 vals << "NEXT VALUE FOR " + quoteIdentifier(databaseName(f.generator()));
+                psqlVals << vals.back();
             }
         }
         QStringList returning = readBack(
@@ -424,14 +427,52 @@ void SqlDataset::doInsert(Record& r) {
                                              : " (" + cols.join(", ") + ") VALUES (" + vals.join(", ") + ")") +
                              (returning.isEmpty() ? QString() : " RETURNING " + returning.join(", ")));
         s.reads = !returning.isEmpty();
+        {
+            // Its parameters become the block's, each of its column's type.
+            auto columnOf = [this](int i) {
+                return quoteIdentifier(writeInfo_->name) + "." + quoteIdentifier(field(i).columnName());
+            };
+            QStringList inputs, outputs, into;
+            for (size_t k = 0; k < s.values.size(); ++k) {
+                const QString p = QString("BRV_V%1").arg(k + 1);
+                inputs << p + " TYPE OF COLUMN " + columnOf(s.values[k]) + " = :" + p;
+            }
+            for (size_t k = 0; k < s.back.size(); ++k) {
+                const QString p = QString("BRV_R%1").arg(k + 1);
+                outputs << p + " TYPE OF COLUMN " + columnOf(s.back[k]);
+                into << ":\"" + p + "\"";
+            }
+            if (keepsVersions()) {
+                outputs << "BRV_RN BIGINT";
+                into << ":\"BRV_RN\"";
+            }
+            s.psqlInputs = inputs.join(", ");
+            s.psqlOutputs = outputs.join(", ");
+            s.psqlStatement =
+                "INSERT INTO " + quoteIdentifier(writeInfo_->name) +
+                (cols.isEmpty() ? QString(" DEFAULT VALUES")
+                                : " (" + cols.join(", ") + ") VALUES (" + psqlVals.join(", ") + ")") +
+                (returning.isEmpty() ? QString() : " RETURNING " + returning.join(", ") + " INTO " + into.join(", ")) +
+                "; ";
+        }
         it = inserts_.emplace(shape, std::move(s)).first;
     }
     const InsertStatement& s = it->second;
-    Query& q = *s.query;
-    int at = 0;
-    for (int i : s.values) q.setParamAt(at++, r.values[size_t(i)]);
-    runWrite(q);
-    if (s.reads) readReturned(q, s.back, r);
+    if (insertRunner_) {
+        InsertPart part{s.psqlInputs, s.psqlOutputs, s.psqlStatement, {}};
+        for (size_t k = 0; k < s.values.size(); ++k)
+            part.values.emplace_back(QString("BRV_V%1").arg(k + 1), r.values[size_t(s.values[k])]);
+        const Row back = insertRunner_(part);
+        for (size_t i = 0; i < s.back.size() && i < back.size(); ++i)
+            r.values[size_t(s.back[i])] = fromDatabase(s.back[i], back[i]);
+        if (keepsVersions() && back.size() > s.back.size()) noteVersion(r, back[s.back.size()]);
+    } else {
+        Query& q = *s.query;
+        int at = 0;
+        for (int i : s.values) q.setParamAt(at++, r.values[size_t(i)]);
+        runWrite(q);
+        if (s.reads) readReturned(q, s.back, r);
+    }
     // Rows still to be read on, or back (a window), must not bring it again.
     if (!fetchedAll() || !startsAtFirstRow()) {
         std::vector<Value> key;

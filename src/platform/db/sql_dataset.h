@@ -101,6 +101,21 @@ public:
     QString recordName(const Record& r) const;
     QString currentRecordName() const;
 
+    // An insert handed out as PSQL the same way, for a block that writes
+    // the new row with more: its inputs (each typed as its column, given by
+    // name from `values`), the outputs it reads back into (empty when
+    // nothing comes back) and the statement. The runner runs it and answers
+    // the outputs' values.
+    struct InsertPart {
+        QString inputs;
+        QString outputs;
+        QString statement;
+        Params values;
+    };
+    using InsertRunner = std::function<Row(const InsertPart&)>;
+    // While set, an insert goes to the runner.
+    void setInsertRunner(InsertRunner runner) { insertRunner_ = std::move(runner); }
+
     // The table changes go to, once open (empty: read-only).
     QString writeTable() const { return writeInfo_ ? writeInfo_->name : QString(); }
 
@@ -164,6 +179,7 @@ private:
     bool fetchAll_ = false;
     bool ifUnchanged_ = false;
     GuardedUpdateRunner runner_;
+    InsertRunner insertRunner_;
     int maxRows_ = 0;
     int fetched_ = 0;
     Query* cursor_ = nullptr;
@@ -174,6 +190,8 @@ private:
         Query* query = nullptr;
         std::vector<int> values, back;
         bool reads = false;  // it has a RETURNING
+        // The same insert as PSQL (setInsertRunner): inputs, outputs, statement.
+        QString psqlInputs, psqlOutputs, psqlStatement;
     };
     std::map<QByteArray, InsertStatement> inserts_;
     // Per set of changed columns: its UPDATE (in statements_), the fields

@@ -45,8 +45,21 @@ TEST_F(SalesTest, StatementsOfAnInvoiceSaveAndOfANoteInvoiced) {
     };
     DB_ASSERT_NO_THROW(facturaAlbaran(1));
     DB_ASSERT_NO_THROW(n = sentenciasDe([&] { facturaAlbaran(2); }));
-    EXPECT_LE(n, 5u) << "a note of five lines made into an invoice ran " << n << " statements";
+    EXPECT_LE(n, 2u) << "a note of five lines made into an invoice ran " << n << " statements";
     EXPECT_DOUBLE_EQ(deFactura("BRUTO", 101), 50);
+    // The invoice's lines, open on the module, show what was stored
+    // without being read again.
+    db::Dataset& L = *dm().TLineasFactura;
+    ASSERT_TRUE(L.isActive());
+    int lineas = 0;
+    for (L.first(); !L.eof(); L.next()) {
+        ++lineas;
+        EXPECT_EQ(L["FACTURA"].asInt(), 101);
+        EXPECT_EQ(L["CODIGO_RECAMBIO"].asString().trimmed(), "A");
+        EXPECT_DOUBLE_EQ(L["IMPORTE"].asDouble(), 10);
+        EXPECT_FALSE(L["ID"].isNull());
+    }
+    EXPECT_EQ(lineas, 5);
 }
 
 }  // namespace

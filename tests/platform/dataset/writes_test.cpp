@@ -229,6 +229,21 @@ TEST_F(DatasetWritesTest, ARowDeletedUnderAnEditIsToldOnItsPost) {
     }
 }
 
+// The first row of a caller's block run with the values handed out and
+// its own P_N.
+db::Row primeraFila(db::Connection& c, const QString& sql, db::Params p, int n) {
+    db::Query q(c, sql);
+    q.setWritable(true);
+    q.setParamRewriting(true);
+    p.push_back({"P_N", n});
+    q.setParams(p);
+    q.executeForFirstRow();
+    EXPECT_TRUE(q.next());
+    db::Row fila = q.row();
+    q.close();
+    return fila;
+}
+
 // An update written only over the row as read or written, handed out to run
 // in a block of the caller's beside its own statement: written with what
 // the engine sets read back (a trigger) or nothing to read back;
@@ -259,16 +274,7 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
                                     "INSERT INTO MARCAS (N) VALUES (:\"P_N\"); %6FILAS = ROW_COUNT; SUSPEND; END")
                                     .arg(u.inputs, u.outputs.isEmpty() ? QString() : u.outputs + ", ", u.variables,
                                          u.before, tabla, u.statement);
-            db::Query q(conn(), sql);
-            q.setWritable(true);
-            q.setParamRewriting(true);
-            db::Params p = u.values;
-            p.push_back({"P_N", bloques});
-            q.setParams(p);
-            q.executeForFirstRow();
-            EXPECT_TRUE(q.next());
-            db::Row fila = q.row();
-            q.close();
+            db::Row fila = primeraFila(conn(), sql, u.values, bloques);
             if (fila.back().asInt() == 0) return std::nullopt;
             fila.pop_back();
             return fila;
@@ -312,6 +318,55 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
         EXPECT_EQ(bloques, 3);
         EXPECT_EQ(scalar(QString("SELECT UPPER(NOMBRE) FROM %1 WHERE ID = 1").arg(tabla)).asString(), "CUARTO");
     }
+}
+
+// An insert handed out to run in a block of the caller's beside its own
+// statement: the row stored with what the engine fills in read back (a
+// generator, a trigger), a guarded update after it told by the version the
+// block brought back; without the runner the insert runs here.
+TEST_F(DatasetWritesTest, AnInsertRunsInTheCallersBlock) {
+    conn().execute("CREATE TABLE ALTAS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), NOTA BLOB SUB_TYPE 1)");
+    conn().execute("CREATE GENERATOR ALTAS_GEN");
+    conn().execute("CREATE TRIGGER ALTAS_BI FOR ALTAS BEFORE INSERT AS BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
+    conn().execute("CREATE TABLE MARCAS (N INTEGER)");
+    db::TableDataset ds(&conn(), "ALTAS");
+    ds.addField("ID", FieldType::Integer).setGenerator("ALTAS_GEN");
+    DB_ASSERT_NO_THROW(ds.open());
+    ds.setUpdateIfUnchanged(true);
+    int bloques = 0;
+    ds.setInsertRunner([&](const db::SqlDataset::InsertPart& i) {
+        ++bloques;
+        const QString sql = QString(
+                                "EXECUTE BLOCK (P_N INTEGER = :P_N, %1) RETURNS (%2) AS BEGIN %3"
+                                "INSERT INTO MARCAS (N) VALUES (:\"P_N\"); SUSPEND; END")
+                                .arg(i.inputs, i.outputs, i.statement);
+        return primeraFila(conn(), sql, i.values, bloques);
+    });
+    ds.append();
+    ds["NOMBRE"].setAsString("uno");
+    ds["NOTA"].setAsString("nota");
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(bloques, 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MARCAS").asInt(), 1);
+    ASSERT_FALSE(ds["ID"].isNull());
+    const qint64 id = ds["ID"].asInt();
+    EXPECT_EQ(ds["NOMBRE"].asString(), "UNO");
+    EXPECT_EQ(scalar("SELECT NOMBRE FROM ALTAS WHERE ID = :I", {{"I", id}}).asString(), "UNO");
+    EXPECT_EQ(scalar("SELECT CAST(NOTA AS VARCHAR(20)) FROM ALTAS WHERE ID = :I", {{"I", id}}).asString(), "nota");
+    // Over the row as the block wrote it: refused once another changed it.
+    ds.setInsertRunner({});
+    newConnection()->execute("UPDATE ALTAS SET NOTA = 'otra' WHERE ID = :I", {{"I", id}});
+    ds.edit();
+    ds["NOMBRE"].setAsString("dos");
+    EXPECT_THROW(ds.post(), db::Error);
+    ds.cancel();
+    // Without the runner the insert runs here.
+    ds.append();
+    ds["NOMBRE"].setAsString("tres");
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(bloques, 1);
+    EXPECT_EQ(ds["NOMBRE"].asString(), "TRES");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ALTAS").asInt(), 2);
 }
 
 // An update written only over the row as this dataset last read or wrote
