@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
     int filas = 0;
     bool bien = true;
     for (int ronda = 0; ronda < 9; ++ronda) {
-        const QString codigo = QString("A%1").arg(n / 2 + ronda * 997, 7, 10, QChar('0'));
+        // Codes of articles on file whatever their number: past the last
+        // one the window stands on the nearest.
+        const QString codigo = QString("A%1").arg((n / 2 + ronda * 997 - 1) % n + 1, 7, 10, QChar('0'));
         QElapsedTimer t;
         QTimer::singleShot(0, &w, [&] {
             nuestra.acaba();
