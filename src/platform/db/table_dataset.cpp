@@ -35,6 +35,7 @@ void TableDataset::setTableName(const QString& table) {
 void TableDataset::setFilter(const QString& condition, const Params& params) {
     filter_ = condition.trimmed();
     filterParams_ = params;
+    keyedFinds_.clear();
 }
 
 QStringList TableDataset::indexFields() const {
@@ -80,6 +81,7 @@ void TableDataset::doOpen() {
     info_ = tableInfo(c, table_);
     bindFields();
     resolveOrder();
+    keyedFinds_.clear();
     linkColumns_.clear();
     for (const QString& d : detailFields()) {
         Field& f = fieldByName(d);
@@ -328,12 +330,50 @@ std::vector<Dataset::Record> TableDataset::readOrdered(const QString& condition,
     all.insert(all.end(), params.begin(), params.end());
     Query& q = statement(selectSql(condition, reverse, count, selectList_));
     bindParams(q, all);
+    return readFrom(q);
+}
+
+std::vector<Dataset::Record> TableDataset::readFrom(Query& q) {
     q.setTransaction(transaction());
     q.execute();
     std::vector<Record> got;
     for (Record r; nextRecord(q, r);) got.push_back(std::move(r));
     q.close();
     return got;
+}
+
+bool TableDataset::readKeyed(const QStringList& fields, const std::vector<Value>& values, std::vector<Record>& got,
+                             bool& more) {
+    const std::vector<Value>& link = masterValues();
+    const size_t linked = std::min(link.size(), size_t(linkColumns_.size()));
+    QByteArray shape;
+    shape.reserve(qsizetype(values.size() + 1));
+    shape.append(char(linked));
+    for (const Value& v : values) shape.append(v.isNull() ? 'n' : 'v');
+    auto it = keyedFinds_.find(shape);
+    if (it == keyedFinds_.end()) {
+        Params p;
+        const QString cond = equalCondition(fields, values, {}, p);
+        if (cond.isEmpty()) return false;
+        it = keyedFinds_.emplace(shape, &statement(selectSql(cond, false, kWindowFirst, selectList_))).first;
+    }
+    Query& q = *it->second;
+    if (!filter_.isEmpty()) {
+        Params all, p;
+        baseCondition(all);
+        equalCondition(fields, values, {}, p);
+        all.insert(all.end(), p.begin(), p.end());
+        bindParams(q, all);
+    } else {
+        // The link's values, then those searched for that are not null, as
+        // the statement names them.
+        int at = 0;
+        for (size_t i = 0; i < linked; ++i) q.setParamAt(at++, link[i]);
+        for (const Value& v : values)
+            if (!v.isNull()) q.setParamAt(at++, v);
+    }
+    got = cutBatch(readFrom(q), false, kWindowFirst, more);
+    return true;
 }
 
 // `count` records on from `from` (its first `n` index fields), forward or
@@ -350,7 +390,10 @@ std::vector<Dataset::Record> TableDataset::readBatch(const std::vector<Value>& f
 
 std::vector<Dataset::Record> TableDataset::readBatchWhere(const QString& cond, const Params& p, bool backward,
                                                           int count, bool& more) {
-    std::vector<Record> got = readOrdered(cond, p, backward, count);
+    return cutBatch(readOrdered(cond, p, backward, count), backward, count, more);
+}
+
+std::vector<Dataset::Record> TableDataset::cutBatch(std::vector<Record> got, bool backward, int count, bool& more) {
     more = int(got.size()) == count;
     if (more) {
         QStringList ord = orderFieldNames();
@@ -479,14 +522,8 @@ int TableDataset::seekRow(const QStringList& fields, const std::vector<Value>& v
         // it is read when the rows are scrolled.
         bool more = false;
         std::vector<Record> got;
-        Params p;
-        const QString igual = nearest ? QString() : equalCondition(fields, values, o, p);
-        if (igual.isEmpty()) {
-            got = readBatch(values, values.size(), true, false, kWindowFirst, more);
-        } else {
-            got = readBatchWhere(igual, p, false, kWindowFirst, more);
-            more = true;
-        }
+        if (!nearest && readKeyed(fields, values, got, more)) more = true;
+        else got = readBatch(values, values.size(), true, false, kWindowFirst, more);
         if (got.empty() || (!nearest && !matches(got.front(), idx, values, o))) return -1;
         int r = findRowByKey(orderFieldNames(), keyOf(got.front(), orderFieldNames()));
         if (r >= 0) return r;

@@ -83,6 +83,13 @@ private:
     // A batch of the rows that meet `condition`, cut as readBatch cuts its own.
     std::vector<Record> readBatchWhere(const QString& condition, const Params& params, bool backward, int count,
                                        bool& more);
+    std::vector<Record> cutBatch(std::vector<Record> got, bool backward, int count, bool& more);
+    std::vector<Record> readFrom(Query& q);
+    // The window of the records whose first index fields equal `values`
+    // (a plain search on the index), its statement kept by the shape of the
+    // values and run with them bound; false when the values cannot go into
+    // such a statement.
+    bool readKeyed(const QStringList& fields, const std::vector<Value>& values, std::vector<Record>& got, bool& more);
     void installWindow(std::vector<Record> got, bool more);
     int rowOfGroup(const std::vector<Value>& indexValues);
     int rowOfRecord(const Match& m);
@@ -98,6 +105,9 @@ private:
     std::vector<OrderColumn> order_;
     QStringList indexFieldNames_;
     QStringList linkColumns_;
+    // readKeyed's statements, by the number of values, which of them are
+    // null and the number of link values; dropped on open and with the filter.
+    std::map<QByteArray, Query*> keyedFinds_;
     bool windowed_ = false;   // the rows are a window read by keyed SELECTs
     bool atStart_ = false;    // ...that reaches back to the first record
     bool windowEnd_ = false;  // ...and on to the last
