@@ -34,34 +34,14 @@ using namespace workshop;
 
 namespace {
 
-// The list's statement on the OO API: ":NAME" parameters become positions
-// (outside quoted text), bound in the engine's own types, prepared once for
-// each text; the first page of
-// rows (what the grid shows first) read, decoded into a plain Qt model and
-// painted in a plain table view of the grid's size: the same work on screen.
-// Statements stay prepared by their text, as the list's own do.
-double referencia(ref::Db& rdb, std::map<std::string, std::unique_ptr<ref::Stmt>>& preparadas, const ConsultaLista& c,
-                  int filas, QStandardItemModel& modelo, QTableView& vista) {
-    QString sql;
-    std::vector<db::Value> valores;
-    bool comilla = false;
-    for (int i = 0; i < c.sql.size(); ++i) {
-        const QChar ch = c.sql[i];
-        if (ch == '\'') comilla = !comilla;
-        if (!comilla && ch == ':' && i + 1 < c.sql.size() && (c.sql[i + 1].isLetter() || c.sql[i + 1] == '_')) {
-            int j = i + 1;
-            while (j < c.sql.size() && (c.sql[j].isLetterOrNumber() || c.sql[j] == '_')) ++j;
-            const QString nombre = c.sql.mid(i + 1, j - i - 1).toUpper();
-            db::Value v;
-            for (const auto& [n, x] : c.params)
-                if (n.toUpper() == nombre) v = x;
-            valores.push_back(v);
-            sql += '?';
-            i = j - 1;
-            continue;
-        }
-        sql += ch;
-    }
+// A step's statement as one would write it for the engine by hand: the
+// filters as plain conditions, its first page asked for with FIRST, "?"
+// parameters bound in the engine's own types, prepared once for each text;
+// the page read, decoded into a plain Qt model and painted in a plain table
+// view of the grid's size: the same work on screen.
+double referencia(ref::Db& rdb, std::map<std::string, std::unique_ptr<ref::Stmt>>& preparadas, const QString& sql,
+                  std::vector<db::Value> valores, int filas, QStandardItemModel& modelo, QTableView& vista) {
+    valores.insert(valores.begin(), db::Value(filas));
     QElapsedTimer t;
     t.start();
     ref::ITransaction* tr = rdb.start(true);
@@ -139,20 +119,55 @@ int main(int argc, char** argv) {
     base.dias = 365;
     base.hoy = QDate::currentDate();
 
-    const std::vector<std::pair<const char*, std::function<void(FiltrosLista&)>>> pasos = {
-        {"abrir (procesos 1-7 y 9, 365 días)", [](FiltrosLista&) {}},
-        {"un estado", [](FiltrosLista& f) { f.estados = {3}; }},
+    // Each step's filters, and the same rows as the reference asks for them.
+    const QString columnasRef =
+        "SELECT FIRST (?) ESTADO, PROCESO, NUMERO, NOMBRE, MARCA, MODELO, SERIE, OPERARIO, DEPOSITARIO, "
+        "RAZON_SOCIAL, F_PREVISTA FROM REPARACIONES WHERE ";
+    const QString enTaller = "PROCESO IN (1, 2, 3, 4, 5, 6, 7, 9)";
+    const db::Value desde365(base.hoy.addDays(-365)), desde30(base.hoy.addDays(-30));
+    struct Paso {
+        const char* nombre;
+        std::function<void(FiltrosLista&)> ajusta;
+        QString sqlRef;
+        std::vector<db::Value> valoresRef;
+    };
+    const std::vector<Paso> pasos = {
+        {"abrir (procesos 1-7 y 9, 365 días)",
+         [](FiltrosLista&) {},
+         columnasRef + enTaller + " AND F_ENTRADA >= ? ORDER BY NUMERO",
+         {desde365}},
+        {"un estado",
+         [](FiltrosLista& f) { f.estados = {3}; },
+         columnasRef + enTaller + " AND ESTADO = 3 AND F_ENTRADA >= ? ORDER BY NUMERO",
+         {desde365}},
         {"un operario",
          [](FiltrosLista& f) {
              f.operario = Seleccion::Valor;
              f.nombreOperario = "OP3";
-         }},
-        {"no asignadas", [](FiltrosLista& f) { f.operario = Seleccion::Ninguno; }},
-        {"30 días", [](FiltrosLista& f) { f.dias = 30; }},
-        {"sin límite de días", [](FiltrosLista& f) { f.dias = 0; }},
-        {"solo entregadas", [](FiltrosLista& f) { f.procesos = {8}; }},
-        {"orden descendente", [](FiltrosLista& f) { f.descendente = true; }},
-        {"filtro del usuario", [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'CLIENTE 1'"; }},
+         },
+         columnasRef + enTaller + " AND OPERARIO = ? AND F_ENTRADA >= ? ORDER BY NUMERO",
+         {db::Value("OP3"), desde365}},
+        {"no asignadas",
+         [](FiltrosLista& f) { f.operario = Seleccion::Ninguno; },
+         columnasRef + enTaller + " AND OPERARIO IS NULL AND F_ENTRADA >= ? ORDER BY NUMERO",
+         {desde365}},
+        {"30 días",
+         [](FiltrosLista& f) { f.dias = 30; },
+         columnasRef + enTaller + " AND F_ENTRADA >= ? ORDER BY NUMERO",
+         {desde30}},
+        {"sin límite de días", [](FiltrosLista& f) { f.dias = 0; }, columnasRef + enTaller + " ORDER BY NUMERO", {}},
+        {"solo entregadas",
+         [](FiltrosLista& f) { f.procesos = {8}; },
+         columnasRef + "PROCESO = 8 AND F_ENTRADA >= ? ORDER BY NUMERO",
+         {desde365}},
+        {"orden descendente",
+         [](FiltrosLista& f) { f.descendente = true; },
+         columnasRef + enTaller + " AND F_ENTRADA >= ? ORDER BY NUMERO DESC",
+         {desde365}},
+        {"filtro del usuario",
+         [](FiltrosLista& f) { f.filtroUsuario = "NOMBRE STARTING WITH 'CLIENTE 1'"; },
+         columnasRef + enTaller + " AND F_ENTRADA >= ? AND NOMBRE STARTING WITH 'CLIENTE 1' ORDER BY NUMERO",
+         {desde365}},
     };
     constexpr int kRondas = 9;
     std::map<std::string, std::vector<double>> tiempos, tiemposRef;
@@ -162,9 +177,10 @@ int main(int argc, char** argv) {
     // The side that runs a statement second finds its pages in the cache:
     // after the first round the sides take turns at going first.
     for (int ronda = 0; ronda < kRondas; ++ronda) {
-        for (const auto& [nombre, ajusta] : pasos) {
+        for (const Paso& paso : pasos) {
+            const char* nombre = paso.nombre;
             FiltrosLista f = base;
-            ajusta(f);
+            paso.ajusta(f);
             auto nuestra = [&] {
                 QElapsedTimer t;
                 t.start();
@@ -179,9 +195,8 @@ int main(int argc, char** argv) {
                 filas[nombre] = modelo.rowCount();
             };
             auto suya = [&] {
-                const ConsultaLista c = ConstruyeConsultaLista(f, columnas);
-                tiemposRef[nombre].push_back(
-                    referencia(rdb, preparadas, c, std::max(1, filas[nombre]), modeloRef, vistaRef));
+                tiemposRef[nombre].push_back(referencia(rdb, preparadas, paso.sqlRef, paso.valoresRef,
+                                                        std::max(1, filas[nombre]), modeloRef, vistaRef));
             };
             if (ronda % 2 == 0) {
                 nuestra();
@@ -201,8 +216,8 @@ int main(int argc, char** argv) {
         return v[v.size() / 2];
     };
     std::printf("  %-40s %11s %12s %10s\n", "", "lista", "(en frío)", "OO API");
-    for (const auto& [nombre, ajusta] : pasos) {
-        (void)ajusta;
+    for (const Paso& paso : pasos) {
+        const char* nombre = paso.nombre;
         const std::vector<double>& v = tiempos[nombre];
         std::printf("  %-40s %8.1f ms  (%7.1f ms) %7.1f ms  %d filas en la primera página\n", nombre, mediana(v),
                     v.front(), mediana(tiemposRef[nombre]), filas[nombre]);
