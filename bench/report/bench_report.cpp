@@ -114,11 +114,17 @@ std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb) {
             pages.back().push_back({QRectF(left + x[i], y, w[i], 5), t[i], 1, i == 3 ? int(Qt::AlignRight) : 0, true});
         y += 6;
     };
+    // The customer whose group is open: a page that continues it starts
+    // with its heading again, as the report's own pages do.
+    QString abierto;
     auto room = [&](double h) {
         if (y + h <= limit) return;
         pages.emplace_back();
         y = top;
         header();
+        if (abierto.isEmpty()) return;
+        pages.back().push_back({QRectF(left, y, 190, 5), abierto, 1, 0, false});
+        y += 5;
     };
     pages.back().push_back({QRectF(left, y, 190, 8), "Movimientos por cliente", 2, 0, false});
     y += 10;
@@ -129,6 +135,7 @@ std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb) {
         room(5);
         pages.back().push_back({QRectF(left, y, 190, 5), cliente, 1, 0, false});
         y += 5;
+        abierto = cliente;
         qint64 suma = 0;
         int n = 0;
         for (; i < rows.size() && rows[i].cliente == cliente; ++i, ++n) {
@@ -148,6 +155,7 @@ std::vector<std::vector<RefItem>> referencePrepare(ref::Db& rdb) {
             {QRectF(left + 100, y, 60, 5), QString("%1 movimientos").arg(n), 0, int(Qt::AlignRight), false});
         pages.back().push_back({QRectF(left + 160, y, 30, 5), money(suma), 1, int(Qt::AlignRight), false});
         y += 5;
+        abierto.clear();
     }
     room(6);
     pages.back().push_back({QRectF(left, y, 190, 5), "Total: " + money(total), 1, 0, false});
