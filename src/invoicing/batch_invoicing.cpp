@@ -76,12 +76,47 @@ void copiaLineas(db::Dataset& L, int albaran, const std::vector<db::Row>& lineas
         dm::PonLineaDeAlbaran(L, albaran, [&](const QString& c) { return n[size_t(columnas.indexOf(c))]; });
 }
 
-// A delivery note as read again with its lock.
+// A delivery note as read again with its lock, and its lines as the copy
+// reads them when it is not invoiced yet (bloqueaConLineas).
 struct NotaBloqueada {
     bool existe = false;
     bool facturada = false;
     db::Value fecha;
+    std::vector<std::vector<db::Value>> lineas;
 };
+
+// The note locked, its row and, when it is to be invoiced, its lines, as
+// one statement. The block's variables are quoted so that only its
+// parameter is rewritten.
+NotaBloqueada bloqueaConLineas(db::Connection& c, int albaran) {
+    constexpr int n = dm::LineasDeAlbaran::ColumnasLectura;
+    static const QString sql = [] {
+        return "EXECUTE BLOCK (P_A INTEGER = :A) RETURNS (BRV_FECHA TYPE OF COLUMN CABECERAS_ALBARANES.FECHA, "
+               "BRV_FACTURADA TYPE OF COLUMN CABECERAS_ALBARANES.FACTURADA, " +
+               dm::LineasDeAlbaran::SalidasLectura() +
+               ") AS BEGIN SELECT FECHA, FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :\"P_A\" WITH LOCK "
+               "INTO :\"BRV_FECHA\", :\"BRV_FACTURADA\"; IF (ROW_COUNT = 0) THEN EXIT; SUSPEND; "
+               "IF (\"BRV_FACTURADA\" IS NOT TRUE) THEN FOR " +
+               dm::LineasDeAlbaran::LecturaLineas(":\"P_A\"") + " INTO " + dm::LineasDeAlbaran::DestinosLectura() +
+               " DO SUSPEND; END";
+    }();
+    NotaBloqueada nota;
+    dm::Reintenta([&] {
+        db::CachedQuery q(c, sql);
+        q->setParamRewriting(true);
+        q->setParam("A", albaran);
+        q->execute();
+        nota = {};
+        if (q->next()) nota = {true, q->value(1).asBool(), q->value(0), {}};
+        while (q->next()) {
+            std::vector<db::Value> l(n);
+            for (int i = 0; i < n; ++i) l[size_t(i)] = q->value(2 + i);
+            nota.lineas.push_back(std::move(l));
+        }
+        q->close();
+    });
+    return nota;
+}
 
 // The note locked for the running change and read again.
 NotaBloqueada bloqueaAlbaran(db::Connection& c, int albaran) {
@@ -227,14 +262,15 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                     continue;
                 }
                 // Locked and read again: another workstation may have invoiced it.
-                const NotaBloqueada nota = bloqueaAlbaran(c, a.albaran);
+                const NotaBloqueada nota = bloqueaConLineas(c, a.albaran);
                 if (!nota.existe) {
                     avisos << QStringLiteral("Problema, no se encuentra el albarán %1").arg(a.albaran);
                     continue;
                 }
                 if (nota.facturada) continue;
                 // The note's heading line, then its lines.
-                const dm::LineasDeAlbaran lineasNota(dm, a.albaran, CabeceraAlbaran(a.albaran, nota.fecha.asDate()));
+                const dm::LineasDeAlbaran lineasNota(dm, a.albaran, nota.lineas,
+                                                     CabeceraAlbaran(a.albaran, nota.fecha.asDate()));
                 if (lineasNota.vacio() &&
                     !dm::hayFila(c, "SELECT FIRST 1 1 FROM LINEAS_ALBARANES WHERE ALBARAN = :A", {{"A", a.albaran}})) {
                     avisos << QStringLiteral("Problema, no se linea del albarán %1").arg(a.albaran);

@@ -13,6 +13,7 @@
 #include "platform/db/query_dataset.h"
 #include "platform/ui/marked_rows.h"
 #include "platform/ui/progress_window.h"
+#include "support/statement_count.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,23 @@ TEST_F(LoteTest, NotesOfThreeCustomersBecomeThreeInvoicesAndASecondRunFindsNothi
     DB_ASSERT_NO_THROW(v.Selecciona());
     EXPECT_FALSE(v.boton("btnGenerar")->isEnabled());
     EXPECT_EQ(facturas().size(), 3);
+}
+
+// The statements one invoice of two notes runs: each note locked and read
+// with its lines as one statement, its lines written as one (counted
+// through the data layer, not timed).
+TEST_F(LoteTest, StatementsOfAnInvoiceOfTwoNotes) {
+    n1 = albaran("ANA", {{"A", 2, 10}});
+    n3 = albaran("ANA", {{"A", 1, 10}, {"B", 2, 25.5}});
+    TFFacturacion v(dm());
+    DB_ASSERT_NO_THROW(v.Selecciona());
+    ASSERT_EQ(filasLista(v), 2);
+    invoicing::ResultadoFacturacion r;
+    quint64 n = 0;
+    DB_ASSERT_NO_THROW(n = test::sentenciasDe([&] { r = v.Genera(); }));
+    EXPECT_EQ(r.albaranes, 2);
+    EXPECT_EQ(facturas(), (QStringList{"1:ANA:98.01"}));
+    EXPECT_LE(n, 24u) << "an invoice of two notes ran " << n << " statements";
 }
 
 // The options: one invoice per note, only the marked rows (an unmarked row

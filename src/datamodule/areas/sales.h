@@ -258,8 +258,17 @@ public:
     LineasDeAlbaran(TDM& dm, int albaran, const QString& encabezado = {});
     // From the rows a statement of the caller read as the copy reads them
     // (code, text, units, price, discount, gross, amount, repair reference,
-    // the article's fee; ID first), without a heading.
-    LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas);
+    // the article's fee; ID first).
+    LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas,
+                    const QString& encabezado = {});
+    // That reading of the lines of the note `albaran` names (a parameter
+    // or a block's variable), its ColumnasLectura columns.
+    static QString LecturaLineas(const QString& albaran);
+    // A block's outputs that reading goes into ("BRV_L_..." typed as their
+    // columns), and the same as the targets of its INTO.
+    static QString SalidasLectura();
+    static QString DestinosLectura();
+    static constexpr int ColumnasLectura = 10;
     bool vacio() const { return lineas_.empty(); }
     // What they add to the invoice's gross, summed as the line rules sum it.
     double bruto() const { return bruto_; }

@@ -61,7 +61,7 @@ Fila bloquea(db::Connection& c, const QString& tabla, const QString& clave, cons
 // A note's lines as a copy reads them (but its fee lines), the note's
 // number given by `albaran` (a parameter or a block's variable), with each
 // article's fee, which the fee rule reads by the trimmed code.
-constexpr int kColumnasLectura = 10;
+constexpr int kColumnasLectura = dm::LineasDeAlbaran::ColumnasLectura;
 QString lecturaLineas(const QString& albaran) {
     return "SELECT L.ID, L.CODIGO_RECAMBIO, L.DESCRIPCION, L.UNIDADES, L.PRECIO, L.DESCUENTO, L.BRUTO, L.IMPORTE, "
            "L.REPARACION, A.RECICLAJE FROM LINEAS_ALBARANES L LEFT JOIN ARTICULOS A ON A.CODIGO_ARTICULO = "
@@ -98,15 +98,7 @@ QString bloqueNota(const db::TableInfo& tabla) {
         destinos << ":" + n;
         vacias << n + " = NULL; ";
     }
-    QStringList lineas;
-    const QStringList deLinea{"ID",        "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES",  "PRECIO",
-                              "DESCUENTO", "BRUTO",           "IMPORTE",     "REPARACION"};
-    for (const QString& c : deLinea) {
-        salidas << QString("BRV_L_%1 TYPE OF COLUMN LINEAS_ALBARANES.%1").arg(c);
-        lineas << ":\"BRV_L_" + c + "\"";
-    }
-    salidas << "BRV_L_RECICLAJE TYPE OF COLUMN ARTICULOS.RECICLAJE";
-    lineas << ":\"BRV_L_RECICLAJE\"";
+    salidas << dm::LineasDeAlbaran::SalidasLectura();
     return "EXECUTE BLOCK (P_ALBARAN INTEGER = :ALBARAN, P_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN = :DOCUMENTO) "
            "RETURNS (" +
            salidas.join(", ") +
@@ -126,7 +118,7 @@ QString bloqueNota(const db::TableInfo& tabla) {
            "END SUSPEND; "
            "IF (\"BRV_NUMERO\" IS NOT NULL) THEN BEGIN " +
            vacias.join("") + "BRV_NUMERO = NULL; BRV_FICHA = NULL; BRV_IVA = NULL; BRV_RE = NULL; FOR " +
-           lecturaLineas(":\"P_ALBARAN\"") + " INTO " + lineas.join(", ") + " DO SUSPEND; END END";
+           lecturaLineas(":\"P_ALBARAN\"") + " INTO " + dm::LineasDeAlbaran::DestinosLectura() + " DO SUSPEND; END END";
 }
 
 NotaAFacturar bloqueaNota(db::Connection& c, const db::Value& albaran) {
@@ -325,8 +317,30 @@ dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const QString& encabe
     q->close();
 }
 
-dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas)
-    : dm_(dm), albaran_(albaran) {
+QString dm::LineasDeAlbaran::LecturaLineas(const QString& albaran) { return lecturaLineas(albaran); }
+
+namespace {
+const QStringList kDeLinea{"ID",        "CODIGO_RECAMBIO", "DESCRIPCION", "UNIDADES",  "PRECIO",
+                           "DESCUENTO", "BRUTO",           "IMPORTE",     "REPARACION"};
+}
+
+QString dm::LineasDeAlbaran::SalidasLectura() {
+    QStringList salidas;
+    for (const QString& c : kDeLinea) salidas << QString("BRV_L_%1 TYPE OF COLUMN LINEAS_ALBARANES.%1").arg(c);
+    salidas << "BRV_L_RECICLAJE TYPE OF COLUMN ARTICULOS.RECICLAJE";
+    return salidas.join(", ");
+}
+
+QString dm::LineasDeAlbaran::DestinosLectura() {
+    QStringList destinos;
+    for (const QString& c : kDeLinea) destinos << ":\"BRV_L_" + c + "\"";
+    destinos << ":\"BRV_L_RECICLAJE\"";
+    return destinos.join(", ");
+}
+
+dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas,
+                                     const QString& encabezado)
+    : dm_(dm), albaran_(albaran), encabezado_(encabezado) {
     for (const std::vector<db::Value>& v : leidas) anade(v.data());
 }
 
