@@ -77,7 +77,7 @@ void copiaLineas(db::Dataset& L, int albaran, const std::vector<db::Row>& lineas
 }
 
 // A delivery note as read again with its lock, and its lines as the copy
-// reads them when it is not invoiced yet (bloqueaConLineas).
+// reads them when it is not invoiced yet (bloqueaGrupo).
 struct NotaBloqueada {
     bool existe = false;
     bool facturada = false;
@@ -85,37 +85,62 @@ struct NotaBloqueada {
     std::vector<std::vector<db::Value>> lineas;
 };
 
-// The note locked, its row and, when it is to be invoiced, its lines, as
-// one statement. The block's variables are quoted so that only its
-// parameter is rewritten.
-NotaBloqueada bloqueaConLineas(db::Connection& c, int albaran) {
+// The notes of an invoice, up to kNotasPorLectura a statement: each locked
+// in turn, its row and, when it is to be invoiced, its lines, as one
+// statement. A row without a line ID is a note's, the lines that follow
+// are its own. The block's variables are quoted so that only its
+// parameters are rewritten.
+constexpr int kNotasPorLectura = 10;
+QHash<int, NotaBloqueada> bloqueaGrupo(db::Connection& c, const std::vector<int>& albaranes) {
     constexpr int n = dm::LineasDeAlbaran::ColumnasLectura;
     static const QString sql = [] {
-        return "EXECUTE BLOCK (P_A INTEGER = :A) RETURNS (BRV_FECHA TYPE OF COLUMN CABECERAS_ALBARANES.FECHA, "
+        QStringList entradas, cual;
+        for (int i = 1; i <= kNotasPorLectura; ++i) {
+            entradas << QString("P_A%1 INTEGER = :A%1").arg(i);
+            cual << QString("%1, :\"P_A%1\"").arg(i);
+        }
+        return "EXECUTE BLOCK (" + entradas.join(", ") +
+               ") RETURNS (BRV_N INTEGER, BRV_FECHA TYPE OF COLUMN CABECERAS_ALBARANES.FECHA, "
                "BRV_FACTURADA TYPE OF COLUMN CABECERAS_ALBARANES.FACTURADA, " +
                dm::LineasDeAlbaran::SalidasLectura() +
-               ") AS BEGIN SELECT FECHA, FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :\"P_A\" WITH LOCK "
-               "INTO :\"BRV_FECHA\", :\"BRV_FACTURADA\"; IF (ROW_COUNT = 0) THEN EXIT; SUSPEND; "
+               ") AS DECLARE BRV_I INTEGER = 1; BEGIN WHILE (BRV_I <= " + QString::number(kNotasPorLectura) +
+               ") DO BEGIN BRV_N = DECODE(BRV_I, " + cual.join(", ") +
+               "); IF (BRV_N IS NOT NULL) THEN BEGIN BRV_L_ID = NULL; "
+               "SELECT FECHA, FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :\"BRV_N\" WITH LOCK "
+               "INTO :\"BRV_FECHA\", :\"BRV_FACTURADA\"; IF (ROW_COUNT > 0) THEN BEGIN SUSPEND; "
                "IF (\"BRV_FACTURADA\" IS NOT TRUE) THEN FOR " +
-               dm::LineasDeAlbaran::LecturaLineas(":\"P_A\"") + " INTO " + dm::LineasDeAlbaran::DestinosLectura() +
-               " DO SUSPEND; END";
+               dm::LineasDeAlbaran::LecturaLineas(":\"BRV_N\"") + " INTO " + dm::LineasDeAlbaran::DestinosLectura() +
+               " DO SUSPEND; END END BRV_I = BRV_I + 1; END END";
     }();
-    NotaBloqueada nota;
-    dm::Reintenta([&] {
-        db::CachedQuery q(c, sql);
-        q->setParamRewriting(true);
-        q->setParam("A", albaran);
-        q->execute();
-        nota = {};
-        if (q->next()) nota = {true, q->value(1).asBool(), q->value(0), {}};
-        while (q->next()) {
-            std::vector<db::Value> l(n);
-            for (int i = 0; i < n; ++i) l[size_t(i)] = q->value(2 + i);
-            nota.lineas.push_back(std::move(l));
-        }
-        q->close();
-    });
-    return nota;
+    QHash<int, NotaBloqueada> notas;
+    for (size_t desde = 0; desde < albaranes.size(); desde += kNotasPorLectura) {
+        db::Params p;
+        for (size_t k = 0; k < size_t(kNotasPorLectura); ++k)
+            p.push_back({QString("A%1").arg(k + 1),
+                         desde + k < albaranes.size() ? db::Value(albaranes[desde + k]) : db::Value()});
+        dm::Reintenta([&] {
+            db::CachedQuery q(c, sql);
+            q->setParamRewriting(true);
+            q->setParams(p);
+            q->execute();
+            for (size_t k = desde; k < albaranes.size() && k < desde + kNotasPorLectura; ++k)
+                notas.remove(albaranes[k]);
+            NotaBloqueada* nota = nullptr;
+            while (q->next()) {
+                if (q->value(3).isNull()) {
+                    nota = &notas[int(q->value(0).asInt())];
+                    *nota = {true, q->value(2).asBool(), q->value(1), {}};
+                    continue;
+                }
+                if (!nota) continue;
+                std::vector<db::Value> l(n);
+                for (int i = 0; i < n; ++i) l[size_t(i)] = q->value(3 + i);
+                nota->lineas.push_back(std::move(l));
+            }
+            q->close();
+        });
+    }
+    return notas;
 }
 
 // The note locked for the running change and read again.
@@ -254,6 +279,11 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
             cambio.toca(F);
             cambio.toca(L);
             cambio.toca(*dm.TFacCliVen);
+            // Locked and read again: another workstation may have invoiced them.
+            std::vector<int> aLeer;
+            for (size_t k = i; k < fin; ++k)
+                if (ficha(filas[k].nombre)) aLeer.push_back(filas[k].albaran);
+            const QHash<int, NotaBloqueada> leidas = bloqueaGrupo(c, aLeer);
             for (size_t k = i; k < fin; ++k) {
                 const AlbaranAFacturar& a = filas[k];
                 const FilaLote* cliente = ficha(a.nombre);
@@ -261,8 +291,7 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
                     avisos << QStringLiteral("Albarán nº %1 no tiene ficha de cliente.").arg(a.albaran);
                     continue;
                 }
-                // Locked and read again: another workstation may have invoiced it.
-                const NotaBloqueada nota = bloqueaConLineas(c, a.albaran);
+                const NotaBloqueada nota = leidas.value(a.albaran);
                 if (!nota.existe) {
                     avisos << QStringLiteral("Problema, no se encuentra el albarán %1").arg(a.albaran);
                     continue;

@@ -122,9 +122,9 @@ TEST_F(LoteTest, NotesOfThreeCustomersBecomeThreeInvoicesAndASecondRunFindsNothi
     EXPECT_EQ(facturas().size(), 3);
 }
 
-// The statements one invoice of two notes runs: each note locked and read
-// with its lines as one statement, its lines written as one (counted
-// through the data layer, not timed).
+// The statements one invoice of two notes runs: the notes locked and read
+// with their lines as one statement, each note's lines written as one
+// (counted through the data layer, not timed).
 TEST_F(LoteTest, StatementsOfAnInvoiceOfTwoNotes) {
     n1 = albaran("ANA", {{"A", 2, 10}});
     n3 = albaran("ANA", {{"A", 1, 10}, {"B", 2, 25.5}});
@@ -136,7 +136,30 @@ TEST_F(LoteTest, StatementsOfAnInvoiceOfTwoNotes) {
     DB_ASSERT_NO_THROW(n = test::sentenciasDe([&] { r = v.Genera(); }));
     EXPECT_EQ(r.albaranes, 2);
     EXPECT_EQ(facturas(), (QStringList{"1:ANA:98.01"}));
-    EXPECT_LE(n, 24u) << "an invoice of two notes ran " << n << " statements";
+    EXPECT_LE(n, 23u) << "an invoice of two notes ran " << n << " statements";
+}
+
+// A customer's notes past what one reading locks go into the same invoice,
+// every one with its heading and lines and marked.
+TEST_F(LoteTest, TwelveNotesOfOneCustomerAreOneInvoice) {
+    std::vector<int> notas;
+    for (int i = 0; i < 12; ++i) notas.push_back(albaran("ANA", {{"A", 1, 10}}));
+    TFFacturacion v(dm());
+    DB_ASSERT_NO_THROW(v.Selecciona());
+    ASSERT_EQ(filasLista(v), 12);
+    invoicing::ResultadoFacturacion r;
+    DB_ASSERT_NO_THROW(r = v.Genera());
+    EXPECT_EQ(r.albaranes, 12);
+    // 12 x 10.00 + 21 % = 145.20
+    EXPECT_EQ(facturas(), (QStringList{"1:ANA:145.20"}));
+    const QStringList l = lineas(1);
+    ASSERT_EQ(l.size(), 24);
+    for (size_t k = 0; k < notas.size(); ++k) {
+        SCOPED_TRACE(notas[k]);
+        EXPECT_TRUE(l[qsizetype(2 * k)].contains(cabecera(notas[k])));
+        EXPECT_EQ(l[qsizetype(2 * k + 1)], QString("A|Línea A|%1|10.00").arg(-notas[k]));
+        EXPECT_EQ(marca(notas[k]), "1/1/A");
+    }
 }
 
 // The options: one invoice per note, only the marked rows (an unmarked row
