@@ -8,9 +8,14 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -45,6 +50,48 @@ void Muestra(Paseo& p, const QString& titulo, QSize minimo = {}) {
         if (minimo.isValid()) d->setMinimumSize(minimo);
         d->show();
     });
+}
+
+enum class Campo { Linea, Mayusculas, Parrafo };
+
+// A dialog with one focused field (a line, a line that takes capitals only,
+// a paragraph) holding `previo`; types `texto` into it with teclea, or over
+// it with reescribe, and fails with what the field holds if it is not
+// `queda`.
+std::function<void(Paseo&)> Teclea(Campo campo, const QString& previo, bool encima, const QString& texto,
+                                   const QString& queda) {
+    return [=](Paseo& p) {
+        p.actua([campo, previo] {
+            auto* d = new QDialog;
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            d->setWindowTitle("Campo");
+            QWidget* w = nullptr;
+            if (campo == Campo::Parrafo) {
+                auto* t = new QPlainTextEdit(d);
+                t->setPlainText(previo);
+                t->moveCursor(QTextCursor::End);
+                w = t;
+            } else {
+                auto* l = new QLineEdit(previo, d);
+                if (campo == Campo::Mayusculas)
+                    l->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-ZÁÉÍÓÚÜÑ ]*"), l));
+                w = l;
+            }
+            (new QVBoxLayout(d))->addWidget(w);
+            w->setFocus();
+            d->show();
+        });
+        p.espera("QDialog", "Campo");
+        if (encima) p.reescribe(texto);
+        else p.teclea(texto);
+        const QString hay = p.gui([] {
+            QWidget* f = QApplication::focusWidget();
+            if (auto* l = qobject_cast<QLineEdit*>(f)) return l->text();
+            if (auto* t = qobject_cast<QPlainTextEdit*>(f)) return t->toPlainText();
+            return QString("(sin campo con el foco)");
+        });
+        if (hay != queda) throw walk::Fallo(QString("el campo tiene \"%1\"").arg(hay).toStdString());
+    };
 }
 
 struct Caso {
@@ -103,6 +150,17 @@ TEST(Arnes, loQueElPasoNoDiceLoHaceFallar) {
              p.espera("QDialog", "Grande");
          },
          "tamaño mínimo 1400x500"},
+        // What a Spanish user types, as the keyboard sends it: one key
+        // event per character, with its text, through the field's own
+        // key handling and validator.
+        {"a name with accents and ñ", Teclea(Campo::Linea, "", false, "MARÍA PEÑA", "MARÍA PEÑA"), ""},
+        {"small letters, a diaeresis and the euro sign",
+         Teclea(Campo::Linea, "", false, "año, pingüino: 12,50 €", "año, pingüino: 12,50 €"), ""},
+        {"a character outside the basic plane", Teclea(Campo::Linea, "", false, "ok 😀", "ok 😀"), ""},
+        {"typed over what the field held", Teclea(Campo::Linea, "ANA", true, "ÁNGELES", "ÁNGELES"), ""},
+        {"the validator drops what it does not take", Teclea(Campo::Mayusculas, "", false, "PEÑa1 ÍÑ", "PEÑ ÍÑ"), ""},
+        {"a paragraph",
+         Teclea(Campo::Parrafo, "Revisión: ", false, "caña rota, pieza nº 3", "Revisión: caña rota, pieza nº 3"), ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);

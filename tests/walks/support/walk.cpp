@@ -602,11 +602,20 @@ QWidget* Paseo::espera(const char* clase, const QString& titulo, int ms) {
 }
 
 void Paseo::teclea(const QString& texto) {
-    for (const QChar c : texto) {
+    for (qsizetype i = 0; i < texto.size();) {
+        // A character outside the basic plane is two QChars but one key.
+        const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const QString c = texto.mid(i, n);
+        i += n;
         actua([c] {
             QWidget* f = QApplication::focusWidget();
             if (!f) throw Fallo("no hay ningún campo con el foco");
-            QTest::keyClicks(f, QString(c));
+            // QTest::keyClicks takes each character through toLatin1 and an
+            // ASCII key table, which aborts on an accent, a ñ or a euro sign.
+            // Past ASCII a keyboard sends the character's capital as the key
+            // and the character itself as the text.
+            if (c.size() == 1 && c.at(0).unicode() < 0x80) QTest::keyClick(f, c.at(0).toLatin1());
+            else QTest::sendKeyEvent(QTest::Click, f, Qt::Key(QChar::toUpper(c.toUcs4().value(0))), c, Qt::NoModifier);
         });
     }
 }
