@@ -67,7 +67,7 @@ TEST(Paseo, ventas) {
         const QString n = QString::number(d), primera = QString::number(2 * d - 1), segunda = QString::number(2 * d);
         const QString facturaAlbaran = QString::number(3 * d - 2), facturaLote = QString::number(3 * d - 1),
                       facturaMano = QString::number(3 * d);
-        const QString cliente = d == 1 ? "LUIS PEREZ" : "LUISA PEREZ";
+        const QString cliente = d == 1 ? "MARÍA PEÑA" : "LUISA PEREZ";
         const QString nif = d == 1 ? "23456789D" : "23456790X";
 
         p.paso("Alta del cliente en su ficha");
