@@ -151,7 +151,7 @@ NotaBloqueada bloqueaAlbaran(db::Connection& c, int albaran) {
         q->setParam("A", albaran);
         q->executeForFirstRow();
         nota = {};
-        if (q->next()) nota = {true, q->value(1).asBool(), q->value(0)};
+        if (q->next()) nota = {true, q->value(1).asBool(), q->value(0), {}};
         q->close();
     });
     return nota;

@@ -211,7 +211,9 @@ TEST_F(PanelTest, LaRazonSocialSoloConSuAjuste) {
         Parametros.VerRazonSocial = ver;
         ASSERT_TRUE(panel_->RefresoReparaciones());
         EXPECT_EQ(panel_->DBGrid1()->isColumnHidden(4), !ver);
-        if (ver) EXPECT_EQ(panel_->DBGrid1()->columnWidth(4), 200);
+        if (ver) {
+            EXPECT_EQ(panel_->DBGrid1()->columnWidth(4), 200);
+        }
         EXPECT_TRUE(panel_->DBGrid1()->isColumnHidden(5));
         panel_->Guardar();  // a width saved while hidden does not hide it later
     }

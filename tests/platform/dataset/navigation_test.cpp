@@ -227,7 +227,9 @@ TEST_F(DatasetNavigationTest, AppendingReadsTheLastBatchNotTheTable) {
         db::TableDataset t(&conn(), "CLIENTES");
         t.open();
         if (QString(c.where) == "al final" || QString(c.where).startsWith("clave")) t.last();
-        if (QString(c.where) == "en medio") ASSERT_TRUE(t.findKey({customer(150)}));
+        if (QString(c.where) == "en medio") {
+            ASSERT_TRUE(t.findKey({customer(150)}));
+        }
         DB_ASSERT_NO_THROW(t.append());
         EXPECT_LT(t.rowCount(), kCustomers) << "a batch, not the whole table";
         t["NOMBRE"].setAsString(c.name);

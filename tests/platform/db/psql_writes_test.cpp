@@ -94,7 +94,9 @@ TEST(PsqlWrites, TheColumnsACodeOfTheTableCanWrite) {
         SCOPED_TRACE(c.nombre);
         const db::PsqlWrites w = db::psqlWrites(QString::fromUtf8(c.fuente), "T", c.antes);
         EXPECT_EQ(w.all, c.todas);
-        if (!c.todas) EXPECT_EQ(ordenadas(w.columns), c.columnas);
+        if (!c.todas) {
+            EXPECT_EQ(ordenadas(w.columns), c.columnas);
+        }
     }
 }
 

@@ -124,7 +124,9 @@ TEST_F(QueryTest, TextsReadStayWholeWhileKept) {
         EXPECT_EQ(r[2].asString(), expected.asString());
         EXPECT_EQ(r[2], expected);
         EXPECT_EQ(expected, r[2]);
-        if (id > 1) EXPECT_NE(r[2], kept[size_t(id - 2)][2]);
+        if (id > 1) {
+            EXPECT_NE(r[2], kept[size_t(id - 2)][2]);
+        }
     }
     // A text read converts as one made in code does.
     conn().execute("INSERT INTO TEXTOS VALUES (1001, '42', '2026-12-15')");
