@@ -34,9 +34,8 @@ namespace {
 constexpr int kOrdenes = 30;   // per workshop workstation: each saved new, then edited twice
 constexpr int kFacturas = 12;  // per sales workstation: header and five lines each
 constexpr int kTiquets = 15;   // per till: three lines and the payment each
-// Processes of each kind, but one till: two tills on one day's invoice
-// take a new ticket's number as the highest stored one plus one, so two
-// tickets begun at once share a number (a fault of its own, not yet mended).
+// Processes of each kind: the two tills sell into one day's invoice, so
+// tickets begun at once on both must still get numbers of their own.
 constexpr int kPorRol = 2;
 constexpr double kStock = 100000;
 const QStringList kArticulos = {"A", "B", "C"};
@@ -284,8 +283,7 @@ TEST_F(Carga, WorkstationsAndTillsSavingAtOnceKeepEveryNumberTotalAndMove) {
     };
     std::vector<Puesto> puestos;
     for (const char* rol : {"taller", "ventas", "caja"})
-        for (int n = 0; n < (QByteArray(rol) == "caja" ? 1 : kPorRol); ++n)
-            puestos.push_back({rol, n, std::make_unique<QProcess>(), {}});
+        for (int n = 0; n < kPorRol; ++n) puestos.push_back({rol, n, std::make_unique<QProcess>(), {}});
     for (Puesto& p : puestos) {
         p.salida = dir.filePath(QString("%1-%2.txt").arg(p.rol).arg(p.numero));
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -334,7 +332,8 @@ TEST_F(Carga, WorkstationsAndTillsSavingAtOnceKeepEveryNumberTotalAndMove) {
     EXPECT_EQ(numerosSeguidos("REPARACIONES", "NUMERO", "WHERE NUMERO > 1"), hechos.value("taller ORDEN"));
     EXPECT_EQ(numerosSeguidos("CABECERAS_FACTURAS", "FACTURA", "WHERE SERIE_FACTURA = 'A'"),
               hechos.value("ventas FACTURA"));
-    EXPECT_EQ(numerosSeguidos("TIQUETS", "TICKET", ""), hechos.value("caja TIQUET"));
+    EXPECT_EQ(numerosSeguidos("TIQUETS", "TICKET", ""), hechos.value("caja TIQUET"))
+        << rechazos.join('\n').toStdString();
     EXPECT_EQ(n("SELECT COUNT(*) FROM LINEAS_FACTURAS L JOIN CABECERAS_FACTURAS C ON C.SERIE_FACTURA = "
                 "L.SERIE_FACTURA AND C.FACTURA = L.FACTURA WHERE C.SERIE_FACTURA = 'A'"),
               hechos.value("ventas LINEA"));

@@ -451,6 +451,47 @@ TEST_F(TillDataModule, TwoTillsSellingAtOnceGetTicketsOfTheirOwn) {
     EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 60.50);
 }
 
+// One till's first line still uncommitted when the other shows its new
+// ticket: the other cannot see that number taken, and its own first line,
+// whether it waits for the first till's commit or comes after it, must
+// still book a ticket of its own, and so must its payment.
+TEST_F(TillDataModule, ATicketBegunWhileAnotherTillsFirstLineIsUncommittedGetsItsOwnNumber) {
+    auto otra = otraCaja();
+    dm().NuevoTiquet();
+    ASSERT_EQ(dm().vTicket, 2);
+    db::Transaction& t = dm().DatabaseMAESTROS.defaultTransaction();
+    t.start();
+    vende(dm(), "A1", "primera caja", 1, 10);
+    otra->NuevoTiquet();
+    ASSERT_EQ(otra->vFacturaTiquet, dm().vFacturaTiquet);
+    EXPECT_EQ(otra->vTicket, 2) << "the first till's line is not committed yet";
+    bool vendido = false;
+    std::thread segunda([&] {
+        vende(*otra, "A1", "segunda caja", 2, 10);
+        vendido = true;
+    });
+    t.commit();
+    segunda.join();
+    ASSERT_TRUE(vendido);
+    EXPECT_EQ(dm().vTicket, 2);
+    EXPECT_EQ(otra->vTicket, 3);
+    for (pos::TDM* caja : {&dm(), otra.get()}) {
+        pos::PagoTiquet pago;
+        pago.ImporteTotal = pago.ImporteRecibido = caja->qTotales().SumImporteIVA;
+        EXPECT_TRUE(caja->GuardaTiquet(pago));
+    }
+    EXPECT_EQ(numero("SELECT COUNT(DISTINCT TICKET) FROM LINEAS_FACTURAS"), 2);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE TICKET = 2 AND DESCRIPCION = 'primera caja'"), 1);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE TICKET = 3 AND DESCRIPCION = 'segunda caja'"), 1);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM TIQUETS"), 2);
+    EXPECT_DOUBLE_EQ(numero("SELECT IMPORTE FROM TIQUETS WHERE TICKET = 2"), 12.10);
+    EXPECT_DOUBLE_EQ(numero("SELECT IMPORTE FROM TIQUETS WHERE TICKET = 3"), 24.20);
+    EXPECT_DOUBLE_EQ(stock("A1"), 7);
+    EXPECT_DOUBLE_EQ(ventasUnidades("A1"), 3);
+    EXPECT_DOUBLE_EQ(numero("SELECT BRUTO FROM CABECERAS_FACTURAS"), 30);
+    EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 36.30);
+}
+
 TEST_F(TillDataModule, LoginCheck) {
     exec("INSERT INTO USUARIOS (USUARIO, CONTRASENYA, ADMIN_TPV) VALUES ('JEFA', :H, TRUE)",
          {{"H", HashContrasenya("secreta")}});
