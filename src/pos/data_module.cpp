@@ -768,6 +768,11 @@ TotalesTiquet TDM::qTotales() {
 
 bool TDM::GuardaTiquet(const PagoTiquet& pago) {
     if (vFacturaTiquet < 0 || vTicket < 0) return false;
+    // A new ticket takes its number with its first line: without one, the
+    // number is still free, and the next ticket of this till or another's
+    // would take it and overwrite this payment. Nothing is charged (the
+    // day's invoice printed on an empty ticket writes no row either).
+    if (!tiquetTomado_) return false;
     try {
         reintenta([&] {
             dm::CambioDocumento cambio(DatabaseMAESTROS);

@@ -110,7 +110,8 @@ public:
 
     TotalesTiquet qTotales();
     // Writes the payment row of the current ticket (one per ticket: a
-    // second save overwrites it); false after "Error guardando tiquet de venta".
+    // second save overwrites it); false after "Error guardando tiquet de venta",
+    // or, silently, when the ticket has no line yet (its number is not taken).
     bool GuardaTiquet(const PagoTiquet& pago);
     void RegistraAperturaCajon(const QString& AMotivo);
     // The LOGINS row of this run (its ID), and its exit time.

@@ -552,12 +552,27 @@ TEST_F(TillDataModule, PaymentRowAndDrawerLog) {
     EXPECT_EQ(scalar("SELECT USUARIO FROM APERTURAS_CAJON").asString(), "CAJERA");
     EXPECT_FALSE(scalar("SELECT FECHA_HORA FROM APERTURAS_CAJON").isNull());
 
+    // A new ticket without lines has not taken its number yet: a payment
+    // row under it would be overwritten by whichever ticket takes it next.
+    dm().NuevoTiquet();
+    ASSERT_EQ(dm().vTicket, 3);
+    {
+        ScriptedMessages ninguno;
+        EXPECT_FALSE(dm().GuardaTiquet(pago));
+    }
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM TIQUETS"), 1);
+    dm().NuevoTiquet();
+    EXPECT_EQ(dm().vTicket, 3);
+    vende("A1", "Cable", 1, 10);
+    EXPECT_TRUE(dm().GuardaTiquet(pago));
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM TIQUETS WHERE TICKET = 3"), 1);
+
     // A payment row that cannot be written says so and keeps the sale.
     ParametrosTPV.Usuario = QString(40, 'U');
     ScriptedMessages msgs;
     msgs.expect(ui::MessageKind::Error, "Error guardando tiquet de venta", ui::Result::Ok);
     EXPECT_FALSE(dm().GuardaTiquet(pago));
-    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 1);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 2);
 }
 
 TEST_F(TillDataModule, SessionRowAndLookups) {
