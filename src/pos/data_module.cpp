@@ -153,7 +153,7 @@ void TDM::NuevoTiquet() {
         BuscaFacturaTiquetDelDia(true);
         // An invoice another till made today without lines yet: sales
         // tickets start at 2 all the same.
-        if (vFacturaTiquet >= 0 && vTicket < 2) SetNumeroTiquet(2);
+        if (vFacturaTiquet >= 0 && vTicket < 2) abreTiquet(2, true);
         return;
     }
     const int ultimo = GetUltimoTiquet();
@@ -221,7 +221,9 @@ bool TDM::GeneraFacturaTiquetDelDia() {
     if (!hayCliente) ui::Messages::error(ClienteTiquetNoExiste());
     vFacturaTiquet = factura;
     vSerieFactura = serie;
-    SetNumeroTiquet(2);
+    // A new ticket: another till that made or found this invoice too may
+    // have booked 2 meanwhile, and the first line then takes the next one.
+    abreTiquet(2, true);
     return true;
 }
 

@@ -428,6 +428,20 @@ TEST_F(TillDataModule, TwoTillsCreatingTheDaysInvoiceAtOnceMakeOne) {
     EXPECT_EQ(numero("SELECT SIGUIENTE FROM CONTADORES_SERIES WHERE DOCUMENTO = 'FACTURA VENTAS'"), 41);
 }
 
+// The second till to make the day's invoice finds the first one's, whose
+// ticket 2 may already have lines: its own ticket is a new one all the same.
+TEST_F(TillDataModule, ATillFindingTheDaysInvoiceItMeantToMakeStartsATicketOfItsOwn) {
+    auto otra = otraCaja();
+    dm().NuevoTiquet();
+    vende(dm(), "A1", "primera caja", 1, 10);
+    ASSERT_TRUE(otra->GeneraFacturaTiquetDelDia());
+    ASSERT_EQ(otra->vFacturaTiquet, dm().vFacturaTiquet);
+    vende(*otra, "A1", "segunda caja", 1, 10);
+    EXPECT_EQ(otra->vTicket, 3);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE TICKET = 2 AND DESCRIPCION = 'segunda caja'"), 0);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), 1);
+}
+
 TEST_F(TillDataModule, TwoTillsSellingAtOnceGetTicketsOfTheirOwn) {
     auto otra = otraCaja();
     dm().NuevoTiquet();
