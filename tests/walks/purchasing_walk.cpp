@@ -255,6 +255,12 @@ TEST(Paseo, compras) {
                      "REC-0001|RECAMBIO 1|1.50|3.00|1", "REC-1997|RECAMBIO 1997|1.50|3.00|1",
                      "TERMO-30|TERMOSTATO|8.20|15.00|1"},
                     "los artículos de la tarifa");
+            // Their prices with VAT to the cent, as the card shows them (2,50 with 21 % is 3,03, not 3,025).
+            p.igual(p.valor("SELECT CAST(PRECIO_CON_IVA AS NUMERIC(9,4)) FROM ARTICULOS WHERE CODIGO_ARTICULO = "
+                            "'JUNTA-50'"),
+                    "3.0300", "el precio con IVA al céntimo");
+            p.igual(p.valor("SELECT COUNT(*) FROM ARTICULOS WHERE PRECIO_CON_IVA <> ROUND(PRECIO_CON_IVA, 2)"), "0",
+                    "los precios con IVA al céntimo");
             p.igual(p.filas("SELECT PROVEEDOR, COUNT(*) FROM ARTICULOS_PROVEEDORES GROUP BY PROVEEDOR"),
                     {"ACME REPUESTOS|2000"}, "el proveedor de los artículos");
             p.igual(
