@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTest>
 
 #include <optional>
@@ -148,8 +152,10 @@ QWidget* BotonJunto(Paseo& p, const QString& etiqueta, const QString& caption) {
 QString Texto(Paseo& p, const QString& etiqueta) {
     QWidget* c = p.campo(etiqueta);
     return p.gui([c] {
-        auto* e = qobject_cast<QLineEdit*>(c);
-        return e ? e->text() : QString();
+        if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
+        if (auto* e = qobject_cast<QPlainTextEdit*>(c)) return e->toPlainText();
+        if (auto* e = qobject_cast<QTextEdit*>(c)) return e->toPlainText();
+        return QString();
     });
 }
 
@@ -166,6 +172,89 @@ QString PdfNuevo(Paseo& p, const QStringList& antes) {
     if (const QString fotos = qEnvironmentVariable("BRENVO_WALK_SHOTS"); !fotos.isEmpty())
         QFile::copy(pdf, fotos + "/" + nuevos.value(0));
     return p.pdf(pdf);
+}
+
+void Toca(Paseo& p, const QString& texto) {
+    auto* l = p.gui([&] { return p.activa() ? p.activa()->findChild<QListWidget*>("ilbProductos") : nullptr; });
+    p.verifica(l != nullptr, "la lista de productos");
+    p.actua([l, texto] {
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->text().contains(texto)) {
+                l->scrollToItem(l->item(i));
+                QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  l->visualItemRect(l->item(i)).center());
+                return;
+            }
+        throw Fallo(QString("no hay producto %1 en la lista").arg(texto).toStdString());
+    });
+}
+
+void AltaFamiliaTpv(Paseo& p) {
+    p.menu({"Almacén", "Familias"});
+    QWidget* familias = p.espera("QDialog", "Familias");
+    p.pulsa("Insertar registro");
+    p.teclea("01");
+    p.tab();
+    // The name the till shows, typed into its cell of the grid.
+    auto* rejilla = p.gui([&] { return familias->findChild<QAbstractItemView*>("DBGrid1"); });
+    p.verifica(rejilla != nullptr, "la rejilla de familias");
+    p.actua([rejilla] {
+        const QAbstractItemModel* m = rejilla->model();
+        int columna = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Descripción TPV")) columna = c;
+        if (columna < 0) throw Fallo("no hay columna «Descripción TPV»");
+        const QModelIndex i = m->index(0, columna);
+        rejilla->scrollTo(i);
+        QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, Qt::NoModifier, rejilla->visualRect(i).center());
+    });
+    p.teclea("BEBIDAS");
+    p.tecla(Qt::Key_Return);
+    p.clic(p.gui([&] { return familias->findChild<QCheckBox*>("DBCheckTPV"); }));
+    Guarda(p);
+    p.igual(p.filas("SELECT FAMILA, TPV, DESCRIPCION_TPV FROM FAMILIAS"), {"01|TRUE|BEBIDAS"}, "la familia");
+    p.pulsa("Salir");
+}
+
+void AltaArticuloTpv(Paseo& p, const QString& codigo, const QString& descripcion, const QString& pvp) {
+    p.pulsa("Nuevo");
+    p.escribe("Código", codigo);
+    p.escribe("Descripción", descripcion);
+    p.escribe("Familia", "01");
+    p.escribe("P.V.P", pvp);
+    p.pulsa("Editar/Guardar");
+    p.igual(p.filas("SELECT DESCRIPCION_ARTICULO, FAMILIA FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {codigo}),
+            {descripcion + "|01"}, "la ficha del artículo " + codigo);
+}
+
+void ConfiguraTpv(Paseo& p) {
+    p.pulsa("Configurar");
+    p.espera("QDialog", "Configuración del TPV");
+    // The lists are chosen from: opened with a click, the item by its first
+    // letters, taken with Intro.
+    const auto elige = [&](const QString& etiqueta, const QString& inicio) {
+        p.clic(p.campo(etiqueta));
+        p.teclea(inicio);
+        p.tecla(Qt::Key_Return);
+    };
+    elige("Serie de Factura", "01");
+    elige("Forma de Pago", "CONTADO");
+    elige("Almacén", "A");
+    p.escribe("Cliente Tíquet", "CLIENTE CONTADO");
+    p.pulsa("Aceptar");
+}
+
+void FacturaTpv(Paseo& p, const QString& total) {
+    p.menu({"Gestión", "Facturas de Venta"});
+    p.espera("invoicing::TFFacturas");
+    p.igual(Texto(p, "Nombre/Valor Búsqueda"), "CLIENTE CONTADO", "la factura que se ve");
+    // The totals' captions stand above their fields.
+    p.igual(p.gui([&] {
+        auto* e = p.activa()->findChild<QLineEdit*>("DBEditLIQUIDO");
+        return e ? e->text() : QString();
+    }),
+            total, "su total");
+    p.pulsa("Salir");
 }
 
 }  // namespace walk

@@ -50,7 +50,8 @@ void Guarda(Paseo& p);
 // of the field (the "<<" of a date, the "..." of a file).
 QWidget* BotonJunto(Paseo& p, const QString& etiqueta, const QString& caption);
 
-// The text shown in the field beside that label in the active window.
+// The text shown in the field beside that label in the active window (a
+// line or a memo).
 QString Texto(Paseo& p, const QString& etiqueta);
 
 // The PDFs of the program folder's "Documentos PDF", newest last.
@@ -59,5 +60,23 @@ QStringList PdfsArchivados(Paseo& p);
 // The one PDF "Documentos PDF" holds beyond `antes` (fails unless exactly
 // one): its text; a copy stays beside the steps' screenshots.
 QString PdfNuevo(Paseo& p, const QStringList& antes);
+
+// Taps the product of the till's list whose picture caption holds that text.
+void Toca(Paseo& p, const QString& texto);
+
+// The family "01" the till shows ("BEBIDAS"), given in "Almacén > Familias":
+// a new row, its till caption in its cell, the till's check box; closed.
+void AltaFamiliaTpv(Paseo& p);
+
+// An article of that family given in the open article card, saved.
+void AltaArticuloTpv(Paseo& p, const QString& codigo, const QString& descripcion, const QString& pvp);
+
+// The till's settings through its "Configurar": series 01, payment
+// CONTADO, warehouse 01 and the tickets' customer "CLIENTE CONTADO".
+void ConfiguraTpv(Paseo& p);
+
+// The till's invoice of the day in the main program's "Gestión > Facturas
+// de Venta": its customer "CLIENTE CONTADO" and its total; closed.
+void FacturaTpv(Paseo& p, const QString& total);
 
 }  // namespace walk

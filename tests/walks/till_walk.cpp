@@ -23,33 +23,6 @@ namespace {
 
 using walk::Paseo;
 
-void AltaArticulo(Paseo& p, const QString& codigo, const QString& descripcion, const QString& pvp) {
-    p.pulsa("Nuevo");
-    p.escribe("Código", codigo);
-    p.escribe("Descripción", descripcion);
-    p.escribe("Familia", "01");
-    p.escribe("P.V.P", pvp);
-    p.pulsa("Editar/Guardar");
-    p.igual(p.filas("SELECT DESCRIPCION_ARTICULO, FAMILIA FROM ARTICULOS WHERE CODIGO_ARTICULO = :C", {codigo}),
-            {descripcion + "|01"}, "la ficha del artículo " + codigo);
-}
-
-// Taps the product of the till's list whose picture caption holds that text.
-void Toca(Paseo& p, const QString& texto) {
-    auto* l = p.gui([&] { return p.activa() ? p.activa()->findChild<QListWidget*>("ilbProductos") : nullptr; });
-    p.verifica(l != nullptr, "la lista de productos");
-    p.actua([l, texto] {
-        for (int i = 0; i < l->count(); ++i)
-            if (l->item(i)->text().contains(texto)) {
-                l->scrollToItem(l->item(i));
-                QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  l->visualItemRect(l->item(i)).center());
-                return;
-            }
-        throw walk::Fallo(QString("no hay producto %1 en la lista").arg(texto).toStdString());
-    });
-}
-
 TEST(Paseo, tpv) {
     Paseo p("tpv");
     p.recorre([&] {
@@ -60,36 +33,13 @@ TEST(Paseo, tpv) {
         // The family, the articles, the customer and the till's settings are given once.
         if (d == 1) {
             p.paso("Una familia que el TPV muestra");
-            p.menu({"Almacén", "Familias"});
-            QWidget* familias = p.espera("QDialog", "Familias");
-            p.pulsa("Insertar registro");
-            p.teclea("01");
-            p.tab();
-            // The name the till shows, typed into its cell of the grid.
-            auto* rejilla = p.gui([&] { return familias->findChild<QAbstractItemView*>("DBGrid1"); });
-            p.verifica(rejilla != nullptr, "la rejilla de familias");
-            p.actua([rejilla] {
-                const QAbstractItemModel* m = rejilla->model();
-                int columna = -1;
-                for (int c = 0; c < m->columnCount(); ++c)
-                    if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Descripción TPV")) columna = c;
-                if (columna < 0) throw walk::Fallo("no hay columna «Descripción TPV»");
-                const QModelIndex i = m->index(0, columna);
-                rejilla->scrollTo(i);
-                QTest::mouseClick(rejilla->viewport(), Qt::LeftButton, Qt::NoModifier, rejilla->visualRect(i).center());
-            });
-            p.teclea("BEBIDAS");
-            p.tecla(Qt::Key_Return);
-            p.clic(p.gui([&] { return familias->findChild<QCheckBox*>("DBCheckTPV"); }));
-            walk::Guarda(p);
-            p.igual(p.filas("SELECT FAMILA, TPV, DESCRIPCION_TPV FROM FAMILIAS"), {"01|TRUE|BEBIDAS"}, "la familia");
-            p.pulsa("Salir");
+            walk::AltaFamiliaTpv(p);
 
             p.paso("Dos artículos de la familia");
             p.menu({"Almacén", "Artículos"});
             p.espera("QDialog", "Ficha de Artículo");
-            AltaArticulo(p, "AGUA", "AGUA MINERAL", "1,00");
-            AltaArticulo(p, "ZUMO", "ZUMO NARANJA", "2,00");
+            walk::AltaArticuloTpv(p, "AGUA", "AGUA MINERAL", "1,00");
+            walk::AltaArticuloTpv(p, "ZUMO", "ZUMO NARANJA", "2,00");
             p.pulsa("Salir");
 
             p.paso("El cliente de los tíquets");
@@ -107,19 +57,7 @@ TEST(Paseo, tpv) {
             p.igual(p.filas("SELECT COUNT(*) FROM CABECERAS_FACTURAS"), {"0"}, "ninguna factura sin cliente");
 
             p.paso("La configuración del TPV");
-            p.pulsa("Configurar");
-            p.espera("QDialog", "Configuración del TPV");
-            // The lists are chosen from: opened with a click, the item by its first letters, taken with Intro.
-            const auto elige = [&](const QString& etiqueta, const QString& inicio) {
-                p.clic(p.campo(etiqueta));
-                p.teclea(inicio);
-                p.tecla(Qt::Key_Return);
-            };
-            elige("Serie de Factura", "01");
-            elige("Forma de Pago", "CONTADO");
-            elige("Almacén", "A");
-            p.escribe("Cliente Tíquet", "CLIENTE CONTADO");
-            p.pulsa("Aceptar");
+            walk::ConfiguraTpv(p);
         } else {
             p.paso("Arranque del TPV, configurado ya");
             p.arrancaDravikTPV();
@@ -129,9 +67,9 @@ TEST(Paseo, tpv) {
 
         p.paso("Venta en efectivo con cambio");
         p.pulsa("Nuevo Tiquet [F5]");
-        Toca(p, "AGUA MINERAL");
+        walk::Toca(p, "AGUA MINERAL");
         p.pulsa("Nuevo Articulo [F12]");
-        Toca(p, "AGUA MINERAL");
+        walk::Toca(p, "AGUA MINERAL");
         const QString codigoPostal = QStringLiteral("Introduzca el Código Postal del Cliente:");
         p.pulsa("Efectivo");
         p.espera("pos::TFCambio");
@@ -190,7 +128,7 @@ TEST(Paseo, tpv) {
 
         p.paso("Venta con tarjeta");
         p.pulsa("Nuevo Tiquet [F5]");
-        Toca(p, "ZUMO NARANJA");
+        walk::Toca(p, "ZUMO NARANJA");
         p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
         p.pulsa("Tarjeta");
         p.espera("QPrintDialog");
@@ -227,16 +165,7 @@ TEST(Paseo, tpv) {
         p.pulsa("Finalizar");
 
         p.paso("La factura del día en el programa principal");
-        p.menu({"Gestión", "Facturas de Venta"});
-        p.espera("invoicing::TFFacturas");
-        p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), "CLIENTE CONTADO", "la factura que se ve");
-        // The totals' captions stand above their fields.
-        p.igual(p.gui([&] {
-            auto* e = p.activa()->findChild<QLineEdit*>("DBEditLIQUIDO");
-            return e ? e->text() : QString();
-        }),
-                "4,84", "su total");
-        p.pulsa("Salir");
+        walk::FacturaTpv(p, "4,84");
 
         p.paso("Los datos de la empresa, que encabezan las facturas");
         p.menu({"Configuración", "Cabeceras Empresas"});

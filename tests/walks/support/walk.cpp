@@ -342,6 +342,20 @@ Paseo::~Paseo() {
     msgs_.reset();
 }
 
+void Paseo::entraComo(const QString& usuario, const QString& contrasenya) {
+    usuario_ = usuario;
+    contrasenya_ = contrasenya;
+}
+
+void Paseo::leeDelServidor(const QString& servidor, const QString& base, const QString& usuario,
+                           const QString& contrasenya) {
+    gui([&] {
+        if (lectura_) lectura_->close();
+        lectura_.reset();
+        servidorLectura_ = {servidor, base, usuario, contrasenya};
+    });
+}
+
 QString Paseo::fichero(const QString& nombre) const { return carpeta_ + "/" + nombre; }
 QString Paseo::temporal(const QString& nombre) const { return raiz_ + "/" + nombre; }
 
@@ -851,6 +865,14 @@ QStringList Paseo::filas(const QString& sql, const QVariantList& parametros) {
         if (!lectura_) {
             db::ConnectionParams p;
             p.database = fichero("BRENVO.FDB");
+            if (servidorLectura_.size() == 4) {
+                const QStringList hp = servidorLectura_[0].split('/');
+                p.server = hp[0];
+                p.port = hp.value(1).toInt();
+                p.database = servidorLectura_[1];
+                p.user = servidorLectura_[2];
+                p.password = servidorLectura_[3];
+            }
             lectura_ = std::make_unique<db::Connection>(p);
             lectura_->open();
         }

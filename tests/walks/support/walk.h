@@ -91,6 +91,13 @@ public:
     QString temporal(const QString& nombre) const;  // a file in the test's temporary folder
     const QString& usuario() const { return usuario_; }
     const QString& contrasenya() const { return contrasenya_; }
+    // The user the start-ups type in, when another than make-home's first
+    // one (the server account scripts/lan-server made for it).
+    void entraComo(const QString& usuario, const QString& contrasenya);
+    // The checks' plain queries read this database on a server ("host" or
+    // "host/port") instead of the folder's embedded file.
+    void leeDelServidor(const QString& servidor, const QString& base, const QString& usuario,
+                        const QString& contrasenya);
     // The day of the road: 1 on the fresh folder, 2 the next day on it.
     int dia() const { return dia_; }
     // Today as the programs read it (the clock moved on by the day).
@@ -221,6 +228,7 @@ private:
     QObject* vigia_ = nullptr;
     std::exception_ptr errorVentanas_;
     std::unique_ptr<db::Connection> lectura_;
+    QStringList servidorLectura_;  // server, file, user, password; empty: the embedded file
     std::unique_ptr<TSAT> sat_;
     std::vector<std::unique_ptr<QWidget>> programas_;
     QList<QPointer<QWidget>> ventanas_;
