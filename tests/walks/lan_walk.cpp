@@ -43,7 +43,7 @@ void Script(const QString& script, const QStringList& args) {
             QString("scripts/%1 falló: %2").arg(script, QString::fromLocal8Bit(p.readAll())).toStdString());
 }
 
-// A line of usuarios-red.txt's entry for that user: its password.
+// The password scripts/lan-server gave that user (usuarios-red.txt).
 QString Contrasenya(const QString& usuario) {
     QFile f(Red() + "/usuarios-red.txt");
     if (!f.open(QIODevice::ReadOnly)) throw walk::Fallo("no hay usuarios-red.txt");
@@ -88,7 +88,9 @@ QString Aguarda(Paseo& p, const QString& senyal, const std::vector<QProcess*>& o
             return false;
         },
         "la señal " + senyal, 300000);
-    if (!QFile::exists(f)) throw walk::Fallo(QString("un proceso del paseo falló antes de «%1»; su salida está arriba").arg(senyal).toStdString());
+    if (!QFile::exists(f))
+        throw walk::Fallo(
+            QString("un proceso del paseo falló antes de «%1»; su salida está arriba").arg(senyal).toStdString());
     QFile x(f);
     x.open(QIODevice::ReadOnly);
     return QString::fromUtf8(x.readAll());
@@ -256,12 +258,9 @@ TEST(Paseo, red) {
     Paseo p("red");
     if (papel.isEmpty()) qputenv(kRed, p.temporal("red").toLocal8Bit()), QDir().mkpath(Red());
     p.recorre([&] {
-        if (papel == "B")
-            PuestoB(p);
-        else if (papel == "TPV")
-            Tpv(p);
-        else
-            PuestoA(p, hijos);
+        if (papel == "B") PuestoB(p);
+        else if (papel == "TPV") Tpv(p);
+        else PuestoA(p, hijos);
     });
     for (auto& h : hijos)
         if (h->state() != QProcess::NotRunning) {
