@@ -12,21 +12,18 @@
 // replaces; "<URL>.sig" holds its signature in base64. The public key is the
 // key CLAVEPUBLICA of the same section (base64), the built-in one unless set.
 
+#include "platform/base/error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 
 // A refusal or failure of the update, in Spanish for the user.
-class ErrorActualizacion : public std::runtime_error {
+class ErrorActualizacion : public base::Error {
 public:
-    explicit ErrorActualizacion(const QString& texto) : std::runtime_error(texto.toStdString()), texto_(texto) {}
-    const QString& texto() const { return texto_; }
-
-private:
-    QString texto_;
+    using base::Error::Error;
 };
 
 struct FicheroActualizacion {

@@ -28,7 +28,7 @@ std::optional<ActualizacionPublicada> BuscaVersionNueva(const QString& actual) {
         if (VersionPosterior(a.version, actual)) return a;
     } catch (const ErrorActualizacion& e) {
         // The start-up goes on with this version.
-        ui::Messages::error(e.texto());
+        ui::Messages::error(e.message());
     }
     return std::nullopt;
 }

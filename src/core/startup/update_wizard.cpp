@@ -76,8 +76,8 @@ void TFActualizacion::Obtiene() {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     } catch (const ErrorActualizacion& e) {
-        Anota(e.texto());
-        lTexto->setText(e.texto());
+        Anota(e.message());
+        lTexto->setText(e.message());
         bObtener->hide();
         bCancelar->hide();
         bSalir->show();
@@ -96,8 +96,8 @@ void TFActualizacion::Reinicia() {
     try {
         InstalaActualizacion(a_, carpeta_ + kCarpetaDescarga, carpeta_);
     } catch (const ErrorActualizacion& e) {
-        Anota(e.texto());
-        ui::Messages::error(e.texto());
+        Anota(e.message());
+        ui::Messages::error(e.message());
         reject();
         return;
     }

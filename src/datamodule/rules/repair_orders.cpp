@@ -994,8 +994,9 @@ void dm::AreaReparaciones::VerificaPosiciones() {
     db::TransactionGuard guarda(t);
     db::Query::exec(c,
                     "UPDATE SITUACIONES S SET S.APARATO = (SELECT FIRST 1 R.SERIE FROM REPARACIONES R "
-                    "WHERE R.SITUACION_ALMACEN = S.SITUACION AND R.PROCESO IS DISTINCT FROM 8 ORDER BY R.NUMERO)",
-                    {}, &t);
+                    "WHERE R.SITUACION_ALMACEN = S.SITUACION AND R.PROCESO IS DISTINCT FROM :ENTREGADAS "
+                    "ORDER BY R.NUMERO)",
+                    {{"ENTREGADAS", utils::Proceso::Entregadas}}, &t);
     guarda.commit();
 }
 

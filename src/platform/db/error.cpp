@@ -31,6 +31,8 @@ bool Error::isLockConflict() const {
     return hasCode(isc_random) && engineMessage().contains(QLatin1String("cannot update erased record"));
 }
 
+bool Error::isShutdownRefused() const { return hasCode(isc_shutfail); }
+
 bool Error::isMissingObject() const {
     return hasCode(isc_dsql_relation_err) || hasCode(isc_dsql_field_err) || hasCode(isc_dsql_procedure_err) ||
            sqlCode_ == -204 || sqlCode_ == -206;

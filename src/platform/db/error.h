@@ -23,9 +23,10 @@ public:
 
     bool isUniqueViolation() const;  // primary or unique key
     bool isForeignKeyViolation() const;
-    bool isLockConflict() const;   // lock conflict, deadlock, update conflict, row erased while waited for
-    bool isMissingObject() const;  // table, column or procedure unknown
-    bool isUserException() const;  // an exception raised by PSQL
+    bool isLockConflict() const;     // lock conflict, deadlock, update conflict, row erased while waited for
+    bool isShutdownRefused() const;  // the database could not be shut down: someone is still attached
+    bool isMissingObject() const;    // table, column or procedure unknown
+    bool isUserException() const;    // an exception raised by PSQL
     QString exceptionName() const { return exceptionName_; }  // for user exceptions
     bool isConnectionLost() const;
     // The engine could not write the database file: its disk is full (or

@@ -8,8 +8,6 @@
 #include "platform/files/file_error.h"
 #include "platform/files/whole_file.h"
 
-#include <ibase.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -260,7 +258,7 @@ Restauracion restaura(const ConfiguracionBackup& c, const QString& copia, const 
             svc.shutdown(c.fichero);
         } catch (const db::Error& e) {
             QFile::remove(nueva);
-            if (e.hasCode(isc_shutfail)) return {ResultadoRestauracion::EnUso, {}};
+            if (e.isShutdownRefused()) return {ResultadoRestauracion::EnUso, {}};
             throw;
         }
         if (!QFile::rename(c.fichero, viejo)) {

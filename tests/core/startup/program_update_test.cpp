@@ -157,7 +157,7 @@ TEST_F(ActualizacionPrograma, UnaFirmaOUnFicheroQueNoSonLosDelFabricanteNoCambia
         LeeActualizacion(url_, publica_);
         ADD_FAILURE() << "accepted";
     } catch (const ErrorActualizacion& e) {
-        EXPECT_EQ(e.texto(), firmaMala);
+        EXPECT_EQ(e.message(), firmaMala);
     }
     // The description changed after signing.
     publica({{"BrenvoFB", "#!/bin/sh\necho nuevo\n"}});

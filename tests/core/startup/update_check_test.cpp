@@ -86,8 +86,8 @@ TEST(Actualizacion, OnlyPlainFileNamesAreTaken) {
             LeeActualizacion(url, QByteArray(reinterpret_cast<const char*>(pk), sizeof pk));
             ADD_FAILURE() << nombre;
         } catch (const ErrorActualizacion& e) {
-            EXPECT_TRUE(e.texto().startsWith(QStringLiteral("La actualización nombra un fichero no válido")))
-                << e.texto().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("La actualización nombra un fichero no válido")))
+                << e.message().toStdString();
         }
     }
 }
