@@ -12,7 +12,7 @@
 
 #include "common/parameters.h"
 #include "core/output/document_output.h"
-#include "core/output/template_chooser.h"
+#include "core/output/support/template_chooser.h"
 #include "core/registry/openers.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/restrictions.h"
@@ -517,17 +517,7 @@ TEST_F(FichaArticulos, TheLabelCarriesTheArticlesCodeDescriptionAndPrice) {
     salida.archivoPdf = "FAC_A_7.PDF";  // the document printed last
     auto v = abre("ETQ-1");
     QStringList formatos;
-    test::AlAbrir<TFSelInformeFormato>(
-        [&formatos](TFSelInformeFormato* sel) {
-            sel->boton(tsiPDF)->setChecked(true);
-            for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-                sel->boton(s)->setChecked(false);
-            for (QToolButton* b : sel->botonesFormato()) formatos << b->text();
-            for (QToolButton* b : sel->botonesFormato())
-                if (b->text() == "Standard") return b->click();
-            sel->reject();
-        },
-        test::kIntentosVentana);
+    test::eligePdf("Standard", &formatos, false, test::kIntentosVentana);
     v->boton("btnEtiquetas")->click();
     salida.servicios = output::Servicios();
     EXPECT_EQ(formatos, QStringList{"Standard"});

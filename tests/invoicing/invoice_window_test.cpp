@@ -32,6 +32,7 @@
 #include "platform/ui/message_captions.h"
 
 #include "support/file_size_limit.h"
+#include "core/output/support/template_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -117,16 +118,6 @@ protected:
                 }
             }
         ASSERT_GT(hechas, 0);
-    }
-    static void eligePdf() {
-        test::AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) {
-            sel->boton(tsiPDF)->setChecked(true);
-            for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-                sel->boton(s)->setChecked(false);
-            for (QToolButton* b : sel->botonesFormato())
-                if (b->text() == "Standard") return b->click();
-            sel->reject();
-        });
     }
 };
 
@@ -231,7 +222,7 @@ TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
     Captura captura;
     captura.vistos = &capturados;
     captura.siguiente = ui::Messages::setResponder(&captura);
-    eligePdf();
+    test::eligePdf();
     QTest::mouseClick(v->boton("sbImprimirGrafico"), Qt::LeftButton);
     EXPECT_EQ(msgs->pending(), 0);
     ui::Messages::setResponder(captura.siguiente);

@@ -19,6 +19,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "purchasing/purchase_orders.h"
+#include "core/output/support/template_chooser.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -77,7 +78,7 @@ TEST_F(VentanaPedidos, UnPedidoTecleadoDesdeVacioSeGuardaYSeImprime) {
 
     if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS")) v->grab().save("/tmp/pedidos.png");
     // Printed as a PDF with the shipped template: then issued.
-    eligePdfStandard();
+    test::eligePdf();
     v->boton("btnImprimir")->click();
     const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     EXPECT_EQ(QFileInfo(pdf).fileName(), QString("PED_PRO_%1.PDF").arg(numero));

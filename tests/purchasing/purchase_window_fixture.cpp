@@ -141,15 +141,4 @@ void PurchaseWindowTest::tecleaLinea(purchasing::TFPedidos& v, const QString& ca
     ASSERT_FALSE(dm().TLineasPedidos->isEditing()) << msgs->texts().join("|").toStdString();
 }
 
-void PurchaseWindowTest::eligePdfStandard() {
-    AlAbrir<TFSelInformeFormato>([](TFSelInformeFormato* sel) {
-        sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-            sel->boton(s)->setChecked(false);
-        for (QToolButton* b : sel->botonesFormato())
-            if (b->text() == QLatin1String("Standard")) return b->click();
-        sel->reject();
-    });
-}
-
 }  // namespace test

@@ -50,8 +50,6 @@ protected:
     int tecleaPedido(purchasing::TFPedidos& v);
     // A line typed into the current order (the article found by `campo`), saved with F9.
     void tecleaLinea(purchasing::TFPedidos& v, const QString& campo, const QString& valor, const QString& unidades);
-    // The next output chooser takes the template "Standard" as a PDF only.
-    static void eligePdfStandard();
 
     QTemporaryDir home_;
     std::unique_ptr<ScriptedMessages> msgs;

@@ -19,6 +19,7 @@
 #include "platform/ui/top_bar.h"
 #include "purchasing/purchase_orders.h"
 #include "purchasing/supplier_documents.h"
+#include "core/output/support/template_chooser.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -123,7 +124,7 @@ TEST_F(VentanasProveedor, DelPedidoAlAlbaranYALaFactura) {
 
     if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS")) albaran->grab().save("/tmp/albaran_proveedor.png");
     // Printed with the shipped template.
-    eligePdfStandard();
+    test::eligePdf();
     albaran->boton("btnImprimir")->click();
     const QString pdf = output::SalidaDocumentos::instancia().rutaPdf();
     EXPECT_EQ(QFileInfo(pdf).fileName(), QString("ALB_PRO_%1.PDF").arg(numeroAlbaran));
@@ -282,7 +283,7 @@ TEST_F(VentanasProveedor, EtiquetasDeLoRecibido) {
         "VALUES (GEN_ID(LINEAS_ALBARANES_ENTRADA_ID_GEN, 1), 4, 'B', 'B', 1, 1)");
     auto albaran = abre<TFAlbProv>();
     ASSERT_EQ((*dm().TAlbProv)["NUMERO"].asInt(), 4);
-    eligePdfStandard();
+    test::eligePdf();
     albaran->boton("btnImprimir")->click();
     const QString pdfAlbaran = output::SalidaDocumentos::instancia().rutaPdf();
     ASSERT_TRUE(QFileInfo::exists(pdfAlbaran));
@@ -290,7 +291,7 @@ TEST_F(VentanasProveedor, EtiquetasDeLoRecibido) {
     const QString etiquetas = home_.filePath("etiquetas.pdf");
     output::SalidaDocumentos::instancia().servicios.pideNombrePdf = [etiquetas](const QString&) { return etiquetas; };
     msgs->expect(ui::MessageKind::Input, QStringLiteral("Nº de Etiquetas"), ui::Result::Ok, "2");
-    eligePdfStandard();
+    test::eligePdf();
     albaran->boton("btnEtiquetas")->click();
     output::SalidaDocumentos::instancia().servicios.pideNombrePdf = nullptr;
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'PRUEBAS' AND CODIGO_ARTICULO = 'A'"), 4);

@@ -14,6 +14,7 @@
 #include "sales/carrier_notes.h"
 #include "sales/delivery_notes.h"
 #include "sales/registration.h"
+#include "core/output/support/template_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F(AlbaranesAgencia, LabelsOnePerParcelMadeOnce) {
     EXPECT_EQ(v.GeneraEtiquetas(), 3);
     // A delivery note printed before: its archived PDF is not written over.
     output::SalidaDocumentos::instancia().archivoPdf = "VEN_ALB_9.PDF";
-    eligePdf();
+    test::eligePdf();
     QTest::mouseClick(v.boton("btnEtiquetas"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIQUETAS WHERE NUMERO = 1"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIQUETAS WHERE NUMERO = 1 AND TOTALBULTOS = 3 AND CALLE = 'Puerto 7' "
@@ -115,7 +116,7 @@ TEST_F(AlbaranesAgencia, LabelsOnePerParcelMadeOnce) {
     EXPECT_EQ(etiquetas.count("Bulto "), 3);
 
     output::SalidaDocumentos::instancia().archivoPdf = "VEN_ALB_9.PDF";
-    eligePdf();
+    test::eligePdf();
     QTest::mouseClick(v.boton("btnImprimir"), Qt::LeftButton);
     EXPECT_EQ(output::SalidaDocumentos::instancia().archivoPdf, "documento.pdf");
     const QString nota = ultimoPdf();

@@ -17,6 +17,7 @@
 #include "platform/ui/db_navigator.h"
 #include "sales/delivery_notes.h"
 #include "sales/registration.h"
+#include "core/output/support/template_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinte
     EXPECT_DOUBLE_EQ(stock("F"), 8);
 
     // Printed to a PDF with the shipped template.
-    eligePdf();
+    test::eligePdf();
     QTest::mouseClick(v->boton("btnImprimir"), Qt::LeftButton);
     const QString texto = ultimoPdf();
     for (const char* e : {"ALBARÁN", "Cliente SL", "Calle Mayor 1", "Tornillo", "Frigor", "Canon Reciclaje", "85,91"})

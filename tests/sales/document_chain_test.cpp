@@ -19,6 +19,7 @@
 #include "sales/order_import.h"
 #include "sales/quotes.h"
 #include "sales/registration.h"
+#include "core/output/support/template_chooser.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     ASSERT_FALSE(Q.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_DOUBLE_EQ(num("SELECT LIQUIDO FROM CABECERAS_PRESUPUESTOS WHERE NUMERO = 1"), 98.01);
 
-    eligePdf();
+    test::eligePdf();
     QTest::mouseClick(p.boton("btnImprimir"), Qt::LeftButton);
     contiene(ultimoPdf(), {"PRESUPUESTO", "Cliente SL", "Tornillo", "Válido hasta", "98,01"});
 
@@ -108,11 +109,11 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     test::AlAbrir<sales::TFPedidosClientes>([&](sales::TFPedidosClientes* o) {
         pedido = int(o->cabecera()["PEDIDO"].asInt());
         emitidoAntes = o->cabecera()["EMITIDO"].asBool();
-        eligePdf(true);
+        test::eligePdf("Standard", nullptr, true);
         QTest::mouseClick(o->boton("btnImprimir"), Qt::LeftButton);
         emitidoTrasCancelar =
             scalar("SELECT EMITIDO FROM CABECERAS_PEDIDOS WHERE PEDIDO = :P", {{"P", pedido}}).asBool();
-        eligePdf();
+        test::eligePdf();
         QTest::mouseClick(o->boton("btnImprimir"), Qt::LeftButton);
         emitidoTrasImprimir = o->cabecera()["EMITIDO"].asBool();
         textoPedido = ultimoPdf();
@@ -143,7 +144,7 @@ TEST_F(CadenaVentas, AQuoteBecomesAnOrderServedIntoANoteEachPrinted) {
     muestra(&a);
     EXPECT_EQ(a.cabecera()["ALBARAN"].asInt(), 1);
     EXPECT_EQ(a.lineas().recordCount(), 3);
-    eligePdf();
+    test::eligePdf();
     QTest::mouseClick(a.boton("btnImprimir"), Qt::LeftButton);
     contiene(ultimoPdf(), {"ALBARÁN", "Tornillo", "Canon Reciclaje", "98,01"});
     a.accept();

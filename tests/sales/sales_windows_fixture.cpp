@@ -87,18 +87,6 @@ void SalesWindowTest::celda(ui::DataGrid* g, const QString& campo, const QString
     pulsa(Qt::Key_Tab);
 }
 
-void SalesWindowTest::eligePdf(bool cancela) {
-    AlAbrir<TFSelInformeFormato>([cancela](TFSelInformeFormato* sel) {
-        if (cancela) return sel->reject();
-        sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-            sel->boton(s)->setChecked(false);
-        for (QToolButton* b : sel->botonesFormato())
-            if (b->text() == "Standard") return b->click();
-        sel->reject();
-    });
-}
-
 QString SalesWindowTest::ultimoPdf() { return pdfText(output::SalidaDocumentos::instancia().rutaPdf()); }
 
 }  // namespace test

@@ -31,9 +31,6 @@ protected:
     static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
     // Types into the grid's cell of `campo` on its current row, then Tab.
     static void celda(ui::DataGrid* g, const QString& campo, const QString& texto);
-    // The next template chooser takes "Standard" as a PDF only; `cancela`
-    // gives the printing up instead.
-    static void eligePdf(bool cancela = false);
     // The text of the PDF the document output wrote last.
     static QString ultimoPdf();
 

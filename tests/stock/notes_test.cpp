@@ -13,7 +13,7 @@
 
 #include "common/parameters.h"
 #include "core/output/document_output.h"
-#include "core/output/template_chooser.h"
+#include "core/output/support/template_chooser.h"
 #include "core/startup/support/startup_fixture.h"
 #include "platform/report/support/read_back.h"
 #include "core/registry/openers.h"
@@ -193,15 +193,7 @@ TEST_F(Notas, TheNoteAndItsLabelsPrintWithTheStandardTemplates) {
     ASSERT_EQ(cab["NUMERO"].asInt(), numero);
 
     // The user takes "Standard" as a PDF.
-    auto comoPdf = [](TFSelInformeFormato* sel) {
-        sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-            sel->boton(s)->setChecked(false);
-        for (QToolButton* b : sel->botonesFormato())
-            if (b->text() == "Standard") return b->click();
-        sel->reject();
-    };
-    test::AlAbrir<TFSelInformeFormato>(comoPdf);
+    test::eligePdf();
     v->barra()->findChild<QToolButton*>("btnImprimir")->click();
     ASSERT_EQ(pedidos.size(), 1) << msgs.texts().join("|").toStdString();
     const QString pdf = pedidos[0];
@@ -212,7 +204,7 @@ TEST_F(Notas, TheNoteAndItsLabelsPrintWithTheStandardTemplates) {
         EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
 
     msgs.expect(ui::MessageKind::Input, QStringLiteral("Nº de Etiquetas"), ui::Result::Ok, "1");
-    test::AlAbrir<TFSelInformeFormato>(comoPdf);
+    test::eligePdf();
     v->barra()->findChild<QToolButton*>("btnEtiquetas")->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM ETIART WHERE OPERADOR = 'SYSDBA'"), 2);
     // The labels ask for their own file: the note's PDF stays.

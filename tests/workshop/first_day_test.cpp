@@ -6,7 +6,7 @@
 // own texts in Spanish.
 
 #include "core/output/document_output.h"
-#include "core/output/template_chooser.h"
+#include "core/output/support/template_chooser.h"
 #include "core/registry/window_factory.h"
 #include "core/startup/support/startup_fixture.h"
 #include "datamodule/dm.h"
@@ -197,9 +197,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         captura("4-eleccion-de-formato");
         for (QToolButton* b : sel->botonesFormato()) ofrecidos << b->text();
-        sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-            sel->boton(s)->setChecked(false);
+        test::soloPdf(sel);
         if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();
         else sel->reject();
     });
@@ -236,13 +234,7 @@ TEST_F(PrimerDiaTest, ADeviceTakenInIsInTheListAndItsReceiptPrints) {
     EXPECT_EQ(db::Query::scalar(conn(), "SELECT EMPRESA || ' ' || NIF FROM DATOS_EMPRESA").asString(),
               QStringLiteral("Servicio Técnico Brenvo B12345678"));
     EXPECT_TRUE(sat_->statusBar()->currentMessage().isEmpty()) << "the reminder is over";
-    test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
-        sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-            sel->boton(s)->setChecked(false);
-        if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();
-        else sel->reject();
-    });
+    test::eligePdf(QString());  // the first offered
     msgs_->allowUnused();
     msgs_->reply(ui::Result::No);  // the process advance offered after printing, if it is
     QTest::mouseClick(boton("sbImprimirGrafico"), Qt::LeftButton);

@@ -7,7 +7,7 @@
 #include "test_mail.h"
 #include "common/parameters.h"
 #include "core/output/document_output.h"
-#include "core/output/template_chooser.h"
+#include "core/output/support/template_chooser.h"
 #include "core/registry/openers.h"
 #include "core/startup/support/startup_fixture.h"
 #include "core/utils/wiring.h"
@@ -177,9 +177,7 @@ TEST_F(DocumentosTSATTest, ADeviceTakenInPrintsItsReceiptAndItsNoticesReachTheSe
     test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
         QWidget* f = sel->focusWidget();
         enfocado = f ? f->objectName() : QString();
-        sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-            sel->boton(s)->setChecked(false);
+        test::soloPdf(sel);
         if (auto* b = qobject_cast<QToolButton*>(f)) b->click();
         else sel->reject();
     });
@@ -307,14 +305,7 @@ TEST_F(DocumentosTSATTest, TheMenuItemsOfThisSideWorkUnlessDenied) {
     a = sat_->findChild<QAction*>(item);
     ASSERT_TRUE(a && a->isEnabled());
     QStringList formatos;
-    test::AlAbrir<TFSelInformeFormato>([&](TFSelInformeFormato* sel) {
-        for (QToolButton* b : sel->botonesFormato()) formatos << b->text();
-        sel->boton(tsiPDF)->setChecked(true);
-        for (TSalidaImpresion s : {tsiPantalla, tsiImpresora, tsiEMAIL, tsiExportacion})
-            sel->boton(s)->setChecked(false);
-        if (!sel->botonesFormato().isEmpty()) sel->botonesFormato().first()->click();
-        else sel->reject();
-    });
+    test::eligePdf(QString(), &formatos);
     a->trigger();
     EXPECT_EQ(formatos, QStringList{"Operarios"});
     const QDir pdfs(env_->programDir() + "/Documentos PDF");
