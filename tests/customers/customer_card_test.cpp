@@ -23,6 +23,7 @@
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/support/scripted_messages.h"
 #include "support/qt_print.h"
+#include "platform/ui/support/grid_typing.h"
 
 #include <gtest/gtest.h>
 
@@ -89,15 +90,6 @@ protected:
         QWidget* p = v.findChild<QWidget*>(nombre);
         ASSERT_TRUE(p) << nombre;
         v.paginas()->setCurrentWidget(p);
-    }
-    // Types into a grid's cell: the first key opens the cell's editor.
-    static void celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
-        g->setFocus();
-        g->setCurrentIndex(g->model()->index(g->currentIndex().row() < 0 ? 0 : g->currentIndex().row(),
-                                             g->datasetModel()->columnOf(campo)));
-        QTest::keyClicks(g, texto.left(1));
-        QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
-        pulsa(Qt::Key_Tab);
     }
     QString fichero(const QString& nombre, const QByteArray& bytes) {
         QDir().mkpath(QFileInfo(origen_.filePath(nombre)).absolutePath());
@@ -257,11 +249,11 @@ TEST_F(FichaClientes, AddressesAndDevicesAreSavedWhenTheirPageIsLeft) {
     ui::DataGrid* ap = v->grid("DBGridAparatos");
     ap->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    celda(ap, "MARCA", "SONY");
+    test::celda(ap, "MARCA", "SONY");
     // A device without its serial number stays pending when its page is left.
     v->grid("DBGridClientes")->setFocus();
     EXPECT_TRUE(dm().TAparatosClientes->isEditing());
-    celda(ap, "SERIE", "SN123");
+    test::celda(ap, "SERIE", "SN123");
     v->grid("DBGridClientes")->setFocus();
     EXPECT_FALSE(dm().TAparatosClientes->isEditing()) << msgs.texts().join("|").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES_APARATOS WHERE CLIENTE = 'BAR PEPE' AND SERIE = 'SN123' "

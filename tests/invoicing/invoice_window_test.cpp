@@ -33,6 +33,7 @@
 
 #include "support/file_size_limit.h"
 #include "core/output/support/template_chooser.h"
+#include "platform/ui/support/grid_typing.h"
 
 #include <gtest/gtest.h>
 
@@ -81,15 +82,6 @@ protected:
         w->setFocus(Qt::MouseFocusReason);
         if (auto* l = qobject_cast<QLineEdit*>(QApplication::focusWidget())) l->selectAll();
         QTest::keyClicks(QApplication::focusWidget(), texto);
-        pulsa(Qt::Key_Tab);
-    }
-    // Types into a cell of the current line: the first key opens the editor.
-    static void celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
-        g->setFocus();
-        const int fila = g->currentIndex().row() < 0 ? 0 : g->currentIndex().row();
-        g->setCurrentIndex(g->model()->index(fila, g->datasetModel()->columnOf(campo)));
-        QTest::keyClicks(g, texto.left(1));
-        QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
         pulsa(Qt::Key_Tab);
     }
     qint64 siguiente() {
@@ -153,15 +145,15 @@ TEST_F(FacturasTest, AnInvoiceTypedFromEmptyIsNumberedOnceAndPrintedToPdf) {
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     db::Dataset& L = *dm().TLineasFactura;
     ASSERT_EQ(L.state(), db::DatasetState::Insert);
-    celda(g, "CODIGO_RECAMBIO", "A");
+    test::celda(g, "CODIGO_RECAMBIO", "A");
     EXPECT_EQ(L["DESCRIPCION"].asString(), QStringLiteral("Artículo A")) << "the article's lookup filled the line";
-    celda(g, "UNIDADES", "3");
+    test::celda(g, "UNIDADES", "3");
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    celda(g, "CODIGO_RECAMBIO", "B");
-    celda(g, "UNIDADES", "2");
-    celda(g, "DESCUENTO", "10");
+    test::celda(g, "CODIGO_RECAMBIO", "B");
+    test::celda(g, "UNIDADES", "2");
+    test::celda(g, "DESCUENTO", "10");
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
     // 3 x 10.00 + 2 x 25.50 less 10 % = 75.90; VAT 21 % 15.94; 91.84.
@@ -291,8 +283,8 @@ TEST_F(FacturasTest, AFirstLineThatCannotBeSavedLeavesNoEmptyHeader) {
     ASSERT_EQ(F["FACTURA"].asInt(), 1);
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(L.state(), db::DatasetState::Insert);
-    celda(g, "CODIGO_RECAMBIO", "A");
-    celda(g, "UNIDADES", "3");
+    test::celda(g, "CODIGO_RECAMBIO", "A");
+    test::celda(g, "UNIDADES", "3");
     {
         test::FileSizeLimit lleno(rlim_t(QFileInfo(databaseFile()).size()));
         if (!lleno.active()) GTEST_SKIP() << "the file-size limit cannot be set here";
@@ -371,7 +363,7 @@ TEST_F(FacturasTest, ALineTakesTheCustomersPriceAndFamilyDiscount) {
         v->lineas()->setFocus();
         ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
         pulsa(Qt::Key_Insert, Qt::ControlModifier);
-        celda(v->lineas(), "CODIGO_RECAMBIO", "C");
+        test::celda(v->lineas(), "CODIGO_RECAMBIO", "C");
         EXPECT_DOUBLE_EQ(L["PRECIO"].asDouble(), c.precio);
         EXPECT_DOUBLE_EQ(L["DESCUENTO"].asDouble(), c.descuento);
         pulsa(Qt::Key_F9);
@@ -400,20 +392,20 @@ TEST_F(FacturasTest, AStockLineTakesNoMoreUnitsThanTheWarehouseHolds) {
     v->lineas()->setFocus();
     ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    celda(v->lineas(), "CODIGO_RECAMBIO", "S");
-    celda(v->lineas(), "UNIDADES", "3");
+    test::celda(v->lineas(), "CODIGO_RECAMBIO", "S");
+    test::celda(v->lineas(), "UNIDADES", "3");
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_DOUBLE_EQ(stock(), 0);
 
     // The same units at another price: what the line took is its own.
-    celda(v->lineas(), "PRECIO", "12");
+    test::celda(v->lineas(), "PRECIO", "12");
     pulsa(Qt::Key_F9);
     EXPECT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_FALSE(msgs->texts().contains(sinStock));
     EXPECT_DOUBLE_EQ(stock(), 0);
 
-    celda(v->lineas(), "UNIDADES", "4");
+    test::celda(v->lineas(), "UNIDADES", "4");
     pulsa(Qt::Key_F9);
     EXPECT_TRUE(msgs->texts().contains(sinStock)) << msgs->texts().join("|").toStdString();
     EXPECT_TRUE(L.isEditing());
@@ -424,7 +416,7 @@ TEST_F(FacturasTest, AStockLineTakesNoMoreUnitsThanTheWarehouseHolds) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS WHERE CODIGO_RECAMBIO = 'S' AND UNIDADES = 3"), 1);
 
     Parametros.StockNegativo = true;
-    celda(v->lineas(), "UNIDADES", "4");
+    test::celda(v->lineas(), "UNIDADES", "4");
     pulsa(Qt::Key_F9);
     EXPECT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
     EXPECT_DOUBLE_EQ(stock(), -1);

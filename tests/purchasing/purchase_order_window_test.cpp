@@ -99,8 +99,8 @@ TEST_F(VentanaPedidos, ConArticuloNoSeBuscaPorDescripcionNiReferencia) {
     tecleaPedido(*v);
     tecleaLinea(*v, "CODIGO_RECAMBIO", "A", "1");
     db::Dataset& L = *dm().TLineasPedidos;
-    celda(v->lineas(), "DESCRIPCION", "Mando nuevo");
-    celda(v->lineas(), "REFERENCIA", "RB-7");
+    test::celda(v->lineas(), "DESCRIPCION", "Mando nuevo");
+    test::celda(v->lineas(), "REFERENCIA", "RB-7");
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(L.isEditing());
     EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "A");

@@ -98,17 +98,6 @@ void PurchaseWindowTest::pulsa(int key, Qt::KeyboardModifiers mods) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
 }
 
-void PurchaseWindowTest::celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
-    ASSERT_TRUE(g);
-    g->setFocus();
-    const int columna = g->datasetModel()->columnOf(campo);
-    ASSERT_GE(columna, 0) << campo.toStdString();
-    g->setCurrentIndex(g->model()->index(g->currentIndex().row() < 0 ? 0 : g->currentIndex().row(), columna));
-    QTest::keyClicks(g, texto.left(1));
-    QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
-    pulsa(Qt::Key_Tab);
-}
-
 double PurchaseWindowTest::stock(const QString& articulo, const QString& almacen) {
     return num("SELECT STOCK FROM ALMACENES WHERE ALMACEN = :W AND CODIGO_ARTICULO = :C",
                {{"W", almacen}, {"C", articulo}});
@@ -135,8 +124,8 @@ void PurchaseWindowTest::tecleaLinea(purchasing::TFPedidos& v, const QString& ca
     v.lineas()->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(dm().TLineasPedidos->state(), db::DatasetState::Insert);
-    celda(v.lineas(), campo, valor);
-    celda(v.lineas(), "UNIDADES", unidades);
+    test::celda(v.lineas(), campo, valor);
+    test::celda(v.lineas(), "UNIDADES", unidades);
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(dm().TLineasPedidos->isEditing()) << msgs->texts().join("|").toStdString();
 }

@@ -9,6 +9,7 @@
 
 #include "datamodule/support/dm_fixture.h"
 #include "platform/ui/support/scripted_messages.h"
+#include "platform/ui/support/grid_typing.h"
 
 #include <QTemporaryDir>
 
@@ -41,8 +42,6 @@ protected:
     // Into the edit as a user: click, select what is there, type.
     static void teclea(QWidget* w, const QString& texto);
     static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    // Types into a cell of the current row: the first key opens its editor, Tab leaves it.
-    static void celda(ui::DataGrid* g, const QString& campo, const QString& texto);
     double num(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asDouble(); }
     double stock(const QString& articulo, const QString& almacen = "01");
     double deArticulo(const QString& columna, const QString& articulo);

@@ -370,7 +370,7 @@ TEST_F(VentanasProveedor, ALineGetsItsArticleThroughTheQuickEntry) {
     EXPECT_TRUE(msgs->texts().isEmpty()) << msgs->texts().join("|").toStdString();
 
     albaran->findChild<QToolButton*>("btnNuevaLinea")->click();
-    celda(g, "UNIDADES", "-2");
+    test::celda(g, "UNIDADES", "-2");
     msgs->expect(ui::MessageKind::Warning,
                  QStringLiteral("La línea no tiene artículo.\nLas líneas entran con «Importar pedido» o con «+» y "
                                 "Ctrl+O (Entrada Rápida de Artículo), que pone en la línea el artículo buscado o dado "

@@ -64,10 +64,10 @@ TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinte
     EXPECT_EQ(v->navegador()->dataset(), &L) << "the navigator serves the lines in the grid";
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(L.state(), db::DatasetState::Insert);
-    celda(g, "CODIGO_RECAMBIO", "A");
+    test::celda(g, "CODIGO_RECAMBIO", "A");
     EXPECT_EQ(L["DESCRIPCION"].asString(), "Tornillo");
     EXPECT_DOUBLE_EQ(L["PRECIO"].asDouble(), 10);
-    celda(g, "UNIDADES", "3");
+    test::celda(g, "UNIDADES", "3");
     EXPECT_DOUBLE_EQ(L["IMPORTE"].asDouble(), 30);
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
@@ -75,10 +75,10 @@ TEST_F(AlbaranesVentas, ANoteTypedFromAnEmptyWindowIsSavedWithItsTotalsAndPrinte
     // A line by description through the article lookup.
     articuloElegido = "F";
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    celda(g, "DESCRIPCION", "frigo");
+    test::celda(g, "DESCRIPCION", "frigo");
     EXPECT_EQ(buscados.value(0), "frigo");
     EXPECT_EQ(L["CODIGO_RECAMBIO"].asString(), "F");
-    celda(g, "UNIDADES", "2");
+    test::celda(g, "UNIDADES", "2");
     pulsa(Qt::Key_F9);
     ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();
 
@@ -116,8 +116,8 @@ TEST_F(AlbaranesVentas, AnArticleWithoutEnoughStockIsNotLoaded) {
     ui::DataGrid* g = v->grid();
     g->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    celda(g, "UNIDADES", "5");
-    celda(g, "CODIGO_RECAMBIO", "A");
+    test::celda(g, "UNIDADES", "5");
+    test::celda(g, "CODIGO_RECAMBIO", "A");
     EXPECT_TRUE(msgs->texts().contains(QStringLiteral("No hay stock de este artículo.")))
         << msgs->texts().join("|").toStdString();
     EXPECT_TRUE(v->lineas()["DESCRIPCION"].asString().isEmpty());
@@ -153,8 +153,8 @@ TEST_F(AlbaranesVentas, TheEntryPointsOpenOnANewNoteOrOnTheNoteAsked) {
                 razon = v->cabecera()["RAZON_SOCIAL"].asString();
                 lineaNueva = v->lineas().state() == db::DatasetState::Insert;
                 foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-                celda(v->grid(), "CODIGO_RECAMBIO", "A");
-                celda(v->grid(), "UNIDADES", "1");
+                test::celda(v->grid(), "CODIGO_RECAMBIO", "A");
+                test::celda(v->grid(), "UNIDADES", "1");
                 v->accept();
             });
         });
@@ -194,8 +194,8 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     QTest::mouseClick(v->findChild<QToolButton*>("btnBuscarCliente"), Qt::LeftButton);
     v->grid()->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    celda(v->grid(), "CODIGO_RECAMBIO", "A");
-    celda(v->grid(), "UNIDADES", "4");
+    test::celda(v->grid(), "CODIGO_RECAMBIO", "A");
+    test::celda(v->grid(), "UNIDADES", "4");
     QTest::mouseClick(v->boton("btnGenerarFactura"), Qt::LeftButton);
     EXPECT_TRUE(A["FACTURADA"].asBool());
     EXPECT_EQ(v->avisoEstado(), QStringLiteral("Generada la factura A/1 del albarán 1"));
@@ -213,8 +213,8 @@ TEST_F(AlbaranesVentas, InvoicingAndDeletingANote) {
     teclea(v->edit("NOMBRE"), "C");
     v->grid()->setFocus();
     pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    celda(v->grid(), "CODIGO_RECAMBIO", "A");
-    celda(v->grid(), "UNIDADES", "2");
+    test::celda(v->grid(), "CODIGO_RECAMBIO", "A");
+    test::celda(v->grid(), "UNIDADES", "2");
     v->edit("NOMBRE")->setFocus();
     pulsa(Qt::Key_F9);
     ASSERT_EQ(A["ALBARAN"].asInt(), 2);
@@ -295,8 +295,8 @@ TEST_F(AlbaranesVentas, TheFamilyDiscountOfTheCustomerGoesOnTheLine) {
     for (const auto& [codigo, descuento] : {std::pair{"A", -5.0}, std::pair{"F", 7.0}}) {
         SCOPED_TRACE(codigo);
         pulsa(Qt::Key_Insert, Qt::ControlModifier);
-        celda(g, "DESCUENTO", "7");
-        celda(g, "CODIGO_RECAMBIO", codigo);
+        test::celda(g, "DESCUENTO", "7");
+        test::celda(g, "CODIGO_RECAMBIO", codigo);
         EXPECT_DOUBLE_EQ(L["DESCUENTO"].asDouble(), descuento);
         pulsa(Qt::Key_F9);
         ASSERT_FALSE(L.isEditing()) << msgs->texts().join("|").toStdString();

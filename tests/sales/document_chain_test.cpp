@@ -58,8 +58,8 @@ protected:
         v.grid()->setFocus();
         for (const auto& [codigo, unidades] : lineas) {
             pulsa(Qt::Key_Insert, Qt::ControlModifier);
-            celda(v.grid(), "CODIGO_RECAMBIO", codigo);
-            celda(v.grid(), "UNIDADES", unidades);
+            test::celda(v.grid(), "CODIGO_RECAMBIO", codigo);
+            test::celda(v.grid(), "UNIDADES", unidades);
             pulsa(Qt::Key_F9);
         }
     }

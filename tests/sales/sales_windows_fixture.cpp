@@ -78,15 +78,6 @@ void SalesWindowTest::pulsa(int key, Qt::KeyboardModifiers mods) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
 }
 
-void SalesWindowTest::celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
-    g->setFocus();
-    const int fila = g->currentIndex().row() < 0 ? 0 : g->currentIndex().row();
-    g->setCurrentIndex(g->model()->index(fila, g->datasetModel()->columnOf(campo)));
-    QTest::keyClicks(g, texto.left(1));
-    QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
-    pulsa(Qt::Key_Tab);
-}
-
 QString SalesWindowTest::ultimoPdf() { return pdfText(output::SalidaDocumentos::instancia().rutaPdf()); }
 
 }  // namespace test

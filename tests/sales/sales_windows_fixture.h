@@ -6,6 +6,7 @@
 // `articuloElegido`, documents printed into the program folder.
 
 #include "datamodule/support/documents_fixture.h"
+#include "platform/ui/support/grid_typing.h"
 
 #include <QString>
 
@@ -29,8 +30,6 @@ protected:
     // Into the control as a user: click, select what is there, type.
     static void teclea(QWidget* w, const QString& texto);
     static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    // Types into the grid's cell of `campo` on its current row, then Tab.
-    static void celda(ui::DataGrid* g, const QString& campo, const QString& texto);
     // The text of the PDF the document output wrote last.
     static QString ultimoPdf();
 

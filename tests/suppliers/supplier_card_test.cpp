@@ -235,7 +235,7 @@ TEST_F(FichaProveedores, Documents) {
     g->setFocus();
     EXPECT_EQ(v->navegador()->dataset(), dm().TProveedoresDocumentos);
     dm().TProveedoresDocumentos->first();
-    celda(g, "DOCUMENTO", "Condiciones 2025");
+    test::celda(g, "DOCUMENTO", "Condiciones 2025");
     ASSERT_TRUE(dm().TProveedoresDocumentos->isEditing());
     v->grid("DBGridProveedores")->setFocus();
     EXPECT_FALSE(dm().TProveedoresDocumentos->isEditing()) << mensajes().toStdString();

@@ -9,6 +9,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/support/scripted_messages.h"
+#include "platform/ui/support/grid_typing.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -58,15 +59,6 @@ protected:
     }
     static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
-    }
-    // Types into a grid's cell of the current row: the first key opens its editor.
-    static void celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
-        g->setFocus();
-        g->setCurrentIndex(g->model()->index(g->currentIndex().row() < 0 ? 0 : g->currentIndex().row(),
-                                             g->datasetModel()->columnOf(campo)));
-        QTest::keyClicks(g, texto.left(1));
-        QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
-        pulsa(Qt::Key_Tab);
     }
     QString fichero(const QString& nombre, const QByteArray& bytes) {
         QFile f(origen_.filePath(nombre));
