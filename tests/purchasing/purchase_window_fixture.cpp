@@ -5,8 +5,6 @@
 #include "core/output/template_chooser.h"
 #include "core/startup/restrictions.h"
 #include "core/startup/support/startup_fixture.h"
-#include "core/utils/regional.h"
-#include "core/utils/wiring.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
@@ -22,19 +20,10 @@
 namespace test {
 
 void PurchaseWindowTest::SetUp() {
-    qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
-    utils::conectaParametros();
-    DMTest::SetUp();
-    msgs = std::make_unique<ScriptedMessages>();
+    DocumentosTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     msgs->acknowledgeNotices();
-    utils::FormatoRegional f;
-    f.decimalesMoneda = 2;
-    utils::setFormatoRegional(f);
-    Parametros = TipoParametrosDefecto();
-    ParametrosUsuario = TipoParametrosUsuario();
     ParametrosUsuario.Usuario = "PRUEBAS";
-    ParametrosUsuario.Almacen = "01";
-    ParametrosUsuario.SerieVentas = "A";
     ActualizandoFacturas = false;
     modificarPedidos_ = ModificarPedidos;
     ModificarPedidos = true;
@@ -65,15 +54,13 @@ void PurchaseWindowTest::SetUp() {
 
 void PurchaseWindowTest::TearDown() {
     registry::FabricaVentanas::QuitaPermanentes();
-    msgs.reset();
     ModificarPedidos = modificarPedidos_;
     output::Servicios& s = output::SalidaDocumentos::instancia().servicios;
     s.conexion = nullptr;
     s.abreFichero = nullptr;
     Parametros = TipoParametrosDefecto();
     ParametrosUsuario = TipoParametrosUsuario();
-    DMTest::TearDown();
-    qunsetenv("BRENVO_HOME");
+    DocumentosTest::TearDown();
 }
 
 void PurchaseWindowTest::muestra(QWidget* v) {

@@ -4,14 +4,11 @@
 // "PROV UNO" (5 % discount, 30-day term on the 5th) and "PROV DOS",
 // articles A and B (cost 1, sale price 10, 10 units in warehouse 01, "A"
 // supplied by PROV UNO as "RA-1" at 2.50, "B" as "RB-7" at 4), the user's
-// warehouse 01 and series "A", two currency decimals, questions scripted
-// and documents written as PDF into the program folder.
+// warehouse 01 and series "A" on the money documents' set-up, and
+// documents written as PDF into the program folder.
 
-#include "datamodule/support/dm_fixture.h"
-#include "platform/ui/support/scripted_messages.h"
+#include "datamodule/support/documents_fixture.h"
 #include "platform/ui/support/grid_typing.h"
-
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -27,7 +24,7 @@ class TFPedidos;
 
 namespace test {
 
-class PurchaseWindowTest : public DMTest {
+class PurchaseWindowTest : public DocumentosTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -42,7 +39,6 @@ protected:
     // Into the edit as a user: click, select what is there, type.
     static void teclea(QWidget* w, const QString& texto);
     static void pulsa(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    double num(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asDouble(); }
     double stock(const QString& articulo, const QString& almacen = "01");
     double deArticulo(const QString& columna, const QString& articulo);
     // A new order typed in for PROV UNO, stored; its number.
@@ -50,8 +46,6 @@ protected:
     // A line typed into the current order (the article found by `campo`), saved with F9.
     void tecleaLinea(purchasing::TFPedidos& v, const QString& campo, const QString& valor, const QString& unidades);
 
-    QTemporaryDir home_;
-    std::unique_ptr<ScriptedMessages> msgs;
     bool modificarPedidos_ = false;
 };
 

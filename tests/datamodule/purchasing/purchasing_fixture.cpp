@@ -1,21 +1,13 @@
 #include "purchasing_fixture.h"
 
 #include "common/parameters.h"
-#include "core/utils/regional.h"
 
 namespace test {
 
 void PurchasingTest::SetUp() {
-    DMTest::SetUp();
-    msgs = std::make_unique<ScriptedMessages>();
-    utils::FormatoRegional f;
-    f.decimalesMoneda = 2;
-    utils::setFormatoRegional(f);
-    Parametros = TipoParametrosDefecto();
-    ParametrosUsuario = TipoParametrosUsuario();
+    DocumentosTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ParametrosUsuario.Usuario = "PRUEBAS";
-    ParametrosUsuario.Almacen = "01";
-    ParametrosUsuario.SerieVentas = "A";
     ActualizandoFacturas = false;
     exec(
         "INSERT INTO PROVEEDORES (NOMBRE, RAZON_SOCIAL, CALLE, CIUDAD, NIF, FORMA_PAGO, TIPO_IVA, PLAZO1, DIA_PAGO1) "
@@ -35,10 +27,9 @@ void PurchasingTest::SetUp() {
 }
 
 void PurchasingTest::TearDown() {
-    msgs.reset();
     Parametros = TipoParametrosDefecto();
     ParametrosUsuario = TipoParametrosUsuario();
-    DMTest::TearDown();
+    DocumentosTest::TearDown();
 }
 
 double PurchasingTest::stock(const QString& articulo, const QString& almacen) {

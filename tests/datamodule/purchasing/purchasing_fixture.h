@@ -2,24 +2,19 @@
 // A data module with articles A and B (cost 1, 10 units in warehouse 01)
 // whose default supplier is "PROV UNO", article C of "PROV DOS", article D
 // without a default supplier, the two suppliers' cards, the user's warehouse
-// 01 and series "A", two currency decimals, and the answers to its
-// questions scripted.
+// 01 and series "A", on the money documents' set-up.
 
 #include "datamodule/areas/purchasing.h"
-#include "datamodule/support/dm_fixture.h"
-#include "platform/ui/support/scripted_messages.h"
-
-#include <memory>
+#include "datamodule/support/documents_fixture.h"
 
 namespace test {
 
-class PurchasingTest : public DMTest {
+class PurchasingTest : public DocumentosTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     dm::AreaCompras& compras() { return dm().Compras(); }
-    double num(const QString& sql, const db::Params& p = {}) { return scalar(sql, p).asDouble(); }
     double stock(const QString& articulo, const QString& almacen = "01");
     double deArticulo(const QString& columna, const QString& articulo);
     bool sinTransaccion() { return !dm().DatabaseMAESTROS.defaultTransaction().isActive(); }
@@ -36,8 +31,6 @@ protected:
     void nuevaFactura(int numero, const QString& proveedor = "PROV UNO");
     // The value of a column of order line ID.
     double deLineaPedido(const QString& columna, int id);
-
-    std::unique_ptr<ScriptedMessages> msgs;
 };
 
 }  // namespace test
