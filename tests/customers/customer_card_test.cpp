@@ -24,6 +24,7 @@
 #include "platform/ui/support/scripted_messages.h"
 #include "support/qt_print.h"
 #include "platform/ui/support/grid_typing.h"
+#include "cards/support/nif_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -174,24 +175,11 @@ TEST_F(FichaClientes, ConsentHasThreeStates) {
     v->accept();
 }
 
-// Leaving the tax number: the check letter once, only with the setting;
-// the duplicate warning only while inserting, without blocking the save.
+// Leaving the tax number (the cards' table): the check letter once; the
+// duplicate warning without blocking the save.
 TEST_F(FichaClientes, LeavingTheTaxNumber) {
     exec("INSERT INTO CLIENTES (NOMBRE, NIF) VALUES ('OTRO', '50000000-R')");
-    struct Caso {
-        const char* nombre;
-        bool calcular;
-        const char* tecleado;
-        const char* queda;
-        bool aviso;
-    };
-    const Caso casos[] = {
-        {"NUEVO1", true, "50000000", "50000000-R", true},
-        {"NUEVO2", true, "50000001-X", "50000001-X", false},
-        {"NUEVO3", true, "X1234567", "X1234567", false},
-        {"NUEVO4", false, "50000000", "50000000", false},
-    };
-    for (const Caso& k : casos) {
+    for (const test::CasoNif& k : test::kCasosNif) {
         SCOPED_TRACE(k.nombre);
         Parametros.CalcularNIF = k.calcular;
         auto v = abre();

@@ -14,6 +14,7 @@
 #include "core/windows/lookup_window.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/db_navigator.h"
+#include "cards/support/nif_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -103,23 +104,11 @@ TEST_F(FichaProveedores, ANewSupplierTypedInIsSaved) {
     EXPECT_FALSE(dm().TProveedoresDocumentos->isActive());
 }
 
-// Leaving the tax number: the check letter after a hyphen only with the
-// setting and only when none is typed; the duplicate warning while
-// inserting, the value kept.
+// Leaving the tax number (the cards' table): the duplicate warning does
+// not block the save.
 TEST_F(FichaProveedores, LeavingTheTaxNumber) {
     exec("INSERT INTO PROVEEDORES (NOMBRE, NIF) VALUES ('OTRO', '50000000-R')");
-    const struct {
-        const char* nombre;
-        bool calcular;
-        const char* tecleado;
-        const char* queda;
-        bool aviso;
-    } casos[] = {
-        {"NUEVO1", true, "50000000", "50000000-R", true},
-        {"NUEVO2", true, "50000001-X", "50000001-X", false},
-        {"NUEVO3", false, "50000000", "50000000", false},
-    };
-    for (const auto& k : casos) {
+    for (const test::CasoNif& k : test::kCasosNif) {
         SCOPED_TRACE(k.nombre);
         Parametros.CalcularNIF = k.calcular;
         auto v = abre();
