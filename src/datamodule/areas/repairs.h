@@ -6,6 +6,11 @@
 // freight (rules/freight.cpp), the Philips conditions (rules/philips.cpp),
 // the alert rules (rules/alert_check.cpp), the IRIS codes (rules/iris.cpp)
 // and the repair line's side of the spare-part search (rules/spare_parts.cpp).
+// In the shop's words: the warranty check (in warranty or not, in situ, from
+// the purchase date; EstableceTipoReparacion), the alerts before a process
+// change (PermiteCambioProceso), the quote and repair amounts, the courier's
+// freight by weight, the storage positions (VerificaPosiciones) and the
+// purge of delivered orders (BorraHistorico).
 
 #include "datamodule/areas/area.h"
 #include "datamodule/rules/line_families.h"
@@ -149,12 +154,15 @@ public:
     void CargaCliente(const QString& Nombre, db::Dataset& Tabla);
     // The same-named columns of Origen into Destino's writable data fields, but NOTAS.
     void CopiaDatosCliente(db::Dataset& Origen, db::Dataset& Destino);
+    // The warranty check: from the purchase and notice dates and the
+    // warranty and in-situ months, the repair type (2 in warranty, 1 not)
+    // unless set by hand; in situ, the question of who pays the travel.
     void EstableceTipoReparacion();
     // The main window's lists of master rows, in their order.
     QStringList ListaMaestro(ListaMaestros lista);
     // Orders without a depositary get their billing name as one; answers how many.
     qint64 PonNombreDepositario();
-    // Deletes the closed orders (process 8) numbered Primero to Ultimo with
+    // Deletes the delivered orders (Proceso::Entregadas) numbered Primero to Ultimo with
     // their detail rows, in one transaction; answers how many orders went.
     int BorraHistorico(int Primero, int Ultimo);
     // The storage positions' "Verificar": every position's APARATO becomes the
