@@ -2,6 +2,10 @@
 // Customers and masters: customers, their devices and conditions
 // (rules/customers.cpp), the customer, supplier, user and warehouse masters
 // (rules/masters.cpp), towns, provinces and the combo lists (rules/towns.cpp).
+// In the shop's words: a device and its customer found by serial number or
+// policy number (BuscaAparatoYCliente, BuscaClientePoliza), a customer's
+// conditions (CargaCondicion), the colour of a customer's alert
+// (ColorAlertaCliente).
 
 #include "datamodule/areas/area.h"
 #include "datamodule/rules/line_families.h"

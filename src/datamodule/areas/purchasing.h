@@ -6,6 +6,10 @@
 // numbers of articles entering through warehouse notes, purchase orders and
 // purchase delivery notes (rules/serial_numbers.cpp); the repair shipping
 // and reception notes (rules/repair_shipping.cpp).
+// In the shop's words: an order into a delivery note and a note into an
+// invoice (CargaPedidoProveedorEnAlbaran, CargaAlbaranProveedorEnFactura), a
+// note given back (DevuelveAlbaranProveedor), the orders made from the order
+// pad (GeneraPedidos), the serial numbers that come in (GeneraSeriesDesde...).
 
 #include "datamodule/areas/area.h"
 

@@ -8,6 +8,13 @@
 // delivery notes, customer orders and carrier notes
 // (rules/sales_documents.cpp) and the conversions between them
 // (rules/sales_conversions.cpp).
+// In the shop's words: the due dates of a document (VencimientosEnBloque),
+// closing invoices (CierraFactura), bills and remittances (SumaRemesa,
+// RemesaPorFechas), the invoice of a repair and its warranty invoice
+// (GeneraFactura, GeneraFacturaGarantia), a quote into an order, an order
+// into a delivery note, a note into an invoice (GeneraPedidoPresupuesto,
+// GeneraAlbaranPedido, GeneraFacturaAlbaran), a customer's price type
+// (BuscaTipoPrecio).
 
 #include "datamodule/areas/area.h"
 #include "datamodule/rules/support.h"
