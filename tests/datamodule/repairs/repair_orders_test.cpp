@@ -351,6 +351,25 @@ TEST_F(RepairOrderTest, StoragePositionIsTakenAndFreedAtDelivery) {
     }
 }
 
+// The positions' "Verificar" rebuilds what the saves keep: a position
+// holds the first order there not yet delivered, else nothing.
+TEST_F(RepairOrderTest, PositionsCheckCountsOnlyOrdersNotDelivered) {
+    exec("INSERT INTO SITUACIONES (SITUACION, APARATO) VALUES ('E1', 'VIEJO')");
+    exec("INSERT INTO SITUACIONES (SITUACION, APARATO) VALUES ('E2', 'VIEJO')");
+    for (const auto& [serie, situacion, proceso] : {std::tuple{"SN-1", "E1", int(utils::Proceso::Entregadas)},
+                                                    std::tuple{"SN-2", "E2", int(utils::Proceso::Reparar)}}) {
+        nuevaOrden();
+        R()["SERIE"].setAsString(serie);
+        R()["SITUACION_ALMACEN"].setAsString(situacion);
+        R()["PROCESO"].setAsInt(proceso);
+        DB_ASSERT_NO_THROW(R().post());
+    }
+    exec("UPDATE SITUACIONES SET APARATO = 'VIEJO'");
+    DB_ASSERT_NO_THROW(dm().Reparaciones().VerificaPosiciones());
+    EXPECT_TRUE(scalar("SELECT APARATO FROM SITUACIONES WHERE SITUACION = 'E1'").isNull());
+    EXPECT_EQ(scalar("SELECT APARATO FROM SITUACIONES WHERE SITUACION = 'E2'").asString(), "SN-2");
+}
+
 // Another workstation holds a row an order's after-save work writes: the
 // order itself is stored, so the user is told it was saved and what waits,
 // and the next save, even without a change, finishes that work.
