@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
@@ -23,26 +22,6 @@
 namespace {
 
 using walk::Paseo;
-
-// In the template chooser: "Generar PDF" on and every other output off,
-// "Mostrar PDF" off, then the template's button; returns the new PDF's text.
-QString SacaPdf(Paseo& p, const QString& plantilla, const char* vuelta) {
-    const QStringList antes = walk::PdfsArchivados(p);
-    p.espera("TFSelInformeFormato");
-    auto boton = [&](const QString& texto, bool marcado) {
-        return p.gui([&]() -> QWidget* {
-            for (QAbstractButton* x : p.activa()->findChildren<QAbstractButton*>())
-                if (x->isVisible() && x->text().remove('&') == texto && x->isChecked() == marcado) return x;
-            return nullptr;
-        });
-    };
-    if (QWidget* b = boton("Generar PDF", false)) p.clic(b);
-    for (const char* otra : {"Vista Preliminar", "Imprimir", "Enviar por E-Mail", "Exportar", "Mostrar PDF"})
-        if (QWidget* b = boton(QString::fromUtf8(otra), true)) p.clic(b);
-    p.pulsa(plantilla);
-    p.espera(vuelta);
-    return walk::PdfNuevo(p, antes);
-}
 
 // One listing: its menu item, its window, the range typed into the
 // first block (from, to), what the PDF holds and what it must not hold.
@@ -256,7 +235,7 @@ TEST(Paseo, listados) {
             p.tab();
             p.reescribe(l.hasta);
             p.pulsa("Imprimir");
-            const QString texto = SacaPdf(p, "Standard", l.clase);
+            const QString texto = walk::SacaPdf(p, "Standard", l.clase);
             p.contiene(texto, QStringList{l.desde, l.hasta} + l.enPdf, "el PDF del listado");
             for (const QString& f : l.fuera)
                 p.verifica(!texto.contains(f), QString("el PDF no lleva «%1»: %2").arg(f, texto));
@@ -266,7 +245,7 @@ TEST(Paseo, listados) {
 
         p.paso("Informes de Ficheros Auxiliares: los técnicos en PDF");
         p.menu({"Informes", "Informes de Ficheros Auxiliares"});
-        p.contiene(SacaPdf(p, "Operarios", "TSAT"), {"Técnicos"}, "el PDF de los técnicos");
+        p.contiene(walk::SacaPdf(p, "Operarios", "TSAT"), {"Técnicos"}, "el PDF de los técnicos");
 
         p.paso("Informes y Formatos Gráficos: la copia de un formato");
         p.menu({"Configuración", "Informes y Formatos Gráficos"});

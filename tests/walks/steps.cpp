@@ -257,4 +257,22 @@ void FacturaTpv(Paseo& p, const QString& total) {
     p.pulsa("Salir");
 }
 
+QString SacaPdf(Paseo& p, const QString& plantilla, const char* vuelta) {
+    const QStringList antes = walk::PdfsArchivados(p);
+    p.espera("TFSelInformeFormato");
+    auto boton = [&](const QString& texto, bool marcado) {
+        return p.gui([&]() -> QWidget* {
+            for (QAbstractButton* x : p.activa()->findChildren<QAbstractButton*>())
+                if (x->isVisible() && x->text().remove('&') == texto && x->isChecked() == marcado) return x;
+            return nullptr;
+        });
+    };
+    if (QWidget* b = boton("Generar PDF", false)) p.clic(b);
+    for (const char* otra : {"Vista Preliminar", "Imprimir", "Enviar por E-Mail", "Exportar", "Mostrar PDF"})
+        if (QWidget* b = boton(QString::fromUtf8(otra), true)) p.clic(b);
+    p.pulsa(plantilla);
+    p.espera(vuelta);
+    return walk::PdfNuevo(p, antes);
+}
+
 }  // namespace walk

@@ -79,4 +79,9 @@ void ConfiguraTpv(Paseo& p);
 // de Venta": its customer "CLIENTE CONTADO" and its total; closed.
 void FacturaTpv(Paseo& p, const QString& total);
 
+// In the template chooser: "Generar PDF" on and every other output off,
+// "Mostrar PDF" off, then the template's button; once the window of class
+// `vuelta` is back, the new PDF's text.
+QString SacaPdf(Paseo& p, const QString& plantilla, const char* vuelta);
+
 }  // namespace walk
