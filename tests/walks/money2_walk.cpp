@@ -1,8 +1,10 @@
 // Walk: the cash box on its own. An opening balance typed into a box of its
 // own through "Movimientos Cajas" (F8), its balance on the window's grid;
 // an economic movement of that box typed into "Movimientos Económicos" and
-// the day's balance under it; then "Informes de Caja" for that box, its PDF
-// holding the opening balance.
+// the day's balance under it; the day's invoice moved to another series and
+// number by "Cambiar Serie Documentos", an uninvoiced delivery note to
+// another series by "Cambiar Contadores"; then "Informes de Caja" for the
+// box, its PDF holding the opening balance.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -46,7 +48,8 @@ TEST(Paseo, caja) {
                 r << m->index(f, 0).data().toString().trimmed() + "|" + m->index(f, 1).data().toString();
             return r;
         });
-        p.verifica(saldos.filter(QRegularExpression("^07\\|")).size() == 1, "la caja en los saldos: " + saldos.join("; "));
+        p.verifica(saldos.filter(QRegularExpression("^07\\|")).size() == 1,
+                   "la caja en los saldos: " + saldos.join("; "));
         const QString enRejilla = saldos.filter(QRegularExpression("^07\\|")).value(0).section('|', 1);
         p.verifica(QString(enRejilla).remove('.').remove(',').startsWith(QString::number(250 * d)),
                    "el saldo de la caja en la rejilla: " + enRejilla + ", esperado " + saldo);
@@ -87,6 +90,84 @@ TEST(Paseo, caja) {
         p.igual(p.gui([&] { return hijo("QLabel", "lSaldo", {})->property("text").toString(); }), "Saldo: -30,00",
                 "el saldo de la caja del día");
         p.pulsa("Salir");
+        p.espera("TSAT");
+
+        p.paso("Cambiar Serie Documentos: la factura del día a otra serie");
+        const QString cliente = QString("CAJA CLIENTE %1").arg(d);
+        walk::AltaCliente(p, cliente, QString("2345678%1Z").arg(d), "CIEZA");
+        p.espera("TSAT");
+        p.menu({"Gestión", "Facturas de Venta"});
+        p.espera("invoicing::TFFacturas");
+        p.pulsa("Insertar registro");
+        p.escribe("Serie", "01");
+        walk::ClienteDocumento(p, cliente);
+        walk::Linea(p, "", "REVISION", "1", "50");
+        walk::DejaLineas(p);
+        const QString factura =
+            p.valor("SELECT FACTURA FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = '01' AND NOMBRE = :N", {cliente});
+        p.verifica(!factura.isEmpty(), "la factura del día en la serie 01");
+        p.pulsa("Salir");
+        p.espera("TSAT");
+        p.menu({"Utilidades", "Cambiar Serie Documentos"});
+        p.espera("QDialog", "Cambio Serie y Numeros Factura");
+        p.escribe("Serie Original", "01");
+        p.escribe("Nueva Serie", "06");
+        p.escribe(QStringLiteral("Incremento Número Factura"), QString::number(100 * d));
+        p.responde(ui::MessageKind::Confirmation,
+                   QStringLiteral("Se cambiarán 0 albaranes, 1 facturas de venta, 0 facturas de compra y 0 "
+                                  "reparaciones de la serie 01 a la serie 06 (incremento %1). ¿Desea continuar?")
+                       .arg(100 * d),
+                   ui::Result::Yes);
+        p.responde(ui::MessageKind::Information, "Cambio realizado: 1 documentos.", ui::Result::Ok);
+        p.pulsa("Realizar Cambios");
+        const QString nueva = QString::number(factura.toInt() + 100 * d);
+        p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA FROM CABECERAS_FACTURAS WHERE NOMBRE = :N", {cliente}),
+                {"06|" + nueva}, "la factura en su serie nueva");
+        p.igual(p.filas("SELECT DISTINCT SERIE_FACTURA, FACTURA FROM LINEAS_FACTURAS WHERE DESCRIPCION = 'REVISION' "
+                        "AND FACTURA = :F",
+                        {nueva.toInt()}),
+                {"06|" + nueva}, "sus líneas con ella");
+        p.pulsa("Cancelar");
+        p.espera("TSAT");
+
+        p.paso("Cambiar Contadores: la serie del albarán sin facturar");
+        p.menu({"Gestión", "Albaranes de Venta"});
+        p.espera("sales::TFAlbaranesVentas");
+        p.pulsa("Insertar registro");
+        walk::ClienteDocumento(p, cliente);
+        walk::Linea(p, "", "CABLE DE ANTENA", "2", "5");
+        walk::DejaLineas(p);
+        walk::Guarda(p);
+        const QStringList albaran = p.filas(
+            "SELECT ALBARAN, SERIE_FACTURA FROM CABECERAS_ALBARANES WHERE NOMBRE = :N "
+            "AND COALESCE(FACTURA, 0) = 0",
+            {cliente});
+        p.igual(QString::number(albaran.size()), "1", "el albarán del día sin facturar: " + albaran.join("; "));
+        const QString serieAlbaran = albaran.value(0).section('|', 1);
+        p.pulsa("Salir");
+        p.espera("TSAT");
+        p.menu({"Utilidades", "Cambiar Contadores"});
+        p.espera("QDialog", "Cambio Series Facturas");
+        p.clic(p.campo("Cambiar Serie Albaranes"));
+        p.reescribe(serieAlbaran);
+        p.tab();
+        p.reescribe("07");
+        const qint64 pendientes =
+            p.valor("SELECT COUNT(*) FROM CABECERAS_ALBARANES WHERE SERIE_FACTURA = :S AND COALESCE(FACTURA, 0) = 0",
+                    {serieAlbaran})
+                .toLongLong();
+        p.responde(ui::MessageKind::Confirmation,
+                   QStringLiteral("Se cambiarán %1 documentos de la serie %2 a la serie 07. ¿Desea continuar?")
+                       .arg(pendientes)
+                       .arg(serieAlbaran),
+                   ui::Result::Yes);
+        p.clic(hijo("QPushButton", "btnActualizar2", {}));
+        p.igual(p.filas("SELECT SERIE_FACTURA FROM CABECERAS_ALBARANES WHERE ALBARAN = :A",
+                        {albaran.value(0).section('|', 0, 0).toInt()}),
+                {"07"}, "el albarán en su serie nueva");
+        p.igual(p.gui([&] { return hijo("QLabel", "lResultado2", {})->property("text").toString(); }),
+                QString("%1 Cambios").arg(pendientes), "los cambios que dice");
+        p.pulsa("Cerrar");
         p.espera("TSAT");
 
         p.paso("Informes de Caja: la caja del paseo, en PDF");
