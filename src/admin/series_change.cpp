@@ -51,6 +51,11 @@ std::vector<Sentencia> sentencias(int salto) {
          false},
         {"UPDATE FACTURAS_CLIENTES_VENCIMIENTOS SET SERIE = :NUEVA, NUMERO = NUMERO + :SALTO WHERE SERIE = :ANTIGUA",
          false},
+        // The invoice's bills follow it, or they name an invoice that is gone.
+        {"UPDATE EFECTOS SET SERIE_FACTURA = :NUEVA, FACTURA = FACTURA + :SALTO WHERE SERIE_FACTURA = :ANTIGUA "
+         "ORDER BY FACTURA" +
+             orden,
+         false},
         {"UPDATE FACTURAS_PROVEEDORES SET SERIE = :NUEVA, NUMERO = NUMERO + :SALTO WHERE SERIE = :ANTIGUA "
          "ORDER BY NUMERO" +
              orden,

@@ -94,7 +94,21 @@ TEST(Paseo, caja) {
 
         p.paso("Cambiar Serie Documentos: la factura del día a otra serie");
         const QString cliente = QString("CAJA CLIENTE %1").arg(d);
-        walk::AltaCliente(p, cliente, QString("2345678%1Z").arg(d), "CIEZA");
+        // A customer paying by two bills, so the invoice has bills to move.
+        p.menu({"Auxiliares", "Clientes"});
+        p.espera("customers::TFClientes");
+        p.pulsa("Insertar registro");
+        p.escribe("Nombre/Valor Búsqueda", cliente);
+        p.escribe("NIF", QString("2345678%1Z").arg(d));
+        p.pestanya("Datos Comerciales");
+        p.escribe("Forma de Pago", "RECIBO 30-60");
+        p.clic(p.campo("Plazos"));
+        p.teclea("30");
+        p.tab();
+        p.teclea("60");
+        p.tab();
+        walk::Guarda(p);
+        p.pulsa("Salir");
         p.espera("TSAT");
         p.menu({"Gestión", "Facturas de Venta"});
         p.espera("invoicing::TFFacturas");
@@ -127,6 +141,8 @@ TEST(Paseo, caja) {
                         "AND FACTURA = :F",
                         {nueva.toInt()}),
                 {"06|" + nueva}, "sus líneas con ella");
+        p.igual(p.filas("SELECT SERIE_FACTURA, NEFECTO FROM EFECTOS WHERE FACTURA = :F", {nueva.toInt()}),
+                {"06|1", "06|2"}, "los efectos de la factura con ella");
         p.pulsa("Cancelar");
         p.espera("TSAT");
 
@@ -170,18 +186,61 @@ TEST(Paseo, caja) {
         p.pulsa("Cerrar");
         p.espera("TSAT");
 
-        p.paso("Informes de Caja: la caja del paseo, en PDF");
-        p.menu({"Informes", "Informes de Caja"});
-        p.espera("seleccion::TFSelCajas", "Selección de Cajas");
-        p.clic(p.campo("Cajas"));
-        p.reescribe("07");
-        p.tab();
-        p.reescribe("07");
-        p.pulsa("Imprimir");
-        const QString texto = walk::SacaPdf(p, "Standard", "seleccion::TFSelCajas");
-        p.contiene(texto, {"07", "Saldo inicial", "250"}, "el PDF de la caja");
-        p.pulsa("Cancelar");
-        p.espera("TSAT");
+        // Each listing of what the walk made, for a range that takes its rows
+        // of both days; the PDF holds them.
+        QStringList clientes;
+        for (int i = 1; i <= d; ++i) clientes << QString("CAJA CLIENTE %1").arg(i);
+        const struct {
+            QStringList item;
+            const char* clase;
+            const char* titulo;
+            const char* rango;
+            QString desde, hasta;
+            QStringList enPdf;
+        } listados[] = {
+            {{"Informes", "Informes de Caja"},
+             "seleccion::TFSelCajas",
+             "Selección de Cajas",
+             "Cajas",
+             "07",
+             "07",
+             {"Saldo inicial", "250"}},
+            {{"Informes", "Informes Facturas de Venta"},
+             "seleccion::TFSelFacturas",
+             "Selección de Facturas Ventas",
+             "Nombre Cliente",
+             "CAJA C",
+             "CAJA CZ",
+             clientes},
+            {{"Informes", "Informes Albaranes de Venta"},
+             "seleccion::TFSelAlbaranes",
+             "Selección de Albaranes Ventas",
+             "Nombre Cliente",
+             "CAJA C",
+             "CAJA CZ",
+             clientes},
+            {{"Informes", "Informes Efectos"},
+             "seleccion::TFSelEfectos",
+             "Selección de Efectos",
+             "Serie Factura",
+             "06",
+             "06",
+             clientes},
+        };
+        for (const auto& l : listados) {
+            const QString titulo = QString::fromUtf8(l.titulo);
+            p.paso(titulo + ": los documentos del paseo, en PDF");
+            p.menu(l.item);
+            p.espera(l.clase, titulo);
+            p.clic(p.campo(QString::fromUtf8(l.rango)));
+            p.reescribe(l.desde);
+            p.tab();
+            p.reescribe(l.hasta);
+            p.pulsa("Imprimir");
+            p.contiene(walk::SacaPdf(p, "Standard", l.clase), l.enPdf, "el PDF del listado");
+            p.pulsa("Cancelar");
+            p.espera("TSAT");
+        }
     });
 }
 
