@@ -149,6 +149,18 @@ QWidget* BotonJunto(Paseo& p, const QString& etiqueta, const QString& caption) {
     return b;
 }
 
+void Proceso(Paseo& p, const QString& boton) {
+    QWidget* b = p.gui([&]() -> QWidget* {
+        if (QWidget* panel = p.activa()->findChild<QWidget*>("scrbProcesos"))
+            for (QAbstractButton* x : panel->findChildren<QAbstractButton*>())
+                if (x->isVisible() && x->text() == boton) return x;
+        return nullptr;
+    });
+    p.verifica(b, "el botón de proceso " + boton);
+    p.responde(ui::MessageKind::Confirmation, "¿Cambiar Estado?", ui::Result::Yes);
+    p.clic(b);
+}
+
 QString Texto(Paseo& p, const QString& etiqueta) {
     QWidget* c = p.campo(etiqueta);
     return p.gui([c] {

@@ -52,6 +52,13 @@ QWidget* BotonJunto(Paseo& p, const QString& etiqueta, const QString& caption);
 
 // The text shown in the field beside that label in the active window (a
 // line or a memo).
+
+// The button of the main window's "Procesos" panel with that caption (the
+// list's filter buttons above carry the processes' names as hints too),
+// pressed and its change confirmed.
+void Proceso(Paseo& p, const QString& boton);
+
+// The text shown in the field beside that label in the active window.
 QString Texto(Paseo& p, const QString& etiqueta);
 
 // The PDFs of the program folder's "Documentos PDF", newest last.

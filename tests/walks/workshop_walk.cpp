@@ -115,20 +115,6 @@ void LineaOrden(Paseo& p, const char* grid, NuevaFila como, const QStringList& c
 // The "<<" beside a date field of the order: today.
 void Hoy(Paseo& p, const QString& etiqueta) { p.clic(walk::BotonJunto(p, etiqueta, "<<")); }
 
-// A process button of the main window's "Procesos" panel, confirmed (the
-// list's filter buttons above carry the processes' names as hints too).
-void Proceso(Paseo& p, const QString& boton) {
-    QWidget* b = p.gui([&]() -> QWidget* {
-        if (QWidget* panel = p.activa()->findChild<QWidget*>("scrbProcesos"))
-            for (QAbstractButton* x : panel->findChildren<QAbstractButton*>())
-                if (x->isVisible() && x->text() == boton) return x;
-        return nullptr;
-    });
-    p.verifica(b, "el botón de proceso " + boton);
-    p.responde(ui::MessageKind::Confirmation, "¿Cambiar Estado?", ui::Result::Yes);
-    p.clic(b);
-}
-
 TEST(Paseo, taller) {
     Paseo p("taller");
     p.recorre([&] {
@@ -218,7 +204,7 @@ TEST(Paseo, taller) {
             "el resguardo");
 
         p.paso("El presupuesto: mano de obra y el recambio");
-        Proceso(p, "Presupuestar");
+        walk::Proceso(p, "Presupuestar");
         p.pestanya("Presupuesto");
         p.pulsa("Editar");
         Hoy(p, "Fecha Presupuesto");
@@ -241,7 +227,7 @@ TEST(Paseo, taller) {
                 {"117.00|24.57|141.57|2"}, "el presupuesto");
 
         p.paso("El cliente acepta el presupuesto");
-        Proceso(p, "Aceptación");
+        walk::Proceso(p, "Aceptación");
         p.igual(p.valor("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {numero}), "3",
                 "el proceso de aceptación");
         p.pulsa("Editar");
@@ -250,7 +236,7 @@ TEST(Paseo, taller) {
         p.igual(
             p.filas("SELECT F_RESPUESTA_PPTO, COALESCE(RECHAZADO, 'N') FROM REPARACIONES WHERE NUMERO = :N", {numero}),
             {hoy.toString(Qt::ISODate) + "|N"}, "la respuesta del cliente");
-        Proceso(p, "Reparación");
+        walk::Proceso(p, "Reparación");
         p.igual(p.valor("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {numero}), "4", "el proceso de reparar");
 
         p.paso("La reparación: el presupuesto pasa a la reparación");
@@ -267,7 +253,7 @@ TEST(Paseo, taller) {
                         "CAST(F_LIQUIDO AS NUMERIC(9,2)) FROM REPARACIONES WHERE NUMERO = :N",
                         {numero}),
                 {hoy.toString(Qt::ISODate) + "|117.00|141.57"}, "la reparación");
-        Proceso(p, "Facturar");
+        walk::Proceso(p, "Facturar");
         p.igual(p.valor("SELECT PROCESO FROM REPARACIONES WHERE NUMERO = :N", {numero}), "6", "el proceso de facturar");
 
         p.paso("La factura en la serie 01");
@@ -304,7 +290,7 @@ TEST(Paseo, taller) {
                    "vencimientos vacíos impresos con importe:\n" + factura);
 
         p.paso("La entrega del aparato");
-        Proceso(p, "Entregadas");
+        walk::Proceso(p, "Entregadas");
         p.igual(p.filas("SELECT PROCESO, F_ENTREGA FROM REPARACIONES WHERE NUMERO = :N", {numero}),
                 {"8|" + hoy.toString(Qt::ISODate)}, "la entrega");
         // Each change of process once on "Cambios Estados", from the intake on.
@@ -446,7 +432,7 @@ TEST(Paseo, recepcion) {
                 {"LG|TELEVISOR|OLED77|" + serieLg}, "el tercer aparato, como se tecleó");
 
         p.paso("El presupuesto: la mano de obra sale del tiempo al precio hora de la condición");
-        Proceso(p, "Presupuestar");
+        walk::Proceso(p, "Presupuestar");
         p.pestanya("Presupuesto");
         p.pulsa("Editar");
         Hoy(p, "Fecha Presupuesto");
@@ -473,12 +459,12 @@ TEST(Paseo, recepcion) {
                    "el presupuesto impreso, sus líneas suman el bruto");
 
         p.paso("Aceptado y reparado, la factura lleva la mano de obra y su número en el PDF");
-        Proceso(p, "Aceptación");
-        Proceso(p, "Reparación");
+        walk::Proceso(p, "Aceptación");
+        walk::Proceso(p, "Reparación");
         p.pestanya("Reparación");
         p.responde(ui::MessageKind::Confirmation, "¿Borrar recambios actuales?", ui::Result::No);
         p.pulsa("Cargar datos del presupuesto");
-        Proceso(p, "Facturar");
+        walk::Proceso(p, "Facturar");
         p.pestanya("Facturas");
         p.pulsa("Generar Documento Cliente");
         p.pulsa("Grabar");

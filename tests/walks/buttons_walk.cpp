@@ -1,0 +1,83 @@
+// Walk: the main window's buttons a user meets on an order beyond the day's
+// road. An order taken in with "Aviso" goes through the processes the
+// workshop walk leaves out (waiting for parts, for pick-up, repaired at
+// home); the archive button changes nothing; the documents' and the
+// device's history pages show their grids; the order is found again by its
+// number. The next day another order takes the same road.
+
+#include "walks/steps.h"
+#include "walks/support/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+namespace {
+
+using walk::Paseo;
+
+TEST(Paseo, botones) {
+    Paseo p("botones");
+    p.recorre([&] {
+        const int d = p.dia();
+        const QString cliente = d == 1 ? "LUIS PONS" : "ROSA PONS";
+        p.paso("Arranque del programa principal");
+        p.arrancaBrenvoFB();
+
+        p.paso("Aviso de la orden cuyos botones se pulsan");
+        p.espera("TSAT");
+        p.pulsa("Nueva reparación");
+        p.escribe("Nombre/Valor Búsqueda", cliente);
+        p.escribe("Teléfono", "600333444");
+        p.escribe("Marca", "SAMSUNG");
+        p.escribe("Tipo", "TELEVISOR");
+        if (d == 1) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
+        p.escribe("Modelo", "QE65");
+        p.escribe("Ser/Sust.", "SN-7002");
+        p.pestanya("Condiciones");
+        p.clic(p.campo("Avería"));
+        p.teclea("NO ENCIENDE");
+        p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
+        p.pulsa("Grabar");
+        const QString numero = p.valor("SELECT NUMERO FROM REPARACIONES WHERE NOMBRE = :C", {cliente});
+        p.igual(numero, QString::number(d), "el número del aviso");
+        const QString proceso = "SELECT PROCESO FROM REPARACIONES WHERE NUMERO = " + numero;
+        p.igual(p.valor(proceso), "1", "el aviso, en resguardo");
+
+        // Each process button asks first and moves the order to its process.
+        p.paso("El proceso «Material»");
+        walk::Proceso(p, "Material");
+        p.igual(p.valor(proceso), "5", "la orden pendiente de material");
+        p.paso("El proceso «Recoger»");
+        walk::Proceso(p, "Recoger");
+        p.igual(p.valor(proceso), "7", "la orden pendiente de recoger");
+        p.paso("El proceso «Domicilio»");
+        walk::Proceso(p, "Domicilio");
+        p.igual(p.valor(proceso), "9", "la orden a domicilio");
+
+        p.paso("Archivar no cambia el proceso de la orden");
+        p.pulsa("Archivar");
+        p.igual(p.valor(proceso), "9", "la orden tras «Archivar»");
+
+        p.paso("La página de documentos de la orden, vacía");
+        p.pestanya("Docs.");
+        QWidget* docs = p.gui([&] { return p.activa()->findChild<QWidget*>("dbgDocumentosReparaciones"); });
+        p.verifica(docs && p.gui([&] { return docs->isVisible(); }), "la rejilla de documentos: " + p.arbol());
+        p.igual(p.valor("SELECT COUNT(*) FROM REPARACIONES_DOC WHERE NUMERO = " + numero), "0",
+                "los documentos de la orden");
+
+        p.paso("El historial del aparato");
+        p.pestanya("Historial Aparato");
+        QWidget* historial = p.gui([&] { return p.activa()->findChild<QWidget*>("DBGrid2"); });
+        p.verifica(historial && p.gui([&] { return historial->isVisible(); }),
+                   "la rejilla del historial: " + p.arbol());
+
+        p.paso("La orden, buscada por su número");
+        p.pestanya("Resguardo");
+        p.responde(ui::MessageKind::Input, "Número de Reparación:", ui::Result::Ok, numero);
+        p.pulsa("Buscar Nº");
+        p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), cliente, "la orden encontrada");
+    });
+}
+
+}  // namespace
