@@ -3,13 +3,16 @@
 // workshop walk leaves out (waiting for parts, for pick-up, repaired at
 // home); the archive button changes nothing; the documents' and the
 // device's history pages show their grids; the order is found again by its
-// number. The next day another order takes the same road.
+// number; the pages hide and show again, the listing and the help open,
+// and the order is deleted. The next day another order takes the same road.
 
+#include "core/windows/help_viewer.h"
 #include "walks/steps.h"
 #include "walks/support/walk.h"
 
 #include <gtest/gtest.h>
 
+#include <QTextBrowser>
 #include <QWidget>
 
 namespace {
@@ -77,6 +80,38 @@ TEST(Paseo, botones) {
         p.responde(ui::MessageKind::Input, "Número de Reparación:", ui::Result::Ok, numero);
         p.pulsa("Buscar Nº");
         p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), cliente, "la orden encontrada");
+
+        // The pages hide under the list and come back with the same button.
+        p.paso("«Hojas» oculta las páginas de la orden y las vuelve a mostrar");
+        QWidget* paginas = p.gui([&] { return p.activa()->findChild<QWidget*>("PageControl1"); });
+        auto alto = [&] {
+            return p.gui([&] { return paginas->isVisible() ? paginas->visibleRegion().boundingRect().height() : 0; });
+        };
+        p.verifica(alto() > 100, "las páginas a la vista");
+        p.pulsa("Hojas");
+        p.igual(QString::number(alto()), "0", "el alto de las páginas ocultas");
+        p.pulsa("Hojas");
+        p.verifica(alto() > 100, "las páginas otra vez a la vista: " + p.arbol());
+
+        p.paso("«Informes» abre la selección de reparaciones");
+        p.pulsa("Informes");
+        p.espera("seleccion::TFSelReparaciones", "Selección de Reparaciones");
+        p.pulsa("Cancelar");
+        p.espera("TSAT");
+
+        p.paso("«Ayuda» abre el índice de la ayuda");
+        p.pulsa("Ayuda");
+        auto* ayuda = qobject_cast<TFHelp*>(p.espera("TFHelp"));
+        p.verifica(p.gui([&] { return ayuda && !ayuda->Navegador()->toPlainText().trimmed().isEmpty(); }),
+                   "la ayuda muestra una página");
+        p.tecla(Qt::Key_Escape);
+        p.espera("TSAT");
+
+        p.paso("«Eliminar» borra la orden, preguntado antes");
+        p.pestanya("Resguardo");
+        p.responde(ui::MessageKind::Confirmation, "Desea eliminar este dato?", ui::Result::Yes);
+        p.pulsa("Eliminar");
+        p.igual(p.valor("SELECT COUNT(*) FROM REPARACIONES WHERE NUMERO = " + numero), "0", "la orden borrada");
     });
 }
 
