@@ -4,7 +4,9 @@
 // home); the archive button changes nothing; the documents' and the
 // device's history pages show their grids; the order is found again by its
 // number; the pages hide and show again, the listing and the help open,
-// and the order is deleted. The next day another order takes the same road.
+// the web help without its page says so, the bar code toggle holds;
+// and, the next day, when the list holds two orders, it filters by the
+// name and the new order is deleted.
 
 #include "core/windows/help_viewer.h"
 #include "walks/steps.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -107,6 +111,31 @@ TEST(Paseo, botones) {
         p.tecla(Qt::Key_Escape);
         p.espera("TSAT");
 
+        p.paso("«Web» sin página de soporte lo dice");
+        p.responde(ui::MessageKind::Error, "No hay ninguna página de soporte configurada.", ui::Result::Ok);
+        p.pulsa("Web");
+
+        p.paso("«Usar cód. barras» queda pulsado y se levanta");
+        QWidget* barras = p.gui([&] { return p.activa()->findChild<QWidget*>("sbCodigoBarras"); });
+        auto pulsado = [&] { return p.gui([&] { return qobject_cast<QAbstractButton*>(barras)->isChecked(); }); };
+        p.pulsa("Usar cód. barras");
+        p.verifica(pulsado(), "el código de barras en uso");
+        p.pulsa("Usar cód. barras");
+        p.verifica(!pulsado(), "el código de barras sin usar");
+
+        p.paso("«Filtrar por campo»: la lista, solo la orden de ese nombre");
+        p.pestanya("Resguardo");
+        QAbstractItemView* lista = p.gui([&] { return p.activa()->findChild<QAbstractItemView*>("DBGrid1"); });
+        auto filas = [&] { return p.gui([&] { return lista->model()->rowCount(); }); };
+        p.clic(p.campo("Nombre/Valor Búsqueda"));
+        p.pulsa("Filtrar por campo");
+        p.igual(QString::number(filas()), "1", "las órdenes de la lista filtrada por el nombre");
+        p.pulsa("Filtrar por campo");
+        p.igual(QString::number(filas()), p.valor("SELECT COUNT(*) FROM REPARACIONES"),
+                "las órdenes de la lista sin el filtro");
+
+        // The first day's order stays for the second day's list.
+        if (d == 1) return;
         p.paso("«Eliminar» borra la orden, preguntado antes");
         p.pestanya("Resguardo");
         p.responde(ui::MessageKind::Confirmation, "Desea eliminar este dato?", ui::Result::Yes);
