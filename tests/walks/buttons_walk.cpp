@@ -3,7 +3,7 @@
 // workshop walk leaves out (waiting for parts, for pick-up, repaired at
 // home); the archive button changes nothing; the documents' and the
 // device's history pages show their grids; the order is found again by its
-// number; the pages hide and show again, the listing and the help open,
+// number and its bar code; the pages hide and show again, the listing and the help open,
 // the web help without its page says so, the bar code toggle holds;
 // and, the next day, when the list holds two orders, it filters by the
 // name and the new order is deleted.
@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -84,6 +85,17 @@ TEST(Paseo, botones) {
         p.responde(ui::MessageKind::Input, "Número de Reparación:", ui::Result::Ok, numero);
         p.pulsa("Buscar Nº");
         p.igual(walk::Texto(p, "Nombre/Valor Búsqueda"), cliente, "la orden encontrada");
+
+        p.paso("La orden, buscada por su código de barras");
+        // The first day's order, then back to today's.
+        for (const auto& [codigo, nombre] : {std::pair{QString("1"), QString("LUIS PONS")}, {numero, cliente}}) {
+            p.responde(ui::MessageKind::Input, "Código de Barras:", ui::Result::Ok, codigo);
+            p.pulsa("Buscar Cód. Barras");
+            // The order follows the list's row a moment later.
+            auto* campo = qobject_cast<QLineEdit*>(p.campo("Nombre/Valor Búsqueda"));
+            p.esperaQue([&] { return campo && campo->text() == nombre; },
+                        "la orden del código de barras " + codigo + ": " + nombre);
+        }
 
         // The pages hide under the list and come back with the same button.
         p.paso("«Hojas» oculta las páginas de la orden y las vuelve a mostrar");
