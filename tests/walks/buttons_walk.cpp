@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextBrowser>
 #include <QWidget>
@@ -121,6 +122,14 @@ TEST(Paseo, botones) {
         p.verifica(p.gui([&] { return ayuda && !ayuda->Navegador()->toPlainText().trimmed().isEmpty(); }),
                    "la ayuda muestra una página");
         p.tecla(Qt::Key_Escape);
+        p.espera("TSAT");
+
+        p.paso("«Compatibles»: los aparatos de esa marca y modelo");
+        p.pulsa("Compatibles");
+        QWidget* compatibles = p.espera("articles::TFAparatosCompatibles", "Aparatos Compatibles");
+        p.igual(p.gui([&] { return compatibles->findChild<QLabel*>("lblModelo")->text(); }), "SAMSUNG-QE65",
+                "la marca y el modelo de la orden");
+        p.pulsa("Cerrar");
         p.espera("TSAT");
 
         p.paso("«Web» sin página de soporte lo dice");
