@@ -3,6 +3,8 @@
 // change and the other by card; the tickets, their lines and the day's
 // invoice are read back, and the invoice is seen in the main program. The
 // next day the till, set up already, sells the same into that day's invoice.
+// Each day ends with the closing report printed to a file, the drawer opened
+// with its button, and its log read in the till's table and the main program.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -179,18 +181,71 @@ TEST(Paseo, tpv) {
         p.paso("La factura del día impresa en un fichero, con la empresa");
         p.arrancaDravikTPV();
         p.responde(ui::MessageKind::Input, codigoPostal, ui::Result::Ok, "30510");
+        // Printed to the file the print dialog proposes in "Documentos PDF".
+        const auto imprimeEnFichero = [&](const QString& nombre) {
+            p.espera("QPrintDialog");
+            const QString fichero = p.fichero("Documentos PDF/" + nombre);
+            p.igual(ficheroSalida(), fichero, "el fichero que propone el TPV");
+            // The next day yesterday's file is there: the print dialog asks first.
+            if (d > 1)
+                p.responde(ui::MessageKind::Confirmation, fichero + " ya existe.\n¿Desea sobrescribirlo?",
+                           ui::Result::Yes);
+            p.pulsa("Imprimir");
+            return fichero;
+        };
         p.pulsa("Imprimir Factura");
-        p.espera("QPrintDialog");
-        const QString factura = p.fichero("Documentos PDF/Factura01.pdf");
-        p.igual(ficheroSalida(), factura, "el fichero que propone el TPV");
-        // The next day yesterday's file is there: the print dialog asks first.
-        if (d > 1)
-            p.responde(ui::MessageKind::Confirmation, factura + " ya existe.\n¿Desea sobrescribirlo?", ui::Result::Yes);
-        p.pulsa("Imprimir");
+        const QString factura = imprimeEnFichero("Factura01.pdf");
         p.contiene(p.pdf(factura),
                    {"TALLERES BRENVO SL", "NIF: B30999888", "FACTURA 01/" + QString::number(d), "CLIENTE CONTADO"},
                    "la factura del día con la empresa y su NIF");
+
+        p.paso("El informe de cierre del día, impreso en un fichero");
+        p.pulsa("Informe de Cierre");
+        p.espera("QPrintPreviewDialog");
+        p.pulsa("Imprimir");
+        const QString cierre = imprimeEnFichero("Informe.pdf");
+        p.espera("pos::TMain");
+        const QStringList pagos = p.filas("SELECT TIPO_PAGO FROM TIQUETS WHERE FACTURA = :F ORDER BY TICKET, ID", {d});
+        QStringList cierreDice{"TALLERES BRENVO SL", "CIERRE DE CAJA", "Factura 01/" + QString::number(d),
+                               "Tiquets: " + QString::number(pagos.size())};
+        cierreDice += pagos;
+        p.contiene(p.pdf(cierre), cierreDice, "el informe de cierre con los pagos del día");
+
+        p.paso("El cajón abierto con su botón queda en las aperturas");
+        // The walk's machine has no printer: the drawer's slip is not printed, its opening is logged.
+        p.responde(ui::MessageKind::Error, "No hay ninguna impresora: «cajon.fr3» no se ha impreso.", ui::Result::Ok);
+        p.pulsa("Abrir cajón");
+        p.igual(p.valor("SELECT FIRST 1 MOTIVO FROM APERTURAS_CAJON ORDER BY ID DESC"), "Botón Apertura de Cajon",
+                "la última apertura del cajón");
+        p.igual(p.valor("SELECT COUNT(*) FROM APERTURAS_CAJON WHERE MOTIVO = 'Botón Apertura de Cajon'"),
+                QString::number(d), "una apertura con el botón cada día");
+        p.igual(
+            p.filas("SELECT MOTIVO FROM APERTURAS_CAJON WHERE MOTIVO STARTING WITH :M ORDER BY ID",
+                    {QStringLiteral("Botón Pago")}),
+            [&] {
+                QStringList pagosDias;
+                for (int i = 1; i <= d; ++i)
+                    pagosDias << QString("Botón Pago Efectivo 01/%1-2").arg(i)
+                              << QString("Botón Pago Targeta 01/%1-3").arg(i);
+                return pagosDias;
+            }(),
+            "las aperturas de los cobros de los días");
         p.pulsa("Finalizar");
+
+        p.paso("Las aperturas del cajón en el programa principal");
+        p.menu({"Utilidades", "Aperturas Cajon TPV"});
+        p.espera("finance::TFAperturasCajon");
+        const QString rejilla = p.gui([&] {
+            QStringList motivos;
+            if (auto* v = p.activa()->findChild<QAbstractItemView*>())
+                for (int i = 0; i < v->model()->rowCount(); ++i)
+                    for (int c = 0; c < v->model()->columnCount(); ++c)
+                        motivos << v->model()->index(i, c).data().toString();
+            return motivos.join('|');
+        });
+        p.contiene(rejilla, {"Botón Apertura de Cajon", "Botón Pago Efectivo 01/" + QString::number(d) + "-2"},
+                   "las aperturas en su ventana");
+        p.pulsa("Salir");
     });
 }
 

@@ -273,7 +273,12 @@ void printTo(const PreparedReport& r, QPrinter& printer) {
     printer.setPageLayout(layoutFor(*r.tpl));
     printer.setDocName(r.title);
     QPainter p;
-    if (!p.begin(&printer)) throw Error(QStringLiteral("No se puede imprimir en \"%1\".").arg(printer.printerName()));
+    if (!p.begin(&printer)) {
+        // A machine with no printer at all has no name to show.
+        if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+            throw Error(QStringLiteral("No hay ninguna impresora: «%1» no se ha impreso.").arg(r.title));
+        throw Error(QStringLiteral("No se puede imprimir en \"%1\".").arg(printer.printerName()));
+    }
     const int first = printer.printRange() == QPrinter::PageRange ? std::max(1, printer.fromPage()) : 1;
     const int last = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0
                          ? std::min(printer.toPage(), r.pageCount())
