@@ -213,7 +213,7 @@ TEST(Paseo, tpv) {
 
         p.paso("El cajón abierto con su botón queda en las aperturas");
         // The walk's machine has no printer: the drawer's slip is not printed, its opening is logged.
-        p.responde(ui::MessageKind::Error, "No hay ninguna impresora: «cajon.fr3» no se ha impreso.", ui::Result::Ok);
+        p.responde(ui::MessageKind::Error, "No hay ninguna impresora: \"cajon.fr3\" no se ha impreso.", ui::Result::Ok);
         p.pulsa("Abrir cajón");
         p.igual(p.valor("SELECT FIRST 1 MOTIVO FROM APERTURAS_CAJON ORDER BY ID DESC"), "Botón Apertura de Cajon",
                 "la última apertura del cajón");

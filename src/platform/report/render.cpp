@@ -276,7 +276,7 @@ void printTo(const PreparedReport& r, QPrinter& printer) {
     if (!p.begin(&printer)) {
         // A machine with no printer at all has no name to show.
         if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
-            throw Error(QStringLiteral("No hay ninguna impresora: «%1» no se ha impreso.").arg(r.title));
+            throw Error(QStringLiteral("No hay ninguna impresora: \"%1\" no se ha impreso.").arg(r.title));
         throw Error(QStringLiteral("No se puede imprimir en \"%1\".").arg(printer.printerName()));
     }
     const int first = printer.printRange() == QPrinter::PageRange ? std::max(1, printer.fromPage()) : 1;
