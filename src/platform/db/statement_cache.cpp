@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMetaObject>
 
+#include <atomic>
 #include <vector>
 
 namespace db {
@@ -19,13 +20,19 @@ struct State {
     std::unique_ptr<Transaction> monitor;
     int readCursors = 0;
     bool endQueued = false;
+    quint64 generation = 0;  // of the statements in `idle`
 };
 
-quint64 generation = 0;  // bumped by every DDL: statements taken before it are not kept
+// Bumped by every DDL, on any thread: statements taken before it are not kept.
+std::atomic<quint64> generation{0};
 
+// Each thread keeps the states of the connections it uses: a connection
+// lives on one thread, and workers open their own (one table shared by all
+// raced between them and kept a closed connection's state for the next
+// DDL). Never destroyed: a connection outliving it still forgets itself.
 QHash<Connection*, State*>& states() {
-    static QHash<Connection*, State*> s;
-    return s;
+    thread_local auto* s = new QHash<Connection*, State*>;
+    return *s;
 }
 
 void forget(Connection* c) { delete states().take(c); }
@@ -53,6 +60,11 @@ void endIdleReads(Connection& c, State& s) {
 CachedQuery::CachedQuery(Connection& c, const QString& sql, Transaction* t) : conn_(&c) {
     generation_ = generation;
     State& s = stateOf(c);
+    // A DDL on another thread left these prepared before it.
+    if (s.generation != generation_) {
+        s.idle.clear();
+        s.generation = generation_;
+    }
     for (size_t i = s.idle.size(); i-- > 0;) {
         if (s.idle[i]->sql() == sql) {
             q_ = std::move(s.idle[i]);
@@ -92,9 +104,10 @@ Transaction& monitorTransaction(Connection& c) {
 }
 
 void makeRoomForDdl() {
-    ++generation;
+    const quint64 g = ++generation;
     for (auto it = states().begin(); it != states().end(); ++it) {
         it.value()->idle.clear();
+        it.value()->generation = g;
         try {
             endIdleReads(*it.key(), *it.value());
         } catch (...) {
