@@ -244,7 +244,7 @@ TEST(Paseo, listados) {
         }
 
         p.paso("Informes de Ficheros Auxiliares: los técnicos en PDF");
-        p.menu({"Informes", "Informes de Ficheros Auxiliares"});
+        p.menu({"Informes", "Informes de  Ficheros Auxiliares"});
         p.contiene(walk::SacaPdf(p, "Operarios", "TSAT"), {"Técnicos"}, "el PDF de los técnicos");
 
         p.paso("Informes y Formatos Gráficos: la copia de un formato");

@@ -760,7 +760,7 @@ void Paseo::menu(const QStringList& ruta) {
                 auto* v = qobject_cast<QMainWindow*>(activa());
                 if (!v) return {nullptr, nullptr};
                 for (QAction* a : v->menuBar()->actions())
-                    if (sinAmpersand(a->text()) == c && a->isVisible()) return {v->menuBar(), a};
+                    if (sinAmpersand(a->text()) == c.simplified() && a->isVisible()) return {v->menuBar(), a};
                 return {v->menuBar(), nullptr};
             });
             if (!accion) throw Fallo(QString("no hay menú \"%1\"").arg(c).toStdString());
@@ -772,7 +772,7 @@ void Paseo::menu(const QStringList& ruta) {
             esperaQue([&] { return abierto && abierto->isVisible(); }, "se despliega el menú " + ruta[i - 1]);
             QAction* item = gui([&]() -> QAction* {
                 for (QAction* a : abierto->actions())
-                    if (sinAmpersand(a->text()) == c && a->isVisible()) return a;
+                    if (sinAmpersand(a->text()) == c.simplified() && a->isVisible()) return a;
                 return nullptr;
             });
             if (!item) throw Fallo(QString("el menú \"%1\" no tiene \"%2\"").arg(ruta[i - 1], c).toStdString());
