@@ -38,7 +38,7 @@ QMap<QString, QString> FuentesDePaseos() {
 
 QMap<QString, QString> MenusRecorridos() {
     QMap<QString, QString> r;
-    const QRegularExpression llamada(R"(\bmenu\(\s*\{([^}]*)\}\s*\))");
+    const QRegularExpression llamada(R"(\bmenu(?:Apagado)?\(\s*\{([^}]*)\}\s*\))");
     const QMap<QString, QString> fuentes = FuentesDePaseos();
     for (auto f = fuentes.cbegin(); f != fuentes.cend(); ++f)
         for (auto m = llamada.globalMatch(f.value()); m.hasNext();) {

@@ -190,6 +190,10 @@ TEST(Paseo, configuracion) {
             p.pulsa("Salir");
         }
 
+        p.paso("Impresoras Texto, sin acción, se ve apagado");
+        p.menuApagado({"Configuración", "Impresoras Texto"});
+        p.espera("TSAT");
+
         p.paso("Un parámetro del programa guardado");
         p.menu({"Configuración", "Parámetros del Programa"});
         p.espera("QDialog", "Parámetros");

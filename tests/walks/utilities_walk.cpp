@@ -191,6 +191,10 @@ TEST(Paseo, utilidades) {
                 p.valor("SELECT COUNT(*) FROM CONTADORES"), "los contadores que muestra");
         p.pulsa("Salir");
 
+        p.paso("Verificar Contadores, sin acción, se ve apagado");
+        p.menuApagado({"Utilidades", "Verificar Contadores"});
+        p.espera("TSAT");
+
         p.paso("Una consulta SQL");
         p.menu({"Utilidades", "Consultas SQL"});
         p.espera("admin::TFSQL");

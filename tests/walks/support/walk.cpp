@@ -751,7 +751,9 @@ void Paseo::escribe(const QString& etiqueta, const QString& texto) {
     tab();
 }
 
-void Paseo::menu(const QStringList& ruta) {
+// Opens the menus of `ruta` with the mouse up to its last item, which it
+// returns unclicked with the menu holding it.
+std::pair<QMenu*, QAction*> Paseo::despliega(const QStringList& ruta) {
     QMenu* abierto = nullptr;
     for (int i = 0; i < ruta.size(); ++i) {
         const QString& c = ruta[i];
@@ -768,31 +770,46 @@ void Paseo::menu(const QStringList& ruta) {
                 QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, barra->actionGeometry(accion).center());
             });
             abierto = gui([accion] { return accion->menu(); });
-        } else {
-            esperaQue([&] { return abierto && abierto->isVisible(); }, "se despliega el menú " + ruta[i - 1]);
-            QAction* item = gui([&]() -> QAction* {
-                for (QAction* a : abierto->actions())
-                    if (sinAmpersand(a->text()) == c.simplified() && a->isVisible()) return a;
-                return nullptr;
-            });
-            if (!item) throw Fallo(QString("el menú \"%1\" no tiene \"%2\"").arg(ruta[i - 1], c).toStdString());
-            if (!gui([item] { return item->isEnabled(); }))
-                throw Fallo(QString("\"%1\" del menú está apagado").arg(c).toStdString());
-            QMenu* m = abierto;
-            QMenu* sub = gui([item] { return item->menu(); });
-            if (sub) {
-                actua([m, item] { QTest::mouseMove(m, m->actionGeometry(item).center()); });
-                actua([m, item] {
-                    QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(item).center());
-                });
-                abierto = sub;
-            } else {
-                actua([m, item] {
-                    QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(item).center());
-                });
-            }
+            continue;
         }
+        esperaQue([&] { return abierto && abierto->isVisible(); }, "se despliega el menú " + ruta[i - 1]);
+        QAction* item = gui([&]() -> QAction* {
+            for (QAction* a : abierto->actions())
+                if (sinAmpersand(a->text()) == c.simplified() && a->isVisible()) return a;
+            return nullptr;
+        });
+        if (!item) throw Fallo(QString("el menú \"%1\" no tiene \"%2\"").arg(ruta[i - 1], c).toStdString());
+        if (i == ruta.size() - 1) return {abierto, item};
+        if (!gui([item] { return item->isEnabled(); }))
+            throw Fallo(QString("\"%1\" del menú está apagado").arg(c).toStdString());
+        QMenu* m = abierto;
+        actua([m, item] { QTest::mouseMove(m, m->actionGeometry(item).center()); });
+        actua([m, item] { QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(item).center()); });
+        abierto = gui([item] { return item->menu(); });
     }
+    return {abierto, nullptr};
+}
+
+void Paseo::menu(const QStringList& ruta) {
+    auto [m, item] = despliega(ruta);
+    if (!item) return;
+    if (!gui([item] { return item->isEnabled(); }))
+        throw Fallo(QString("\"%1\" del menú está apagado").arg(ruta.last()).toStdString());
+    actua([m, item] { QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(item).center()); });
+}
+
+void Paseo::menuApagado(const QStringList& ruta) {
+    auto [m, item] = despliega(ruta);
+    if (!item) throw Fallo("menuApagado: la ruta acaba en un menú, no en un elemento");
+    const bool apagado = !gui([item] { return item->isEnabled(); });
+    // A click on a greyed item does nothing; the menus close with Escape.
+    actua([m, item] { QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(item).center()); });
+    for (int i = 1; i < ruta.size(); ++i)
+        actua([] {
+            if (QWidget* w = QApplication::activePopupWidget()) QTest::keyClick(w, Qt::Key_Escape);
+        });
+    if (!apagado) throw Fallo(QString("\"%1\" del menú no está apagado").arg(ruta.last()).toStdString());
+    esperaQue([] { return !QApplication::activePopupWidget(); }, "se cierra el menú");
 }
 
 void Paseo::pestanya(const QString& caption) {

@@ -54,10 +54,13 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 class TSAT;
 class QMessageBox;
+class QMenu;
+class QAction;
 
 namespace db {
 class Connection;
@@ -156,6 +159,9 @@ public:
     void escribe(const QString& etiqueta, const QString& texto);
     // A menu of the active main window, by its captions, clicked with the mouse.
     void menu(const QStringList& ruta);
+    // A menu item shown greyed out (it has no action): opened up to it,
+    // clicked, and the menus closed; fails when it is enabled.
+    void menuApagado(const QStringList& ruta);
     // Picks a page of the active window's tab widget by its caption.
     void pestanya(const QString& caption);
 
@@ -213,6 +219,7 @@ private:
     void segundoDia();
     void nuevaVentana(QWidget* w);
     void compruebaCabida(QWidget* w);
+    std::pair<QMenu*, QAction*> despliega(const QStringList& ruta);
 
     QString nombre_;
     QTemporaryDir dir_;
