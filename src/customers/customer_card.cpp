@@ -123,18 +123,25 @@ const Campo kDireccion[] = {
 
 using cards::Etiqueta;
 
+const cards::DefinicionFicha kFichaClientes{.nombre = "FClientes",
+                                            .titulo = QStringLiteral("Ficha de Cliente"),
+                                            .origen = "TClientes",
+                                            .ayuda = kAyuda,
+                                            .lista = "DBGridClientes",
+                                            .preguntaTeclas = QString::fromUtf8(kPreguntaTeclado),
+                                            .ancho = 1100,
+                                            .alto = 640};
+
 }  // namespace
 
 QString TFClientes::NombreAlCerrar() { return nombreAlCerrar; }
 
 TFClientes::TFClientes(TDM& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), clientes_(dm.TClientes), origen_(dm.Origen("TClientes")) {
-    setObjectName("FClientes");
-    setWindowTitle("Ficha de Cliente");
+    : cards::MarcoFicha(dm, kFichaClientes, parent), clientes_(dm.TClientes) {
     construye();
     // A new customer starts at its name.
     antesInsertar_ = db::ScopedHandler(*clientes_, db::DatasetEvent::BeforeInsert, [this](db::Dataset&) {
-        paginas_->setCurrentIndex(0);
+        paginas()->setCurrentIndex(0);
         if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
     });
     if (!ModificarClientes)
@@ -180,6 +187,7 @@ void TFClientes::abre() {
             abiertos_.push_back(d);
         }
     // Columns exist once their datasets are open.
+    muestraLista();
     for (const Columnas& c : columnas_) {
         c.modelo->setColumns(c.campos);
         for (const auto& [campo, titulo] : c.titulos) c.modelo->setColumnTitle(campo, titulo);
@@ -219,74 +227,40 @@ void TFClientes::construye() {
         if (dm_.Clientes().TestNifDuplicadoCliente(nif)) ui::Messages::warning("Ya existe un cliente con este NIF");
     });
 
-    // The top bar: navigator, the card's own buttons, help and exit.
-    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyuda);
-    navegador_ = barra->navigator();
-    struct BotonBarra {
-        const char* nombre;
-        const char* texto;
-        const char* pista;
-        void (TFClientes::*accion)();
-        bool disponible;
-    };
-    const BotonBarra botones[] = {
-        {"btnEliminar", "Eliminar", "Eliminar Cliente", &TFClientes::EliminaActual, true},
-        {"btnBuscar", "Buscar", "Buscar Cliente", &TFClientes::BuscaCliente, true},
-        {"btnInformes", "Informes", "Informes Cliente", &TFClientes::InformesCliente,
+    anadeBotones({
+        {"btnEliminar", "Eliminar", "Eliminar Cliente", [this] { EliminaActual(); }},
+        {"btnBuscar", "Buscar", "Buscar Cliente", [this] { BuscaCliente(); }},
+        {"btnInformes", "Informes", "Informes Cliente", [this] { InformesCliente(); },
          bool(e().TFSelClientes.SeleccionaInforme)},
-        {"btnFacturaAlbaran", "Factura/Albarán", "Nueva Factura/Albarán", &TFClientes::NuevaFacturaAlbaran,
+        {"btnFacturaAlbaran", "Factura/Albarán", "Nueva Factura/Albarán", [this] { NuevaFacturaAlbaran(); },
          e().TFFacturas.CreaFacturaCliente || e().TFAlbaranesVentas.CreaAlbaranCliente},
-        {"btnPedido", "Pedido", "Nuevo Pedido", &TFClientes::NuevoPedido,
+        {"btnPedido", "Pedido", "Nuevo Pedido", [this] { NuevoPedido(); },
          bool(e().TFPedidosClientes.CreaPedidoCliente)},
-    };
-    for (const BotonBarra& b : botones) {
-        barra->add(
-            b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), [this, a = b.accion] { (this->*a)(); },
-            b.disponible);
-    }
+    });
 
-    // The list of names on the left moves the card with it.
-    ui::DataGrid* lista = cards::CreaListaNombres(this, origen_, "DBGridClientes");
-    ui::DatasetModel* modeloLista = lista->datasetModel();
-    columnas_.push_back({modeloLista, {"NOMBRE"}, {{"NOMBRE", "Nombre/Valor Búsqueda"}}});
-
-    paginas_ = new QTabWidget(this);
-    paginas_->setObjectName("PageControl1");
-    paginas_->addTab(paginaFicha(), "Ficha");
-    paginas_->addTab(paginaComercial(), "Datos Comerciales");
-    paginas_->addTab(paginaDirecciones(), QStringLiteral("Direcciones Envíos"));
-    paginas_->addTab(paginaDetalle("DBGridAparatos", dm_.Origen("TAparatosClientes"),
-                                   {"MARCA", "MODELO", "SERIE", "TIPO_APARATO"}, {{"TIPO_APARATO", "Tipo de Aparato"}}),
-                     "Aparatos");
-    paginas_->addTab(paginaDetalle("DBGridDescuentos", dm_.Origen("TCliDtos"), {"FAMILIA", "DESCUENTO"}, {}),
-                     "Descuentos");
-    paginas_->addTab(paginaDocumentos(), "Documentos");
-    auto* notas = new ui::DbMemo(this);
-    notas->setObjectName("DBMemoNOTAS");
-    notas->bind(origen_, "NOTAS");
-    paginas_->addTab(notas, "Notas");
+    monta({
+        {"Ficha", [this] { return paginaFicha(); }},
+        {"Datos Comerciales", [this] { return paginaComercial(); }},
+        {QStringLiteral("Direcciones Envíos"), [this] { return paginaDirecciones(); }},
+        {"Aparatos",
+         [this] {
+             return paginaDetalle("DBGridAparatos", dm_.Origen("TAparatosClientes"),
+                                  {"MARCA", "MODELO", "SERIE", "TIPO_APARATO"}, {{"TIPO_APARATO", "Tipo de Aparato"}});
+         }},
+        {"Descuentos",
+         [this] {
+             return paginaDetalle("DBGridDescuentos", dm_.Origen("TCliDtos"), {"FAMILIA", "DESCUENTO"}, {});
+         }},
+        {"Documentos", [this] { return paginaDocumentos(); }},
+        {"Notas", [this] { return paginaMemo("NOTAS"); }},
+    });
     detalles_.push_back({dm_.TAparatosClientes, "SERIE", {grid("DBGridAparatos")}});
     detalles_.push_back({dm_.TCliDtos, "FAMILIA", {grid("DBGridDescuentos")}});
 
-    auto* cuerpo = new QHBoxLayout;
-    cuerpo->setContentsMargins(4, 4, 4, 4);
-    cuerpo->addWidget(lista);
-    cuerpo->addWidget(paginas_, 1);
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
-    capa->addLayout(cuerpo, 1);
-
-    // The navigator and the keys serve the focused grid's dataset, the customers otherwise.
-    navegador_->followFocus(this, origen_);
     connect(qApp, &QApplication::focusChanged, this, &TFClientes::focoMovido);
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QString::fromUtf8(kPreguntaTeclado));
-    teclas_->setHelp([] { TFHelp::MuestraTema(kAyuda); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaCliente(); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F3), [this] { BorraCampo(); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F8), [this] { MovimientosCliente(); });
-    resize(1100, 640);
+    teclas().addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaCliente(); });
+    teclas().addKey(QKeyCombination(Qt::Key_F3), [this] { BorraCampo(); });
+    teclas().addKey(QKeyCombination(Qt::Key_F8), [this] { MovimientosCliente(); });
 }
 
 QWidget* TFClientes::paginaFicha() {
@@ -349,13 +323,7 @@ QWidget* TFClientes::paginaFicha() {
     cbComercial->setEditable(true);
     cbComercial->bind(origen_, "COMERCIAL");
     comercial->addWidget(cbComercial, 1);
-    auto* bComerciales = new QToolButton(pagina);
-    bComerciales->setObjectName("sbComerciales");
-    bComerciales->setText("...");
-    bComerciales->setToolTip("Mantener Condiciones");
-    connect(bComerciales, &QToolButton::clicked, this,
-            [this] { registry::FabricaVentanas::Abre("TFComerciales", this); });
-    comercial->addWidget(bComerciales);
+    comercial->addWidget(botonMaestro(pagina, "sbComerciales", "Mantener Condiciones", "TFComerciales"));
     derecha->addLayout(comercial);
     derecha->addStretch(1);
     l->addLayout(derecha, 0, 2, fila + 1, 1);
@@ -370,14 +338,6 @@ QWidget* TFClientes::paginaComercial() {
     pagina->setObjectName("TabComercial");
     auto* l = new QGridLayout(pagina);
     int fila = 0;
-    auto botonMaestro = [this, pagina](const char* nombre, const char* pista, const char* clase) {
-        auto* b = new QToolButton(pagina);
-        b->setObjectName(nombre);
-        b->setText("...");
-        b->setToolTip(QString::fromUtf8(pista));
-        connect(b, &QToolButton::clicked, this, [this, clase] { registry::FabricaVentanas::Abre(clase, this); });
-        return b;
-    };
     for (const Campo& c : kComercial) {
         l->addWidget(Etiqueta(c.etiqueta, pagina), fila, 0);
         auto* dentro = new QHBoxLayout;
@@ -388,8 +348,8 @@ QWidget* TFClientes::paginaComercial() {
             cb->bind(origen_, c.columna);
             dentro->addWidget(cb, 1);
             const bool pago = QLatin1String(c.columna) == QLatin1String("FORMA_PAGO");
-            dentro->addWidget(pago ? botonMaestro("sbFormasPago", "Mantener Formas de Pago", "TFFormasDePago")
-                                   : botonMaestro("sbCondiciones", "Mantener Condiciones", "TFCondiciones"));
+            dentro->addWidget(pago ? botonMaestro(pagina, "sbFormasPago", "Mantener Formas de Pago", "TFFormasDePago")
+                                   : botonMaestro(pagina, "sbCondiciones", "Mantener Condiciones", "TFCondiciones"));
         } else {
             dentro->addWidget(nuevoEdit(pagina, origen_, c.columna), 1);
             if (c.tipo == Campo::Sufijo) dentro->addWidget(new QLabel(QString::fromUtf8(c.sufijo), pagina));
@@ -484,12 +444,7 @@ QWidget* TFClientes::paginaDirecciones() {
     agencia->lista = [this] { return ListaAgencias(); };
     agencia->bind(dir, "AGENCIA");
     l->addWidget(agencia, fila, 1);
-    auto* bAgencias = new QToolButton(caja);
-    bAgencias->setObjectName("sbAgencias");
-    bAgencias->setText("...");
-    bAgencias->setToolTip("Agencias");
-    connect(bAgencias, &QToolButton::clicked, this, [this] { registry::FabricaVentanas::Abre("TFAgencias", this); });
-    l->addWidget(bAgencias, fila, 2);
+    l->addWidget(botonMaestro(caja, "sbAgencias", "Agencias", "TFAgencias"), fila, 2);
     detalle.controles << agencia;
     for (int c = 1; c < 4; ++c) l->setColumnStretch(c, 1);
     v->addWidget(caja);
@@ -568,7 +523,7 @@ bool TFClientes::eventFilter(QObject* watched, QEvent* event) {
         if (c.isEditing() && c["RAZON_SOCIAL"].asString().isEmpty())
             ui::guard([&] { c["RAZON_SOCIAL"].setAsString(c["NOMBRE"].asString()); });
     }
-    return QDialog::eventFilter(watched, event);
+    return cards::MarcoFicha::eventFilter(watched, event);
 }
 
 void TFClientes::BuscaCliente() {
@@ -583,7 +538,7 @@ void TFClientes::BuscaCliente() {
 }
 
 void TFClientes::EliminaActual() {
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     if (!ui::Messages::askYes(QString::fromUtf8(kPreguntaBorrar))) return;
     d->deleteRecord();
@@ -672,7 +627,7 @@ void TFClientes::done(int r) {
     if (!ui::guard([this] { cierra(); })) return;
     antesInsertar_ = {};
     cerrada_ = true;
-    QDialog::done(r);
+    cards::MarcoFicha::done(r);
 }
 
 }  // namespace customers

@@ -5,6 +5,7 @@
 // window or chosen with "Buscar Documento" become documents of the
 // customer, copied into the documents folder under numbered names.
 
+#include "cards/card_frame.h"
 #include "core/windows/drop_target.h"
 #include "platform/db/dataset.h"
 
@@ -18,23 +19,12 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
-class QTabWidget;
 class QToolButton;
-class TDM;
-
-namespace db {
-class DataSource;
-}
 
 namespace ui {
-class DataGrid;
-class DataWindowKeys;
 class DatasetModel;
 class DbComboBox;
 class DbEdit;
-class DbMemo;
-class DbNavigator;
 }  // namespace ui
 
 namespace cards {
@@ -43,7 +33,7 @@ class SalidaCampos;
 
 namespace customers {
 
-class TFClientes : public QDialog, public IDragDrop {
+class TFClientes : public cards::MarcoFicha, public IDragDrop {
     Q_OBJECT
 public:
     explicit TFClientes(TDM& dm, QWidget* parent = nullptr);
@@ -90,9 +80,6 @@ public:
     ui::DbComboBox* combo(const QString& columna) const;
     QCheckBox* marca(const QString& columna) const;
     ui::DataGrid* grid(const QString& nombre) const;  // "DBGridClientes", "DBGridDirecciones"...
-    ui::DbNavigator* navegador() const { return navegador_; }
-    ui::DataWindowKeys& teclas() const { return *teclas_; }
-    QTabWidget* paginas() const { return paginas_; }
     QToolButton* boton(const QString& nombre) const;
     db::Dataset& clientes() const { return *clientes_; }
 
@@ -116,9 +103,7 @@ private:
     void focoMovido(QWidget* antes, QWidget* ahora);
     db::Dataset* datasetDe(const QString& nombre) const;
 
-    TDM& dm_;
     db::Dataset* clientes_;
-    db::DataSource* origen_;
     // The groups of controls of each detail (grid and its edits), with the
     // key column that must have a value before leaving posts the row.
     struct Detalle {
@@ -136,9 +121,6 @@ private:
     std::vector<Columnas> columnas_;
     std::vector<db::Dataset*> abiertos_;  // the datasets this window opened
     db::ScopedHandler antesInsertar_;
-    ui::DbNavigator* navegador_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
-    QTabWidget* paginas_ = nullptr;
     cards::SalidaCampos* salidas_ = nullptr;
     std::unique_ptr<TDropTarget> soltar_;
     bool cerrada_ = false;
