@@ -78,17 +78,20 @@ const CampoProveedor kCondicionesProveedor[] = {
     {"RIESGO", "Riesgo", CampoProveedor::Texto, " €"},
 };
 
+const cards::DefinicionFicha kFichaProveedores{.nombre = "FProveedores",
+                                               .titulo = QStringLiteral("Ficha de Proveedores"),
+                                               .origen = "TProveedores",
+                                               .ayuda = kAyudaProveedores,
+                                               .lista = "DBGridProveedores",
+                                               .preguntaTeclas = QStringLiteral("¿Desea eliminar este Proveedor?")};
+
 }  // namespace
 
 TFProveedores::TFProveedores(TDM& dm, QWidget* parent)
-    : QDialog(parent),
-      dm_(dm),
+    : cards::MarcoFicha(dm, kFichaProveedores, parent),
       proveedores_(dm.TProveedores),
       documentos_(dm.TProveedoresDocumentos),
-      articulos_(dm.qArticulosProveedores),
-      origen_(dm.Origen("TProveedores")) {
-    setObjectName("FProveedores");
-    setWindowTitle("Ficha de Proveedores");
+      articulos_(dm.qArticulosProveedores) {
     construye();
     // A new supplier starts at its name.
     antesInsertar_ = db::ScopedHandler(*proveedores_, db::DatasetEvent::BeforeInsert, [this](db::Dataset&) {
@@ -100,10 +103,7 @@ TFProveedores::TFProveedores(TDM& dm, QWidget* parent)
             d->open();
             abiertos_.push_back(d);
         }
-    if (ui::DataGrid* g = grid("DBGridProveedores")) {
-        g->datasetModel()->setColumns({"NOMBRE"});
-        g->datasetModel()->setColumnTitle("NOMBRE", QStringLiteral("Nombre/Valor Búsqueda"));
-    }
+    muestraLista();
     if (ui::DataGrid* g = grid("DBGridDocumentos")) {
         ui::DatasetModel* m = g->datasetModel();
         m->setColumns({"ID", "DOCUMENTO", "ARCHIVO"});
@@ -143,66 +143,32 @@ void TFProveedores::construye() {
     salidas_ = new cards::SalidaCampos(dm_, this, [this](const QString& nif) {
         if (dm_.Clientes().TestNifDuplicadoProveedor(nif)) ui::Messages::warning("Ya existe un proveedor con este NIF");
     });
-    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyudaProveedores);
-    navegador_ = barra->navigator();
-    struct BotonBarra {
-        const char* nombre;
-        const char* texto;
-        const char* pista;
-        void (TFProveedores::*accion)();
-        bool disponible;
-    };
-    const BotonBarra botones[] = {
-        {"btnEliminar", "Eliminar", "Eliminar Proveedor", &TFProveedores::EliminaActual, true},
-        {"btnBuscar", "Buscar", "Buscar Proveedor", &TFProveedores::BuscaProveedor, true},
-        {"btnImprimir", "Imprimir", "Imprimir", &TFProveedores::Imprime,
+    anadeBotones({
+        {"btnEliminar", "Eliminar", "Eliminar Proveedor", [this] { EliminaActual(); }},
+        {"btnBuscar", "Buscar", "Buscar Proveedor", [this] { BuscaProveedor(); }},
+        {"btnImprimir", "Imprimir", "Imprimir", [this] { Imprime(); },
          bool(entradasProveedor().TFSelProveedores.SeleccionaInforme)},
-    };
-    for (const BotonBarra& b : botones) {
-        barra->add(
-            b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), [this, a = b.accion] { (this->*a)(); },
-            b.disponible);
-    }
-    connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
-        if (b == ui::DbNavigator::Insert && navegador_->dataset() == proveedores_)
+    });
+    connect(navegador(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && navegador()->dataset() == proveedores_)
             if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
     });
 
-    ui::DataGrid* lista = cards::CreaListaNombres(this, origen_, "DBGridProveedores");
+    // The header with the supplier's identity is built after the pages, as
+    // the tab order goes.
+    monta(
+        {
+            {"General", [this] { return paginaGeneral(); }},
+            {"Notas", [this] { return paginaMemo("NOTAS"); }},
+            {QStringLiteral("Artículos"), [this] { return paginaArticulos(); }},
+            {"Documentos", [this] { return paginaDocumentos(); }},
+        },
+        [this] { return cabecera(); });
+    connect(paginas(), &QTabWidget::currentChanged, this, &TFProveedores::paginaCambiada);
 
-    paginas_ = new QTabWidget(this);
-    paginas_->setObjectName("PageControl1");
-    paginas_->addTab(paginaGeneral(), "General");
-    auto* notas = new ui::DbMemo(this);
-    notas->setObjectName("DBMemoNOTAS");
-    notas->bind(origen_, "NOTAS");
-    paginas_->addTab(notas, "Notas");
-    paginas_->addTab(paginaArticulos(), QStringLiteral("Artículos"));
-    paginas_->addTab(paginaDocumentos(), "Documentos");
-    connect(paginas_, &QTabWidget::currentChanged, this, &TFProveedores::paginaCambiada);
-
-    auto* derecha = new QVBoxLayout;
-    derecha->addWidget(cabecera());
-    derecha->addWidget(paginas_, 1);
-    auto* cuerpo = new QHBoxLayout;
-    cuerpo->setContentsMargins(4, 4, 4, 4);
-    cuerpo->addWidget(lista);
-    cuerpo->addLayout(derecha, 1);
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
-    capa->addLayout(cuerpo, 1);
-
-    // The navigator and the keys serve the documents while their grid has
-    // the focus, the suppliers otherwise.
-    navegador_->followFocus(this, origen_);
     connect(qApp, &QApplication::focusChanged, this, &TFProveedores::focoMovido);
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este Proveedor?"));
-    teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaProveedores); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaProveedor(); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F3), [this] { BorraCampo(); });
-    resize(1000, 620);
+    teclas().addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaProveedor(); });
+    teclas().addKey(QKeyCombination(Qt::Key_F3), [this] { BorraCampo(); });
 }
 
 QWidget* TFProveedores::cabecera() {
@@ -259,14 +225,6 @@ QWidget* TFProveedores::paginaGeneral() {
     condiciones->setObjectName("GroupCondiciones");
     auto* l = new QGridLayout(condiciones);
     f = 0;
-    auto botonMaestro = [this, condiciones](const char* nombre, const char* pista, const char* clase) {
-        auto* b = new QToolButton(condiciones);
-        b->setObjectName(nombre);
-        b->setText("...");
-        b->setToolTip(QString::fromUtf8(pista));
-        connect(b, &QToolButton::clicked, this, [this, clase] { registry::FabricaVentanas::Abre(clase, this); });
-        return b;
-    };
     for (const CampoProveedor& c : kCondicionesProveedor) {
         l->addWidget(cards::Etiqueta(c.etiqueta, condiciones), f, 0);
         auto* dentro = new QHBoxLayout;
@@ -278,11 +236,12 @@ QWidget* TFProveedores::paginaGeneral() {
             dentro->addWidget(cb, 1);
             if (QLatin1String(c.columna) == QLatin1String("FORMA_PAGO")) {
                 cb->lista = [this] { return ListaFormasPago(); };
-                dentro->addWidget(botonMaestro("sbFormasPago", "Mantener Formas de Pago", "TFFormasDePago"));
+                dentro->addWidget(
+                    botonMaestro(condiciones, "sbFormasPago", "Mantener Formas de Pago", "TFFormasDePago"));
             } else {
                 cb->lista = [this] { return ListaAgencias(); };
                 cb->primeroMarcado = true;
-                dentro->addWidget(botonMaestro("sbAgencias", "Mantener Agencias", "TFAgencias"));
+                dentro->addWidget(botonMaestro(condiciones, "sbAgencias", "Mantener Agencias", "TFAgencias"));
             }
         } else {
             dentro->addWidget(nuevoEdit(condiciones, c.columna), 1);
@@ -329,7 +288,7 @@ QWidget* TFProveedores::paginaDocumentos() {
 
 void TFProveedores::paginaCambiada(int) {
     // The supplier's articles are read only while their page is shown.
-    const bool ver = paginas_->currentWidget() == grid("DBGridArticulos");
+    const bool ver = paginas()->currentWidget() == grid("DBGridArticulos");
     ui::guard([&] {
         if (ver && !articulos_->isActive()) {
             articulos_->open();
@@ -399,7 +358,7 @@ bool TFProveedores::eventFilter(QObject* watched, QEvent* event) {
         if (p.isEditing() && p["RAZON_SOCIAL"].asString().isEmpty())
             ui::guard([&] { p["RAZON_SOCIAL"].setAsString(p["NOMBRE"].asString()); });
     }
-    return QDialog::eventFilter(watched, event);
+    return cards::MarcoFicha::eventFilter(watched, event);
 }
 
 void TFProveedores::BuscaProveedor() {
@@ -423,7 +382,7 @@ void TFProveedores::BuscaProveedor() {
 }
 
 void TFProveedores::EliminaActual() {
-    db::Dataset* d = navegador_->dataset();
+    db::Dataset* d = navegador()->dataset();
     if (!d || !d->isActive() || d->isEmpty()) return;
     if (!ui::Messages::askYes("Desea eliminar este proveedor ?")) return;
     d->deleteRecord();
@@ -499,7 +458,7 @@ void TFProveedores::done(int r) {
     if (!ui::guard([this] { cierra(); })) return;
     antesInsertar_ = {};
     cerrada_ = true;
-    QDialog::done(r);
+    cards::MarcoFicha::done(r);
 }
 
 }  // namespace suppliers

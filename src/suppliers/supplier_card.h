@@ -5,29 +5,20 @@
 // Documento" become documents of the supplier, copied into the documents
 // folder under numbered names.
 
+#include "cards/card_frame.h"
 #include "core/windows/drop_target.h"
 #include "platform/db/dataset.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class QTabWidget;
 class QToolButton;
-class TDM;
-
-namespace db {
-class DataSource;
-}
 
 namespace ui {
-class DataGrid;
-class DataWindowKeys;
 class DbComboBox;
 class DbEdit;
-class DbNavigator;
 }  // namespace ui
 
 namespace cards {
@@ -36,7 +27,7 @@ class SalidaCampos;
 
 namespace suppliers {
 
-class TFProveedores : public QDialog, public IDragDrop {
+class TFProveedores : public cards::MarcoFicha, public IDragDrop {
     Q_OBJECT
 public:
     explicit TFProveedores(TDM& dm, QWidget* parent = nullptr);
@@ -67,9 +58,7 @@ public:
     ui::DbEdit* edit(const QString& columna) const;
     ui::DbComboBox* combo(const QString& columna) const;
     ui::DataGrid* grid(const QString& nombre) const;  // "DBGridProveedores", "DBGridArticulos", "DBGridDocumentos"
-    QTabWidget* paginas() const { return paginas_; }
     QToolButton* boton(const QString& nombre) const;
-    ui::DbNavigator* navegador() const { return navegador_; }
     db::Dataset& proveedores() const { return *proveedores_; }
 
 protected:
@@ -87,16 +76,11 @@ private:
     void focoMovido(QWidget* antes, QWidget* ahora);
     void cierra();
 
-    TDM& dm_;
     db::Dataset* proveedores_;
     db::Dataset* documentos_;
     db::Dataset* articulos_;
-    db::DataSource* origen_;
     std::vector<db::Dataset*> abiertos_;
     db::ScopedHandler antesInsertar_;
-    ui::DbNavigator* navegador_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
-    QTabWidget* paginas_ = nullptr;
     cards::SalidaCampos* salidas_ = nullptr;
     std::unique_ptr<TDropTarget> soltar_;
     bool cerrada_ = false;
