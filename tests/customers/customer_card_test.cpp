@@ -175,30 +175,10 @@ TEST_F(FichaClientes, ConsentHasThreeStates) {
     v->accept();
 }
 
-// Leaving the tax number (the cards' table): the check letter once; the
-// duplicate warning without blocking the save.
+// Leaving the tax number (the cards' cases).
 TEST_F(FichaClientes, LeavingTheTaxNumber) {
     exec("INSERT INTO CLIENTES (NOMBRE, NIF) VALUES ('OTRO', '50000000-R')");
-    for (const test::CasoNif& k : test::kCasosNif) {
-        SCOPED_TRACE(k.nombre);
-        Parametros.CalcularNIF = k.calcular;
-        auto v = abre();
-        v->navegador()->run(ui::DbNavigator::Insert);
-        QTest::keyClicks(v->edit("NOMBRE"), k.nombre);
-        teclea(v->edit("NIF"), k.tecleado);
-        msgs.clear();
-        v->edit("NUMERO_POLIZA")->setFocus();
-        EXPECT_EQ(v->edit("NIF")->text(), k.queda);
-        EXPECT_EQ(msgs.texts().contains("Ya existe un cliente con este NIF"), k.aviso)
-            << msgs.texts().join("|").toStdString();
-        // Leaving again adds nothing.
-        v->edit("NIF")->setFocus();
-        v->edit("NUMERO_POLIZA")->setFocus();
-        EXPECT_EQ(v->edit("NIF")->text(), k.queda);
-        pulsa(Qt::Key_F9);
-        EXPECT_FALSE(v->clientes().isEditing()) << "the warning does not block the save";
-        v->accept();
-    }
+    test::RecorreCasosNif([this] { return abre(); }, "NUMERO_POLIZA", "Ya existe un cliente con este NIF", msgs);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLIENTES WHERE NIF = '50000000-R'"), 2);
 }
 

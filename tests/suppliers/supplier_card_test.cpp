@@ -104,25 +104,10 @@ TEST_F(FichaProveedores, ANewSupplierTypedInIsSaved) {
     EXPECT_FALSE(dm().TProveedoresDocumentos->isActive());
 }
 
-// Leaving the tax number (the cards' table): the duplicate warning does
-// not block the save.
+// Leaving the tax number (the cards' cases).
 TEST_F(FichaProveedores, LeavingTheTaxNumber) {
     exec("INSERT INTO PROVEEDORES (NOMBRE, NIF) VALUES ('OTRO', '50000000-R')");
-    for (const test::CasoNif& k : test::kCasosNif) {
-        SCOPED_TRACE(k.nombre);
-        Parametros.CalcularNIF = k.calcular;
-        auto v = abre();
-        v->navegador()->run(ui::DbNavigator::Insert);
-        QTest::keyClicks(v->edit("NOMBRE"), k.nombre);
-        teclea(v->edit("NIF"), k.tecleado);
-        msgs.clear();
-        v->edit("CIUDAD")->setFocus();
-        EXPECT_EQ(v->edit("NIF")->text(), k.queda);
-        EXPECT_EQ(msgs.texts().contains("Ya existe un proveedor con este NIF"), k.aviso) << mensajes().toStdString();
-        pulsa(Qt::Key_F9);
-        EXPECT_FALSE(v->proveedores().isEditing()) << "the warning does not block the save";
-        v->accept();
-    }
+    test::RecorreCasosNif([this] { return abre(); }, "CIUDAD", "Ya existe un proveedor con este NIF", msgs);
     EXPECT_EQ(count("SELECT COUNT(*) FROM PROVEEDORES WHERE NIF = '50000000-R'"), 2);
 }
 
