@@ -48,20 +48,21 @@ const CampoComercial kFicha[] = {
 const CampoComercial kContacto[] = {
     {"TELEFONO1", "Teléfono Domicilio"}, {"TELEFONO2", "Teléfono Oficina"}, {"FAX", "FAX"}, {"EMAIL", "E-mail"}};
 
+const cards::DefinicionFicha kFichaComerciales{.nombre = "FComerciales",
+                                               .titulo = QStringLiteral("Ficha de Comerciales"),
+                                               .origen = "TComerciales",
+                                               .ayuda = kAyuda,
+                                               .lista = "DBGrid1",
+                                               .preguntaTeclas = QStringLiteral("¿Desea eliminar este Comercial?"),
+                                               .ancho = 760,
+                                               .alto = 480};
+
 }  // namespace
 
 TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), ds_(dm.TComerciales), origen_(dm.Origen("TComerciales")) {
-    setObjectName("FComerciales");
-    setWindowTitle("Ficha de Comerciales");
-
-    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyuda);
-    navegador_ = barra->navigator();
-    barra->add("btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); });
-    barra->add("btnBuscar", "Buscar", "Buscar", [this] { BuscaComercial(); });
-
-    ui::DataGrid* lista = cards::CreaListaNombres(this, origen_, "DBGrid1");
-    ui::DatasetModel* modelo = lista->datasetModel();
+    : cards::MarcoFicha(dm, kFichaComerciales, parent), ds_(dm.TComerciales) {
+    anadeBotones({{"btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); }},
+                  {"btnBuscar", "Buscar", "Buscar", [this] { BuscaComercial(); }}});
 
     auto* salidas = new cards::SalidaCampos(dm_, this);
     auto* ficha = new QGridLayout;
@@ -95,35 +96,22 @@ TFComerciales::TFComerciales(TDM& dm, QWidget* parent)
     ficha->addLayout(comision, f++, 1);
     ficha->setRowStretch(f, 1);
 
-    auto* cuerpo = new QHBoxLayout;
-    cuerpo->setContentsMargins(4, 4, 4, 4);
-    cuerpo->addWidget(lista);
-    cuerpo->addLayout(ficha, 1);
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
-    capa->addLayout(cuerpo, 1);
-
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este Comercial?"));
-    teclas_->setHelp([] { TFHelp::MuestraTema(kAyuda); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaComercial(); });
+    monta(ficha);
+    teclas().addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaComercial(); });
     // A new representative starts at its code.
     antesInsertar_ = db::ScopedHandler(*ds_, db::DatasetEvent::BeforeInsert, [this](db::Dataset&) {
         if (ui::DbEdit* e = edit("COMERCIAL")) e->setFocus();
     });
-    connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+    connect(navegador(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
         if (b == ui::DbNavigator::Insert)
             if (ui::DbEdit* e = edit("COMERCIAL")) e->setFocus();
     });
     new ui::PositionSaver(this, "FComerciales");
-    resize(760, 480);
 
     abrio_ = !ds_->isActive();
     ds_->open();
-    modelo->setColumns({"NOMBRE"});
-    modelo->setColumnTitle("NOMBRE", QStringLiteral("Nombre/Valor Búsqueda"));
-    lista->applyColumnWidths();
+    muestraLista();
+    lista()->applyColumnWidths();
 }
 
 TFComerciales::~TFComerciales() {
@@ -165,7 +153,7 @@ void TFComerciales::done(int r) {
     if (abrio_ && ds_->isActive() && !ui::guard([this] { ds_->close(); })) return;
     antesInsertar_ = {};
     cerrada_ = true;
-    QDialog::done(r);
+    cards::MarcoFicha::done(r);
 }
 
 }  // namespace customers

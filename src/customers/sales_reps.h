@@ -3,27 +3,18 @@
 // COMERCIALES beside the list of their names, over the data module's
 // dataset.
 
+#include "cards/card_frame.h"
 #include "platform/db/dataset.h"
 
-#include <QDialog>
-
 class QToolButton;
-class TDM;
-
-namespace db {
-class DataSource;
-}
 
 namespace ui {
-class DataGrid;
-class DataWindowKeys;
 class DbEdit;
-class DbNavigator;
-}  // namespace ui
+}
 
 namespace customers {
 
-class TFComerciales : public QDialog {
+class TFComerciales : public cards::MarcoFicha {
     Q_OBJECT
 public:
     explicit TFComerciales(TDM& dm, QWidget* parent = nullptr);
@@ -35,7 +26,6 @@ public:
     void Elimina();
 
     ui::DbEdit* edit(const QString& columna) const;
-    ui::DbNavigator* navegador() const { return navegador_; }
     QToolButton* boton(const QString& nombre) const;
     db::Dataset& comerciales() const { return *ds_; }
 
@@ -45,11 +35,7 @@ protected:
     void done(int r) override;
 
 private:
-    TDM& dm_;
     db::Dataset* ds_;
-    db::DataSource* origen_;
-    ui::DbNavigator* navegador_;
-    ui::DataWindowKeys* teclas_;
     db::ScopedHandler antesInsertar_;
     bool abrio_ = false;
     bool cerrada_ = false;
