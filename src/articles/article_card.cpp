@@ -71,17 +71,21 @@ const char* const kCifrasStock[] = {
     "STOCK",           "ACUMULADO_ENTRADAS", "FECHA_ULTIMA_ENTRADA",    "FECHA_ULTIMO_PEDIDO",
     "VENTAS_UNIDADES", "VENTAS_PESETAS",     "VENTA_ANTERIOR_UNIDADES", "VENTA_ANTERIOR_PESETAS"};
 
+const cards::DefinicionFicha kFichaArticulos{.nombre = "FRMArticulos",
+                                             .titulo = QStringLiteral("Ficha de Artículo"),
+                                             .origen = "TArticulos",
+                                             .ayuda = kAyudaFicha,
+                                             .barraPropia = true,
+                                             .preguntaTeclas = QString::fromUtf8(kPreguntaBorrarTecla),
+                                             .ancho = 1000,
+                                             .alto = 680};
+
 }  // namespace
 
 TFRMArticulos::TFRMArticulos(TDM& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), origen_(dm.Origen("TArticulos")), partes_{this,
-                                                                          origen_,
-                                                                          this,
-                                                                          [this](const QString& f) { CargaImagen(f); },
-                                                                          nullptr,
-                                                                          {}} {
-    setObjectName("FRMArticulos");
-    setWindowTitle(QStringLiteral("Ficha de Artículo"));
+    : cards::MarcoFicha(dm, kFichaArticulos, parent), partes_{this,    origen_,
+                                                              this,    [this](const QString& f) { CargaImagen(f); },
+                                                              nullptr, {}} {
     construye();
     if (!ModificarArticulos)
         ui::setReadOnlyWhileOpen(this, {dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtSeries, dm_.TEquivalentes,
@@ -178,11 +182,7 @@ ui::DataGrid* TFRMArticulos::nuevaRejilla(const QString& nombre, const QString& 
 }
 
 void TFRMArticulos::construye() {
-    navegador_ = new ui::DbNavigator(this);
-    navegador_->setObjectName("DBNavigator1");
-    navegador_->setDataSource(origen_);
-    navegador_->hide();
-    barra_ = new ui::CardToolbar(navegador_, this);
+    barra_ = new ui::CardToolbar(navegador(), this);
     barra_->setDeleteQuestion(QString::fromUtf8(kPreguntaBorrarBoton));
     barra_->setCancelQuestion(QString::fromUtf8(kPreguntaCancelar));
     barra_->setAction(ui::CardToolbar::New, [this] { NuevoArticulo(); });
@@ -198,47 +198,39 @@ void TFRMArticulos::construye() {
                              [this] { ImprimeEtiquetas(); }}
             << BotonArticulo{"btnAyuda", "?", "Indice de la Ayuda", -1, [] { TFHelp::MuestraTema(kAyudaFicha); }}
             << BotonArticulo{"btnSalir", "Salir", "Salir", -1, [this] { done(QDialog::Accepted); }};
-    QWidget* barra = CreaBarraArticulo(this, barra_, botones);
+    usaBarra(CreaBarraArticulo(this, barra_, botones));
     if (QToolButton* t = boton("btnTarifas")) t->setEnabled(registry::FabricaVentanas::Existe("TFTarifasProveedores"));
     if (QToolButton* t = boton("btnInformes"))
         t->setEnabled(bool(registry::entradas().TFSelArticulos.SeleccionaInforme));
 
-    paginas_ = new QTabWidget(this);
-    paginas_->setObjectName("PageControl1");
-    paginas_->addTab(paginaGeneral(), "General");
-    paginas_->addTab(paginaStocks(), "Stocks");
-    paginas_->addTab(paginaEquivalencias(), "Equivalencias");
-    paginas_->addTab(paginaSeries(), QStringLiteral("Números de Serie"));
-    paginas_->addTab(paginaCompras(), "Compras");
-    paginas_->addTab(paginaDocumentos(), "Documentos");
-    paginas_->addTab(paginaBiblioteca(), "Biblioteca");
+    // The header is built after the pages, as the tab order goes.
+    monta(
+        {
+            {"General", [this] { return paginaGeneral(); }},
+            {"Stocks", [this] { return paginaStocks(); }},
+            {"Equivalencias", [this] { return paginaEquivalencias(); }},
+            {QStringLiteral("Números de Serie"), [this] { return paginaSeries(); }},
+            {"Compras", [this] { return paginaCompras(); }},
+            {"Documentos", [this] { return paginaDocumentos(); }},
+            {"Biblioteca", [this] { return paginaBiblioteca(); }},
+        },
+        [this] { return CreaCabeceraArticulo(partes_, true); });
     // The history is read only while its page shows.
-    connect(paginas_, &QTabWidget::currentChanged, this, [this](int) {
+    connect(paginas(), &QTabWidget::currentChanged, this, [this](int) {
         ui::guard([this] {
-            if (paginas_->currentWidget()->objectName() == QLatin1String("TabDocumentos"))
+            if (paginas()->currentWidget()->objectName() == QLatin1String("TabDocumentos"))
                 MuestraHistorial(historial_->currentIndex());
             else qr_->close();
         });
     });
 
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
-    capa->addWidget(CreaCabeceraArticulo(partes_, true));
-    capa->addWidget(paginas_, 1);
-
-    navegador_->followFocus(this, origen_);
     connect(qApp, &QApplication::focusChanged, this, &TFRMArticulos::focoMovido);
     connect(origen_, &db::DataSource::scrolled, this, [this] { articuloMovido(); });
     connect(origen_, &db::DataSource::activeChanged, this, [this] { articuloMovido(); });
     connect(origen_, &db::DataSource::recordChanged, this, [this](db::Field* f) {
         if (!f || f->name().startsWith("cal") || f->name() == QLatin1String("FAMILIA")) articuloMovido();
     });
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QString::fromUtf8(kPreguntaBorrarTecla));
-    teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaFicha); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaArticulo(); });
-    resize(1000, 680);
+    teclas().addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaArticulo(); });
 }
 
 QWidget* TFRMArticulos::paginaGeneral() {
@@ -519,7 +511,7 @@ void TFRMArticulos::Desfase() {
 
 void TFRMArticulos::NuevoArticulo() {
     if (ui::DbEdit* c = edit("CODIGO_ARTICULO")) c->setFocus();
-    navegador_->run(ui::DbNavigator::Insert);
+    navegador()->run(ui::DbNavigator::Insert);
 }
 
 void TFRMArticulos::BuscaArticulo() { articles::BuscaArticulo(dm_, this, origen_, false); }
@@ -722,7 +714,7 @@ bool TFRMArticulos::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return cards::MarcoFicha::eventFilter(watched, event);
 }
 
 void TFRMArticulos::done(int r) {
@@ -731,7 +723,7 @@ void TFRMArticulos::done(int r) {
     // window open with it, so nothing typed is lost unseen.
     if (!ui::guard([this] { cierra(); })) return;
     cerrada_ = true;
-    QDialog::done(r);
+    cards::MarcoFicha::done(r);
 }
 
 }  // namespace articles

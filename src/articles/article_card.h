@@ -7,10 +7,10 @@
 // rules reach its mismatch label.
 
 #include "articles/card_parts.h"
+#include "cards/card_frame.h"
 #include "core/windows/drop_target.h"
 #include "platform/db/dataset.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -19,24 +19,18 @@
 
 class QLabel;
 class QTabBar;
-class QTabWidget;
 class QToolButton;
-class TDM;
 class TFSelInformeFormato;
 
 namespace db {
-class DataSource;
 class QueryDataset;
 }  // namespace db
 
 namespace ui {
 class CardToolbar;
-class DataGrid;
-class DataWindowKeys;
 class DbComboBox;
 class DbEdit;
 class DbImage;
-class DbNavigator;
 }  // namespace ui
 
 namespace articles {
@@ -44,7 +38,7 @@ namespace articles {
 // Raised while an article card is open.
 extern bool FichaArticulosAbierta;
 
-class TFRMArticulos : public QDialog, public IDragDrop {
+class TFRMArticulos : public cards::MarcoFicha, public IDragDrop {
     Q_OBJECT
 public:
     explicit TFRMArticulos(TDM& dm, QWidget* parent = nullptr);
@@ -96,9 +90,7 @@ public:
     ui::DataGrid* grid(const QString& nombre) const;
     QLabel* etiqueta(const QString& nombre) const;
     QToolButton* boton(const QString& nombre) const;
-    QTabWidget* paginas() const { return paginas_; }
     QTabBar* pestanasHistorial() const { return historial_; }
-    ui::DbNavigator* navegador() const { return navegador_; }
     db::QueryDataset& Qr() const { return *qr_; }
     db::Dataset& articulos() const;
 
@@ -126,12 +118,7 @@ private:
     void calculaPendientes();
     QString codigo() const;
 
-    TDM& dm_;
-    db::DataSource* origen_;
-    ui::DbNavigator* navegador_ = nullptr;
     ui::CardToolbar* barra_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
-    QTabWidget* paginas_ = nullptr;
     QTabBar* historial_ = nullptr;
     db::QueryDataset* qr_ = nullptr;
     TFSelInformeFormato* etiquetas_ = nullptr;  // the label chooser, made when first used
