@@ -31,17 +31,21 @@ namespace {
 
 const char* const kAyudaRapida = "VentanadeEntradaRapidadeArticulo.html";
 
+const cards::DefinicionFicha kFichaRapida{.nombre = "FRMArticulosRapido",
+                                          .titulo = QStringLiteral("Entrada Rápida de Artículo"),
+                                          .origen = "TArticulos",
+                                          .ayuda = kAyudaRapida,
+                                          .barraPropia = true,
+                                          .preguntaTeclas = QStringLiteral("¿Desea eliminar este dato"),
+                                          .ancho = 900,
+                                          .alto = 600};
+
 }  // namespace
 
 TFRMArticulosRapido::TFRMArticulosRapido(TDM& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), origen_(dm.Origen("TArticulos")), partes_{this,
-                                                                          origen_,
-                                                                          this,
-                                                                          [this](const QString& f) { CargaImagen(f); },
-                                                                          nullptr,
-                                                                          {}} {
-    setObjectName("FRMArticulosRapido");
-    setWindowTitle(QStringLiteral("Entrada Rápida de Artículo"));
+    : cards::MarcoFicha(dm, kFichaRapida, parent), partes_{this,    origen_,
+                                                           this,    [this](const QString& f) { CargaImagen(f); },
+                                                           nullptr, {}} {
     construye();
     if (!ModificarArticulos)
         ui::setReadOnlyWhileOpen(this, {dm_.TArticulos, dm_.TArtProv, dm_.TAlmacenes, dm_.TArtInv});
@@ -55,23 +59,19 @@ TFRMArticulosRapido::~TFRMArticulosRapido() {
 }
 
 void TFRMArticulosRapido::construye() {
-    navegador_ = new ui::DbNavigator(this);
-    navegador_->setObjectName("DBNavigator1");
-    navegador_->setDataSource(origen_);
-    navegador_->hide();
-    barra_ = new ui::CardToolbar(navegador_, this);
+    barra_ = new ui::CardToolbar(navegador(), this);
     barra_->setDeleteQuestion(QStringLiteral("Desea eliminar este dato ?"));
     barra_->setCancelQuestion(QStringLiteral("Anular los cambios efectuados?"));
     barra_->setAction(ui::CardToolbar::New, [this] {
         if (ui::DbEdit* c = edit("CODIGO_ARTICULO")) c->setFocus();
-        navegador_->run(ui::DbNavigator::Insert);
+        navegador()->run(ui::DbNavigator::Insert);
     });
     barra_->setAction(ui::CardToolbar::Search, [this] { BuscaArticulo(); });
     QList<BotonArticulo> botones = BotonesComunes();
     botones << BotonArticulo{"btnInformes", "Informes", "Informes Cliente", -1, [this] { InformesArticulo(); }}
             << BotonArticulo{"btnAyuda", "?", "Indice de la Ayuda", -1, [] { TFHelp::MuestraTema(kAyudaRapida); }}
             << BotonArticulo{"btnSalir", "Salir", "Salir", -1, [this] { done(QDialog::Accepted); }};
-    QWidget* barra = CreaBarraArticulo(this, barra_, botones);
+    usaBarra(CreaBarraArticulo(this, barra_, botones));
     if (QToolButton* t = boton("btnInformes"))
         t->setEnabled(bool(registry::entradas().TFSelArticulos.SeleccionaInforme));
 
@@ -112,19 +112,10 @@ void TFRMArticulosRapido::construye() {
     grids->addLayout(vc, 1);
     l->addLayout(grids, fila, 0, 1, 5);
 
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
-    capa->addWidget(CreaCabeceraArticulo(partes_, false));
-    capa->addWidget(cuerpo, 1);
-
-    navegador_->followFocus(this, origen_);
+    // The header is built after the body, as the tab order goes.
+    monta(cuerpo, [this] { return CreaCabeceraArticulo(partes_, false); });
     connect(qApp, &QApplication::focusChanged, this, &TFRMArticulosRapido::focoMovido);
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(QStringLiteral("¿Desea eliminar este dato"));
-    teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaRapida); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaArticulo(); });
-    resize(900, 600);
+    teclas().addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaArticulo(); });
 }
 
 void TFRMArticulosRapido::abre() {
@@ -204,7 +195,7 @@ void TFRMArticulosRapido::focoMovido(QWidget* antes, QWidget* ahora) {
 
 bool TFRMArticulosRapido::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && AlternaCostesSiRotulo(partes_, watched)) return true;
-    return QDialog::eventFilter(watched, event);
+    return cards::MarcoFicha::eventFilter(watched, event);
 }
 
 void TFRMArticulosRapido::done(int r) {
@@ -212,7 +203,7 @@ void TFRMArticulosRapido::done(int r) {
     // Leaving saves what is pending; a save refused keeps the window open.
     if (!ui::guard([this] { cierra(true); })) return;
     cerrada_ = true;
-    QDialog::done(r);
+    cards::MarcoFicha::done(r);
 }
 
 }  // namespace articles

@@ -6,29 +6,25 @@
 // its code does not exist.
 
 #include "articles/card_parts.h"
+#include "cards/card_frame.h"
 #include "platform/db/dataset.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <vector>
 
 class QLabel;
 class QToolButton;
-class TDM;
 
 namespace ui {
 class CardToolbar;
-class DataGrid;
-class DataWindowKeys;
 class DbComboBox;
 class DbEdit;
-class DbNavigator;
 }  // namespace ui
 
 namespace articles {
 
-class TFRMArticulosRapido : public QDialog {
+class TFRMArticulosRapido : public cards::MarcoFicha {
     Q_OBJECT
 public:
     explicit TFRMArticulosRapido(TDM& dm, QWidget* parent = nullptr);
@@ -62,12 +58,8 @@ private:
     void cierra(bool guarda);
     void focoMovido(QWidget* antes, QWidget* ahora);
 
-    TDM& dm_;
-    db::DataSource* origen_;
     PartesArticulo partes_;
-    ui::DbNavigator* navegador_ = nullptr;
     ui::CardToolbar* barra_ = nullptr;
-    ui::DataWindowKeys* teclas_ = nullptr;
     std::vector<RejillaArticulo> rejillas_;
     std::vector<db::Dataset*> abiertos_;
     bool cerrada_ = false;
