@@ -42,6 +42,16 @@ namespace suppliers {
 namespace {
 
 const char* const kAyudaMargenes = "DefinnirMargenes.html";
+
+const cards::DefinicionFicha kFichaMargenes{.nombre = "FMargenes",
+                                            .titulo = QStringLiteral("Mantenimiento de Márgenes"),
+                                            .origen = "TMargenes",
+                                            .ayuda = kAyudaMargenes,
+                                            .lista = "DBGridMargenes",
+                                            .preguntaTeclas = QStringLiteral("¿Desea eliminar este dato?"),
+                                            .ancho = 980,
+                                            .alto = 560};
+
 const char* const kAyudaCambio = "cambiar_precios.html";
 
 void rangoDeCodigos(CondicionArticulos& c, const QString& desde, const QString& hasta) {
@@ -153,44 +163,54 @@ int CambiaPrecios(db::Connection& c, db::Transaction& t, const CondicionArticulo
 // ---- margins window ---------------------------------------------------------------
 
 TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
-    : QDialog(parent),
-      dm_(dm),
-      margenes_(dm.TMargenes),
-      familias_(dm.TMargenesFamilias),
-      origen_(dm.Origen("TMargenes")) {
-    setObjectName("FMargenes");
-    setWindowTitle(QStringLiteral("Mantenimiento de Márgenes"));
+    : cards::MarcoFicha(dm, kFichaMargenes, parent), margenes_(dm.TMargenes), familias_(dm.TMargenesFamilias) {
     // A new set starts at its name.
     antesInsertar_ = db::ScopedHandler(*margenes_, db::DatasetEvent::BeforeInsert, [this](db::Dataset&) {
-        paginas_->setCurrentIndex(0);
+        paginas()->setCurrentIndex(0);
         if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
     });
-    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyudaMargenes);
-    navegador_ = barra->navigator();
-    const struct {
-        const char* nombre;
-        const char* texto;
-        const char* pista;
-        void (TFMargenes::*accion)();
-    } botones[] = {
-        {"btnEliminar", "Eliminar", "Eliminar Proveedor", &TFMargenes::Elimina},
-        {"btnBuscar", "Buscar", "Buscar Proveedor", &TFMargenes::Busca},
-        {"btnImprimir", "Imprimir", "Imprimir", nullptr},
-        {"btnSeleccionar", "Seleccionar", "Seleccionar", &TFMargenes::Selecciona},
-        {"btnActualizar", "Actualizar Productos", "Actualizar Productos", &TFMargenes::Actualiza},
-    };
-    for (const auto& b : botones) {
-        std::function<void()> accion;
-        if (b.accion) accion = [this, a = b.accion] { (this->*a)(); };
-        barra->add(b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista), accion);
-    }
-    connect(navegador_, &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
-        if (b == ui::DbNavigator::Insert && navegador_->dataset() == margenes_)
+    anadeBotones({
+        {"btnEliminar", "Eliminar", "Eliminar Proveedor", [this] { Elimina(); }},
+        {"btnBuscar", "Buscar", "Buscar Proveedor", [this] { Busca(); }},
+        {"btnImprimir", "Imprimir", "Imprimir", {}},
+        {"btnSeleccionar", "Seleccionar", "Seleccionar", [this] { Selecciona(); }},
+        {"btnActualizar", "Actualizar Productos", "Actualizar Productos", [this] { Actualiza(); }},
+    });
+    connect(navegador(), &ui::DbNavigator::clicked, this, [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Insert && navegador()->dataset() == margenes_)
             if (ui::DbEdit* n = edit("NOMBRE")) n->setFocus();
     });
 
-    ui::DataGrid* lista = cards::CreaListaNombres(this, origen_, "DBGridMargenes");
+    ui::DataGrid* gf = nullptr;
+    monta({
+        {"Margen", [&] { return paginaMargen(gf); }},
+        {"Resultado",
+         [this] {
+             filas_ = new QStandardItemModel(this);
+             resultado_ = new QTableView;
+             resultado_->setObjectName("DBGridResultado");
+             resultado_->setModel(filas_);
+             resultado_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+             return resultado_;
+         }},
+    });
+    teclas().addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
+    teclas().addKey(QKeyCombination(Qt::Key_F3), [this] { cards::BorraCampoEnfocado(this); });
+    new ui::PositionSaver(this, "FMargenes");
 
+    abrio_[0] = !margenes_->isActive();
+    abrio_[1] = !familias_->isActive();
+    margenes_->open();
+    familias_->open();
+    muestraLista();
+    QStringList lfam;
+    ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", lfam); });
+    gf->datasetModel()->setColumns({"FAMILIA"});
+    gf->datasetModel()->setPickList("FAMILIA", lfam);
+    gf->applyColumnWidths();
+}
+
+QWidget* TFMargenes::paginaMargen(ui::DataGrid*& gf) {
     auto* ficha = new QWidget;
     ficha->setObjectName("TabMargen");
     auto* l = new QGridLayout(ficha);
@@ -232,54 +252,16 @@ TFMargenes::TFMargenes(TDM& dm, QWidget* parent)
     });
     auto* cajaFamilias = new QGroupBox("Familias", ficha);
     auto* lf = new QVBoxLayout(cajaFamilias);
-    auto* gf = new ui::DataGrid(cajaFamilias);
+    gf = new ui::DataGrid(cajaFamilias);
     gf->setObjectName("DBGridFamilias");
-    gf->setDatasetModel(new ui::DatasetModel(dm.Origen("TMargenesFamilias"), gf));
+    gf->setDatasetModel(new ui::DatasetModel(dm_.Origen("TMargenesFamilias"), gf));
     lf->addWidget(gf);
     l->addWidget(cajaFamilias, 0, 3, f + 1, 1);
     l->setColumnStretch(1, 1);
     l->setColumnStretch(3, 1);
     l->setRowStretch(f, 1);
 
-    paginas_ = new QTabWidget(this);
-    paginas_->setObjectName("PageControl1");
-    paginas_->addTab(ficha, "Margen");
-    filas_ = new QStandardItemModel(this);
-    resultado_ = new QTableView;
-    resultado_->setObjectName("DBGridResultado");
-    resultado_->setModel(filas_);
-    resultado_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    paginas_->addTab(resultado_, "Resultado");
-
-    auto* cuerpo = new QHBoxLayout;
-    cuerpo->setContentsMargins(4, 4, 4, 4);
-    cuerpo->addWidget(lista);
-    cuerpo->addWidget(paginas_, 1);
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
-    capa->addLayout(cuerpo, 1);
-
-    navegador_->followFocus(this, origen_);
-    auto* teclas = new ui::DataWindowKeys(this, navegador_);
-    teclas->setDeleteQuestion(QStringLiteral("¿Desea eliminar este dato?"));
-    teclas->setHelp([] { TFHelp::MuestraTema(kAyudaMargenes); });
-    teclas->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
-    teclas->addKey(QKeyCombination(Qt::Key_F3), [this] { cards::BorraCampoEnfocado(this); });
-    new ui::PositionSaver(this, "FMargenes");
-    resize(980, 560);
-
-    abrio_[0] = !margenes_->isActive();
-    abrio_[1] = !familias_->isActive();
-    margenes_->open();
-    familias_->open();
-    lista->datasetModel()->setColumns({"NOMBRE"});
-    lista->datasetModel()->setColumnTitle("NOMBRE", QStringLiteral("Nombre/Valor Búsqueda"));
-    QStringList lfam;
-    ui::guard([&] { dm_.Clientes().CargaComboTabla("FAMILIAS", "FAMILA", lfam); });
-    gf->datasetModel()->setColumns({"FAMILIA"});
-    gf->datasetModel()->setPickList("FAMILIA", lfam);
-    gf->applyColumnWidths();
+    return ficha;
 }
 
 TFMargenes::~TFMargenes() {
@@ -316,7 +298,7 @@ void TFMargenes::Selecciona() {
                     w.sql + " ORDER BY CODIGO_ARTICULO",
                 w.params);
     resultado_->resizeColumnsToContents();
-    paginas_->setCurrentWidget(resultado_);
+    paginas()->setCurrentWidget(resultado_);
 }
 
 void TFMargenes::Actualiza() {
@@ -382,7 +364,7 @@ void TFMargenes::done(int r) {
         abrio_[i] = false;
     }
     antesInsertar_ = {};
-    QDialog::done(r);
+    cards::MarcoFicha::done(r);
 }
 
 // ---- bulk price change ------------------------------------------------------------

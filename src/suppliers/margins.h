@@ -5,6 +5,7 @@
 // multiplies cost and prices of the articles of a family and code range by
 // percentages. Values and factors always go in as parameters.
 
+#include "cards/card_frame.h"
 #include "platform/db/dataset.h"
 #include "platform/db/value.h"
 
@@ -17,23 +18,19 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QStandardItemModel;
-class QTabWidget;
 class QTableView;
 class QToolButton;
 class TDM;
 
 namespace db {
 class Connection;
-class DataSource;
 class Dataset;
 class Transaction;
 }  // namespace db
 
 namespace ui {
-class DataGrid;
 class DbEdit;
-class DbNavigator;
-}  // namespace ui
+}
 
 namespace suppliers {
 
@@ -62,7 +59,7 @@ using PorcentajesCambio = std::array<double, 5>;
 int CambiaPrecios(db::Connection& c, db::Transaction& t, const CondicionArticulos& filtro,
                   const PorcentajesCambio& porcentajes);
 
-class TFMargenes : public QDialog {
+class TFMargenes : public cards::MarcoFicha {
     Q_OBJECT
 public:
     explicit TFMargenes(TDM& dm, QWidget* parent = nullptr);
@@ -77,9 +74,7 @@ public:
     ui::DbEdit* edit(const QString& columna) const;
     ui::DataGrid* grid(const QString& nombre) const;  // "DBGridMargenes", "DBGridFamilias"
     QTableView* resultado() const { return resultado_; }
-    QTabWidget* paginas() const { return paginas_; }
     QToolButton* boton(const QString& nombre) const;
-    ui::DbNavigator* navegador() const { return navegador_; }
     db::Dataset& margenes() const { return *margenes_; }
 
 protected:
@@ -87,13 +82,11 @@ protected:
 
 private:
     void guardaPendiente();
+    // The set's fields, and the grid of its families into `gf`.
+    QWidget* paginaMargen(ui::DataGrid*& gf);
 
-    TDM& dm_;
     db::Dataset* margenes_;
     db::Dataset* familias_;
-    db::DataSource* origen_;
-    ui::DbNavigator* navegador_ = nullptr;
-    QTabWidget* paginas_ = nullptr;
     QTableView* resultado_ = nullptr;
     QStandardItemModel* filas_ = nullptr;
     ui::DbEdit* ultimoCodigo_ = nullptr;
