@@ -127,8 +127,12 @@ void DocumentosTSAT::construyeBotones() {
 
     pmSMS = new QMenu(&sat_);
     pmSMS->setObjectName("pmSMS");
-    connect(pmSMS, &QMenu::aboutToShow, this, [this] { CargaMenuSMS(); });
-    connect(SpeedButton23, &QToolButton::clicked, this, [this] { pmSMS->popup(QCursor::pos()); });
+    connect(SpeedButton23, &QToolButton::clicked, this, [this] {
+        CargaMenuSMS();
+        // An empty menu would open and close with nothing said.
+        if (pmSMS->isEmpty()) ui::Messages::information(QStringLiteral("No hay ningún mensaje SMS configurado."));
+        else pmSMS->popup(QCursor::pos());
+    });
 }
 
 PaginaReparacion DocumentosTSAT::PaginaActiva() const {

@@ -267,6 +267,14 @@ TEST_F(SmsTest, FailuresOfTheGatewayAndOfTheSettingsAreReportedNotSwallowed) {
         }
     }
     EXPECT_EQ(gw.received().size(), 3);  // only the three refused sends reached the gateway
+
+    // A program folder with neither settings file: what is missing is the server.
+    try {
+        EnviaSMS("hola", "600");
+        ADD_FAILURE() << "no error";
+    } catch (const ErrorSMS& e) {
+        EXPECT_EQ(e.message(), "No se ha configurado el servidor de envío de SMS.");
+    }
 }
 
 }  // namespace

@@ -189,7 +189,11 @@ ResultadoSMS EnviaSMS(const ConfigSMS& c, const ParametrosSMS& p, const QString&
 }
 
 ResultadoSMS EnviaSMS(const QString& texto, const QString& telefono) {
-    return EnviaSMS(LeeConfigSMS(), LeeParametrosSMS(), texto, telefono);
+    // Without a server there is no gateway: that is what the user is told,
+    // not that its parameter file is missing.
+    const ConfigSMS c = LeeConfigSMS();
+    if (c.server.trimmed().isEmpty()) throw ErrorSMS("No se ha configurado el servidor de envío de SMS.");
+    return EnviaSMS(c, LeeParametrosSMS(), texto, telefono);
 }
 
 }  // namespace sms
