@@ -307,9 +307,12 @@ QWidget* VentanaDocumento::construyeCampos(CampoCabecera::Pagina pagina) {
     p->setObjectName(pagina == CampoCabecera::Datos ? "TabDatos" : "TabFacturacion");
     auto* l = new QGridLayout(p);
     int fila = 0, col = 0;
+    // A dataset that declares no columns has its fields only once open
+    // (the carrier notes): its controls bind to them then.
+    const bool declarados = !cab_.fieldNames().isEmpty();
     for (const CampoCabecera& c : def_.campos) {
         if (c.pagina != pagina) continue;
-        if (!cab_.findField(c.columna)) continue;
+        if (declarados && !cab_.findField(c.columna)) continue;
         const QString columna = c.columna;
         // The payment forms, carriers and sales representatives, read on each drop-down.
         const QString tabla = columna == QLatin1String("FORMA_PAGO") ? "FORMAS_DE_PAGO"
