@@ -53,7 +53,7 @@ QMap<QString, QString> MenusRecorridos() {
 QStringList BotonesPulsados() {
     QStringList r;
     const QRegularExpression llamada(
-        R"re(\b(?:pulsa|pestanya)\(\s*(?:QStringLiteral\()?"((?:[^"\\]|\\.)*)"|\bProceso\(\s*p\s*,\s*"((?:[^"\\]|\\.)*)")re");
+        R"re(\b(?:pulsa|pestanya|walk::boton)\(\s*(?:QStringLiteral\()?"((?:[^"\\]|\\.)*)"|\bProceso\(\s*p\s*,\s*"((?:[^"\\]|\\.)*)")re");
     for (const QString& texto : FuentesDePaseos())
         for (auto m = llamada.globalMatch(texto); m.hasNext();) {
             const auto x = m.next();

@@ -12,17 +12,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFile>
 
 namespace {
 
 using walk::Paseo;
-
-QString Lee(const QString& fichero) {
-    QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
-}
 
 QAbstractItemView* Vista(Paseo& p, QWidget* ventana) {
     auto* v = p.gui([&] { return ventana->findChild<QAbstractItemView*>(); });
@@ -48,9 +41,9 @@ TEST(Paseo, configuracion) {
         p.tecla(Qt::Key_Return);
         p.pulsa("Guardar");
         p.pulsa("Cancelar");
-        p.contiene(Lee(p.fichero("ConfigSMS.INI")), {"SERVER=sms.example.invalid", "ACTION=/envio" + d},
+        p.contiene(walk::LeeFichero(p.fichero("ConfigSMS.INI")), {"SERVER=sms.example.invalid", "ACTION=/envio" + d},
                    "ConfigSMS.INI");
-        p.contiene(Lee(p.fichero("ConfigSMS.csv")), {"usuario=taller" + d}, "ConfigSMS.csv");
+        p.contiene(walk::LeeFichero(p.fichero("ConfigSMS.csv")), {"usuario=taller" + d}, "ConfigSMS.csv");
 
         struct Plantilla {
             QStringList menu;

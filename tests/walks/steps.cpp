@@ -171,6 +171,12 @@ QString Texto(Paseo& p, const QString& etiqueta) {
     });
 }
 
+QString LeeFichero(const QString& fichero) {
+    QFile f(fichero);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
 QStringList PdfsArchivados(Paseo& p) {
     return QDir(p.fichero("Documentos PDF")).entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed);
 }

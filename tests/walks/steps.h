@@ -12,6 +12,10 @@ namespace walk {
 // A main-menu item's path kept in a table of cases: written so, the walks'
 // coverage list (coverage.cpp) reads it as it reads p.menu({...}).
 inline QStringList menu(const QStringList& ruta) { return ruta; }
+// A button's caption kept in a table of cases, read by the coverage of the
+// main window's buttons (coverage.cpp) as it reads p.pulsa("..."); written
+// walk::boton("...").
+inline QString boton(const char* caption) { return QString::fromUtf8(caption); }
 
 // Double-clicks a cell of a view with the mouse, brought into sight first.
 void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna);
@@ -60,6 +64,9 @@ void Proceso(Paseo& p, const QString& boton);
 
 // The text shown in the field beside that label in the active window.
 QString Texto(Paseo& p, const QString& etiqueta);
+
+// A file's text (UTF-8), empty when it cannot be read.
+QString LeeFichero(const QString& fichero);
 
 // The PDFs of the program folder's "Documentos PDF", newest last.
 QStringList PdfsArchivados(Paseo& p);
