@@ -155,6 +155,7 @@ void MarcoDocumento::done(int r) {
         }))
         return;
     QDialog::done(r);
+    trasSalir();
 }
 
 void MarcoDocumento::cierraDatasets() {
@@ -445,6 +446,9 @@ QToolButton* MarcoDocumento::botonParte(QWidget* dueno, const QString& nombre) {
 ui::DataWindowKeys* MarcoDocumento::creaTeclas() {
     teclas_ = new ui::DataWindowKeys(this, navegador_);
     teclas_->filter().setHandler([this](QKeyEvent* e) { return teclaLineas(e); });
+    // Ctrl+Delete asks the window's question for what the bar serves, as the button does.
+    teclas_->setDeleteQuestion({});
+    teclas_->setDelete([this] { Elimina(true); });
     return teclas_;
 }
 

@@ -218,19 +218,26 @@ protected:
     // dropped (guardaAlSalir), then the datasets closed, the header last;
     // what cannot be saved keeps the window open with its message.
     void done(int r) override;
-    bool cerrada() const { return cerrada_; }
+    // For a window's destructor: alCerrar when the window never left (the
+    // frame's own destructor runs once the window's part is gone).
+    void liberaSinSalir() {
+        if (!cerrada_) alCerrar();
+    }
 
     // Where a window's life differs. Before the datasets close: what is half
     // typed saved or dropped; throwing keeps the window open.
     virtual void guardaAlSalir() {}
-    // As the datasets close (and when the window is freed without leaving):
-    // what the window set outside itself given back.
+    // As the datasets close (and, through liberaSinSalir, when the window is
+    // freed without leaving): what the window set outside itself given back.
     virtual void alCerrar() {}
     // Whether a pending row of `d` (not the header) is saved as it closes;
     // otherwise the close drops it.
     virtual bool guardaAlCerrar(const db::Dataset&) const { return true; }
     // The header's close: its close rule saves what is pending.
     virtual void cierraCabecera() { cabecera_.close(); }
+    // Once the window has left (never when it stays open): what follows
+    // outside it from what was done in it.
+    virtual void trasSalir() {}
     // The question before deleting the current row of `d` (by the keys or the button).
     virtual QString preguntaElimina(const db::Dataset& d, bool teclado) const = 0;
     virtual void elimina(db::Dataset& d) { d.deleteRecord(); }

@@ -219,7 +219,7 @@ TFFacturas::TFFacturas(TDM& dm, QWidget* parent)
 
 TFFacturas::~TFFacturas() {
     disconnect(qApp, nullptr, this, nullptr);
-    if (!cerrada()) alCerrar();
+    liberaSinSalir();
 }
 
 void TFFacturas::abre() {
@@ -349,8 +349,6 @@ void TFFacturas::construye() {
     });
 
     ui::DataWindowKeys* teclas_ = creaTeclas();
-    teclas_->setDelete([this] { Elimina(true); });
-    teclas_->setDeleteQuestion({});
     teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaFacturas); });
     teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
     teclas_->addKey(QKeyCombination(Qt::Key_F8), [this] { MuestraSeguimiento(); });

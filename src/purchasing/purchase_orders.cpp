@@ -168,7 +168,6 @@ void TFPedidos::construye() {
     capa->addWidget(this->estado());
 
     navegador()->followFocus(this, origen_);
-    connect(navegador(), &ui::DbNavigator::sourceChanged, this, [this] { fuenteCambiada(); });
     connect(navegador(), &ui::DbNavigator::clicked, this, [this, numero](ui::DbNavigator::Button b) {
         if (b == ui::DbNavigator::Insert && navegador()->dataSource() == origen_) numero->setFocus();
     });
@@ -180,17 +179,12 @@ void TFPedidos::construye() {
     teclas->setHelp([] { TFHelp::MuestraTema(kAyudaPedidos); });
     teclas->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
     teclas->addKey(QKeyCombination(Qt::ControlModifier, Qt::Key_O), [this] { EntradaRapida(); });
-    fuenteCambiada();
     resize(1100, 680);
 }
 
 QString TFPedidos::pregunta(const char* inicio) const {
     const bool cabecera = !navegador() || navegador()->dataSource() == origen_;
     return QString::fromUtf8(inicio) + (cabecera ? "este Pedido?" : "esta Linea del Pedido?");
-}
-
-void TFPedidos::fuenteCambiada() {
-    if (hayTeclas()) teclas().setDeleteQuestion(pregunta("¿Desea eliminar "));
 }
 
 int TFPedidos::Muestra(int Numero) {

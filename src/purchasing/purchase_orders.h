@@ -65,7 +65,6 @@ protected:
 private:
     void construye();
     void abre();
-    void fuenteCambiada();
     QString pregunta(const char* inicio) const;
 
     db::Dataset& pedidos_;

@@ -250,7 +250,6 @@ void VentanaProveedor::construye(const std::vector<std::pair<QString, QString>>&
 
     // The navigator follows the focused grid, back on the header outside them.
     navegador()->followFocus(this, origen_);
-    connect(navegador(), &ui::DbNavigator::sourceChanged, this, [this] { fuenteCambiada(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
         // Lines need their header stored first.
         db::Dataset& c = *def_.cabecera;
@@ -272,7 +271,6 @@ void VentanaProveedor::abre() {
     DisenoUsuario(vencimientos_);
     if (series_)
         ColumnasDe(series_, {"NSERIE", "PRECIO_GARANTIA", "OBSERVACIONES"}, {{"PRECIO_GARANTIA", "P.GARANTIA"}});
-    fuenteCambiada();
 }
 
 bool VentanaProveedor::eventFilter(QObject* watched, QEvent* event) {
@@ -296,10 +294,6 @@ bool VentanaProveedor::eventFilter(QObject* watched, QEvent* event) {
         ui::guard([this] { entradaRazonSocial(); });
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void VentanaProveedor::fuenteCambiada() {
-    if (hayTeclas()) teclas().setDeleteQuestion(preguntaTeclas());
 }
 
 ui::DbEdit* VentanaProveedor::edit(const QString& columna) const { return findChild<ui::DbEdit*>("DBEdit" + columna); }
@@ -462,14 +456,12 @@ QString TFAlbProv::preguntaTeclas() const {
     return QStringLiteral("¿Desea eliminar ") + que;
 }
 
-void TFAlbProv::done(int r) {
+void TFAlbProv::guardaAlSalir() {
     db::Dataset& L = *def_.lineas;
-    // A line added and left empty is no line of the note.
     if (L.isActive() && L.state() == db::DatasetState::Insert && lineaNotaVacia(L)) {
         dm::SinReglas sin(L, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
-        ui::guard([&] { L.cancel(); });
+        L.cancel();
     }
-    VentanaProveedor::done(r);
 }
 
 TFAlbProv::~TFAlbProv() {

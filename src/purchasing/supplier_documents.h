@@ -78,7 +78,6 @@ protected:
     void abre();
     QWidget* cabeceraPropia() const { return propia_; }
     ui::TopBar* botones() const { return barraSuperior(); }
-    void fuenteCambiada();
 
     // The button asks `preguntaBoton` (empty: the keys' question).
     QString preguntaElimina(const db::Dataset&, bool teclado) const override;
@@ -126,7 +125,8 @@ public:
 protected:
     void recalcula() override;
     QString preguntaTeclas() const override;
-    void done(int r) override;
+    // A line added and left empty is no line of the note.
+    void guardaAlSalir() override;
 
 private:
     quint64 reglaLineas_ = 0;

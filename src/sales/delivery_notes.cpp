@@ -172,10 +172,9 @@ void TFAlbaranesVentas::MuestraAgencia() {
     registry::entradas().TFAlbaranesAgencia.Muestra(this, "A/" + cab_["ALBARAN"].asString());
 }
 
-void TFAlbaranesVentas::done(int r) {
-    VentanaDocumento::done(r);
-    // The repair order's "(FACTURADO)" labels follow what was invoiced here.
-    if (!isVisible()) ui::guard([this] { dm_.Ventas().ActualizaAlbaranesFacturados(); });
+// The repair order's "(FACTURADO)" labels follow what was invoiced here.
+void TFAlbaranesVentas::trasSalir() {
+    ui::guard([this] { dm_.Ventas().ActualizaAlbaranesFacturados(); });
 }
 
 }  // namespace sales

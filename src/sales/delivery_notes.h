@@ -29,7 +29,7 @@ protected:
     QString almacen() const override;
     void calculaTotales() override;
     QString formatoInicial() override;
-    void done(int r) override;
+    void trasSalir() override;
 };
 
 }  // namespace sales

@@ -273,13 +273,6 @@ void VentanaDocumento::construye() {
             if (QWidget* n = control(def_.clave)) n->setFocus();
     });
     ui::DataWindowKeys* teclas_ = creaTeclas();
-    teclas_->setDeleteQuestion({});  // the question names what is deleted
-    teclas_->setDelete([this] {
-        db::Dataset* d = navegador()->dataset();
-        if (!d) return;
-        const QString que = QString::fromUtf8(d == &cab_ ? def_.esteDoc : def_.estaLinea);
-        if (ui::Messages::askYes(QStringLiteral("¿Desea eliminar ") + que)) d->deleteRecord();
-    });
     teclas_->setHelp([ayuda] { TFHelp::MuestraTema(ayuda); });
     teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { Busca(); });
     teclas_->addKey(QKeyCombination(Qt::Key_F12), [this] { RegistraIncidencia(); });
@@ -473,8 +466,9 @@ void VentanaDocumento::GuardaPendientes() {
     if (cab_.isEditing()) cab_.post();
 }
 
-QString VentanaDocumento::preguntaElimina(const db::Dataset& d, bool) const {
-    return "Desea eliminar " + QString::fromUtf8(&d == &cab_ ? def_.esteDoc : def_.estaLinea);
+QString VentanaDocumento::preguntaElimina(const db::Dataset& d, bool teclado) const {
+    return (teclado ? QStringLiteral("¿Desea eliminar ") : QStringLiteral("Desea eliminar ")) +
+           QString::fromUtf8(&d == &cab_ ? def_.esteDoc : def_.estaLinea);
 }
 
 void VentanaDocumento::NuevoCliente() {
