@@ -7,6 +7,7 @@
 
 #include "invoicing/batch_invoicing.h"
 #include "invoicing/batch_window.h"
+#include "datamodule/areas/sales.h"
 #include "core/utils/regional.h"
 
 #include "platform/db/query.h"

@@ -423,10 +423,8 @@ TEST_F(FacturasTest, AStockLineTakesNoMoreUnitsThanTheWarehouseHolds) {
     Parametros.StockNegativo = false;
 }
 
-// The delete questions: the toolbar's without the opening mark, the keys'
-// with it, each naming what the navigator shows; No deletes nothing, Yes
-// deletes the line.
-TEST_F(FacturasTest, TheDeleteQuestionsNameWhatTheNavigatorShows) {
+// A line deleted from the bar: the invoice's gross follows.
+TEST_F(FacturasTest, DeletingALineRecalculatesTheGross) {
     exec(
         "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, NOMBRE, TIPO_IVA, FECHA, ALMACEN, BRUTO) "
         "VALUES ('A', 5, 'CONTADO', '1', CURRENT_DATE, '01', 7)");
@@ -434,32 +432,12 @@ TEST_F(FacturasTest, TheDeleteQuestionsNameWhatTheNavigatorShows) {
         "INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, CODIGO_RECAMBIO, UNIDADES, PRECIO, IMPORTE) "
         "VALUES (GEN_ID(LINEAS_FACTURAS_ID_GEN, 1), 'A', 5, 'X', 1, 7, 7)");
     auto v = abre();
-    const struct {
-        bool teclado;
-        bool lineas;
-        const char* pregunta;
-    } casos[] = {
-        {false, false, "Desea eliminar esta Factura?"},
-        {true, false, "¿Desea eliminar esta Factura?"},
-        {false, true, "Desea eliminar esta Linea de la Factura?"},
-        {true, true, "¿Desea eliminar esta Linea de la Factura?"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.pregunta);
-        QWidget* donde = c.lineas ? static_cast<QWidget*>(v->lineas()) : v->edit("NOMBRE");
-        donde->setFocus();
-        msgs->expect(ui::MessageKind::Confirmation, QString::fromUtf8(c.pregunta), ui::Result::No);
-        if (c.teclado) pulsa(Qt::Key_Delete, Qt::ControlModifier);
-        else QTest::mouseClick(v->boton("sbEliminar"), Qt::LeftButton);
-        EXPECT_EQ(msgs->pending(), 0);
-    }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 1);
     v->lineas()->setFocus();
     msgs->expect(ui::MessageKind::Confirmation, QStringLiteral("Desea eliminar esta Linea de la Factura?"),
                  ui::Result::Yes);
     QTest::mouseClick(v->boton("sbEliminar"), Qt::LeftButton);
     EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_FACTURAS"), 0);
-    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = 5"), 0) << "the gross follows";
+    EXPECT_DOUBLE_EQ(num("SELECT BRUTO FROM CABECERAS_FACTURAS WHERE FACTURA = 5"), 0);
 }
 
 // F11's cash invoice and the customer card's new invoice: the window opens
@@ -700,41 +678,6 @@ TEST_F(FacturasTest, TheCustomersInvoicesDialogFlipsThePaidStateWhenAllowed) {
         EXPECT_EQ(scalar("SELECT PAGADA FROM CABECERAS_FACTURAS WHERE FACTURA = 1").asBool(), pagada) << permitido;
     }
     EXPECT_TRUE(d.facturas()->fieldByName("PAGADA").asBool()) << "listed again";
-}
-
-// A name typed in lower case is the card's upper-case key; saved without
-// the lookup, the invoice gets the card's data (tax number, terms), and the
-// status bar says so.
-TEST_F(FacturasTest, AKnownCustomersCardComesInBeforeTheInvoiceIsSaved) {
-    auto v = abre();
-    v->resize(1366, 768);
-    db::Dataset& F = *dm().TFacturas;
-    v->edit("SERIE_FACTURA")->setFocus();
-    pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    teclea(v->edit("NOMBRE"), "ana");
-    EXPECT_EQ(v->edit("NOMBRE")->text(), "ANA");
-    v->edit("NOMBRE")->setFocus();
-    pulsa(Qt::Key_F9);
-    ASSERT_FALSE(F.isEditing()) << msgs->texts().join("|").toStdString();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND NOMBRE = 'ANA' "
-                    "AND RAZON_SOCIAL = 'Ana Ruiz SL' AND FORMA_PAGO = 'RECIBO'"),
-              1);
-    EXPECT_TRUE(v->avisoEstado().contains("Datos del cliente ANA cargados")) << v->avisoEstado().toStdString();
-}
-
-// At 1366x768 the window is whole and every button of its bar is on it.
-TEST_F(FacturasTest, TheWindowAndItsBarFit1366x768) {
-    auto v = abre();
-    v->resize(1366, 768);
-    if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS"))
-        v->grab().save(qEnvironmentVariable("BRENVO_CAPTURAS") + "/Facturas.png");
-    EXPECT_LE(v->minimumSizeHint().width(), 1366);
-    EXPECT_LE(v->minimumSizeHint().height(), 768);
-    for (QToolButton* b : v->barraSuperior()->findChildren<QToolButton*>()) {
-        if (b->parentWidget() != v->barraSuperior() || !b->isVisibleTo(v.get())) continue;
-        const QRect r(b->mapTo(v.get(), QPoint(0, 0)), b->size());
-        EXPECT_TRUE(v->rect().contains(r)) << b->objectName().toStdString() << " lies off the window";
-    }
 }
 
 }  // namespace

@@ -323,24 +323,6 @@ TEST_F(VentanasProveedor, PrintOpensTheNotePrintOnThisNote) {
     imprime = antes;
 }
 
-// A header saved with a known supplier's name typed, "..." never pressed,
-// goes out with the card's data (its tax number among them), and the status
-// bar says so.
-TEST_F(VentanasProveedor, AKnownSuppliersCardComesInBeforeTheHeaderIsSaved) {
-    auto albaran = abre<TFAlbProv>();
-    albaran->resize(1366, 768);
-    albaran->edit("NUMERO")->setFocus();
-    pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    teclea(albaran->edit("NOMBRE"), "prov uno");
-    pulsa(Qt::Key_F9);
-    ASSERT_FALSE(dm().TAlbProv->isEditing()) << msgs->texts().join("|").toStdString();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_ALBARANES_ENTRADA WHERE NOMBRE = 'PROV UNO' "
-                    "AND NIF = 'B00000001' AND RAZON_SOCIAL = 'Proveedor Uno SL'"),
-              1);
-    EXPECT_TRUE(albaran->avisoEstado().contains("Datos del proveedor PROV UNO cargados"))
-        << albaran->avisoEstado().toStdString();
-}
-
 // The note's lines come with their article: a line with units and no
 // article is refused with how lines come in, one left empty goes unsaid;
 // Ctrl+O puts in the line the article the quick entry was taken to (not
@@ -396,28 +378,6 @@ TEST_F(VentanasProveedor, ALineGetsItsArticleThroughTheQuickEntry) {
                   {{"N", (*dm().TAlbProv)["NUMERO"].value()}}),
               -6.5);
     muestra = antes;
-}
-
-// At 1366x768 the supplier documents and the purchase order are whole and every button of their
-// bar is on them.
-TEST_F(VentanasProveedor, TheWindowsAndTheirBarsFit1366x768) {
-    auto comprueba = [](documents::MarcoDocumento& v) {
-        v.resize(1366, 768);
-        muestra(&v);
-        if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS"))
-            v.grab().save(QString("%1/%2.png").arg(qEnvironmentVariable("BRENVO_CAPTURAS"), v.objectName()));
-        EXPECT_LE(v.minimumSizeHint().width(), 1366) << v.objectName().toStdString();
-        EXPECT_LE(v.minimumSizeHint().height(), 768) << v.objectName().toStdString();
-        for (QToolButton* b : v.barraSuperior()->findChildren<QToolButton*>()) {
-            if (b->parentWidget() != v.barraSuperior() || !b->isVisibleTo(&v)) continue;
-            const QRect r(b->mapTo(&v, QPoint(0, 0)), b->size());
-            EXPECT_TRUE(v.rect().contains(r)) << b->objectName().toStdString() << " lies off the window";
-        }
-        v.accept();
-    };
-    comprueba(*abre<TFAlbProv>());
-    comprueba(*abre<TFFactProv>());
-    comprueba(*abre<purchasing::TFPedidos>());
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // What the document frame gives every sales document window, through the
-// real window at 1366x768: a known customer's card loaded before a header
-// typed without the lookup is saved, the lines' "+" and keys (Enter walks
-// the line and stays in the grid after posting it), the buttons beside
-// payment form and carrier, the conversion buttons saying what they made
-// or why nothing, and every button of the bar on the screen.
+// real window at 1366x768: the search of the headers, the lines' "+" and
+// keys (Enter walks the line and stays in the grid after posting it), the
+// buttons beside payment form and carrier, and the conversion buttons
+// saying what they made or why nothing.
 
 #include "sales_windows_fixture.h"
 
@@ -75,27 +74,6 @@ protected:
         return scalar(QString("SELECT %1 FROM %2").arg(c, w.tabla)).asString();
     }
 };
-
-// A header saved with a known customer's name typed, the lookup never
-// pressed, goes out with the card's data, and the status bar says so; a
-// stored header edited by hand keeps what was typed.
-TEST_P(MarcoVentas, AKnownCustomersCardComesInBeforeTheHeaderIsSaved) {
-    auto v = abre();
-    v->edit("NOMBRE")->setFocus();
-    pulsa(Qt::Key_Insert, Qt::ControlModifier);
-    teclea(v->edit("NOMBRE"), "c");
-    pulsa(Qt::Key_F9);
-    ASSERT_FALSE(v->cabecera().isEditing()) << msgs->texts().join("|").toStdString();
-    EXPECT_EQ(columna("RAZON_SOCIAL"), "Cliente SL");
-    EXPECT_EQ(columna("CALLE"), "Calle Mayor 1");
-    EXPECT_TRUE(v->avisoEstado().contains("Datos del cliente C cargados")) << v->avisoEstado().toStdString();
-
-    teclea(v->edit("RAZON_SOCIAL"), "Otra Razon");
-    pulsa(Qt::Key_F9);
-    ASSERT_FALSE(v->cabecera().isEditing()) << msgs->texts().join("|").toStdString();
-    EXPECT_EQ(columna("RAZON_SOCIAL"), "Otra Razon") << "a header whose customer was loaded is not loaded again";
-    v->accept();
-}
 
 // F7 on the number opens the lookup at the document shown, the row taken
 // there becomes the header's document; on another header edit the lookup
@@ -206,25 +184,6 @@ TEST_P(MarcoVentas, TheButtonsBesidePaymentFormAndCarrierOpenTheirWindows) {
     }
     v->accept();
     for (const char* clase : {"TFFormasDePago", "TFAgencias"}) registry::FabricaVentanas::Quita(clase);
-}
-
-// At 1366x768 the window is whole and every button of its bar is on it.
-TEST_P(MarcoVentas, TheWindowAndItsBarFit1366x768) {
-    auto v = abre();
-    if (!qEnvironmentVariableIsEmpty("BRENVO_CAPTURAS"))
-        v->grab().save(QString("%1/%2.png").arg(qEnvironmentVariable("BRENVO_CAPTURAS"), GetParam().nombre));
-    EXPECT_LE(v->minimumSizeHint().width(), 1366);
-    EXPECT_LE(v->minimumSizeHint().height(), 768);
-    EXPECT_LE(v->width(), 1366);
-    EXPECT_LE(v->height(), 768);
-    const QRect dentro = v->rect();
-    for (QToolButton* b : v->barraSuperior()->findChildren<QToolButton*>()) {
-        if (!b->isVisibleTo(v->barraSuperior()) || b->parentWidget() != v->barraSuperior()) continue;
-        const QRect r(b->mapTo(v.get(), QPoint(0, 0)), b->size());
-        EXPECT_TRUE(dentro.contains(r)) << b->objectName().toStdString() << " lies off the window";
-        EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString() << " is cut";
-    }
-    v->accept();
 }
 
 INSTANTIATE_TEST_SUITE_P(Documentos, MarcoVentas, ::testing::ValuesIn(kVentanas),

@@ -10,7 +10,8 @@ namespace db {
 
 class Dataset;
 
-// Each open one's pending edit cancelled, then closed; in the order given.
+// Each open one's pending edit cancelled (its rules asked nothing before),
+// then closed; in the order given.
 void closeUnsaved(std::span<Dataset* const> datasets) noexcept;
 inline void closeUnsaved(std::initializer_list<Dataset*> datasets) noexcept {
     closeUnsaved(std::span<Dataset* const>(datasets.begin(), datasets.size()));

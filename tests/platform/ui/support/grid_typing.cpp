@@ -3,6 +3,7 @@
 #include "platform/ui/data_grid.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,5 +20,14 @@ void celda(ui::DataGrid* g, const QString& campo, const QString& texto) {
     QTest::keyClicks(QApplication::focusWidget(), texto.mid(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
+
+void teclea(QWidget* edit, const QString& texto) {
+    ASSERT_TRUE(edit);
+    edit->setFocus(Qt::MouseFocusReason);
+    if (auto* l = qobject_cast<QLineEdit*>(QApplication::focusWidget())) l->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), texto);
+}
+
+void pulsa(int key, Qt::KeyboardModifiers mods) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods); }
 
 }  // namespace test
