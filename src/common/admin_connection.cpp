@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr long kErrorES = 335544344;   // isc_io_error: the file cannot be opened
-constexpr long kErrorRed = 335544721;  // isc_network_error: no server answers
-constexpr long kNoEsBase = 335544323;  // isc_bad_db_format
-constexpr long kSinBase = 335544734;   // isc_io_open_err
-
 QString ficheroAjustes() { return QDir::toNativeSeparators(FicheroConexion()); }
 
 }  // namespace
@@ -28,12 +23,12 @@ namespace {
 
 QString textoInaccesible(const db::Error& e, const db::ConnectionParams& p, const QString& ajustes,
                          bool ficheroEnAjustes) {
-    if (e.hasCode(kErrorRed))
+    if (e.isNoServer())
         return QString(
                    "No se puede conectar con el servidor de la base de datos %1 (clave SERVIDOR de la sección "
                    "[DATABASE] de %2).")
             .arg(p.server, ajustes);
-    if (e.hasCode(kErrorES) || e.hasCode(kSinBase) || e.hasCode(kNoEsBase)) {
+    if (e.isDatabaseUnopenable()) {
         QString t = QString(
                         "No se puede abrir la base de datos %1: el fichero no existe, no se puede leer o no es "
                         "una base de datos.")

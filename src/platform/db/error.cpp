@@ -31,6 +31,20 @@ bool Error::isLockConflict() const {
     return hasCode(isc_random) && engineMessage().contains(QLatin1String("cannot update erased record"));
 }
 
+// "Database is not in the physical backup mode" (DYN message 218), which
+// the client's headers do not name.
+constexpr long kNotInBackupMode = 336068826;
+
+bool Error::isNotInBackupMode() const { return hasCode(kNotInBackupMode); }
+
+bool Error::isReadOnlyTransaction() const { return hasCode(isc_read_only_trans); }
+
+bool Error::isNoServer() const { return hasCode(isc_network_error); }
+
+bool Error::isDatabaseUnopenable() const {
+    return hasCode(isc_io_error) || hasCode(isc_io_open_err) || hasCode(isc_bad_db_format);
+}
+
 bool Error::isShutdownRefused() const { return hasCode(isc_shutfail); }
 
 bool Error::isMissingObject() const {

@@ -23,7 +23,12 @@ public:
 
     bool isUniqueViolation() const;  // primary or unique key
     bool isForeignKeyViolation() const;
-    bool isLockConflict() const;     // lock conflict, deadlock, update conflict, row erased while waited for
+    bool isLockConflict() const;         // lock conflict, deadlock, update conflict, row erased while waited for
+    bool isNotInBackupMode() const;      // END BACKUP refused: the database is not in its physical backup state
+    bool isReadOnlyTransaction() const;  // a write refused by a read-only transaction
+    bool isNoServer() const;             // no database server answers at the address
+    // The database file cannot be opened: missing, unreadable or not a database.
+    bool isDatabaseUnopenable() const;
     bool isShutdownRefused() const;  // the database could not be shut down: someone is still attached
     bool isMissingObject() const;    // table, column or procedure unknown
     bool isUserException() const;    // an exception raised by PSQL

@@ -709,10 +709,6 @@ void Report::setDataSource(const QString& name, DataSource* source) { sources_[u
 
 void Report::removeDataSource(const QString& name) { sources_.remove(upper(name)); }
 
-namespace {
-constexpr long kReadOnlyTransaction = 335544361;  // isc_read_only_trans
-}  // namespace
-
 // The template as it was when preparing started, and the rows of its data.
 struct Report::Prepared {
     std::shared_ptr<const Template> tpl;
@@ -755,7 +751,7 @@ Report::Prepared Report::readData(qint64 memoryValues) {
             d.read(*src, PrepareProgressScope::current(), &readSoFar);
         } catch (const db::Error& e) {
             // A selectable procedure that writes meets the read-only transaction.
-            if (e.hasCode(kReadOnlyTransaction))
+            if (e.isReadOnlyTransaction())
                 throw refused(QStringLiteral("intenta modificar datos y los formatos de impresión solo leen datos"));
             throw;
         }

@@ -51,9 +51,6 @@ private:
     QLockFile lock_;
 };
 
-// "Database is not in the physical backup mode" (DYN message 218).
-constexpr long kNoEstaEnCopiaFisica = 336068826;
-
 // A backup killed on its way left the database in its backup state (changes
 // go to the delta file, and every later backup is refused) and a partial
 // file. No backup is running now, so that state ends here.
@@ -78,7 +75,7 @@ void terminaCopiaInterrumpida(const ConfiguracionBackup& c, const QString& passw
             // backup state but the statement that began it never committed,
             // so END BACKUP alone is refused. Beginning it again gives END
             // BACKUP its record, and the merge keeps what went to the delta.
-            if (!e.hasCode(kNoEstaEnCopiaFisica)) throw;
+            if (!e.isNotInBackupMode()) throw;
             conn.execute("ALTER DATABASE BEGIN BACKUP");
             conn.execute("ALTER DATABASE END BACKUP");
         }

@@ -448,6 +448,34 @@ TEST_F(QueryTest, ErrorsAreClassified) {
              holder.join();
          },
          [](const db::Error& e) { return e.isLockConflict(); }},
+        {"write in a read-only transaction",
+         [&] {
+             db::TransactionOptions o;
+             o.readOnly = true;
+             db::Transaction t(conn(), o);
+             t.start();
+             db::Query::exec(conn(), "UPDATE U SET N = 'z' WHERE ID = 1", {}, &t);
+         },
+         [](const db::Error& e) { return e.isReadOnlyTransaction() && !e.isLockConflict(); }},
+        {"end of a backup never begun", [&] { conn().execute("ALTER DATABASE END BACKUP"); },
+         [](const db::Error& e) { return e.isNotInBackupMode(); }},
+        {"database file missing",
+         [&] {
+             db::ConnectionParams p = conn().params();
+             p.database += ".no-existe";
+             db::Connection c;
+             c.open(p);
+         },
+         [](const db::Error& e) { return e.isDatabaseUnopenable() && !e.isNoServer(); }},
+        {"no server at the address",
+         [&] {
+             db::ConnectionParams p = conn().params();
+             p.server = "127.0.0.1";
+             p.port = 1;
+             db::Connection c;
+             c.open(p);
+         },
+         [](const db::Error& e) { return e.isNoServer() && !e.isDatabaseUnopenable(); }},
     };
     for (const Case& c : cases) {
         try {
