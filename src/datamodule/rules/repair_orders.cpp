@@ -316,6 +316,8 @@ void dm::AreaReparaciones::InstalaReglasReparaciones() {
          {static_cast<db::Dataset*>(QRep), static_cast<db::Dataset*>(qLineasReparacion),
           static_cast<db::Dataset*>(qReparacionesIncidencias), static_cast<db::Dataset*>(qReparacionesDocumentos)})
         q->addHandler(E::AfterOpen, [this](db::Dataset& d) { QRepAfterOpen(d); });
+    // The device's history lists the delivered orders of its serial number.
+    qReparaciones->setParam("ENTREGADAS", int(utils::Entregadas));
     InstalaLineasReparacion();
 }
 

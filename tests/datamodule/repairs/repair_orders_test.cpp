@@ -370,6 +370,27 @@ TEST_F(RepairOrderTest, PositionsCheckCountsOnlyOrdersNotDelivered) {
     EXPECT_EQ(scalar("SELECT APARATO FROM SITUACIONES WHERE SITUACION = 'E2'").asString(), "SN-2");
 }
 
+// The device's history ("Historial Aparato") lists the delivered orders of
+// the shown order's serial number, and only those.
+TEST_F(RepairOrderTest, TheDevicesHistoryListsItsDeliveredOrders) {
+    QList<qint64> numeros;
+    // The last one stays shown.
+    for (const auto& [serie, proceso] :
+         {std::pair{"SN-2", int(utils::Proceso::Entregadas)}, std::pair{"SN-1", int(utils::Proceso::Entregadas)},
+          std::pair{"SN-1", int(utils::Proceso::Reparar)}}) {
+        nuevaOrden();
+        R()["SERIE"].setAsString(serie);
+        R()["PROCESO"].setAsInt(proceso);
+        DB_ASSERT_NO_THROW(R().post());
+        numeros << R()["NUMERO"].asInt();
+    }
+    db::Dataset& h = *dm().qReparaciones;
+    if (!h.isActive()) DB_ASSERT_NO_THROW(h.open());
+    QList<qint64> vistos;
+    for (h.first(); !h.eof(); h.next()) vistos << h["NUMERO"].asInt();
+    EXPECT_EQ(vistos, QList<qint64>{numeros[1]});
+}
+
 // Another workstation holds a row an order's after-save work writes: the
 // order itself is stored, so the user is told it was saved and what waits,
 // and the next save, even without a change, finishes that work.
