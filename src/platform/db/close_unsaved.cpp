@@ -2,10 +2,16 @@
 
 #include "platform/db/dataset.h"
 
+#include <QtGlobal>
+
+#include <exception>
+
 namespace db {
 
 void closeUnsaved(std::span<Dataset* const> datasets) noexcept {
     for (Dataset* d : datasets) {
+        // The next one still closes; what this one threw is left in the log,
+        // as nobody is there to be told.
         try {
             if (!d || !d->isActive()) continue;
             if (d->isEditing()) {
@@ -15,8 +21,10 @@ void closeUnsaved(std::span<Dataset* const> datasets) noexcept {
                 d->cancel();
             }
             d->close();
+        } catch (const std::exception& e) {
+            qWarning("Cierre sin guardar de %s: %s", qPrintable(d->name()), e.what());
         } catch (...) {
-            // The next one still closes.
+            qWarning("Cierre sin guardar de %s: error desconocido", qPrintable(d->name()));
         }
     }
 }

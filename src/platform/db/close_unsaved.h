@@ -1,7 +1,7 @@
 #pragma once
 // Closing the datasets of a window freed without being left (its owner went
-// first): what is pending is dropped, and what that throws is swallowed,
-// there being nobody to tell; a destructor may call it.
+// first): what is pending is dropped, and what that throws goes to the
+// log, there being nobody to tell; a destructor may call it.
 
 #include <initializer_list>
 #include <span>
