@@ -4,6 +4,7 @@
 #include "platform/ui/key_filter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -126,6 +127,39 @@ void InstalaMapaTeclas(ui::KeyFilter& filtro, std::function<void(AccionTecla)> e
         if (t->accion != AccionTecla::Ninguna && ejecuta) ejecuta(t->accion);
         return t->consume;
     });
+}
+
+void AccionesTeclas::llena(QObject* parte, QWidget* zona, std::vector<Fila> filas) {
+    std::erase_if(partes_, [](const Parte& p) { return !p.dueno; });
+    partes_.push_back({parte, zona, zona != nullptr, std::move(filas)});
+}
+
+const AccionesTeclas::Fila* AccionesTeclas::busca(AccionTecla a) const {
+    auto fila = [a](const Parte& p) -> const Fila* {
+        if (!p.dueno) return nullptr;
+        for (const Fila& f : p.filas)
+            if (f.accion == a && (!f.disponible || f.disponible())) return &f;
+        return nullptr;
+    };
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        for (const Parte& p : partes_)
+            if (p.enZona && p.zona == w)
+                if (const Fila* f = fila(p)) return f;
+    for (auto p = partes_.rbegin(); p != partes_.rend(); ++p)
+        if (!p->enZona)
+            if (const Fila* f = fila(*p)) return f;
+    return nullptr;
+}
+
+bool AccionesTeclas::disponible(AccionTecla a) const { return busca(a) != nullptr; }
+
+bool AccionesTeclas::ejecuta(AccionTecla a) const {
+    const Fila* f = busca(a);
+    if (!f) return false;
+    // A copy: the action may fill or empty the table.
+    const std::function<void()> accion = f->ejecuta;
+    if (accion) accion();
+    return true;
 }
 
 bool AccionDataset(AccionTecla a, db::Dataset* d) {

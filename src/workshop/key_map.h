@@ -6,7 +6,9 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <Qt>
 
 #include <functional>
@@ -84,6 +86,38 @@ QString EtiquetaTecla(AccionTecla accion);
 // the cancel, the refresh; nothing when it is closed): false for any
 // other action.
 bool AccionDataset(AccionTecla a, db::Dataset* d);
+
+// What each action does, filled by the window's parts: a row names the
+// action, what it does and, when it can be unavailable, whether it is now.
+// A part over a zone (the list's grid, a field of the order) is asked only
+// while the focus is inside the zone, the innermost zone first; then the
+// parts over the whole window, the one filled last first, so a part can
+// take over what the window does by itself. A part's rows go with it.
+class AccionesTeclas {
+public:
+    struct Fila {
+        AccionTecla accion;
+        std::function<void()> ejecuta;
+        std::function<bool()> disponible = {};  // none: always
+    };
+    // `parte` owns the rows (they go when it is destroyed); `zona` null:
+    // the whole window.
+    void llena(QObject* parte, QWidget* zona, std::vector<Fila> filas);
+    // Whether some part carries `a` out now.
+    bool disponible(AccionTecla a) const;
+    // Carries `a` out; false when no part does.
+    bool ejecuta(AccionTecla a) const;
+
+private:
+    struct Parte {
+        QPointer<QObject> dueno;
+        QPointer<QWidget> zona;  // null: the whole window
+        bool enZona;
+        std::vector<Fila> filas;
+    };
+    const Fila* busca(AccionTecla a) const;
+    std::vector<Parte> partes_;
+};
 
 // Runs the map on `filtro`: each pressed key of the map calls the
 // action's handler (a missing handler does nothing) and is consumed as

@@ -99,6 +99,8 @@ public:
     void EjecutaAccion(workshop::AccionTecla a);
     // Whether an options item or key reaches something now.
     bool OpcionDisponible(workshop::AccionTecla a) const;
+    // What the keys and options do, filled by the window and its parts.
+    workshop::AccionesTeclas& acciones() { return acciones_; }
     void EjecutaMenu(const QString& destino);
     void PonerNombreDepositarioClick();
     // The current repair order's number, as the order rules set it.
@@ -148,8 +150,9 @@ private:
     void InstalaGanchosReglas();
     void QuitaGanchosReglas();
     void CargaCombosPaginas();
-    // The keys and options no part took (EjecutaAccion asks the parts first).
-    void accionVentana(workshop::AccionTecla a);
+    // The keys and options the window carries out itself, and the other
+    // areas' windows they open.
+    void llenaAcciones();
     void refrescaReparaciones();
     workshop::FlujoReparacion flujo();
     db::Dataset* datasetNavegador() const;
@@ -195,6 +198,7 @@ private:
     QWidget* filtroAvanzado_ = nullptr;             // on the pages' "Filtro Avanzado", once shown
     workshop::TablasTaller tablas_;
     ui::KeyFilter* teclas_ = nullptr;
+    workshop::AccionesTeclas acciones_;
     std::vector<db::ScopedHandler> enganches_;  // the window's handlers on the data module's datasets
 };
 

@@ -300,14 +300,8 @@ void DocumentosTSAT::EnviaSMSManual(const QString& titulo) {
 
 void ConectaDocumentos(TSAT& sat) {
     if (!DM || DocumentosTSAT::de(sat)) return;
-    new DocumentosTSAT(sat);
-}
-
-bool EjecutaAccionDocumentos(TSAT& sat, AccionTecla a) {
-    DocumentosTSAT* d = DocumentosTSAT::de(sat);
-    if (!d || a != AccionTecla::ImprimeReparacion) return false;
-    d->ImprimeReparacion();
-    return true;
+    auto* d = new DocumentosTSAT(sat);
+    sat.acciones().llena(d, nullptr, {{AccionTecla::ImprimeReparacion, [d] { d->ImprimeReparacion(); }}});
 }
 
 void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s) {

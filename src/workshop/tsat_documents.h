@@ -75,11 +75,9 @@ private:
     notify::TelefonoEnfocado foco_ = notify::TelefonoEnfocado::Otro;
 };
 
-// At the start-up, once the data module and the workflow buttons exist.
+// At the start-up, once the data module and the workflow buttons exist;
+// fills the window's key action "Imprimir Formato Gráfico" (Ctrl+G).
 void ConectaDocumentos(TSAT& sat);
-// The window's key-map and options actions of the documents ("Imprimir
-// Formato Gráfico", Ctrl+G); false for any other action.
-bool EjecutaAccionDocumentos(TSAT& sat, AccionTecla a);
 // Every workflow the window builds: its process and state notices.
 void ConectaAvisosVentana(TSAT& sat, ServiciosFlujo& s);
 

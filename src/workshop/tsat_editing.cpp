@@ -35,7 +35,6 @@ public:
     ~EdicionTSAT() override;
 
     void ejecuta(AccionTecla a);
-    bool atiende(AccionTecla a) const;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -81,6 +80,15 @@ EdicionTSAT::EdicionTSAT(TSAT& w)
     };
     construyeBarra();
     if (w_.ImgBloqueado) w_.ImgBloqueado->installEventFilter(this);
+    // The order's keys and options: the window's own (F9, cancel, refresh,
+    // new, delete) act on the order and its lines here.
+    std::vector<AccionesTeclas::Fila> filas;
+    for (AccionTecla a : {AccionTecla::BorraCampoActivo, AccionTecla::BuscaPorCodigoBarras, AccionTecla::BuscaPorNumero,
+                          AccionTecla::BuscaPorNombre, AccionTecla::EntradaArticulo, AccionTecla::FiltraPorValorCampo,
+                          AccionTecla::BuscaPorCampo, AccionTecla::Elimina, AccionTecla::EditaOGraba,
+                          AccionTecla::Cancela, AccionTecla::Refresca, AccionTecla::Inserta})
+        filas.push_back({a, [this, a] { ejecuta(a); }});
+    w_.acciones().llena(this, nullptr, std::move(filas));
 
     // A saved or cancelled order gives the list back.
     connect(DM->dsTReparaciones, &db::DataSource::stateChanged, this, [this] {
@@ -108,7 +116,6 @@ void EdicionTSAT::construyeBarra() {
     // It wraps onto a second row on a narrow screen rather than widen the window.
     auto* capa = new ui::FlowLayout(barra);
     capa->setContentsMargins(0, 0, 0, 2);
-
     QToolButton* aviso = boton(capa, "bbAviso", "Aviso", "Nueva reparación");
     auto* numeros = new QMenu(aviso);
     numeros->setObjectName("pmNumeros");
@@ -207,24 +214,6 @@ void EdicionTSAT::eliminaActual() {
     edicion_->EliminaActual();
 }
 
-bool EdicionTSAT::atiende(AccionTecla a) const {
-    switch (a) {
-    case AccionTecla::BorraCampoActivo:
-    case AccionTecla::BuscaPorCodigoBarras:
-    case AccionTecla::BuscaPorNumero:
-    case AccionTecla::BuscaPorNombre:
-    case AccionTecla::EntradaArticulo:
-    case AccionTecla::FiltraPorValorCampo:
-    case AccionTecla::BuscaPorCampo:
-    case AccionTecla::Elimina:
-    case AccionTecla::EditaOGraba:
-    case AccionTecla::Cancela:
-    case AccionTecla::Refresca:
-    case AccionTecla::Inserta: return true;
-    default: return false;
-    }
-}
-
 void EdicionTSAT::ejecuta(AccionTecla a) {
     db::Dataset* nav = navegador();
     const bool orden = nav == DM->TReparaciones;
@@ -266,24 +255,6 @@ bool EdicionTSAT::eventFilter(QObject* o, QEvent* e) {
 EdicionTSAT* EnlazaEdicionOrden(TSAT& ventana) {
     if (!DM || !ventana.paginas() || !ventana.lista()) return nullptr;
     return new EdicionTSAT(ventana);
-}
-
-namespace {
-EdicionTSAT* edicionDe(const TSAT& ventana) {
-    return dynamic_cast<EdicionTSAT*>(ventana.findChild<QObject*>("EdicionTSAT", Qt::FindDirectChildrenOnly));
-}
-}  // namespace
-
-bool AtiendeEdicion(const TSAT& ventana, AccionTecla a) {
-    const EdicionTSAT* e = edicionDe(ventana);
-    return e && e->atiende(a);
-}
-
-bool EjecutaAccionEdicion(TSAT& ventana, AccionTecla a) {
-    EdicionTSAT* e = edicionDe(ventana);
-    if (!e || !e->atiende(a)) return false;
-    e->ejecuta(a);
-    return true;
 }
 
 }  // namespace workshop

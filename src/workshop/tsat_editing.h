@@ -13,12 +13,7 @@ namespace workshop {
 class EdicionTSAT;
 
 // Binds the editing into the window once its pages and list exist; the
-// binding is a child of the window.
+// binding is a child of the window and fills the window's key actions.
 EdicionTSAT* EnlazaEdicionOrden(TSAT& ventana);
-
-// The editing's keys and options: whether it carries `a` out, and doing so
-// (false when it does not, or is not bound yet).
-bool AtiendeEdicion(const TSAT& ventana, AccionTecla a);
-bool EjecutaAccionEdicion(TSAT& ventana, AccionTecla a);
 
 }  // namespace workshop

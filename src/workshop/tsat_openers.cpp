@@ -28,8 +28,6 @@ db::Dataset* lineasNavegador(TSAT& sat) {
 QString texto(const db::Dataset& d, const char* campo) { return d[campo].asString(); }
 int entero(const db::Dataset& d, const char* campo) { return int(d[campo].asInt()); }
 
-}  // namespace
-
 bool EntradaDisponible(AccionTecla a) {
     switch (a) {
     case AccionTecla::MostrarFactura: return bool(e().TFFacturas.Muestra);
@@ -49,7 +47,6 @@ bool EntradaDisponible(AccionTecla a) {
 }
 
 bool AbreEntrada(TSAT& sat, AccionTecla a) {
-    if (!EntradaDisponible(a)) return false;
     // The windows without arguments.
     if (a == AccionTecla::MostrarPedidos) return FabricaVentanas::Abre("TFPedidosClientes", &sat);
     if (a == AccionTecla::NotasCliente) return FabricaVentanas::Abre("TDlgFacCliente", &sat);
@@ -105,6 +102,18 @@ bool AbreEntrada(TSAT& sat, AccionTecla a) {
     default: return false;
     }
     return true;
+}
+
+}  // namespace
+
+void LlenaEntradas(TSAT& sat) {
+    using A = AccionTecla;
+    std::vector<AccionesTeclas::Fila> filas;
+    for (A a : {A::MostrarFactura, A::MostrarEfectos, A::MostrarPedidos, A::MostrarAlbaran, A::MostrarAlbaranGarantia,
+                A::NotasCliente, A::MostrarArticulo, A::MostrarCliente, A::MostrarCaja, A::MostrarSeguimiento,
+                A::MostrarAlbaranAgencia})
+        filas.push_back({a, [&sat, a] { AbreEntrada(sat, a); }, [a] { return EntradaDisponible(a); }});
+    sat.acciones().llena(&sat, nullptr, std::move(filas));
 }
 
 }  // namespace workshop

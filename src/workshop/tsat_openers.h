@@ -11,10 +11,8 @@ class TSAT;
 
 namespace workshop {
 
-// Whether the window of `a` is registered now; false for other actions.
-bool EntradaDisponible(AccionTecla a);
-// Opens it for the current order; false when `a` is none of these actions
-// or its window is not registered.
-bool AbreEntrada(TSAT& sat, AccionTecla a);
+// Fills the window's key actions with these windows, each available while
+// its window is registered.
+void LlenaEntradas(TSAT& sat);
 
 }  // namespace workshop

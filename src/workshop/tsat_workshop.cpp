@@ -84,24 +84,6 @@ protected:
 // What the window itself does for a menu destination "#...".
 const QStringList kAccionesPropias = {"#SeleccionarEstilo", "#Informacion", "#Indice", "#EstablecerOrdenadorPrincipal",
                                       "#PonerDepositario"};
-// Key-map actions the window carries out itself.
-bool accionPropia(AccionTecla a) {
-    switch (a) {
-    case AccionTecla::Ayuda:
-    case AccionTecla::Refresca:
-    case AccionTecla::EditaOGraba:
-    case AccionTecla::RegistrarIncidencia:
-    case AccionTecla::Cancela:
-    case AccionTecla::Anterior:
-    case AccionTecla::Siguiente:
-    case AccionTecla::Ultimo:
-    case AccionTecla::Primero:
-    case AccionTecla::Inserta:
-    case AccionTecla::Elimina:
-    case AccionTecla::ImprimeReparacion: return true;
-    default: return false;
-    }
-}
 }  // namespace
 
 void TSAT::construyeTaller() {
@@ -124,12 +106,10 @@ void TSAT::construyeTaller() {
 
     teclas_ = new ui::KeyFilter(this);
     workshop::InstalaMapaTeclas(*teclas_, [this](AccionTecla a) { EjecutaAccion(a); });
+    llenaAcciones();
 }
 
-bool TSAT::OpcionDisponible(AccionTecla a) const {
-    if (a == AccionTecla::AparatosCompatibles) return bool(registry::entradas().TFAparatosCompatibles.Muestra);
-    return accionPropia(a) || workshop::AtiendeEdicion(*this, a) || workshop::EntradaDisponible(a);
-}
+bool TSAT::OpcionDisponible(AccionTecla a) const { return acciones_.disponible(a); }
 
 void TSAT::sbPopUpMenuClick() { pmOpciones->popup(QCursor::pos()); }
 
@@ -159,60 +139,55 @@ void TSAT::PonerNombreDepositarioClick() {
 }
 
 void TSAT::EjecutaAccion(AccionTecla a) {
-    // F4 in the fault text starts the two-key entry, not a barcode search.
-    if (a == AccionTecla::BuscaPorCodigoBarras && paginas_ && paginas_->control("AVERIA") &&
-        QApplication::focusWidget() == paginas_->control("AVERIA")) {
-        if (auto* x = workshop::ExtrasOrden::de(*paginas_)) x->ActivaTeclas();
-        return;
-    }
-    // The order editing's keys and options first; the rest is the window's.
-    ui::guard([&] {
-        if (!workshop::EjecutaAccionEdicion(*this, a)) accionVentana(a);
-    });
+    ui::guard([&] { acciones_.ejecuta(a); });
 }
 
-void TSAT::accionVentana(AccionTecla a) {
-    db::Dataset* nav = datasetNavegador();
-    if (workshop::AccionDataset(a, nav)) return;
-    // Ctrl+navigation moves the list when the list has the focus.
-    db::Dataset* mueve = DM && lista_ && lista_->DBGrid1()->hasFocus() ? static_cast<db::Dataset*>(DM->QRep) : nav;
-    switch (a) {
-    case AccionTecla::Ayuda: TFHelp::MuestraTema(QString()); break;
-    case AccionTecla::RegistrarIncidencia:
-        if (nav && nav->isActive() && !nav->isEmpty()) {
-            TFRegistroIncidencia f(&DM->DatabaseMAESTROS);
-            f.registra("RP", int((*nav)["NUMERO"].asInt()), QString(), false);
-        }
-        break;
-    case AccionTecla::Anterior:
-        if (mueve && mueve->isActive()) mueve->prior();
-        break;
-    case AccionTecla::Siguiente:
-        if (mueve && mueve->isActive()) mueve->next();
-        break;
-    case AccionTecla::Ultimo:
-        if (mueve && mueve->isActive()) mueve->last();
-        break;
-    case AccionTecla::Primero:
-        if (mueve && mueve->isActive()) mueve->first();
-        break;
-    case AccionTecla::Inserta:
-        if (nav && nav->isActive()) nav->insert();
-        break;
-    case AccionTecla::Elimina:
-        if (!nav || !nav->isActive() || nav->isEmpty()) break;
-        if (!ui::Messages::askYes(QStringLiteral("¿Desea eliminar este dato?"))) break;
-        if (nav->property("Tag").toInt() == 1) nav->deleteRecord();
-        else ui::Messages::information(QStringLiteral("No está autorizado"));
-        break;
-    case AccionTecla::AparatosCompatibles:
-        if (auto* c = workshop::ComandosTSAT::de(*this)) c->MuestraAparatosCompatibles();
-        break;
-    default:
-        // Printing, then the windows of other areas once registered.
-        if (!workshop::EjecutaAccionDocumentos(*this, a)) workshop::AbreEntrada(*this, a);
-        break;
-    }
+void TSAT::llenaAcciones() {
+    using A = AccionTecla;
+    // The navigator's dataset, read when the key comes: the data module may be made later.
+    auto nav = [this] { return datasetNavegador(); };
+    auto mueve = [nav](void (db::Dataset::*paso)()) {
+        return [nav, paso] {
+            if (db::Dataset* d = nav(); d && d->isActive()) (d->*paso)();
+        };
+    };
+    auto delDataset = [nav](A a) { return [nav, a] { workshop::AccionDataset(a, nav()); }; };
+    std::vector<workshop::AccionesTeclas::Fila> filas = {
+        {A::Ayuda, [] { TFHelp::MuestraTema(QString()); }},
+        {A::RegistrarIncidencia,
+         [this, nav] {
+             db::Dataset* d = nav();
+             if (!d || !d->isActive() || d->isEmpty()) return;
+             TFRegistroIncidencia f(&DM->DatabaseMAESTROS);
+             f.registra("RP", int((*d)["NUMERO"].asInt()), QString(), false);
+         }},
+        {A::EditaOGraba, delDataset(A::EditaOGraba)},
+        {A::Cancela, delDataset(A::Cancela)},
+        {A::Refresca, delDataset(A::Refresca)},
+        {A::Anterior, mueve(&db::Dataset::prior)},
+        {A::Siguiente, mueve(&db::Dataset::next)},
+        {A::Ultimo, mueve(&db::Dataset::last)},
+        {A::Primero, mueve(&db::Dataset::first)},
+        {A::Inserta,
+         [nav] {
+             if (db::Dataset* d = nav(); d && d->isActive()) d->insert();
+         }},
+        {A::Elimina,
+         [nav] {
+             db::Dataset* d = nav();
+             if (!d || !d->isActive() || d->isEmpty()) return;
+             if (!ui::Messages::askYes(QStringLiteral("¿Desea eliminar este dato?"))) return;
+             if (d->property("Tag").toInt() == 1) d->deleteRecord();
+             else ui::Messages::information(QStringLiteral("No está autorizado"));
+         }},
+        {A::AparatosCompatibles,
+         [this] {
+             if (auto* c = workshop::ComandosTSAT::de(*this)) c->MuestraAparatosCompatibles();
+         },
+         [] { return bool(registry::entradas().TFAparatosCompatibles.Muestra); }},
+    };
+    acciones_.llena(this, nullptr, std::move(filas));
+    workshop::LlenaEntradas(*this);
 }
 
 // ---- list ---------------------------------------------------------------------
@@ -570,7 +545,21 @@ void TSAT::creaLista() {
     delete PageControl1;
     PageControl1 = paginas_;
     workshop::EnlazaEdicionOrden(*this);
-    new workshop::ExtrasOrden(*DM, *paginas_);
+    auto* extras = new workshop::ExtrasOrden(*DM, *paginas_);
+    // F4 in the fault text starts the two-key entry, not a barcode search.
+    acciones_.llena(extras, paginas_->control("AVERIA"),
+                    {{AccionTecla::BuscaPorCodigoBarras, [extras] { extras->ActivaTeclas(); }}});
+    // Ctrl+navigation moves the list while the list has the focus.
+    auto mueveLista = [](void (db::Dataset::*paso)()) {
+        return [paso] {
+            if (DM && DM->QRep->isActive()) (DM->QRep->*paso)();
+        };
+    };
+    acciones_.llena(lista_, lista_->DBGrid1(),
+                    {{AccionTecla::Anterior, mueveLista(&db::Dataset::prior)},
+                     {AccionTecla::Siguiente, mueveLista(&db::Dataset::next)},
+                     {AccionTecla::Ultimo, mueveLista(&db::Dataset::last)},
+                     {AccionTecla::Primero, mueveLista(&db::Dataset::first)}});
     workshop::ConectaAdjuntos(*this);
     workshop::ConectaComandos(*this);
 }

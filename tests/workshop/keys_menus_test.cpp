@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace workshop;
 
 namespace {
@@ -134,6 +136,72 @@ TEST(MapaTeclas, ElFiltroEjecutaUnaVezYElPopUpSoloMuestraLaTecla) {
     EXPECT_TRUE((*agencia)->isEnabled());
     (*agencia)->trigger();
     EXPECT_EQ(hechas.last(), AccionTecla::MostrarAlbaranAgencia);
+}
+
+TEST(AccionesTeclas, LaParteConElFocoPrimeroLuegoLaUltimaLlenada) {
+    using A = AccionTecla;
+    QWidget ventana;
+    auto* l = new QVBoxLayout(&ventana);
+    auto* lista = new QWidget;
+    auto* campo = new QLineEdit;
+    auto* dentro = new QLineEdit(lista);  // inside the list's zone
+    auto* fuera = new QLineEdit;
+    l->addWidget(lista);
+    l->addWidget(campo);
+    l->addWidget(fuera);
+    QStringList hechas;
+    auto fila = [&](A a, const QString& quien) {
+        return AccionesTeclas::Fila{a, [&hechas, quien] { hechas << quien; }};
+    };
+    bool cajaRegistrada = false;
+    AccionesTeclas t;
+    QObject ventanaParte, campoParte;
+    auto edicion = std::make_unique<QObject>();
+    auto listaParte = std::make_unique<QObject>();
+    t.llena(&ventanaParte, nullptr,
+            {fila(A::Siguiente, "ventana"),
+             fila(A::EditaOGraba, "ventana"),
+             fila(A::Ayuda, "ventana"),
+             {A::MostrarCaja, [&] { hechas << "caja"; }, [&] { return cajaRegistrada; }}});
+    t.llena(edicion.get(), nullptr, {fila(A::EditaOGraba, "edición")});
+    t.llena(listaParte.get(), lista, {fila(A::Siguiente, "lista")});
+    t.llena(&campoParte, campo, {fila(A::BuscaPorCodigoBarras, "campo")});
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+
+    struct Caso {
+        QWidget* foco;
+        A accion;
+        const char* quien;  // null: no part carries it out
+    };
+    const Caso casos[] = {
+        {dentro, A::Siguiente, "lista"},           {fuera, A::Siguiente, "ventana"},
+        {dentro, A::EditaOGraba, "edición"},       {fuera, A::Ayuda, "ventana"},
+        {campo, A::BuscaPorCodigoBarras, "campo"}, {fuera, A::BuscaPorCodigoBarras, nullptr},
+        {fuera, A::MostrarCaja, nullptr},          {fuera, A::Inserta, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.quien ? c.quien : "nadie") + " " + std::to_string(int(c.accion)));
+        c.foco->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.foco);
+        hechas.clear();
+        EXPECT_EQ(t.disponible(c.accion), c.quien != nullptr);
+        EXPECT_EQ(t.ejecuta(c.accion), c.quien != nullptr);
+        EXPECT_EQ(hechas, c.quien ? QStringList{c.quien} : QStringList{});
+    }
+
+    cajaRegistrada = true;
+    EXPECT_TRUE(t.ejecuta(A::MostrarCaja));
+    EXPECT_EQ(hechas, QStringList{"caja"});
+
+    // A part's rows go with it.
+    edicion.reset();
+    listaParte.reset();
+    dentro->setFocus();
+    hechas.clear();
+    EXPECT_TRUE(t.ejecuta(A::EditaOGraba));
+    EXPECT_TRUE(t.ejecuta(A::Siguiente));
+    EXPECT_EQ(hechas, (QStringList{"ventana", "ventana"}));
 }
 
 QColor colorIcono(const QToolButton* b) { return b->icon().pixmap(8, 8).toImage().pixelColor(4, 4); }

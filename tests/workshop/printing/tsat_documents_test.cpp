@@ -271,8 +271,10 @@ TEST_F(DocumentosTSATTest, TheSmsButtonSendsThePickedTemplateAndACancelledChoose
     }
     EXPECT_EQ(incidencias(numero), (QStringList{"Envío SMS LISTO", "Envío SMS LISTO"}));
 
-    // The options item; a chooser left with "Salir": no PDF, and the
-    // advance is still offered.
+    // The options item, as the pop-up shows it; a chooser left with
+    // "Salir": no PDF, and the advance is still offered.
+    sat_->pmOpciones->popup(QPoint(0, 0));
+    sat_->pmOpciones->close();
     QAction* opcion = nullptr;
     for (QAction* a : sat_->pmOpciones->actions())
         if (a->text().startsWith(QStringLiteral("Imprimir Formato Gráfico"))) opcion = a;
