@@ -11,6 +11,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -134,8 +135,8 @@ TFModelos::TFModelos(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miembro("TFM
     etiqueta_->setObjectName("lBusca");
     busca_ = new QLineEdit(barra());
     busca_->setObjectName("eBusca");
-    botonesBarra()->addWidget(etiqueta_);
-    botonesBarra()->addWidget(busca_);
+    barra()->addWidget(etiqueta_);
+    barra()->addWidget(busca_);
     connect(busca_, &QLineEdit::textChanged, this, &TFModelos::Busca);
     grid()->setSortOnTitleClick(false);
     connect(grid(), &ui::DataGrid::titleClicked, this, [this](int, const QString& campo) { OrdenaPor(campo); });
@@ -226,9 +227,9 @@ void TFFamilias::CargaImagen(const QString& fichero) {
 TFDocumentos::TFDocumentos(TDM& dm, QWidget* parent) : TFTablaMaestra(dm, Miembro("TFDocumentos"), parent) {
     busca_ = new QLineEdit(barra());
     busca_->setObjectName("eBusca");
+    barra()->addWidget(busca_);
     boton_ = anadeBoton("btnBuscarDocumento", "Buscar", "Buscar Documento");
     boton_->setCheckable(true);
-    botonesBarra()->insertWidget(botonesBarra()->indexOf(boton_), busca_);
     connect(boton_, &QToolButton::toggled, this, [this](bool abajo) {
         if (abajo) Busca();
         else TerminaBusqueda();
@@ -297,7 +298,7 @@ void TFDocumentos::BorraSeleccionado() {
     });
 }
 
-void TFDocumentos::BotonBorrar() {
+void TFDocumentos::Elimina() {
     if (ui::Messages::askYes(miembro().preguntaBorrar)) BorraSeleccionado();
 }
 

@@ -96,7 +96,7 @@ public:
     void AbreDocumento();
     // The delete button and Ctrl+Delete: the document the grid shows.
     void BorraSeleccionado();
-    void BotonBorrar() override;
+    void Elimina() override;
 
     QLineEdit* eBusca() const { return busca_; }
     QToolButton* bBusca() const { return boton_; }

@@ -11,13 +11,12 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,93 +111,53 @@ const MiembroMaestro& Miembro(const QString& clase) {
     throw std::out_of_range(("tabla maestra sin definición: " + clase).toStdString());
 }
 
-TFTablaMaestra::TFTablaMaestra(TDM& dm, const MiembroMaestro& miembro, QWidget* parent)
-    : QDialog(parent), dm_(dm), miembro_(miembro) {
-    setObjectName(miembro_.clase);
-    setWindowTitle(miembro_.titulo);
-    ds_ = dm.Dataset(miembro_.dataset);
-    origen_ = dm.Origen(miembro_.dataset);
-    if (!ds_ || !origen_) throw std::out_of_range(("el módulo de datos no tiene " + miembro_.dataset).toStdString());
+namespace {
 
-    barra_ = new QWidget(this);
-    barra_->setObjectName("ToolBar1");
-    auto* fila = new QHBoxLayout(barra_);
-    fila->setContentsMargins(2, 2, 2, 2);
-    navegador_ = new ui::DbNavigator(barra_, ui::DbNavigator::withoutDelete());
-    navegador_->setDataSource(origen_);
-    fila->addWidget(navegador_);
-    // The member's buttons, then help and exit at the bar's right end.
-    botones_ = new QHBoxLayout;
-    fila->addLayout(botones_);
-    fila->addStretch(1);
-    fijos_ = new QHBoxLayout;
-    fila->addLayout(fijos_);
-    if (!miembro_.pistaBorrar.isEmpty()) {
-        QToolButton* b = anadeBoton("btnBorrar", "Eliminar", miembro_.pistaBorrar);
-        connect(b, &QToolButton::clicked, this, [this] { BotonBorrar(); });
+// What of a member the frame lays out: the grid saving each row it leaves,
+// "Eliminar" when the member has a hint for it.
+cards::DefinicionTabla definicion(const MiembroMaestro& m) {
+    cards::DefinicionTabla d{m.dataset, m.clase, m.titulo, m.columnas, m.titulos, ui::DbNavigator::withoutDelete(),
+                             m.ayuda};
+    if (!m.pistaBorrar.isEmpty()) {
+        d.botonEliminar = QStringLiteral("btnBorrar");
+        d.pistaEliminar = m.pistaBorrar;
+        d.preguntaBoton = m.preguntaBorrar;
     }
-    // A click on the bar itself, outside its buttons.
-    barra_->installEventFilter(this);
-
-    modelo_ = new ui::DatasetModel(origen_, this);
-    grid_ = new ui::DataGrid(this);
-    grid_->setObjectName("DBGrid1");
-    grid_->setDatasetModel(modelo_);
-    grid_->setPostOnExit(true);
-    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { EligeActual(); });
-
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra_);
-    cuerpo_ = new QHBoxLayout;
-    cuerpo_->setContentsMargins(4, 4, 4, 4);
-    cuerpo_->addWidget(grid_, 1);
-    capa->addLayout(cuerpo_, 1);
-
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(miembro_.preguntaTeclado);
-    teclas_->setHelp([this] { TFHelp::MuestraTema(miembro_.ayuda); });
-
-    completaMiembro();
-
-    QToolButton* ayuda = anadeBoton("btnAyuda", "Ayuda", "Indice de la Ayuda", fijos_);
-    connect(ayuda, &QToolButton::clicked, this, [this] { ui::guard([this] { TFHelp::MuestraTema(miembro_.ayuda); }); });
-    QToolButton* salir = anadeBoton("btnSalir", "Salir", "Salir", fijos_);
-    connect(salir, &QToolButton::clicked, this, &QDialog::accept);
-    if (!miembro_.posicion.isEmpty()) new ui::PositionSaver(this, miembro_.posicion);
-    resize(620, 440);
-
-    // The families' dataset may be open for another window: it is left as found.
-    abrio_ = !ds_->isActive();
-    ds_->open();
-    modelo_->setColumns(miembro_.columnas);
-    for (const auto& [campo, titulo] : miembro_.titulos) modelo_->setColumnTitle(campo, titulo);
-    if (miembro_.clase == QLatin1String("TFFormasDePago")) {
-        modelo_->setPickList("EMITIR_RECIBO", {"N", "P", "D"});
-        modelo_->setPickList("REMESAR", {"S", "N"});
-    }
-    grid_->applyColumnWidths();
+    d.preguntaTeclas = m.preguntaTeclado;
+    d.guardaAlSalirFila = true;
+    d.guardaPosicion = !m.posicion.isEmpty();
+    d.clavePosicion = m.posicion;
+    d.dejaAbierto = m.clase == QLatin1String("TFFamilias");
+    d.ancho = 620;
+    d.alto = 440;
+    return d;
 }
 
-bool TFTablaMaestra::cierraAlSalir() const { return abrio_ || miembro_.clase != QLatin1String("TFFamilias"); }
+}  // namespace
 
-TFTablaMaestra::~TFTablaMaestra() {
-    // Freed without closing (its owner went first): nothing pending survives.
-    if (!cerrada_ && ds_ && ds_->isActive() && cierraAlSalir()) {
-        if (ds_->isEditing()) ds_->cancel();
-        ds_->close();
+TFTablaMaestra::TFTablaMaestra(TDM& dm, const MiembroMaestro& miembro, QWidget* parent)
+    : cards::VentanaTabla(dm, definicion(miembro), parent), miembro_(miembro) {
+    cuerpo()->setContentsMargins(4, 4, 4, 4);
+    connect(grid(), &QAbstractItemView::doubleClicked, this, [this] { EligeActual(); });
+    // A click on the bar itself, outside its buttons.
+    barra()->installEventFilter(this);
+    completaMiembro();
+    if (miembro_.clase == QLatin1String("TFFormasDePago")) {
+        modelo()->setPickList("EMITIR_RECIBO", {"N", "P", "D"});
+        modelo()->setPickList("REMESAR", {"S", "N"});
     }
 }
 
 // The members whose only addition is a few bound edits beside the grid.
 void TFTablaMaestra::comoLista(int anchoMinimo) {
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setPostOnExit(false);  // leaving the list for the card keeps the edit going
-    grid_->setSortOnTitleClick(false);
-    grid_->setStyleSheet("QTableView { background-color: #FFFFE1; }");
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    const QString titulo = modelo_->headerData(0, Qt::Horizontal).toString();
-    grid_->setFixedWidth(qMax(anchoMinimo, grid_->horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 60));
+    ui::DataGrid* g = grid();
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setPostOnExit(false);  // leaving the list for the card keeps the edit going
+    g->setSortOnTitleClick(false);
+    g->setStyleSheet("QTableView { background-color: #FFFFE1; }");
+    g->horizontalHeader()->setStretchLastSection(true);
+    const QString titulo = modelo()->headerData(0, Qt::Horizontal).toString();
+    g->setFixedWidth(qMax(anchoMinimo, g->horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 60));
 }
 
 void TFTablaMaestra::completaMiembro() {
@@ -209,40 +168,33 @@ void TFTablaMaestra::completaMiembro() {
     for (int i = 1; i <= 5; ++i) {
         auto* e = new ui::DbEdit(accesorios);
         e->setObjectName(QString("DBEdit%1").arg(i));
-        e->bind(origen_, QString("ACCESORIO%1").arg(i));
+        e->bind(origen(), QString("ACCESORIO%1").arg(i));
         fa->addWidget(e);
     }
     auto* plazo = new QGroupBox("Plazo Reparación", this);
     auto* fp = new QVBoxLayout(plazo);
     auto* e = new ui::DbEdit(plazo);
     e->setObjectName("DBEditPlazo");
-    e->bind(origen_, "PLAZO");
+    e->bind(origen(), "PLAZO");
     fp->addWidget(e);
     lado->addWidget(accesorios);
     lado->addWidget(plazo);
     lado->addStretch(1);
-    cuerpo_->addLayout(lado);
+    cuerpo()->addLayout(lado);
 }
 
-QToolButton* TFTablaMaestra::anadeBoton(const QString& nombre, const QString& texto, const QString& pista,
-                                        QHBoxLayout* donde) {
-    auto* b = new QToolButton(barra_);
-    b->setObjectName(nombre);
-    b->setText(texto);
-    b->setToolTip(pista);
-    b->setFocusPolicy(Qt::NoFocus);
-    (donde ? donde : botones_)->addWidget(b);
-    return b;
+QToolButton* TFTablaMaestra::anadeBoton(const QString& nombre, const QString& texto, const QString& pista) {
+    return barra()->add(nombre, texto, pista);
 }
 
-QToolButton* TFTablaMaestra::boton(const QString& nombre) const { return barra_->findChild<QToolButton*>(nombre); }
+QToolButton* TFTablaMaestra::boton(const QString& nombre) const { return barra()->findChild<QToolButton*>(nombre); }
 
 bool TFTablaMaestra::eventFilter(QObject* watched, QEvent* event) {
     // Payment forms: a click on the bare bar opens the report designer on a new report.
-    if (watched == barra_ && event->type() == QEvent::MouseButtonPress &&
+    if (watched == barra() && event->type() == QEvent::MouseButtonPress &&
         miembro_.clase == QLatin1String("TFFormasDePago")) {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton && barra_->childAt(e->position().toPoint()) == nullptr) {
+        if (e->button() == Qt::LeftButton && barra()->childAt(e->position().toPoint()) == nullptr) {
             report::DesignerWindow disenador(this);
             disenador.setConnection(&dm_.DatabaseMAESTROS);
             disenador.newTemplate();
@@ -250,19 +202,14 @@ bool TFTablaMaestra::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFTablaMaestra::BotonBorrar() {
-    if (!ui::Messages::askYes(miembro_.preguntaBorrar)) return;
-    ui::guard([this] { ds_->deleteRecord(); });
+    return cards::VentanaTabla::eventFilter(watched, event);
 }
 
 int TFTablaMaestra::Selecciona(std::function<void(const QString&)> anade) {
     Seleccionando = true;
     anade_ = std::move(anade);
     // A double click chooses instead of opening the cell's editor.
-    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid()->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     return exec();
 }
 
@@ -280,16 +227,8 @@ void TFTablaMaestra::EligeActual() {
 }
 
 void TFTablaMaestra::done(int r) {
-    // What is typed into an open cell or edit goes into its field first.
-    if (QWidget* f = focusWidget()) f->clearFocus();
-    if (ds_->isActive() && cierraAlSalir()) {
-        // The close rule saves a pending row; one the database refuses keeps
-        // the window open with it, so nothing typed is lost unseen.
-        if (!ui::guard([this] { ds_->close(); })) return;
-    }
-    Seleccionando = false;
-    cerrada_ = true;
-    QDialog::done(r);
+    cards::VentanaTabla::done(r);
+    if (cerrada_) Seleccionando = false;
 }
 
 }  // namespace listings

@@ -1,14 +1,15 @@
 #pragma once
-// The master-table windows: one window class over a data-module dataset,
-// configured by the table of its members (payment forms, carriers, device
-// types, VAT types, postcodes, standard jobs, fault types and positions,
-// origins...). Each shows a top bar (navigator, delete button, the
-// member's own buttons, help and exit) over the grid of its table, which
-// edits the rows in place, and handles the data-window keys. Opening the
-// window opens the dataset; closing it closes the dataset again, through
-// the data module's close rule where the member has one.
+// The master-table windows: the table-in-a-grid frame over a data-module
+// dataset, configured by the table of its members (payment forms,
+// carriers, device types, VAT types, postcodes, standard jobs, fault types
+// and positions, origins...). Each shows a top bar (navigator, delete
+// button, the member's own buttons, help and exit) over the grid of its
+// table, which edits the rows in place, and handles the data-window keys.
+// Opening the window opens the dataset; closing it closes the dataset
+// again, through the data module's close rule where the member has one.
 
-#include <QDialog>
+#include "cards/table_window.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,23 +18,9 @@
 #include <functional>
 #include <memory>
 
-class QBoxLayout;
-class QHBoxLayout;
 class QToolButton;
 class QWidget;
 class TDM;
-
-namespace db {
-class DataSource;
-class Dataset;
-}  // namespace db
-
-namespace ui {
-class DataGrid;
-class DataWindowKeys;
-class DatasetModel;
-class DbNavigator;
-}  // namespace ui
 
 namespace listings {
 
@@ -56,11 +43,10 @@ const QList<MiembroMaestro>& Miembros();
 // The member of that class; std::out_of_range when there is none.
 const MiembroMaestro& Miembro(const QString& clase);
 
-class TFTablaMaestra : public QDialog {
+class TFTablaMaestra : public cards::VentanaTabla {
     Q_OBJECT
 public:
     TFTablaMaestra(TDM& dm, const MiembroMaestro& miembro, QWidget* parent = nullptr);
-    ~TFTablaMaestra() override;
 
     // Picker mode (standard jobs, fault types and positions): each double
     // click on a row hands its DESCRIPCION to `anade`, the window stays
@@ -73,52 +59,25 @@ public:
 
     // What a double click on the current row does in picker mode.
     void EligeActual();
-    // The delete button: asks the member's question, Yes deletes.
-    virtual void BotonBorrar();
 
     const MiembroMaestro& miembro() const { return miembro_; }
-    db::Dataset& dataset() const { return *ds_; }
-    db::DataSource* origen() const { return origen_; }
-    ui::DataGrid* grid() const { return grid_; }
-    ui::DatasetModel* modelo() const { return modelo_; }
-    ui::DbNavigator* navegador() const { return navegador_; }
-    ui::DataWindowKeys& teclas() const { return *teclas_; }
-    QWidget* barra() const { return barra_; }
     QToolButton* boton(const QString& nombre) const;  // by object name
 
 protected:
     // Closing closes the dataset; a pending row the close rule could not
     // save keeps the window open with its message.
     void done(int r) override;
-    // Room for a member's own controls: beside the grid, and in the top bar
-    // before help and exit.
-    QBoxLayout* cuerpo() const { return cuerpo_; }
-    QHBoxLayout* botonesBarra() const { return botones_; }
-    QToolButton* anadeBoton(const QString& nombre, const QString& texto, const QString& pista,
-                            QHBoxLayout* donde = nullptr);
+    // A button of the member's own on the top bar, before help and exit.
+    QToolButton* anadeBoton(const QString& nombre, const QString& texto, const QString& pista);
     // The grid as a read-only list beside a card (pale yellow, its title whole).
     void comoLista(int anchoMinimo);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    TDM& dm_;
 
 private:
     void completaMiembro();
-    bool cierraAlSalir() const;
 
     const MiembroMaestro miembro_;
-    db::Dataset* ds_;
-    db::DataSource* origen_;
-    ui::DatasetModel* modelo_;
-    ui::DataGrid* grid_;
-    ui::DbNavigator* navegador_;
-    ui::DataWindowKeys* teclas_;
-    QWidget* barra_;
-    QHBoxLayout* botones_;
-    QHBoxLayout* fijos_;
-    QBoxLayout* cuerpo_;
     std::function<void(const QString&)> anade_;
-    bool abrio_ = true;     // the window opened the dataset (it was closed)
-    bool cerrada_ = false;  // closed once: the dataset is no longer this window's
 };
 
 // The member's window (its own class where it has one), owned by `propietario`.

@@ -29,6 +29,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/support/scripted_messages.h"
+#include "platform/ui/top_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -687,9 +688,11 @@ TEST_F(Maestros, PaymentFormsBareBarOpensTheDesignerOnAnEmptyReport) {
                      .arg(t.page.bottom);
         d->reject();
     });
-    // On the bar itself, just before the help button.
+    // On the bar itself, past its last button.
     QWidget* barra = v->barra();
-    QTest::mouseClick(barra, Qt::LeftButton, {}, QPoint(boton(v.get(), "btnAyuda")->x() - 15, barra->height() / 2));
+    const QPoint fuera(boton(v.get(), "btnSalir")->geometry().right() + 15, barra->height() / 2);
+    ASSERT_EQ(barra->childAt(fuera), nullptr);
+    QTest::mouseClick(barra, Qt::LeftButton, {}, fuera);
     EXPECT_EQ(pagina, "1 1 10 10");
 }
 
