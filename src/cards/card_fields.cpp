@@ -1,7 +1,6 @@
 #include "cards/card_fields.h"
 
 #include "core/utils/identifiers.h"
-#include "core/windows/help_viewer.h"
 #include "core/utils/parameters.h"
 #include "datamodule/areas/customers.h"
 #include "datamodule/dm.h"
@@ -12,11 +11,9 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/top_bar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,12 +23,6 @@
 #include <QToolButton>
 
 namespace cards {
-
-ui::TopBar* CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda) {
-    auto* barra = new ui::TopBar(origen, ventana);
-    barra->addHelpAndExit([ayuda] { TFHelp::MuestraTema(ayuda); }, ventana);
-    return barra;
-}
 
 ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QString& nombre) {
     auto* lista = new ui::DataGrid(dueno);

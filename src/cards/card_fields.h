@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class QDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -30,14 +29,10 @@ namespace ui {
 class DataGrid;
 class DbEdit;
 class DbNavigator;
-class TopBar;
 }  // namespace ui
 
 namespace cards {
 
-// A card's top bar: the navigator (without delete) on the card's data; the
-// card adds its own buttons; help (topic `ayuda`) and exit at its right end.
-ui::TopBar* CreaBarraFicha(QDialog* ventana, db::DataSource* origen, const QString& ayuda);
 // The read-only list of names beside a card: pale yellow, its one column
 // as wide as the list.
 ui::DataGrid* CreaListaNombres(QWidget* dueno, db::DataSource* origen, const QString& nombre);

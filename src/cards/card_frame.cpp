@@ -28,7 +28,9 @@ MarcoFicha::MarcoFicha(TDM& dm, const DefinicionFicha& d, QWidget* parent)
         navegador_->setDataSource(origen_);
         navegador_->hide();
     } else {
-        barra_ = CreaBarraFicha(this, origen_, d.ayuda);
+        // The navigator without delete; the card's buttons, then help and exit.
+        barra_ = new ui::TopBar(origen_, this);
+        barra_->addHelpAndExit([ayuda = QString(d.ayuda)] { TFHelp::MuestraTema(ayuda); }, this);
         navegador_ = barra_->navigator();
     }
     if (d.lista) lista_ = CreaListaNombres(this, origen_, d.lista);

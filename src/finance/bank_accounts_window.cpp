@@ -1,16 +1,13 @@
 #include "finance/bank_accounts_window.h"
 
 #include "cards/card_fields.h"
-#include "core/windows/help_viewer.h"
 #include "core/windows/lookup_window.h"
 #include "datamodule/dm.h"
 #include "platform/db/close_unsaved.h"
 #include "platform/db/data_source.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_window_keys.h"
-#include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
-#include "platform/ui/top_bar.h"
 #include "platform/ui/window_positions.h"
 
 #include <QApplication>
@@ -28,8 +25,15 @@ namespace finance {
 
 namespace {
 
-const char* const kAyudaCuentas = "VentanaCuentasRemesas.html";
 const char* const kPreguntaBorrarCuenta = "Desea eliminar esta Cuenta ?";
+
+const cards::DefinicionFicha kFichaCuentas{.nombre = "FCuentasRemesas",
+                                           .titulo = QStringLiteral("Cuentas Remesas"),
+                                           .origen = "TCuentasRemesas",
+                                           .ayuda = "VentanaCuentasRemesas.html",
+                                           .preguntaTeclas = QString::fromLatin1(kPreguntaBorrarCuenta),
+                                           .ancho = 620,
+                                           .alto = 520};
 
 // One row of the card: a label and its edits side by side.
 struct FilaCuenta {
@@ -52,14 +56,9 @@ const FilaCuenta kRemesas[] = {{"Código Remesa", {"CODIGO_REMESA"}},
 }  // namespace
 
 TFCuentasRemesas::TFCuentasRemesas(TDM& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), ds_(dm.TCuentasRemesas), origen_(dm.Origen("TCuentasRemesas")) {
-    setObjectName("FCuentasRemesas");
-    setWindowTitle("Cuentas Remesas");
-
-    ui::TopBar* barra = cards::CreaBarraFicha(this, origen_, kAyudaCuentas);
-    navegador_ = barra->navigator();
-    barra->add("btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); });
-    barra->add("btnBuscar", "Buscar", "Buscar", [this] { BuscaCuenta(); });
+    : cards::MarcoFicha(dm, kFichaCuentas, parent), ds_(dm.TCuentasRemesas) {
+    anadeBotones({{"btnEliminar", "Eliminar", "Eliminar", [this] { Elimina(); }},
+                  {"btnBuscar", "Buscar", "Buscar", [this] { BuscaCuenta(); }}});
 
     // Each edit named after its column; the postal code and the town fill
     // each other in on leaving them, as on the other cards.
@@ -91,21 +90,14 @@ TFCuentasRemesas::TFCuentasRemesas(TDM& dm, QWidget* parent)
     cuerpo->addWidget(grupo(" Dirección ", kDireccion));
     cuerpo->addWidget(grupo(" Remesas ", kRemesas));
     cuerpo->addStretch(1);
-    auto* capa = new QVBoxLayout(this);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(barra);
-    capa->addLayout(cuerpo, 1);
+    monta(cuerpo);
 
-    teclas_ = new ui::DataWindowKeys(this, navegador_);
-    teclas_->setDeleteQuestion(kPreguntaBorrarCuenta);
-    teclas_->setHelp([] { TFHelp::MuestraTema(kAyudaCuentas); });
-    teclas_->addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaCuenta(); });
+    teclas().addKey(QKeyCombination(Qt::Key_F7), [this] { BuscaCuenta(); });
     // A new account starts at its name.
     antesInsertar_ = db::ScopedHandler(*ds_, db::DatasetEvent::AfterInsert, [this](db::Dataset&) {
         if (ui::DbEdit* e = edit("NOMBRE")) e->setFocus();
     });
     new ui::PositionSaver(this, "FCuentasRemesas");
-    resize(620, 520);
     ui::guard([this] { ds_->open(); });
 }
 
@@ -144,7 +136,7 @@ void TFCuentasRemesas::done(int r) {
     if (ds_->isActive() && !ui::guard([this] { ds_->close(); })) return;
     antesInsertar_ = {};
     cerrada_ = true;
-    QDialog::done(r);
+    cards::MarcoFicha::done(r);
 }
 
 }  // namespace finance

@@ -3,26 +3,18 @@
 // CUENTAS_REMESAS over the data module's dataset, with its lookup (F7) and
 // the postal code and town filling each other in as on the other cards.
 
+#include "cards/card_frame.h"
 #include "platform/db/dataset.h"
 
-#include <QDialog>
-
 class QToolButton;
-class TDM;
-
-namespace db {
-class DataSource;
-}
 
 namespace ui {
-class DataWindowKeys;
 class DbEdit;
-class DbNavigator;
-}  // namespace ui
+}
 
 namespace finance {
 
-class TFCuentasRemesas : public QDialog {
+class TFCuentasRemesas : public cards::MarcoFicha {
     Q_OBJECT
 public:
     explicit TFCuentasRemesas(TDM& dm, QWidget* parent = nullptr);
@@ -35,7 +27,6 @@ public:
     void Elimina();
 
     ui::DbEdit* edit(const QString& columna) const;
-    ui::DbNavigator* navegador() const { return navegador_; }
     QToolButton* boton(const QString& nombre) const;
 
 protected:
@@ -44,11 +35,7 @@ protected:
     void done(int r) override;
 
 private:
-    TDM& dm_;
     db::Dataset* ds_;
-    db::DataSource* origen_;
-    ui::DbNavigator* navegador_;
-    ui::DataWindowKeys* teclas_;
     db::ScopedHandler antesInsertar_;
     bool cerrada_ = false;
 };
