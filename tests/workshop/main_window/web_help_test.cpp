@@ -6,6 +6,7 @@
 #include "datamodule/dm.h"
 #include "platform/net/script_server.h"
 #include "platform/os/settings_store.h"
+#include "platform/ui/data_grid.h"
 #include "workshop/main_window/main_window_fixture.h"
 #include "workshop/repair_panel.h"
 #include "workshop/tsat_commands.h"
