@@ -12,6 +12,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "workshop/editing/history_page.h"
 #include "workshop/editing/order_pages.h"
 #include "workshop/repair_documents.h"
@@ -46,15 +47,6 @@ QGridLayout* capaDePagina(TPaginasOrden& paginas, int pagina) {
     if (auto* area = qobject_cast<QScrollArea*>(w)) w = area->widget();
     auto* capa = qobject_cast<QGridLayout*>(w->layout());
     return capa ? capa : new QGridLayout(w);
-}
-
-QToolButton* botonAdjuntos(const char* nombre, const QString& texto, const QString& ayuda = {}) {
-    auto* b = new QToolButton;
-    b->setObjectName(nombre);
-    b->setText(texto);
-    b->setToolTip(ayuda.isEmpty() ? texto : ayuda);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
 }
 
 // The "TIPO" column: the icon the desktop gives the row's file, never the value.
@@ -168,11 +160,14 @@ void AdjuntosTSAT::construyeDocs() {
     dbgDocumentosReparaciones->viewport()->installEventFilter(this);
 
     auto* botones = new QHBoxLayout;
-    sbBuscarDocumento = botonAdjuntos("sbBuscarDocumento", "Buscar Documento");
-    sbEscanear = botonAdjuntos("sbEscanear", "Escanear", "Escanear Documento");
-    sbFotosMovil = botonAdjuntos("sbFotosMovil", QStringLiteral("Fotos del Móvil"),
-                                 QStringLiteral("Añadir las fotos del móvil copiadas en una carpeta"));
-    for (QToolButton* b : {sbBuscarDocumento, sbEscanear, sbFotosMovil}) botones->addWidget(b);
+    sbBuscarDocumento = ui::toolButton(nullptr, "sbBuscarDocumento", "Buscar Documento", "Buscar Documento");
+    sbEscanear = ui::toolButton(nullptr, "sbEscanear", "Escanear", "Escanear Documento");
+    sbFotosMovil = ui::toolButton(nullptr, "sbFotosMovil", QStringLiteral("Fotos del Móvil"),
+                                  QStringLiteral("Añadir las fotos del móvil copiadas en una carpeta"));
+    for (QToolButton* b : {sbBuscarDocumento, sbEscanear, sbFotosMovil}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        botones->addWidget(b);
+    }
     botones->addStretch(1);
     connect(sbBuscarDocumento, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaDocumento(); }); });
     connect(sbEscanear, &QToolButton::clicked, this, [this] { ui::guard([this] { Escanea(); }); });
@@ -407,9 +402,10 @@ void AdjuntosTSAT::DocumentosModelo() {
 void AdjuntosTSAT::construyeBotones() {
     QWidget* barra = sat_.findChild<QWidget*>("PanelBotonesOrden");
     auto* capa = barra ? dynamic_cast<ui::FlowLayout*>(barra->layout()) : nullptr;
-    SpeedButton2 = botonAdjuntos("SpeedButton2", "Firma", "Capturar Firma");
-    sbFoto = botonAdjuntos("sbFoto", "Foto", "Capturar Foto Webcam");
+    SpeedButton2 = ui::toolButton(nullptr, "SpeedButton2", "Firma", "Capturar Firma");
+    sbFoto = ui::toolButton(nullptr, "sbFoto", "Foto", "Capturar Foto Webcam");
     for (QToolButton* b : {SpeedButton2, sbFoto}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
         if (capa) capa->insertWidget(capa->count() - 1, b);
         else b->setParent(sat_.paginas());

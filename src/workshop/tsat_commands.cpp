@@ -12,6 +12,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "workshop/batch_utilities.h"
 #include "workshop/repair_panel.h"
 #include "workshop/tsat.h"
@@ -29,16 +30,6 @@
 namespace workshop {
 
 namespace {
-
-QToolButton* botonComando(const char* nombre, const QString& texto, const QString& ayuda) {
-    auto* b = new QToolButton;
-    b->setObjectName(nombre);
-    b->setText(texto);
-    b->setToolTip(ayuda);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    return b;
-}
 
 // Main-menu destinations that open a window of another area under another name.
 const std::pair<const char*, const char*> kInformes[] = {{"#InformesAlmacen", "TFSelArticulos"}};
@@ -86,18 +77,20 @@ std::function<NavegadorAyuda*(QWidget*)>& ComandosTSAT::creaNavegador() {
 
 ComandosTSAT::ComandosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     setObjectName("ComandosTSAT");
-    sbOcultarMostrar = botonComando("sbOcultarMostrar", "Hojas", "Mostrar/Ocultar Hojas de Datos");
+    sbOcultarMostrar = ui::toolButton(nullptr, "sbOcultarMostrar", "Hojas", "Mostrar/Ocultar Hojas de Datos");
     sbOcultarMostrar->setCheckable(true);
-    sbCompatibles = botonComando("sbCompatibles", "Compatibles", "Mostrar Aparatos en Taller");
-    bbOrsina = botonComando("bbOrsina", "Orsina", QStringLiteral("Buscar Avería en Orsina"));
-    SpeedButton20 = botonComando("SpeedButton20", "Informes", "Informes Reparaciones");
-    sbSAM = botonComando("sbSAM", "Web", "Ayuda Web");
+    sbCompatibles = ui::toolButton(nullptr, "sbCompatibles", "Compatibles", "Mostrar Aparatos en Taller");
+    bbOrsina = ui::toolButton(nullptr, "bbOrsina", "Orsina", QStringLiteral("Buscar Avería en Orsina"));
+    SpeedButton20 = ui::toolButton(nullptr, "SpeedButton20", "Informes", "Informes Reparaciones");
+    sbSAM = ui::toolButton(nullptr, "sbSAM", "Web", "Ayuda Web");
     sbSAM->setCheckable(bool(creaNavegador()));
-    sbMensajes = botonComando("sbMensajes", "Mensajes", "Mostrar mensajes");
-    SpeedButton1 = botonComando("SpeedButton1", "Ayuda", "Indice de la Ayuda");
+    sbMensajes = ui::toolButton(nullptr, "sbMensajes", "Mensajes", "Mostrar mensajes");
+    SpeedButton1 = ui::toolButton(nullptr, "SpeedButton1", "Ayuda", "Indice de la Ayuda");
     QWidget* barra = sat_.findChild<QWidget*>("PanelBotonesOrden");
     auto* capa = barra ? dynamic_cast<ui::FlowLayout*>(barra->layout()) : nullptr;
     for (QToolButton* b : {sbOcultarMostrar, sbCompatibles, bbOrsina, SpeedButton20, sbMensajes, sbSAM, SpeedButton1}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
         if (capa) capa->addWidget(b);
         else b->setParent(&sat_);
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "workshop/editing/list_search.h"
 #include "workshop/editing/order_searches.h"
 #include "workshop/editing/order_editing.h"
@@ -40,7 +41,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    QToolButton* boton(QLayout* capa, const char* nombre, const QString& texto, const QString& ayuda = {});
     void construyeBarra();
     void preparaListaParaAlta();
     void aplica(const PasoLista& paso);
@@ -99,31 +99,29 @@ EdicionTSAT::EdicionTSAT(TSAT& w)
 // The spare-part and IRIS windows are the main window's rule hooks (tsat_hooks.cpp).
 EdicionTSAT::~EdicionTSAT() = default;
 
-QToolButton* EdicionTSAT::boton(QLayout* capa, const char* nombre, const QString& texto, const QString& ayuda) {
-    auto* b = new QToolButton;
-    b->setObjectName(nombre);
-    b->setText(texto);
-    b->setToolTip(ayuda.isEmpty() ? texto : ayuda);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    capa->addWidget(b);
-    return b;
-}
-
 void EdicionTSAT::construyeBarra() {
     auto* barra = new QWidget;
     barra->setObjectName("PanelBotonesOrden");
     // It wraps onto a second row on a narrow screen rather than widen the window.
     auto* capa = new ui::FlowLayout(barra);
     capa->setContentsMargins(0, 0, 0, 2);
-    QToolButton* aviso = boton(capa, "bbAviso", "Aviso", "Nueva reparación");
+    // The kit's bar button, flat and text only as the window's other bars.
+    auto boton = [barra, capa](const char* nombre, const QString& texto, const QString& ayuda = {}) {
+        QToolButton* b = ui::toolButton(barra, nombre, texto, ayuda.isEmpty() ? texto : ayuda);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+        capa->addWidget(b);
+        return b;
+    };
+
+    QToolButton* aviso = boton("bbAviso", "Aviso", "Nueva reparación");
     auto* numeros = new QMenu(aviso);
     numeros->setObjectName("pmNumeros");
     aviso->setMenu(numeros);
     aviso->setPopupMode(QToolButton::MenuButtonPopup);
     connect(numeros, &QMenu::aboutToShow, this, [this, numeros] { edicion_->CargaContadores(*numeros); });
     connect(aviso, &QToolButton::clicked, this, [this] { edicion_->NuevaOrden(); });
-    connect(boton(capa, "bbCopiar", QStringLiteral("Copiar Reparación")), &QToolButton::clicked, this,
+    connect(boton("bbCopiar", QStringLiteral("Copiar Reparación")), &QToolButton::clicked, this,
             [this] { edicion_->CopiaReparacion(); });
 
     auto enNavegador = [this](void (db::Dataset::*op)()) {
@@ -133,24 +131,24 @@ void EdicionTSAT::construyeBarra() {
             });
         };
     };
-    connect(boton(capa, "sbEditar", "Editar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::edit));
-    connect(boton(capa, "sbGrabar", "Grabar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::post));
-    connect(boton(capa, "sbCancelar", "Cancelar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::cancel));
-    QToolButton* eliminar = boton(capa, "sbEliminar", "Eliminar", QStringLiteral("Eliminar reparación"));
+    connect(boton("sbEditar", "Editar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::edit));
+    connect(boton("sbGrabar", "Grabar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::post));
+    connect(boton("sbCancelar", "Cancelar"), &QToolButton::clicked, this, enNavegador(&db::Dataset::cancel));
+    QToolButton* eliminar = boton("sbEliminar", "Eliminar", QStringLiteral("Eliminar reparación"));
     eliminar->setProperty("tag", 6);
     connect(eliminar, &QToolButton::clicked, this, [this] { ui::guard([&] { eliminaActual(); }); });
 
-    connect(boton(capa, "sbBuscarNumero", QStringLiteral("Buscar Nº"), QStringLiteral("Buscar Reparación por Número")),
+    connect(boton("sbBuscarNumero", QStringLiteral("Buscar Nº"), QStringLiteral("Buscar Reparación por Número")),
             &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorNumero); }); });
-    connect(boton(capa, "sbBuscarCodigoBarras", QStringLiteral("Buscar Cód. Barras"),
+    connect(boton("sbBuscarCodigoBarras", QStringLiteral("Buscar Cód. Barras"),
                   QStringLiteral("Buscar Reparación por Código de Barras")),
             &QToolButton::clicked, this, [this] { ui::guard([&] { ejecuta(AccionTecla::BuscaPorCodigoBarras); }); });
-    sbFiltrarPorValorCampo_ = boton(capa, "sbFiltrarPorValorCampo", "Filtrar por campo");
+    sbFiltrarPorValorCampo_ = boton("sbFiltrarPorValorCampo", "Filtrar por campo");
     sbFiltrarPorValorCampo_->setCheckable(true);
     sbFiltrarPorValorCampo_->setProperty("tag", 20);
     connect(sbFiltrarPorValorCampo_, &QToolButton::clicked, this,
             [this] { ui::guard([&] { filtraPorValorCampo(); }); });
-    sbCodigoBarras_ = boton(capa, "sbCodigoBarras", "Usar cód. barras", QStringLiteral("Utilizar código de barras"));
+    sbCodigoBarras_ = boton("sbCodigoBarras", "Usar cód. barras", QStringLiteral("Utilizar código de barras"));
     sbCodigoBarras_->setCheckable(true);
     paginas_.usaCodigoBarras = [this] { return sbCodigoBarras_->isChecked(); };
     muestraFiltro();

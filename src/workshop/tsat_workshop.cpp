@@ -21,6 +21,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/key_filter.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 #include "platform/ui/toggle_panel.h"
 #include "workshop/repair_flow.h"
 #include "workshop/editing/dm_operations.h"
@@ -346,13 +347,6 @@ void TSAT::sbBotonOperarioClick(int posicion) {
 // ---- frame ----------------------------------------------------------------------
 
 namespace {
-QToolButton* boton(const QString& nombre, const QString& hint, const QString& texto = {}) {
-    auto* b = new QToolButton;
-    b->setObjectName(nombre);
-    b->setToolTip(hint);
-    b->setText(texto);
-    return b;
-}
 QComboBox* combo(const QString& nombre, bool editable = true) {
     auto* c = new QComboBox;
     c->setObjectName(nombre);
@@ -427,11 +421,12 @@ QCheckBox* casilla(const QString& nombre, const QString& texto, int tag = 0) {
 void TSAT::construyeLista() {
     // Top bar: the all-or-none toggle of the process filters after them, the options button.
     auto* barra = static_cast<QHBoxLayout*>(PanelSuperior->layout());
-    sbActivaDesactivaProcesos = boton("sbActivaDesactivaProcesos", "Pulsar / Levantar todos los botones. ", "±");
+    sbActivaDesactivaProcesos =
+        ui::toolButton(nullptr, "sbActivaDesactivaProcesos", "±", "Pulsar / Levantar todos los botones. ");
     sbActivaDesactivaProcesos->setCheckable(true);
     sbActivaDesactivaProcesos->setChecked(true);
     barra->insertWidget(barra->indexOf(PanelFiltro) + 1, sbActivaDesactivaProcesos);
-    sbPopUpMenu = boton("sbPopUpMenu", "Opciones disponibles", "Opciones");
+    sbPopUpMenu = ui::toolButton(nullptr, "sbPopUpMenu", "Opciones", "Opciones disponibles");
     barra->insertWidget(barra->indexOf(SBSalir), sbPopUpMenu);
 
     // State bar.
@@ -440,7 +435,8 @@ void TSAT::construyeLista() {
     PanelFiltroEstados->setFixedHeight(31);
     auto* be = new QHBoxLayout(PanelFiltroEstados);
     be->setContentsMargins(2, 1, 2, 1);
-    sbActivarDesactivarEstados = boton("sbActivarDesactivarEstados", "Pulsar / Levantar todos los botones. ", "±");
+    sbActivarDesactivarEstados =
+        ui::toolButton(nullptr, "sbActivarDesactivarEstados", "±", "Pulsar / Levantar todos los botones. ");
     sbActivarDesactivarEstados->setCheckable(true);
     be->addWidget(sbActivarDesactivarEstados);
     cbFiltroOrigen = combo("cbFiltroOrigen", false);
