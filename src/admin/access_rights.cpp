@@ -18,6 +18,7 @@
 #include "platform/ui/dataset_model.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -166,11 +167,8 @@ TFAccesos::TFAccesos(TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
           Boton{"Eliminar", "Eliminar", ui::CardToolbar::Delete},
           Boton{"Editar", "Editar / Guardar", ui::CardToolbar::EditOrSave},
           Boton{"Cancelar", "Cancelar", ui::CardToolbar::Cancel}}) {
-        auto* tb = new QToolButton;
-        tb->setText(QString::fromUtf8(b.texto));
-        tb->setToolTip(QString::fromUtf8(b.pista));
-        tb->setObjectName(QString("tb%1").arg(b.tag));
-        tb->setFocusPolicy(Qt::NoFocus);
+        QToolButton* tb =
+            ui::toolButton(nullptr, QString("tb%1").arg(b.tag), QString::fromUtf8(b.texto), QString::fromUtf8(b.pista));
         barraUsuarios->addButton(tb, b.tag);
         botones->addWidget(tb);
     }

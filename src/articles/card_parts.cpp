@@ -11,6 +11,7 @@
 #include "platform/ui/data_grid.h"
 #include "platform/ui/db_navigator.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/top_bar.h"
 
 #include "core/registry/window_factory.h"
 
@@ -130,13 +131,10 @@ QWidget* CreaBarraArticulo(QWidget* ventana, ui::CardToolbar* barra, const QList
     auto* hb = new QHBoxLayout(w);
     hb->setContentsMargins(2, 2, 2, 2);
     for (const BotonArticulo& b : botones) {
-        auto* t = new QToolButton(w);
-        t->setObjectName(b.nombre);
-        t->setText(QString::fromUtf8(b.texto));
-        t->setToolTip(QString::fromUtf8(b.pista));
-        t->setFocusPolicy(Qt::NoFocus);
+        // A button with a tag is the card toolbar's; the others run their action.
+        QToolButton* t = ui::toolButton(w, b.nombre, QString::fromUtf8(b.texto), QString::fromUtf8(b.pista),
+                                        b.tag >= 0 ? std::function<void()>() : b.accion);
         if (b.tag >= 0) barra->addButton(t, b.tag);
-        else QObject::connect(t, &QToolButton::clicked, ventana, [a = b.accion] { ui::guard(a); });
         hb->addWidget(t);
     }
     hb->addStretch(1);

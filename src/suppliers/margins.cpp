@@ -226,13 +226,8 @@ QWidget* TFMargenes::paginaMargen(ui::DataGrid*& gf) {
         {"MARGEN_GARANTIA", "Margen Garantía"},
         {"MARGEN_CAMBIO", "Margen Cambio"},
     };
-    auto* buscarCodigo = new QToolButton(ficha);
-    buscarCodigo->setObjectName("sbBuscarCodigo");
-    buscarCodigo->setText("...");
-    buscarCodigo->setToolTip(QStringLiteral("Buscar Artículo"));
-    buscarCodigo->setFocusPolicy(Qt::NoFocus);
-    buscarCodigo->setEnabled(false);
-    connect(buscarCodigo, &QToolButton::clicked, this, [this] { ui::guard([this] { BuscaCodigo(); }); });
+    QToolButton* buscarCodigo = ui::toolButton(
+        ficha, "sbBuscarCodigo", "...", QStringLiteral("Buscar Artículo"), [this] { BuscaCodigo(); }, false);
     int f = 0;
     for (const auto& c : campos) {
         ui::DbEdit* e = cards::NuevoEdit(ficha, origen_, c.columna);

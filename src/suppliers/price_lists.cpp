@@ -17,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/progress_window.h"
 #include "platform/ui/window_positions.h"
+#include "platform/ui/top_bar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -133,11 +134,7 @@ BarraTarifas CreaBarraTarifas(QDialog* ventana, db::DataSource* origen, std::ini
     b.navegador->hide();
     b.acciones = new ui::CardToolbar(b.navegador, ventana);
     for (const BotonTarifa& d : botones) {
-        auto* t = new QToolButton(b.barra);
-        t->setObjectName(d.nombre);
-        t->setText(QString::fromUtf8(d.texto));
-        t->setToolTip(QString::fromUtf8(d.texto));
-        t->setFocusPolicy(Qt::NoFocus);
+        QToolButton* t = ui::toolButton(b.barra, d.nombre, QString::fromUtf8(d.texto), QString::fromUtf8(d.texto));
         b.acciones->addButton(t, d.tag);
         b.fila->addWidget(t);
     }
@@ -146,17 +143,9 @@ BarraTarifas CreaBarraTarifas(QDialog* ventana, db::DataSource* origen, std::ini
 
 void BarraTarifas::terminaCon(QDialog* ventana, const char* ayuda) const {
     fila->addStretch(1);
-    auto* bAyuda = new QToolButton(barra);
-    bAyuda->setObjectName("btnAyuda");
-    bAyuda->setText("Indice de la Ayuda");
-    bAyuda->setToolTip("Indice de la Ayuda");
-    bAyuda->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(bAyuda, &QToolButton::clicked, ventana, [ayuda] { TFHelp::MuestraTema(ayuda); });
-    auto* salir = new QToolButton(barra);
-    salir->setObjectName("btnSalir");
-    salir->setText("Salir");
-    salir->setToolTip("Salir");
-    salir->setFocusPolicy(Qt::NoFocus);
+    QToolButton* bAyuda = ui::toolButton(barra, "btnAyuda", "Indice de la Ayuda", "Indice de la Ayuda",
+                                         [ayuda] { TFHelp::MuestraTema(ayuda); });
+    QToolButton* salir = ui::toolButton(barra, "btnSalir", "Salir", "Salir");
     QObject::connect(salir, &QToolButton::clicked, ventana, &QDialog::accept);
     fila->addWidget(bAyuda);
     fila->addWidget(salir);
