@@ -52,6 +52,19 @@ void Muestra(Paseo& p, const QString& titulo, QSize minimo = {}) {
     });
 }
 
+// A window that shows without taking the focus, as an alert does; gone
+// again at once when `sevaSola`.
+void Alerta(Paseo& p, bool sevaSola) {
+    p.actua([sevaSola] {
+        auto* w = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setWindowTitle("Aviso");
+        w->show();
+        if (sevaSola) w->hide();
+    });
+}
+
 enum class Campo { Linea, Mayusculas, Parrafo };
 
 // A dialog with one focused field (a line, a line that takes capitals only,
@@ -142,6 +155,14 @@ TEST(Arnes, loQueElPasoNoDiceLoHaceFallar) {
          [](Paseo& p) {
              Muestra(p, "Ficha de Cliente");
              p.espera("QDialog", "Ficha de Cliente");
+         },
+         ""},
+        {"an alert that shows without the focus, nobody waiting", [](Paseo& p) { Alerta(p, false); },
+         "se abrió una ventana que el paso no esperaba: QWidget \"Aviso\""},
+        {"an alert that shows without the focus and goes at once, waited for",
+         [](Paseo& p) {
+             Alerta(p, true);
+             p.espera("QWidget", "Aviso");
          },
          ""},
         {"a window too big for the screen",

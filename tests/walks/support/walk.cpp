@@ -597,8 +597,16 @@ QWidget* Paseo::espera(const char* clase, const QString& titulo, int ms) {
     esperaQue(
         [&] {
             QWidget* a = activa();
-            if (a && a->isVisible() && a->inherits(clase) && a->windowTitle().contains(titulo)) {
-                a->activateWindow();
+            const auto es = [&](QWidget* v) { return v && v->inherits(clase) && v->windowTitle().contains(titulo); };
+            if (!(a && a->isVisible() && es(a))) {
+                // A window that shows without taking the focus (an alert that
+                // goes by itself) counts from when it showed in this step.
+                a = nullptr;
+                for (const auto& n : nuevas_)
+                    if (es(n.first) && n.first->testAttribute(Qt::WA_ShowWithoutActivating)) a = n.first;
+            }
+            if (a) {
+                if (!a->testAttribute(Qt::WA_ShowWithoutActivating)) a->activateWindow();
                 w = a;
                 // The step waited for it: it is no unexpected window.
                 if (!esperadas_.contains(a)) esperadas_.append(a);

@@ -167,7 +167,9 @@ public:
 
     // Waits until the active (modal or top-level) window is of this class
     // (a Qt class name) and its title contains `titulo`; returns it. This
-    // is how a step says it expects the window.
+    // is how a step says it expects the window. One that shows without
+    // taking the focus (an alert) counts once it has shown in the step,
+    // even when it has gone again by itself.
     QWidget* espera(const char* clase, const QString& titulo = {}, int ms = 10000);
     QWidget* activa();
     QWidget* foco();
