@@ -31,6 +31,9 @@ namespace workshop {
 
 namespace {
 
+// Where Orsina's installer leaves its folder, in the settings store.
+const QString kCarpetaOrsina = QStringLiteral("Dravik Software/Orsina/DirectorioInstalacion");
+
 // Main-menu destinations that open a window of another area under another name.
 const std::pair<const char*, const char*> kInformes[] = {{"#InformesAlmacen", "TFSelArticulos"}};
 
@@ -224,9 +227,15 @@ void ComandosTSAT::MuestraNavegador(bool visible) {
 void ComandosTSAT::BuscaAveriaOrsina() {
     db::Dataset& r = *DM->TReparaciones;
     if (!r.isActive() || r.isEmpty()) return;
-    const auto p = ProgramaOrsina(utils::LeeRegistroWindows("Dravik Software/Orsina/DirectorioInstalacion"),
-                                  r["MARCA"].asString(), r["TIPO_APARATO"].asString(), r["MODELO"].asString());
-    if (!p) return;
+    const auto p = ProgramaOrsina(utils::LeeRegistroWindows(kCarpetaOrsina), r["MARCA"].asString(),
+                                  r["TIPO_APARATO"].asString(), r["MODELO"].asString());
+    if (!p) {
+        // Said, so that a button that starts nothing is not taken for broken.
+        ui::Messages::information(
+            QStringLiteral("Orsina no está instalado en este equipo: falta su carpeta de instalación (%1).")
+                .arg(kCarpetaOrsina));
+        return;
+    }
     if (!arranca()(*p)) ui::Messages::error(QStringLiteral("No se puede ejecutar «%1».").arg(p->programa));
 }
 

@@ -320,8 +320,11 @@ TEST_F(ExtrasTest, OrsinaLaAyudaWebYLosAparatosCompatiblesConLosDatosDeLaOrden) 
         arrancados << p;
         return true;
     };
+    msgs_->clear();
     c->bbOrsina->click();
-    EXPECT_TRUE(arrancados.isEmpty()) << "not installed: nothing happens";
+    EXPECT_TRUE(arrancados.isEmpty()) << "not installed: nothing started";
+    EXPECT_EQ(msgs_->texts(), QStringList{"Orsina no está instalado en este equipo: falta su carpeta de instalación "
+                                          "(Dravik Software/Orsina/DirectorioInstalacion)."});
     os::writeSetting("Dravik Software/Orsina/DirectorioInstalacion", "/opt/orsina/");
     c->bbOrsina->click();
     ASSERT_EQ(arrancados.size(), 1);
