@@ -158,6 +158,15 @@ TEST(Paseo, orden) {
         p.igual(p.filas(datos, {numero}), {cliente + "|600555666|SAMSUNG|TELEVISOR|QE50|SN-8102|NO ENCIENDE|1"},
                 "la orden copiada");
         p.igual(p.filas(datos, {original}), {aviso}, "la orden de la que se copió, como estaba");
+        // Whatever else the order held of its customer, device and conditions goes with the copy.
+        const QString copiados =
+            "SELECT F_PREVISTA, SU_REFERENCIA, NOMBRE, RAZON_SOCIAL, CALLE, DISTRITO, CIUDAD, PROVINCIA, AGENCIA, "
+            "NIF, CONTACTO, TELEFONO1, TELEFONO2, FAX, CODIGO_CONTABLE, TIPO_FACTURACION, TIPO_IVA, IVA, TIPO_RE, RE, "
+            "FORMA_PAGO, DESCUENTO, DPP, BANCO, CUENTA, CODIGO_IBAN, CONDICION, MARCA, TIPO_APARATO, MODELO, "
+            "DEPOSITARIO, EMAIL FROM REPARACIONES WHERE NUMERO = :N";
+        p.igual(p.filas(copiados, {numero}), p.filas(copiados, {original}), "lo que la copia lleva de la orden");
+        p.igual(p.valor("SELECT F_ENTRADA FROM REPARACIONES WHERE NUMERO = :N", {numero}),
+                p.hoy().toString(Qt::ISODate), "la entrada de la copia, hoy");
         p.igual(p.valor("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = :C", {cliente}), "1",
                 "la ficha del cliente, una sola");
 
