@@ -129,7 +129,7 @@ void PuestoB(Paseo& p) {
     p.paso("La segunda grabación: el cambio del otro puesto se dice y el propio sigue en pantalla");
     Aguarda(p, "a-graba");
     p.responde(ui::MessageKind::Error,
-               QString("Otro usuario ha cambiado AVERIA de la reparación %1 desde que la leyó: AVERIA ahora es "
+               QString("Otro usuario ha cambiado Avería de la reparación %1 desde que la leyó: Avería ahora es "
                        "«NOTA A» (usted leyó «NO DA IMAGEN»; su cambio: «NOTA B»).\nSu cambio sigue en pantalla: "
                        "guárdelo otra vez para escribirlo encima, o cancélelo para ver lo que guardó el otro usuario.")
                    .arg(numero),

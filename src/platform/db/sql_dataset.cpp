@@ -1,6 +1,7 @@
 #include "platform/db/sql_dataset.h"
 
 #include "platform/db/psql_writes.h"
+#include "platform/db/readable_name.h"
 #include "platform/db/statement_cache.h"
 
 #include <QHash>
@@ -719,9 +720,10 @@ void SqlDataset::refuseChanged(const Record& old, const Record& r, const std::ve
         const Value& then = old.values[size_t(i)];
         const Value& is = now.values[size_t(i)];
         if (sameValue(then, is) || sameValue(r.values[size_t(i)], is)) continue;
-        names << field(i).displayLabel();
+        // Named as the user reads it: the editor's caption, or one made from the column.
+        names << caption(field(i));
         values << QString("%1 ahora es %2 (usted leyó %3; su cambio: %4)")
-                      .arg(field(i).displayLabel(), shown(is), shown(then), shown(r.values[size_t(i)]));
+                      .arg(caption(field(i)), shown(is), shown(then), shown(r.values[size_t(i)]));
         if (stored) stored->values[size_t(i)] = is;
     }
     if (names.isEmpty()) return;  // changed and changed back: the caller says the row was not written

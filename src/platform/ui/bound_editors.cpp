@@ -106,10 +106,14 @@ void FieldLink::bind(db::DataSource* source, const QString& fieldName) {
         });
         // A refused text stops the post; the editor keeps it and the focus.
         connect(source_, &db::DataSource::updateRecord, this, [this] {
-            if (!store_ || store_()) return;
+            if (!store_ || store_()) {
+                lendCaption();
+                return;
+            }
             if (db::Field* f = field()) f->dataset().refuseUpdate();
             editor_->setFocus();
         });
+        connect(source_, &db::DataSource::stateChanged, this, &FieldLink::takeCaptionBack);
     }
     refresh();
 }
@@ -151,6 +155,25 @@ bool FieldLink::write(const std::function<void(db::Field&)>& set) {
     });
     loading_ = false;
     return ok;
+}
+
+// A save refused because another workstation changed the field names it:
+// by the caption the user reads beside this editor, not by its column.
+void FieldLink::lendCaption() {
+    db::Field* f = field();
+    if (!f || captionLent_ || f->displayLabel() != f->name()) return;
+    const QString caption = captionOf(editor_);
+    if (caption.isEmpty()) return;
+    f->setDisplayLabel(caption);
+    captionLent_ = true;
+}
+
+void FieldLink::takeCaptionBack() {
+    if (!captionLent_) return;
+    db::Field* f = field();
+    if (f && f->dataset().isEditing()) return;  // refused: the user saves again
+    if (f) f->setDisplayLabel({});
+    captionLent_ = false;
 }
 
 void FieldLink::refresh() {

@@ -55,6 +55,8 @@ public:
 
 private:
     void refresh();
+    void lendCaption();
+    void takeCaptionBack();
 
     QWidget* editor_;
     std::function<void()> load_;
@@ -63,6 +65,7 @@ private:
     QString fieldName_;
     bool loading_ = false;
     bool entering_ = false;
+    bool captionLent_ = false;  // the field bears this editor's caption while its record is saved
 };
 
 // Line edit: the field's size limits it; an edit mask ("!99/99/0000;1;_")

@@ -23,6 +23,7 @@ TEST_F(ConcurrentEditsTest, AFieldAnotherWorkstationChangedSinceIsRefusedAndTheE
         const char* nombre;
         std::function<db::Dataset&(TDM&)> abre;  // positioned on the record
         const char* campo;                       // both change it
+        QString titulo;                          // as the refusal names it: no window, made from the column
         const char* otroCampo;                   // only the other workstation changes it
         QString registro;                        // as the refusal names it
         QString lee;                             // the stored field
@@ -43,15 +44,16 @@ TEST_F(ConcurrentEditsTest, AFieldAnotherWorkstationChangedSinceIsRefusedAndTheE
         };
     };
     const Case cases[] = {
-        {"orden", orden_, "NOTAS", "AVERIA", QString("la reparación %1").arg(orden),
+        {"orden", orden_, "NOTAS", "Notas", "AVERIA", QString("la reparación %1").arg(orden),
          "SELECT %1 FROM REPARACIONES WHERE NUMERO = " + QString::number(orden)},
-        {"cliente", ficha([](TDM& d) -> db::Dataset* { return d.TClientes; }, "NOMBRE", kCliente), "NOTAS", "TELEFONO1",
-         "la ficha del cliente " + kCliente, "SELECT %1 FROM CLIENTES WHERE NOMBRE = '" + kCliente + "'"},
+        {"cliente", ficha([](TDM& d) -> db::Dataset* { return d.TClientes; }, "NOMBRE", kCliente), "NOTAS", "Notas",
+         "TELEFONO1", "la ficha del cliente " + kCliente, "SELECT %1 FROM CLIENTES WHERE NOMBRE = '" + kCliente + "'"},
         {"artículo", ficha([](TDM& d) -> db::Dataset* { return d.TArticulos; }, "CODIGO_ARTICULO", "ART1"),
-         "DESCRIPCION_ARTICULO", "ESPECIFICACION", "la ficha del artículo ART1",
+         "DESCRIPCION_ARTICULO", QStringLiteral("Descripción Artículo"), "ESPECIFICACION", "la ficha del artículo ART1",
          "SELECT %1 FROM ARTICULOS WHERE CODIGO_ARTICULO = 'ART1'"},
-        {"factura", ficha([](TDM& d) -> db::Dataset* { return d.TFacturas; }, "FACTURA", 7), "NOTAS", "RAZON_SOCIAL",
-         "la factura A/7", "SELECT %1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 7"},
+        {"factura", ficha([](TDM& d) -> db::Dataset* { return d.TFacturas; }, "FACTURA", 7), "NOTAS", "Notas",
+         "RAZON_SOCIAL", "la factura A/7",
+         "SELECT %1 FROM CABECERAS_FACTURAS WHERE SERIE_FACTURA = 'A' AND FACTURA = 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nombre);
@@ -70,7 +72,7 @@ TEST_F(ConcurrentEditsTest, AFieldAnotherWorkstationChangedSinceIsRefusedAndTheE
             mio.post();
             ADD_FAILURE() << "the other workstation's change was written over";
         } catch (const db::ChangedByOther& e) {
-            EXPECT_TRUE(e.message().startsWith("Otro usuario ha cambiado " + QString(c.campo) + " de " + c.registro +
+            EXPECT_TRUE(e.message().startsWith("Otro usuario ha cambiado " + c.titulo + " de " + c.registro +
                                                " desde que la leyó"))
                 << e.message().toStdString();
             EXPECT_TRUE(e.message().contains("«nota A»")) << e.message().toStdString();

@@ -474,9 +474,9 @@ TEST_F(DatasetWritesTest, AnUpdateRefusesAColumnAnotherChangedSinceItWasRead) {
     auto nota = [](const char* n) { return [n](db::TableDataset& ds) { ds["NOTA"].setAsString(n); }; };
     const Case cases[] = {
         {"la misma nota", "UPDATE FICHAS SET NOTA = 'nota A' WHERE ID = :ID", nota("nota B"), "NOTA", "nota A",
-         "Otro usuario ha cambiado NOTA del registro"},
+         "Otro usuario ha cambiado Nota del registro"},
         {"el mismo nombre", "UPDATE FICHAS SET NOMBRE = 'otro' WHERE ID = :ID",
-         [](auto& ds) { ds["NOMBRE"].setAsString("mío"); }, "NOMBRE", "otro", "«otro»"},
+         [](auto& ds) { ds["NOMBRE"].setAsString("mío"); }, "NOMBRE", "otro", "Nombre ahora es «otro»"},
         {"otra columna", "UPDATE FICHAS SET NOMBRE = 'otro' WHERE ID = :ID", nota("nota B"), "NOMBRE || '/' || NOTA",
          "otro/nota B", nullptr},
         {"borrada", "DELETE FROM FICHAS WHERE ID = :ID", nota("nota B"), "COUNT(*)", "0", "El registro ya no existe"},

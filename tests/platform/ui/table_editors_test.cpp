@@ -11,6 +11,7 @@
 #include "platform/db/table_dataset.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -118,4 +119,42 @@ TEST_F(TableEditors, ARefusedTextStopsThePostAndKeepsTheEdit) {
     DB_ASSERT_NO_THROW(table.post());
     EXPECT_EQ(table.state(), db::DatasetState::Browse);
     EXPECT_EQ(stored("PRECIO"), db::Value(db::Decimal{147500, 4}));
+}
+
+// A field another workstation changed since it was read: the refusal names
+// it by the caption beside its editor, and the field has no label of its
+// own once the record is saved.
+TEST_F(TableEditors, AChangeByAnotherWorkstationIsNamedByTheEditorsCaption) {
+    auto* caption = new QLabel(QStringLiteral("Descripción de la pieza"), &window);
+    auto* description = new ui::DbEdit(&window);
+    caption->setBuddy(description);
+    layout->addWidget(caption);
+    layout->addWidget(description);
+    description->bind(&source, "DESCRIPCION");
+    caption->show();  // added to the window already on screen
+    description->show();
+    const auto other = newConnection();
+    DB_ASSERT_NO_THROW(other->execute("UPDATE PIEZAS_T SET DESCRIPCION = 'Fuente 12 V' WHERE CODIGO = 1"));
+
+    test::ScriptedMessages msgs;
+    retype(description, "Fuente 24 V");
+    elsewhere->setFocus();
+    try {
+        table.post();
+        ADD_FAILURE() << "the other workstation's change was written over";
+    } catch (const db::ChangedByOther& e) {
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Otro usuario ha cambiado Descripción de la pieza del "
+                                                  "registro 1 de PIEZAS_T desde que la leyó: Descripción "
+                                                  "de la pieza ahora es «Fuente 12 V»")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(table.state(), db::DatasetState::Edit);
+    EXPECT_EQ(description->text(), "Fuente 24 V");
+
+    // Saved again, it goes in; the caption was only lent for the save.
+    DB_ASSERT_NO_THROW(table.post());
+    EXPECT_EQ(stored("DESCRIPCION"), db::Value(QStringLiteral("Fuente 24 V")));
+    EXPECT_EQ(table["DESCRIPCION"].displayLabel(), "DESCRIPCION");
+    EXPECT_EQ(msgs.count(), 0);
 }
