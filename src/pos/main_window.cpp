@@ -891,6 +891,17 @@ void TMain::AbreCajon() {
 
 void TMain::Informes() {
     guardaLineaPendiente();
+    // The report lists the payment rows: a ticket still in progress gets its
+    // row first, for what its lines add up to (the last payment's figures
+    // are another ticket's). A ticket already paid keeps what was charged.
+    const db::Value pagado = db::Query::scalar(
+        DM->DatabaseMAESTROS,
+        "SELECT FIRST 1 1 FROM TIQUETS WHERE SERIE_FACTURA = :SERIE AND FACTURA = :FACTURA AND TICKET = :TICKET",
+        {{"SERIE", DM->vSerieFactura}, {"FACTURA", DM->vFacturaTiquet}, {"TICKET", DM->vTicket}});
+    if (pagado.isNull() && DM->vFacturaTiquet >= 0) {
+        const double importe = Redondea2(DM->qTotales().SumImporteIVA);
+        DM->GuardaTiquet({TipoPago, importe, importe, 0, {}});
+    }
     const report::PreparedReport r = PreparaDocumento(*DM, "Informe.fr3");
     ImpresionTPV().vistaPrevia(r);
 }

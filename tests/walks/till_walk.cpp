@@ -3,8 +3,9 @@
 // change and the other by card; the tickets, their lines and the day's
 // invoice are read back, and the invoice is seen in the main program. The
 // next day the till, set up already, sells the same into that day's invoice.
-// Each day ends with the closing report printed to a file, the drawer opened
-// with its button, and its log read in the till's table and the main program.
+// Each day ends with the closing report, asked for with a ticket still in
+// progress, printed to a file, the drawer opened with its button, and its
+// log read in the till's table and the main program.
 
 #include "walks/steps.h"
 #include "walks/support/walk.h"
@@ -144,8 +145,11 @@ TEST(Paseo, tpv) {
                         {d}),
                 {"2|AGUA|1.00", "2|AGUA|1.00", "3|ZUMO|1.00"}, "las líneas de los tíquets");
         // One invoice a day: yesterday's as it was, today's with the next number.
+        // Each day ends with a ticket of one water left in progress (the closing report's step):
+        // yesterday's invoice holds it too.
         QStringList facturas;
-        for (int i = 1; i <= d; ++i) facturas << QString("01|%1|CLIENTE CONTADO|4.84").arg(i);
+        for (int i = 1; i <= d; ++i)
+            facturas << QString("01|%1|CLIENTE CONTADO|%2").arg(i).arg(i < d ? "6.05" : "4.84");
         p.igual(p.filas("SELECT SERIE_FACTURA, FACTURA, NOMBRE, CAST(LIQUIDO AS NUMERIC(9,2)) FROM CABECERAS_FACTURAS "
                         "ORDER BY FACTURA"),
                 facturas, "las facturas de los días");
@@ -199,17 +203,26 @@ TEST(Paseo, tpv) {
                    {"TALLERES BRENVO SL", "NIF: B30999888", "FACTURA 01/" + QString::number(d), "CLIENTE CONTADO"},
                    "la factura del día con la empresa y su NIF");
 
-        p.paso("El informe de cierre del día, impreso en un fichero");
+        p.paso("El informe de cierre del día, con el tíquet en curso, impreso en un fichero");
+        // A ticket still being sold when the report is asked for: it is
+        // stored first and listed with the paid ones.
+        p.pulsa("Nuevo Tiquet [F5]");
+        walk::Toca(p, "AGUA MINERAL");
         p.pulsa("Informe de Cierre");
         p.espera("QPrintPreviewDialog");
+        p.igual(p.filas("SELECT TICKET, TIPO_PAGO, CAST(IMPORTE AS NUMERIC(9,2)) FROM TIQUETS WHERE FACTURA = :F "
+                        "ORDER BY TICKET",
+                        {d}),
+                {"2|Efectivo|2.42", "3|Tarjeta|2.42", "4|Efectivo|1.21"}, "los tíquets con el que estaba en curso");
+        p.igual(p.filas("SELECT TICKET, CODIGO_RECAMBIO FROM LINEAS_FACTURAS WHERE FACTURA = :F AND TICKET = 4", {d}),
+                {"4|AGUA"}, "la línea del tíquet en curso");
         p.pulsa("Imprimir");
         const QString cierre = imprimeEnFichero("Informe.pdf");
         p.espera("pos::TMain");
-        const QStringList pagos = p.filas("SELECT TIPO_PAGO FROM TIQUETS WHERE FACTURA = :F ORDER BY TICKET, ID", {d});
-        QStringList cierreDice{"TALLERES BRENVO SL", "CIERRE DE CAJA", "Factura 01/" + QString::number(d),
-                               "Tiquets: " + QString::number(pagos.size())};
-        cierreDice += pagos;
-        p.contiene(p.pdf(cierre), cierreDice, "el informe de cierre con los pagos del día");
+        p.contiene(p.pdf(cierre),
+                   {"TALLERES BRENVO SL", "CIERRE DE CAJA", "Factura 01/" + QString::number(d), "Tiquets: 3",
+                    "Efectivo", "Tarjeta"},
+                   "el informe de cierre con los pagos del día");
 
         p.paso("El cajón abierto con su botón queda en las aperturas");
         // The walk's machine has no printer: the drawer's slip is not printed, its opening is logged.
