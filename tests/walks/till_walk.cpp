@@ -5,8 +5,9 @@
 // next day the till, set up already, sells the same into that day's invoice.
 // Each day ends with the closing report, asked for with a ticket still in
 // progress, printed to a file, the drawer opened with its button, and its
-// log read in the till's table and the main program.
+// log read in the till's table and the main program (and its help page).
 
+#include "core/windows/help_viewer.h"
 #include "walks/steps.h"
 #include "walks/support/walk.h"
 
@@ -258,6 +259,15 @@ TEST(Paseo, tpv) {
         });
         p.contiene(rejilla, {"Botón Apertura de Cajon", "Botón Pago Efectivo 01/" + QString::number(d) + "-2"},
                    "las aperturas en su ventana");
+        p.paso("F1 en las aperturas del cajón abre su página de la ayuda");
+        p.tecla(Qt::Key_F1);
+        auto* ayuda = qobject_cast<TFHelp*>(p.espera("TFHelp"));
+        p.igual(p.gui([&] { return ayuda ? ayuda->Direccion().fileName() : QString(); }),
+                "VentanadeLocalizaciondeArticulos.html", "la página de la ayuda");
+        p.verifica(p.gui([&] { return !ayuda->Navegador()->toPlainText().trimmed().isEmpty(); }),
+                   "la página de la ayuda con su texto");
+        p.tecla(Qt::Key_Escape);
+        p.espera("finance::TFAperturasCajon");
         p.pulsa("Salir");
     });
 }
