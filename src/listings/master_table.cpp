@@ -18,10 +18,13 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace listings {
 
@@ -134,6 +137,54 @@ cards::DefinicionTabla definicion(const MiembroMaestro& m) {
 }
 
 }  // namespace
+
+void TFTablaMaestra::showEvent(QShowEvent* event) {
+    // The members finish their columns after this frame: the fit is made as it first shows.
+    if (!std::exchange(ajustada_, true)) anchoParaColumnas();
+    QDialog::showEvent(event);
+}
+
+// The window opens wide enough to show every column whole, within the
+// screen; when even that is too narrow, the widest columns give way to one
+// common width.
+void TFTablaMaestra::anchoParaColumnas() {
+    if (grid_->minimumWidth() == grid_->maximumWidth()) return;  // a list of its own width
+    const QHeaderView* h = grid_->horizontalHeader();
+    QList<int> visibles;
+    int columnas = 0;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        visibles << c;
+        columnas += h->sectionSize(c);
+    }
+    if (visibles.isEmpty()) return;
+    if (layout()) layout()->activate();
+    // Beside the columns: the row header, the frame, a scroll bar, and the window around the grid.
+    const int aparte = grid_->verticalHeader()->width() + 2 * grid_->frameWidth() +
+                       grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int fuera = width() - grid_->width();
+    const int pantalla = screen() ? screen()->availableGeometry().width() - 40 : 1326;
+    const int ancho = qMin(qMax(columnas + aparte + fuera, width()), pantalla);
+    if (ancho != width()) resize(ancho, height());
+    const int cabe = ancho - aparte - fuera;
+    if (columnas <= cabe) return;
+    auto total = [&](int tope) {
+        int t = 0;
+        for (int c : visibles) t += qMin(h->sectionSize(c), tope);
+        return t;
+    };
+    int tope = 60;
+    for (int paso = 1024; paso > 0; paso /= 2)
+        if (total(tope + paso) <= cabe) tope += paso;
+    // Kept as the columns' own widths: the grid sets its widths again as its rows come.
+    ui::DatasetModel* m = grid_->datasetModel();
+    for (int c : visibles)
+        if (h->sectionSize(c) > tope) {
+            m->column(c).width = tope;
+            m->columnChanged(c);
+        }
+    grid_->applyColumnWidths();
+}
 
 TFTablaMaestra::TFTablaMaestra(TDM& dm, const MiembroMaestro& miembro, QWidget* parent)
     : cards::VentanaTabla(dm, definicion(miembro), parent), miembro_(miembro) {

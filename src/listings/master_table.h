@@ -72,12 +72,15 @@ protected:
     // The grid as a read-only list beside a card (pale yellow, its title whole).
     void comoLista(int anchoMinimo);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void completaMiembro();
+    void anchoParaColumnas();
 
     const MiembroMaestro miembro_;
     std::function<void(const QString&)> anade_;
+    bool ajustada_ = false;  // widened once for its columns
 };
 
 // The member's window (its own class where it has one), owned by `propietario`.

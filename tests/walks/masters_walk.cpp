@@ -171,7 +171,7 @@ TEST(Paseo, maestros) {
             p.paso("Alta en " + c.menu.join(" > "));
             p.menu(c.menu);
             QWidget* v = p.espera("QDialog", c.titulo);
-            Rejilla(p, v);
+            walk::ColumnasEnteras(p, Rejilla(p, v), c.titulo);
             p.pulsa("Insertar registro");
             for (int i = 0; i < c.tecleado.size(); ++i) {
                 if (i > 0) p.tab();

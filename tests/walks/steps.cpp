@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTableView>
+#include <QTreeView>
 #include <QTextEdit>
 #include <QTest>
 
@@ -190,6 +192,31 @@ QString PdfNuevo(Paseo& p, const QStringList& antes) {
     if (const QString fotos = qEnvironmentVariable("BRENVO_WALK_SHOTS"); !fotos.isEmpty())
         QFile::copy(pdf, fotos + "/" + nuevos.value(0));
     return p.pdf(pdf);
+}
+
+void ColumnasEnteras(Paseo& p, QAbstractItemView* v, const QString& que) {
+    const QStringList cortadas = p.gui([&] {
+        QStringList fuera;
+        QHeaderView* h = nullptr;
+        if (auto* t = qobject_cast<QTableView*>(v)) h = t->horizontalHeader();
+        else if (auto* t = qobject_cast<QTreeView*>(v)) h = t->header();
+        if (!h) return QStringList{"sin cabecera"};
+        const int ancho = v->viewport()->width();
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c)) continue;
+            const QString titulo = v->model()->headerData(c, Qt::Horizontal).toString();
+            const int x = h->sectionViewportPosition(c);
+            const int hueco = h->sectionSize(c) - h->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            if (x < 0 || x + h->sectionSize(c) > ancho || h->fontMetrics().horizontalAdvance(titulo) > hueco)
+                fuera << QString("%1 (en %2, %3 de ancho; se ven %4)")
+                             .arg(titulo)
+                             .arg(x)
+                             .arg(h->sectionSize(c))
+                             .arg(ancho);
+        }
+        return fuera;
+    });
+    p.verifica(cortadas.isEmpty(), que + ": columnas cortadas: " + cortadas.join(", "));
 }
 
 void Toca(Paseo& p, const QString& texto) {

@@ -46,6 +46,10 @@ void DejaLineas(Paseo& p);
 // first column shows `clave` (the first row when `clave` is empty).
 void ClicCelda(Paseo& p, QAbstractItemView* v, const QString& clave, const QString& titulo);
 
+// Checks that every column of a grid or tree is on screen whole as it
+// opens, its title too: none cut at the right edge or scrolled off.
+void ColumnasEnteras(Paseo& p, QAbstractItemView* v, const QString& que);
+
 // Saves what the navigator holds in edit, when it still does (its tick is
 // lit); leaving a grid row or a check box may have saved it already.
 void Guarda(Paseo& p);
