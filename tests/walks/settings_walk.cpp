@@ -54,7 +54,8 @@ TEST(Paseo, configuracion) {
                                              "Mantenimiento E-Mails Standards", "EMAILS"}}) {
             p.paso("Una plantilla en " + t.menu.last());
             p.menu(t.menu);
-            p.espera("QDialog", t.titulo);
+            // The list of templates shows its columns whole.
+            walk::ColumnasEnteras(p, Vista(p, p.espera("QDialog", t.titulo)), t.titulo);
             p.pulsa("Insertar");
             // Tab out of the title goes on to the text.
             p.escribe("Título", "APARATO REPARADO " + d);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -108,6 +109,9 @@ TFPlantillasMensaje::TFPlantillasMensaje(db::TableDataset* plantillas, const QSt
     ds_->open();
     modelo_->setColumns({"TITULO"});
     modelo_->setColumnTitle("TITULO", "Título");
+    // The list's one column fills its share of the window: at the title's
+    // full width it ran past the list, the heading cut with it.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
