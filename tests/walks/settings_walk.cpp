@@ -147,6 +147,28 @@ TEST(Paseo, configuracion) {
                     {d + "|" + d + "|En banco " + d}, "el estado");
         }
 
+        // Ctrl+Delete deletes the state at once; the window's button is the one that asks.
+        p.paso("Un estado borrado con Ctrl+Supr");
+        {
+            p.menu({"Configuración", "Personalizar Estados"});
+            QWidget* v = p.espera("QDialog", "Estados");
+            p.clic(Vista(p, v));
+            p.tecla(Qt::Key_Insert, Qt::ControlModifier);
+            p.teclea("1" + d);
+            p.tab();
+            p.teclea("1" + d);
+            p.tab();
+            p.teclea("Para borrar " + d);
+            p.tecla(Qt::Key_Return);
+            p.igual(p.valor("SELECT COUNT(*) FROM ESTADOS WHERE ORDEN = 1" + d), "1", "el estado que se borrará");
+            walk::ClicCelda(p, Vista(p, v), "1" + d, "Orden");
+            p.tecla(Qt::Key_Delete, Qt::ControlModifier);
+            p.igual(p.valor("SELECT COUNT(*) FROM ESTADOS WHERE ORDEN = 1" + d), "0", "el estado borrado");
+            p.igual(p.filas("SELECT DESCRIPCION FROM ESTADOS WHERE ORDEN = " + d), {"En banco " + d},
+                    "el otro estado, que sigue");
+            p.pulsa("Salir");
+        }
+
         p.paso("El estilo elegido queda en los parámetros del usuario");
         {
             p.menu({"Configuración", "Seleccionar Estilo"});
