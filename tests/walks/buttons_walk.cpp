@@ -129,6 +129,31 @@ TEST(Paseo, botones) {
         QWidget* compatibles = p.espera("articles::TFAparatosCompatibles", "Aparatos Compatibles");
         p.igual(p.gui([&] { return compatibles->findChild<QLabel*>("lblModelo")->text(); }), "SAMSUNG-QE65",
                 "la marca y el modelo de la orden");
+        // Each grid's rows as it shows them, a row's cells joined by "|".
+        const auto rejilla = [&](const char* nombre) {
+            return p.gui([&] {
+                QStringList lineas;
+                auto* v = compatibles->findChild<QAbstractItemView*>(nombre);
+                if (!v) return QStringList{QString("sin rejilla ") + nombre};
+                const QAbstractItemModel* m = v->model();
+                for (int i = 0; i < m->rowCount(); ++i) {
+                    QStringList celdas;
+                    for (int c = 0; c < m->columnCount(); ++c) celdas << m->index(i, c).data().toString().trimmed();
+                    lineas << celdas.join('|');
+                }
+                return lineas;
+            });
+        };
+        // The open orders of that make and model (one a day so far), and the
+        // stock of the article of that model, which nobody made.
+        const QStringList ordenes = p.filas(
+            "SELECT NUMERO, MARCA, MODELO, TRIM(COALESCE(SITUACION_ALMACEN, '')) FROM REPARACIONES "
+            "WHERE MARCA = 'SAMSUNG' AND MODELO = 'QE65' AND PROCESO <> 8 ORDER BY NUMERO");
+        p.igual(QString::number(ordenes.size()), QString::number(d), "las órdenes abiertas de ese aparato");
+        p.igual(rejilla("DBGridReparaciones"), ordenes, "las órdenes de ese aparato en la ventana");
+        p.igual(p.valor("SELECT COUNT(*) FROM ALMACENES WHERE CODIGO_ARTICULO = 'SAMSUNG-QE65'"), "0",
+                "el stock del artículo de ese modelo");
+        p.igual(rejilla("DBGridAlmacen"), {}, "el stock de ese aparato en la ventana");
         p.pulsa("Cerrar");
         p.espera("TSAT");
 
