@@ -114,6 +114,7 @@ void FieldLink::bind(db::DataSource* source, const QString& fieldName) {
             editor_->setFocus();
         });
         connect(source_, &db::DataSource::stateChanged, this, &FieldLink::takeCaptionBack);
+        connect(source_, &db::DataSource::activeChanged, this, &FieldLink::takeCaptionBack);
     }
     refresh();
 }
@@ -170,8 +171,10 @@ void FieldLink::lendCaption() {
 
 void FieldLink::takeCaptionBack() {
     if (!captionLent_) return;
-    db::Field* f = field();
-    if (f && f->dataset().isEditing()) return;  // refused: the user saves again
+    // Also once the dataset closed: its fields stay, and another window may bind them.
+    db::Dataset* ds = source_ ? source_->dataset() : nullptr;
+    db::Field* f = ds ? ds->findField(fieldName_) : nullptr;
+    if (f && ds->isActive() && ds->isEditing()) return;  // refused: the user saves again
     if (f) f->setDisplayLabel({});
     captionLent_ = false;
 }

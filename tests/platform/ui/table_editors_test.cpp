@@ -156,5 +156,21 @@ TEST_F(TableEditors, AChangeByAnotherWorkstationIsNamedByTheEditorsCaption) {
     DB_ASSERT_NO_THROW(table.post());
     EXPECT_EQ(stored("DESCRIPCION"), db::Value(QStringLiteral("Fuente 24 V")));
     EXPECT_EQ(table["DESCRIPCION"].displayLabel(), "DESCRIPCION");
+
+    // Refused again and its dataset closed under the edit: a dataset whose
+    // fields outlive it (declared, as the data module's are) gets the label back too.
+    db::TableDataset declarada(&conn(), "PIEZAS_T");
+    declarada.addField("CODIGO", db::FieldType::Integer);
+    declarada.addField("DESCRIPCION", db::FieldType::String, 40);
+    db::DataSource origen{&declarada};
+    DB_ASSERT_NO_THROW(declarada.open());
+    description->bind(&origen, "DESCRIPCION");
+    DB_ASSERT_NO_THROW(other->execute("UPDATE PIEZAS_T SET DESCRIPCION = 'Fuente 5 V' WHERE CODIGO = 1"));
+    retype(description, "Fuente 9 V");
+    elsewhere->setFocus();
+    EXPECT_THROW(declarada.post(), db::ChangedByOther);
+    declarada.close();
+    ASSERT_TRUE(declarada.findField("DESCRIPCION"));
+    EXPECT_EQ(declarada.findField("DESCRIPCION")->displayLabel(), "DESCRIPCION");
     EXPECT_EQ(msgs.count(), 0);
 }
