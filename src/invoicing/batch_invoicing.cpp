@@ -13,6 +13,7 @@
 #include "platform/ui/messages.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -42,19 +43,6 @@ void ponLote(db::Dataset& ds, const QString& campo, const db::Value& v) {
     if (db::Field* f = ds.findField(campo)) f->setValue(f->convert(v));
 }
 
-// The customer's card as the invoice takes it; empty when there is none.
-FilaLote fichaCliente(db::Connection& c, const QString& nombre) {
-    static const QString sql = "SELECT " + listaColumnas(kDeLaFicha) + " FROM CLIENTES WHERE NOMBRE = :N";
-    db::CachedQuery q(c, sql);
-    q->setParam("N", nombre);
-    q->executeForFirstRow();
-    FilaLote f;
-    if (q->next())
-        for (size_t i = 0; i < std::size(kDeLaFicha); ++i) f.insert(kDeLaFicha[i], q->value(int(i)));
-    q->close();
-    return f;
-}
-
 // The note's lines but its recycling fees (each article line brings its
 // own): the columns an invoice line takes, in their order.
 std::vector<db::Row> lineasAlbaran(db::Connection& c, int albaran) {
@@ -81,40 +69,92 @@ void copiaLineas(db::Dataset& L, int albaran, const std::vector<db::Row>& lineas
 struct NotaBloqueada {
     bool existe = false;
     bool facturada = false;
+    bool conLineas = false;  // not invoiced, with a line of any kind
     db::Value fecha;
     std::vector<std::vector<db::Value>> lineas;
 };
 
-// The notes of an invoice, up to kNotasPorLectura a statement: each locked
-// in turn, its row and, when it is to be invoiced, its lines, as one
-// statement. A row without a line ID is a note's, the lines that follow
-// are its own. The block's variables are quoted so that only its
-// parameters are rewritten.
+// What the reading of an invoice's notes found: the notes, the customer's
+// card (none: the notes were not locked), the invoice's number when one
+// was asked for and a note can go into it, and the percentages of the
+// card's VAT type and of the notes' surcharge type.
+struct GrupoBloqueado {
+    QHash<int, NotaBloqueada> notas;
+    bool conFicha = false;
+    FilaLote ficha;
+    int numero = -1;
+    double iva = 0, re = 0;
+};
+
+// The notes of an invoice, up to kNotasPorLectura a statement: with the
+// first, the customer's card; each note locked in turn, its row and, when
+// it is to be invoiced, its lines; then, until it has one, the invoice's
+// number from the counter of its series (taken in a transaction of its own
+// as the counter procedures always are) once a note that can go into it is
+// locked. A row without a note is the last; one without a line ID is a
+// note's, the lines that follow are its own. The block's variables are
+// quoted so that only its parameters are rewritten.
 constexpr int kNotasPorLectura = 10;
-QHash<int, NotaBloqueada> bloqueaGrupo(db::Connection& c, const std::vector<int>& albaranes) {
-    constexpr int n = dm::LineasDeAlbaran::ColumnasLectura;
+constexpr int kColumnasNota = 4;  // note, date, invoiced, with lines
+GrupoBloqueado bloqueaGrupo(db::Connection& c, const QString& nombre, const QString& serie, const QString& tipoRe,
+                            const std::vector<int>& albaranes) {
+    constexpr int n = dm::LineasDeAlbaran::ColumnasLectura, ficha = kColumnasNota + n,
+                  extras = ficha + int(std::size(kDeLaFicha));
     static const QString sql = [] {
-        QStringList entradas, cual;
+        QStringList entradas{"P_NOMBRE TYPE OF COLUMN CLIENTES.NOMBRE = :NOMBRE",
+                             "P_FICHA SMALLINT = :FICHA",
+                             "P_NUMERO SMALLINT = :NUMERO",
+                             "P_DOCUMENTO TYPE OF NOMBRE_CORTO_DMN = :DOCUMENTO",
+                             "P_SERIE TYPE OF SERIE_DOCUMENTO_DMN = :SERIE",
+                             "P_TIPO_RE TYPE OF COLUMN CABECERAS_ALBARANES.TIPO_RE = :TIPO_RE"},
+            cual, salidasFicha, destinosFicha;
         for (int i = 1; i <= kNotasPorLectura; ++i) {
             entradas << QString("P_A%1 INTEGER = :A%1").arg(i);
             cual << QString("%1, :\"P_A%1\"").arg(i);
         }
+        QString tipoIva;
+        for (size_t i = 0; i < std::size(kDeLaFicha); ++i) {
+            salidasFicha << QString("BRV_C%1 TYPE OF COLUMN CLIENTES.%2").arg(i + 1).arg(QLatin1String(kDeLaFicha[i]));
+            destinosFicha << QString(":\"BRV_C%1\"").arg(i + 1);
+            if (std::string_view(kDeLaFicha[i]) == "TIPO_IVA") tipoIva = destinosFicha.back();
+        }
         return "EXECUTE BLOCK (" + entradas.join(", ") +
                ") RETURNS (BRV_N INTEGER, BRV_FECHA TYPE OF COLUMN CABECERAS_ALBARANES.FECHA, "
-               "BRV_FACTURADA TYPE OF COLUMN CABECERAS_ALBARANES.FACTURADA, " +
-               dm::LineasDeAlbaran::SalidasLectura() +
-               ") AS DECLARE BRV_I INTEGER = 1; BEGIN WHILE (BRV_I <= " + QString::number(kNotasPorLectura) +
-               ") DO BEGIN BRV_N = DECODE(BRV_I, " + cual.join(", ") +
-               "); IF (BRV_N IS NOT NULL) THEN BEGIN BRV_L_ID = NULL; "
+               "BRV_FACTURADA TYPE OF COLUMN CABECERAS_ALBARANES.FACTURADA, BRV_HAY SMALLINT, " +
+               dm::LineasDeAlbaran::SalidasLectura() + ", " + salidasFicha.join(", ") +
+               ", BRV_FICHA SMALLINT, BRV_NUMERO INTEGER, BRV_IVA TYPE OF COLUMN TIPOS_DE_IVA.IVA, "
+               "BRV_RE TYPE OF COLUMN TIPOS_DE_RE.RE) AS DECLARE BRV_I INTEGER = 1; DECLARE BRV_VA SMALLINT = 0; "
+               "DECLARE BRV_OK BOOLEAN; BEGIN IF (P_FICHA = 1) THEN BEGIN BRV_FICHA = 0; SELECT FIRST 1 " +
+               listaColumnas(kDeLaFicha) + " FROM CLIENTES WHERE NOMBRE = :\"P_NOMBRE\" INTO " +
+               destinosFicha.join(", ") +
+               "; IF (ROW_COUNT > 0) THEN BRV_FICHA = 1; IF (BRV_FICHA = 0) THEN BEGIN SUSPEND; EXIT; END "
+               "SELECT (SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = COALESCE(" +
+               tipoIva +
+               ", '')), (SELECT RE FROM TIPOS_DE_RE WHERE TIPO = COALESCE(:\"P_TIPO_RE\", '')) FROM RDB$DATABASE "
+               "INTO :\"BRV_IVA\", :\"BRV_RE\"; END WHILE (BRV_I <= " +
+               QString::number(kNotasPorLectura) + ") DO BEGIN BRV_N = DECODE(BRV_I, " + cual.join(", ") +
+               "); IF (BRV_N IS NOT NULL) THEN BEGIN BRV_L_ID = NULL; BRV_HAY = 0; "
                "SELECT FECHA, FACTURADA FROM CABECERAS_ALBARANES WHERE ALBARAN = :\"BRV_N\" WITH LOCK "
-               "INTO :\"BRV_FECHA\", :\"BRV_FACTURADA\"; IF (ROW_COUNT > 0) THEN BEGIN SUSPEND; "
+               "INTO :\"BRV_FECHA\", :\"BRV_FACTURADA\"; IF (ROW_COUNT > 0) THEN BEGIN "
+               "IF (\"BRV_FACTURADA\" IS NOT TRUE AND EXISTS (SELECT 1 FROM LINEAS_ALBARANES WHERE ALBARAN = "
+               ":\"BRV_N\")) THEN BEGIN BRV_HAY = 1; BRV_VA = 1; END SUSPEND; "
                "IF (\"BRV_FACTURADA\" IS NOT TRUE) THEN FOR " +
                dm::LineasDeAlbaran::LecturaLineas(":\"BRV_N\"") + " INTO " + dm::LineasDeAlbaran::DestinosLectura() +
-               " DO SUSPEND; END END BRV_I = BRV_I + 1; END END";
+               " DO SUSPEND; END END BRV_I = BRV_I + 1; END "
+               "IF (P_NUMERO = 1 AND BRV_VA = 1) THEN BEGIN IN AUTONOMOUS TRANSACTION DO EXECUTE PROCEDURE "
+               "GET_NUMERO_SERIE_DOCUMENTO(:\"P_DOCUMENTO\", :\"P_SERIE\") RETURNING_VALUES :\"BRV_NUMERO\", "
+               ":\"BRV_OK\"; IF (\"BRV_OK\" IS NOT TRUE) THEN BRV_NUMERO = NULL; END "
+               "BRV_N = NULL; BRV_L_ID = NULL; SUSPEND; END";
     }();
-    QHash<int, NotaBloqueada> notas;
-    for (size_t desde = 0; desde < albaranes.size(); desde += kNotasPorLectura) {
-        db::Params p;
+    GrupoBloqueado g;
+    for (size_t desde = 0; desde == 0 || desde < albaranes.size(); desde += kNotasPorLectura) {
+        const bool primera = desde == 0;
+        db::Params p{{"NOMBRE", nombre},
+                     {"FICHA", primera ? 1 : 0},
+                     {"NUMERO", g.numero < 0 ? 1 : 0},
+                     {"DOCUMENTO", QStringLiteral("FACTURA VENTAS")},
+                     {"SERIE", serie},
+                     {"TIPO_RE", tipoRe}};
         for (size_t k = 0; k < size_t(kNotasPorLectura); ++k)
             p.push_back({QString("A%1").arg(k + 1),
                          desde + k < albaranes.size() ? db::Value(albaranes[desde + k]) : db::Value()});
@@ -124,23 +164,36 @@ QHash<int, NotaBloqueada> bloqueaGrupo(db::Connection& c, const std::vector<int>
             q->setParams(p);
             q->execute();
             for (size_t k = desde; k < albaranes.size() && k < desde + kNotasPorLectura; ++k)
-                notas.remove(albaranes[k]);
+                g.notas.remove(albaranes[k]);
             NotaBloqueada* nota = nullptr;
             while (q->next()) {
-                if (q->value(3).isNull()) {
-                    nota = &notas[int(q->value(0).asInt())];
-                    *nota = {true, q->value(2).asBool(), q->value(1), {}};
+                if (q->value(0).isNull()) {
+                    if (primera) {
+                        g.conFicha = q->value(extras).asInt() == 1;
+                        g.ficha.clear();
+                        for (size_t i = 0; i < std::size(kDeLaFicha); ++i)
+                            g.ficha.insert(kDeLaFicha[i], q->value(ficha + int(i)));
+                        g.iva = q->value(extras + 2).asDouble();
+                        g.re = q->value(extras + 3).asDouble();
+                    }
+                    if (!q->value(extras + 1).isNull()) g.numero = int(q->value(extras + 1).asInt());
+                    continue;
+                }
+                if (q->value(kColumnasNota).isNull()) {
+                    nota = &g.notas[int(q->value(0).asInt())];
+                    *nota = {true, q->value(2).asBool(), q->value(3).asInt() == 1, q->value(1), {}};
                     continue;
                 }
                 if (!nota) continue;
                 std::vector<db::Value> l(n);
-                for (int i = 0; i < n; ++i) l[size_t(i)] = q->value(3 + i);
+                for (int i = 0; i < n; ++i) l[size_t(i)] = q->value(kColumnasNota + i);
                 nota->lineas.push_back(std::move(l));
             }
             q->close();
         });
+        if (!g.conFicha) break;  // nothing was locked
     }
-    return notas;
+    return g;
 }
 
 // The note locked for the running change and read again.
@@ -151,7 +204,7 @@ NotaBloqueada bloqueaAlbaran(db::Connection& c, int albaran) {
         q->setParam("A", albaran);
         q->executeForFirstRow();
         nota = {};
-        if (q->next()) nota = {true, q->value(1).asBool(), q->value(0), {}};
+        if (q->next()) nota = {true, q->value(1).asBool(), false, q->value(0), {}};
         q->close();
     });
     return nota;
@@ -247,15 +300,12 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
     r.ejecutada = true;
     db::Connection& c = dm.DatabaseMAESTROS;
     db::Dataset& F = *dm.TFacturas;
-    db::Dataset& L = *dm.TLineasFactura;
-    dm::Abierto facturas(F), vencimientos(*dm.TFacCliVen);
-    // The customer cards, read once for the run.
-    QHash<QString, FilaLote> fichas;
-    auto ficha = [&](const QString& nombre) -> const FilaLote* {
-        auto it = fichas.find(nombre);
-        if (it == fichas.end()) it = fichas.insert(nombre, fichaCliente(c, nombre));
-        return it->isEmpty() ? nullptr : &*it;
-    };
+    // The instalments are written with the header, not through their
+    // dataset: it is read only when something shows it.
+    dm::Abierto facturas(F);
+    // The customers found without a card in this run: their notes are not
+    // read again.
+    QSet<QString> sinFicha;
     auto avisa = [&](const QString& texto, bool error) {
         r.avisos << texto;
         if (error) ui::Messages::error(texto);
@@ -277,75 +327,71 @@ ResultadoFacturacion FacturaAlbaranes(TDM& dm, const std::vector<AlbaranAFactura
         {
             dm::CambioDocumento cambio(dm);
             cambio.toca(F);
-            cambio.toca(L);
+            cambio.toca(*dm.TLineasFactura);
             cambio.toca(*dm.TFacCliVen);
             // Locked and read again: another workstation may have invoiced them.
-            std::vector<int> aLeer;
-            for (size_t k = i; k < fin; ++k)
-                if (ficha(filas[k].nombre)) aLeer.push_back(filas[k].albaran);
-            const QHash<int, NotaBloqueada> leidas = bloqueaGrupo(c, aLeer);
+            GrupoBloqueado leido;
+            if (!sinFicha.contains(filas[i].nombre)) {
+                std::vector<int> aLeer;
+                for (size_t k = i; k < fin; ++k) aLeer.push_back(filas[k].albaran);
+                leido = bloqueaGrupo(c, filas[i].nombre, filas[i].serie.trimmed(), filas[i].tipoRe, aLeer);
+                if (!leido.conFicha) sinFicha.insert(filas[i].nombre);
+            }
+            // The notes that go into the invoice, each with its heading line.
+            std::vector<dm::LineasDeAlbaran> notas;
+            const AlbaranAFacturar* primera = nullptr;
             for (size_t k = i; k < fin; ++k) {
                 const AlbaranAFacturar& a = filas[k];
-                const FilaLote* cliente = ficha(a.nombre);
-                if (!cliente) {
+                if (!leido.conFicha) {
                     avisos << QStringLiteral("Albarán nº %1 no tiene ficha de cliente.").arg(a.albaran);
                     continue;
                 }
-                const NotaBloqueada nota = leidas.value(a.albaran);
+                const NotaBloqueada nota = leido.notas.value(a.albaran);
                 if (!nota.existe) {
                     avisos << QStringLiteral("Problema, no se encuentra el albarán %1").arg(a.albaran);
                     continue;
                 }
                 if (nota.facturada) continue;
-                // The note's heading line, then its lines.
-                const dm::LineasDeAlbaran lineasNota(dm, a.albaran, nota.lineas,
-                                                     CabeceraAlbaran(a.albaran, nota.fecha.asDate()));
-                if (lineasNota.vacio() &&
-                    !dm::hayFila(c, "SELECT FIRST 1 1 FROM LINEAS_ALBARANES WHERE ALBARAN = :A", {{"A", a.albaran}})) {
+                if (!nota.conLineas) {
                     avisos << QStringLiteral("Problema, no se linea del albarán %1").arg(a.albaran);
                     continue;
                 }
-
-                if (numero < 0) {
-                    // The invoice starts with its first note that can go into it.
-                    if (!dm.GetNumeroSerie("FACTURA VENTAS", a.serie.trimmed(), numero)) {
-                        numero = -1;
-                        cambio.anula();
-                        avisa(QStringLiteral("No puedo obtener Número de Factura"), true);
-                        return r;
-                    }
-                    F.append();
-                    F["ALMACEN"].setReadOnly(false);
-                    for (const char* campo : kDeLaFicha) ponLote(F, campo, cliente->value(campo));
-                    F["SERIE_FACTURA"].setAsString(a.serie);
-                    F["FACTURA"].setAsInt(numero);
-                    F["PAGADA"].setAsBool(opciones.pagadas);
-                    F["TIPO_RE"].setAsString(a.tipoRe);
-                    F["RE"].setAsDouble(utils::GetPorcentajeRE(c, a.tipoRe));
-                    F["CODIGO_ENVIO"].setAsString(a.codigoEnvio);
-                    F["FECHA"].setAsDate(opciones.fecha);
-                    F["BRUTO"].setAsMoney(0);
-                    F.post();
-                }
-
-                // Written with the note's mark; the header's gross carried
-                // in its edit to the totals, worked out once per invoice.
-                lineasNota.escribe(F);
-                if (!F.isEditing()) F.edit();
-                F["BRUTO"].setAsMoney(utils::Redondea(F["BRUTO"].asDouble() + lineasNota.bruto()));
+                notas.emplace_back(a.albaran, nota.lineas, CabeceraAlbaran(a.albaran, nota.fecha.asDate()));
+                if (!primera) primera = &a;
                 marcadas << a.albaran;
             }
-            if (numero < 0) {
+            if (!primera) {
                 cambio.anula();
+            } else if (leido.numero < 0) {
+                cambio.anula();
+                avisa(QStringLiteral("No puedo obtener Número de Factura"), true);
+                return r;
             } else {
-                dm.Ventas().CalculosFacturayVencimientos(F, *dm.TFacCliVen);
-                {
-                    dm::SinReglas sin(F, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost});
-                    F.post();
-                }
+                // The invoice takes its first note's series, surcharge and
+                // delivery address, its customer's card and the window's options.
+                const AlbaranAFacturar& a = *primera;
+                numero = leido.numero;
+                F.append();
+                F["ALMACEN"].setReadOnly(false);
+                for (const char* campo : kDeLaFicha) ponLote(F, campo, leido.ficha.value(campo));
+                F["SERIE_FACTURA"].setAsString(a.serie);
+                F["FACTURA"].setAsInt(numero);
+                F["PAGADA"].setAsBool(opciones.pagadas);
+                F["TIPO_RE"].setAsString(a.tipoRe);
+                F["RE"].setAsDouble(leido.re);
+                // No shipping address stays empty, as the note has it: no
+                // address is looked for.
+                if (a.codigoEnvio.isEmpty()) F["CODIGO_ENVIO"].setValue(db::Value());
+                else F["CODIGO_ENVIO"].setAsString(a.codigoEnvio);
+                F["FECHA"].setAsDate(opciones.fecha);
+                // The percentages read are those of the header's types.
+                const std::pair<double, double> porcentajes{leido.iva, leido.re};
+                const bool deSusTipos = F["TIPO_IVA"].asString() == leido.ficha.value("TIPO_IVA").asString() &&
+                                        F["TIPO_RE"].asString() == a.tipoRe;
+                const dm::AreaVentas::LineasGuardadas guardadas =
+                    dm.Ventas().GuardaFacturaDeAlbaranes(notas, deSusTipos ? &porcentajes : nullptr, true);
                 cambio.confirma();
-                // The invoice's lines, when they are on screen, as stored.
-                if (L.isActive() && !L.isEditing()) L.refresh();
+                dm.Ventas().MuestraLineasFactura(guardadas);
                 r.facturas.push_back({filas[i].serie, numero});
                 r.albaranes += int(marcadas.size());
             }

@@ -9,6 +9,7 @@
 #include "invoicing/batch_window.h"
 #include "datamodule/areas/sales.h"
 #include "core/utils/regional.h"
+#include "datamodule/areas/sales.h"
 
 #include "platform/db/query.h"
 #include "platform/db/query_dataset.h"
@@ -112,6 +113,8 @@ TEST_F(LoteTest, NotesOfThreeCustomersBecomeThreeInvoicesAndASecondRunFindsNothi
     EXPECT_DOUBLE_EQ(stock("B"), stockB);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE PAGADA = TRUE"), 3);
     EXPECT_DOUBLE_EQ(num("SELECT RE FROM CABECERAS_FACTURAS WHERE FACTURA = 3"), 5.2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE CODIGO_ENVIO IS NULL"), 3)
+        << "notes without a shipping address give invoices without one";
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACTURAS_CLIENTES_VENCIMIENTOS WHERE SERIE = 'A' AND NUMERO = 1"), 2)
         << "ANA pays in 30 and 60 days";
     EXPECT_FALSE(v.boton("btnGenerar")->isEnabled()) << "a new selection is needed for another run";
@@ -123,9 +126,10 @@ TEST_F(LoteTest, NotesOfThreeCustomersBecomeThreeInvoicesAndASecondRunFindsNothi
     EXPECT_EQ(facturas().size(), 3);
 }
 
-// The statements one invoice of two notes runs: the notes locked and read
-// with their lines as one statement, each note's lines written as one
-// (counted through the data layer, not timed).
+// The statements one invoice of two notes runs: the customer's card, the
+// notes locked and read with their lines and the invoice's number as one
+// statement; the header, its instalments and bills and both notes' lines
+// as one (counted through the data layer, not timed).
 TEST_F(LoteTest, StatementsOfAnInvoiceOfTwoNotes) {
     n1 = albaran("ANA", {{"A", 2, 10}});
     n3 = albaran("ANA", {{"A", 1, 10}, {"B", 2, 25.5}});
@@ -137,29 +141,49 @@ TEST_F(LoteTest, StatementsOfAnInvoiceOfTwoNotes) {
     DB_ASSERT_NO_THROW(n = test::sentenciasDe([&] { r = v.Genera(); }));
     EXPECT_EQ(r.albaranes, 2);
     EXPECT_EQ(facturas(), (QStringList{"1:ANA:98.01"}));
-    EXPECT_LE(n, 23u) << "an invoice of two notes ran " << n << " statements";
+    EXPECT_LE(n, 10u) << "an invoice of two notes ran " << n << " statements";
 }
 
-// A customer's notes past what one reading locks go into the same invoice,
-// every one with its heading and lines and marked.
-TEST_F(LoteTest, TwelveNotesOfOneCustomerAreOneInvoice) {
-    std::vector<int> notas;
-    for (int i = 0; i < 12; ++i) notas.push_back(albaran("ANA", {{"A", 1, 10}}));
-    TFFacturacion v(dm());
-    DB_ASSERT_NO_THROW(v.Selecciona());
-    ASSERT_EQ(filasLista(v), 12);
-    invoicing::ResultadoFacturacion r;
-    DB_ASSERT_NO_THROW(r = v.Genera());
-    EXPECT_EQ(r.albaranes, 12);
-    // 12 x 10.00 + 21 % = 145.20
-    EXPECT_EQ(facturas(), (QStringList{"1:ANA:145.20"}));
-    const QStringList l = lineas(1);
-    ASSERT_EQ(l.size(), 24);
-    for (size_t k = 0; k < notas.size(); ++k) {
-        SCOPED_TRACE(notas[k]);
-        EXPECT_TRUE(l[qsizetype(2 * k)].contains(cabecera(notas[k])));
-        EXPECT_EQ(l[qsizetype(2 * k + 1)], QString("A|Línea A|%1|10.00").arg(-notas[k]));
-        EXPECT_EQ(marca(notas[k]), "1/1/A");
+// A customer's notes past what one reading locks, or with more lines than
+// one statement writes, go into the same invoice: every note whole after
+// its heading and marked (the one whose lines run past the first statement
+// too), every sale counted.
+TEST_F(LoteTest, ManyNotesOfOneCustomerAreOneInvoice) {
+    const struct {
+        const char* que;
+        int notas, lineas;
+        const char* factura;
+    } casos[] = {
+        {"twelve notes: past one reading", 12, 1, "1:ANA:145.20"},              // 12 x 10.00 + 21 %
+        {"six notes of nine lines: past one statement", 6, 9, "2:ANA:653.40"},  // 54 x 10.00 + 21 %
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const double ventas = num("SELECT COALESCE(VENTAS_UNIDADES, 0) FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A'");
+        std::vector<int> notas;
+        for (int i = 0; i < c.notas; ++i)
+            notas.push_back(albaran("ANA", QList<test::LineaPrueba>(c.lineas, {"A", 1, 10})));
+        TFFacturacion v(dm());
+        DB_ASSERT_NO_THROW(v.Selecciona());
+        ASSERT_EQ(filasLista(v), c.notas);
+        invoicing::ResultadoFacturacion r;
+        DB_ASSERT_NO_THROW(r = v.Genera());
+        EXPECT_EQ(r.albaranes, c.notas);
+        ASSERT_EQ(r.facturas.size(), 1);
+        EXPECT_EQ(facturas().last(), c.factura);
+        const int factura = r.facturas.front().second;
+        const QStringList l = lineas(factura);
+        const qsizetype porNota = c.lineas + 1;
+        ASSERT_EQ(l.size(), c.notas * porNota);
+        for (size_t k = 0; k < notas.size(); ++k) {
+            SCOPED_TRACE(notas[k]);
+            EXPECT_TRUE(l[qsizetype(k) * porNota].contains(cabecera(notas[k])));
+            for (qsizetype j = 1; j < porNota; ++j)
+                EXPECT_EQ(l[qsizetype(k) * porNota + j], QString("A|Línea A|%1|10.00").arg(-notas[k]));
+            EXPECT_EQ(marca(notas[k]), QString("1/%1/A").arg(factura));
+        }
+        EXPECT_DOUBLE_EQ(num("SELECT VENTAS_UNIDADES FROM ARTICULOS WHERE CODIGO_ARTICULO = 'A'"),
+                         ventas + c.notas * c.lineas);
     }
 }
 

@@ -32,6 +32,7 @@ namespace dm {
 class Linea;
 struct FamiliaLineas;
 struct ParteBloque;
+class LineasDeAlbaran;
 
 // Which price column applies to a customer: 1 retail (PRECIO), 2 warranty
 // (PRECIO_GARANTIA), 3 distributor (PRECIO_DISTRIBUIDOR); 1 for a customer
@@ -98,6 +99,21 @@ public:
         std::function<bool(const std::array<double, 5>* Importes, const std::array<QDate, 5>* Fechas)>;
     void GuardaFacturaNueva(const std::pair<double, double>* porcentajes = nullptr,
                             const GuardaConVencimientos& guarda = {});
+    // The new invoice being entered on TFacturas made from the notes
+    // `notas`, its gross their sum, stored in the running change with its
+    // instalments and bills and the notes' lines (each note's heading
+    // before them, the note marked invoiced after them) as one statement
+    // while they fit in one. `porcentajes` as GuardaFacturaNueva takes
+    // them; `conFicha`: its customer's card is known to be on file. Once
+    // the change is confirmed, MuestraLineasFactura shows the invoice's
+    // lines, when they are on screen, as stored.
+    struct LineasGuardadas {
+        bool leidas = false;  // `filas` are all of them
+        std::vector<QHash<QString, db::Value>> filas;
+    };
+    LineasGuardadas GuardaFacturaDeAlbaranes(const std::vector<LineasDeAlbaran>& notas,
+                                             const std::pair<double, double>* porcentajes, bool conFicha);
+    void MuestraLineasFactura(const LineasGuardadas& Guardadas);
 
     // ---- sales invoices and guards (rules/sales_invoices.cpp) ----------------
     void TFacturasAfterInsert(db::Dataset& DataSet);
@@ -257,8 +273,8 @@ void PonLineaDeAlbaran(db::Dataset& L, const db::Value& albaran, const std::func
 // The lines of a delivery note (but its fee lines) as an invoice's line
 // rules store them, for an invoice made from notes: the amounts worked out
 // again, each article's fee line after it, the sale counted, no stock
-// moved again (the note moved it). Read in one statement; written, with
-// the note marked invoiced, in one statement per few lines.
+// moved again (the note moved it). Read in one statement; written with the
+// invoice (AreaVentas::GuardaFacturaDeAlbaranes).
 class LineasDeAlbaran {
 public:
     // `encabezado`: the text of a heading line before them (none when empty).
@@ -266,8 +282,7 @@ public:
     // From the rows a statement of the caller read as the copy reads them
     // (code, text, units, price, discount, gross, amount, repair reference,
     // the article's fee; ID first).
-    LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas,
-                    const QString& encabezado = {});
+    LineasDeAlbaran(int albaran, const std::vector<std::vector<db::Value>>& leidas, const QString& encabezado = {});
     // That reading of the lines of the note `albaran` names (a parameter
     // or a block's variable), its ColumnasLectura columns.
     static QString LecturaLineas(const QString& albaran);
@@ -279,18 +294,9 @@ public:
     bool vacio() const { return lineas_.empty(); }
     // What they add to the invoice's gross, summed as the line rules sum it.
     double bruto() const { return bruto_; }
-    // Into the invoice `factura` shows (its series, number and discount),
-    // in the running change, from line `desde` on; false when none was left.
-    bool escribe(const db::Dataset& factura, size_t desde = 0) const;
-    // The first of them as part of a caller's block: its inputs, its
-    // statements and their values; `escribe(factura, enBloque())` writes
-    // the rest.
-    static const QString& EntradasBloque();
-    static const QString& CuerpoBloque();
-    db::Params parametros(const db::Dataset& factura, size_t desde) const;
-    size_t enBloque() const;
 
 private:
+    friend class LineasDeFactura;
     struct Copia {
         db::Value id, bruto, importe;
         int reparacion = 0;
@@ -301,7 +307,6 @@ private:
         double precioCanon = 0, brutoCanon = 0, importeCanon = 0;
     };
     void anade(const db::Value* leida);
-    TDM& dm_;
     int albaran_;
     QString encabezado_;
     std::vector<Copia> lineas_;

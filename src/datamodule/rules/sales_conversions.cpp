@@ -186,104 +186,128 @@ private:
 
 const QString kNoLineasCanon = QStringLiteral("COALESCE(CODIGO_RECAMBIO, '') NOT STARTING WITH 'cnn_'");
 
-// The note's lines a block of `bloqueLineas` writes.
-constexpr int kLineasPorBloque = 10;
+// The line slots of a block: a note's few lines, or a batch's invoice of
+// a few notes, in one statement. Past the larger, in more than one (its
+// text and its values stay well under what the engine takes).
+constexpr size_t kHuecosNota = 10, kHuecosFactura = 50;
+size_t huecosDeBloque(size_t quedan) { return quedan <= kHuecosNota ? kHuecosNota : kHuecosFactura; }
 
-// Up to kLineasPorBloque lines of a delivery note into an invoice, each
-// with its sale and its fee line, as one statement: a slot without its
-// line (ID) writes nothing. The columns are those of a note's line, but the
-// amounts, worked out again, and the repair reference; the fee line takes
-// the line's but its own article, text, price, discount and amounts, as
-// the fee rule writes it. The heading line when it is given, the note
-// marked invoiced when told. The block's variables are quoted so that only
-// its parameters are rewritten.
+// Up to `huecos` slots of the lines of delivery notes into an invoice, run
+// in their order: a slot's heading line (its text E) of its note (N), its
+// line (ID) with its sale and its fee line, and its note marked invoiced
+// (M = 1); the first slot without a note ends them. A line takes the
+// columns of the note's line, but the amounts, worked out again, and the
+// repair reference; the fee line takes the line's but its own article,
+// text, price, discount and amounts, as the fee rule writes it. The
+// block's variables are quoted so that only its parameters are rewritten.
 struct PartesLineas {
-    QString entradas, cuerpo;
+    QString entradas, variables, cuerpo;
 };
 
-const PartesLineas& partesLineas() {
-    static const PartesLineas partes = [] {
+// A slot's values: its parameter's and variable's name, and type.
+struct ValorHueco {
+    const char* nombre;
+    const char* tipo;
+};
+constexpr ValorHueco kValoresHueco[] = {{"N", "INTEGER"},
+                                        {"E", "TYPE OF COLUMN LINEAS_FACTURAS.DESCRIPCION"},
+                                        {"M", "SMALLINT"},
+                                        {"ID", "TYPE OF ID_DMN"},
+                                        {"B", "TYPE OF MONEDA_DMN"},
+                                        {"I", "TYPE OF MONEDA_DMN"},
+                                        {"R", "INTEGER"},
+                                        {"V", "TYPE OF CODIGO_ARTICULO_DMN"},
+                                        {"U", "TYPE OF CANTIDAD_DMN"},
+                                        {"C", "TYPE OF CODIGO_ARTICULO_DMN"},
+                                        {"T", "TYPE OF COLUMN LINEAS_FACTURAS.DESCRIPCION"},
+                                        {"CP", "TYPE OF MONEDA_DMN"},
+                                        {"CB", "TYPE OF MONEDA_DMN"},
+                                        {"CI", "TYPE OF MONEDA_DMN"}};
+
+const PartesLineas& partesLineas(size_t huecos) {
+    static const auto hechas = [](size_t n) {
         QStringList columnas{"ID", "SERIE_FACTURA", "FACTURA", "TICKET"};
         for (const QString& c : dm::ColumnasLineaDeAlbaran()) columnas << c;
+        auto v = [](const char* nombre) { return QString(":\"BRV_L%1\"").arg(QLatin1String(nombre)); };
         // A money column left empty takes its domain's 0, as the dataset's
         // insert, which names no empty column, leaves it to the engine.
         const QHash<QString, QString> deLaNota{{"PRECIO", "COALESCE(PRECIO, 0)"}, {"COSTE", "COALESCE(COSTE, 0)"}};
         auto valores = [&deLaNota](const QHash<QString, QString>& propios) {
-            QStringList v{"NEXT VALUE FOR LINEAS_FACTURAS_ID_GEN", ":\"P_SERIE\"", ":\"P_FACTURA\"", ":\"P_TICKET\""};
-            for (const QString& c : dm::ColumnasLineaDeAlbaran()) v << propios.value(c, deLaNota.value(c, c));
-            return v.join(", ");
+            QStringList l{"NEXT VALUE FOR LINEAS_FACTURAS_ID_GEN", ":\"P_SERIE\"", ":\"P_FACTURA\"", ":\"P_TICKET\""};
+            for (const QString& c : dm::ColumnasLineaDeAlbaran()) l << propios.value(c, deLaNota.value(c, c));
+            return l.join(", ");
         };
         const QString inserta = "INSERT INTO LINEAS_FACTURAS (" + columnas.join(", ") + ") SELECT ";
-        QStringList entrada{"P_SERIE TYPE OF SERIE_DOCUMENTO_DMN = :SERIE",
-                            "P_FACTURA INTEGER = :FACTURA",
-                            "P_ALBARAN INTEGER = :ALBARAN",
-                            "P_TICKET INTEGER = :TICKET",
-                            "P_MARCA SMALLINT = :MARCA",
-                            "P_ENCABEZADO TYPE OF CODIGO_ARTICULO_DMN = :ENCABEZADO",
-                            "P_TEXTO TYPE OF COLUMN LINEAS_FACTURAS.DESCRIPCION = :TEXTO",
-                            "P_DESCUENTO TYPE OF PORCENTAJE_DMN = :DESCUENTO"};
-        QString cuerpo =
-            "IF (:\"P_ENCABEZADO\" IS NOT NULL) THEN INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, "
-            "TICKET, CODIGO_RECAMBIO, DESCRIPCION, DESCUENTO, REPARACION) VALUES (NEXT VALUE FOR "
-            "LINEAS_FACTURAS_ID_GEN, :\"P_SERIE\", :\"P_FACTURA\", :\"P_TICKET\", :\"P_ENCABEZADO\", "
-            ":\"P_TEXTO\", :\"P_DESCUENTO\", -:\"P_ALBARAN\"); ";
-        for (int i = 1; i <= kLineasPorBloque; ++i) {
-            const QString n = QString::number(i);
-            auto v = [&](const char* nombre) { return QString(":\"P_%1%2\"").arg(QLatin1String(nombre), n); };
-            entrada << QString("P_ID%1 TYPE OF ID_DMN = :ID%1").arg(n)
-                    << QString("P_BRUTO%1 TYPE OF MONEDA_DMN = :BRUTO%1").arg(n)
-                    << QString("P_IMPORTE%1 TYPE OF MONEDA_DMN = :IMPORTE%1").arg(n)
-                    << QString("P_REPARACION%1 INTEGER = :REPARACION%1").arg(n)
-                    << QString("P_VENTA%1 TYPE OF CODIGO_ARTICULO_DMN = :VENTA%1").arg(n)
-                    << QString("P_UNIDADES%1 TYPE OF CANTIDAD_DMN = :UNIDADES%1").arg(n)
-                    << QString("P_CANON%1 TYPE OF CODIGO_ARTICULO_DMN = :CANON%1").arg(n)
-                    << QString("P_TEXTO%1 TYPE OF COLUMN LINEAS_FACTURAS.DESCRIPCION = :TEXTO%1").arg(n)
-                    << QString("P_PRECIO_CANON%1 TYPE OF MONEDA_DMN = :PRECIO_CANON%1").arg(n)
-                    << QString("P_BRUTO_CANON%1 TYPE OF MONEDA_DMN = :BRUTO_CANON%1").arg(n)
-                    << QString("P_IMPORTE_CANON%1 TYPE OF MONEDA_DMN = :IMPORTE_CANON%1").arg(n);
-            const QString deLaLinea = " FROM LINEAS_ALBARANES WHERE ID = " + v("ID") + "; ";
-            cuerpo += "IF (" + v("ID") + " IS NOT NULL) THEN BEGIN " + inserta +
-                      valores({{"BRUTO", v("BRUTO")}, {"IMPORTE", v("IMPORTE")}, {"REPARACION", v("REPARACION")}}) +
-                      deLaLinea + "IF (" + v("VENTA") +
-                      " IS NOT NULL) THEN UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + " +
-                      v("UNIDADES") + ", VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + COALESCE(" + v("IMPORTE") +
-                      ", 0) WHERE CODIGO_ARTICULO = " + v("VENTA") + "; IF (" + v("CANON") + " IS NOT NULL) THEN " +
-                      inserta +
-                      valores({{"CODIGO_RECAMBIO", v("CANON")},
-                               {"DESCRIPCION", v("TEXTO")},
-                               {"PRECIO", v("PRECIO_CANON")},
-                               {"DESCUENTO", "0"},
-                               {"BRUTO", v("BRUTO_CANON")},
-                               {"IMPORTE", v("IMPORTE_CANON")},
-                               {"REPARACION", v("REPARACION")}}) +
-                      deLaLinea + "END ";
+        const QString deLaLinea = " FROM LINEAS_ALBARANES WHERE ID = " + v("ID") + "; ";
+        PartesLineas p;
+        QStringList entradas{"P_SERIE TYPE OF SERIE_DOCUMENTO_DMN = :SERIE", "P_FACTURA INTEGER = :FACTURA",
+                             "P_TICKET INTEGER = :TICKET", "P_ENCABEZADO TYPE OF CODIGO_ARTICULO_DMN = :ENCABEZADO",
+                             "P_DESCUENTO TYPE OF PORCENTAJE_DMN = :DESCUENTO"};
+        p.variables = "DECLARE BRV_LH INTEGER = 1; ";
+        QString toma;
+        for (const ValorHueco& c : kValoresHueco) {
+            const QString nombre = QLatin1String(c.nombre);
+            p.variables += QString("DECLARE BRV_L%1 %2; ").arg(nombre, QLatin1String(c.tipo));
+            QStringList cual;
+            for (size_t k = 1; k <= n; ++k) {
+                const QString hueco = nombre + QString::number(k);
+                entradas << QString("P_L%1 %2 = :L%1").arg(hueco, QLatin1String(c.tipo));
+                cual << QString("%1, :\"P_L%2\"").arg(QString::number(k), hueco);
+            }
+            toma += QString("BRV_L%1 = DECODE(BRV_LH, %2); ").arg(nombre, cual.join(", "));
+            if (nombre == "N") toma += "IF (BRV_LN IS NULL) THEN LEAVE; ";
         }
-        cuerpo +=
-            "IF (:\"P_MARCA\" = 1) THEN UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :\"P_FACTURA\" "
-            "WHERE ALBARAN = :\"P_ALBARAN\"; ";
-        return PartesLineas{entrada.join(", "), cuerpo};
-    }();
-    return partes;
+        p.entradas = entradas.join(", ");
+        p.cuerpo =
+            "WHILE (BRV_LH <= " + QString::number(n) + ") DO BEGIN " + toma +
+            "IF (BRV_LE IS NOT NULL) THEN INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, TICKET, "
+            "CODIGO_RECAMBIO, DESCRIPCION, DESCUENTO, REPARACION) VALUES (NEXT VALUE FOR LINEAS_FACTURAS_ID_GEN, "
+            ":\"P_SERIE\", :\"P_FACTURA\", :\"P_TICKET\", :\"P_ENCABEZADO\", " +
+            v("E") + ", :\"P_DESCUENTO\", -" + v("N") + "); IF (BRV_LID IS NOT NULL) THEN BEGIN " + inserta +
+            valores({{"BRUTO", v("B")}, {"IMPORTE", v("I")}, {"REPARACION", v("R")}}) + deLaLinea +
+            "IF (BRV_LV IS NOT NULL) THEN UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + " +
+            v("U") + ", VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + COALESCE(" + v("I") +
+            ", 0) WHERE CODIGO_ARTICULO = " + v("V") + "; IF (BRV_LC IS NOT NULL) THEN " + inserta +
+            valores({{"CODIGO_RECAMBIO", v("C")},
+                     {"DESCRIPCION", v("T")},
+                     {"PRECIO", v("CP")},
+                     {"DESCUENTO", "0"},
+                     {"BRUTO", v("CB")},
+                     {"IMPORTE", v("CI")},
+                     {"REPARACION", v("R")}}) +
+            deLaLinea +
+            "END IF (BRV_LM = 1) THEN UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :\"P_FACTURA\" "
+            "WHERE ALBARAN = " +
+            v("N") + "; BRV_LH = BRV_LH + 1; END ";
+        return p;
+    };
+    static const PartesLineas nota = hechas(kHuecosNota), factura = hechas(kHuecosFactura);
+    return huecos <= kHuecosNota ? nota : factura;
 }
 
-const QString& bloqueLineas() {
-    static const QString sql =
-        "EXECUTE BLOCK (" + partesLineas().entradas + ") AS BEGIN " + partesLineas().cuerpo + "END";
-    return sql;
+const QString& bloqueLineas(size_t huecos) {
+    static const auto texto = [](size_t n) {
+        const PartesLineas& p = partesLineas(n);
+        return "EXECUTE BLOCK (" + p.entradas + ") AS " + p.variables + "BEGIN " + p.cuerpo + "END";
+    };
+    static const QString nota = texto(kHuecosNota), factura = texto(kHuecosFactura);
+    return huecos <= kHuecosNota ? nota : factura;
 }
 
 // A new invoice made from a note as one statement: its header (the
 // dataset's insert handed out), its instalments and bills when given, its
 // first lines with their sales and fee lines and the note's mark. Its first
 // row is what the header's insert reads back, then SIGUE (1: the
-// instalments were written; 0: they go row by row); then a row per line of
-// the invoice as stored, its columns those of `lineas` in order.
+// instalments were written; 0: they go row by row); then, with `leidas`,
+// a row per line of the invoice as stored, its columns those of `lineas` in
+// order.
 QString bloqueFactura(const db::SqlDataset::InsertPart& cabecera, const dm::ParteBloque* vencimientos,
-                      const db::TableInfo& lineas) {
+                      const db::TableInfo& lineas, size_t huecos, bool leidas) {
+    const PartesLineas& deLasNotas = partesLineas(huecos);
     QStringList entradas{cabecera.inputs}, salidas{cabecera.outputs, "SIGUE SMALLINT"}, destinos, columnas;
     if (vencimientos) entradas << vencimientos->entradas;
-    entradas << dm::LineasDeAlbaran::EntradasBloque();
-    for (size_t i = 0; i < lineas.columns.size(); ++i) {
+    entradas << deLasNotas.entradas;
+    for (size_t i = 0; leidas && i < lineas.columns.size(); ++i) {
         const QString n = db::quoteIdentifier(lineas.columns[i].name);
         salidas << QString("BRV_F%1 TYPE OF COLUMN LINEAS_FACTURAS.%2").arg(i + 1).arg(n);
         destinos << QString(":\"BRV_F%1\"").arg(i + 1);
@@ -294,18 +318,20 @@ QString bloqueFactura(const db::SqlDataset::InsertPart& cabecera, const dm::Part
     QString cuerpo = cabecera.statement + "SIGUE = 0; ";
     if (vencimientos)
         cuerpo += "SIGUE = 1; " + vencimientos->antes + "IF (SIGUE = 1) THEN BEGIN " + vencimientos->despues + "END ";
-    cuerpo += dm::LineasDeAlbaran::CuerpoBloque() + "SUSPEND; FOR SELECT " + columnas.join(", ") +
-              " FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :\"P_SERIE\" AND FACTURA = :\"P_FACTURA\" "
-              "ORDER BY SERIE_FACTURA, FACTURA, ID INTO " +
-              destinos.join(", ") + " DO SUSPEND; ";
+    cuerpo += deLasNotas.cuerpo + "SUSPEND; ";
+    if (leidas)
+        cuerpo += "FOR SELECT " + columnas.join(", ") +
+                  " FROM LINEAS_FACTURAS WHERE SERIE_FACTURA = :\"P_SERIE\" AND FACTURA = :\"P_FACTURA\" "
+                  "ORDER BY SERIE_FACTURA, FACTURA, ID INTO " +
+                  destinos.join(", ") + " DO SUSPEND; ";
     return "EXECUTE BLOCK (" + entradas.join(", ") + ") RETURNS (" + salidas.join(", ") + ") AS " +
-           (vencimientos ? vencimientos->variables : QString()) + "BEGIN " + cuerpo + "END";
+           (vencimientos ? vencimientos->variables : QString()) + deLasNotas.variables + "BEGIN " + cuerpo + "END";
 }
 
 }  // namespace
 
 dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const QString& encabezado)
-    : dm_(dm), albaran_(albaran), encabezado_(encabezado) {
+    : albaran_(albaran), encabezado_(encabezado) {
     db::CachedQuery q(dm.DatabaseMAESTROS, lecturaLineas(":A"));
     q->setParam("A", albaran);
     q->execute();
@@ -338,9 +364,9 @@ QString dm::LineasDeAlbaran::DestinosLectura() {
     return destinos.join(", ");
 }
 
-dm::LineasDeAlbaran::LineasDeAlbaran(TDM& dm, int albaran, const std::vector<std::vector<db::Value>>& leidas,
+dm::LineasDeAlbaran::LineasDeAlbaran(int albaran, const std::vector<std::vector<db::Value>>& leidas,
                                      const QString& encabezado)
-    : dm_(dm), albaran_(albaran), encabezado_(encabezado) {
+    : albaran_(albaran), encabezado_(encabezado) {
     for (const std::vector<db::Value>& v : leidas) anade(v.data());
 }
 
@@ -377,65 +403,92 @@ void dm::LineasDeAlbaran::anade(const db::Value* v) {
     lineas_.push_back(std::move(c));
 }
 
-const QString& dm::LineasDeAlbaran::EntradasBloque() { return partesLineas().entradas; }
-const QString& dm::LineasDeAlbaran::CuerpoBloque() { return partesLineas().cuerpo; }
-size_t dm::LineasDeAlbaran::enBloque() const { return std::min(lineas_.size(), size_t(kLineasPorBloque)); }
+namespace dm {
 
-db::Params dm::LineasDeAlbaran::parametros(const db::Dataset& factura, size_t desde) const {
-    const AreaVentas& ventas = dm_.Ventas();
-    const db::Value ticket = ventas.ModoTicketFacturas ? db::Value(ventas.NumeroTicketFacturas) : db::Value();
-    const db::Value serie = factura.fieldByName("SERIE_FACTURA").value();
-    const db::Value numero = factura.fieldByName("FACTURA").value();
-    size_t i = desde;
-    {
-        db::Params p{{"SERIE", serie},
-                     {"FACTURA", numero},
-                     {"ALBARAN", albaran_},
-                     {"TICKET", ticket},
-                     {"MARCA", i + kLineasPorBloque >= lineas_.size() ? 1 : 0}};
+// The notes' lines of one invoice as the slots of its blocks, in order.
+class LineasDeFactura {
+public:
+    LineasDeFactura(TDM& dm, const std::vector<LineasDeAlbaran>& notas) : dm_(dm) {
+        for (const LineasDeAlbaran& n : notas) {
+            const size_t primero = huecos_.size();
+            for (const LineasDeAlbaran::Copia& c : n.lineas_) huecos_.push_back({n.albaran_, {}, false, &c});
+            // A note without lines still gets its heading and its mark.
+            if (huecos_.size() == primero) huecos_.push_back({n.albaran_, {}, false, nullptr});
+            huecos_[primero].encabezado = n.encabezado_;
+            huecos_.back().marca = true;
+        }
+    }
+    // The slots of the first block.
+    size_t enBloque() const { return std::min(huecos_.size(), huecosDeBloque(huecos_.size())); }
+    // The values of the block of slots from `desde` on, for the invoice
+    // `factura` shows (its series, number and discount).
+    db::Params parametros(const db::Dataset& factura, size_t desde) const {
+        const AreaVentas& ventas = dm_.Ventas();
+        const size_t huecos = huecosDeBloque(huecos_.size() - desde);
         // The heading takes the header's discount as a new line does.
-        if (i == 0 && !encabezado_.isEmpty())
-            p.insert(p.end(), {{"ENCABEZADO", QString(15, '*')},
-                               {"TEXTO", encabezado_},
-                               {"DESCUENTO",
-                                Parametros.DescuentoALinea ? factura.fieldByName("DESCUENTO").value() : db::Value()}});
-        else p.insert(p.end(), {{"ENCABEZADO", db::Value()}, {"TEXTO", db::Value()}, {"DESCUENTO", db::Value()}});
-        for (int k = 1; k <= kLineasPorBloque; ++k, ++i) {
-            const QString n = QString::number(k);
-            const Copia* c = i < lineas_.size() ? &lineas_[i] : nullptr;
+        db::Params p{
+            {"SERIE", factura.fieldByName("SERIE_FACTURA").value()},
+            {"FACTURA", factura.fieldByName("FACTURA").value()},
+            {"TICKET", ventas.ModoTicketFacturas ? db::Value(ventas.NumeroTicketFacturas) : db::Value()},
+            {"ENCABEZADO", QString(15, '*')},
+            {"DESCUENTO", Parametros.DescuentoALinea ? factura.fieldByName("DESCUENTO").value() : db::Value()}};
+        for (size_t k = 1; k <= huecos; ++k) {
+            const size_t i = desde + k - 1;
+            const Hueco* h = i < huecos_.size() ? &huecos_[i] : nullptr;
+            const LineasDeAlbaran::Copia* c = h ? h->linea : nullptr;
             const bool canon = c && !c->canon.isEmpty();
-            p.insert(p.end(), {{"ID" + n, c ? c->id : db::Value()},
-                               {"BRUTO" + n, c ? c->bruto : db::Value()},
-                               {"IMPORTE" + n, c ? c->importe : db::Value()},
-                               {"REPARACION" + n, c ? db::Value(c->reparacion) : db::Value()},
-                               {"VENTA" + n, c && !c->venta.isEmpty() ? db::Value(c->venta) : db::Value()},
-                               {"UNIDADES" + n, c ? db::Value(c->unidades) : db::Value()},
-                               {"CANON" + n, canon ? db::Value(c->canon) : db::Value()},
-                               {"TEXTO" + n, canon ? db::Value(c->textoCanon) : db::Value()},
-                               {"PRECIO_CANON" + n, canon ? db::Value::money(c->precioCanon) : db::Value()},
-                               {"BRUTO_CANON" + n, canon ? db::Value::money(c->brutoCanon) : db::Value()},
-                               {"IMPORTE_CANON" + n, canon ? db::Value::money(c->importeCanon) : db::Value()}});
+            const db::Value valores[] = {h ? db::Value(h->albaran) : db::Value(),
+                                         h && !h->encabezado.isEmpty() ? db::Value(h->encabezado) : db::Value(),
+                                         h && h->marca ? db::Value(1) : db::Value(),
+                                         c ? c->id : db::Value(),
+                                         c ? c->bruto : db::Value(),
+                                         c ? c->importe : db::Value(),
+                                         c ? db::Value(c->reparacion) : db::Value(),
+                                         c && !c->venta.isEmpty() ? db::Value(c->venta) : db::Value(),
+                                         c ? db::Value(c->unidades) : db::Value(),
+                                         canon ? db::Value(c->canon) : db::Value(),
+                                         canon ? db::Value(c->textoCanon) : db::Value(),
+                                         canon ? db::Value::money(c->precioCanon) : db::Value(),
+                                         canon ? db::Value::money(c->brutoCanon) : db::Value(),
+                                         canon ? db::Value::money(c->importeCanon) : db::Value()};
+            static_assert(std::size(valores) == std::size(kValoresHueco));
+            for (size_t v = 0; v < std::size(valores); ++v)
+                p.push_back({QString("L%1%2").arg(QLatin1String(kValoresHueco[v].nombre)).arg(k), valores[v]});
         }
         return p;
     }
-}
-
-bool dm::LineasDeAlbaran::escribe(const db::Dataset& factura, size_t desde) const {
-    // A note without lines still gets its mark.
-    if (desde > 0 && desde >= lineas_.size()) return false;
-    for (size_t i = desde; i == desde || i < lineas_.size(); i += kLineasPorBloque) {
-        const db::Params p = parametros(factura, i);
-        // The sales rows another workstation holds are waited for, as the
-        // sales moves of the line rules are.
-        dm::Reintenta([&] {
-            db::CachedQuery q(dm_.DatabaseMAESTROS, bloqueLineas());
-            q->setParamRewriting(true);
-            q->setParams(p);
-            q->execute();
-        });
+    // The slots from `desde` on into the invoice `factura` shows, in the
+    // running change; false when none was left.
+    bool escribe(const db::Dataset& factura, size_t desde = 0) const {
+        if (desde >= huecos_.size()) return false;
+        for (size_t i = desde; i < huecos_.size(); i += huecosDeBloque(huecos_.size() - i)) {
+            const db::Params p = parametros(factura, i);
+            // The sales rows another workstation holds are waited for, as
+            // the sales moves of the line rules are.
+            dm::Reintenta([&] {
+                db::CachedQuery q(dm_.DatabaseMAESTROS, bloqueLineas(huecos_.size() - i));
+                q->setParamRewriting(true);
+                q->setParams(p);
+                q->execute();
+            });
+        }
+        return true;
     }
-    return true;
-}
+    // The slot count the block from `desde` on is written for.
+    size_t huecosDesde(size_t desde) const { return huecosDeBloque(huecos_.size() - desde); }
+
+private:
+    struct Hueco {
+        int albaran;
+        QString encabezado;                   // empty: no heading line
+        bool marca;                           // the note marked invoiced after it
+        const LineasDeAlbaran::Copia* linea;  // null: none
+    };
+    TDM& dm_;
+    std::vector<Hueco> huecos_;
+};
+
+}  // namespace dm
 
 const QStringList& dm::ColumnasLineaDeAlbaran() {
     static const QStringList columnas{"CODIGO_RECAMBIO",
@@ -473,6 +526,90 @@ void dm::AreaVentas::ReservasPresupuesto(const db::Value& Numero, int Signo) {
                                            Signo);
 }
 
+dm::AreaVentas::LineasGuardadas dm::AreaVentas::GuardaFacturaDeAlbaranes(const std::vector<LineasDeAlbaran>& notas,
+                                                                         const std::pair<double, double>* porcentajes,
+                                                                         bool conFicha) {
+    db::Dataset& F = *TFacturas;
+    double bruto = 0;
+    for (const LineasDeAlbaran& n : notas) bruto = utils::Redondea(bruto + n.bruto());
+    F["BRUTO"].setAsMoney(bruto);
+    const LineasDeFactura lineas(modulo, notas);
+    // The header goes in with its instalments and bills and the first
+    // lines, as one statement, which reads the invoice's lines back when
+    // they are on screen.
+    const std::shared_ptr<const db::TableInfo> deLineas = db::tableInfo(DatabaseMAESTROS, "LINEAS_FACTURAS");
+    const bool leer = TLineasFactura->isActive();
+    LineasGuardadas g;
+    std::vector<QHash<QString, db::Value>>& guardadas = g.filas;
+    bool enElBloque = false;
+    auto guarda = [&](const std::array<double, 5>* importes, const std::array<QDate, 5>* fechas) {
+        dm::ParteBloque vencimientos;
+        if (importes) ParteVencimientosDe(*importes, *fechas, vencimientos);
+        bool escritos = false;
+        TFacturas->setInsertRunner([&](const db::SqlDataset::InsertPart& cabecera) {
+            db::Params p = cabecera.values;
+            if (importes) p.insert(p.end(), vencimientos.valores.begin(), vencimientos.valores.end());
+            const db::Params deLasLineas = lineas.parametros(F, 0);
+            p.insert(p.end(), deLasLineas.begin(), deLasLineas.end());
+            db::Row vuelta;
+            dm::Reintenta([&] {
+                db::CachedQuery q(
+                    DatabaseMAESTROS,
+                    bloqueFactura(cabecera, importes ? &vencimientos : nullptr, *deLineas, lineas.huecosDesde(0), leer),
+                    &DatabaseMAESTROS.defaultTransaction());
+                q->setParamRewriting(true);
+                q->setParams(p);
+                q->execute();
+                vuelta.clear();
+                guardadas.clear();
+                const size_t columnas = leer ? deLineas->columns.size() : 0,
+                             deCabecera = q->columns().size() - columnas - 1;
+                if (q->next()) {
+                    for (size_t i = 0; i < deCabecera; ++i) vuelta.push_back(q->value(int(i)));
+                    escritos = q->value(int(deCabecera)).asInt() == 1;
+                }
+                while (q->next()) {
+                    QHash<QString, db::Value> fila;
+                    for (size_t i = 0; i < columnas; ++i)
+                        fila.insert(deLineas->columns[i].name.toUpper(), q->value(int(deCabecera + 1 + i)));
+                    guardadas.push_back(std::move(fila));
+                }
+                q->close();
+            });
+            enElBloque = true;
+            return vuelta;
+        });
+        struct Suelta {
+            db::TableDataset* ds;
+            ~Suelta() { ds->setInsertRunner({}); }
+        } suelta{TFacturas};
+        F.post();
+        if (escritos) vencimientos.leidas({});
+        return escritos;
+    };
+    {
+        // The card the caller found.
+        struct Olvida {
+            QString& ficha;
+            ~Olvida() { ficha.clear(); }
+        } olvida{FichaVista};
+        FichaVista = conFicha ? F["NOMBRE"].asString() : QString();
+        GuardaFacturaNueva(porcentajes, guarda);
+    }
+    // Slots past the first block, or all of them when the header was
+    // stored apart.
+    if (!enElBloque) lineas.escribe(F);
+    else g.leidas = !lineas.escribe(F, lineas.enBloque()) && leer;
+    return g;
+}
+
+void dm::AreaVentas::MuestraLineasFactura(const LineasGuardadas& g) {
+    if (!TLineasFactura->isActive() || TLineasFactura->isEditing()) return;
+    if (g.leidas && TLineasFactura->isEmpty() && !TLineasFactura->masterChangePending())
+        for (const auto& fila : g.filas) TLineasFactura->appendStored(fila);
+    else TLineasFactura->refresh();
+}
+
 bool dm::AreaVentas::GeneraFacturaAlbaran() {
     db::Dataset& A = *TAlbVentas;
     if (!enDocumento(A)) return false;
@@ -493,8 +630,9 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
 
     // The lines, read with the note, and what they add first: the header
     // goes in once, with its totals worked out while it is being entered,
-    // then its instalments and bills in one statement.
-    const dm::LineasDeAlbaran lineas(modulo, int(albaran.asInt()), n.lineas);
+    // with its instalments, bills and lines in one statement.
+    std::vector<LineasDeAlbaran> lineas;
+    lineas.emplace_back(int(albaran.asInt()), n.lineas);
     dm::Abierto facturas(*TFacturas);
     db::Dataset& F = *TFacturas;
     cambio.toca(F);
@@ -506,76 +644,10 @@ bool dm::AreaVentas::GeneraFacturaAlbaran() {
     F["SERIE_FACTURA"].setAsString(serie);
     F["FACTURA"].setAsInt(n.numero);
     F["FECHA"].setAsDate(QDate::currentDate());
-    F["BRUTO"].setAsMoney(lineas.bruto());
-    // The header goes in with its instalments and bills and the first
-    // lines, as one statement, which reads the invoice's lines back.
-    const std::shared_ptr<const db::TableInfo> deLineas = db::tableInfo(DatabaseMAESTROS, "LINEAS_FACTURAS");
-    std::vector<QHash<QString, db::Value>> guardadas;
-    bool leidas = false;
-    auto guarda = [&](const std::array<double, 5>* importes, const std::array<QDate, 5>* fechas) {
-        dm::ParteBloque vencimientos;
-        if (importes) ParteVencimientosDe(*importes, *fechas, vencimientos);
-        bool escritos = false;
-        TFacturas->setInsertRunner([&](const db::SqlDataset::InsertPart& cabecera) {
-            db::Params p = cabecera.values;
-            if (importes) p.insert(p.end(), vencimientos.valores.begin(), vencimientos.valores.end());
-            const db::Params deLasLineas = lineas.parametros(F, 0);
-            p.insert(p.end(), deLasLineas.begin(), deLasLineas.end());
-            db::Row vuelta;
-            dm::Reintenta([&] {
-                db::CachedQuery q(DatabaseMAESTROS,
-                                  bloqueFactura(cabecera, importes ? &vencimientos : nullptr, *deLineas),
-                                  &DatabaseMAESTROS.defaultTransaction());
-                q->setParamRewriting(true);
-                q->setParams(p);
-                q->execute();
-                vuelta.clear();
-                guardadas.clear();
-                const size_t columnas = deLineas->columns.size(), deCabecera = q->columns().size() - columnas - 1;
-                if (q->next()) {
-                    for (size_t i = 0; i < deCabecera; ++i) vuelta.push_back(q->value(int(i)));
-                    escritos = q->value(int(deCabecera)).asInt() == 1;
-                }
-                while (q->next()) {
-                    QHash<QString, db::Value> fila;
-                    for (size_t i = 0; i < columnas; ++i)
-                        fila.insert(deLineas->columns[i].name.toUpper(), q->value(int(deCabecera + 1 + i)));
-                    guardadas.push_back(std::move(fila));
-                }
-                q->close();
-            });
-            leidas = true;
-            return vuelta;
-        });
-        struct Suelta {
-            db::TableDataset* ds;
-            ~Suelta() { ds->setInsertRunner({}); }
-        } suelta{TFacturas};
-        F.post();
-        if (escritos) vencimientos.leidas({});
-        return escritos;
-    };
-    {
-        // The card and the percentages the first statement found.
-        struct Olvida {
-            QString& ficha;
-            ~Olvida() { ficha.clear(); }
-        } olvida{FichaVista};
-        FichaVista = n.conFicha ? F["NOMBRE"].asString() : QString();
-        GuardaFacturaNueva(&n.porcentajes, guarda);
-    }
-    // Lines past the first block, or all of them when the header was
-    // stored apart.
-    if (!leidas) lineas.escribe(F);
-    else if (!lineas.vacio() && lineas.escribe(F, lineas.enBloque())) leidas = false;
+    const LineasGuardadas guardadas = GuardaFacturaDeAlbaranes(lineas, &n.porcentajes, n.conFicha);
     cambio.confirma();
-    // The invoice's lines, when they are on screen, as stored; the note as
-    // this change left it, without reading it again.
-    if (TLineasFactura->isActive() && !TLineasFactura->isEditing()) {
-        if (leidas && TLineasFactura->isEmpty() && !TLineasFactura->masterChangePending())
-            for (const auto& fila : guardadas) TLineasFactura->appendStored(fila);
-        else TLineasFactura->refresh();
-    }
+    MuestraLineasFactura(guardadas);
+    // The note as this change left it, without reading it again.
     Fila marcada = nota;
     marcada.insert("FACTURADA", true);
     marcada.insert("FACTURA", n.numero);
