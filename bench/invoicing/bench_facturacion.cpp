@@ -3,11 +3,12 @@
 // and copied lines through the invoice line rules, totals and due dates,
 // the notes' marks), on series A; beside it the same rows written straight
 // on the OO API on series B, one transaction per invoice. Embedded: the
-// time per invoice, the notes cut into rounds of whole invoices, each round
-// run by both sides in alternated order, the median of the rounds' ratios;
-// over TCP: round trips per invoice (the data segments this process sends
-// to the server, TCP_INFO), which is one per statement the client library
-// cannot defer.
+// time per invoice against a statement a row, the notes cut into rounds of
+// whole invoices, each round run by both sides in alternated order, the
+// median of the rounds' ratios; over TCP: round trips per invoice (the
+// data segments this process sends to the server, TCP_INFO), which is one
+// per statement the client library cannot defer, against the fewest: one
+// block an invoice.
 //   bench_facturacion BASE [--server HOST/PORT --password PW] [--rounds N]
 // BASE: a current database prepared by bench/invoicing/run.
 
@@ -133,15 +134,65 @@ int main(int argc, char** argv) {
         ref::Stmt vencimiento(rdb, prep,
                               "INSERT INTO FACTURAS_CLIENTES_VENCIMIENTOS (ID, SERIE, NUMERO, NEFECTO, VENCIMIENTO, "
                               "IMPORTE) VALUES (NEXT VALUE FOR FACTURAS_CLI_VEN_ID_GEN, 'B', ?, 1, CURRENT_DATE, ?)");
+        // The fewest exchanges: the same rows as one block an invoice (the
+        // customer's notes of series B locked, read and written, the
+        // number, the card, the totals and the instalment), started and
+        // committed: 3 round trips.
+        ref::Stmt bloque(rdb, prep,
+                         "EXECUTE BLOCK (P_NOMBRE TYPE OF COLUMN CLIENTES.NOMBRE = ?) AS "
+                         "DECLARE N INTEGER; DECLARE OK BOOLEAN; DECLARE A INTEGER; DECLARE BRUTO NUMERIC(18,4) = 0; "
+                         "DECLARE CUOTA NUMERIC(18,4); DECLARE RS TYPE OF COLUMN CLIENTES.RAZON_SOCIAL; "
+                         "DECLARE FP TYPE OF COLUMN CLIENTES.FORMA_PAGO; DECLARE NIF TYPE OF COLUMN CLIENTES.NIF; "
+                         "DECLARE TI TYPE OF COLUMN CLIENTES.TIPO_IVA; DECLARE C TYPE OF CODIGO_ARTICULO_DMN; "
+                         "DECLARE D TYPE OF COLUMN LINEAS_FACTURAS.DESCRIPCION; DECLARE U TYPE OF CANTIDAD_DMN; "
+                         "DECLARE PR TYPE OF MONEDA_DMN; DECLARE BR TYPE OF MONEDA_DMN; "
+                         "DECLARE DS TYPE OF PORCENTAJE_DMN; DECLARE IM TYPE OF MONEDA_DMN; BEGIN "
+                         "EXECUTE PROCEDURE GET_NUMERO_SERIE_DOCUMENTO('FACTURA VENTAS', 'B') RETURNING_VALUES N, OK; "
+                         "SELECT RAZON_SOCIAL, FORMA_PAGO, NIF, TIPO_IVA FROM CLIENTES WHERE NOMBRE = :P_NOMBRE "
+                         "INTO RS, FP, NIF, TI; "
+                         "INSERT INTO CABECERAS_FACTURAS (SERIE_FACTURA, FACTURA, FECHA, NOMBRE, RAZON_SOCIAL, "
+                         "FORMA_PAGO, NIF, TIPO_IVA, TIPO_RE, ALMACEN, PAGADA, BRUTO) VALUES ('B', :N, CURRENT_DATE, "
+                         ":P_NOMBRE, :RS, :FP, :NIF, :TI, '0', '01', FALSE, 0); "
+                         "FOR SELECT ALBARAN FROM CABECERAS_ALBARANES WHERE SERIE_FACTURA = 'B' AND NOMBRE = "
+                         ":P_NOMBRE AND FACTURADA = FALSE ORDER BY ALBARAN WITH LOCK INTO A DO BEGIN "
+                         "INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, CODIGO_RECAMBIO, DESCRIPCION, "
+                         "REPARACION) VALUES (NEXT VALUE FOR LINEAS_FACTURAS_ID_GEN, 'B', :N, '***************', "
+                         "'Albarán Nº: ' || :A, -:A); "
+                         "FOR SELECT CODIGO_RECAMBIO, DESCRIPCION, UNIDADES, PRECIO, BRUTO, DESCUENTO, IMPORTE "
+                         "FROM LINEAS_ALBARANES WHERE ALBARAN = :A ORDER BY ID INTO C, D, U, PR, BR, DS, IM DO BEGIN "
+                         "INSERT INTO LINEAS_FACTURAS (ID, SERIE_FACTURA, FACTURA, CODIGO_RECAMBIO, DESCRIPCION, "
+                         "UNIDADES, PRECIO, BRUTO, DESCUENTO, IMPORTE, REPARACION) VALUES (NEXT VALUE FOR "
+                         "LINEAS_FACTURAS_ID_GEN, 'B', :N, :C, :D, :U, :PR, :BR, :DS, :IM, -:A); "
+                         "UPDATE ARTICULOS SET VENTAS_UNIDADES = COALESCE(VENTAS_UNIDADES, 0) + :U, "
+                         "VENTAS_PESETAS = COALESCE(VENTAS_PESETAS, 0) + :IM WHERE CODIGO_ARTICULO = :C; "
+                         "BRUTO = BRUTO + IM; END "
+                         "UPDATE CABECERAS_ALBARANES SET FACTURADA = TRUE, FACTURA = :N WHERE ALBARAN = :A; END "
+                         "CUOTA = ROUND(BRUTO * 21 / 100.00, 4); "
+                         "UPDATE CABECERAS_FACTURAS SET IVA = 21, RE = 0, BRUTO = :BRUTO, BASE_IMPONIBLE = :BRUTO, "
+                         "CUOTA_IVA = :CUOTA, CUOTA_RE = 0, LIQUIDO = :BRUTO + :CUOTA WHERE SERIE_FACTURA = 'B' AND "
+                         "FACTURA = :N; "
+                         "INSERT INTO FACTURAS_CLIENTES_VENCIMIENTOS (ID, SERIE, NUMERO, NEFECTO, VENCIMIENTO, "
+                         "IMPORTE) VALUES (NEXT VALUE FOR FACTURAS_CLI_VEN_ID_GEN, 'B', :N, 1, CURRENT_DATE, "
+                         ":BRUTO + :CUOTA); END");
         ref::Db::commit(prep);
 
-        // The reference's notes [desde, hasta), whole invoices.
+        // The reference's notes [desde, hasta), whole invoices: a statement
+        // a row embedded, the fewest exchanges over TCP.
         auto referencia = [&](size_t desde, size_t hasta) {
             size_t i = desde;
             int facturas = 0;
             while (i < hasta) {
                 size_t fin = i + 1;
                 while (fin < hasta && notas[fin].nombre == notas[i].nombre) ++fin;
+                if (tcp) {
+                    ref::ITransaction* t = rdb.start(false);
+                    bloque.setText(0, notas[i].nombre);
+                    bloque.execute(t);
+                    ref::Db::commit(t);
+                    ++facturas;
+                    i = fin;
+                    continue;
+                }
                 ref::ITransaction* t = rdb.start(false);
                 numero.execute(t);
                 const qint64 n = numero.intAt(0);
@@ -213,7 +264,20 @@ int main(int argc, char** argv) {
         };
 
         // Rounds of whole invoices: a round's notes end where a customer's do.
-        if (tcp) rondas = 1;
+        if (tcp) {
+            // One invoice of each side first, not counted: what is read and
+            // prepared once per run (the tables' metadata, the statements),
+            // as the reference prepared its own before.
+            size_t fin = 1, finRef = 1;
+            while (fin < filas.size() && filas[fin].nombre == filas[0].nombre) ++fin;
+            while (finRef < notas.size() && notas[finRef].nombre == notas[0].nombre) ++finRef;
+            const std::vector<invoicing::AlbaranAFacturar> primera(filas.begin(), filas.begin() + long(fin));
+            invoicing::FacturaAlbaranes(dm, primera, invoicing::OpcionesFacturacion());
+            referencia(0, finRef);
+            filas.erase(filas.begin(), filas.begin() + long(fin));
+            notas.erase(notas.begin(), notas.begin() + long(finRef));
+            rondas = 1;
+        }
         auto corte = [&](auto& lista, int ronda, auto nombre) {
             size_t i = lista.size() * size_t(ronda) / size_t(rondas);
             while (i > 0 && i < lista.size() && nombre(lista[i]) == nombre(lista[i - 1])) ++i;
@@ -278,7 +342,7 @@ int main(int argc, char** argv) {
         if (tcp) {
             const double viajes = double(segNuestro) / facturas, viajesRef = double(segReferencia) / facturasRef;
             std::printf("  idas y vueltas por factura: módulo de datos %.1f, OO API %.1f\n", viajes, viajesRef);
-            ref::printRatio("batch-invoicing-round-trips", viajes, viajesRef, 3.0);
+            ref::printRatio("batch-invoicing-round-trips", viajes, viajesRef, 1.5);
         } else {
             // For bench/invoicing/run's growth from one batch size to the next.
             std::printf("  por factura: nuestro %.3f referencia %.3f\n", mediana(porFactura), mediana(porFacturaRef));
