@@ -40,43 +40,45 @@ double residenteMb() {
     return campos.size() > 1 ? campos[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
+// What a side measured, each time a sample; summed up by its medians.
 struct Medida {
     qint64 documentos = 0;
-    double abrir = 0;    // opened on the newest, ms
-    double anyadir = 0;  // the first append, ms
-    double memoria = 0;  // MB the append took
+    std::vector<double> abrir;    // opened on the newest, ms
+    std::vector<double> anyadir;  // the first append, ms
+    double memoria = 0;           // MB the append took, the most
 };
 
-Medida mide(const QString& base, db::Dataset& (*elige)(TDM&), const char* tabla) {
+// Rounds that take turns at each database, so that what else the machine
+// does (the counter's commit of a note's number waits for the disk) falls
+// on both alike; a first append that reads nothing takes some hundredths
+// of a millisecond, within what one call varies from the next: many a
+// round, each on a dataset opened again, and the medians of them all.
+constexpr int kRondas = 5, kVecesPorRonda = 21;
+
+void mide(Medida& m, const QString& base, db::Dataset& (*elige)(TDM&), const char* tabla) {
     db::ConnectionParams p;
     p.database = base;
     TDM dm;
     dm.DatabaseMAESTROS.open(p);
     dm.ConfiguraDM();
     DM = &dm;
-    Medida m;
     m.documentos = dm.DatabaseMAESTROS.scalar(QString("SELECT COUNT(*) FROM %1").arg(tabla)).asInt();
-    std::vector<double> abrir, anyadir, memoria;
-    for (int ronda = 0; ronda < 5; ++ronda) {
+    for (int vez = 0; vez < kVecesPorRonda; ++vez) {
         db::Dataset& ds = elige(dm);
         if (ds.isActive()) ds.close();
         QElapsedTimer t;
         t.start();
         ds.open();
-        abrir.push_back(double(t.nsecsElapsed()) / 1e6);
+        m.abrir.push_back(double(t.nsecsElapsed()) / 1e6);
         const double antes = residenteMb();
         t.restart();
         ds.append();
-        anyadir.push_back(double(t.nsecsElapsed()) / 1e6);
-        memoria.push_back(residenteMb() - antes);
+        m.anyadir.push_back(double(t.nsecsElapsed()) / 1e6);
+        m.memoria = std::max(m.memoria, residenteMb() - antes);
         ds.cancel();
         ds.close();
     }
     DM = nullptr;
-    m.abrir = mediana(abrir);
-    m.anyadir = mediana(anyadir);
-    m.memoria = *std::max_element(memoria.begin(), memoria.end());
-    return m;
 }
 
 // The new record's cancel asks (in the words of each document) whether to drop it: yes; anything else as
@@ -120,15 +122,19 @@ int main(int argc, char** argv) {
         const Caso casos[] = {{"facturas", facturas, "CABECERAS_FACTURAS"},
                               {"albaranes de venta", albaranes, "CABECERAS_ALBARANES"}};
         double peorAnyadir = 0, abrirFacturas = 0;
-        std::printf("mediana de 5 rondas             abrir en el último   primer alta   memoria del alta\n");
+        std::printf("mediana de %d veces             abrir en el último   primer alta   memoria del alta\n",
+                    kRondas * kVecesPorRonda);
         for (const Caso& c : casos) {
-            const Medida a = mide(app.arguments()[1], c.elige, c.tabla);
-            const Medida b = mide(app.arguments()[2], c.elige, c.tabla);
-            for (const Medida& m : {a, b})
+            Medida a, b;
+            for (int ronda = 0; ronda < kRondas; ++ronda) {
+                mide(ronda % 2 == 0 ? a : b, app.arguments()[ronda % 2 == 0 ? 1 : 2], c.elige, c.tabla);
+                mide(ronda % 2 == 0 ? b : a, app.arguments()[ronda % 2 == 0 ? 2 : 1], c.elige, c.tabla);
+            }
+            for (const Medida* m : {&a, &b})
                 std::printf("  %-20s %8lld   %8.2f ms         %8.2f ms      %+7.1f MB\n", c.nombre,
-                            static_cast<long long>(m.documentos), m.abrir, m.anyadir, m.memoria);
-            peorAnyadir = std::max(peorAnyadir, b.anyadir / std::max(a.anyadir, 1e-3));
-            if (c.elige == facturas) abrirFacturas = b.abrir / std::max(a.abrir, 1e-3);
+                            static_cast<long long>(m->documentos), mediana(m->abrir), mediana(m->anyadir), m->memoria);
+            peorAnyadir = std::max(peorAnyadir, mediana(b.anyadir) / std::max(mediana(a.anyadir), 1e-3));
+            if (c.elige == facturas) abrirFacturas = mediana(b.abrir) / std::max(mediana(a.abrir), 1e-3);
         }
         // Against itself on few documents: flat is 1.
         ref::printRatio("document-append-growth", peorAnyadir, 1, 1.2);
