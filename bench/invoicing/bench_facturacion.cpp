@@ -9,7 +9,9 @@
 // data segments this process sends to the server, TCP_INFO), which is one
 // per statement the client library cannot defer, against the fewest: one
 // block an invoice.
-//   bench_facturacion BASE [--server HOST/PORT --password PW] [--rounds N]
+//   bench_facturacion BASE [--server HOST/PORT --password PW] [--rounds N [--round K]]
+// With --round, only the round K of N (from 0), so that bench/invoicing/run
+// takes turns at two databases.
 // BASE: a current database prepared by bench/invoicing/run.
 
 #include "common/parameters.h"
@@ -46,14 +48,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     QString base = a.value(1), servidor, clave;
-    int rondas = 5;
+    int rondas = 5, soloRonda = -1;
     for (int i = 2; i + 1 < a.size(); i += 2) {
         if (a[i] == "--server") servidor = a[i + 1];
         else if (a[i] == "--password") clave = a[i + 1];
         else if (a[i] == "--rounds") rondas = std::max(1, a[i + 1].toInt());
+        else if (a[i] == "--round") soloRonda = std::max(0, a[i + 1].toInt());
     }
     if (base.isEmpty()) {
-        std::fprintf(stderr, "uso: bench_facturacion BASE [--server HOST/PUERTO --password CLAVE] [--rounds N]\n");
+        std::fprintf(stderr,
+                     "uso: bench_facturacion BASE [--server HOST/PUERTO --password CLAVE] [--rounds N [--round K]]\n");
         return 2;
     }
     bench::Respuestas respuestas;
@@ -264,10 +268,25 @@ int main(int argc, char** argv) {
         };
 
         // Rounds of whole invoices: a round's notes end where a customer's do.
-        if (tcp) {
+        auto corte = [&](auto& lista, int ronda, auto nombre) {
+            size_t i = lista.size() * size_t(ronda) / size_t(rondas);
+            while (i > 0 && i < lista.size() && nombre(lista[i]) == nombre(lista[i - 1])) ++i;
+            return std::min(i, lista.size());
+        };
+        auto deNota = [](const invoicing::AlbaranAFacturar& f) { return f.nombre; };
+        auto deNotaRef = [](const NotaRef& n) { return n.nombre; };
+        const int alterna = std::max(soloRonda, 0);
+        if (soloRonda >= 0) {
+            const size_t desde = corte(filas, soloRonda, deNota), hasta = corte(filas, soloRonda + 1, deNota);
+            const size_t desdeRef = corte(notas, soloRonda, deNotaRef),
+                         hastaRef = corte(notas, soloRonda + 1, deNotaRef);
+            filas = std::vector<invoicing::AlbaranAFacturar>(filas.begin() + long(desde), filas.begin() + long(hasta));
+            notas = std::vector<NotaRef>(notas.begin() + long(desdeRef), notas.begin() + long(hastaRef));
+        }
+        if (tcp || soloRonda >= 0) {
             // One invoice of each side first, not counted: what is read and
-            // prepared once per run (the tables' metadata, the statements),
-            // as the reference prepared its own before.
+            // prepared once per process (the tables' metadata, the
+            // statements), as the reference prepared its own before.
             size_t fin = 1, finRef = 1;
             while (fin < filas.size() && filas[fin].nombre == filas[0].nombre) ++fin;
             while (finRef < notas.size() && notas[finRef].nombre == notas[0].nombre) ++finRef;
@@ -278,13 +297,6 @@ int main(int argc, char** argv) {
             notas.erase(notas.begin(), notas.begin() + long(finRef));
             rondas = 1;
         }
-        auto corte = [&](auto& lista, int ronda, auto nombre) {
-            size_t i = lista.size() * size_t(ronda) / size_t(rondas);
-            while (i > 0 && i < lista.size() && nombre(lista[i]) == nombre(lista[i - 1])) ++i;
-            return std::min(i, lista.size());
-        };
-        auto deNota = [](const invoicing::AlbaranAFacturar& f) { return f.nombre; };
-        auto deNotaRef = [](const NotaRef& n) { return n.nombre; };
         std::vector<double> porFactura, porFacturaRef, proporciones;
         double nuestro = 0, deReferencia = 0;
         int facturas = 0, facturasRef = 0, albaranes = 0;
@@ -314,8 +326,8 @@ int main(int argc, char** argv) {
             };
             // Alternated: the side that runs second pays for the first's
             // garbage, each side in turn.
-            lado(ronda % 2 == 0);
-            lado(ronda % 2 != 0);
+            lado((alterna + ronda) % 2 == 0);
+            lado((alterna + ronda) % 2 != 0);
             if (hechas == 0 || hechasRef == 0) {
                 std::fprintf(stderr, "no se hizo ninguna factura\n");
                 return 1;
