@@ -9,7 +9,6 @@
 #include "invoicing/batch_window.h"
 #include "datamodule/areas/sales.h"
 #include "core/utils/regional.h"
-#include "datamodule/areas/sales.h"
 
 #include "platform/db/query.h"
 #include "platform/db/query_dataset.h"
