@@ -3,6 +3,7 @@
 
 #include "datamodule/dm.h"
 
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 
 #include <QAbstractButton>
@@ -47,7 +48,14 @@ void TDM::GeneraTraduccionForm(QWidget* form) {
         TTRaducciones->fieldByName("CONTROL").setAsString(o->objectName());
         TTRaducciones->fieldByName("ORIGINAL").setAsString(label->text());
         TTRaducciones->fieldByName("NUEVO").setAsString(label->text());
-        TTRaducciones->post();
+        try {
+            TTRaducciones->post();
+        } catch (const db::Error& e) {
+            // Another workstation opening the same window for the first time
+            // wrote this label's row meanwhile: its row stands.
+            if (!e.isUniqueViolation()) throw;
+            TTRaducciones->cancel();
+        }
     }
     TTRaducciones->close();
 }

@@ -246,6 +246,33 @@ TEST_F(FrameTest, TranslationsAreGeneratedOnceAndThenApplied) {
     EXPECT_FALSE(dm().TTRaducciones->isActive());
 }
 
+// Two workstations opening a window for the first time at once: both find
+// no rows, the other writes them first, and this one waits for it, then
+// finds a label's row already there.
+TEST_F(FrameTest, TranslationsWrittenMeanwhileByAnotherWorkstationAreKept) {
+    QWidget form;
+    form.setObjectName("FPrueba");
+    auto* titulo = new QLabel("Cliente", &form);
+    titulo->setObjectName("lTitulo");
+    auto* otro = new QLabel("Aparato", &form);
+    otro->setObjectName("lAparato");
+    {
+        test::PuestoQueRetiene puesto(params(), dm().DatabaseMAESTROS.attachmentId(),
+                                      [](db::Connection& c, db::Transaction& t) {
+                                          db::Query::exec(c,
+                                                          "INSERT INTO TRADUCCIONES (FORM, CONTROL, ORIGINAL, NUEVO) "
+                                                          "VALUES ('FPrueba', 'lTitulo', 'Cliente', 'Abonado')",
+                                                          {}, &t);
+                                      });
+        EXPECT_NO_THROW(dm().LeeTraduccionForm(&form));
+        ASSERT_TRUE(puesto.termina());
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TRADUCCIONES WHERE FORM = 'FPrueba'").asInt(), 2);
+    EXPECT_EQ(scalar("SELECT NUEVO FROM TRADUCCIONES WHERE CONTROL = 'lTitulo'").asString(), "Abonado");
+    EXPECT_EQ(scalar("SELECT NUEVO FROM TRADUCCIONES WHERE CONTROL = 'lAparato'").asString(), "Aparato");
+    EXPECT_FALSE(dm().TTRaducciones->isActive());
+}
+
 TEST_F(FrameTest, TimestampsStayTimestampsAndMoneyIsExact) {
     const QDateTime cuando(QDate(2024, 3, 5), QTime(10, 11, 12));
     exec("INSERT INTO INCIDENCIAS (FECHA, USUARIO, INCIDENCIA) VALUES (:F, 'ANA', 'PRUEBA')", {{"F", cuando}});
