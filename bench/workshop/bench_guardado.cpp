@@ -8,8 +8,11 @@
 // its stock, sales and totals; and the fewest exchanges the same writes
 // need with a commit per post (a block of PSQL per post). The sides take
 // turns over several rounds; the medians are printed, and the median of the
-// rounds' ratios as the row NAME.
+// rounds' ratios as the row NAME: against the statement client, or with
+// --floor blocks against the blocks (writes not forced, the CPU is what
+// is left, and the blocks are the least of it).
 //   bench_guardado BASE [--server HOST/PORT --password PW] [--saves N] [--rounds R] [--row NAME --goal G]
+//                  [--floor blocks]
 // BASE: a current database prepared by bench/workshop/run-guardado. Over
 // TCP it also counts round trips: the data segments this process sends on
 // its socket to the server (TCP_INFO), one per request or batch of
@@ -43,6 +46,7 @@ struct Opciones {
     int rondas = 5;
     QString fila = "repair-save";
     double objetivo = 1.3;
+    bool contraBloques = false;
 };
 
 Opciones lee(const QStringList& a) {
@@ -55,6 +59,7 @@ Opciones lee(const QStringList& a) {
         else if (a[i] == "--rounds") o.rondas = std::max(1, a[i + 1].toInt());
         else if (a[i] == "--row") o.fila = a[i + 1];
         else if (a[i] == "--goal") o.objetivo = a[i + 1].toDouble();
+        else if (a[i] == "--floor") o.contraBloques = a[i + 1] == "blocks";
     }
     return o;
 }
@@ -71,7 +76,7 @@ int main(int argc, char** argv) {
     if (o.base.isEmpty()) {
         std::fprintf(stderr,
                      "uso: bench_guardado BASE [--server HOST/PUERTO --password CLAVE] [--saves N] [--rounds R] "
-                     "[--row NOMBRE --goal OBJETIVO]\n");
+                     "[--row NOMBRE --goal OBJETIVO] [--floor blocks]\n");
         return 2;
     }
     bench::Respuestas respuestas;
@@ -281,23 +286,30 @@ int main(int argc, char** argv) {
             return ms;
         };
         qint64 segNuestro = 0, segReferencia = 0, segMinimo = 0;
-        // Each side's segments: the other attachment is idle meanwhile. The
-        // sides take turns, each round in the other order; the medians count.
-        std::vector<double> nuestros, referencias, minimos, cocientes;
+        // Each side's segments: the other attachment is idle meanwhile. Ours
+        // and the side the row divides by take turns, each round in the
+        // other order; the third runs after them. The medians count.
+        const auto guardaSuelo = o.contraBloques ? std::function<void()>(guardaMinimo) : guardaReferencia;
+        const auto guardaTercero = o.contraBloques ? std::function<void()>(guardaReferencia) : guardaMinimo;
+        qint64& segSuelo = o.contraBloques ? segMinimo : segReferencia;
+        qint64& segTercero = o.contraBloques ? segReferencia : segMinimo;
+        std::vector<double> nuestros, suelos, terceros, cocientes;
         for (int r = 0; r < o.rondas; ++r) {
-            double n = 0, ref = 0;
+            double n = 0, suelo = 0;
             if (r % 2 == 0) {
                 n = mide(guardaNuestro, segNuestro);
-                ref = mide(guardaReferencia, segReferencia);
+                suelo = mide(guardaSuelo, segSuelo);
             } else {
-                ref = mide(guardaReferencia, segReferencia);
+                suelo = mide(guardaSuelo, segSuelo);
                 n = mide(guardaNuestro, segNuestro);
             }
-            minimos.push_back(mide(guardaMinimo, segMinimo));
+            terceros.push_back(mide(guardaTercero, segTercero));
             nuestros.push_back(n);
-            referencias.push_back(ref);
-            cocientes.push_back(n / ref);
+            suelos.push_back(suelo);
+            cocientes.push_back(n / suelo);
         }
+        std::vector<double>& referencias = o.contraBloques ? terceros : suelos;
+        std::vector<double>& minimos = o.contraBloques ? suelos : terceros;
         auto mediana = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
             const size_t m = v.size() / 2;
