@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -51,6 +52,15 @@ bool zoneNamedOnce() {
 
 Decimal Decimal::fromDouble(double v, int scale) {
     if (!std::isfinite(v)) return Decimal{0, scale};
+    // Most amounts are whole in their scale (10, 21.5, 0.1): when v times
+    // the scale's power is an integer of at most 15 digits, that integer is
+    // what the text below would give, without making the text.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (scale >= 0 && scale < int(std::size(kPowers))) {
+        const double scaled = v * kPowers[scale];
+        if (std::fabs(scaled) < 1e15 && scaled == std::trunc(scaled)) return Decimal{qint64(scaled), scale};
+    }
     // Go through the shortest decimal text of the double so that 1.125
     // really is 1.125 before rounding, not 1.12499999...
     return fromString(QString::number(v, 'g', 15), nullptr).rescaled(scale);
