@@ -672,6 +672,10 @@ const std::vector<Column>& Query::columns() {
 
 int Query::columnIndex(const QString& name) {
     prepare();
+    // Names are asked as the statement spells them: compared exactly first,
+    // which is a plain comparison of characters, then without case.
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name == name) return int(i);
     for (size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
     return -1;
