@@ -1,5 +1,7 @@
 #include "platform/db/data_source.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace db {
@@ -45,7 +47,9 @@ void DataSource::removeDetail(Dataset* d) {
 void DataSource::deliver(Dataset::Note n, Field* f) {
     if (!enabled_) return;
     // Details first: a window that hears of the move reads them already in step.
-    for (Dataset* d : std::vector<Dataset*>(details_)) d->masterNotify(n, f);
+    // A copy, on the stack: a detail may unlink itself meanwhile.
+    const QVarLengthArray<Dataset*, 16> details(details_.begin(), details_.end());
+    for (Dataset* d : details) d->masterNotify(n, f);
     switch (n) {
     case Dataset::Note::Active: emit activeChanged(); break;
     case Dataset::Note::Data:

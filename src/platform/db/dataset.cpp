@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QScopedValueRollback>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <chrono>
@@ -411,7 +412,10 @@ void Dataset::notify(Note n, Field* f) {
         if (n != Note::Update) changedWhileDisabled_ = true;
         return;
     }
-    for (DataSource* s : std::vector<DataSource*>(sources_)) s->deliver(n, f);
+    // A copy: a source may go while it is told. On the stack, as every field
+    // set tells them.
+    const QVarLengthArray<DataSource*, 8> sources(sources_.begin(), sources_.end());
+    for (DataSource* s : sources) s->deliver(n, f);
 }
 
 void Dataset::disableControls() { ++controlsDisabled_; }
