@@ -261,6 +261,14 @@ int main(int argc, char** argv) {
     const qint64 refSize = QFileInfo(refFile).size();
     std::printf("a mano sobre la OO API: preparar %.2f s (%zu páginas), PDF %.2f s, %.1f MB\n", refPrepare,
                 pages.size(), refPdf, refSize / 1e6);
+    // Other pages would be other work: then the rows fail, and so does the bench.
+    if (int(pages.size()) != prepared.pageCount()) {
+        std::fprintf(stderr, "las páginas no coinciden: el informe %d, a mano %zu\n", prepared.pageCount(),
+                     pages.size());
+        for (const char* fila : {"report-prepare", "report-pdf", "report-size"})
+            std::printf("ratio %s fallo goal -\n", fila);
+        return 1;
+    }
     ref::printRatio("report-prepare", ourPrepare, refPrepare, 2);
     ref::printRatio("report-pdf", ourPdf, refPdf, 1.2);
     ref::printRatio("report-size", double(ourSize), double(refSize), 1.3);
