@@ -83,9 +83,6 @@ int idasYVueltas(pos::TDM& dm, const db::ConnectionParams& p, int puerto, int ve
         pasos.push_back({que, ahora - antes});
         antes = ahora;
     });
-    const qint64 inicio = bench::segmentsTo(puerto);
-    for (int v = 0; v < ventas; ++v) vendeCinco(dm, [](const char*) {});
-    const double nuestro = double(bench::segmentsTo(puerto) - inicio) / ventas;
 
     ref::Db rdb(p.connectionString(), p.user, p.password);
     ref::ITransaction* prep = rdb.start(false);
@@ -136,12 +133,27 @@ int idasYVueltas(pos::TDM& dm, const db::ConnectionParams& p, int puerto, int ve
         ref::Db::commit(t);
     };
     ventaMinima();
-    const qint64 inicioMinimo = bench::segmentsTo(puerto);
-    for (int v = 0; v < ventas; ++v) ventaMinima();
-    const double minimo = double(bench::segmentsTo(puerto) - inicioMinimo) / ventas;
+    // The sides take turns sale by sale; each one's segments are its own,
+    // the other attachment being idle meanwhile.
+    qint64 segNuestro = 0, segMinimo = 0, nsNuestro = 0, nsMinimo = 0;
+    auto mide = [&](const std::function<void()>& venta, qint64& segmentos, qint64& ns) {
+        const qint64 antes = bench::segmentsTo(puerto);
+        QElapsedTimer t;
+        t.start();
+        venta();
+        ns += t.nsecsElapsed();
+        segmentos += bench::segmentsTo(puerto) - antes;
+    };
+    for (int v = 0; v < ventas; ++v) {
+        mide([&] { vendeCinco(dm, [](const char*) {}); }, segNuestro, nsNuestro);
+        mide(ventaMinima, segMinimo, nsMinimo);
+    }
+    const double nuestro = double(segNuestro) / ventas, minimo = double(segMinimo) / ventas;
 
     std::printf("venta de 5 líneas y su pago, servidor (TCP), %d ventas\n", ventas);
     std::printf("  idas y vueltas por venta: TPV %.1f, OO API lo mínimo (un bloque por línea) %.1f\n", nuestro, minimo);
+    std::printf("  tiempo por venta: TPV %.2f ms, OO API lo mínimo %.2f ms\n", nsNuestro / 1e6 / ventas,
+                nsMinimo / 1e6 / ventas);
     std::printf("  una venta, paso a paso:");
     for (const auto& [que, n] : pasos) std::printf(" %s %lld,", que, static_cast<long long>(n));
     std::printf("\n");

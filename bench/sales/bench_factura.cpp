@@ -233,22 +233,29 @@ int main(int argc, char** argv) {
         // One of each first, warm, then each counted on its own: the other
         // attachment is idle meanwhile.
         const int veces = notas - 1;
-        auto idas = [&](const std::function<void()>& trabajo) {
+        // Its milliseconds too, into `ms` (over a LAN they follow the round trips).
+        auto idas = [&](const std::function<void()>& trabajo, double* ms = nullptr) {
             const qint64 antes = bench::segmentsTo(puerto);
+            QElapsedTimer t;
+            t.start();
             for (int i = 0; i < veces; ++i) trabajo();
+            if (ms) *ms = double(t.nsecsElapsed()) / 1e6 / veces;
             return double(bench::segmentsTo(puerto) - antes) / veces;
         };
         facturaNuestra();
         facturaMinima();
         notaNuestraAFactura();
         notaMinimaAFactura();
-        const double facturaNos = idas(facturaNuestra), facturaRef = idas(facturaMinima);
+        double msFacturaNos = 0, msFacturaRef = 0;
+        const double facturaNos = idas(facturaNuestra, &msFacturaNos), facturaRef = idas(facturaMinima, &msFacturaRef);
         const double notaNos = idas(notaNuestraAFactura), notaRefIdas = idas(notaMinimaAFactura);
         std::printf("servidor (TCP), %d veces cada una\n", veces);
         std::printf(
             "  idas y vueltas, factura de cabecera y 5 líneas: módulo de datos %.1f, OO API lo mínimo (una "
             "sentencia o bloque por guardado) %.1f\n",
             facturaNos, facturaRef);
+        std::printf("  tiempo por factura: módulo de datos %.2f ms, OO API lo mínimo %.2f ms\n", msFacturaNos,
+                    msFacturaRef);
         std::printf(
             "  idas y vueltas, albarán de 5 líneas a factura: módulo de datos %.1f, OO API lo mínimo (un bloque) "
             "%.1f\n",
