@@ -22,6 +22,7 @@
 #include "../common/fb_reference.h"
 #include "../common/report_error.h"
 #include "../common/tcp_segments.h"
+#include "../common/till_line.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -187,13 +188,7 @@ int main(int argc, char** argv) {
             p.port = v.section('/', 1, 1).toInt();
         } else if (a == "--password") p.password = v;
     }
-    Parametros.TipoIVA = "1";
-    Parametros.TipoRE = "0";
-    Parametros.TipoIVAFactura = "1";
-    ParametrosTPV.Usuario = "BENCH";
-    ParametrosTPV.SerieDeFacturas = "01";
-    ParametrosTPV.Almacen = "01";
-    ParametrosTPV.ClienteTiquet = "CLIENTE TPV";
+    bench::ajustesTPV();
 
     pos::TDM dm;
     dm.DatabaseMAESTROS.open(p);
@@ -262,18 +257,7 @@ int main(int argc, char** argv) {
                         {{"SERIE", dm.vSerieFactura}, {"FACTURA", dm.vFacturaTiquet}}, &t);
         t.commit();
     }
-    auto linea = [](pos::TDM& caja, int i) {
-        QElapsedTimer t;
-        t.start();
-        caja.TLin.append();
-        caja.TLin["UNIDADES"].setAsDouble(1);
-        caja.TLin["CODIGO_RECAMBIO"].setAsString(QString("BENCH-%1").arg(i % 500));
-        caja.TLin["DESCRIPCION"].setAsString("Artículo");
-        caja.TLin["PRECIO"].setAsMoney(9.99);
-        caja.TLin.post();
-        caja.qTotales();  // the window shows them after every line
-        return t.nsecsElapsed() / 1e6;
-    };
+    const auto linea = bench::lineaTiquet;
     otroDia.NuevoTiquet();
     dm.NuevoTiquet();
     linea(otroDia, 0);

@@ -18,6 +18,7 @@
 #include "platform/ui/messages.h"
 
 #include "../common/fb_reference.h"
+#include "../common/module_saves.h"
 #include "../common/report_error.h"
 #include "../common/tcp_segments.h"
 
@@ -61,10 +62,7 @@ int main(int argc, char** argv) {
     try {
         Parametros = TipoParametrosDefecto();
         ParametrosUsuario = TipoParametrosUsuario();
-        ParametrosUsuario.SerieVentas = "A";
-        ParametrosUsuario.Almacen = "01";
-        Parametros.TipoIVAFactura = "1";
-        Parametros.FormaDePagoFactura = "RECIBO";
+        bench::ajustesVentas();
 
         TDM dm;
         dm.DatabaseMAESTROS.open(p);
@@ -84,21 +82,10 @@ int main(int argc, char** argv) {
         };
         int numero = ultima("A");
         auto factura = [&] {
-            F.append();
-            F["FACTURA"].setAsInt(++numero);
-            F["NOMBRE"].setAsString("CLIENTE BANCO");
-            for (int n = 1; n <= 3; ++n) F[QString("PLAZO%1").arg(n)].setAsInt(30 * n);
-            F.post();
+            bench::nuevaFactura(dm, ++numero);
             if (!L.isActive()) L.open();
         };
-        auto linea = [&](int i) {
-            L.append();
-            L["CODIGO_RECAMBIO"].setAsString(i % 2 ? "BENCH-A1" : "BENCH-A2");
-            L["DESCRIPCION"].setAsString("Línea");
-            L["UNIDADES"].setAsDouble(1);
-            L["PRECIO"].setAsMoney(10.0 + i % 7);
-            L.post();
-        };
+        auto linea = [&](int i) { bench::lineaFactura(dm, i); };
         // Warm: one invoice of two lines.
         factura();
         linea(0);

@@ -18,8 +18,6 @@
 // its socket to the server (TCP_INFO), one per request or batch of
 // deferred requests that the client library writes before it waits.
 
-#include "common/parameters.h"
-#include "datamodule/dm.h"
 #include "platform/db/connection.h"
 #include "platform/db/environment.h"
 #include "platform/db/query.h"
@@ -27,6 +25,7 @@
 #include "platform/ui/messages.h"
 
 #include "../common/fb_reference.h"
+#include "../common/module_saves.h"
 #include "../common/report_error.h"
 #include "../common/tcp_segments.h"
 
@@ -92,46 +91,14 @@ int main(int argc, char** argv) {
     }
     const bool tcp = puerto > 0;
     try {
-        // The settings of a plain workshop.
-        Parametros = TipoParametrosDefecto();
-        ParametrosUsuario = TipoParametrosUsuario();
-        ParametrosUsuario.Usuario = "BENCH";
-        ParametrosUsuario.Almacen = "01";
-        ParametrosUsuario.SerieReparacion = "RP";
-        ParametrosUsuario.SerieGarantia = "RG";
-        Parametros.ProcesoPorDefecto = 1;
-        Parametros.Condicion = "NORMAL";
-        Parametros.TipoIVA = "1";
-        Parametros.TipoFacturacion = "F";
+        bench::ajustesTaller();
 
         TDM dm;
         dm.DatabaseMAESTROS.open(p);
         dm.ConfiguraDM();
-        dm.QRep->setSql("SELECT * FROM REPARACIONES WHERE NUMERO = -1");
-        dm.QRep->open();
-        db::Dataset& R = *dm.TReparaciones;
-        db::Dataset& L = *dm.TLineasReparacion;
-        R.open();
+        bench::abreOrdenes(dm);
 
-        auto guardaNuestro = [&] {
-            R.insert();
-            R["NOMBRE"].setAsString("CLIENTE BANCO");
-            R["MARCA"].setAsString("PHILIPS");
-            R["TIPO_APARATO"].setAsString("TELEVISOR");
-            R["MODELO"].setAsString("BENCH-1");
-            R.post();
-            if (!L.isActive()) L.open();
-            for (const char* a : kArticulos) {
-                L.append();
-                L["CODIGO_RECAMBIO"].setAsString(a);
-                L["DESCRIPCION"].setAsString(a);
-                L["UNIDADES"].setAsDouble(1);
-                L["PRECIO"].setAsMoney(10.0);
-                L["DESCONTAR"].setAsString("S");
-                L["MOSTRAR"].setAsString("S");
-                L.post();
-            }
-        };
+        auto guardaNuestro = [&] { bench::guardaOrden(dm); };
 
         ref::Db rdb(p.connectionString(), p.user, p.password);
         // The statements the program's save runs, prepared once.
@@ -336,8 +303,8 @@ int main(int argc, char** argv) {
         } else {
             ref::printRatio(qPrintable(o.fila), mediana(cocientes), 1.0, o.objetivo);
         }
-        R.close();
-        L.close();
+        dm.TReparaciones->close();
+        dm.TLineasReparacion->close();
     } catch (...) {
         return bench::informaError();
     }
