@@ -1,8 +1,8 @@
 // The stock recalculation of a large database: total stock, pending and
 // reserved units and the inventory of the year, run through the stock
-// jobs, then the same statements and the same inventory rows done straight
-// on the Firebird OO API, each side on figures spoiled first; both must end
-// with the same figures.
+// jobs, then the same work done straight on the Firebird OO API with
+// statements of its own written for the engine, each side on figures
+// spoiled first; both must end with the same figures.
 //   bench_stock BASE
 // BASE: a current database prepared by bench/stock/run (it is changed).
 
@@ -50,29 +50,86 @@ void ejecuta(Db& d, ITransaction* t, const char* sql) {
     s.execute(t);
 }
 
-// The reference: the jobs' statements, and the inventory rows computed and
-// written the same way, on the OO API.
+// The floor's own statements, written here for the engine rather than
+// taken from the jobs: each article row written once, its documents
+// reached through their article indices, its repair lines read once for
+// both of their counts. Years and the delivered process come as values.
+const char* const kTotal =
+    "UPDATE ARTICULOS A SET A.STOCK = COALESCE((SELECT SUM(W.STOCK) FROM ALMACENES W "
+    "WHERE W.CODIGO_ARTICULO = A.CODIGO_ARTICULO), 0)";
+
+const char* const kRecuento =
+    "EXECUTE BLOCK (ENTREGADA INTEGER = ?) AS "
+    "DECLARE C TYPE OF COLUMN ARTICULOS.CODIGO_ARTICULO; "
+    "DECLARE PEDIDOS NUMERIC(18,3); DECLARE RESERVA NUMERIC(18,3); DECLARE SALIDA NUMERIC(18,3); "
+    "DECLARE COMPRAS NUMERIC(18,3); DECLARE VENTAS NUMERIC(18,3); "
+    "BEGIN "
+    "FOR SELECT CODIGO_ARTICULO FROM ARTICULOS INTO :C AS CURSOR A DO BEGIN "
+    "SELECT SUM(COALESCE(UNIDADES, 0) - COALESCE(UNIDADES_SERVIDAS, 0)) FROM LINEAS_PEDIDOS "
+    "WHERE CODIGO_RECAMBIO = :C AND COALESCE(UNIDADES, 0) > COALESCE(UNIDADES_SERVIDAS, 0) INTO :PEDIDOS; "
+    "SELECT SUM(IIF(L.DESCONTAR = 'R', L.UNIDADES, NULL)), SUM(IIF(L.DESCONTAR = 'S', L.UNIDADES, NULL)) "
+    "FROM LINEAS_REPARACION L JOIN REPARACIONES R ON R.NUMERO = L.NUMERO "
+    "WHERE L.CODIGO_RECAMBIO = :C AND L.DESCONTAR IN ('R', 'S') AND R.PROCESO IS DISTINCT FROM :ENTREGADA "
+    "INTO :RESERVA, :SALIDA; "
+    "SELECT SUM(COALESCE(UNIDADES, 0) - COALESCE(RECIBIDAS, 0) - COALESCE(UDES_CANCELADAS, 0)) "
+    "FROM LINEAS_PEDIDOS_MAT WHERE CODIGO_RECAMBIO = :C AND COALESCE(UNIDADES, 0) > COALESCE(RECIBIDAS, 0) "
+    "INTO :COMPRAS; "
+    "SELECT SUM(UNIDADES) FROM LINEAS_FACTURAS WHERE CODIGO_RECAMBIO = :C AND UNIDADES > 0 INTO :VENTAS; "
+    "UPDATE ARTICULOS SET "
+    "UNIDADES_RESERVADAS = COALESCE(:PEDIDOS, 0) + IIF(:RESERVA > 0, CAST(:RESERVA AS INTEGER), 0), "
+    "UNIDADES_EN_PEDIDO = COALESCE(:COMPRAS, 0), "
+    "VENTAS_UNIDADES = COALESCE(:VENTAS, 0) + IIF(:SALIDA > 0, CAST(:SALIDA AS INTEGER), 0) "
+    "WHERE CURRENT OF A; "
+    "END END";
+
+// The year's receipts per article, one grouped pass; a year whose receipts
+// and returns cancel out leaves the cost as it was.
+const char* const kCoste =
+    "MERGE INTO ARTICULOS A USING (SELECT L.CODIGO_RECAMBIO AS C, SUM(L.RECIBIDAS * L.COSTE_REAL) AS REAL_, "
+    "SUM(L.RECIBIDAS * L.COSTE) AS NOMINAL, CAST(SUM(L.RECIBIDAS) AS INTEGER) AS U "
+    "FROM CABECERA_PEDIDO_MATERIAL P JOIN LINEAS_PEDIDOS_MAT L ON L.NUMERO = P.NUMERO "
+    "WHERE P.FECHA >= ? AND P.FECHA < ? AND L.RECIBIDAS <> 0 GROUP BY L.CODIGO_RECAMBIO) S "
+    "ON A.CODIGO_ARTICULO = S.C WHEN MATCHED AND S.U <> 0 THEN UPDATE SET "
+    "A.COSTE_DIV = ROUND(IIF(COALESCE(S.REAL_, 0) <> 0, S.REAL_, COALESCE(S.NOMINAL, 0)) / S.U, 2)";
+
+// Each kind of document's units per article and month of the year.
+const char* const kCompras =
+    "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM P.FECHA), SUM(CAST(L.RECIBIDAS AS INTEGER)) "
+    "FROM CABECERA_PEDIDO_MATERIAL P JOIN LINEAS_PEDIDOS_MAT L ON L.NUMERO = P.NUMERO "
+    "WHERE P.FECHA >= ? AND P.FECHA < ? AND L.RECIBIDAS <> 0 GROUP BY 1, 2";
+const char* const kAlbaranes =
+    "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM C.FECHA), SUM(L.UNIDADES) "
+    "FROM CABECERAS_ALBARANES C JOIN LINEAS_ALBARANES L ON L.ALBARAN = C.ALBARAN "
+    "WHERE C.FECHA >= ? AND C.FECHA < ? AND C.FACTURADA IS NOT TRUE GROUP BY 1, 2";
+const char* const kFacturas =
+    "SELECT L.CODIGO_RECAMBIO, EXTRACT(MONTH FROM C.FECHA), SUM(L.UNIDADES) "
+    "FROM CABECERAS_FACTURAS C JOIN LINEAS_FACTURAS L ON L.SERIE_FACTURA = C.SERIE_FACTURA "
+    "AND L.FACTURA = C.FACTURA WHERE C.FECHA >= ? AND C.FECHA < ? GROUP BY 1, 2";
+
+// The reference: the floor's statements, and the inventory rows computed
+// and written by hand, on the OO API.
 void referencia(Db& d, const QDate& hoy) {
-    using namespace stock::sentencias;
+    QElapsedTimer reloj;
+    reloj.start();
     ITransaction* t = d.start(false);
-    ejecuta(d, t, kStockTotal);
+    ejecuta(d, t, kTotal);
     Db::commit(t);
+    const qint64 total = reloj.restart();
 
     t = d.start(false);
-    // The delivered orders' process reaches the statement as the program's own does.
-    const QByteArray recuento = QString::fromLatin1(kRecuentoPendientes).arg(utils::Entregadas).toLatin1();
-    ejecuta(d, t, recuento.constData());
+    {
+        Stmt recuento(d, t, kRecuento);
+        recuento.setInt(0, utils::Entregadas);
+        recuento.execute(t);
+    }
     Db::commit(t);
+    const qint64 pendientes = reloj.restart();
 
     // The inventory.
     const int mes = hoy.month();
-    const QByteArray desde = QDate(hoy.year(), 1, 1).toString("yyyy-MM-dd").toLatin1();
-    const QByteArray hasta = QDate(hoy.year() + 1, 1, 1).toString("yyyy-MM-dd").toLatin1();
-    auto conAno = [&](const char* sql) {
-        return QByteArray(sql)
-            .replace(":DESDE", "'" + desde + "'")
-            .replace(":HASTA", "'" + hasta + "'")
-            .replace(":DECIMALES", "2");
+    auto delAno = [&](Stmt& s) {
+        s.setDate(0, unsigned(hoy.year()), 1, 1);
+        s.setDate(1, unsigned(hoy.year() + 1), 1, 1);
     };
     t = d.start(false);
     ejecuta(d, t, "DELETE FROM ARTICULOS_INVENTARIO");
@@ -88,9 +145,14 @@ void referencia(Db& d, const QDate& hoy) {
             filas.emplace_back(q.textAt(0), f);
         }
     }
-    ejecuta(d, t, conAno(kCosteMedio).constData());
+    {
+        Stmt coste(d, t, kCoste);
+        delAno(coste);
+        coste.execute(t);
+    }
     auto mueve = [&](const char* sql, int signo) {
-        Stmt q(d, t, conAno(sql).constData());
+        Stmt q(d, t, sql);
+        delAno(q);
         q.open(t);
         while (q.fetch()) {
             auto i = indice.constFind(q.textAt(0));
@@ -100,9 +162,9 @@ void referencia(Db& d, const QDate& hoy) {
             for (int k = 0; k <= hastaMes; ++k) filas[size_t(*i)].second[size_t(k)] += cambio;
         }
     };
-    mueve(kMovimientosCompras, -1);
-    mueve(kMovimientosAlbaranes, 1);
-    mueve(kMovimientosFacturas, 1);
+    mueve(kCompras, -1);
+    mueve(kAlbaranes, 1);
+    mueve(kFacturas, 1);
     static const char* const cols[] = {"STOCK_INICIAL", "UENE", "UFEB", "UMAR", "UABR", "UMAY", "UJUN",
                                        "UJUL",          "UAGO", "USEP", "UOCT", "UNOV", "UDIC"};
     QByteArray sql = "INSERT INTO ARTICULOS_INVENTARIO (CODIGO_ARTICULO";
@@ -122,6 +184,8 @@ void referencia(Db& d, const QDate& hoy) {
             ("UPDATE PARAMETROS SET ULTIMOINVENTARIO = '" + hoy.toString("yyyy-MM-dd").toLatin1() + "' WHERE ID = 0")
                 .constData());
     Db::commit(t);
+    std::printf("OO API: stock total %.1f s, pendientes/reservadas %.1f s, inventario %.1f s\n", total / 1000.0,
+                pendientes / 1000.0, reloj.elapsed() / 1000.0);
 }
 
 }  // namespace
