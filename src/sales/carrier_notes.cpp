@@ -66,6 +66,12 @@ TFAlbaranesAgencia::TFAlbaranesAgencia(TDM& dm, QWidget* parent)
 
 int TFAlbaranesAgencia::Envio(const QString& agencia, const QString& nombre, const QString& codigoEnvio,
                               const QString& documento) {
+    // A note for no carrier would be nobody's to collect.
+    if (agencia.trimmed().isEmpty()) {
+        ui::Messages::warning(
+            QStringLiteral("El documento no tiene agencia de transporte: elíjala antes de enviar el paquete."));
+        return -1;
+    }
     ui::guard([&] {
         // The note, its line and the note's totals are one change.
         dm::CambioDocumento cambio(dm_);

@@ -90,6 +90,16 @@ TEST_F(AlbaranesAgencia, DocumentsSentWithACarrierGatherOnItsOpenNote) {
     }
 }
 
+// A document with no carrier chosen makes no note: there is no carrier to
+// hand the parcel to.
+TEST_F(AlbaranesAgencia, ADocumentWithoutCarrierMakesNoNote) {
+    EXPECT_NE(registry::entradas().TFAlbaranesAgencia.Envio(nullptr, "", "C", "R/1", "01"), 0);
+    EXPECT_EQ(msgs->texts(), QStringList{QStringLiteral("El documento no tiene agencia de transporte: elíjala antes "
+                                                        "de enviar el paquete.")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ALBARANES_SALIDA"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LINEAS_ALBARANES_SAL"), 0);
+}
+
 // One label per parcel (none for a line of 0); made twice, they are not
 // doubled; printed with the shipped templates, the note too.
 TEST_F(AlbaranesAgencia, LabelsOnePerParcelMadeOnce) {
