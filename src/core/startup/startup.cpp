@@ -14,6 +14,7 @@
 #include "core/utils/folders.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/statement_cache.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress_window.h"
@@ -28,6 +29,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 QString RolUsuario;
 
@@ -188,11 +190,15 @@ ResultadoArranque TArranque::Ejecuta() {
 
     ResultadoArranque r = ResultadoArranque::Error;
     ui::guard([&] {
+        // Each step lets the splash repaint; the reads of all of them share
+        // one transaction instead of a start and a commit on disk each.
+        std::optional<db::ReadsHeld> lecturas;
         try {
             for (int i = 1; i <= kPasos; ++i) {
                 actual_ = Paso(i);
                 Loguea(LineaLog(TextoPaso(actual_)));
                 ejecutaPaso(actual_);
+                if (dm_ && !lecturas) lecturas.emplace(dm_->DatabaseMAESTROS());
             }
             r = ResultadoArranque::Completo;
         } catch (const ParadaUsuario&) {

@@ -89,13 +89,21 @@ void dm::AreaClientes::CargaComboTabla(const QString& Tabla, const QString& Camp
             lista = &l;
     if (!lista) throw db::Error(QString("No hay lista desplegable de %1.%2").arg(Tabla, Campo));
     const QString campo = lista->campo, tabla = lista->tabla;
-    db::TransactionGuard guarda(TRManual);
-    db::Query q(DatabaseMAESTROS, TRManual,
-                QString("SELECT DISTINCT %1 FROM %2 WHERE (%1 <> '') ORDER BY %1").arg(campo, tabla));
-    q.execute();
-    while (q.next()) Lista << q.value(0).asString();
-    q.close();
-    guarda.commit();
+    const QString sql = QString("SELECT DISTINCT %1 FROM %2 WHERE (%1 <> '') ORDER BY %1").arg(campo, tabla);
+    // Inside an open unit of work its own rows show; otherwise the shared
+    // read transaction serves, with no start and commit of its own on disk.
+    auto lee = [&](db::Query& q) {
+        q.execute();
+        while (q.next()) Lista << q.value(0).asString();
+        q.close();
+    };
+    if (TRManual.isActive()) {
+        db::Query q(DatabaseMAESTROS, TRManual, sql);
+        lee(q);
+    } else {
+        db::Query q(DatabaseMAESTROS, sql);
+        lee(q);
+    }
 }
 
 void dm::AreaClientes::TAccesosAfterOpen(db::Dataset& DataSet) {

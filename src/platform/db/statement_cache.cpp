@@ -49,6 +49,13 @@ State& stateOf(Connection& c) {
     return **it;
 }
 
+// Holds of ReadsHeld per connection, kept apart from State: a reopen forgets
+// the state, and a start-up holds its reads across one.
+QHash<Connection*, int>& holds() {
+    thread_local auto* h = new QHash<Connection*, int>;
+    return *h;
+}
+
 void endIdleReads(Connection& c, State& s) {
     if (s.readCursors > 0 || !c.isOpen()) return;
     Transaction& r = c.readTransaction();
@@ -88,6 +95,23 @@ CachedQuery::~CachedQuery() {
         if (s.idle.size() > kKept) s.idle.erase(s.idle.begin());
     } catch (...) {
     }
+}
+
+ReadsHeld::ReadsHeld(Connection& c) : conn_(&c) {
+    auto it = holds().find(&c);
+    if (it == holds().end()) {
+        it = holds().insert(&c, 0);
+        QObject::connect(&c, &QObject::destroyed, [p = &c] { holds().remove(p); });
+    }
+    ++it.value();
+}
+
+ReadsHeld::~ReadsHeld() {
+    Connection* c = conn_.data();
+    if (!c) return;
+    auto it = holds().find(c);
+    if (it == holds().end() || it.value() == 0 || --it.value() > 0) return;
+    if (c->isOpen()) detail::readDone(*c);
 }
 
 namespace detail {
@@ -134,6 +158,7 @@ void readDone(Connection& c) {
             auto it = states().find(p);
             if (it == states().end()) return;
             it.value()->endQueued = false;
+            if (holds().value(p) > 0) return;
             try {
                 endIdleReads(*p, *it.value());
             } catch (...) {

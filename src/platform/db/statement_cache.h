@@ -5,6 +5,8 @@
 
 #include "platform/db/query.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace db {
@@ -26,6 +28,22 @@ private:
     Connection* conn_;
     std::unique_ptr<Query> q_;
     quint64 generation_ = 0;
+};
+
+// While one lives, the connection's read transaction outlasts the turns of
+// the event loop: reads that let events through between them (a start-up
+// repainting its splash after each step) share one transaction instead of
+// starting and committing one each, every start a write to the database's
+// header. DDL still ends it; the last one gone ends it with the next turn.
+class ReadsHeld {
+public:
+    explicit ReadsHeld(Connection& c);
+    ~ReadsHeld();
+    ReadsHeld(const ReadsHeld&) = delete;
+    ReadsHeld& operator=(const ReadsHeld&) = delete;
+
+private:
+    QPointer<Connection> conn_;
 };
 
 namespace detail {

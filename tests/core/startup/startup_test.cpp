@@ -75,7 +75,8 @@ void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
 class Arranque : public ArranqueTest, public ::testing::WithParamInterface<Caso> {
 public:
-    QString usuario;  // the case's user (usuario_ unless the case changes it)
+    QString usuario;              // the case's user (usuario_ unless the case changes it)
+    QList<qint64> transacciones;  // read by a case's hooks
 };
 
 // The user's own PARAMETROS_USUARIO row with one column set.
@@ -147,6 +148,25 @@ const Caso kCasos[] = {
              static const QRegularExpression hora("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d $");
              for (const QString& l : t.lineasLogCompletas())
                  EXPECT_TRUE(hora.match(l.left(13)).hasMatch()) << l.toStdString();
+         }},
+    // Every step lets the splash repaint: still the reads of the steps after
+    // the reopen share one transaction, not one each (each start and commit
+    // a write to the database's header on disk).
+    {.nombre = "las lecturas de los pasos en una transaccion",
+     .ganchos =
+         [](Arranque& t, TArranque& a) {
+             auto lee = [&t] {
+                 t.transacciones
+                     << db::Query::scalar(t.dm_->conexion, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").asInt();
+             };
+             for (Paso p : {Paso::ConfiguracionModuloDatos, Paso::Restricciones, Paso::BotonesFiltroPulsados})
+                 a.alPaso(p, lee);
+         },
+     .comprueba =
+         [](Arranque& t) {
+             ASSERT_EQ(t.transacciones.size(), 3);
+             EXPECT_EQ(t.transacciones[1], t.transacciones[0]);
+             EXPECT_EQ(t.transacciones[2], t.transacciones[0]);
          }},
     {.nombre = "sin splash", .argumentos = {"Splash=N"}, .comprueba = [](Arranque&) { EXPECT_FALSE(SplashFrm); }},
     {.nombre = "splash n minúscula",

@@ -1,7 +1,9 @@
 #include "platform/db/query.h"
+#include "platform/db/statement_cache.h"
 #include "platform/db/transaction.h"
 #include "support/database_fixture.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <functional>
@@ -625,6 +627,39 @@ TEST_F(QueryTest, ReadsOutsideATransactionSeeLaterCommits) {
     other->close();
     EXPECT_EQ(conn().otherAttachmentCount(), 0);
     cursor.close();
+}
+
+// Held, the shared read transaction outlasts the turns of the event loop:
+// reads with events between them run in one transaction, across a reopen
+// too, still seeing later commits, and DDL still finds the tables free. Let
+// go, it ends with the next turn.
+TEST_F(QueryTest, HeldReadsShareOneTransactionThroughTheEventLoop) {
+    conn().execute("CREATE TABLE V (ID INTEGER NOT NULL PRIMARY KEY)");
+    auto transaccion = [&] {
+        const qint64 n = conn().scalar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").asInt();
+        QCoreApplication::processEvents();
+        return n;
+    };
+    const qint64 suelta = transaccion();
+    EXPECT_NE(transaccion(), suelta) << "unheld, each turn of the loop ends it";
+    {
+        db::ReadsHeld lecturas(conn());
+        const qint64 una = transaccion();
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM V").asInt(), 0);
+        EXPECT_EQ(transaccion(), una);
+        auto other = newConnection();
+        other->execute("INSERT INTO V VALUES (1)");
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM V").asInt(), 1);
+        EXPECT_EQ(transaccion(), una);
+        other->close();
+        DB_ASSERT_NO_THROW(conn().execute("DROP TABLE V"));
+        conn().reopen(params());
+        const qint64 otra = transaccion();
+        EXPECT_EQ(transaccion(), otra);
+    }
+    EXPECT_TRUE(conn().readTransaction().isActive());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(conn().readTransaction().isActive());
 }
 
 // Closed and opened again, or reopened in one call: the new user's rights
