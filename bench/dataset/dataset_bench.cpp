@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         });
         report("find by index key", dsFinds, refFinds, o.finds);
         std::printf("\n");
-        ref::printRatio("dataset-scroll", dsScroll, refScroll, 1.3);
+        ref::printRatio("dataset-scroll", dsScroll, refScroll, 1.2);
         ref::printRatio("dataset-edits", dsEditsOne, refEditsOne, 1.5);
         ref::printRatio("keyed-find", dsFinds, refFinds, 1.5);
         std::printf("(checksum %lld)\n", static_cast<long long>(sink));
