@@ -234,8 +234,10 @@ private:
     DeLaTransaccion<TTasasLeidas> tasas_;
     bool lineaPartida_ = false;  // the repair line's save stored a reservation line beside it
     // The stock a repair line being saved can take; its sale moved in the
-    // same statement when all its units are there (vendida).
-    double stockYVentaDeLinea(dm::Linea& linea, bool& vendida);
+    // same statement when all its units are there (vendida), and then the
+    // new line's row too when `insercion` is its insert (read back into `escrita`).
+    double stockYVentaDeLinea(dm::Linea& linea, bool& vendida, const db::SqlDataset::InsertPart* insercion = nullptr,
+                              db::Row* escrita = nullptr);
     // The sale a line's save moved before its row was written, for its effects.
     struct VentaDeLinea {
         quint64 transaccion = 0;

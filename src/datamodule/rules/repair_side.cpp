@@ -91,7 +91,10 @@ void dm::AreaReparaciones::InstalaLineasReparacion() {
         };
     }
     // A save that failed took back the sale it moved.
-    TLineasReparacion->addHandler(E::PostError, [this](db::Dataset&) { ventaDeLinea_.reset(); });
+    TLineasReparacion->addHandler(E::PostError, [this](db::Dataset&) {
+        ventaDeLinea_.reset();
+        TLineasReparacion->answerNextInsert(std::nullopt);
+    });
     // The order's warehouse follows whether it has lines.
     auto sigueOrden = [this](db::Dataset&) { TReparacionesAfterScroll(); };
     TLineasReparacion->addHandler(E::AfterOpen, sigueOrden);
@@ -148,7 +151,8 @@ double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString
 // take (as HayStockRecambio reads it); beside them the VAT and surcharge
 // rates of the order's types, kept for the running change (its totals ask
 // them next).
-double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
+double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
+                                                const db::SqlDataset::InsertPart* insercion, db::Row* escrita) {
     vendida = false;
     ventaDeLinea_.reset();
     const QString almacen = l.deCabecera("ALMACEN").asString().trimmed();
@@ -174,19 +178,28 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
         "IF (:\"P_RE\" IS NOT NULL) THEN SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE\" INTO :\"R1\"; "
         "IF (:\"P_IVA_G\" IS NOT NULL) THEN SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA_G\" INTO :\"I2\"; "
         "IF (:\"P_RE_G\" IS NOT NULL) THEN SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE_G\" INTO :\"R2\"; ";
-    static const QString sql =
-        "EXECUTE BLOCK (" + dm::OperacionesStock::psqlVenta(P::Parametros) +
-        ", P_IVA VARCHAR(64) = :IVA, P_RE VARCHAR(64) = :RE, P_IVA_G VARCHAR(64) = :IVA_G, "
-        "P_RE_G VARCHAR(64) = :RE_G) "
-        "RETURNS (MUEVE SMALLINT, NUEVO CANTIDAD_DMN, VENDIDA SMALLINT, EN_ALMACEN CANTIDAD_DMN, "
+    static const QString entradas = dm::OperacionesStock::psqlVenta(P::Parametros) +
+                                    ", P_IVA VARCHAR(64) = :IVA, P_RE VARCHAR(64) = :RE, P_IVA_G VARCHAR(64) = :IVA_G, "
+                                    "P_RE_G VARCHAR(64) = :RE_G";
+    static const QString salidas =
+        "MUEVE SMALLINT, NUEVO CANTIDAD_DMN, VENDIDA SMALLINT, EN_ALMACEN CANTIDAD_DMN, "
         "I1 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R1 TYPE OF COLUMN TIPOS_DE_RE.RE, "
-        "I2 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R2 TYPE OF COLUMN TIPOS_DE_RE.RE) AS " +
+        "I2 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R2 TYPE OF COLUMN TIPOS_DE_RE.RE";
+    static const QString cuerpo =
         dm::OperacionesStock::psqlVenta(P::Variables) +
         "DECLARE HAY SMALLINT = 0; DECLARE STOCK CANTIDAD_DMN; BEGIN "
         "VENDIDA = 0; EN_ALMACEN = " +
         QString::number(kSinControl) + "; " +
         dm::OperacionesStock::psqlVentaSi(" AND :\"P_UNIDADES\" <= " + enAlmacen, "VENDIDA = 1; ", sinVenta) +
-        tasasDeTipos + "SUSPEND; END";
+        tasasDeTipos;
+    static const QString sinInsercion =
+        "EXECUTE BLOCK (" + entradas + ") RETURNS (" + salidas + ") AS " + cuerpo + "SUSPEND; END";
+    // A new line the sale took is written by the same statement.
+    auto mas = [](const QString& lista) { return lista.isEmpty() ? QString() : ", " + lista; };
+    const QString sql = !insercion ? sinInsercion
+                                   : "EXECUTE BLOCK (" + entradas + mas(insercion->inputs) + ") RETURNS (" + salidas +
+                                         mas(insercion->outputs) + ") AS " + cuerpo + "IF (VENDIDA = 1) THEN BEGIN " +
+                                         insercion->statement + "END SUSPEND; END";
     // The order's types, when they fit the block's parameters.
     dm::TTasasLeidas* tasas = tasas_.valores(DatabaseMAESTROS);
     const db::Dataset& R = *TReparaciones;
@@ -200,6 +213,7 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
     }
     db::Params p = dm::OperacionesStock::parametrosVenta(almacen, codigo, unidades, importe, 1);
     p.insert(p.end(), {{"IVA", codigos[0]}, {"RE", codigos[1]}, {"IVA_G", codigos[2]}, {"RE_G", codigos[3]}});
+    if (insercion) p.insert(p.end(), insercion->values.begin(), insercion->values.end());
     double stock = 0;
     bool movido = false;
     double nuevo = 0;
@@ -218,6 +232,10 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida) {
                 tasas->iva.insert(codigos[i], q->value(4 + i).asDouble());
                 tasas->re.insert(codigos[i + 1], q->value(5 + i).asDouble());
             }
+        if (escrita) {
+            const db::Row fila = q->row();
+            escrita->assign(fila.begin() + std::min<qsizetype>(8, qsizetype(fila.size())), fila.end());
+        }
         q->close();
     });
     if (vendida)
@@ -258,12 +276,20 @@ void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
 
     const double unidades = L["UNIDADES"].asDouble();
     // A line whose units are all there takes them in the same statement
-    // that read the stock: its effects then find its sale moved.
+    // that read the stock: its effects then find its sale moved. A new
+    // one is written by it too, in the save's change, the post taking its row.
     dm::Linea linea(modulo, L, TReparaciones, 1, nullptr, nullptr);
-    bool vendida = false;
-    const double stock = stockYVentaDeLinea(linea, vendida);
-    const double falta = unidades - stock;
     L["DESCONTAR"].setAsString("S");
+    auto* filas = qobject_cast<db::SqlDataset*>(&L);
+    std::optional<db::SqlDataset::InsertPart> insercion;
+    if (filas && L.state() == db::DatasetState::Insert && !filas->updateTransaction() &&
+        DatabaseMAESTROS.defaultTransaction().isActive())
+        insercion = filas->pendingInsert();
+    bool vendida = false;
+    db::Row escrita;
+    const double stock = stockYVentaDeLinea(linea, vendida, insercion ? &*insercion : nullptr, &escrita);
+    if (vendida && insercion) filas->answerNextInsert(std::pair{std::move(*insercion), std::move(escrita)});
+    const double falta = unidades - stock;
     if (vendida || falta <= 0) return;
     if (stock <= 0) {
         L["DESCONTAR"].setAsString("R");

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <utility>
 
 namespace db {
 
@@ -390,8 +391,7 @@ bool SqlDataset::versionGuards(const Record& old) {
 // The INSERT for one set of columns given a value (and of empty ones a
 // generator fills), made and prepared once: new row after new row fills
 // the same columns.
-void SqlDataset::doInsert(Record& r) {
-    if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
+SqlDataset::InsertStatement& SqlDataset::insertStatement(const Record& r) {
     QByteArray shape;
     shape.reserve(qsizetype(storedFields_.size()));
     for (int i : storedFields_) {
@@ -458,12 +458,59 @@ void SqlDataset::doInsert(Record& r) {
         }
         it = inserts_.emplace(shape, std::move(s)).first;
     }
+    return it->second;
+}
+
+SqlDataset::InsertPart SqlDataset::insertPartOf(const InsertStatement& s, const Record& r) const {
+    InsertPart part{s.psqlInputs, s.psqlOutputs, s.psqlStatement, {}};
+    for (size_t k = 0; k < s.values.size(); ++k)
+        part.values.emplace_back(QString("BRV_V%1").arg(k + 1), r.values[size_t(s.values[k])]);
+    return part;
+}
+
+SqlDataset::InsertPart SqlDataset::pendingInsert() {
+    if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
+    if (state() != DatasetState::Insert) throw Error(QString("%1 no está añadiendo un registro").arg(name()));
+    Record r = newRecord();
+    for (int i : storedFields_) r.values[size_t(i)] = field(i).value();
+    return insertPartOf(insertStatement(r), r);
+}
+
+// The row a caller's block inserted as `part` says, its key among the
+// values given or read back, deleted.
+void SqlDataset::forgetWritten(const InsertPart& part, const Row& back) {
+    auto it = std::find_if(inserts_.begin(), inserts_.end(),
+                           [&](const auto& e) { return e.second.psqlStatement == part.statement; });
+    if (it == inserts_.end()) throw Error(QString("%1: no se reconoce el registro escrito").arg(name()));
     const InsertStatement& s = it->second;
-    if (insertRunner_) {
-        InsertPart part{s.psqlInputs, s.psqlOutputs, s.psqlStatement, {}};
-        for (size_t k = 0; k < s.values.size(); ++k)
-            part.values.emplace_back(QString("BRV_V%1").arg(k + 1), r.values[size_t(s.values[k])]);
-        const Row back = insertRunner_(part);
+    Record written = newRecord();
+    for (size_t k = 0; k < s.values.size() && k < part.values.size(); ++k)
+        written.values[size_t(s.values[k])] = part.values[k].second;
+    for (size_t i = 0; i < s.back.size() && i < back.size(); ++i)
+        written.values[size_t(s.back[i])] = fromDatabase(s.back[i], back[i]);
+    doDelete(written);
+}
+
+void SqlDataset::doInsert(Record& r) {
+    if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
+    const InsertStatement& s = insertStatement(r);
+    std::optional<std::pair<InsertPart, Row>> answer = std::exchange(insertAnswer_, std::nullopt);
+    if (answer) {
+        const InsertPart part = insertPartOf(s, r);
+        if (part.statement != answer->first.statement || part.values != answer->first.values) {
+            // Changed after the caller's block wrote it: that row goes, this one goes in.
+            forgetWritten(answer->first, answer->second);
+            answer.reset();
+        }
+    }
+    if (answer) {
+        // Written already by the caller's block, this very row.
+        const Row& back = answer->second;
+        for (size_t i = 0; i < s.back.size() && i < back.size(); ++i)
+            r.values[size_t(s.back[i])] = fromDatabase(s.back[i], back[i]);
+        if (keepsVersions() && back.size() > s.back.size()) noteVersion(r, back[s.back.size()]);
+    } else if (insertRunner_) {
+        const Row back = insertRunner_(insertPartOf(s, r));
         for (size_t i = 0; i < s.back.size() && i < back.size(); ++i)
             r.values[size_t(s.back[i])] = fromDatabase(s.back[i], back[i]);
         if (keepsVersions() && back.size() > s.back.size()) noteVersion(r, back[s.back.size()]);

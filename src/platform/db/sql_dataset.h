@@ -115,6 +115,14 @@ public:
     using InsertRunner = std::function<Row(const InsertPart&)>;
     // While set, an insert goes to the runner.
     void setInsertRunner(InsertRunner runner) { insertRunner_ = std::move(runner); }
+    // The insert the post of the record being inserted would send, as the
+    // runner would be handed it.
+    InsertPart pendingInsert();
+    // That insert was written by the caller's own block, which read back
+    // `back`: the next post takes it instead of sending the insert, when it
+    // is the same insert; the record changed since, the row written is
+    // deleted and the record inserted. Forgotten by an empty call.
+    void answerNextInsert(std::optional<std::pair<InsertPart, Row>> answer) { insertAnswer_ = std::move(answer); }
 
     // The table changes go to, once open (empty: read-only).
     QString writeTable() const { return writeInfo_ ? writeInfo_->name : QString(); }
@@ -194,6 +202,10 @@ private:
         QString psqlInputs, psqlOutputs, psqlStatement;
     };
     std::map<QByteArray, InsertStatement> inserts_;
+    InsertStatement& insertStatement(const Record& r);
+    InsertPart insertPartOf(const InsertStatement& s, const Record& r) const;
+    void forgetWritten(const InsertPart& part, const Row& back);
+    std::optional<std::pair<InsertPart, Row>> insertAnswer_;
     // Per set of changed columns: its UPDATE (in statements_), the fields
     // whose values it takes in order, then the key fields, and what it
     // reads back.

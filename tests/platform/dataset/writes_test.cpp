@@ -229,6 +229,15 @@ TEST_F(DatasetWritesTest, ARowDeletedUnderAnEditIsToldOnItsPost) {
     }
 }
 
+// A table whose inserts the engine fills in (a generator, a trigger) and
+// one a caller's block writes beside them.
+void creaAltas(db::Connection& c) {
+    c.execute("CREATE TABLE ALTAS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), NOTA BLOB SUB_TYPE 1)");
+    c.execute("CREATE GENERATOR ALTAS_GEN");
+    c.execute("CREATE TRIGGER ALTAS_BI FOR ALTAS BEFORE INSERT AS BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
+    c.execute("CREATE TABLE MARCAS (N INTEGER)");
+}
+
 // The first row of a caller's block run with the values handed out and
 // its own P_N.
 db::Row primeraFila(db::Connection& c, const QString& sql, db::Params p, int n) {
@@ -325,10 +334,7 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRunsInTheCallersBlock) {
 // generator, a trigger), a guarded update after it told by the version the
 // block brought back; without the runner the insert runs here.
 TEST_F(DatasetWritesTest, AnInsertRunsInTheCallersBlock) {
-    conn().execute("CREATE TABLE ALTAS (ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(20), NOTA BLOB SUB_TYPE 1)");
-    conn().execute("CREATE GENERATOR ALTAS_GEN");
-    conn().execute("CREATE TRIGGER ALTAS_BI FOR ALTAS BEFORE INSERT AS BEGIN NEW.NOMBRE = UPPER(NEW.NOMBRE); END");
-    conn().execute("CREATE TABLE MARCAS (N INTEGER)");
+    creaAltas(conn());
     db::TableDataset ds(&conn(), "ALTAS");
     ds.addField("ID", FieldType::Integer).setGenerator("ALTAS_GEN");
     DB_ASSERT_NO_THROW(ds.open());
@@ -367,6 +373,51 @@ TEST_F(DatasetWritesTest, AnInsertRunsInTheCallersBlock) {
     EXPECT_EQ(bloques, 1);
     EXPECT_EQ(ds["NOMBRE"].asString(), "TRES");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM ALTAS").asInt(), 2);
+}
+
+// An insert a caller's block wrote before the post: the post stores no
+// second row and takes what the block read back (the generator's ID, the
+// trigger's name); a record changed since replaces the row the block wrote.
+// The answer once used is gone, the next post inserting as always.
+TEST_F(DatasetWritesTest, APostTakesTheRowTheCallersBlockWrote) {
+    creaAltas(conn());
+    db::TableDataset ds(&conn(), "ALTAS");
+    ds.addField("ID", FieldType::Integer).setGenerator("ALTAS_GEN");
+    DB_ASSERT_NO_THROW(ds.open());
+    auto escribe = [&](int n) {
+        const db::SqlDataset::InsertPart i = ds.pendingInsert();
+        const QString sql = QString(
+                                "EXECUTE BLOCK (P_N INTEGER = :P_N, %1) RETURNS (%2) AS BEGIN %3"
+                                "INSERT INTO MARCAS (N) VALUES (:\"P_N\"); SUSPEND; END")
+                                .arg(i.inputs, i.outputs, i.statement);
+        ds.answerNextInsert(std::pair{i, primeraFila(conn(), sql, i.values, n)});
+    };
+    auto filas = [&] { return scalar("SELECT COUNT(*) FROM ALTAS").asInt(); };
+    ds.append();
+    ds["NOMBRE"].setAsString("uno");
+    DB_ASSERT_NO_THROW(escribe(1));
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(filas(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MARCAS").asInt(), 1);
+    ASSERT_FALSE(ds["ID"].isNull());
+    EXPECT_EQ(scalar("SELECT ID FROM ALTAS").asInt(), ds["ID"].asInt());
+    EXPECT_EQ(ds["NOMBRE"].asString(), "UNO");
+    // Changed after its block wrote it: stored as it is now, once.
+    ds.append();
+    ds["NOMBRE"].setAsString("dos");
+    DB_ASSERT_NO_THROW(escribe(2));
+    ds["NOMBRE"].setAsString("tres");
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(filas(), 2);
+    EXPECT_EQ(ds["NOMBRE"].asString(), "TRES");
+    EXPECT_EQ(scalar("SELECT NOMBRE FROM ALTAS WHERE ID = :I", {{"I", ds["ID"].asInt()}}).asString(), "TRES");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM ALTAS WHERE NOMBRE = 'DOS'").asInt(), 0);
+    // Without an answer, inserted here.
+    ds.append();
+    ds["NOMBRE"].setAsString("cuatro");
+    DB_ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(filas(), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MARCAS").asInt(), 2);
 }
 
 // An update written only over the row as this dataset last read or wrote
