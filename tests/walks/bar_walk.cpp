@@ -109,18 +109,13 @@ QStringList EnProcesos(Paseo& p, const QList<int>& procesos) {
 // carrier on the shipping page, the fault; its number.
 QString Aviso(Paseo& p, const QString& cliente, const QString& telefono, const QString& serie, bool preguntaModelo,
               bool preguntaFicha) {
-    p.pulsa("Nueva reparación");
-    p.escribe("Nombre/Valor Búsqueda", cliente);
-    p.escribe("Teléfono", telefono);
-    p.escribe("Marca", "SAMSUNG");
-    p.escribe("Tipo", "TELEVISOR");
-    if (preguntaModelo) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
-    p.escribe("Modelo", "QE50");
-    p.escribe("Ser/Sust.", serie);
-    p.escribe("Agencia", "AGBAR");
-    p.pestanya("Condiciones");
-    p.clic(p.campo("Avería"));
-    p.teclea("SIN SONIDO");
+    walk::TecleaAviso(p, {.cliente = cliente,
+                          .telefono = telefono,
+                          .modelo = "QE50",
+                          .serie = serie,
+                          .agencia = "AGBAR",
+                          .averia = "SIN SONIDO",
+                          .modeloNuevo = preguntaModelo});
     if (preguntaFicha)
         p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
     p.pulsa("Grabar");

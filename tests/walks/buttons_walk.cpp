@@ -35,17 +35,12 @@ TEST(Paseo, botones) {
 
         p.paso("Aviso de la orden cuyos botones se pulsan");
         p.espera("TSAT");
-        p.pulsa("Nueva reparación");
-        p.escribe("Nombre/Valor Búsqueda", cliente);
-        p.escribe("Teléfono", "600333444");
-        p.escribe("Marca", "SAMSUNG");
-        p.escribe("Tipo", "TELEVISOR");
-        if (d == 1) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
-        p.escribe("Modelo", "QE65");
-        p.escribe("Ser/Sust.", "SN-7002");
-        p.pestanya("Condiciones");
-        p.clic(p.campo("Avería"));
-        p.teclea("NO ENCIENDE");
+        walk::TecleaAviso(p, {.cliente = cliente,
+                              .telefono = "600333444",
+                              .modelo = "QE65",
+                              .serie = "SN-7002",
+                              .averia = "NO ENCIENDE",
+                              .modeloNuevo = d == 1});
         p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
         p.pulsa("Grabar");
         const QString numero = p.valor("SELECT NUMERO FROM REPARACIONES WHERE NOMBRE = :C", {cliente});

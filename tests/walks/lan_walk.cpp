@@ -210,16 +210,8 @@ void PuestoA(Paseo& p, std::vector<std::unique_ptr<QProcess>>& hijos) {
 
     p.paso("Aviso tecleado en el puesto A");
     p.espera("TSAT");
-    p.pulsa("Nueva reparación");
-    p.escribe("Nombre/Valor Búsqueda", kCliente);
-    p.escribe("NIF", "12345679S");
-    p.escribe("Marca", "SAMSUNG");
-    p.escribe("Tipo", "TELEVISOR");
-    p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
-    p.escribe("Modelo", "UE55");
-    p.pestanya("Condiciones");
-    p.clic(p.campo("Avería"));
-    p.teclea("NO DA IMAGEN");
+    walk::TecleaAviso(
+        p, {.cliente = kCliente, .nif = "12345679S", .modelo = "UE55", .averia = "NO DA IMAGEN", .modeloNuevo = true});
     p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
     p.pulsa("Grabar");
     const QString numero = p.valor("SELECT NUMERO FROM REPARACIONES WHERE NOMBRE = :C", {kCliente});

@@ -113,17 +113,12 @@ TEST(Paseo, orden) {
 
         p.paso("Aviso de la orden que se copia");
         p.espera("TSAT");
-        p.pulsa("Nueva reparación");
-        p.escribe("Nombre/Valor Búsqueda", cliente);
-        p.escribe("Teléfono", "600555666");
-        p.escribe("Marca", "SAMSUNG");
-        p.escribe("Tipo", "TELEVISOR");
-        if (d == 1) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
-        p.escribe("Modelo", "QE50");
-        p.escribe("Ser/Sust.", "SN-8101");
-        p.pestanya("Condiciones");
-        p.clic(p.campo("Avería"));
-        p.teclea("SIN SONIDO");
+        walk::TecleaAviso(p, {.cliente = cliente,
+                              .telefono = "600555666",
+                              .modelo = "QE50",
+                              .serie = "SN-8101",
+                              .averia = "SIN SONIDO",
+                              .modeloNuevo = d == 1});
         const QString datos =
             "SELECT NOMBRE, TELEFONO1, MARCA, TIPO_APARATO, MODELO, SERIE, AVERIA, PROCESO "
             "FROM REPARACIONES WHERE NUMERO = :N";

@@ -35,6 +35,22 @@ void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna) {
     });
 }
 
+void TecleaAviso(Paseo& p, const Aviso& a) {
+    p.pulsa("Nueva reparación");
+    p.escribe("Nombre/Valor Búsqueda", a.cliente);
+    if (!a.nif.isEmpty()) p.escribe("NIF", a.nif);
+    if (!a.telefono.isEmpty()) p.escribe("Teléfono", a.telefono);
+    p.escribe("Marca", "SAMSUNG");
+    p.escribe("Tipo", "TELEVISOR");
+    if (a.modeloNuevo) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
+    p.escribe("Modelo", a.modelo);
+    if (!a.serie.isEmpty()) p.escribe("Ser/Sust.", a.serie);
+    if (!a.agencia.isEmpty()) p.escribe("Agencia", a.agencia);
+    p.pestanya("Condiciones");
+    p.clic(p.campo("Avería"));
+    p.teclea(a.averia);
+}
+
 void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QString& ciudad) {
     p.menu({"Auxiliares", "Clientes"});
     p.espera("customers::TFClientes");

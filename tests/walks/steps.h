@@ -24,6 +24,23 @@ void DobleClic(Paseo& p, QAbstractItemView* v, int fila, int columna);
 // fields by their labels, saved with the navigator's tick; the card closes.
 void AltaCliente(Paseo& p, const QString& nombre, const QString& nif, const QString& ciudad);
 
+// A device taken in with "Nueva reparación", typed field by field: the
+// customer (with its tax number and phone when given), a SAMSUNG TELEVISOR
+// of the model, its serial number and carrier when given, and on
+// "Condiciones" the fault. `modeloNuevo`: the model is on no file yet, which
+// the program says. Left unsaved: the step answers and saves.
+struct Aviso {
+    QString cliente = {};
+    QString nif = {};
+    QString telefono = {};
+    QString modelo = {};
+    QString serie = {};
+    QString agencia = {};
+    QString averia = {};
+    bool modeloNuevo = false;
+};
+void TecleaAviso(Paseo& p, const Aviso& a);
+
 // An article given in "Almacén > Artículos": "Nuevo Recambio", its code,
 // description and sale price, saved with "Editar/Guardar"; the card stays open.
 void AltaRecambio(Paseo& p, const QString& codigo, const QString& descripcion, const QString& precio);

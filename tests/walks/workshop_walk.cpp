@@ -147,20 +147,15 @@ TEST(Paseo, taller) {
 
         p.paso("Aviso: cliente, aparato y avería");
         p.espera("TSAT");
-        p.pulsa("Nueva reparación");
-        p.escribe("Nombre/Valor Búsqueda", cliente);
-        p.escribe("NIF", nif);
-        p.escribe("Teléfono", "600111222");
-        p.escribe("Marca", "SAMSUNG");
-        p.escribe("Tipo", "TELEVISOR");
         // A model nothing on file knows: said, and kept; the next day
         // yesterday's order knows it.
-        if (d == 1) p.responde(ui::MessageKind::Information, "Este valor no está definido.", ui::Result::Ok);
-        p.escribe("Modelo", "UE55");
-        p.escribe("Ser/Sust.", "SN-4471");
-        p.pestanya("Condiciones");
-        p.clic(p.campo("Avería"));
-        p.teclea("NO DA IMAGEN");
+        walk::TecleaAviso(p, {.cliente = cliente,
+                              .nif = nif,
+                              .telefono = "600111222",
+                              .modelo = "UE55",
+                              .serie = "SN-4471",
+                              .averia = "NO DA IMAGEN",
+                              .modeloNuevo = d == 1});
         p.responde(ui::MessageKind::Confirmation, "¿Desea crear una ficha para este cliente?", ui::Result::Ok);
         p.pulsa("Grabar");
         p.igual(p.filas("SELECT NOMBRE, NIF, MARCA, TIPO_APARATO, MODELO, SERIE, AVERIA, PROCESO FROM REPARACIONES "
