@@ -7,13 +7,11 @@
 #include "cards/card_fields.h"
 #include "cards/card_frame.h"
 
-#include "core/utils/wiring.h"
 #include "datamodule/dm.h"
-#include "datamodule/support/dm_fixture.h"
+#include "cards/support/cards_fixture.h"
 #include "platform/ui/bound_editors.h"
 #include "platform/ui/data_grid.h"
 #include "platform/ui/db_navigator.h"
-#include "platform/ui/support/scripted_messages.h"
 #include "platform/ui/top_bar.h"
 #include "support/qt_print.h"
 
@@ -22,7 +20,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,18 +76,8 @@ public:
     QStringList hechos;
 };
 
-class MarcoFicha : public test::DMTest {
+class MarcoFicha : public test::CardsTest {
 protected:
-    void SetUp() override {
-        qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
-        utils::conectaParametros();
-        DMTest::SetUp();
-        msgs.acknowledgeNotices();
-    }
-    void TearDown() override {
-        DMTest::TearDown();
-        qunsetenv("BRENVO_HOME");
-    }
     std::unique_ptr<FichaPrueba> abre(bool barraPropia = false) {
         auto v = std::make_unique<FichaPrueba>(dm(), barraPropia);
         v->show();
@@ -99,9 +86,6 @@ protected:
         return v;
     }
     static QPoint posicion(QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)); }
-
-    QTemporaryDir home_;
-    test::ScriptedMessages msgs;
 };
 
 TEST_F(MarcoFicha, BuildsThePagesInTheTablesOrderBesideTheList) {

@@ -5,14 +5,11 @@
 
 #include "cards/table_window.h"
 
-#include "core/utils/wiring.h"
 #include "datamodule/dm.h"
-#include "datamodule/support/dm_fixture.h"
-#include "platform/ui/support/scripted_messages.h"
+#include "cards/support/cards_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,22 +27,7 @@ cards::DefinicionTabla definicion(const char* dataset, bool dejaAbierto) {
     return d;
 }
 
-class VentanaTabla : public test::DMTest {
-protected:
-    void SetUp() override {
-        qputenv("BRENVO_HOME", home_.path().toLocal8Bit());
-        utils::conectaParametros();
-        DMTest::SetUp();
-        msgs.acknowledgeNotices();
-    }
-    void TearDown() override {
-        DMTest::TearDown();
-        qunsetenv("BRENVO_HOME");
-    }
-
-    QTemporaryDir home_;
-    test::ScriptedMessages msgs;
-};
+class VentanaTabla : public test::CardsTest {};
 
 TEST_F(VentanaTabla, ClosesWhatItOpenedAndLeavesOpenWhatItFoundWhenAsked) {
     struct Caso {
