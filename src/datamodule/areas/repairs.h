@@ -236,8 +236,18 @@ private:
     // The stock a repair line being saved can take; its sale moved in the
     // same statement when all its units are there (vendida), and then the
     // new line's row too when `insercion` is its insert (read back into `escrita`).
+    // With `cabecera`, the order's guarded update goes in it too, written
+    // when the line is and the rates of the order's types are still those
+    // this change's totals took (suponeTasas): `leidaCabecera` gets what it
+    // read back, nothing when it did not write.
     double stockYVentaDeLinea(dm::Linea& linea, bool& vendida, const db::SqlDataset::InsertPart* insercion = nullptr,
-                              db::Row* escrita = nullptr);
+                              db::Row* escrita = nullptr, const db::SqlDataset::GuardedUpdate* cabecera = nullptr,
+                              std::optional<db::Row>* leidaCabecera = nullptr);
+    // The rates the order's types had when a line's block last read them,
+    // taken for this change's totals until its own block reads them again;
+    // false when some are not known.
+    bool suponeTasas();
+    TTasasLeidas tasasConocidas_;
     // The sale a line's save moved before its row was written, for its effects.
     struct VentaDeLinea {
         quint64 transaccion = 0;

@@ -15,6 +15,7 @@
 #include "platform/ui/messages.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -171,7 +172,19 @@ db::Value Linea::deCabecera(const QString& campo) const {
 }
 
 void Linea::sumaCabecera(const QString& campo, double importe, bool redondea) {
-    const double cambio = signo * importe;
+    double cambio = signo * importe;
+    if (FamiliaLineas* f = dm.LineasStock().FamiliaLineas(lineas); f && signo > 0 && !f->escritosConLinea.empty()) {
+        // Already in the header, written with the line's own block.
+        auto& escritos = f->escritosConLinea;
+        auto it = std::find_if(escritos.begin(), escritos.end(), [&](const FamiliaLineas::MovimientoCabecera& m) {
+            return m.campo == campo && m.redondea == redondea;
+        });
+        if (it != escritos.end()) {
+            cambio -= it->cambio;
+            escritos.erase(it);
+            if (cambio == 0) return;
+        }
+    }
     QString tabla, donde;
     db::Params p;
     const bool fila = filaCabecera(*this, cabecera_, tabla, donde, p);
@@ -237,6 +250,87 @@ bool Linea::enBloque(ParteBloque parte) {
     FamiliaLineas* f = dm.LineasStock().FamiliaLineas(lineas);
     if (!f || !f->recogeBloque) return false;
     f->bloque.push_back(std::move(parte));
+    return true;
+}
+
+bool EscribeCabeceraConLinea(TDM& dm, FamiliaLineas& f, const BloqueConCabecera& bloque) {
+    f.escritosConLinea.clear();
+    db::Dataset* c = f.cabecera;
+    auto* sql = qobject_cast<db::SqlDataset*>(c);
+    auto solo = [&] {
+        bloque(nullptr);
+        return false;
+    };
+    if (!f.efectosCabecera || !f.cabeceraSinReleer || f.filasDeTotales || !sql || !c->isActive() || c->isEditing() ||
+        !transaccion(dm).isActive() || (sql->transaction() && sql->transaction() != &transaccion(dm)))
+        return solo();
+    Linea l(dm, *f.lineas, c, 1, nullptr, nullptr);
+    if (l.cabecera() != c) return solo();
+    auto deshaz = [&] {
+        f.sinReleer = false;
+        f.movimientosCabecera.clear();
+        f.bloque.clear();
+        if (c->isEditing()) {
+            SinReglas sin(*c, {db::DatasetEvent::BeforeCancel, db::DatasetEvent::AfterCancel});
+            c->cancel();
+        }
+    };
+    try {
+        f.efectosCabecera(l);
+        if (!l.cabeceraCambiada() || !f.sinReleer || !c->isEditing()) {
+            deshaz();
+            return solo();
+        }
+        {
+            QScopedValueRollback<bool> recoge(f.recogeBloque, true);
+            if (f.totales) f.totales(dm, *c);
+        }
+        // What the totals write besides the header needs a block of its own.
+        if (!f.bloque.empty()) {
+            deshaz();
+            return solo();
+        }
+    } catch (...) {
+        deshaz();
+        throw;
+    }
+    static const QRegularExpression nombres("\\bBRV_(?=(?:[VKUR][0-9]+|RV|RN|GUARDA)\\b)");
+    bool corrio = false, respondio = false;
+    sql->setUpdateIfUnchanged(true);
+    sql->setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
+        db::SqlDataset::GuardedUpdate propia = u;
+        for (QString* t : {&propia.inputs, &propia.outputs, &propia.variables, &propia.before, &propia.statement})
+            t->replace(nombres, "BRC_");
+        for (auto& [nombre, valor] : propia.values) nombre.replace(nombres, "BRC_");
+        corrio = true;
+        std::optional<db::Row> leida = bloque(&propia);
+        respondio = true;
+        return leida;
+    });
+    auto sinGuarda = [&] {
+        sql->setUpdateIfUnchanged(false);
+        sql->setGuardedUpdateRunner({});
+    };
+    try {
+        SinReglas sin(*c, {db::DatasetEvent::BeforePost, db::DatasetEvent::AfterPost, db::DatasetEvent::PostError});
+        c->post();
+    } catch (const db::Error&) {
+        sinGuarda();
+        deshaz();
+        // The block's own failure is the line's; a header not written is
+        // written after the post.
+        if (!respondio) throw;
+        return false;
+    } catch (...) {
+        sinGuarda();
+        deshaz();
+        throw;
+    }
+    sinGuarda();
+    f.sinReleer = false;
+    f.escritosConLinea = std::exchange(f.movimientosCabecera, {});
+    // Nothing of the header changed: no update went, the block goes alone.
+    if (!corrio) bloque(nullptr);
     return true;
 }
 
@@ -569,6 +663,7 @@ void olvidaMovimientos(FamiliaLineas& f) {
     f.movimientosCabecera.clear();
     f.recogeBloque = false;
     f.bloque.clear();
+    f.escritosConLinea.clear();
 }
 
 // Takes the stored line out; true when the header's totals moved.
@@ -593,6 +688,8 @@ bool ponGuardada(TDM& dm, FamiliaLineas& f, CambioDocumento& cambio) {
     Linea l(dm, *f.lineas, f.cabecera, 1, nullptr, &cambio);
     if (f.efectos) f.efectos(l);
     if (f.alGuardar) f.alGuardar(l);
+    // A move written with the line that its effects no longer make goes back.
+    for (const auto& m : std::exchange(f.escritosConLinea, {})) l.sumaCabecera(m.campo, -m.cambio, m.redondea);
     return l.cabeceraCambiada();
 }
 

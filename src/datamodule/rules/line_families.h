@@ -12,6 +12,7 @@
 // the state it was in before the save, with what the user typed.
 
 #include "platform/db/dataset.h"
+#include "platform/db/sql_dataset.h"
 #include "platform/db/table_dataset.h"
 #include "platform/db/transaction.h"
 #include "platform/db/value.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDM;
@@ -159,6 +161,9 @@ struct FamiliaLineas {
 
     // What a stored line does: in with +1, out with -1.
     std::function<void(Linea&)> efectos;
+    // The part of `efectos` that moves the header's running totals, alone
+    // (EscribeCabeceraConLinea works them out before the line is written).
+    std::function<void(Linea&)> efectosCabecera;
     // Steps of a save only, after its effects (prices, fee lines, questions).
     std::function<void(Linea&)> alGuardar;
     // After a save is committed, outside its transaction (questions that
@@ -223,7 +228,24 @@ struct FamiliaLineas {
     // totals are written with (cabeceraSinReleer), its parts so far.
     bool recogeBloque = false;
     std::vector<ParteBloque> bloque;
+    // The moves of the header's totals already written with the new line's
+    // own block (EscribeCabeceraConLinea): the line's effects after its post
+    // move the header only by what differs from them.
+    std::vector<MovimientoCabecera> escritosConLinea;
 };
+
+// A new line's save whose row goes in a block of the caller's before the
+// post writes the header's totals it moves in that same statement: the
+// moves and the totals are worked out now, from the header as this
+// workstation holds it, and its guarded update (its names beginning BRC_,
+// apart from an insert's) is handed to `bloque`, which runs it with the
+// rest and answers what it read back, or nothing when the header was not
+// written (changed by another workstation; the line not written). `bloque`
+// runs once, with no update when the header cannot go with it. False when
+// the header was not written: the line's effects then move it after the
+// post, as always.
+using BloqueConCabecera = std::function<std::optional<db::Row>(const db::SqlDataset::GuardedUpdate* cabecera)>;
+bool EscribeCabeceraConLinea(TDM& dm, FamiliaLineas& f, const BloqueConCabecera& bloque);
 
 // Runs `trabajo` again while it fails on a row another workstation holds:
 // with the server's wait, each try waits for that workstation's commit,

@@ -114,9 +114,12 @@ void dm::AreaReparaciones::InstalaReglasLineasReparacion() {
     dm::FamiliaLineas& reparacion = familia(TLineasReparacion);
     reparacion.calculaLinea = true;
     reparacion.cabeceraSinReleer = true;
-    reparacion.efectos = [](Linea& l) {
-        const double unidades = l.numero("UNIDADES");
+    reparacion.efectosCabecera = [](Linea& l) {
         if (l.texto("MOSTRAR") != "N") l.sumaCabecera("T_MATERIALES", l.numero("IMPORTE"));
+    };
+    reparacion.efectos = [cabecera = reparacion.efectosCabecera](Linea& l) {
+        const double unidades = l.numero("UNIDADES");
+        cabecera(l);
         const QString descontar = l.texto("DESCONTAR");
         // The save's stock read may have moved the sale already.
         const bool movida = l.dm.Reparaciones().ventaYaMovida(l);

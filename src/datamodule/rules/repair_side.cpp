@@ -131,6 +131,32 @@ const QString kStockRecambio = QStringLiteral(
 
 constexpr double kSinControl = 999999;
 
+// The order's VAT and surcharge types, the customer's and the warranty's;
+// false when one is missing or too long for a line block's parameters.
+bool codigosDeTipos(const db::Dataset& R, QStringList& codigos) {
+    bool caben = true;
+    for (const char* t : {"TIPO_IVA", "TIPO_RE", "TIPO_IVA_GARANTIA", "TIPO_RE_GARANTIA"}) {
+        const db::Field* f = R.isActive() ? R.findField(t) : nullptr;
+        const QString c = f ? f->asString() : QString();
+        if (!f || c.size() > 64) caben = false;
+        codigos << c;
+    }
+    return caben;
+}
+
+// How many items a list of PSQL declarations ("A INTEGER, B NUMERIC(18,4)") holds.
+qsizetype elementos(const QString& lista) {
+    if (lista.trimmed().isEmpty()) return 0;
+    qsizetype n = 1;
+    int nivel = 0;
+    for (QChar c : lista) {
+        if (c == '(') ++nivel;
+        else if (c == ')') --nivel;
+        else if (c == ',' && nivel == 0) ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString& Codigo) {
@@ -152,7 +178,9 @@ double dm::AreaReparaciones::HayStockRecambio(const QString& Alma, const QString
 // rates of the order's types, kept for the running change (its totals ask
 // them next).
 double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
-                                                const db::SqlDataset::InsertPart* insercion, db::Row* escrita) {
+                                                const db::SqlDataset::InsertPart* insercion, db::Row* escrita,
+                                                const db::SqlDataset::GuardedUpdate* cabecera,
+                                                std::optional<db::Row>* leidaCabecera) {
     vendida = false;
     ventaDeLinea_.reset();
     const QString almacen = l.deCabecera("ALMACEN").asString().trimmed();
@@ -185,34 +213,60 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
         "MUEVE SMALLINT, NUEVO CANTIDAD_DMN, VENDIDA SMALLINT, EN_ALMACEN CANTIDAD_DMN, "
         "I1 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R1 TYPE OF COLUMN TIPOS_DE_RE.RE, "
         "I2 TYPE OF COLUMN TIPOS_DE_IVA.IVA, R2 TYPE OF COLUMN TIPOS_DE_RE.RE";
-    static const QString cuerpo =
-        dm::OperacionesStock::psqlVenta(P::Variables) +
-        "DECLARE HAY SMALLINT = 0; DECLARE STOCK CANTIDAD_DMN; BEGIN "
-        "VENDIDA = 0; EN_ALMACEN = " +
-        QString::number(kSinControl) + "; " +
+    static const QString declaraciones =
+        dm::OperacionesStock::psqlVenta(P::Variables) + "DECLARE HAY SMALLINT = 0; DECLARE STOCK CANTIDAD_DMN; ";
+    static const QString sentencias =
+        "VENDIDA = 0; EN_ALMACEN = " + QString::number(kSinControl) + "; " +
         dm::OperacionesStock::psqlVentaSi(" AND :\"P_UNIDADES\" <= " + enAlmacen, "VENDIDA = 1; ", sinVenta) +
         tasasDeTipos;
-    static const QString sinInsercion =
-        "EXECUTE BLOCK (" + entradas + ") RETURNS (" + salidas + ") AS " + cuerpo + "SUSPEND; END";
-    // A new line the sale took is written by the same statement.
+    static const QString sinInsercion = "EXECUTE BLOCK (" + entradas + ") RETURNS (" + salidas + ") AS " +
+                                        declaraciones + "BEGIN " + sentencias + "SUSPEND; END";
+    // The rates this change's totals took, to write the order only over them.
+    static const QString supuestas =
+        ", A_I1 TYPE OF COLUMN TIPOS_DE_IVA.IVA = :A_I1, A_R1 TYPE OF COLUMN TIPOS_DE_RE.RE = :A_R1, "
+        "A_I2 TYPE OF COLUMN TIPOS_DE_IVA.IVA = :A_I2, A_R2 TYPE OF COLUMN TIPOS_DE_RE.RE = :A_R2";
+    static const QString mismasTasas =
+        "COALESCE(:\"I1\", 0) = :\"A_I1\" AND COALESCE(:\"R1\", 0) = :\"A_R1\" AND "
+        "COALESCE(:\"I2\", 0) = :\"A_I2\" AND COALESCE(:\"R2\", 0) = :\"A_R2\"";
+    // A new line the sale took is written by the same statement, and the
+    // order's totals it moves after it.
     auto mas = [](const QString& lista) { return lista.isEmpty() ? QString() : ", " + lista; };
-    const QString sql = !insercion ? sinInsercion
-                                   : "EXECUTE BLOCK (" + entradas + mas(insercion->inputs) + ") RETURNS (" + salidas +
-                                         mas(insercion->outputs) + ") AS " + cuerpo + "IF (VENDIDA = 1) THEN BEGIN " +
-                                         insercion->statement + "END SUSPEND; END";
+    QString sql = sinInsercion;
+    const qsizetype deCabecera = cabecera ? elementos(cabecera->outputs) : 0;
+    if (insercion || cabecera) {
+        QString e = entradas, s = salidas, cuerpo;
+        if (cabecera) {
+            e += mas(cabecera->inputs) + supuestas;
+            s += mas(cabecera->outputs) + ", FILAS INTEGER";
+            cuerpo = cabecera->variables + declaraciones + "BEGIN FILAS = 0; " + cabecera->before + sentencias;
+        } else {
+            cuerpo = declaraciones + "BEGIN " + sentencias;
+        }
+        if (insercion) {
+            e += mas(insercion->inputs);
+            s += mas(insercion->outputs);
+            cuerpo += "IF (VENDIDA = 1) THEN BEGIN " + insercion->statement + "END ";
+        }
+        if (cabecera)
+            cuerpo += "IF (VENDIDA = 1 AND " + mismasTasas + ") THEN BEGIN " + cabecera->statement +
+                      "FILAS = ROW_COUNT; END ";
+        sql = "EXECUTE BLOCK (" + e + ") RETURNS (" + s + ") AS " + cuerpo + "SUSPEND; END";
+    }
     // The order's types, when they fit the block's parameters.
     dm::TTasasLeidas* tasas = tasas_.valores(DatabaseMAESTROS);
-    const db::Dataset& R = *TReparaciones;
-    const char* tipos[] = {"TIPO_IVA", "TIPO_RE", "TIPO_IVA_GARANTIA", "TIPO_RE_GARANTIA"};
     QStringList codigos;
-    for (const char* t : tipos) {
-        const db::Field* f = R.isActive() ? R.findField(t) : nullptr;
-        const QString c = f ? f->asString() : QString();
-        if (!f || c.size() > 64) tasas = nullptr;
-        codigos << c;
-    }
+    if (!codigosDeTipos(*TReparaciones, codigos)) tasas = nullptr;
     db::Params p = dm::OperacionesStock::parametrosVenta(almacen, codigo, unidades, importe, 1);
     p.insert(p.end(), {{"IVA", codigos[0]}, {"RE", codigos[1]}, {"IVA_G", codigos[2]}, {"RE_G", codigos[3]}});
+    if (cabecera) {
+        p.insert(p.end(), cabecera->values.begin(), cabecera->values.end());
+        const dm::TTasasLeidas sin;
+        const dm::TTasasLeidas& t = tasas ? *tasas : sin;
+        p.insert(p.end(), {{"A_I1", t.iva.value(codigos[0])},
+                           {"A_R1", t.re.value(codigos[1])},
+                           {"A_I2", t.iva.value(codigos[2])},
+                           {"A_R2", t.re.value(codigos[3])}});
+    }
     if (insercion) p.insert(p.end(), insercion->values.begin(), insercion->values.end());
     double stock = 0;
     bool movido = false;
@@ -229,13 +283,24 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
         stock = q->value(3).asDouble();
         if (tasas)
             for (int i = 0; i < 4; i += 2) {
-                tasas->iva.insert(codigos[i], q->value(4 + i).asDouble());
-                tasas->re.insert(codigos[i + 1], q->value(5 + i).asDouble());
+                for (dm::TTasasLeidas* t : {tasas, &tasasConocidas_}) {
+                    t->iva.insert(codigos[i], q->value(4 + i).asDouble());
+                    t->re.insert(codigos[i + 1], q->value(5 + i).asDouble());
+                }
             }
-        if (escrita) {
-            const db::Row fila = q->row();
-            escrita->assign(fila.begin() + std::min<qsizetype>(8, qsizetype(fila.size())), fila.end());
+        const db::Row fila = q->row();
+        const qsizetype n = qsizetype(fila.size());
+        qsizetype at = std::min<qsizetype>(8, n);
+        if (cabecera) {
+            const qsizetype filas = std::min(at + deCabecera, n);
+            if (leidaCabecera) {
+                if (filas < n && fila[size_t(filas)].asInt() > 0)
+                    *leidaCabecera = db::Row(fila.begin() + at, fila.begin() + filas);
+                else leidaCabecera->reset();
+            }
+            at = std::min(filas + 1, n);
         }
+        if (escrita) escrita->assign(fila.begin() + at, fila.end());
         q->close();
     });
     if (vendida)
@@ -243,6 +308,21 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
             VentaDeLinea{DatabaseMAESTROS.defaultTransaction().serial(), almacen, codigo, unidades, importe};
     if (movido && !almacen.isEmpty() && nuevo <= 0) modulo.Stock().AvisaStockCero();
     return stock;
+}
+
+bool dm::AreaReparaciones::suponeTasas() {
+    dm::TTasasLeidas* tasas = tasas_.valores(DatabaseMAESTROS);
+    QStringList codigos;
+    if (!tasas || !codigosDeTipos(*TReparaciones, codigos)) return false;
+    for (int i = 0; i < 4; i += 2)
+        if (!tasasConocidas_.iva.contains(codigos[i]) || !tasasConocidas_.re.contains(codigos[i + 1])) return false;
+    // Rates read in this change already are the ones that count.
+    for (int i = 0; i < 4; i += 2) {
+        if (!tasas->iva.contains(codigos[i])) tasas->iva.insert(codigos[i], tasasConocidas_.iva.value(codigos[i]));
+        if (!tasas->re.contains(codigos[i + 1]))
+            tasas->re.insert(codigos[i + 1], tasasConocidas_.re.value(codigos[i + 1]));
+    }
+    return true;
 }
 
 bool dm::AreaReparaciones::ventaYaMovida(dm::Linea& l) {
@@ -287,7 +367,18 @@ void dm::AreaReparaciones::TLineasReparacionBeforePost(db::Dataset& L) {
         insercion = filas->pendingInsert();
     bool vendida = false;
     db::Row escrita;
-    const double stock = stockYVentaDeLinea(linea, vendida, insercion ? &*insercion : nullptr, &escrita);
+    double stock = 0;
+    dm::FamiliaLineas* familia = modulo.LineasStock().FamiliaLineas(L);
+    if (insercion && familia && suponeTasas()) {
+        // The order's totals the line moves go in that statement too.
+        dm::EscribeCabeceraConLinea(modulo, *familia, [&](const db::SqlDataset::GuardedUpdate* u) {
+            std::optional<db::Row> cabecera;
+            stock = stockYVentaDeLinea(linea, vendida, &*insercion, &escrita, u, &cabecera);
+            return cabecera;
+        });
+    } else {
+        stock = stockYVentaDeLinea(linea, vendida, insercion ? &*insercion : nullptr, &escrita);
+    }
     if (vendida && insercion) filas->answerNextInsert(std::pair{std::move(*insercion), std::move(escrita)});
     const double falta = unidades - stock;
     if (vendida || falta <= 0) return;

@@ -83,17 +83,20 @@ TEST_F(RepairLines, StockLinesMoveStockSalesAndTheMaterials) {
     EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 0);
 }
 
-// The save's stock read moves a line's sale when all its units are there;
-// a line that a later step of its save changes is stored with the sale of
-// what it then holds, not of what was read.
+// The save's stock read moves a line's sale (and the order's totals) when
+// all its units are there; a line that a later step of its save changes is
+// stored with the sale and the totals of what it then holds, not of what
+// was read.
 TEST_F(RepairLines, TheSaleMovedWithTheStockReadFollowsTheStoredLine) {
     const struct {
         double unidades;
         const char* descontar;
-        double stock, ventas, pesetas;
+        const char* mostrar;
+        double stock, ventas, pesetas, materiales;
     } casos[] = {
-        {3, "S", 7, 3, 30},
-        {2, "N", 10, 0, 0},
+        {3, "S", "S", 7, 3, 30, 30},
+        {2, "N", "S", 10, 0, 0, 20},
+        {2, "S", "N", 8, 2, 20, 0},
     };
     db::Dataset& L = *dm().TLineasReparacion;
     for (const auto& c : casos) {
@@ -102,15 +105,46 @@ TEST_F(RepairLines, TheSaleMovedWithTheStockReadFollowsTheStoredLine) {
             x["UNIDADES"].setAsDouble(c.unidades);
             x["IMPORTE"].setAsMoney(10 * c.unidades);
             x["DESCONTAR"].setAsString(c.descontar);
+            x["MOSTRAR"].setAsString(c.mostrar);
         });
-        DB_ASSERT_NO_THROW(linea(L, "A1", 2, "S"));
+        // The second line of each case finds the rates of the order's types known.
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez);
+            DB_ASSERT_NO_THROW(linea(L, "A1", 2, "S"));
+            EXPECT_DOUBLE_EQ(stock("A1"), c.stock);
+            EXPECT_DOUBLE_EQ(deArticulo("VENTAS_UNIDADES", "A1"), c.ventas);
+            EXPECT_DOUBLE_EQ(deArticulo("VENTAS_PESETAS", "A1"), c.pesetas);
+            EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), c.materiales);
+            EXPECT_DOUBLE_EQ(R()["T_MATERIALES"].asDouble(), c.materiales);
+            DB_ASSERT_NO_THROW(L.deleteRecord());
+            EXPECT_DOUBLE_EQ(stock("A1"), 10);
+            EXPECT_DOUBLE_EQ(orden("T_MATERIALES"), 0);
+        }
         L.removeHandler(cambia);
-        EXPECT_DOUBLE_EQ(stock("A1"), c.stock);
-        EXPECT_DOUBLE_EQ(deArticulo("VENTAS_UNIDADES", "A1"), c.ventas);
-        EXPECT_DOUBLE_EQ(deArticulo("VENTAS_PESETAS", "A1"), c.pesetas);
-        DB_ASSERT_NO_THROW(L.deleteRecord());
-        EXPECT_DOUBLE_EQ(stock("A1"), 10);
     }
+}
+
+// A line's save writes the order's totals with the rates its types had at
+// the last line's save; when another workstation has changed a rate since,
+// the order's tax is worked out with the new one.
+TEST_F(RepairLines, ATaxRateChangedElsewhereCountsForTheNextLine) {
+    exec("UPDATE OR INSERT INTO TIPOS_DE_IVA (TIPO, IVA) VALUES ('7', 21) MATCHING (TIPO)");
+    exec("UPDATE REPARACIONES SET TIPO_IVA = '7' WHERE NUMERO = :N", {{"N", numero}});
+    muestra(numero);
+    db::Dataset& L = *dm().TLineasReparacion;
+    linea(L, "A1", 1, "S");
+    linea(L, "A2", 1, "S");
+    EXPECT_DOUBLE_EQ(orden("F_MATERIALES"), 20);
+    const double base = orden("F_BASE_IMPONIBLE");
+    EXPECT_NEAR(orden("F_CUOTA_IVA"), base * 0.21, 0.005);
+
+    exec("UPDATE TIPOS_DE_IVA SET IVA = 10 WHERE TIPO = '7'");
+    linea(L, "A3", 1, "S");
+    EXPECT_DOUBLE_EQ(orden("F_MATERIALES"), 30);
+    const double nueva = orden("F_BASE_IMPONIBLE");
+    EXPECT_NEAR(orden("F_CUOTA_IVA"), nueva * 0.10, 0.005);
+    EXPECT_DOUBLE_EQ(R()["F_CUOTA_IVA"].asDouble(), orden("F_CUOTA_IVA"));
+    EXPECT_DOUBLE_EQ(stock("A3"), 9);
 }
 
 // The order's totals start from the order as this workstation shows it;

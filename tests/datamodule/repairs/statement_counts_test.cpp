@@ -37,7 +37,7 @@ TEST_F(RepairsTest, StatementsOfARepairSave) {
     DB_ASSERT_NO_THROW(guarda());
     quint64 n = 0;
     DB_ASSERT_NO_THROW(n = sentenciasDe(guarda));
-    EXPECT_LE(n, 9u) << "a repair save with three lines ran " << n << " statements";
+    EXPECT_LE(n, 6u) << "a repair save with three lines ran " << n << " statements";
     EXPECT_DOUBLE_EQ(stock("01", "A1"), 98);
 }
 
