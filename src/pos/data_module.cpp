@@ -14,8 +14,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace pos {
 
@@ -312,11 +314,14 @@ constexpr const char* kUltimoTiquet =
 // lock when asked for, and the article's sales and stock moved as
 // OperacionesStock::ActualizaVentaStock moves them (the sales update locks
 // the article's row; its first row of the warehouse moves, or one is made).
-// ESCRITO 0: the header was changed elsewhere and nothing moved. The
-// block's variables are quoted so that only its parameters are rewritten.
-const QString& totalesYVenta() {
-    static const QString sql = QStringLiteral(
-        "EXECUTE BLOCK (P_SERIE TYPE OF COLUMN CABECERAS_FACTURAS.SERIE_FACTURA = :SERIE, "
+// ESCRITO 0: the header was changed elsewhere and nothing moved. Given
+// the line's own insert, the block writes the row too once the totals are
+// written and the ticket's number still stands (INSERTADA 1), the post
+// then taking that row. The block's variables are quoted so that only its
+// parameters are rewritten.
+QString totalesYVenta(const db::SqlDataset::InsertPart* insercion) {
+    static const QString entradas = QStringLiteral(
+        "P_SERIE TYPE OF COLUMN CABECERAS_FACTURAS.SERIE_FACTURA = :SERIE, "
         "P_FACTURA TYPE OF COLUMN CABECERAS_FACTURAS.FACTURA = :FACTURA, "
         "P_IVA TYPE OF COLUMN CABECERAS_FACTURAS.IVA = :IVA, P_RE TYPE OF COLUMN CABECERAS_FACTURAS.RE = :RE, "
         "P_BRUTO TYPE OF COLUMN CABECERAS_FACTURAS.BRUTO = :BRUTO, "
@@ -330,11 +335,14 @@ const QString& totalesYVenta() {
         "P_DESCUENTO_ANTES TYPE OF COLUMN CABECERAS_FACTURAS.DESCUENTO = :DESCUENTO_ANTES, "
         "P_DPP_ANTES TYPE OF COLUMN CABECERAS_FACTURAS.DPP = :DPP_ANTES, P_LEE_ULTIMO SMALLINT = :LEE_ULTIMO, "
         "P_UNIDADES CANTIDAD_DMN = :UNIDADES, P_IMPORTE MONEDA_DMN = :IMPORTE, "
-        "P_CODIGO CODIGO_ARTICULO_DMN = :CODIGO, P_ALMACEN ALMACEN_DMN = :ALMACEN, P_CAMBIO CANTIDAD_DMN = :CAMBIO) "
-        "RETURNS (ESCRITO SMALLINT, ULTIMO INTEGER, MUEVE SMALLINT, NUEVO CANTIDAD_DMN) AS "
+        "P_CODIGO CODIGO_ARTICULO_DMN = :CODIGO, P_ALMACEN ALMACEN_DMN = :ALMACEN, P_CAMBIO CANTIDAD_DMN = :CAMBIO, "
+        "P_TICKET INTEGER = :TICKET");
+    static const QString salidas =
+        QStringLiteral("ESCRITO SMALLINT, ULTIMO INTEGER, MUEVE SMALLINT, NUEVO CANTIDAD_DMN, INSERTADA SMALLINT");
+    static const QString cuerpo = QStringLiteral(
         "DECLARE SUST CODIGO_ARTICULO_DMN; DECLARE CONTROL LOGICO_DMN; DECLARE FILA INTEGER; "
         "BEGIN "
-        "ESCRITO = 0; MUEVE = 0; "
+        "ESCRITO = 0; MUEVE = 0; INSERTADA = 0; "
         "UPDATE CABECERAS_FACTURAS SET IVA = :\"P_IVA\", RE = :\"P_RE\", BRUTO = :\"P_BRUTO\", "
         "IMPORTE_DESCUENTO = :\"P_IMPORTE_DESCUENTO\", IMPORTE_DPP = :\"P_IMPORTE_DPP\", "
         "BASE_IMPONIBLE = :\"P_BASE\", CUOTA_IVA = :\"P_CUOTA_IVA\", CUOTA_RE = :\"P_CUOTA_RE\", "
@@ -357,10 +365,15 @@ const QString& totalesYVenta() {
         "IF (:\"FILA\" IS NULL) THEN INSERT INTO ALMACENES (ALMACEN, CODIGO_ARTICULO, STOCK) "
         "VALUES (:\"P_ALMACEN\", :\"P_CODIGO\", :\"P_CAMBIO\") RETURNING STOCK INTO :\"NUEVO\"; "
         "END "
-        "END "
-        "SUSPEND; "
-        "END");
-    return sql;
+        "END ");
+    static const QString sinInsercion =
+        "EXECUTE BLOCK (" + entradas + ") RETURNS (" + salidas + ") AS " + cuerpo + "SUSPEND; END";
+    if (!insercion) return sinInsercion;
+    auto mas = [](const QString& lista) { return lista.isEmpty() ? QString() : ", " + lista; };
+    return "EXECUTE BLOCK (" + entradas + mas(insercion->inputs) + ") RETURNS (" + salidas + mas(insercion->outputs) +
+           ") AS " + cuerpo +
+           "IF (ESCRITO = 1 AND (:\"P_LEE_ULTIMO\" = 0 OR COALESCE(:\"ULTIMO\", -1) < :\"P_TICKET\")) THEN BEGIN " +
+           insercion->statement + "INSERTADA = 1; END SUSPEND; END";
 }
 
 qint64 sumaLineas(db::Connection& c, const QString& serie, int factura) {
@@ -436,11 +449,13 @@ TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 
                            {"IMPORTE", db::Value::money(venta->importe)},
                            {"CODIGO", venta->codigo},
                            {"ALMACEN", ParametrosTPV.Almacen},
-                           {"CAMBIO", -venta->unidades}});
+                           {"CAMBIO", -venta->unidades},
+                           {"TICKET", venta->ticket}});
+        if (venta->insercion) p.insert(p.end(), venta->insercion->values.begin(), venta->insercion->values.end());
         // A statement that waited on a row another till was changing runs
         // again (undone whole, it moved nothing).
         dm::Reintenta([&] {
-            db::CachedQuery q(DatabaseMAESTROS, totalesYVenta());
+            db::CachedQuery q(DatabaseMAESTROS, totalesYVenta(venta->insercion));
             q->setParamRewriting(true);
             q->setParams(p);
             // A block that returns values is a select of one row: read with its execution.
@@ -450,6 +465,11 @@ TDM::SumaConocida TDM::escribeTotales(const QString& serie, int factura, qint64 
             venta->hecha = escrito;
             venta->stockMovido = escrito && q->value(2).asInt() == 1;
             venta->stock = venta->stockMovido ? q->value(3).asDouble() : 0;
+            venta->insertada = escrito && q->value(4).asInt() == 1;
+            if (venta->insertada) {
+                const db::Row fila = q->row();
+                venta->escrita.assign(fila.begin() + std::min<qsizetype>(5, qsizetype(fila.size())), fila.end());
+            }
             q->close();
         });
         if (venta->stockMovido && !ParametrosTPV.Almacen.isEmpty() && venta->stock <= 0) stock_.AvisaStockCero();
@@ -505,7 +525,10 @@ void TDM::empiezaCambio(const QString& serie, int factura, std::optional<qint64>
         cambio.toca(TLin, dm::CambioDocumento::Edicion::Conserva);
         try {
             enCambio_ = FacturaEnCambio{};
-            if (venta) venta->hecha = false;
+            if (venta) {
+                venta->hecha = venta->insertada = false;
+                venta->escrita.clear();
+            }
             enCambio_.principal = cambio.esPrincipal();
             const SumaConocida& k = sumaConocida_;
             if (mueve && k.factura == factura && k.serie == serie) {
@@ -613,7 +636,15 @@ void TDM::antesDeGuardarLinea(db::Dataset& ds) {
     // A new line's sale goes with the write of the totals, when that write
     // can go first.
     VentaLinea venta{ds["CODIGO_RECAMBIO"].asString(), Entero(ds["UNIDADES"].asDouble()), ds["IMPORTE"].asDouble()};
+    // With it, the new line's own row, in the same change.
+    std::optional<db::SqlDataset::InsertPart> insercion;
+    if (nueva && &ds == &TLin) {
+        insercion = TLin.pendingInsert();
+        venta.insercion = &*insercion;
+        venta.ticket = int(ds["TICKET"].asInt());
+    }
     empiezaCambio(serie, factura, mueve, primeraDelTiquet, nueva ? &venta : nullptr);
+    if (venta.insertada) TLin.answerNextInsert(std::pair{std::move(*insercion), std::move(venta.escrita)});
     cambio_.ejecuta([&] {
         if (primeraDelTiquet) {
             const int ultimo = enCambio_.ultimoTiquet ? *enCambio_.ultimoTiquet : GetUltimoTiquet();
@@ -645,7 +676,10 @@ void TDM::trasGuardarLinea(db::Dataset& ds) {
     }
 }
 
-void TDM::falloAlGuardarLinea(db::Dataset&) { cambio_.anula(); }
+void TDM::falloAlGuardarLinea(db::Dataset&) {
+    TLin.answerNextInsert(std::nullopt);
+    cambio_.anula();
+}
 
 void TDM::antesDeBorrarLinea(db::Dataset& ds) {
     if (ui::Messages::confirm("¿Eliminar linea?", ui::Buttons::OkCancel) != ui::Result::Ok) throw db::Abort();

@@ -160,6 +160,12 @@ private:
         bool hecha = false;
         bool stockMovido = false;
         double stock = 0;  // the stock it left, when it moved
+        // The line's own insert, written by the same statement when the
+        // ticket's number stands (insertada), with what it read back.
+        const db::SqlDataset::InsertPart* insercion = nullptr;
+        int ticket = -1;
+        bool insertada = false;
+        db::Row escrita;
     };
     // Starts the change (or joins a running one) with the invoice header
     // locked and its lines' sum known; `mueve`, how the change will move

@@ -204,7 +204,7 @@ TEST_F(TillDataModule, StatementsOfASale) {
     EXPECT_EQ(planes.queRecorrenOtroIndice(), QStringList());
     quint64 n = 0;
     DB_ASSERT_NO_THROW(n = sentenciasDe(venta));
-    EXPECT_LE(n, 14u) << "a sale of five lines and its payment ran " << n << " statements";
+    EXPECT_LE(n, 9u) << "a sale of five lines and its payment ran " << n << " statements";
     EXPECT_DOUBLE_EQ(numero("SELECT LIQUIDO FROM CABECERAS_FACTURAS"), 121);
     // A till started afresh reads its ticket's lines by the ticket too.
     DB_ASSERT_NO_THROW(planes = test::planesDe([&] {
