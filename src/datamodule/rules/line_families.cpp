@@ -693,6 +693,39 @@ bool ponGuardada(TDM& dm, FamiliaLineas& f, CambioDocumento& cambio) {
     return l.cabeceraCambiada();
 }
 
+// A new line's row, handed out by its dataset as `part`, written in the
+// block of its effects and its header's totals: what the row read back.
+db::Row escribeConEfectos(TDM& dm, FamiliaLineas& f, const db::SqlDataset::InsertPart& part) {
+    f.lineas->setInsertRunner({});
+    FamiliaLineas::Operacion& op = f.operaciones.back();
+    // Its names are the dataset's, as the header's update names its own:
+    // the line's get a prefix of their own.
+    static const QRegularExpression nombres("\\bBRV_([VR])");
+    static const QRegularExpression entreSalidas(",\\s*(?=BRV_L)");
+    auto propios = [](QString texto) { return texto.replace(nombres, "BRV_L\\1"); };
+    dm::ParteBloque fila;
+    fila.entradas = propios(part.inputs);
+    if (!part.outputs.isEmpty()) fila.salidas = propios(part.outputs).split(entreSalidas);
+    fila.antes = propios(part.statement);
+    for (const auto& [nombre, valor] : part.values) fila.valores.push_back({propios(nombre), valor});
+    db::Row leida;
+    bool escrita = false;
+    fila.leidas = [&](const db::Row& r) {
+        leida = r;
+        escrita = true;
+    };
+    bool cabecera = false;
+    {
+        QScopedValueRollback<bool> recoge(f.recogeBloque, true);
+        f.bloque.push_back(std::move(fila));
+        cabecera = ponGuardada(dm, f, *op.cambio);
+    }
+    guardaCabecera(dm, f, cabecera || op.cabecera);
+    if (!escrita) throw db::Error("No se pudo guardar la línea");
+    op.escrita = true;
+    return leida;
+}
+
 // A save that failed after the line was written: the user gets the line
 // back as it was being saved, to put right or cancel.
 void restaura(FamiliaLineas& f, const FamiliaLineas::Operacion& op) {
@@ -738,6 +771,7 @@ void instala(TDM& dm, const Familia& f) {
         if (f->compruebaCambio) f->compruebaCambio(*d, x);
     });
     ds.addHandler(E::BeforePost, [d, f](db::Dataset& x) {
+        f->lineas->setInsertRunner({});
         // A header still being entered is saved before its lines, by its own rules.
         if (f->cabecera && f->cabecera->isEditing() && enSuCabecera(*d, *f)) f->cabecera->post();
         FamiliaLineas::Operacion op;
@@ -757,15 +791,22 @@ void instala(TDM& dm, const Familia& f) {
         }
         op.pendiente = dm::valoresDe(x);
         op.cabecera = cabecera;
+        const bool enBloque = op.insertando && f->filaEnBloque && f->cabeceraSinReleer && !f->alGuardar &&
+                              !f->lineas->updateTransaction() && transaccionActiva(*d);
         f->operaciones.push_back(std::move(op));
+        if (enBloque)
+            f->lineas->setInsertRunner(
+                [d, f](const db::SqlDataset::InsertPart& part) { return escribeConEfectos(*d, *f, part); });
     });
     ds.addHandler(E::PostError, [f](db::Dataset&) {
+        f->lineas->setInsertRunner({});
         olvidaMovimientos(*f);
         if (f->operaciones.empty()) return;
         f->operaciones.back().cambio->anula();
         f->operaciones.pop_back();
     });
     ds.addHandler(E::AfterPost, [d, f](db::Dataset&) {
+        f->lineas->setInsertRunner({});
         FamiliaLineas::Operacion op;
         if (!f->operaciones.empty()) {
             op = std::move(f->operaciones.back());
@@ -774,13 +815,15 @@ void instala(TDM& dm, const Familia& f) {
             op.cambio = std::make_unique<CambioDocumento>(*d);
         }
         try {
-            bool cabecera = false;
-            {
-                // The effects that can go with the header's guarded update do.
-                QScopedValueRollback<bool> recoge(f->recogeBloque, f->cabeceraSinReleer && transaccionActiva(*d));
-                cabecera = ponGuardada(*d, *f, *op.cambio);
+            if (!op.escrita) {
+                bool cabecera = false;
+                {
+                    // The effects that can go with the header's guarded update do.
+                    QScopedValueRollback<bool> recoge(f->recogeBloque, f->cabeceraSinReleer && transaccionActiva(*d));
+                    cabecera = ponGuardada(*d, *f, *op.cambio);
+                }
+                guardaCabecera(*d, *f, cabecera || op.cabecera);
             }
-            guardaCabecera(*d, *f, cabecera || op.cabecera);
             op.cambio->confirma();
         } catch (...) {
             olvidaMovimientos(*f);

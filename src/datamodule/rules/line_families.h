@@ -198,6 +198,7 @@ struct FamiliaLineas {
         bool insertando = false;
         bool cabecera = false;                // the header's totals moved
         QHash<QString, db::Value> pendiente;  // what was being saved, for a failure
+        bool escrita = false;                 // its effects went with the line's own row
     };
     std::vector<Operacion> operaciones;
     bool restaurando = false;  // putting a failed save back: no rules
@@ -210,6 +211,9 @@ struct FamiliaLineas {
     // row is read again with its lock and the totals worked out once more
     // from what is stored.
     bool cabeceraSinReleer = false;
+    // With it, a new line's own row goes into that block too, written when
+    // the dataset posts it (a family without steps of its own after a save).
+    bool filaEnBloque = false;
     // The moves of the header's running totals in the change, to work them
     // out again from the stored row; with `sinReleer` the header's edit
     // began without reading it.

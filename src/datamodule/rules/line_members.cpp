@@ -94,6 +94,7 @@ void dm::AreaLineasStock::InstalaReglasLineas() {
         f.lineas = TLineasFactura;
         f.cabecera = TFacturas;
         f.cabeceraSinReleer = true;
+        f.filaEnBloque = true;
         f.calculaLinea = true;
         f.descuentoCabecera = true;
         f.almacenesCabecera = {"ALMACEN"};

@@ -86,10 +86,16 @@ void anadeCanon(TDM& dm, const Documento& d, CanonesLeidos& leidos, dm::Linea& l
     const auto importe = dm::calc::importeLinea("cnn_" + l.articulo(), l.numero("UNIDADES"), reciclaje, 0);
     if (!importe) return;  // a line without units charges no fee
 
-    // Every column of the article line but its ID, then the fee's own.
+    // Every column of the article line but its ID, then the fee's own. A
+    // line whose row goes in the same block (no ID yet) leaves out what it
+    // has not given a value: the table's defaults fill both rows alike.
+    const bool sinEscribir = l.valor("ID").isNull();
     QHash<QString, db::Value> fila;
     for (db::Field* f : l.lineas.fields())
-        if (f->isStored() && f->name().toUpper() != "ID") fila.insert(f->name().toUpper(), l.valor(f->name()));
+        if (f->isStored() && f->name().toUpper() != "ID") {
+            const db::Value v = l.valor(f->name());
+            if (!sinEscribir || !v.isNull()) fila.insert(f->name().toUpper(), v);
+        }
     fila["CODIGO_RECAMBIO"] = "cnn_" + l.articulo();
     fila["DESCRIPCION"] = "Canon Reciclaje " + l.texto("DESCRIPCION");
     fila["PRECIO"] = db::Value::money(reciclaje);
@@ -169,7 +175,14 @@ void dm::AreaVentas::InstalaReglasCanon() {
             if (!e.quitado) {
                 // Another rule of the save may have read the lines again: a row
                 // shown already stays.
-                for (const auto& fila : e.puestos) ds.appendStored(fila);
+                // What a fee row left to the table's defaults is what its
+                // line got of them.
+                for (auto fila : e.puestos) {
+                    for (db::Field* f : ds.fields())
+                        if (f->isStored() && !fila.contains(f->name().toUpper()))
+                            fila.insert(f->name().toUpper(), f->value());
+                    ds.appendStored(fila);
+                }
                 return;
             }
             const db::Value id = ds.isEmpty() ? db::Value() : ds.fieldByName("ID").value();
