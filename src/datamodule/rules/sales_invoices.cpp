@@ -25,8 +25,10 @@
 #include <QDate>
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -134,9 +136,13 @@ void dm::AreaVentas::InstalaReglasFacturas() {
     // The look for the customer's card reads beside it the VAT and surcharge
     // percentages of the invoice's types: its lines' totals take them from
     // there once the invoice is stored under its number.
+    // A new invoice whose customer is on file is written by that same
+    // statement, in a change of its own that the post ends.
     auto leidos = std::make_shared<std::optional<PorcentajesLeidos>>();
-    engancha(*TFacturas, E::BeforePost, [this, leidos](db::Dataset& d) {
+    auto cambio = std::make_shared<dm::CambioPendiente>(modulo);
+    engancha(*TFacturas, E::BeforePost, [this, leidos, cambio](db::Dataset& d) {
         leidos->reset();
+        cambio->anula();
         const QString nombre = d["NOMBRE"].asString();
         // Its card already found, its percentages given: nothing to read.
         if (!FichaVista.isEmpty() && nombre == FichaVista) return;
@@ -145,21 +151,65 @@ void dm::AreaVentas::InstalaReglasFacturas() {
             FichaClienteDocumento(d);
             return;
         }
-        db::CachedQuery q(DatabaseMAESTROS,
-                          "SELECT (SELECT FIRST 1 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), "
-                          "(SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA AS VARCHAR(64))), "
-                          "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE AS VARCHAR(64))) FROM RDB$DATABASE");
-        q->setParams({{"NOMBRE", nombre}, {"IVA", iva}, {"RE", re}});
-        q->executeForFirstRow();
-        bool enFichero = false;
-        if (q->next()) {
-            enFichero = !q->value(0).isNull();
-            *leidos = PorcentajesLeidos{iva + QChar(0x1f) + re, q->value(1).asDouble(), q->value(2).asDouble()};
+        auto* filas = qobject_cast<db::SqlDataset*>(&d);
+        std::optional<db::SqlDataset::InsertPart> insercion;
+        // Its number given already: one the series gives is taken later in the save.
+        if (filas && d.state() == db::DatasetState::Insert && !filas->updateTransaction() &&
+            d["FACTURA"].asInt() != 0) {
+            cambio->inicia();
+            insercion = filas->pendingInsert();
         }
-        q->close();
-        if (!enFichero) FichaClienteDocumento(d);
+        static const QString lectura =
+            "SELECT (SELECT FIRST 1 1 FROM CLIENTES WHERE NOMBRE = :NOMBRE), "
+            "(SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = CAST(:IVA AS VARCHAR(64))), "
+            "(SELECT RE FROM TIPOS_DE_RE WHERE TIPO = CAST(:RE AS VARCHAR(64))) FROM RDB$DATABASE";
+        auto mas = [](const QString& lista) { return lista.isEmpty() ? QString() : ", " + lista; };
+        const QString sql =
+            !insercion ? lectura
+                       : "EXECUTE BLOCK (P_NOMBRE TYPE OF COLUMN CLIENTES.NOMBRE = :NOMBRE, P_IVA VARCHAR(64) = :IVA, "
+                         "P_RE VARCHAR(64) = :RE" +
+                             mas(insercion->inputs) +
+                             ") RETURNS (EN_FICHERO SMALLINT, PORCENTAJE_IVA TYPE OF COLUMN TIPOS_DE_IVA.IVA, "
+                             "PORCENTAJE_RE TYPE OF COLUMN TIPOS_DE_RE.RE" +
+                             mas(insercion->outputs) +
+                             ") AS BEGIN "
+                             "EN_FICHERO = NULL; "
+                             "SELECT FIRST 1 1 FROM CLIENTES WHERE NOMBRE = :\"P_NOMBRE\" INTO :\"EN_FICHERO\"; "
+                             "SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA\" INTO :\"PORCENTAJE_IVA\"; "
+                             "SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE\" INTO :\"PORCENTAJE_RE\"; "
+                             "IF (:\"EN_FICHERO\" IS NOT NULL) THEN BEGIN " +
+                             insercion->statement + "END SUSPEND; END";
+        db::Params valores{{"NOMBRE", nombre}, {"IVA", iva}, {"RE", re}};
+        if (insercion) valores.insert(valores.end(), insercion->values.begin(), insercion->values.end());
+        bool enFichero = false;
+        cambio->ejecuta([&] {
+            db::CachedQuery q(DatabaseMAESTROS, sql);
+            if (insercion) q->setParamRewriting(true);
+            q->setParams(valores);
+            q->executeForFirstRow();
+            if (q->next()) {
+                enFichero = !q->value(0).isNull();
+                *leidos = PorcentajesLeidos{iva + QChar(0x1f) + re, q->value(1).asDouble(), q->value(2).asDouble()};
+                if (enFichero && insercion) {
+                    const db::Row fila = q->row();
+                    filas->answerNextInsert(
+                        std::pair{std::move(*insercion),
+                                  db::Row(fila.begin() + std::min<qsizetype>(3, qsizetype(fila.size())), fila.end())});
+                }
+            }
+            q->close();
+        });
+        if (enFichero) return;
+        // The card comes first, saved on its own as ever; so does the invoice.
+        cambio->anula();
+        FichaClienteDocumento(d);
     });
-    engancha(*TFacturas, E::AfterPost, [this, leidos](db::Dataset& d) {
+    engancha(*TFacturas, E::PostError, [cambio](db::Dataset& d) {
+        if (auto* filas = qobject_cast<db::SqlDataset*>(&d)) filas->answerNextInsert(std::nullopt);
+        cambio->anula();
+    });
+    engancha(*TFacturas, E::AfterPost, [this, leidos, cambio](db::Dataset& d) {
+        cambio->confirma();
         if (!*leidos) return;
         PorcentajesLeidos p = **leidos;
         leidos->reset();

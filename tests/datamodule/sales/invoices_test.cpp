@@ -319,6 +319,30 @@ TEST_F(SalesTest, TheInvoiceChangedElsewhereIsTheStartOfTheNextLine) {
     }
 }
 
+// A new invoice of a customer on file is written by the statement that
+// looks for the card: a rule of its save that refuses it after that leaves
+// no invoice stored, and the invoice saved at last is stored once.
+TEST_F(SalesTest, AnInvoiceRefusedLateInItsSaveLeavesNoRow) {
+    db::Dataset& F = *dm().TFacturas;
+    F.open();
+    F.append();
+    F["FACTURA"].setAsInt(7);
+    F["NOMBRE"].setAsString("C");
+    bool rehusa = true;
+    F.addHandler(db::DatasetEvent::BeforePost, [&](db::Dataset&) {
+        if (rehusa) throw db::Error("Rehusada");
+    });
+    EXPECT_THROW(F.post(), db::Error);
+    EXPECT_TRUE(F.isEditing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE FACTURA = 7"), 0);
+    rehusa = false;
+    DB_ASSERT_NO_THROW(F.post());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CABECERAS_FACTURAS WHERE FACTURA = 7"), 1);
+    dm().TLineasFactura->open();
+    DB_ASSERT_NO_THROW(linea(*dm().TLineasFactura, "A", 1, 10));
+    EXPECT_DOUBLE_EQ(deFactura("BRUTO", 7), 10);
+}
+
 TEST_F(SalesTest, ADocumentOfACustomerNotOnFileOffersTheCard) {
     const QString pregunta = "¿Desea crear una ficha para este cliente?";
     // An invoice: Cancel saves it without a card, OK makes one.

@@ -22,7 +22,7 @@ TEST_F(SalesTest, StatementsOfAnInvoiceSaveAndOfANoteInvoiced) {
     DB_ASSERT_NO_THROW(factura(1));
     quint64 n = 0;
     DB_ASSERT_NO_THROW(n = sentenciasDe([&] { factura(2); }));
-    EXPECT_LE(n, 8u) << "an invoice with five lines ran " << n << " statements";
+    EXPECT_LE(n, 7u) << "an invoice with five lines ran " << n << " statements";
     EXPECT_DOUBLE_EQ(deFactura("BRUTO", 2), 50);
     EXPECT_EQ(vencimientos(2), 3);
 
