@@ -696,6 +696,7 @@ bool ponGuardada(TDM& dm, FamiliaLineas& f, CambioDocumento& cambio) {
 // A new line's row, handed out by its dataset as `part`, written in the
 // block of its effects and its header's totals: what the row read back.
 db::Row escribeConEfectos(TDM& dm, FamiliaLineas& f, const db::SqlDataset::InsertPart& part) {
+    f.corredorPuesto = false;
     f.lineas->setInsertRunner({});
     FamiliaLineas::Operacion& op = f.operaciones.back();
     // Its names are the dataset's, as the header's update names its own:
@@ -771,7 +772,7 @@ void instala(TDM& dm, const Familia& f) {
         if (f->compruebaCambio) f->compruebaCambio(*d, x);
     });
     ds.addHandler(E::BeforePost, [d, f](db::Dataset& x) {
-        f->lineas->setInsertRunner({});
+        if (std::exchange(f->corredorPuesto, false)) f->lineas->setInsertRunner({});
         // A header still being entered is saved before its lines, by its own rules.
         if (f->cabecera && f->cabecera->isEditing() && enSuCabecera(*d, *f)) f->cabecera->post();
         FamiliaLineas::Operacion op;
@@ -792,21 +793,23 @@ void instala(TDM& dm, const Familia& f) {
         op.pendiente = dm::valoresDe(x);
         op.cabecera = cabecera;
         const bool enBloque = op.insertando && f->filaEnBloque && f->cabeceraSinReleer && !f->alGuardar &&
-                              !f->lineas->updateTransaction() && transaccionActiva(*d);
+                              !f->lineas->updateTransaction() && !f->lineas->hasInsertRunner() && transaccionActiva(*d);
         f->operaciones.push_back(std::move(op));
-        if (enBloque)
+        if (enBloque) {
+            f->corredorPuesto = true;
             f->lineas->setInsertRunner(
                 [d, f](const db::SqlDataset::InsertPart& part) { return escribeConEfectos(*d, *f, part); });
+        }
     });
     ds.addHandler(E::PostError, [f](db::Dataset&) {
-        f->lineas->setInsertRunner({});
+        if (std::exchange(f->corredorPuesto, false)) f->lineas->setInsertRunner({});
         olvidaMovimientos(*f);
         if (f->operaciones.empty()) return;
         f->operaciones.back().cambio->anula();
         f->operaciones.pop_back();
     });
     ds.addHandler(E::AfterPost, [d, f](db::Dataset&) {
-        f->lineas->setInsertRunner({});
+        if (std::exchange(f->corredorPuesto, false)) f->lineas->setInsertRunner({});
         FamiliaLineas::Operacion op;
         if (!f->operaciones.empty()) {
             op = std::move(f->operaciones.back());

@@ -214,6 +214,7 @@ struct FamiliaLineas {
     // With it, a new line's own row goes into that block too, written when
     // the dataset posts it (a family without steps of its own after a save).
     bool filaEnBloque = false;
+    bool corredorPuesto = false;  // the lines' insert runner is this family's, for the save under way
     // The moves of the header's running totals in the change, to work them
     // out again from the stored row; with `sinReleer` the header's edit
     // began without reading it.

@@ -154,8 +154,9 @@ void dm::AreaVentas::InstalaReglasFacturas() {
         auto* filas = qobject_cast<db::SqlDataset*>(&d);
         std::optional<db::SqlDataset::InsertPart> insercion;
         // Its number given already: one the series gives is taken later in the save.
+        // A caller's own block writes it when it has a runner for it.
         if (filas && d.state() == db::DatasetState::Insert && !filas->updateTransaction() &&
-            d["FACTURA"].asInt() != 0) {
+            !filas->hasInsertRunner() && d["FACTURA"].asInt() != 0) {
             cambio->inicia();
             insercion = filas->pendingInsert();
         }

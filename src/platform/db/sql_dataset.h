@@ -115,6 +115,7 @@ public:
     using InsertRunner = std::function<Row(const InsertPart&)>;
     // While set, an insert goes to the runner.
     void setInsertRunner(InsertRunner runner) { insertRunner_ = std::move(runner); }
+    bool hasInsertRunner() const { return bool(insertRunner_); }
     // The insert the post of the record being inserted would send, as the
     // runner would be handed it.
     InsertPart pendingInsert();
