@@ -17,14 +17,16 @@
 
 namespace {
 
-// The user's column layout of a line grid (nothing when none was saved);
-// the grid's pop-up saves, reloads and regenerates it.
-void cargaUltimoGrid(workshop::TPaginasOrden* paginas, workshop::GridOrden g, const QString& nombre) {
+// The user's column layout of a line grid (nothing when none was saved),
+// once its page is made; the grid's pop-up saves, reloads and regenerates it.
+void cargaUltimoGrid(workshop::TPaginasOrden* paginas, workshop::GridOrden g, int pagina, const QString& nombre) {
     if (!paginas) return;
-    if (ui::DataGrid* grid = paginas->grid(g)) {
-        grid->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
-        grid->loadLastLayout();
-    }
+    paginas->alConstruir(pagina, [paginas, g, nombre] {
+        if (ui::DataGrid* grid = paginas->grid(g)) {
+            grid->setLayoutFiles(utils::GetFicheroGrid(nombre), utils::GetFicheroGridOriginal(nombre));
+            grid->loadLastLayout();
+        }
+    });
 }
 
 }  // namespace
@@ -45,10 +47,12 @@ void TSAT::CargaComboMarcas() { CargaCombosPaginas(); }
 void TSAT::AplicaDesactivarFiltrosEnAlta() {}
 // Column layouts of the two spare-part grids.
 void TSAT::CargaGridRepuestosPresupuesto() {
-    cargaUltimoGrid(paginas_, workshop::GridOrden::LineasPresupuesto, "DBGridRepuestosPresupuesto");
+    cargaUltimoGrid(paginas_, workshop::GridOrden::LineasPresupuesto, workshop::TPaginasOrden::Presupuesto,
+                    "DBGridRepuestosPresupuesto");
 }
 void TSAT::CargaGridRepuestosReparacion() {
-    cargaUltimoGrid(paginas_, workshop::GridOrden::LineasReparacion, "DBGridRepuestosReparacion");
+    cargaUltimoGrid(paginas_, workshop::GridOrden::LineasReparacion, workshop::TPaginasOrden::Reparacion,
+                    "DBGridRepuestosReparacion");
 }
 // Files dropped on the window become documents of the order (the list
 // drags its repair numbers itself, PanelReparaciones).

@@ -537,6 +537,11 @@ void TSAT::creaLista() {
     connect(paginas_, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == workshop::TPaginasOrden::FiltroAvanzado) ui::guard([this] { construyeFiltroAvanzado(); });
     });
+    // A page made when first shown gets the user's rights and the stored captions.
+    connect(paginas_, &workshop::TPaginasOrden::paginaConstruida, this, [this] {
+        AplicaRestricciones(this);
+        if (arrancado_ && DM) ui::guard([this] { DM->LeeTraduccionForm(this); });
+    });
     Panel4->layout()->replaceWidget(PageControl1, paginas_);
     delete PageControl1;
     PageControl1 = paginas_;

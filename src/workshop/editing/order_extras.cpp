@@ -263,6 +263,13 @@ void ExtrasOrden::construyeSoloLectura() {
         }
         MuestraDistribuidor(true);
     }
+    // The claim's read-only rows and the one "Portes Salida" row, when
+    // their pages are made.
+    paginas_.alConstruir(TPaginasOrden::Reparacion, [this] { construyeReclamacion(); });
+    paginas_.alConstruir(TPaginasOrden::Presupuesto, [this] { juntaPortesSalida(); });
+}
+
+void ExtrasOrden::construyeReclamacion() {
     if (QFormLayout* form = formDe(paginas_.control("ADDITIONAL_LABOUR"))) {
         const struct {
             const char* origen;
@@ -279,6 +286,9 @@ void ExtrasOrden::construyeSoloLectura() {
             form->addRow(QString::fromUtf8(c.titulo), e);
         }
     }
+}
+
+void ExtrasOrden::juntaPortesSalida() {
     // One "Portes Salida" row: the amount typed, then the quote's.
     QWidget* tecleado = paginas_.control("T_PORTES_SALIDA");
     QWidget* presupuesto = paginas_.control("P_PORTES_SALIDA");

@@ -56,6 +56,8 @@ private:
     void construyeCondiciones();
     void construyeFiltroAvanzado();
     void construyeSoloLectura();
+    void construyeReclamacion();
+    void juntaPortesSalida();
     void MuestraDistribuidor(bool releer);
 
     TDM& dm_;

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace workshop {
@@ -439,7 +440,24 @@ TPaginasOrden::TPaginasOrden(TDM& dm, OperacionesOrden ops, OperacionesLineas op
                                             AjustesReglas::actuales());
     reglasLineas_ = std::make_unique<ReglasLineas>(*dm.TReparaciones, std::move(opsLineas), ParametrosUsuario.Almacen,
                                                    Parametros.PVPEnReparacion);
-    construye();
+    // A page shown for the first time is made before the switch shows it:
+    // this bar's first listener is the pages', ahead of the tab widget's own.
+    auto* barra = new QTabBar(this);
+    barra->setObjectName("qt_tabwidget_tabbar");
+    barra->setDrawBase(false);
+    connect(barra, &QTabBar::currentChanged, this, [this](int i) {
+        if (i >= 0) construye(i);
+    });
+    setTabBar(barra);
+    for (int i = 0; i < int(std::size(kPaginas)); ++i) creaPestanya(i);
+    // Made with the window: the pages other parts of the window build into
+    // at the start-up. The rest wait to be shown (the start paints sooner).
+    for (int i : {int(Resguardo), int(Condiciones), int(Docs), int(Historial), int(FiltroAvanzado)}) construye(i);
+    marcaTabulacion_ = new QWidget(this);
+    marcaTabulacion_->setObjectName("marcaTabulacion");
+    marcaTabulacion_->setFocusPolicy(Qt::TabFocus);
+    marcaTabulacion_->setFixedSize(0, 0);
+    marcaTabulacion_->setVisible(false);
     connect(this, &QTabWidget::currentChanged, this, [this] { ui::guard([&] { reglas_->CambioPagina(); }); });
 }
 
@@ -473,7 +491,99 @@ void TPaginasOrden::avisaManoObra(bool presupuesto) {
     if (dm_.TReparaciones->isActive() && dm_.TReparaciones->isEditing()) avisa(reglas_->AvisoManoObra(presupuesto));
 }
 
-ui::DataGrid* TPaginasOrden::grid(GridOrden g) const { return grids_.value(int(g)); }
+namespace {
+
+// The page of each field's first control.
+int paginaDe(const QString& campo) {
+    static const QHash<QString, int> paginas = [] {
+        QHash<QString, int> h;
+        for (const CampoDef& d : kCampos)
+            if (!h.contains(QLatin1String(d.campo))) h.insert(QLatin1String(d.campo), d.pagina);
+        return h;
+    }();
+    return paginas.value(campo, -1);
+}
+
+int paginaDe(GridOrden g) {
+    for (const GridDef& d : kGrids)
+        if (d.grid == g) return d.pagina;
+    return -1;
+}
+
+}  // namespace
+
+QWidget* TPaginasOrden::control(const QString& campo) const {
+    const int p = paginaDe(campo);
+    if (p >= 0 && !construidas_[size_t(p)]) const_cast<TPaginasOrden*>(this)->construye(p);
+    return controles_.value(campo);
+}
+
+ui::DataGrid* TPaginasOrden::grid(GridOrden g) const {
+    const int p = paginaDe(g);
+    if (p >= 0 && !construidas_[size_t(p)]) const_cast<TPaginasOrden*>(this)->construye(p);
+    return grids_.value(int(g));
+}
+
+bool TPaginasOrden::construida(int pagina) const {
+    return pagina >= 0 && pagina < int(construidas_.size()) && construidas_[size_t(pagina)];
+}
+
+void TPaginasOrden::construyeTodas() {
+    for (int i = 0; i < int(construidas_.size()); ++i) construye(i);
+}
+
+void TPaginasOrden::alConstruir(int pagina, std::function<void()> accion) {
+    if (construida(pagina)) accion();
+    else alConstruir_[pagina].push_back(std::move(accion));
+}
+
+void TPaginasOrden::construye(int pagina) {
+    if (pagina < 0 || pagina >= int(construidas_.size()) || construidas_[size_t(pagina)]) return;
+    construidas_[size_t(pagina)] = true;
+    QWidget* ventana = window();
+    QWidget* ultimoAntes = ventana->previousInFocusChain();
+    llenaPagina(pagina);
+    for (int i = 0; i < int(std::size(kGrids)); ++i)
+        if (kGrids[i].pagina == pagina) construyeGrid(i);
+    enlazaCampos(pagina);
+    // The lists the window handed over before the page was made.
+    for (auto it = combosPendientes_.begin(); it != combosPendientes_.end();) {
+        if (paginaDe(it.key()) == pagina) {
+            const auto [items, conservaTexto] = it.value();
+            const QString campo = it.key();
+            it = combosPendientes_.erase(it);
+            cargaCombo(campo, items, conservaTexto);
+        } else {
+            ++it;
+        }
+    }
+    if (pagina == Facturas) {
+        if (auto* l = findChild<QLabel*>("LFacturado")) l->setVisible(dm_.Ventas().AlbaranFacturado);
+        if (auto* l = findChild<QLabel*>("LFacturadoGarantia")) l->setVisible(dm_.Ventas().AlbaranGarantiaFacturado);
+    }
+    if (auto it = alConstruir_.find(pagina); it != alConstruir_.end()) {
+        const std::vector<std::function<void()>> acciones = std::move(it->second);
+        alConstruir_.erase(it);
+        for (const auto& a : acciones) a();
+    }
+    if (!marcaTabulacion_) return;
+    colocaEnOrdenTabulacion(ultimoAntes);
+    emit paginaConstruida(pagina);
+}
+
+void TPaginasOrden::colocaEnOrdenTabulacion(QWidget* ultimoAntes) {
+    // The page's widgets joined the chain at its end; they go after the
+    // pages made with the window, in the order they joined.
+    QWidget* ventana = window();
+    QList<QWidget*> nuevos;
+    for (QWidget* w = ultimoAntes->nextInFocusChain(); w && w != ventana; w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus) nuevos << w;
+    QWidget* previo = marcaTabulacion_;
+    for (QWidget* w : nuevos) {
+        QWidget::setTabOrder(previo, w);
+        previo = w;
+    }
+}
 
 db::DataSource* TPaginasOrden::navegador() const {
     if (gridNavegador_)
@@ -540,21 +650,24 @@ std::function<void()> TPaginasOrden::cargadorDe(const QString& campo) {
     return [this, m] { (this->*m)(); };
 }
 
-void TPaginasOrden::construye() {
-    for (int i = 0; i < int(std::size(kPaginas)); ++i) construyePagina(i);
-    construyeGrids();
-    if (QWidget* n = control("NOTAS")) n->setVisible(false), notas_ = n;
+void TPaginasOrden::enlazaCampos(int pagina) {
+    // The page's own controls, never another page's (that would make it).
+    auto de = [&](const char* campo) -> QWidget* {
+        return paginaDe(QLatin1String(campo)) == pagina ? controles_.value(QLatin1String(campo)) : nullptr;
+    };
+    if (QWidget* n = de("NOTAS")) n->setVisible(false), notas_ = n;
 
     // Colours and fonts that follow the text.
-    auto* nombre = qobject_cast<QLineEdit*>(control("NOMBRE"));
-    connect(nombre, &QLineEdit::textChanged, this, [this, nombre](const QString& t) {
-        const QColor c = reglas_->ColorNombre(t);
-        QPalette p = nombre->palette();
-        p.setColor(QPalette::Base, c.isValid() ? c : palette().color(QPalette::Base));
-        nombre->setPalette(p);
-    });
+    if (auto* nombre = qobject_cast<QLineEdit*>(de("NOMBRE")))
+        connect(nombre, &QLineEdit::textChanged, this, [this, nombre](const QString& t) {
+            const QColor c = reglas_->ColorNombre(t);
+            QPalette p = nombre->palette();
+            p.setColor(QPalette::Base, c.isValid() ? c : palette().color(QPalette::Base));
+            nombre->setPalette(p);
+        });
     for (const char* campo : {"TELEFONO1", "TELEFONO2", "FAX", "EMAIL"}) {
-        auto* e = qobject_cast<QLineEdit*>(control(campo));
+        auto* e = qobject_cast<QLineEdit*>(de(campo));
+        if (!e) continue;
         const bool correo = QLatin1String(campo) == QLatin1String("EMAIL");
         connect(e, &QLineEdit::textChanged, this, [e, correo](const QString& t) {
             QPalette p = e->palette();
@@ -562,32 +675,38 @@ void TPaginasOrden::construye() {
             e->setPalette(p);
         });
     }
-    auto* tipo = qobject_cast<ui::DbComboBox*>(control("TIPO_APARATO"));
-    connect(tipo, &QComboBox::currentTextChanged, this, [this, tipo] {
-        // Only the user's change: the type the model rule has just set shows
-        // as a load of the field and must not empty that model.
-        if (!tipo->link().isLoading() && reglas_->CambioTipoAparato())
-            if (auto* m = qobject_cast<QComboBox*>(control("MODELO"))) m->setEditText({});
-    });
-    if (auto* condicion = qobject_cast<QComboBox*>(control("CONDICION")))
+    if (auto* tipo = qobject_cast<ui::DbComboBox*>(de("TIPO_APARATO")))
+        connect(tipo, &QComboBox::currentTextChanged, this, [this, tipo] {
+            // Only the user's change: the type the model rule has just set shows
+            // as a load of the field and must not empty that model.
+            if (!tipo->link().isLoading() && reglas_->CambioTipoAparato())
+                if (auto* m = qobject_cast<QComboBox*>(control("MODELO"))) m->setEditText({});
+        });
+    if (auto* condicion = qobject_cast<QComboBox*>(de("CONDICION")))
         connect(condicion, &QComboBox::activated, this, [this] { salida("CONDICION"); });
-    if (auto* grupo = qobject_cast<ui::DbRadioGroup*>(control("KIND_OF_CLAIM")))
+    if (auto* grupo = qobject_cast<ui::DbRadioGroup*>(de("KIND_OF_CLAIM")))
         for (auto* b : grupo->findChildren<QRadioButton*>())
             connect(b, &QRadioButton::clicked, this, [this] { salida("KIND_OF_CLAIM"); });
 }
 
-QWidget* TPaginasOrden::construyePagina(int pagina) {
+void TPaginasOrden::creaPestanya(int pagina) {
     auto* area = new QScrollArea;
     area->setObjectName(kPaginas[pagina][0]);
-    // In its tab before it is filled: a filled page moved in would have every
-    // widget in it styled once more.
-    addTab(area, QString::fromUtf8(kPaginas[pagina][1]));
     area->setWidgetResizable(true);
     auto* contenido = new QWidget;
     // The history page's panel, which its page right hides whole.
     if (pagina == Historial) contenido->setObjectName("PanelHistorico");
-    auto* capa = new QGridLayout(contenido);
+    new QGridLayout(contenido);
     area->setWidget(contenido);
+    // In its tab before it is filled: a filled page moved in would have every
+    // widget in it styled once more.
+    addTab(area, QString::fromUtf8(kPaginas[pagina][1]));
+}
+
+void TPaginasOrden::llenaPagina(int pagina) {
+    auto* area = qobject_cast<QScrollArea*>(widget(pagina));
+    QWidget* contenido = area->widget();
+    auto* capa = qobject_cast<QGridLayout*>(contenido->layout());
     QHash<QString, QFormLayout*> grupos;
     for (const CampoDef& d : kCampos) {
         if (d.pagina != pagina) continue;
@@ -778,10 +897,9 @@ QWidget* TPaginasOrden::construyePagina(int pagina) {
     default: break;
     }
     capa->setRowStretch(capa->rowCount(), 1);
-    return area;
 }
 
-void TPaginasOrden::construyeGrids() {
+void TPaginasOrden::construyeGrid(int indice) {
     const QHash<int, db::DataSource*> origenes = {
         {int(GridOrden::LineasPresupuesto), dm_.dsTLineasPresupuesto},
         {int(GridOrden::LineasReparacion), dm_.dsTLineasReparacion},
@@ -789,7 +907,8 @@ void TPaginasOrden::construyeGrids() {
         {int(GridOrden::Movimientos), dm_.dsTReparacionesMovimientos},
         {int(GridOrden::Estados), dm_.dsTReparacionesEstados},
     };
-    for (const GridDef& d : kGrids) {
+    {
+        const GridDef& d = kGrids[indice];
         auto* area = qobject_cast<QScrollArea*>(widget(d.pagina));
         QWidget* contenido = area ? area->widget() : widget(d.pagina);
         auto* capa = qobject_cast<QGridLayout*>(contenido->layout());
@@ -1115,6 +1234,11 @@ QStringList TPaginasOrden::lee(const QString& sql, const db::Params& params) con
 }
 
 void TPaginasOrden::cargaCombo(const QString& campo, const QStringList& items, bool conservaTexto) {
+    // A page not made yet takes the list when it is.
+    if (const int p = paginaDe(campo); p >= 0 && !construida(p)) {
+        combosPendientes_.insert(campo, {items, conservaTexto});
+        return;
+    }
     auto* combo = qobject_cast<ui::DbComboBox*>(control(campo));
     if (!combo) return;
     const QString texto = combo->currentText();

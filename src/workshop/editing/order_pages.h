@@ -13,9 +13,12 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -65,8 +68,16 @@ public:
     ReglasLineas& reglasLineas() { return *reglasLineas_; }
 
     // The control bound to a column of the order (its object name is the column's).
-    QWidget* control(const QString& campo) const { return controles_.value(campo); }
+    // A page is made when first shown: asking for one of its controls or
+    // grids makes it now.
+    QWidget* control(const QString& campo) const;
     ui::DataGrid* grid(GridOrden g) const;
+    bool construida(int pagina) const;
+    void construye(int pagina);
+    void construyeTodas();
+    // Work of other parts on a page's controls: now if the page is made,
+    // else right after it is.
+    void alConstruir(int pagina, std::function<void()> accion);
 
     // The data source the window's navigator works on: the order's, or the
     // focused grid's while one has the focus.
@@ -122,14 +133,18 @@ public:
 
 signals:
     void navegadorCambiado(db::DataSource* origen);
+    // A page made after the window: the window's rights and captions reach it.
+    void paginaConstruida(int pagina);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void construye();
-    QWidget* construyePagina(int pagina);
-    void construyeGrids();
+    void creaPestanya(int pagina);
+    void llenaPagina(int pagina);
+    void construyeGrid(int indice);
+    void enlazaCampos(int pagina);
+    void colocaEnOrdenTabulacion(QWidget* ultimoAntes);
     void registra(const QString& campo, QWidget* control);
     std::function<void()> cargadorDe(const QString& campo);
     void cargaSiVacio(const QString& campo);
@@ -155,6 +170,13 @@ private:
     std::optional<GridOrden> gridNavegador_;
     QPointer<QWidget> notas_;
     QString campoEntrado_;  // the field the user last entered
+    std::array<bool, 11> construidas_{};
+    std::map<int, std::vector<std::function<void()>>> alConstruir_;
+    // Lists for the combos of pages not made yet: (items, keep the text).
+    QHash<QString, std::pair<QStringList, bool>> combosPendientes_;
+    // Where the pages made later go in the focus chain: a hidden stop after
+    // the pages made with the window, so Tab crosses a page as it always did.
+    QWidget* marcaTabulacion_ = nullptr;
 };
 
 // The process filter buttons take, in the panel's order, the image of the

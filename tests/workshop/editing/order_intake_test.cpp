@@ -441,6 +441,8 @@ TEST_F(AltaOrdenTest, CopyAnOrderAndDeleteIt) {
 // The pages reach the master tables through their area's entry points (the
 // windows themselves are the listings' tests): each choice lands in the order.
 TEST_F(AltaOrdenTest, PagesWindowsHandTheirChoiceToTheOrder) {
+    // The buttons of every page, shown or not.
+    paginas->construyeTodas();
     exec("INSERT INTO CONDICIONES (CONDICION) VALUES ('TALLER')");
     registry::Entradas& e = registry::entradas();
     const registry::Entradas antes = e;

@@ -138,6 +138,67 @@ TEST_F(PaginasTest, NotesLabelShowsAndHidesTheNotes) {
                            "Movimientos", "Cambios Estados", "Historial Aparato", "Filtro Avanzado"}));
 }
 
+// What Tab walks through in a window, in order: the widgets Qt gives the
+// focus to by Tab (taking the focus by Tab, shown, enabled, no proxy).
+QStringList Tabulacion(QWidget& ventana) {
+    QStringList r;
+    for (QWidget* w = ventana.nextInFocusChain(); w != &ventana; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(&ventana) &&
+            w->isEnabled())
+            r << (w->objectName().isEmpty()
+                      ? QString(w->metaObject()->className()) + "@" + w->parentWidget()->objectName()
+                      : w->objectName());
+    return r;
+}
+
+TEST_F(PaginasTest, APageIsMadeWhenFirstShownAndTabCrossesItAsBefore) {
+    // Two windows of the pages between two edits: one makes every page in
+    // order at once, the other each page as it is first shown, the last first.
+    auto ventana = [&](QWidget& v) {
+        (new QLineEdit(&v))->setObjectName("antes");
+        auto* p = new TPaginasOrden(dm(), workshop::OperacionesOrden{}, workshop::OperacionesLineas{}, &v);
+        (new QLineEdit(&v))->setObjectName("despues");
+        return p;
+    };
+    QWidget enOrden, alMostrar;
+    TPaginasOrden* todas = ventana(enOrden);
+    todas->construyeTodas();
+    TPaginasOrden* mostradas = ventana(alMostrar);
+    EXPECT_TRUE(mostradas->construida(TPaginasOrden::Resguardo));
+    EXPECT_FALSE(mostradas->construida(TPaginasOrden::Presupuesto));
+    EXPECT_EQ(mostradas->findChild<QWidget*>("DBGridRepuestosPresupuesto"), nullptr);
+    for (int k = mostradas->count() - 1; k >= 0; --k) {
+        mostradas->setCurrentIndex(k);
+        todas->setCurrentIndex(k);
+        EXPECT_TRUE(mostradas->construida(k)) << k;
+        const QStringList orden = Tabulacion(enOrden);
+        EXPECT_EQ(Tabulacion(alMostrar), orden) << k;
+        // From the edit before to the tab bar, the page's own controls, then the edit after.
+        ASSERT_GE(orden.size(), 3) << k;
+        EXPECT_EQ(orden.mid(0, 2), QStringList({"antes", "qt_tabwidget_tabbar"})) << k;
+        EXPECT_EQ(orden.last(), "despues") << k;
+    }
+    // A page's grid lines go in after its fields, as typing by Tab meets them.
+    mostradas->setCurrentIndex(TPaginasOrden::Presupuesto);
+    const QStringList presupuesto = Tabulacion(alMostrar);
+    EXPECT_GT(presupuesto.indexOf("DBGridRepuestosPresupuesto"), presupuesto.indexOf("P_LIQUIDO"));
+}
+
+TEST_F(PaginasTest, ListsHandedOverBeforeAPageIsMadeReachItsCombos) {
+    ASSERT_FALSE(paginas->construida(TPaginasOrden::Reparacion));
+    paginas->CargaComboOperarios(QStringList{"ANA", "LUIS"});
+    paginas->setCurrentIndex(TPaginasOrden::Reparacion);
+    auto* operario = qobject_cast<QComboBox*>(paginas->control("OPERARIO"));
+    ASSERT_NE(operario, nullptr);
+    EXPECT_EQ(operario->count(), 2);
+    EXPECT_EQ(operario->itemText(1), "LUIS");
+    // Asked for from code, a page is made without being shown.
+    EXPECT_FALSE(paginas->construida(TPaginasOrden::Facturas));
+    EXPECT_NE(paginas->control("SERIE_FACTURA"), nullptr);
+    EXPECT_TRUE(paginas->construida(TPaginasOrden::Facturas));
+    EXPECT_EQ(paginas->currentIndex(), int(TPaginasOrden::Reparacion));
+}
+
 TEST_F(PaginasTest, NewOrderFromTheReceiptCounterOfThePopup) {
     exec("UPDATE OR INSERT INTO CONTADORES (DOCUMENTO, SIGUIENTE) VALUES ('RESGUARDO TALLER', 5) MATCHING (DOCUMENTO)");
     workshop::EdicionOrden edicion(dm(), *paginas);
@@ -278,6 +339,7 @@ TEST_F(PaginasTest, TheOrdersDocumentsAreNumberedAndCheckedOnTheFacturasPage) {
     ASSERT_NE(garantia, nullptr);
     EXPECT_EQ(cliente->text(), QStringLiteral("&Generar Documento Cliente"));
     EXPECT_EQ(garantia->text(), QStringLiteral("&Generar Documento Garantía"));
+    paginas->construye(TPaginasOrden::Presupuesto);  // the quote's button is on its page
     for (const auto& [nombre, texto] : {std::pair{"sbRecalcularImportes", "Recalcular importes"},
                                         std::pair{"sbRecalcularPresupuesto", "Recalcular importes presupuesto"}}) {
         auto* b = paginas->findChild<QPushButton*>(nombre);
