@@ -74,14 +74,19 @@ bool CargaRestricciones(db::Connection& c, const QString& usuario, const QString
     for (const QString& b : kBotonesProceso) r.botonesProceso.append({b, q.value(b.toUpper()).asBool()});
     q.close();
 
-    const db::Params clave = {{"USUARIO", usuario}, {"OPCION", QString("Borrar")}};
-    r.PuedeBorrar =
-        db::Query::scalar(c, "SELECT COUNT(*) FROM ACCESOS WHERE USUARIO = :USUARIO AND OPCION = :OPCION", clave)
-            .asInt() == 0;
+    // The deletion right is the option "Borrar" among the denied ones, read
+    // with them: compared as the engine compares it, trailing blanks aside.
     db::Query accesos(c, "SELECT OPCION FROM ACCESOS WHERE USUARIO = :USUARIO");
     accesos.setParam("USUARIO", usuario);
     accesos.execute();
-    while (accesos.next()) r.opcionesDenegadas << accesos.value(0).asString();
+    r.PuedeBorrar = true;
+    while (accesos.next()) {
+        const db::Value v = accesos.value(0);
+        r.opcionesDenegadas << v.asString();
+        QString opcion = v.asString();
+        while (opcion.endsWith(' ')) opcion.chop(1);
+        if (!v.isNull() && opcion == QLatin1String("Borrar")) r.PuedeBorrar = false;
+    }
     r.cargadas = true;
     Restricciones = r;
     return true;

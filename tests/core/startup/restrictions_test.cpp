@@ -98,6 +98,9 @@ TEST_F(Restricciones_, DeniedMenuItemsAndDeletion) {
         {{"Borrar"}, true, true, true, 0},
         // More than one "Borrar" row still denies deleting.
         {{"Borrar", "Borrar", "Parametros1"}, true, false, true, 0},
+        // Compared as the engine compares the column: trailing blanks aside, case counts.
+        {{"Borrar  "}, true, true, true, 0},
+        {{"borrar"}, true, true, true, 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.opciones.join(",").toStdString());
