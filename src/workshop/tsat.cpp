@@ -45,8 +45,9 @@ TSAT* SAT = nullptr;
 
 namespace {
 
+// The series table is not among them: the series window, its only user,
+// opens it when it opens and closes it after.
 const std::pair<Paso, const char*> kTablasArranque[] = {
-    {Paso::TablaSeries, "TSeries"},
     {Paso::TablaReparaciones, "TReparaciones"},
     {Paso::TablaLineasPresupuesto, "TLineasPresupuesto"},
     {Paso::TablaLineasReparacion, "TLineasReparacion"},
@@ -111,7 +112,16 @@ public:
         if (auto* e = qobject_cast<ui::DbEdit*>(w_.paginas() ? w_.paginas()->control("NUMERO") : nullptr))
             e->setFixedReadOnly(soloLectura);
     }
-    QWidget* memoNotas() override { return w_.paginas() ? w_.paginas()->control("NOTAS") : nullptr; }
+    // The notes are on a page made when first shown: they show or not then.
+    QWidget* memoNotas() override {
+        if (auto* p = w_.paginas(); p && !p->construida(workshop::TPaginasOrden::Condiciones))
+            p->alConstruir(workshop::TPaginasOrden::Condiciones, [p] {
+                if (QWidget* n = p->control("NOTAS")) n->setVisible(ParametrosUsuario.NotasVisibles);
+            });
+        return w_.paginas() && w_.paginas()->construida(workshop::TPaginasOrden::Condiciones)
+                   ? w_.paginas()->control("NOTAS")
+                   : nullptr;
+    }
 
 private:
     TSAT& w_;
@@ -278,11 +288,13 @@ void TSAT::enganchaPasos(TArranque& a) {
     a.alPaso(Paso::CreaWebcam, [this] { CreaWebcam(); });
     a.alPaso(Paso::ActualizandoControles, [this] { EnganchaScrollReparaciones(); });
     // The datasets the main window works on, one step each; the catalogue
-    // of their tables is read for all of them before the first.
+    // of their tables is read for all of them at the series' step, before.
+    a.alPaso(Paso::TablaSeries, [] {
+        if (DM) leeCatalogoArranque();
+    });
     for (const auto& [paso, nombre] : kTablasArranque)
-        a.alPaso(paso, [paso, nombre] {
+        a.alPaso(paso, [nombre] {
             if (!DM) return;
-            if (paso == kTablasArranque[0].first) leeCatalogoArranque();
             if (db::Dataset* d = DM->Dataset(nombre)) d->open();
         });
 }

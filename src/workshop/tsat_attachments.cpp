@@ -91,7 +91,7 @@ AdjuntosTSAT::AdjuntosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
     };
     construyeDocs();
     construyeWebcam();
-    construyeFotoEntrada();
+    sat_.paginas()->alConstruir(TPaginasOrden::Condiciones, [this] { construyeFotoEntrada(); });
     construyeBotones();
     historial = new PaginaHistorial(*DM, *sat_.paginas());
     historial->abreDocumento = [](const QString& documento) {

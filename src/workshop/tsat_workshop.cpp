@@ -548,8 +548,10 @@ void TSAT::creaLista() {
     workshop::EnlazaEdicionOrden(*this);
     auto* extras = new workshop::ExtrasOrden(*DM, *paginas_);
     // F4 in the fault text starts the two-key entry, not a barcode search.
-    acciones_.llena(extras, paginas_->control("AVERIA"),
-                    {{AccionTecla::BuscaPorCodigoBarras, [extras] { extras->ActivaTeclas(); }}});
+    paginas_->alConstruir(workshop::TPaginasOrden::Condiciones, [this, extras] {
+        acciones_.llena(extras, paginas_->control("AVERIA"),
+                        {{AccionTecla::BuscaPorCodigoBarras, [extras] { extras->ActivaTeclas(); }}});
+    });
     // Ctrl+navigation moves the list while the list has the focus.
     auto mueveLista = [](void (db::Dataset::*paso)()) {
         return [paso] {

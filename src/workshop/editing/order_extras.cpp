@@ -51,7 +51,7 @@ ExtrasOrden::ExtrasOrden(TDM& dm, TPaginasOrden& paginas) : QObject(&paginas), d
         if (!digitos.isEmpty()) QDesktopServices::openUrl(QUrl("tel:" + digitos));
     };
     construyeResguardo();
-    construyeCondiciones();
+    paginas_.alConstruir(TPaginasOrden::Condiciones, [this] { construyeCondiciones(); });
     construyeSoloLectura();
 }
 
@@ -330,7 +330,8 @@ void ExtrasOrden::RotulaAccesorios() {
 }
 
 bool ExtrasOrden::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && o == paginas_.control("AVERIA")) {
+    if (e->type() == QEvent::KeyPress && paginas_.construida(TPaginasOrden::Condiciones) &&
+        o == paginas_.control("AVERIA")) {
         if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) {
             ActivaTeclas();
             return true;

@@ -450,9 +450,10 @@ TPaginasOrden::TPaginasOrden(TDM& dm, OperacionesOrden ops, OperacionesLineas op
     });
     setTabBar(barra);
     for (int i = 0; i < int(std::size(kPaginas)); ++i) creaPestanya(i);
-    // Made with the window: the pages other parts of the window build into
-    // at the start-up. The rest wait to be shown (the start paints sooner).
-    for (int i : {int(Resguardo), int(Condiciones), int(Docs), int(Historial), int(FiltroAvanzado)}) construye(i);
+    // Made with the window: the page shown first and those other parts of
+    // the window build into at the start-up. The rest wait to be shown (the
+    // start paints sooner).
+    for (int i : {int(Resguardo), int(Docs), int(Historial), int(FiltroAvanzado)}) construye(i);
     marcaTabulacion_ = new QWidget(this);
     marcaTabulacion_->setObjectName("marcaTabulacion");
     marcaTabulacion_->setFocusPolicy(Qt::TabFocus);

@@ -64,6 +64,7 @@ void RegistraVentanas() {
     // goes into the order when it is being edited.
     FabricaVentanas::Registra("#CondicionesComerciales", [](QWidget* propietario) {
         auto* sat = qobject_cast<TSAT*>(propietario);
+        if (sat && sat->paginas()) sat->paginas()->construye(TPaginasOrden::Condiciones);
         QAbstractButton* boton =
             sat && sat->paginas() ? sat->paginas()->findChild<QAbstractButton*>("sbCondiciones") : nullptr;
         if (boton) boton->click();

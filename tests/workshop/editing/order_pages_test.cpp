@@ -415,6 +415,7 @@ TEST_F(PaginasTest, TheInsurancePolicyDepositaryAndQuoteGroupsCarryTheirCaptions
     EXPECT_EQ(grupoDe(depositario)->title(), " Depositario ");
     EXPECT_EQ(paginaDe(depositario), int(TPaginasOrden::Resguardo));
 
+    paginas->setCurrentIndex(TPaginasOrden::Condiciones);
     auto* poliza = paginas->findChild<ui::DbEdit*>("NUMERO_POLIZA_2");
     ASSERT_TRUE(poliza);
     EXPECT_EQ(grupoDe(poliza)->title(), "Datos Seguro:");
