@@ -254,6 +254,7 @@ void Query::describe() {
             outOffsets_[i] = outMeta_->getOffset(&st, i);
             outNullOffsets_[i] = outMeta_->getNullOffset(&st, i);
         }
+        describeDecoding();
         const unsigned in = inMeta_->getCount(&st);
         inSlots_.assign(in, Slot());
         for (unsigned i = 0; i < in; ++i)
@@ -425,34 +426,83 @@ IMessageMetadata* Query::buildInput(ITransaction* tra) {
     return sendMeta_;
 }
 
-// Where column i's text is in the output message (CHAR without its
-// trailing blanks); false for a null, octets or a column of another type.
-bool Query::textOf(unsigned i, const char*& data, qsizetype& size) const {
-    const Column& c = columns_[i];
-    if (c.type != Type::Text || !isTextType(unsigned(c.sqlType))) return false;
-    const unsigned char* base = outBuf_.data();
-    if (load<short>(base + outNullOffsets_[i])) return false;
-    const unsigned char* p = base + outOffsets_[i];
-    if (unsigned(c.sqlType) == SQL_VARYING) {
-        data = reinterpret_cast<const char*>(p + 2);
-        size = load<unsigned short>(p);
-    } else {
-        data = reinterpret_cast<const char*>(p);
-        size = c.length;
-        while (size > 0 && data[size - 1] == ' ') --size;
+enum class Query::Decoding : unsigned char {
+    Text,
+    FixedText,  // CHAR: its trailing blanks go
+    Octets,
+    FixedOctets,
+    Short,
+    Long,
+    Int64,
+    ExactShort,
+    ExactLong,
+    ExactInt64,
+    Float,
+    Double,
+    Boolean,
+    Date,
+    Time,
+    Timestamp,
+    Blob,
+    None,  // arrays and others are not used by the schema
+};
+
+namespace {
+
+Query::Decoding decodingOf(const Column& c) {
+    using D = Query::Decoding;
+    const bool exact = c.type == Type::Decimal;
+    switch (unsigned(c.sqlType)) {
+    case SQL_VARYING: return c.type == Type::Text ? D::Text : D::Octets;
+    case SQL_TEXT: return c.type == Type::Text ? D::FixedText : D::FixedOctets;
+    case SQL_SHORT: return exact ? D::ExactShort : D::Short;
+    case SQL_LONG: return exact ? D::ExactLong : D::Long;
+    case SQL_INT64: return exact ? D::ExactInt64 : D::Int64;
+    case SQL_FLOAT: return D::Float;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return D::Double;
+    case SQL_BOOLEAN: return D::Boolean;
+    case SQL_TYPE_DATE: return D::Date;
+    case SQL_TYPE_TIME: return D::Time;
+    case SQL_TIMESTAMP: return D::Timestamp;
+    case SQL_BLOB: return D::Blob;
+    default: return D::None;
     }
-    return true;
 }
 
-// Room for the texts of the row in the output message (of the columns
-// `targets` takes, when given).
+}  // namespace
+
+void Query::describeDecoding() {
+    decoding_.clear();
+    textColumns_.clear();
+    for (unsigned i = 0; i < columns_.size(); ++i) {
+        decoding_.push_back(decodingOf(columns_[i]));
+        if (decoding_.back() == Decoding::Text || decoding_.back() == Decoding::FixedText) textColumns_.push_back(i);
+    }
+    textsAt_.assign(columns_.size(), TextAt());
+}
+
+// Finds the row's texts in the output message (CHAR without its trailing
+// blanks), of the columns `targets` takes when given, and makes room for
+// them: one look at each, kept for their decoding.
 void Query::reserveTexts(const std::vector<int>* targets) {
     qsizetype bytes = 0;
-    const char* data = nullptr;
-    qsizetype size = 0;
-    const size_t n = targets ? std::min(targets->size(), columns_.size()) : columns_.size();
-    for (size_t i = 0; i < n; ++i)
-        if ((!targets || (*targets)[i] >= 0) && textOf(unsigned(i), data, size)) bytes += size;
+    const unsigned char* base = outBuf_.data();
+    for (unsigned i : textColumns_) {
+        if (targets && (i >= targets->size() || (*targets)[i] < 0)) continue;
+        if (load<short>(base + outNullOffsets_[i])) continue;
+        const unsigned char* p = base + outOffsets_[i];
+        TextAt& t = textsAt_[i];
+        if (decoding_[i] == Decoding::Text) {
+            t.data = reinterpret_cast<const char*>(p + 2);
+            t.size = load<unsigned short>(p);
+        } else {
+            t.data = reinterpret_cast<const char*>(p);
+            t.size = columns_[i].length;
+            while (t.size > 0 && t.data[t.size - 1] == ' ') --t.size;
+        }
+        bytes += t.size;
+    }
     texts_.reserve(bytes);
 }
 
@@ -465,44 +515,51 @@ void Query::decodeRow(ITransaction* tra) {
     }
 }
 
-// `out` is null on entry; a text goes into the room reserved for the row.
+// `out` is null on entry; a text goes into the room reserved for the row
+// (reserveTexts has found it).
+// Values are made in place: a scroll decodes every column of every row.
 void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
-    const Column& c = columns_[i];
     const unsigned char* base = outBuf_.data();
     if (load<short>(base + outNullOffsets_[i])) return;
     const unsigned char* p = base + outOffsets_[i];
-    switch (unsigned(c.sqlType)) {
-    case SQL_TEXT:
-    case SQL_VARYING: {
-        const char* d = nullptr;
-        qsizetype len = 0;
-        if (textOf(i, d, len)) out = len > 0 ? texts_.take(d, len) : Value(QString::fromUtf8(d, 0));
-        else if (unsigned(c.sqlType) == SQL_VARYING)
-            out = Value(QByteArray(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p)));
-        else out = Value(QByteArray(reinterpret_cast<const char*>(p), c.length));
+    auto& v = out.v_;
+    switch (decoding_[i]) {
+    case Decoding::Text:
+    case Decoding::FixedText: {
+        const TextAt& t = textsAt_[i];
+        if (t.size > 0) texts_.take(out, t.data, t.size);
+        else v.emplace<QString>(QString::fromUtf8(t.data, 0));
         break;
     }
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        const qint64 x = c.sqlType == SQL_SHORT  ? load<qint16>(p)
-                         : c.sqlType == SQL_LONG ? load<qint32>(p)
-                                                 : load<qint64>(p);
-        out = c.type == Type::Decimal ? Value(Decimal{x, c.scale}) : Value(x);
+    case Decoding::Octets: v.emplace<QByteArray>(reinterpret_cast<const char*>(p + 2), load<unsigned short>(p)); break;
+    case Decoding::FixedOctets: v.emplace<QByteArray>(reinterpret_cast<const char*>(p), columns_[i].length); break;
+    case Decoding::Short: v.emplace<qint64>(load<qint16>(p)); break;
+    case Decoding::Long: v.emplace<qint64>(load<qint32>(p)); break;
+    case Decoding::Int64: v.emplace<qint64>(load<qint64>(p)); break;
+    case Decoding::ExactShort: v.emplace<Decimal>(Decimal{load<qint16>(p), columns_[i].scale}); break;
+    case Decoding::ExactLong: v.emplace<Decimal>(Decimal{load<qint32>(p), columns_[i].scale}); break;
+    case Decoding::ExactInt64: v.emplace<Decimal>(Decimal{load<qint64>(p), columns_[i].scale}); break;
+    case Decoding::Float: v.emplace<double>(double(load<float>(p))); break;
+    case Decoding::Double: v.emplace<double>(load<double>(p)); break;
+    case Decoding::Boolean: v.emplace<bool>(*p != 0); break;
+    case Decoding::Date: {
+        const QDate d = decodeDate(load<ISC_DATE>(p));
+        if (d.isValid()) v.emplace<QDate>(d);
         break;
     }
-    case SQL_FLOAT: out = Value(double(load<float>(p))); break;
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT: out = Value(load<double>(p)); break;
-    case SQL_BOOLEAN: out = Value(*p != 0); break;
-    case SQL_TYPE_DATE: out = Value(decodeDate(load<ISC_DATE>(p))); break;
-    case SQL_TYPE_TIME: out = Value(decodeTime(load<ISC_TIME>(p))); break;
-    case SQL_TIMESTAMP: {
+    case Decoding::Time: {
+        const QTime t = decodeTime(load<ISC_TIME>(p));
+        if (t.isValid()) v.emplace<QTime>(t);
+        break;
+    }
+    case Decoding::Timestamp: {
         const auto ts = load<ISC_TIMESTAMP>(p);
-        out = Value::timestamp(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        const QDate d = decodeDate(ts.timestamp_date);
+        const QTime t = decodeTime(ts.timestamp_time);
+        if (d.isValid() && t.isValid()) v.emplace<Value::WallClock>(Value::WallClock{d, t});
         break;
     }
-    case SQL_BLOB: {
+    case Decoding::Blob: {
         auto id = load<ISC_QUAD>(p);
         QByteArray data;
         fb::Status st;
@@ -519,10 +576,10 @@ void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
             }
             blob->close(&st);
         });
-        out = c.subType == 1 ? Value(QString::fromUtf8(data)) : Value(std::move(data));
+        out = columns_[i].subType == 1 ? Value(QString::fromUtf8(data)) : Value(std::move(data));
         break;
     }
-    default: break;  // arrays and others are not used by the schema
+    case Decoding::None: break;
     }
 }
 
@@ -828,6 +885,9 @@ void Query::unprepare() {
     }
     releaseMetadata();
     columns_.clear();
+    decoding_.clear();
+    textColumns_.clear();
+    textsAt_.clear();
 }
 
 void Query::releaseMetadata() {

@@ -116,11 +116,11 @@ public:
 private:
     void unprepare();
     void describe();
+    void describeDecoding();
     Firebird::IMessageMetadata* buildInput(Firebird::ITransaction* tra);
     void releaseMetadata();
     bool executeSingleton();
     void decodeRow(Firebird::ITransaction* tra);
-    bool textOf(unsigned i, const char*& data, qsizetype& size) const;
     void reserveTexts(const std::vector<int>* targets);
     void decodeColumn(unsigned i, Value& out, Firebird::ITransaction* tra);
     bool fetchNext();
@@ -156,6 +156,20 @@ private:
     std::vector<unsigned char> outBuf_;
     // Where each column is in the output message, read once with the columns.
     std::vector<unsigned> outOffsets_, outNullOffsets_;
+    // How each column leaves the message, and which are texts, worked out
+    // with the columns: a row's decoding then asks nothing of them again.
+public:
+    enum class Decoding : unsigned char;
+
+private:
+    std::vector<Decoding> decoding_;
+    std::vector<unsigned> textColumns_;
+    // Where the current row's texts are in the message.
+    struct TextAt {
+        const char* data = nullptr;
+        qsizetype size = 0;
+    };
+    std::vector<TextAt> textsAt_;
     // For the calls made on every row (a status is an allocation).
     std::unique_ptr<fb::Status> status_;
     Firebird::IResultSet* cursor_ = nullptr;

@@ -77,7 +77,7 @@ void QueryDataset::doOpen() {
     }
 
     colFields_.clear();
-    convert_.clear();
+    clearConversions();
     QSet<QString> names;
     QSet<int> matched;
     for (size_t i = 0; i < cols.size(); ++i) {

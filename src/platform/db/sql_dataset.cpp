@@ -218,7 +218,7 @@ void SqlDataset::doClose() {
     keyFields_.clear();
     storedFields_.clear();
     colFields_.clear();
-    convert_.clear();
+    clearConversions();
 }
 
 Value SqlDataset::fromDatabase(int fieldIndex, const Value& v) const {
@@ -226,15 +226,16 @@ Value SqlDataset::fromDatabase(int fieldIndex, const Value& v) const {
     return field(fieldIndex).convert(v);
 }
 
-// Decoded straight into the record: no row in between to copy from.
+// Decoded straight into the record: no row in between to copy from. The
+// fields converted are few (a date shown of a timestamp), so only they are
+// looked at on each row.
 bool SqlDataset::nextRecord(Query& q, Record& r) {
     r = newRecord();
     if (!q.nextInto(r.values, colFields_)) return false;
-    for (int f : colFields_)
-        if (size_t(f) < convert_.size() && convert_[size_t(f)]) {
-            Value& v = r.values[size_t(f)];
-            if (!v.isNull()) v = field(f).convert(v);
-        }
+    for (int f : converting_) {
+        Value& v = r.values[size_t(f)];
+        if (!v.isNull()) v = field(f).convert(v);
+    }
     return true;
 }
 
@@ -254,14 +255,25 @@ bool SqlDataset::fetchRows(int count) {
                 stopReading();
                 break;
             }
-            Record r;
-            if (!nextRecord(*cursor_, r)) {
+            // Read straight into its place among the rows.
+            Record& r = rows().emplace_back();
+            bool read = false;
+            try {
+                read = nextRecord(*cursor_, r);
+            } catch (...) {
+                rows().pop_back();
+                throw;
+            }
+            if (!read) {
+                rows().pop_back();
                 stopReading();
                 break;
             }
             ++fetched_;
-            if (isLocallyInserted(r)) continue;  // already here: this dataset inserted it
-            rows().push_back(std::move(r));
+            if (isLocallyInserted(r)) {  // already here: this dataset inserted it
+                rows().pop_back();
+                continue;
+            }
             ++got;
         }
     } catch (...) {
@@ -318,7 +330,15 @@ void SqlDataset::setWriteTable(std::shared_ptr<const TableInfo> info) {
 
 void SqlDataset::markConversion(const Field& f, FieldType natural) {
     if (convert_.size() < size_t(fieldCount())) convert_.resize(size_t(fieldCount()), false);
-    convert_[size_t(f.index())] = f.type() != natural;
+    const bool converts = f.type() != natural;
+    convert_[size_t(f.index())] = converts;
+    std::erase(converting_, f.index());
+    if (converts) converting_.push_back(f.index());
+}
+
+void SqlDataset::clearConversions() {
+    convert_.clear();
+    converting_.clear();
 }
 
 QStringList SqlDataset::identityFields() const {

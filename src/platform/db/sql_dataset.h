@@ -166,6 +166,7 @@ protected:
     QSet<QString> localInserted_;
     std::vector<bool> convert_;  // per field: values from the database need converting
     void markConversion(const Field& f, FieldType natural);
+    void clearConversions();
 
 private:
     QString returningList(std::vector<int>& fields) const;
@@ -179,6 +180,8 @@ private:
     static QSet<QString>& stampColumns();
     void refuseChanged(const Record& old, const Record& r, const std::vector<int>& guarded);
     bool doRefreshRecordIn(Record& r, Transaction* t, bool lock = false);
+
+    std::vector<int> converting_;  // the fields convert_ marks, for the rows read
 
     QPointer<Connection> conn_;
     QString connName_;

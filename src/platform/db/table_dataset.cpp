@@ -94,7 +94,7 @@ void TableDataset::doOpen() {
 
 void TableDataset::bindFields() {
     colFields_.clear();
-    convert_.clear();
+    clearConversions();
     QStringList cols;
     for (const ColumnInfo& col : info_->columns) {
         Field* f = fieldForColumn(col.name);

@@ -181,13 +181,11 @@ void TextBlock::release() {
     used_ = capacity_ = 0;
 }
 
-Value TextBlock::take(const char* data, qsizetype size) {
+void TextBlock::take(Value& out, const char* data, qsizetype size) {
     char* at = block_.get() + used_;
     std::memcpy(at, data, size_t(size));
     used_ += size;
-    Value v;
-    v.v_ = Value::Utf8{std::shared_ptr<const char>(block_, at), size};
-    return v;
+    out.v_.emplace<Value::Utf8>(Value::Utf8{std::shared_ptr<const char>(block_, at), size});
 }
 
 Value Value::fromVariant(const QVariant& v) {

@@ -90,6 +90,7 @@ public:
 
 private:
     friend class TextBlock;
+    friend class Query;  // decodes a row's values in place
     struct WallClock {
         QDate date;
         QTime time;
@@ -120,8 +121,9 @@ class TextBlock {
 public:
     // Room for `bytes` more: a new block when this one has not.
     void reserve(qsizetype bytes);
-    // A text value of `size` UTF-8 bytes copied into the room reserved.
-    Value take(const char* data, qsizetype size);
+    // `out`, null, becomes a text of `size` UTF-8 bytes copied into the
+    // room reserved.
+    void take(Value& out, const char* data, qsizetype size);
     // Lets go of the block; the texts taken keep their part of it.
     void release();
 
