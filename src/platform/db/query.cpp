@@ -515,10 +515,31 @@ void Query::decodeRow(ITransaction* tra) {
     }
 }
 
+// Column i's blob, read whole.
+void Query::readBlob(unsigned i, Value& out, ITransaction* tra) {
+    auto id = load<ISC_QUAD>(outBuf_.data() + outOffsets_[i]);
+    QByteArray data;
+    fb::Status st;
+    // Read without holding back old versions, a text another workstation
+    // replaced may be gone by the time it is opened: an error of ours.
+    fb::call(QStringLiteral("blob"), [&] {
+        IBlob* blob = conn_->attachment()->openBlob(&st, tra, &id, 0, nullptr);
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(chunk, got);
+            else break;
+        }
+        blob->close(&st);
+    });
+    out = columns_[i].subType == 1 ? Value(QString::fromUtf8(data)) : Value(std::move(data));
+}
+
 // `out` is null on entry; a text goes into the room reserved for the row
-// (reserveTexts has found it).
-// Values are made in place: a scroll decodes every column of every row.
-void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
+// (reserveTexts has found it). Values are made in place, and inline in
+// the row's loop: a scroll decodes every column of every row.
+inline void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
     const unsigned char* base = outBuf_.data();
     if (load<short>(base + outNullOffsets_[i])) return;
     const unsigned char* p = base + outOffsets_[i];
@@ -559,26 +580,7 @@ void Query::decodeColumn(unsigned i, Value& out, ITransaction* tra) {
         if (d.isValid() && t.isValid()) v.emplace<Value::WallClock>(Value::WallClock{d, t});
         break;
     }
-    case Decoding::Blob: {
-        auto id = load<ISC_QUAD>(p);
-        QByteArray data;
-        fb::Status st;
-        // Read without holding back old versions, a text another workstation
-        // replaced may be gone by the time it is opened: an error of ours.
-        fb::call(QStringLiteral("blob"), [&] {
-            IBlob* blob = conn_->attachment()->openBlob(&st, tra, &id, 0, nullptr);
-            char chunk[32768];
-            for (;;) {
-                unsigned got = 0;
-                int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(chunk, got);
-                else break;
-            }
-            blob->close(&st);
-        });
-        out = columns_[i].subType == 1 ? Value(QString::fromUtf8(data)) : Value(std::move(data));
-        break;
-    }
+    case Decoding::Blob: readBlob(i, out, tra); break;
     case Decoding::None: break;
     }
 }

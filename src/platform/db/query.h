@@ -123,6 +123,7 @@ private:
     void decodeRow(Firebird::ITransaction* tra);
     void reserveTexts(const std::vector<int>* targets);
     void decodeColumn(unsigned i, Value& out, Firebird::ITransaction* tra);
+    void readBlob(unsigned i, Value& out, Firebird::ITransaction* tra);
     bool fetchNext();
     Transaction& effectiveTransaction(bool cursor);
     void finishCursor(bool ok);
