@@ -501,7 +501,7 @@ void Query::reserveTexts(const std::vector<int>* targets) {
             t.size = columns_[i].length;
             while (t.size > 0 && t.data[t.size - 1] == ' ') --t.size;
         }
-        bytes += t.size;
+        if (t.size > TextBlock::kInline) bytes += t.size;
     }
     texts_.reserve(bytes);
 }

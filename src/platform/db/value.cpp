@@ -157,12 +157,32 @@ QDateTime Value::stamp() const {
 }
 
 QString Value::text() const {
-    if (const auto* u = std::get_if<Utf8>(&v_)) return QString::fromUtf8(u->bytes.get(), u->size);
+    const char* data = nullptr;
+    qsizetype size = 0;
+    if (utf8(data, size)) return QString::fromUtf8(data, size);
     return std::get<QString>(v_);
+}
+
+bool Value::utf8(const char*& data, qsizetype& size) const {
+    if (const auto* s = std::get_if<ShortUtf8>(&v_)) {
+        data = s->bytes;
+        size = s->size;
+        return true;
+    }
+    if (const auto* u = std::get_if<Utf8>(&v_)) {
+        data = u->bytes.get();
+        size = u->size;
+        return true;
+    }
+    return false;
 }
 
 bool Value::Utf8::operator==(const Utf8& o) const {
     return size == o.size && std::memcmp(bytes.get(), o.bytes.get(), size_t(size)) == 0;
+}
+
+bool Value::ShortUtf8::operator==(const ShortUtf8& o) const {
+    return size == o.size && std::memcmp(bytes, o.bytes, size) == 0;
 }
 
 void TextBlock::reserve(qsizetype bytes) {
@@ -182,6 +202,12 @@ void TextBlock::release() {
 }
 
 void TextBlock::take(Value& out, const char* data, qsizetype size) {
+    if (size <= kInline) {
+        auto& s = out.v_.emplace<Value::ShortUtf8>();
+        std::memcpy(s.bytes, data, size_t(size));
+        s.size = static_cast<unsigned char>(size);
+        return;
+    }
     char* at = block_.get() + used_;
     std::memcpy(at, data, size_t(size));
     used_ += size;
@@ -367,8 +393,10 @@ bool Value::operator==(const Value& o) const {
     }
     if (type() == Type::Text && o.type() == Type::Text) {
         // Equal bytes are equal texts; unequal ones may still decode alike.
-        const auto *a = std::get_if<Utf8>(&v_), *b = std::get_if<Utf8>(&o.v_);
-        return (a && b && *a == *b) || text() == o.text();
+        const char *a = nullptr, *b = nullptr;
+        qsizetype na = 0, nb = 0;
+        if (utf8(a, na) && o.utf8(b, nb) && na == nb && std::memcmp(a, b, size_t(na)) == 0) return true;
+        return text() == o.text();
     }
     if (type() == o.type()) return v_ == o.v_;
     if (isNull() || o.isNull()) return false;

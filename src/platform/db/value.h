@@ -67,7 +67,7 @@ public:
 
     Type type() const {
         const size_t i = v_.index();
-        return i == kWallClock ? Type::Timestamp : i == kUtf8 ? Type::Text : Type(i);
+        return i == kWallClock ? Type::Timestamp : i >= kUtf8 ? Type::Text : Type(i);
     }
     bool isNull() const { return v_.index() == 0; }
 
@@ -103,13 +103,24 @@ private:
         qsizetype size;
         bool operator==(const Utf8& o) const;  // the same bytes
     };
+    // A short one (most codes and names) kept in the value itself, in the
+    // room a QString takes: nothing shared, nothing counted.
+    struct ShortUtf8 {
+        static constexpr qsizetype kMax = 23;
+        char bytes[kMax];
+        unsigned char size;
+        bool operator==(const ShortUtf8& o) const;  // the same bytes
+    };
     static constexpr size_t kWallClock = 10;  // after the alternatives that are a Type each
-    static constexpr size_t kUtf8 = 11;
+    static constexpr size_t kUtf8 = 11;       // this and those after it are texts
+    static constexpr size_t kShortUtf8 = 12;
     QDateTime stamp() const;  // a timestamp's local date-time
-    QString text() const;     // a text's characters, either way it is kept
+    QString text() const;     // a text's characters, however it is kept
+    // A text read from the database: its bytes as they came.
+    bool utf8(const char*& data, qsizetype& size) const;
 
     std::variant<std::monostate, qint64, Decimal, double, QString, QDate, QTime, QDateTime, bool, QByteArray, WallClock,
-                 Utf8>
+                 Utf8, ShortUtf8>
         v_;
 };
 
@@ -119,10 +130,12 @@ private:
 // which is small, alive.
 class TextBlock {
 public:
+    // Texts up to this many bytes are kept in their value, not in a block.
+    static constexpr qsizetype kInline = Value::ShortUtf8::kMax;
     // Room for `bytes` more: a new block when this one has not.
     void reserve(qsizetype bytes);
     // `out`, null, becomes a text of `size` UTF-8 bytes copied into the
-    // room reserved.
+    // room reserved (when longer than kInline).
     void take(Value& out, const char* data, qsizetype size);
     // Lets go of the block; the texts taken keep their part of it.
     void release();

@@ -84,4 +84,47 @@ TEST(Value, ConvertsLikeTheDatabase) {
     EXPECT_EQ(db::Value("2026-12-15").asDate(), QDate(2026, 12, 15));
 }
 
+// Texts taken as a read keeps them, short ones in the value and longer ones
+// in a shared block, around where one becomes the other: each is the text
+// it was made from, equal to it either way and to the same bytes taken
+// again, unequal to a text one byte off, and stays so once the block goes.
+TEST(Value, TextsTakenFromARowStayTheirTextWhateverTheirLength) {
+    const QString texts[] = {
+        "x",
+        QString(22, 'a'),
+        QString(23, 'b'),
+        QString(24, 'c'),
+        QString(21, 'd') + QChar(u'ñ'),  // its last character ends on byte 23
+        QString(22, 'e') + QChar(u'ñ'),  // ...and here on byte 24
+        "42",
+        QString(300, QChar(u'é')),
+    };
+    std::vector<db::Value> kept;
+    {
+        db::TextBlock block;
+        for (const QString& t : texts) {
+            SCOPED_TRACE(t.left(30).toStdString());
+            const QByteArray bytes = t.toUtf8();
+            QByteArray other = bytes;
+            other[other.size() - 1] = char(other.back() ^ 1);
+            db::Value a, b, c;
+            block.reserve(3 * bytes.size());
+            block.take(a, bytes.constData(), bytes.size());
+            block.take(b, bytes.constData(), bytes.size());
+            block.take(c, other.constData(), other.size());
+            EXPECT_EQ(a.type(), db::Type::Text);
+            EXPECT_EQ(a.asString(), t);
+            EXPECT_EQ(a, db::Value(t));
+            EXPECT_EQ(db::Value(t), a);
+            EXPECT_EQ(a, b);
+            EXPECT_NE(a, c);
+            EXPECT_NE(c, db::Value(t));
+            kept.push_back(a);
+        }
+        block.release();
+    }
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].asString(), texts[i]);
+    EXPECT_EQ(kept[6].asInt(), 42);
+}
+
 }  // namespace
