@@ -81,15 +81,21 @@ void TableDataset::doOpen() {
     info_ = tableInfo(c, table_);
     bindFields();
     resolveOrder();
+    bindLinks();
+    if (!openingAtLast() || !reloadAtEnd()) startMain();
+}
+
+void TableDataset::bindLinks() {
     keyedFinds_.clear();
     linkColumns_.clear();
+    linkedBy_.clear();
     for (const QString& d : detailFields()) {
         Field& f = fieldByName(d);
         if (f.columnName().isEmpty())
             throw Error(QString("El campo de enlace %1 de %2 no es una columna").arg(d, name()));
         linkColumns_ << f.columnName();
     }
-    if (!openingAtLast() || !reloadAtEnd()) startMain();
+    linkedBy_ = detailFields();
 }
 
 void TableDataset::bindFields() {
@@ -468,6 +474,8 @@ int TableDataset::fetchRowsBefore(int count) {
 void TableDataset::doRequery() {
     stopReading();
     rows().clear();
+    // Linked again by other fields while open: read by those.
+    if (linkedBy_ != detailFields()) bindLinks();
     startMain();
 }
 

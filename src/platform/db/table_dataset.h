@@ -105,6 +105,8 @@ private:
     std::vector<OrderColumn> order_;
     QStringList indexFieldNames_;
     QStringList linkColumns_;
+    QStringList linkedBy_;  // the detail fields linkColumns_ were found for
+    void bindLinks();
     // readKeyed's statements, by the number of values, which of them are
     // null and the number of link values; dropped on open and with the filter.
     std::map<QByteArray, Query*> keyedFinds_;

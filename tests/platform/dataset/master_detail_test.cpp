@@ -192,6 +192,28 @@ TEST_F(MasterDetailTest, AMasterReadFromEitherEndReadsItsDetailOncePerMove) {
 // A master record being inserted is not stored yet: a detail linked by its
 // whole key reads nothing (rows left under that number are no details of
 // it), while a detail linked by another field still shows its rows.
+// Linked again to the same source by another field, a detail follows that
+// field and no longer the one it left.
+TEST_F(MasterDetailTest, ADetailLinkedAgainFollowsTheFieldItNowLinksBy) {
+    db::TableDataset byLink(&conn(), "CABECERAS");
+    byLink.setMaster(source.get(), "ALMACEN", "ALMACEN");
+    header->open();
+    byLink.open();
+    EXPECT_EQ(byLink.recordCount(), 2);
+    byLink.setMaster(source.get(), "NOMBRE", "NOMBRE");
+    EXPECT_EQ(byLink.recordCount(), 1);
+    header->edit();
+    (*header)["NOMBRE"].setAsString("DOC 3");
+    ASSERT_EQ(byLink.recordCount(), 1);
+    EXPECT_EQ(byLink["NUMERO"].asInt(), 3);
+    const int reads = byLink.rowCount();
+    (*header)["ALMACEN"].setAsString("09");
+    EXPECT_EQ(byLink.rowCount(), reads);
+    EXPECT_EQ(byLink["NUMERO"].asInt(), 3);
+    header->cancel();
+    EXPECT_EQ(byLink["NUMERO"].asInt(), 1);
+}
+
 TEST_F(MasterDetailTest, AMasterBeingInsertedHasNoDetailsByItsKeyButKeepsThoseByOtherFields) {
     conn().execute("INSERT INTO LINEAS (ID, CABECERA, CODIGO) VALUES (NEXT VALUE FOR LINEAS_ID_GEN, 7, 'SUELTA')");
     db::TableDataset sameWarehouse(&conn(), "CABECERAS");
