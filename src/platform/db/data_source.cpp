@@ -38,18 +38,36 @@ bool DataSource::edit() {
 
 void DataSource::addDetail(Dataset* d) {
     if (std::find(details_.begin(), details_.end(), d) == details_.end()) details_.push_back(d);
+    relink();
 }
 
 void DataSource::removeDetail(Dataset* d) {
     details_.erase(std::remove(details_.begin(), details_.end(), d), details_.end());
+    relink();
+}
+
+// A detail's link fields change only while it is out of the list (setMaster).
+void DataSource::relink() {
+    linkFields_.clear();
+    for (const Dataset* d : details_)
+        for (const QString& m : d->masterFields_)
+            if (!linkFields_.contains(m, Qt::CaseInsensitive)) linkFields_ << m;
 }
 
 void DataSource::deliver(Dataset::Note n, Field* f) {
     if (!enabled_) return;
     // Details first: a window that hears of the move reads them already in step.
     // A copy, on the stack: a detail may unlink itself meanwhile.
-    const QVarLengthArray<Dataset*, 16> details(details_.begin(), details_.end());
-    for (Dataset* d : details) d->masterNotify(n, f);
+    auto links = [this](const Field* f) {
+        const QString& name = f->name();
+        for (const QString& m : linkFields_)
+            if (m.size() == name.size() && m.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    if (n != Dataset::Note::Record || !f || links(f)) {
+        const QVarLengthArray<Dataset*, 16> details(details_.begin(), details_.end());
+        for (Dataset* d : details) d->masterNotify(n, f);
+    }
     switch (n) {
     case Dataset::Note::Active: emit activeChanged(); break;
     case Dataset::Note::Data:

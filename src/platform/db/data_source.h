@@ -51,11 +51,15 @@ private:
     void deliver(Dataset::Note n, Field* f);
     void addDetail(Dataset* d);
     void removeDetail(Dataset* d);
+    void relink();
 
     QPointer<Dataset> ds_;
     bool autoEdit_ = true;
     bool enabled_ = true;
     std::vector<Dataset*> details_;
+    // The fields any detail links by: a change to another field of the
+    // record concerns none of them (rules set dozens of fields per save).
+    QStringList linkFields_;
 };
 
 }  // namespace db

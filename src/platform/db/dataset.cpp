@@ -143,6 +143,7 @@ void Dataset::indexFieldNames() {
     fieldList_.clear();
     fieldIndex_.clear();
     byteIndex_.clear();
+    ++nameGeneration_;
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->index_ = int(i);
         fieldList_.push_back(fields_[i].get());
@@ -154,6 +155,7 @@ void Dataset::indexName(const QString& name, int i) {
     const QString upper = name.toUpper();
     fieldIndex_.insert(upper, i);
     byteIndex_.insert(upper.toUtf8(), i);
+    ++nameGeneration_;
 }
 
 Field* Dataset::findField(const QString& name) const {
@@ -172,8 +174,15 @@ Field& Dataset::fieldByName(const QString& name) const {
 // Names written in the code: found without making a string of them first
 // (rules look fields up by name hundreds of times a save).
 Field* Dataset::findField(const char* name) const {
+    // Literals lie packed together: the address is mixed before it picks a slot.
+    NameHit& hit = nameHits_[(quint64(quintptr(name)) * 0x9E3779B97F4A7C15ull) >> 56];
+    if (hit.name == name && hit.generation == nameGeneration_ && qstrcmp(name, hit.text.constData()) == 0)
+        return fields_[size_t(hit.index)].get();
     auto it = byteIndex_.constFind(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
-    if (it != byteIndex_.cend()) return fields_[size_t(*it)].get();
+    if (it != byteIndex_.cend()) {
+        hit = NameHit{name, it.key(), *it, nameGeneration_};
+        return fields_[size_t(*it)].get();
+    }
     return findField(QString::fromUtf8(name));
 }
 

@@ -354,6 +354,17 @@ private:
     std::vector<Field*> fieldList_;
     QHash<QString, int> fieldIndex_;
     QHash<QByteArray, int> byteIndex_;  // the same, by the UTF-8 of the names
+    // A name written in the code comes as the same pointer every time: the
+    // field last found for it, taken again when the text still matches and
+    // no field came or went since (a generation, not a sweep of the slots).
+    struct NameHit {
+        const char* name = nullptr;
+        QByteArray text;
+        int index = -1;
+        quint64 generation = 0;
+    };
+    mutable std::array<NameHit, 256> nameHits_;
+    quint64 nameGeneration_ = 1;
     int declaredCount_ = 0;
     bool hasCalc_ = false;
 

@@ -122,6 +122,17 @@ void Query::setSql(const QString& sql) {
     ParsedSql p = parseSql(sql, rewrite);
     names_ = p.names;
     values_.assign(size_t(names_.size()), Value());
+    firstOf_.clear();
+    nextOf_.assign(size_t(names_.size()), -1);
+    for (int i = int(names_.size()); i-- > 0;) {
+        auto it = firstOf_.find(names_[i]);
+        if (it != firstOf_.end()) {
+            nextOf_[size_t(i)] = *it;
+            *it = i;
+        } else {
+            firstOf_.insert(names_[i], i);
+        }
+    }
 }
 
 void Query::setTransaction(Transaction* t) {
@@ -150,17 +161,14 @@ QStringList Query::paramNames() const {
     return out;
 }
 
-bool Query::hasParam(const QString& name) const { return names_.contains(name.toUpper()); }
+bool Query::hasParam(const QString& name) const { return firstOf_.contains(name) || firstOf_.contains(name.toUpper()); }
 
 void Query::setParam(const QString& name, const Value& v) {
-    QString key = name.toUpper();
-    bool found = false;
-    for (int i = 0; i < names_.size(); ++i)
-        if (names_[i] == key) {
-            values_[size_t(i)] = v;
-            found = true;
-        }
-    if (!found) throw Error(QString("Parámetro desconocido: %1").arg(name));
+    // Names are kept in capitals, as callers mostly write them: no copy then.
+    auto it = firstOf_.constFind(name);
+    if (it == firstOf_.cend()) it = firstOf_.constFind(name.toUpper());
+    if (it == firstOf_.cend()) throw Error(QString("Parámetro desconocido: %1").arg(name));
+    for (int i = *it; i >= 0; i = nextOf_[size_t(i)]) values_[size_t(i)] = v;
 }
 
 void Query::setParams(const Params& params) {

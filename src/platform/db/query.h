@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/value.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -134,7 +135,11 @@ private:
     bool rewrite_ = true;
     bool rewriteSet_ = false;
     bool writable_ = false;
-    QStringList names_;          // per position
+    QStringList names_;  // per position
+    // Each name's first position and, per position, the next of the same
+    // name (-1): a block of thirty parameters set by name finds each at once.
+    QHash<QString, int> firstOf_;
+    std::vector<int> nextOf_;
     std::vector<Value> values_;  // per position
     Firebird::IStatement* stmt_ = nullptr;
     unsigned stmtType_ = 0;

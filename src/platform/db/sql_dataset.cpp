@@ -412,12 +412,13 @@ bool SqlDataset::versionGuards(const Record& old) {
 // generator fills), made and prepared once: new row after new row fills
 // the same columns.
 SqlDataset::InsertStatement& SqlDataset::insertStatement(const Record& r) {
-    QByteArray shape;
-    shape.reserve(qsizetype(storedFields_.size()));
+    // Written in place: appended a character at a time it cost more than the lookup.
+    QByteArray shape(qsizetype(storedFields_.size()), Qt::Uninitialized);
+    char* put = shape.data();
     for (int i : storedFields_) {
         const Field& f = field(i);
-        shape.append(char('0' + (r.values[size_t(i)].isNull() ? 0 : 1) + (f.columnReadOnly_ ? 2 : 0) +
-                          (f.generator().isEmpty() ? 0 : 4)));
+        *put++ = char('0' + (r.values[size_t(i)].isNull() ? 0 : 1) + (f.columnReadOnly_ ? 2 : 0) +
+                      (f.generator().isEmpty() ? 0 : 4));
     }
     auto it = inserts_.find(shape);
     if (it == inserts_.end()) {
@@ -457,6 +458,7 @@ SqlDataset::InsertStatement& SqlDataset::insertStatement(const Record& r) {
             for (size_t k = 0; k < s.values.size(); ++k) {
                 const QString p = QString("BRV_V%1").arg(k + 1);
                 inputs << p + " TYPE OF COLUMN " + columnOf(s.values[k]) + " = :" + p;
+                s.psqlNames << p;
             }
             for (size_t k = 0; k < s.back.size(); ++k) {
                 const QString p = QString("BRV_R%1").arg(k + 1);
@@ -483,8 +485,9 @@ SqlDataset::InsertStatement& SqlDataset::insertStatement(const Record& r) {
 
 SqlDataset::InsertPart SqlDataset::insertPartOf(const InsertStatement& s, const Record& r) const {
     InsertPart part{s.psqlInputs, s.psqlOutputs, s.psqlStatement, {}};
+    part.values.reserve(s.values.size());
     for (size_t k = 0; k < s.values.size(); ++k)
-        part.values.emplace_back(QString("BRV_V%1").arg(k + 1), r.values[size_t(s.values[k])]);
+        part.values.emplace_back(s.psqlNames[qsizetype(k)], r.values[size_t(s.values[k])]);
     return part;
 }
 
@@ -555,19 +558,19 @@ void SqlDataset::doInsert(Record& r) {
 // the row's version where this dataset knows it, else every column.
 void SqlDataset::doUpdate(const Record& old, Record& r) {
     if (!canWrite()) throw Error(QString("%1 es de solo lectura").arg(name()));
-    QByteArray shape;
-    shape.reserve(qsizetype(storedFields_.size() + keyFields_.size() + 1));
+    QByteArray shape(qsizetype(storedFields_.size() + keyFields_.size() + (ifUnchanged_ ? 1 : 0)), Qt::Uninitialized);
+    char* put = shape.data();
     bool changed = false;
     for (int i : storedFields_) {
         const bool c = !field(i).columnReadOnly_ && !sameValue(old.values[size_t(i)], r.values[size_t(i)]);
-        shape.append(c ? '1' : '0');
+        *put++ = c ? '1' : '0';
         changed = changed || c;
     }
     // Nothing changed: nothing is written, so nobody else's change is touched.
     if (!changed) return;
-    for (int i : keyFields_) shape.append(old.values[size_t(i)].isNull() ? 'n' : 'k');
+    for (int i : keyFields_) *put++ = old.values[size_t(i)].isNull() ? 'n' : 'k';
     const bool byVersion = ifUnchanged_ && versionGuards(old);
-    if (ifUnchanged_) shape.append(byVersion ? 'v' : 'u');
+    if (ifUnchanged_) *put++ = byVersion ? 'v' : 'u';
     auto it = updates_.find(shape);
     if (it == updates_.end()) {
         UpdateStatement u;

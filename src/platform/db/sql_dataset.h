@@ -204,6 +204,7 @@ private:
         bool reads = false;  // it has a RETURNING
         // The same insert as PSQL (setInsertRunner): inputs, outputs, statement.
         QString psqlInputs, psqlOutputs, psqlStatement;
+        QStringList psqlNames;  // the inputs' names, made once: each post hands them out
     };
     std::map<QByteArray, InsertStatement> inserts_;
     InsertStatement& insertStatement(const Record& r);

@@ -73,7 +73,9 @@ CachedQuery::CachedQuery(Connection& c, const QString& sql, Transaction* t) : co
         s.generation = generation_;
     }
     for (size_t i = s.idle.size(); i-- > 0;) {
-        if (s.idle[i]->sql() == sql) {
+        // The same text kept by the caller is the same data: no comparing it.
+        const QString kept = s.idle[i]->sql();
+        if ((kept.constData() == sql.constData() && kept.size() == sql.size()) || kept == sql) {
             q_ = std::move(s.idle[i]);
             s.idle.erase(s.idle.begin() + std::ptrdiff_t(i));
             break;

@@ -766,6 +766,33 @@ TEST_F(DatasetWritesTest, TextGoesIntoFieldsAsTypedOrWithAClearMessage) {
     ds.cancel();
 }
 
+// A name in a buffer the caller writes again finds the field it names now.
+TEST_F(DatasetWritesTest, ANameInAReusedBufferFindsTheFieldItNowNames) {
+    db::TableDataset ds(&conn(), "CABECERAS");
+    ds.open();
+    const struct {
+        const char* name;
+        const char* found;  // null: none
+    } cases[] = {{"NOMBRE", "NOMBRE"},
+                 {"ALMACEN", "ALMACEN"},
+                 {"almacen", "ALMACEN"},
+                 {"NO_EXISTE", nullptr},
+                 {"NOMBRE", "NOMBRE"}};
+    char name[32];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qstrcpy(name, c.name);
+        const db::Field* f = ds.findField(name);
+        if (!c.found) {
+            EXPECT_EQ(f, nullptr);
+            continue;
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->name(), c.found);
+        EXPECT_EQ(&ds.fieldByName(name), f);
+    }
+}
+
 TEST_F(DatasetWritesTest, FieldsDeclaredAndFromTheTable) {
     db::TableDataset ds(&conn(), "CABECERAS");
     ds.addField("NOMBRE", FieldType::String, 50).setDisplayLabel("Cliente").setDisplayWidth(30).setRequired();

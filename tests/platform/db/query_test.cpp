@@ -367,6 +367,32 @@ TEST_F(QueryTest, UnknownParameterAndMissingFieldAreErrors) {
     EXPECT_THROW(q.value("DOS"), db::Error);
 }
 
+// A name set once fills every place it stands, whatever its case; the
+// names known are those of the text set last.
+TEST_F(QueryTest, AParameterSetByNameFillsEveryPlaceItStands) {
+    db::Query q(conn(),
+                "SELECT CAST(:A AS INTEGER) + CAST(:b AS INTEGER) + CAST(:A AS INTEGER) AS S FROM RDB$DATABASE");
+    EXPECT_EQ(q.paramNames(), QStringList({"A", "B"}));
+    const struct {
+        const char* name;
+        int value, sum;
+    } cases[] = {{"A", 1, 12}, {"a", 2, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        q.setParam(c.name, c.value);
+        q.setParam("B", 10);
+        EXPECT_EQ(q.param("A").asInt(), c.value);
+        q.execute();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value("S").asInt(), c.sum);
+        q.close();
+    }
+    q.setSql("SELECT CAST(:C AS INTEGER) AS S FROM RDB$DATABASE");
+    EXPECT_FALSE(q.hasParam("A"));
+    EXPECT_TRUE(q.hasParam("c"));
+    EXPECT_THROW(q.setParam("A", 1), db::Error);
+}
+
 TEST_F(QueryTest, ErrorsAreClassified) {
     conn().execute("CREATE TABLE U (ID INTEGER NOT NULL PRIMARY KEY, N VARCHAR(5))");
     conn().execute("CREATE EXCEPTION SIN_ARTICULO 'No existe el artículo'");
