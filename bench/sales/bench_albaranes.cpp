@@ -1,10 +1,11 @@
 // The delivery-note window over a database of many notes: the window made,
 // shown and painted on the last note (it opens there), then moved to the
-// first and back to the last with its navigator; six rounds, the first on
-// a cold cache. The reference does the same on a plain Qt window of the
-// window's size with as many edit boxes as it has and a plain table of the
-// lines: the last note and its lines read on the OO API and painted, the
-// first, the last again.
+// first and back to the last with its navigator; a first round on a cold
+// cache, not counted, then nine, the side going first taking turns. The
+// reference does the same on a plain Qt window of the window's size with
+// as many edit boxes as it has and a plain table of the lines: the last
+// note and its lines read on the OO API and painted, the first, the last
+// again.
 //   bench_albaranes BASE
 // BASE: a current database prepared by bench/sales/run-albaranes.
 
@@ -39,6 +40,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kRondas = 9;
 
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -149,54 +152,75 @@ int main(int argc, char** argv) {
         const qint64 total = dm.DatabaseMAESTROS.scalar("SELECT COUNT(*) FROM CABECERAS_ALBARANES").asInt();
         ref::Db rdb(p.connectionString(), p.user, p.password);
 
-        std::vector<double> abrir, ida, vuelta, refAbrir, refIda, refVuelta;
+        std::vector<double> abrir, ida, vuelta, refAbrir, refIda, refVuelta, proporcion;
         Forma forma;
         int ultimo = 0, lineas = 0;
-        for (int ronda = 0; ronda < 6; ++ronda) {
+        auto nuestra = [&] {
+            Tiempos r;
             QElapsedTimer t;
             t.start();
-            {
-                sales::TFAlbaranesVentas v(dm);
-                v.show();
-                QCoreApplication::processEvents();
-                v.repaint();
-                abrir.push_back(double(t.nsecsElapsed()) / 1e6);
-                ultimo = int(v.cabecera()["ALBARAN"].asInt());
-                forma = formaDe(v);
-                lineas = v.lineas().recordCount();
-                t.restart();
-                v.navegador()->run(ui::DbNavigator::First);
-                QCoreApplication::processEvents();
-                v.repaint();
-                ida.push_back(double(t.nsecsElapsed()) / 1e6);
-                t.restart();
-                v.navegador()->run(ui::DbNavigator::Last);
-                QCoreApplication::processEvents();
-                v.repaint();
-                vuelta.push_back(double(t.nsecsElapsed()) / 1e6);
-                v.accept();
+            sales::TFAlbaranesVentas v(dm);
+            v.show();
+            QCoreApplication::processEvents();
+            v.repaint();
+            r.abrir = double(t.nsecsElapsed()) / 1e6;
+            ultimo = int(v.cabecera()["ALBARAN"].asInt());
+            forma = formaDe(v);
+            lineas = v.lineas().recordCount();
+            t.restart();
+            v.navegador()->run(ui::DbNavigator::First);
+            QCoreApplication::processEvents();
+            v.repaint();
+            r.ida = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            v.navegador()->run(ui::DbNavigator::Last);
+            QCoreApplication::processEvents();
+            v.repaint();
+            r.vuelta = double(t.nsecsElapsed()) / 1e6;
+            v.accept();
+            return r;
+        };
+        // The first round, on a cold cache, is printed and not counted; the
+        // reference needs the window's form, so ours goes first there. Then
+        // the side going first takes turns.
+        const Tiempos frio = nuestra();
+        referenciaAlbaranes(rdb, forma);
+        for (int ronda = 0; ronda < kRondas; ++ronda) {
+            Tiempos r, s;
+            if (ronda % 2 == 0) {
+                s = referenciaAlbaranes(rdb, forma);
+                r = nuestra();
+            } else {
+                r = nuestra();
+                s = referenciaAlbaranes(rdb, forma);
             }
-            const Tiempos r = referenciaAlbaranes(rdb, forma);
-            refAbrir.push_back(r.abrir);
-            refIda.push_back(r.ida);
-            refVuelta.push_back(r.vuelta);
+            abrir.push_back(r.abrir);
+            ida.push_back(r.ida);
+            vuelta.push_back(r.vuelta);
+            refAbrir.push_back(s.abrir);
+            refIda.push_back(s.ida);
+            refVuelta.push_back(s.vuelta);
+            // The two sides ran next to each other: their ratio leaves out
+            // how the machine's load drifts from round to round.
+            proporcion.push_back((r.abrir + r.vuelta) / (s.abrir + s.vuelta));
         }
         DM = nullptr;
-        std::printf("%lld albaranes; el último, %d, con %d líneas; mediana de 6 rondas (la primera en frío)\n",
-                    static_cast<long long>(total), ultimo, lineas);
+        std::printf(
+            "%lld albaranes; el último, %d, con %d líneas; mediana de %d rondas (entre paréntesis la "
+            "primera, en frío, no contada)\n",
+            static_cast<long long>(total), ultimo, lineas, kRondas);
         std::printf("  ventana de Qt sencilla de %dx%d con %d cajas y la tabla de las líneas, OO API\n",
                     forma.tamano.width(), forma.tamano.height(), forma.cajas);
         std::printf("                                  ventana           referencia\n");
-        std::printf("  abrir en el último              %8.1f ms (%6.1f)  %8.1f ms\n", mediana(abrir), abrir.front(),
+        std::printf("  abrir en el último              %8.1f ms (%6.1f)  %8.1f ms\n", mediana(abrir), frio.abrir,
                     mediana(refAbrir));
-        std::printf("  al primero                      %8.1f ms (%6.1f)  %8.1f ms\n", mediana(ida), ida.front(),
+        std::printf("  al primero                      %8.1f ms (%6.1f)  %8.1f ms\n", mediana(ida), frio.ida,
                     mediana(refIda));
-        std::printf("  al último                       %8.1f ms (%6.1f)  %8.1f ms\n\n", mediana(vuelta), vuelta.front(),
+        std::printf("  al último                       %8.1f ms (%6.1f)  %8.1f ms\n\n", mediana(vuelta), frio.vuelta,
                     mediana(refVuelta));
         // Opening on the last note and coming back to it, against the plain
-        // window that reads and paints the same.
-        ref::printRatio("delivery-note-window", mediana(abrir) + mediana(vuelta),
-                        mediana(refAbrir) + mediana(refVuelta), 1.5);
+        // window that reads and paints the same: the median of the rounds' ratios.
+        ref::printRatio("delivery-note-window", mediana(proporcion), 1, 1.5);
     } catch (const ref::FbException& e) {
         std::fprintf(stderr, "%s\n", ref::message(e).c_str());
         return 1;
