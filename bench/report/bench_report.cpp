@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,11 @@ ORDER BY CLIENTE, ID</sql></query>
   <summary height="6"><text left="0" top="0" width="190" height="5" bold="true">Total: [SUM(qMain.IMPORTE)]</text></summary>
   <pageFooter height="5"><text left="0" top="0" width="190" height="5" align="right">Página [PAGE] de [PAGES]</text></pageFooter>
 </report>)";
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 double seconds(QElapsedTimer& t) {
     const double s = t.nsecsElapsed() / 1e9;
@@ -227,37 +234,46 @@ int main(int argc, char** argv) {
     report::Report r;
     r.setTemplate(report::Template::parse(kTemplate));
     r.setConnection(&conn);
-    // Preparing is short beside a shared machine's swings: the best of three
-    // on each side.
-    constexpr int kRuns = 3;
-    double ourPrepare = 1e18;
-    report::PreparedReport prepared;
-    for (int run = 0; run < kRuns; ++run) {
-        seconds(t);
-        prepared = r.prepare();
-        ourPrepare = std::min(ourPrepare, seconds(t));
-    }
+    ref::Db rdb(p.connectionString(), p.user, p.password);
+    // Each side once first, not counted (the table read from disk, the
+    // fonts loaded); then rounds with the side going first taking turns:
+    // the median of each side, and the median of the rounds' ratios (the
+    // two sides of a round ran next to each other, so the ratio leaves out
+    // how the machine's load drifts).
+    struct Medianas {
+        double nuestro, suyo, proporcion;
+    };
+    auto alternas = [&](int rondas, const std::function<void()>& nuestro, const std::function<void()>& suyo) {
+        std::vector<double> a, b, q;
+        for (int ronda = 0; ronda < rondas; ++ronda) {
+            for (int k = 0; k < 2; ++k) {
+                const bool elNuestro = (ronda + k) % 2 == 0;
+                seconds(t);
+                elNuestro ? nuestro() : suyo();
+                (elNuestro ? a : b).push_back(seconds(t));
+            }
+            q.push_back(a.back() / b.back());
+        }
+        return Medianas{mediana(a), mediana(b), mediana(q)};
+    };
+    report::PreparedReport prepared = r.prepare();
+    std::vector<std::vector<RefItem>> pages = referencePrepare(rdb);
+    const Medianas preparar = alternas(
+        9, [&] { prepared = r.prepare(); }, [&] { pages = referencePrepare(rdb); });
+    const double ourPrepare = preparar.nuestro, refPrepare = preparar.suyo;
     std::printf("preparar: %.2f s, %d páginas\n", ourPrepare, prepared.pageCount());
-    const QString pdf = dir.filePath("bench.pdf");
+    const QString pdf = dir.filePath("bench.pdf"), refFile = dir.filePath("reference.pdf");
     report::writePdf(prepared, pdf);
-    const double ourPdf = seconds(t);
+    referencePdf(pages, refFile);
+    const Medianas escribir = alternas(
+        5, [&] { report::writePdf(prepared, pdf); }, [&] { referencePdf(pages, refFile); });
+    const double ourPdf = escribir.nuestro, refPdf = escribir.suyo;
     const qint64 ourSize = QFileInfo(pdf).size();
     std::printf("PDF: %.2f s, %.1f MB\n", ourPdf, ourSize / 1e6);
+    seconds(t);
     report::exportReport(prepared, report::ExportFormat::Xlsx, dir.filePath("bench.xlsx"));
     std::printf("XLSX: %.2f s\n", seconds(t));
 
-    ref::Db rdb(p.connectionString(), p.user, p.password);
-    double refPrepare = 1e18;
-    std::vector<std::vector<RefItem>> pages;
-    for (int run = 0; run < kRuns; ++run) {
-        seconds(t);
-        pages = referencePrepare(rdb);
-        refPrepare = std::min(refPrepare, seconds(t));
-    }
-    seconds(t);
-    const QString refFile = dir.filePath("reference.pdf");
-    referencePdf(pages, refFile);
-    const double refPdf = seconds(t);
     const qint64 refSize = QFileInfo(refFile).size();
     std::printf("a mano sobre la OO API: preparar %.2f s (%zu páginas), PDF %.2f s, %.1f MB\n", refPrepare,
                 pages.size(), refPdf, refSize / 1e6);
@@ -269,8 +285,8 @@ int main(int argc, char** argv) {
             std::printf("ratio %s fallo goal -\n", fila);
         return 1;
     }
-    ref::printRatio("report-prepare", ourPrepare, refPrepare, 2);
-    ref::printRatio("report-pdf", ourPdf, refPdf, 1.2);
+    ref::printRatio("report-prepare", preparar.proporcion, 1, 2);
+    ref::printRatio("report-pdf", escribir.proporcion, 1, 1.2);
     ref::printRatio("report-size", double(ourSize), double(refSize), 1.3);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
