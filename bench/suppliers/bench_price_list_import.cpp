@@ -3,9 +3,10 @@
 // importer, in one transaction, against the same rows inserted straight on
 // the OO API (one statement prepared once, executed per row, one
 // transaction); then the same sheet again into the same lists, every row
-// an update by code. Three rounds, each side into a new list of its own,
-// the side going first taking turns; the best round of each, in rows per
-// second, and their ratios.
+// an update by code. Five rounds, each side into a new list of its own,
+// the side going first taking turns, each round on the table as the first
+// found it; the median of each side in rows per second, and the median of
+// the rounds' ratios.
 //
 //   bench_price_list_import DATABASE [ROWS] [forzada|asincrona]
 //
@@ -25,8 +26,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+constexpr int kRondas = 5;
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 files::HojaCalculo hoja(int filas) {
     files::HojaCalculo h;
@@ -108,15 +117,27 @@ int main(int argc, char** argv) {
             return double(t.nsecsElapsed()) / 1e9;
         };
 
-        // Best seconds of each side: [0] a new list, [1] the same list again.
-        double nuestro[2] = {1e9, 1e9}, otro[2] = {1e9, 1e9};
-        for (int ronda = 0; ronda < 3; ++ronda) {
+        // Untimed, after each side's work: the two lists share their codes
+        // and the update finds its row by code alone, so the back versions
+        // one side's updates leave would be collected by the other side's
+        // lookups. Read here, they are collected by no timed work.
+        auto recoge = [&] { c.scalar("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR"); };
+
+        // Seconds of each side in each round: [0] a new list, [1] the same list again.
+        std::vector<double> nuestro[2], otro[2], proporcion[2];
+        for (int ronda = 0; ronda < kRondas; ++ronda) {
             const QString lista = QString("BENCH%1").arg(ronda), listaRef = QString("REF%1").arg(ronda);
             for (const QString& l : {lista, listaRef})
                 c.execute("INSERT INTO TARIFAS_PROVEEDORES (TARIFA, DESCRIPCION) VALUES (:T, 'Bench')", {{"T", l}});
             for (int fase = 0; fase < 2; ++fase) {
-                auto nuestra = [&] { nuestro[fase] = std::min(nuestro[fase], importador(lista)); };
-                auto suya = [&] { otro[fase] = std::min(otro[fase], referencia(listaRef, fase == 1)); };
+                auto nuestra = [&] {
+                    nuestro[fase].push_back(importador(lista));
+                    recoge();
+                };
+                auto suya = [&] {
+                    otro[fase].push_back(referencia(listaRef, fase == 1));
+                    recoge();
+                };
                 if (ronda % 2 == 0) {
                     nuestra();
                     suya();
@@ -124,22 +145,31 @@ int main(int argc, char** argv) {
                     suya();
                     nuestra();
                 }
+                // The two sides ran next to each other: their ratio leaves
+                // out how the machine's load drifts from round to round.
+                proporcion[fase].push_back(nuestro[fase].back() / otro[fase].back());
             }
+            // Every round on the table as the first found it: an earlier
+            // round's rows would be more entries under each code.
+            c.execute("DELETE FROM TARIFAS_PROVEEDOR WHERE TARIFA IN (:A, :B)", {{"A", lista}, {"B", listaRef}});
+            recoge();
         }
+        const double porSegundo = n / mediana(nuestro[0]);
 
-        std::printf("embedded, %s, %d rows (%d new, then %d updated by the importer), best of 3 rounds\n",
-                    asincrona ? "writes not forced" : "forced writes", n, nuevas, actualizadas);
+        std::printf("embedded, %s, %d rows (%d new, then %d updated by the importer), median of %d rounds\n",
+                    asincrona ? "writes not forced" : "forced writes", n, nuevas, actualizadas, kRondas);
         std::printf("%-28s %12s %12s\n", "", "importer", "OO API");
-        std::printf("%-28s %12.0f %12.0f\n", "rows per second, new list", n / nuestro[0], n / otro[0]);
-        std::printf("%-28s %12.0f %12.0f\n", "rows per second, again", n / nuestro[1], n / otro[1]);
+        std::printf("%-28s %12.0f %12.0f\n", "rows per second, new list", porSegundo, n / mediana(otro[0]));
+        std::printf("%-28s %12.0f %12.0f\n", "rows per second, again", n / mediana(nuestro[1]), n / mediana(otro[1]));
         // Forced writes: within 1.2 of the floor. Writes not forced: at
         // least 50,000 rows per second into a new list, the ratio beside it.
-        ref::printRatio(asincrona ? "price-list-import-async" : "price-list-import", nuestro[0], otro[0],
+        ref::printRatio(asincrona ? "price-list-import-async" : "price-list-import", mediana(proporcion[0]), 1,
                         asincrona ? 1.5 : 1.2);
-        ref::printRatio(asincrona ? "price-list-reimport-async" : "price-list-reimport", nuestro[1], otro[1], 1.5);
+        ref::printRatio(asincrona ? "price-list-reimport-async" : "price-list-reimport", mediana(proporcion[1]), 1,
+                        1.5);
         if (asincrona)
-            std::printf("goal: at least 50000 rows per second embedded, writes not forced: %.0f (%s)\n", n / nuestro[0],
-                        n / nuestro[0] >= 50000 ? "met" : "not met");
+            std::printf("goal: at least 50000 rows per second embedded, writes not forced: %.0f (%s)\n", porSegundo,
+                        porSegundo >= 50000 ? "met" : "not met");
     } catch (const ref::FbException& e) {
         std::fprintf(stderr, "%s\n", ref::message(e).c_str());
         return 1;
