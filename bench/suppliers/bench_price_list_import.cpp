@@ -119,9 +119,24 @@ int main(int argc, char** argv) {
 
         // Untimed, after each side's work: the two lists share their codes
         // and the update finds its row by code alone, so the back versions
-        // one side's updates leave would be collected by the other side's
-        // lookups. Read here, they are collected by no timed work.
-        auto recoge = [&] { c.scalar("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR"); };
+        // one side's updates leave (and a round's deleted rows) would be
+        // collected by the next side's lookups. Each attachment collects
+        // the garbage it made by reading the table in a transaction of its
+        // own: the data layer's held read ends when the event loop turns,
+        // and while it is held nothing it could see is collected.
+        auto recoge = [&] {
+            QCoreApplication::processEvents();
+            c.scalar("SELECT COUNT(*) FROM TARIFAS_PROVEEDOR");
+            QCoreApplication::processEvents();
+            ref::ITransaction* rt = rdb.start(true);
+            {
+                ref::Stmt q(rdb, rt, "SELECT COUNT(*) FROM TARIFAS_PROVEEDOR");
+                q.open(rt);
+                q.fetch();
+                q.close();
+            }
+            ref::Db::commit(rt);
+        };
 
         // Seconds of each side in each round: [0] a new list, [1] the same list again.
         std::vector<double> nuestro[2], otro[2], proporcion[2];
