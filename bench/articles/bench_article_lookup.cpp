@@ -11,6 +11,7 @@
 // warehouse rows, its equivalence group and its serials read.
 
 #include "../common/fb_reference.h"
+#include "../common/rounds.h"
 
 #include "articles/article_lookup.h"
 #include "platform/db/connection.h"
@@ -95,10 +96,7 @@ double referenciaAbrir(ref::Db& rdb, std::map<std::string, std::unique_ptr<ref::
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::mediana;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "../common/fb_reference.h"
 #include "../common/report_error.h"
+#include "../common/rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -126,14 +127,14 @@ int main(int argc, char** argv) {
         // reference fetches as a plain client would, every row into one
         // message buffer, the two fields decoded from it.
         qint64 sink = 0;
-        double dsScroll = best([&] {
+        auto dsScrollRun = [&] {
             db::TableDataset ds(&c, "ARTICULOS");
             ds.open();
             db::Field& codeField = ds["CODIGO"];
             db::Field& price = ds["PRECIO"];
             for (; !ds.eof(); ds.next()) sink += codeField.asString().size() + price.asMoney().units;
-        });
-        double refScroll = best([&] {
+        };
+        auto refScrollRun = [&] {
             ref::ITransaction* t = rdb.start(true);
             {
                 ref::Stmt q(
@@ -144,8 +145,10 @@ int main(int argc, char** argv) {
                 q.close();
             }
             ref::Db::commit(t);
-        });
-        report("open and scroll all rows (one buffer)", dsScroll, refScroll, o.rows);
+        };
+        const bench::Alternadas scroll = bench::alternadas(dsScrollRun, refScrollRun, 5);
+        const double refScroll = scroll.referencia;
+        report("open and scroll all rows (one buffer)", scroll.nuestro, refScroll, o.rows);
 
         double dsByName = best([&] {
             db::TableDataset ds(&c, "ARTICULOS");
@@ -213,14 +216,14 @@ int main(int argc, char** argv) {
         QRandomGenerator rnd(42);
         std::vector<int> keys;
         for (int i = 0; i < o.finds; ++i) keys.push_back(int(rnd.bounded(o.rows)) + 1);
-        double dsFinds = best([&] {
+        auto dsFindsRun = [&] {
             db::TableDataset ds(&c, "ARTICULOS");
             ds.setIndexName("IDX_ARTICULOS_CODIGO");
             ds.open();
             for (int k : keys)
                 if (ds.findKey({code(k)})) sink += ds["ID"].asInt();
-        });
-        double refFinds = best([&] {
+        };
+        auto refFindsRun = [&] {
             ref::ITransaction* t = rdb.start(true);
             {
                 ref::Stmt q(rdb, t,
@@ -234,12 +237,16 @@ int main(int argc, char** argv) {
                 }
             }
             ref::Db::commit(t);
-        });
-        report("find by index key", dsFinds, refFinds, o.finds);
+        };
+        // A thousand finds take a few milliseconds: rounds enough that one
+        // the machine slows does not decide the figure.
+        const bench::Alternadas finds = bench::alternadas(dsFindsRun, refFindsRun, 9);
+        report("find by index key", finds.nuestro, finds.referencia, o.finds);
         std::printf("\n");
-        ref::printRatio("dataset-scroll", dsScroll, refScroll, 1.2);
+        std::printf("(scroll and find: median of the ratios of rounds taken in turns)\n");
+        ref::printRatio("dataset-scroll", scroll.proporcion, 1, 1.2);
         ref::printRatio("dataset-edits", dsEditsOne, refEditsOne, 1.5);
-        ref::printRatio("keyed-find", dsFinds, refFinds, 1.5);
+        ref::printRatio("keyed-find", finds.proporcion, 1, 1.5);
         std::printf("(checksum %lld)\n", static_cast<long long>(sink));
         rdbHolder.reset();
         c.close();

@@ -15,6 +15,7 @@
 #include "../common/report_error.h"
 #include "../common/tcp_segments.h"
 #include "../common/till_line.h"
+#include "../common/rounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,10 +28,7 @@
 
 namespace {
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::mediana;
 
 double ms(const std::function<void()>& f) {
     QElapsedTimer t;

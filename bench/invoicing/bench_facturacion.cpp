@@ -25,6 +25,7 @@
 #include "../common/fb_reference.h"
 #include "../common/module_saves.h"
 #include "../common/tcp_segments.h"
+#include "../common/rounds.h"
 
 #include <QApplication>
 #include <QDate>
@@ -296,10 +297,7 @@ struct Base {
     std::vector<std::pair<size_t, size_t>> grupos, gruposRef;
 };
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::mediana;
 
 // The growth from the smaller database to the larger: in one process, one
 // invoice at a time on each database and each side, the four taking turns

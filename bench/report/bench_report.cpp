@@ -15,6 +15,7 @@
 
 #include "../common/fb_reference.h"
 #include "../common/reference_pdf.h"
+#include "../common/rounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,10 +60,7 @@ ORDER BY CLIENTE, ID</sql></query>
   <pageFooter height="5"><text left="0" top="0" width="190" height="5" align="right">Página [PAGE] de [PAGES]</text></pageFooter>
 </report>)";
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::mediana;
 
 double seconds(QElapsedTimer& t) {
     const double s = t.nsecsElapsed() / 1e9;

@@ -20,6 +20,7 @@
 
 #include "../common/fb_reference.h"
 #include "../common/tcp_segments.h"
+#include "../common/rounds.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -43,10 +44,7 @@ namespace {
 
 constexpr int kRondas = 9;
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::mediana;
 
 // What the window shows: its size and its edit boxes.
 struct Forma {

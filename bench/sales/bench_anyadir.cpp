@@ -16,6 +16,7 @@
 
 #include "../common/fb_reference.h"
 #include "../common/tcp_segments.h"
+#include "../common/rounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,10 +28,7 @@
 
 namespace {
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::mediana;
 
 // Resident memory in MB, from /proc.
 double residenteMb() {

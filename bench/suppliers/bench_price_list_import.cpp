@@ -20,6 +20,7 @@
 #include "suppliers/price_list_import.h"
 
 #include "../common/fb_reference.h"
+#include "../common/rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,10 +33,7 @@ namespace {
 
 constexpr int kRondas = 5;
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::mediana;
 
 files::HojaCalculo hoja(int filas) {
     files::HojaCalculo h;
