@@ -299,7 +299,8 @@ bool EscribeCabeceraConLinea(TDM& dm, FamiliaLineas& f, const BloqueConCabecera&
     sql->setUpdateIfUnchanged(true);
     sql->setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
         db::SqlDataset::GuardedUpdate propia = u;
-        for (QString* t : {&propia.inputs, &propia.outputs, &propia.variables, &propia.before, &propia.statement})
+        for (QString* t : {&propia.inputs, &propia.outputs, &propia.variables, &propia.before, &propia.statement,
+                           &propia.checkedStatement})
             t->replace(nombres, "BRC_");
         for (auto& [nombre, valor] : propia.values) nombre.replace(nombres, "BRC_");
         corrio = true;

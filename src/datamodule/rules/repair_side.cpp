@@ -238,7 +238,10 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
         if (cabecera) {
             e += mas(cabecera->inputs) + supuestas;
             s += mas(cabecera->outputs) + ", FILAS INTEGER";
-            cuerpo = cabecera->variables + declaraciones + "BEGIN FILAS = 0; " + cabecera->before + sentencias;
+            // What runs before the order's update writes the article, its
+            // warehouse and the line, never the order: the update checks
+            // the order's row itself, which takes its lock only there.
+            cuerpo = declaraciones + "BEGIN FILAS = 0; " + sentencias;
         } else {
             cuerpo = declaraciones + "BEGIN " + sentencias;
         }
@@ -248,7 +251,7 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
             cuerpo += "IF (VENDIDA = 1) THEN BEGIN " + insercion->statement + "END ";
         }
         if (cabecera)
-            cuerpo += "IF (VENDIDA = 1 AND " + mismasTasas + ") THEN BEGIN " + cabecera->statement +
+            cuerpo += "IF (VENDIDA = 1 AND " + mismasTasas + ") THEN BEGIN " + cabecera->checkedStatement +
                       "FILAS = ROW_COUNT; END ";
         sql = "EXECUTE BLOCK (" + e + ") RETURNS (" + s + ") AS " + cuerpo + "SUSPEND; END";
     }

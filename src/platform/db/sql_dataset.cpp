@@ -667,10 +667,10 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
             }
             u.psqlInputs = inputs.join(", ");
             u.psqlOutputs = outputs.join(", ");
-            u.psqlStatement =
-                psql(set + guarded) +
-                (returning.isEmpty() ? QString() : " RETURNING " + returning.join(", ") + " INTO " + into.join(", ")) +
-                "; ";
+            const QString back =
+                returning.isEmpty() ? QString() : " RETURNING " + returning.join(", ") + " INTO " + into.join(", ");
+            u.psqlStatement = psql(set + guarded) + back + "; ";
+            u.psqlChecked = psql(set + where) + back + "; ";
         }
         if (!keepsVersions() && !keyFields_.empty() && u.keys.size() == keyFields_.size()) {
             for (int k : keyFields_) {
@@ -686,7 +686,7 @@ void SqlDataset::doUpdate(const Record& old, Record& r) {
     }
     const UpdateStatement& u = it->second;
     if (runner_ && ifUnchanged_) {
-        GuardedUpdate g{u.psqlInputs, u.psqlOutputs, u.psqlVariables, u.psqlBefore, u.psqlStatement, {}};
+        GuardedUpdate g{u.psqlInputs, u.psqlOutputs, u.psqlVariables, u.psqlBefore, u.psqlStatement, {}, u.psqlChecked};
         auto give = [&](const char* prefix, const std::vector<int>& fields, const Record& from) {
             for (size_t k = 0; k < fields.size(); ++k)
                 g.values.emplace_back(QString("BRV_%1%2").arg(prefix).arg(k + 1), from.values[size_t(fields[k])]);

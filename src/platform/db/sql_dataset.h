@@ -88,6 +88,10 @@ public:
         QString before;
         QString statement;
         Params values;
+        // The statement with every check in its own WHERE, for a block none
+        // of whose statements before it writes or locks the row: it then
+        // runs without the variables and without what goes before.
+        QString checkedStatement;
     };
     using GuardedUpdateRunner = std::function<std::optional<Row>(const GuardedUpdate&)>;
     // While set, a guarded update goes to the runner.
@@ -223,8 +227,9 @@ private:
         // Where every key column is among those read back: an UPDATE that
         // found no row returns them null, so no count has to be asked.
         std::vector<size_t> keysBack;
-        // The same update as PSQL (setGuardedUpdateRunner): inputs, outputs, variables, before, statement.
-        QString psqlInputs, psqlOutputs, psqlVariables, psqlBefore, psqlStatement;
+        // The same update as PSQL (setGuardedUpdateRunner): inputs, outputs, variables, before, statement,
+        // and the statement that checks the row by itself.
+        QString psqlInputs, psqlOutputs, psqlVariables, psqlBefore, psqlStatement, psqlChecked;
     };
     std::map<QByteArray, UpdateStatement> updates_;
 };

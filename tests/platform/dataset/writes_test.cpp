@@ -469,40 +469,55 @@ TEST_F(DatasetWritesTest, AGuardedUpdateRefusesARowChangedSince) {
          true},
         {"leída, otro cambia la nota", false, nullptr, deOtro("UPDATE FICHAS SET NOTA = 'otra' WHERE ID = :ID"), false},
     };
+    // The same update run by the dataset, and handed out in its form that
+    // checks the row by itself to a block with nothing before it.
+    auto enBloque = [&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
+        const QString sql = QString(
+                                "EXECUTE BLOCK (P_N INTEGER = :P_N, %1) RETURNS (%2FILAS INTEGER) AS BEGIN "
+                                "FILAS = 0; %3FILAS = ROW_COUNT; SUSPEND; END")
+                                .arg(u.inputs, u.outputs.isEmpty() ? QString() : u.outputs + ", ", u.checkedStatement);
+        db::Row fila = primeraFila(conn(), sql, u.values, 0);
+        if (fila.back().asInt() == 0) return std::nullopt;
+        fila.pop_back();
+        return fila;
+    };
     int id = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.nombre);
-        ++id;
-        conn().execute("INSERT INTO FICHAS (ID, NOMBRE, TOTAL, NOTA) VALUES (:ID, 'uno', 1, 'nota')", {{"ID", id}});
-        db::TableDataset ds(&conn(), "FICHAS");
-        DB_ASSERT_NO_THROW(ds.open());
-        ASSERT_TRUE(ds.locate("ID", {id}));
-        if (c.abierta) t.start();
-        if (c.antes) DB_ASSERT_NO_THROW(c.antes(ds));
-        if (c.entretanto) c.entretanto(id);
-        ds.setUpdateIfUnchanged(true);
-        ds.edit();
-        ds["TOTAL"].setAsInt(5);
-        try {
-            ds.post();
-            EXPECT_FALSE(c.rechazada) << "wrote over a row changed since";
-        } catch (const db::Error& e) {
-            EXPECT_TRUE(c.rechazada) << e.message().toStdString();
-            EXPECT_EQ(e.message(), "El registro ya no existe: lo ha borrado o cambiado otro usuario");
-            EXPECT_EQ(ds.state(), DatasetState::Edit);
-            ds.cancel();
+    for (const bool bloque : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString("%1%2").arg(c.nombre, bloque ? ", en un bloque" : "").toStdString());
+            ++id;
+            conn().execute("INSERT INTO FICHAS (ID, NOMBRE, TOTAL, NOTA) VALUES (:ID, 'uno', 1, 'nota')", {{"ID", id}});
+            db::TableDataset ds(&conn(), "FICHAS");
+            DB_ASSERT_NO_THROW(ds.open());
+            ASSERT_TRUE(ds.locate("ID", {id}));
+            if (c.abierta) t.start();
+            if (c.antes) DB_ASSERT_NO_THROW(c.antes(ds));
+            if (c.entretanto) c.entretanto(id);
+            ds.setUpdateIfUnchanged(true);
+            if (bloque) ds.setGuardedUpdateRunner(enBloque);
+            ds.edit();
+            ds["TOTAL"].setAsInt(5);
+            try {
+                ds.post();
+                EXPECT_FALSE(c.rechazada) << "wrote over a row changed since";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(c.rechazada) << e.message().toStdString();
+                EXPECT_EQ(e.message(), "El registro ya no existe: lo ha borrado o cambiado otro usuario");
+                EXPECT_EQ(ds.state(), DatasetState::Edit);
+                ds.cancel();
+            }
+            if (t.isActive()) t.commit();
+            ds.setGuardedUpdateRunner({});
+            EXPECT_EQ(scalar(QString("SELECT TOTAL FROM FICHAS WHERE ID = %1").arg(id)).asInt(),
+                      c.rechazada ? (c.abierta ? 99 : 1) : 5);
+            // Read again, the row is written over once more.
+            ds.refresh();
+            ASSERT_TRUE(ds.locate("ID", {id}));
+            ds.edit();
+            ds["TOTAL"].setAsInt(6);
+            DB_ASSERT_NO_THROW(ds.post());
+            EXPECT_EQ(scalar(QString("SELECT TOTAL FROM FICHAS WHERE ID = %1").arg(id)).asInt(), 6);
         }
-        if (t.isActive()) t.commit();
-        EXPECT_EQ(scalar(QString("SELECT TOTAL FROM FICHAS WHERE ID = %1").arg(id)).asInt(),
-                  c.rechazada ? (c.abierta ? 99 : 1) : 5);
-        // Read again, the row is written over once more.
-        ds.refresh();
-        ASSERT_TRUE(ds.locate("ID", {id}));
-        ds.edit();
-        ds["TOTAL"].setAsInt(6);
-        DB_ASSERT_NO_THROW(ds.post());
-        EXPECT_EQ(scalar(QString("SELECT TOTAL FROM FICHAS WHERE ID = %1").arg(id)).asInt(), 6);
-    }
 }
 
 // Two workstations edit one row: a column the other changed since this one
