@@ -200,12 +200,15 @@ double dm::AreaReparaciones::stockYVentaDeLinea(dm::Linea& l, bool& vendida,
         "INTO :\"HAY\", :\"STOCK\"; " + "EN_ALMACEN = IIF(:\"HAY\" = 1, :\"STOCK\", " + QString::number(kSinControl) +
         "); " + "IF (:\"P_UNIDADES\" <= :\"EN_ALMACEN\") THEN BEGIN VENDIDA = 1; " +
         dm::OperacionesStock::psqlVenta(P::Sentencias) + "END ";
-    // The VAT and surcharge rates of the types the order has.
+    // The VAT and surcharge rates of the types the order has; the
+    // warranty's, when of the same type, are the ones just read.
     static const QString tasasDeTipos =
         "IF (:\"P_IVA\" IS NOT NULL) THEN SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA\" INTO :\"I1\"; "
         "IF (:\"P_RE\" IS NOT NULL) THEN SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE\" INTO :\"R1\"; "
-        "IF (:\"P_IVA_G\" IS NOT NULL) THEN SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA_G\" INTO :\"I2\"; "
-        "IF (:\"P_RE_G\" IS NOT NULL) THEN SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE_G\" INTO :\"R2\"; ";
+        "IF (:\"P_IVA_G\" IS NOT DISTINCT FROM :\"P_IVA\") THEN I2 = :\"I1\"; "
+        "ELSE IF (:\"P_IVA_G\" IS NOT NULL) THEN SELECT IVA FROM TIPOS_DE_IVA WHERE TIPO = :\"P_IVA_G\" INTO :\"I2\"; "
+        "IF (:\"P_RE_G\" IS NOT DISTINCT FROM :\"P_RE\") THEN R2 = :\"R1\"; "
+        "ELSE IF (:\"P_RE_G\" IS NOT NULL) THEN SELECT RE FROM TIPOS_DE_RE WHERE TIPO = :\"P_RE_G\" INTO :\"R2\"; ";
     static const QString entradas = dm::OperacionesStock::psqlVenta(P::Parametros) +
                                     ", P_IVA VARCHAR(64) = :IVA, P_RE VARCHAR(64) = :RE, P_IVA_G VARCHAR(64) = :IVA_G, "
                                     "P_RE_G VARCHAR(64) = :RE_G";
