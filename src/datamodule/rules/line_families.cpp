@@ -298,11 +298,20 @@ bool EscribeCabeceraConLinea(TDM& dm, FamiliaLineas& f, const BloqueConCabecera&
     bool corrio = false, respondio = false;
     sql->setUpdateIfUnchanged(true);
     sql->setGuardedUpdateRunner([&](const db::SqlDataset::GuardedUpdate& u) -> std::optional<db::Row> {
-        db::SqlDataset::GuardedUpdate propia = u;
-        for (QString* t : {&propia.inputs, &propia.outputs, &propia.variables, &propia.before, &propia.statement,
-                           &propia.checkedStatement})
-            t->replace(nombres, "BRC_");
-        for (auto& [nombre, valor] : propia.values) nombre.replace(nombres, "BRC_");
+        auto hecha = f.cabeceraRenombrada.find(u.statement);
+        if (hecha == f.cabeceraRenombrada.end()) {
+            db::SqlDataset::GuardedUpdate textos = u;
+            textos.values.clear();
+            for (QString* t : {&textos.inputs, &textos.outputs, &textos.variables, &textos.before, &textos.statement,
+                               &textos.checkedStatement})
+                t->replace(nombres, "BRC_");
+            hecha = f.cabeceraRenombrada.insert(u.statement, std::move(textos));
+        }
+        db::SqlDataset::GuardedUpdate propia = *hecha;
+        propia.values = u.values;
+        // The values' names are the update's own (BRV_V1, BRV_K1, BRV_RV...).
+        for (auto& [nombre, valor] : propia.values)
+            if (nombre.startsWith(QLatin1String("BRV_"))) nombre.replace(0, 4, QStringLiteral("BRC_"));
         corrio = true;
         std::optional<db::Row> leida = bloque(&propia);
         respondio = true;

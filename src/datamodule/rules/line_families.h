@@ -237,6 +237,9 @@ struct FamiliaLineas {
     // own block (EscribeCabeceraConLinea): the line's effects after its post
     // move the header only by what differs from them.
     std::vector<MovimientoCabecera> escritosConLinea;
+    // The header's guarded updates with their names renamed BRC_, per
+    // update (its statement names its inputs and outputs): renamed once.
+    QHash<QString, db::SqlDataset::GuardedUpdate> cabeceraRenombrada;
 };
 
 // A new line's save whose row goes in a block of the caller's before the
