@@ -239,10 +239,14 @@ int main(int argc, char** argv) {
             }
         };
 
-        // One of each first, so that both sides start warm, then the timed runs.
-        guardaNuestro();
-        guardaReferencia();
-        guardaMinimo();
+        // Two of each first, so that every side starts warm (the module's
+        // first save reads the order's rates apart; its second is the first
+        // to prepare the line's block that writes them), then the timed runs.
+        for (int i = 0; i < 2; ++i) {
+            guardaNuestro();
+            guardaReferencia();
+            guardaMinimo();
+        }
         auto mide = [&](const std::function<void()>& guarda, qint64& segmentos) {
             const qint64 antes = tcp ? bench::segmentsTo(puerto) : 0;
             QElapsedTimer t;
