@@ -6,6 +6,8 @@
 
 #include <sodium.h>
 
+#include <future>
+
 namespace {
 
 void iniciaSodium() {
@@ -85,7 +87,8 @@ QString GeneraContrasenya(int longitud) {
     return r;
 }
 
-bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const QString& contrasenya, bool rehashea) {
+bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const QString& contrasenya, bool rehashea,
+                                const std::function<void()>& mientras) {
     const db::Params clave = {{"USUARIO", usuario}};
     db::Query q(c, "SELECT CONTRASENYA FROM USUARIOS WHERE USUARIO = :USUARIO");
     q.setParams(clave);
@@ -93,7 +96,21 @@ bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const
     if (!q.next()) return false;
     const QString almacenada = q.value(0).asString();
     q.close();
-    if (!ContrasenyaCoincide(almacenada, contrasenya)) return false;
+    bool coincide = false;
+    if (mientras) {
+        std::future<bool> comprobacion =
+            std::async(std::launch::async, [&] { return ContrasenyaCoincide(almacenada, contrasenya); });
+        try {
+            mientras();
+        } catch (...) {
+            comprobacion.wait();
+            throw;
+        }
+        coincide = comprobacion.get();
+    } else {
+        coincide = ContrasenyaCoincide(almacenada, contrasenya);
+    }
+    if (!coincide) return false;
     const bool anticuada = !EsHashContrasenya(almacenada) ||
                            crypto_pwhash_str_needs_rehash(almacenada.toLatin1().constData(), kOps, kMem) != 0;
     if (rehashea && anticuada)

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace db {
 class Connection;
 }
@@ -35,8 +37,10 @@ QString GeneraContrasenya(int longitud = 16);
 // of `usuario` exists and `contrasenya` matches its CONTRASENYA. A matching
 // plain password, or a hash of older cost settings, is rewritten as a new
 // hash (`rehashea` false leaves the row alone). Database errors reach the caller.
+// `mientras` runs on the caller's thread while the hash, a tenth of a second
+// of one core, is checked on another; the answer waits for both.
 bool VerificaContrasenyaUsuario(db::Connection& c, const QString& usuario, const QString& contrasenya,
-                                bool rehashea = true);
+                                bool rehashea = true, const std::function<void()>& mientras = {});
 
 // Stores a new password of `usuario` as its hash through CAMBIA_CONTRASENYA,
 // which lets a working role change its own password only (the administrator

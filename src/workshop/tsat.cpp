@@ -246,6 +246,9 @@ ResultadoArranque TSAT::FormCreate(EntornoArranque entorno) {
         InstalaGanchosReglas();
         return dm_.get();
     };
+    a.mientrasVerifica = [] {
+        if (DM) leeCatalogoArranque();
+    };
     enganchaPasos(a);
     const ResultadoArranque r = a.Ejecuta();
     // The items of what the start-up registered, under the rights it loaded.
@@ -288,7 +291,8 @@ void TSAT::enganchaPasos(TArranque& a) {
     a.alPaso(Paso::CreaWebcam, [this] { CreaWebcam(); });
     a.alPaso(Paso::ActualizandoControles, [this] { EnganchaScrollReparaciones(); });
     // The datasets the main window works on, one step each; the catalogue
-    // of their tables is read for all of them at the series' step, before.
+    // of their tables is read for all of them while the password is checked,
+    // and what is missing still at the series' step, before.
     a.alPaso(Paso::TablaSeries, [] {
         if (DM) leeCatalogoArranque();
     });

@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/statement_cache.h"
+#include "platform/db/table_metadata.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/progress_window.h"
@@ -244,7 +245,15 @@ void TArranque::ejecutaPaso(Paso p) {
         break;
     case Paso::PrimeraApertura: abreComoAdministrador(); break;
     case Paso::VerificacionUsuario:
-        if (!VerificaContrasenyaUsuario(*c, vUsuario, vContrasenya)) throw ParadaUsuario();
+        if (!VerificaContrasenyaUsuario(*c, vUsuario, vContrasenya, true, [this, c] {
+                try {
+                    const QString usuario = ParametrosUsuario.Usuario;
+                    rolLeido_ = std::pair{usuario, leeRol(*c, usuario)};
+                    if (mientrasVerifica) mientrasVerifica();
+                } catch (const db::Error&) {
+                }
+            }))
+            throw ParadaUsuario();
         break;
     case Paso::ActualizandoDatabase: {
         // A long upgrade shows where it is; none shows when there is nothing to do.
@@ -264,6 +273,11 @@ void TArranque::ejecutaPaso(Paso p) {
             progreso->refresh();
         };
         const schema::UpgradeReport r = schema::UpdateDatabase(*c, o);
+        // What was read of the catalogue before may no longer stand.
+        if (!r.stepsRun.empty() || !r.mended.isEmpty()) {
+            db::forgetMetadata(*c);
+            rolLeido_.reset();
+        }
         if (!r.mended.isEmpty()) Loguea(LineaLog(r.mended));
         break;
     }
@@ -354,15 +368,22 @@ void TArranque::abreComoAdministrador() {
     if (parar) throw Parada();
 }
 
+QString TArranque::leeRol(db::Connection& c, const QString& usuario) {
+    // Firebird keeps user and role names in upper case, padded with blanks.
+    return c
+        .scalar(
+            "SELECT FIRST 1 TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
+            "WHERE RDB$PRIVILEGE = 'M' AND UPPER(TRIM(RDB$USER)) = UPPER(CAST(:USUARIO AS VARCHAR(63)))",
+            {{"USUARIO", usuario}})
+        .asString()
+        .trimmed();
+}
+
 void TArranque::buscaRol() {
     db::Connection& c = conexion();
-    // Firebird keeps user and role names in upper case, padded with blanks.
-    RolUsuario = c.scalar(
-                      "SELECT FIRST 1 TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
-                      "WHERE RDB$PRIVILEGE = 'M' AND UPPER(TRIM(RDB$USER)) = UPPER(CAST(:USUARIO AS VARCHAR(63)))",
-                      {{"USUARIO", ParametrosUsuario.Usuario}})
-                     .asString()
-                     .trimmed();
+    RolUsuario = rolLeido_ && rolLeido_->first == ParametrosUsuario.Usuario ? rolLeido_->second
+                                                                            : leeRol(c, ParametrosUsuario.Usuario);
+    rolLeido_.reset();
     if (RolUsuario.toUpper() != "RDB$ADMIN" || dm_->NumeroConexiones() != 1 || !entorno_.buscaVersionNueva) return;
     if (std::optional<ActualizacionPublicada> nueva = entorno_.buscaVersionNueva(kVersionPrograma)) {
         Loguea(LineaLog("Actualizando update"));
@@ -384,7 +405,7 @@ void TArranque::reabreComoUsuario() {
     p.password = vContrasenya;
     p.role = RolUsuario;
     try {
-        c.reopen(p);
+        db::keepMetadataAcross(c, [&] { c.reopen(p); });
     } catch (const db::Error&) {
         // Nothing goes on as the administrator.
         c.close();

@@ -172,6 +172,11 @@ public:
     std::function<ModuloDatosArranque*()> creaModuloDatos;
     // Work of the main window at a step, run after the step's own.
     void alPaso(Paso p, std::function<void()> accion) { ganchos_[p] = std::move(accion); }
+    // Reads on the administrator's attachment while the password is checked
+    // (the check keeps a core busy, the attachment idle): only what every
+    // user would read alike, and nothing the upgrade could change unseen.
+    // Its database errors are let go: the same reads come again later.
+    std::function<void()> mientrasVerifica;
 
     // Runs the whole sequence once.
     ResultadoArranque Ejecuta();
@@ -188,6 +193,7 @@ private:
     void ejecutaPaso(Paso p);
     void abreComoAdministrador();
     void buscaRol();
+    static QString leeRol(db::Connection& c, const QString& usuario);
     void reabreComoUsuario();
     void copiaAdr();
     db::Connection& conexion();
@@ -198,5 +204,8 @@ private:
     std::map<Paso, std::function<void()>> ganchos_;
     ModuloDatosArranque* dm_ = nullptr;
     qint64 idLogin_ = 0;
+    // The role read while the password was checked, for that user; dropped
+    // when the upgrade ran (its grants may have changed).
+    std::optional<std::pair<QString, QString>> rolLeido_;
     Paso actual_ = Paso::CreacionAccesoDirecto;
 };

@@ -203,4 +203,17 @@ void readTableInfo(Connection& c, const QStringList& tables) { readInfo(c, cache
 
 void forgetMetadata(Connection& c) { caches().remove(&c); }
 
+void keepMetadataAcross(Connection& c, const std::function<void()>& reattach) {
+    const ConnectionParams antes = c.params();
+    const Cache leida = caches().value(&c);
+    reattach();
+    const ConnectionParams ahora = c.params();
+    if (leida.isEmpty() || !c.isOpen() || ahora.database != antes.database || ahora.server != antes.server ||
+        ahora.port != antes.port)
+        return;
+    Cache& cache = cacheFor(c);
+    for (auto it = leida.begin(); it != leida.end(); ++it)
+        if (!cache.contains(it.key())) cache.insert(it.key(), it.value());
+}
+
 }  // namespace db

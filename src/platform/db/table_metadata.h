@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,10 @@ std::shared_ptr<const TableInfo> findTableInfo(Connection& c, const QString& tab
 void readTableInfo(Connection& c, const QStringList& tables);
 // After the schema changed (the upgrade), read again on next use.
 void forgetMetadata(Connection& c);
+// Runs `reattach` (a reopen of `c`) keeping what was read of the catalogue
+// when the connection is on the same database after it: the catalogue is
+// the database's, alike for every user. A plain close still forgets it.
+void keepMetadataAcross(Connection& c, const std::function<void()>& reattach);
 
 // "NAME" with embedded quotes doubled: the one way a name enters SQL.
 QString quoteIdentifier(const QString& name);

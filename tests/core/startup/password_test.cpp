@@ -10,6 +10,9 @@
 
 #include <QRegularExpression>
 
+#include <string>
+#include <thread>
+
 namespace {
 
 class Contrasenyas : public test::DatabaseTest {
@@ -54,6 +57,33 @@ TEST_F(Contrasenyas, HashedRowIsLeftAlone) {
     EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "ANA", "otra"));
     EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "ana", "secreta"));
     EXPECT_FALSE(VerificaContrasenyaUsuario(conn(), "NADIE", "secreta"));
+}
+
+// The work done meanwhile runs once whatever the answer, on the caller's
+// thread; its error reaches the caller once the check is over.
+TEST_F(Contrasenyas, WorkMeanwhileRunsOnceAndTheAnswerStands) {
+    guarda("ANA", HashContrasenya("secreta"));
+    const struct {
+        const char* contrasenya;
+        bool lanza;
+        bool coincide;
+    } casos[] = {{"secreta", false, true}, {"otra", false, false}, {"secreta", true, false}, {"otra", true, false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.contrasenya) + (caso.lanza ? " lanza" : ""));
+        int veces = 0;
+        const std::thread::id hilo = std::this_thread::get_id();
+        auto mientras = [&] {
+            ++veces;
+            EXPECT_EQ(std::this_thread::get_id(), hilo);
+            if (caso.lanza) throw db::Error("falla la lectura");
+        };
+        if (caso.lanza) {
+            EXPECT_THROW(VerificaContrasenyaUsuario(conn(), "ANA", caso.contrasenya, true, mientras), db::Error);
+        } else {
+            EXPECT_EQ(VerificaContrasenyaUsuario(conn(), "ANA", caso.contrasenya, true, mientras), caso.coincide);
+        }
+        EXPECT_EQ(veces, 1);
+    }
 }
 
 TEST_F(Contrasenyas, PlainRowIsRehashedOnItsFirstLogin) {

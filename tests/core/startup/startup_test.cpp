@@ -10,6 +10,7 @@
 #include "core/startup/splash.h"
 #include "core/startup/startup_log.h"
 #include "core/startup/version.h"
+#include "platform/db/table_metadata.h"
 #include "core/utils/folders.h"
 #include "platform/db/query.h"
 #include "platform/files/ini_file.h"
@@ -389,6 +390,27 @@ TEST_F(ArranqueV1, PrimerArranqueActualizaYAbre) {
     EXPECT_EQ(int(arranca(entorno({}, usuario_, "secreta"))), int(ResultadoArranque::Completo));
     EXPECT_EQ(lineasLog(), esperadas(62));
     EXPECT_EQ(version(), schema::kVersionActual);
+}
+
+// What was read of the catalogue while the password was checked, before
+// the upgrade, is read again once the upgrade ran: it adds columns.
+TEST_F(ArranqueV1, ElCatalogoLeidoAntesDeActualizarSeLeeDeNuevo) {
+    const char* tabla = "PARAMETROS";
+    size_t antes = 0, despues = 0;
+    qint64 enLaBase = 0;
+    const ResultadoArranque r = arranca(entorno({}, usuario_, "secreta"), [&](TArranque& a) {
+        a.mientrasVerifica = [&] { antes = db::tableInfo(a.modulo()->DatabaseMAESTROS(), tabla)->columns.size(); };
+        a.alPaso(Paso::ParametrosGenerales, [&] {
+            db::Connection& c = a.modulo()->DatabaseMAESTROS();
+            despues = db::tableInfo(c, tabla)->columns.size();
+            enLaBase = c.scalar("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T",
+                                {{"T", QString(tabla)}})
+                           .asInt();
+        });
+    });
+    EXPECT_EQ(int(r), int(ResultadoArranque::Completo));
+    EXPECT_LT(qint64(antes), enLaBase);
+    EXPECT_EQ(qint64(despues), enLaBase);
 }
 
 }  // namespace

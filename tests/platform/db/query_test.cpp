@@ -1,5 +1,6 @@
 #include "platform/db/query.h"
 #include "platform/db/statement_cache.h"
+#include "platform/db/table_metadata.h"
 #include "platform/db/transaction.h"
 #include "support/database_fixture.h"
 
@@ -749,6 +750,41 @@ TEST_F(QueryTest, ReopenLetsTheOldAttachmentGo) {
     ASSERT_TRUE(cuenta.next());
     EXPECT_EQ(cuenta.value(0).asInt(), 0) << "the old attachment's insert was rolled back";
     EXPECT_EQ(conn().otherAttachmentCount(), 0);
+}
+
+// What was read of the catalogue stands across a reattach to the same
+// database, and one that fails; a plain reopen (a reconnection), a close or
+// a reattach elsewhere read it again, seeing what changed meanwhile.
+TEST_F(QueryTest, CatalogueKeptAcrossAReattachToTheSameDatabaseOnly) {
+    conn().execute("CREATE TABLE K (ID INTEGER)");
+    const auto leida = db::tableInfo(conn(), "K");
+    db::keepMetadataAcross(conn(), [&] { conn().reopen(params()); });
+    EXPECT_EQ(db::tableInfo(conn(), "K"), leida);
+
+    db::ConnectionParams malos = params();
+    malos.database = tempPath("no-existe.fdb");
+    EXPECT_THROW(db::keepMetadataAcross(conn(), [&] { conn().reopen(malos); }), db::Error);
+    EXPECT_EQ(db::tableInfo(conn(), "K"), leida);
+
+    conn().execute("ALTER TABLE K ADD NOMBRE VARCHAR(10)");
+    conn().reopen(params());
+    EXPECT_EQ(db::tableInfo(conn(), "K")->columns.size(), 2u);
+
+    conn().execute("ALTER TABLE K ADD OTRO INTEGER");
+    conn().close();
+    conn().open();
+    EXPECT_EQ(db::tableInfo(conn(), "K")->columns.size(), 3u);
+
+    const QString otra = tempPath("otra.fdb");
+    db::ConnectionParams p = params();
+    p.database = otra;
+    db::Connection::createDatabase(p);
+    conn().execute("CREATE TABLE L (ID INTEGER)");
+    ASSERT_NE(db::findTableInfo(conn(), "L"), nullptr);
+    db::keepMetadataAcross(conn(), [&] { conn().reopen(p); });
+    EXPECT_EQ(db::findTableInfo(conn(), "L"), nullptr) << "the other database has no such table";
+    conn().reopen(params());
+    db::Connection::dropDatabase(p);
 }
 
 TEST_F(QueryTest, QueriesSurviveReconnection) {
