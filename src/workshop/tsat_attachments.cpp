@@ -89,16 +89,19 @@ AdjuntosTSAT::AdjuntosTSAT(TSAT& sat) : QObject(&sat), sat_(sat) {
         TFVerFoto v(&sat_);
         v.MuestraFoto(fichero, ancho, alto);
     };
-    construyeDocs();
+    // The documents and the history are made with their pages, when first shown.
+    sat_.paginas()->alConstruir(TPaginasOrden::Docs, [this] { construyeDocs(); });
     construyeWebcam();
     sat_.paginas()->alConstruir(TPaginasOrden::Condiciones, [this] { construyeFotoEntrada(); });
     construyeBotones();
-    historial = new PaginaHistorial(*DM, *sat_.paginas());
-    historial->abreDocumento = [](const QString& documento) {
-        const QString fichero = RutaDocumento(Parametros.GetDirectorioDocumentos(), documento);
-        if (!fichero.isEmpty() && !DocumentosOrden::abreFichero()(fichero))
-            ui::Messages::error(QStringLiteral("No se puede abrir «%1».").arg(fichero));
-    };
+    sat_.paginas()->alConstruir(TPaginasOrden::Historial, [this] {
+        historial = new PaginaHistorial(*DM, *sat_.paginas());
+        historial->abreDocumento = [](const QString& documento) {
+            const QString fichero = RutaDocumento(Parametros.GetDirectorioDocumentos(), documento);
+            if (!fichero.isEmpty() && !DocumentosOrden::abreFichero()(fichero))
+                ui::Messages::error(QStringLiteral("No se puede abrir «%1».").arg(fichero));
+        };
+    });
     connect(sat_.paginas(), &QTabWidget::currentChanged, this, [this] { CambioPagina(); });
     connect(DM->dsTReparaciones, &db::DataSource::scrolled, this, [this] { OrdenCambiada(); });
 
@@ -233,7 +236,8 @@ bool AdjuntosTSAT::eventFilter(QObject* o, QEvent* e) {
             if (d["DOCUMENTO"].asString().trimmed().isEmpty()) d.cancel();
             else d.post();
         });
-    } else if (o == dbgDocumentosReparaciones->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    } else if (dbgDocumentosReparaciones && o == dbgDocumentosReparaciones->viewport() &&
+               e->type() == QEvent::MouseButtonDblClick) {
         ui::guard([this] { documentos().AbreActual(); });
         return true;
     } else if (o == etiquetaModelo_ && e->type() == QEvent::MouseButtonPress) {

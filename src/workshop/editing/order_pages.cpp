@@ -450,10 +450,10 @@ TPaginasOrden::TPaginasOrden(TDM& dm, OperacionesOrden ops, OperacionesLineas op
     });
     setTabBar(barra);
     for (int i = 0; i < int(std::size(kPaginas)); ++i) creaPestanya(i);
-    // Made with the window: the page shown first and those other parts of
+    // Made with the window: the page shown first and the one other parts of
     // the window build into at the start-up. The rest wait to be shown (the
     // start paints sooner).
-    for (int i : {int(Resguardo), int(Docs), int(Historial), int(FiltroAvanzado)}) construye(i);
+    for (int i : {int(Resguardo), int(FiltroAvanzado)}) construye(i);
     marcaTabulacion_ = new QWidget(this);
     marcaTabulacion_->setObjectName("marcaTabulacion");
     marcaTabulacion_->setFocusPolicy(Qt::TabFocus);

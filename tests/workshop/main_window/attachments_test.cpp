@@ -173,6 +173,7 @@ TEST_F(AdjuntosTest, LosFicherosSoltadosSeNumeranSinPisarNadaSeVenEnDocsYSeAbren
 TEST_F(AdjuntosTest, ElMismoFicheroElegidoDosVecesTomaLosContadores001Y002) {
     const QString f = fichero("presupuesto.pdf");
     adj->eligeFicheros = [&](const QString&, const QString&) { return QStringList{f}; };
+    sat_->paginas()->setCurrentIndex(TPaginasOrden::Docs);
     adj->sbBuscarDocumento->click();
     adj->sbBuscarDocumento->click();
     EXPECT_EQ(filas(), (QStringList{"NR57_001_presupuesto.pdf|NR57_001_presupuesto.pdf",
@@ -185,6 +186,7 @@ TEST_F(AdjuntosTest, LasFotosDelMovilSeCuentanPorExtensionYLoQueNoEsFotoNoSeGuar
     const QString jpg2 = fichero("IMG_3.jpg", imagen("JPEG", Qt::green));
     const QString texto = fichero("nota.jpg", "esto no es una foto de nada");
     adj->eligeFicheros = [&](const QString&, const QString&) { return QStringList{png, texto, jpg, jpg2}; };
+    sat_->paginas()->setCurrentIndex(TPaginasOrden::Docs);
     adj->sbFotosMovil->click();
     EXPECT_EQ(filas(), (QStringList{"NR57_Foto01.png|", "NR57_Foto01.jpg|", "NR57_Foto02.jpg|"}));
     EXPECT_EQ(enCarpeta(), (QStringList{"NR57_Foto01.jpg", "NR57_Foto01.png", "NR57_Foto02.jpg"}));
@@ -299,11 +301,10 @@ TEST_F(AdjuntosTest, LaFotoDeEntradaSeVeATamanoRealYUnaImagenRotaLoDice) {
 
 TEST_F(AdjuntosTest, ElHistorialListaLasReparacionesEntregadasDelMismoAparato) {
     TPaginasOrden* p = sat_->paginas();
-    auto* historial = p->findChild<workshop::PaginaHistorial*>("PaginaHistorial");
-    ASSERT_NE(historial, nullptr);
     db::Dataset* q = DM->Dataset("qReparaciones");
     EXPECT_FALSE(q->isActive()) << "only while the page shows";
     p->setCurrentIndex(TPaginasOrden::Historial);
+    ASSERT_NE(p->findChild<workshop::PaginaHistorial*>("PaginaHistorial"), nullptr);
     ASSERT_TRUE(q->isActive());
     auto* grid = p->findChild<ui::DataGrid*>("DBGrid2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == 1; }, 3000));
